@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace fnd {
+
+// Every file the system writes lives under one data root, so tests and two clients on one
+// machine never share files. The root is, in order: the last `setDataRoot` call, the
+// `--data-root DIR` command-line flag (read by `initFromArguments`), the QX_DATA_ROOT
+// environment variable, else the platform's application data folder.
+namespace paths {
+
+void setDataRoot(const QString& root);
+void initFromArguments(const QStringList& arguments);
+QString dataRoot();
+
+QString documents(); // <root>/Documents
+QString library();   // <root>/Library
+QString caches();    // <root>/Library/Caches
+QString temporary(); // <root>/tmp
+
+// Folders are made on first use; these never return a path outside the root.
+QString ensureFolder(const QString& path);
+
+// Reduces an outside name (a peer's file name, a server's path segment) to a single safe
+// file-name component: no separators, no "." or "..", no control characters, not empty.
+// Returns an empty string when nothing usable is left.
+QString safeFileName(const QString& untrusted);
+// `folder` + "/" + safeFileName(untrusted), or empty when the name is unusable.
+QString safeChildPath(const QString& folder, const QString& untrusted);
+
+} // namespace paths
+} // namespace fnd

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace net {
+
+class Socket;
+
+// Events of a Socket, all delivered on the main thread. Optional operations do nothing.
+class SocketDelegate {
+public:
+    virtual ~SocketDelegate() = default;
+    virtual void socketDidConnectToHostPort(Socket&, const QString& /*host*/, quint16 /*port*/) {}
+    // One call per queued read, in queue order, with exactly the requested number of bytes.
+    virtual void socketDidReadDataWithTag(Socket&, const QByteArray& /*data*/, long /*tag*/) {}
+    virtual void socketDidWriteDataWithTag(Socket&, long /*tag*/) {}
+    // The connection is over (closed by either side, failed to connect, or TLS refused).
+    // `error` is empty for a close asked for with `disconnect`.
+    virtual void socketDidDisconnectWithError(Socket&, const std::optional<fnd::Error>& /*error*/) {}
+};
+
+// A TCP client with TLS (1.2 or later), the peer's chain and host name always verified against
+// the system's CAs plus the extra CA files named in the "net/extraCAFiles" setting (see
+// TrustStore). Reads are queued requests for an exact number of bytes, each answered once
+// with its tag; writes may come from any thread and reach the wire whole and in the order
+// they were given. Callbacks run on the main thread; the socket itself lives there too.
+class Socket : public std::enable_shared_from_this<Socket> {
+public:
+    static constexpr std::int64_t kMaxReadLength = 64 * 1024 * 1024;
+
+    explicit Socket(std::weak_ptr<SocketDelegate> delegate);
+    ~Socket();
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // Starts connecting; the result arrives as socketDidConnectToHostPort or
+    // socketDidDisconnectWithError. `useTLS` false is for tests of plain framing only.
+    void connectToHostOnPort(const QString& host, quint16 port, bool useTLS = true);
+    // Closes at once; pending reads are dropped; reports socketDidDisconnectWithError with
+    // no error (once), unless already disconnected.
+    void disconnect();
+    bool isConnected() const;
+
+    // Queues a read of exactly `length` bytes (0 gives an empty read at once, in order).
+    // A length above kMaxReadLength fails the connection with an error instead.
+    void readDataToLengthWithTag(std::int64_t length, long tag);
+    // Thread-safe; the bytes go out whole, in call order across threads.
+    void writeDataWithTag(const QByteArray& data, long tag);
+
+    void setDelegate(std::weak_ptr<SocketDelegate> delegate);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace net

@@ -1,0 +1,22 @@
+// GoogleTest entry point for every test executable: offscreen Qt, one QApplication, and a
+// private data root so tests never touch a user's files or each other's.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dataRoot;
+    if (qEnvironmentVariableIsEmpty("QX_DATA_ROOT"))
+        qputenv("QX_DATA_ROOT", dataRoot.path().toUtf8());
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QX"));
+    QApplication::setOrganizationName(QStringLiteral("QX"));
+    return RUN_ALL_TESTS();
+}
