@@ -2,14 +2,17 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <QVariant>
+
 #include <functional>
 #include <memory>
 
 namespace fnd {
 
 // A one-shot or repeating timer on the shared Clock, firing on the main thread.
-// A timer never keeps its target alive: the target is held weakly, and a timer whose target
-// is gone invalidates itself instead of firing. Dropping the last handle invalidates it too.
+// Like a run loop, the clock keeps a scheduled timer alive until it has fired (one-shot) or
+// is invalidated, so a caller may drop the handle. A timer never keeps its target alive: the
+// target is held weakly, and a timer whose target is gone invalidates itself instead of firing.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Callback = std::function<void(Timer&)>;

@@ -1,0 +1,117 @@
+#include "platform/foundation/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+
+namespace fnd {
+
+bool isMainThread()
+{
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void dispatchMain(std::function<void()> work)
+{
+    // Posted events to one receiver are delivered in the order posted.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+void dispatchMainSync(const std::function<void()>& work)
+{
+    if (isMainThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void dispatchBackground(std::function<void()> work)
+{
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
+Clock::TaskId dispatchAfter(Duration delay, std::function<void()> work)
+{
+    return Clock::shared()->schedule(delay, std::move(work));
+}
+
+struct SerialQueue::State {
+    QString label;
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> items;
+    bool running = false;
+    bool closed = false;
+
+    static void drain(const std::shared_ptr<State>& state)
+    {
+        for (;;) {
+            std::function<void()> item;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->items.empty() || state->closed) {
+                    state->items.clear();
+                    state->running = false;
+                    state->idle.notify_all();
+                    return;
+                }
+                item = std::move(state->items.front());
+                state->items.pop_front();
+            }
+            item();
+        }
+    }
+};
+
+SerialQueue::SerialQueue(QString label) : state_(std::make_shared<State>())
+{
+    state_->label = std::move(label);
+}
+
+SerialQueue::~SerialQueue()
+{
+    std::unique_lock lock(state_->mutex);
+    state_->closed = true;
+    state_->idle.wait(lock, [this] { return !state_->running; });
+}
+
+void SerialQueue::async(std::function<void()> work)
+{
+    bool start = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->closed)
+            return;
+        state_->items.push_back(std::move(work));
+        start = !std::exchange(state_->running, true);
+    }
+    if (start) {
+        auto state = state_;
+        QThreadPool::globalInstance()->start([state] { State::drain(state); });
+    }
+}
+
+void SerialQueue::sync(const std::function<void()>& work)
+{
+    std::promise<void> done;
+    auto finished = done.get_future();
+    async([&work, &done] {
+        work();
+        done.set_value();
+    });
+    finished.wait();
+}
+
+const QString& SerialQueue::label() const
+{
+    return state_->label;
+}
+
+} // namespace fnd

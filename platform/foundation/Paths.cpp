@@ -1,0 +1,102 @@
+#include "platform/foundation/Paths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <mutex>
+
+namespace fnd::paths {
+
+namespace {
+
+std::mutex& rootMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString& rootOverride()
+{
+    static QString root;
+    return root;
+}
+
+} // namespace
+
+void setDataRoot(const QString& root)
+{
+    std::lock_guard lock(rootMutex());
+    rootOverride() = QDir::cleanPath(QDir(root).absolutePath());
+}
+
+void initFromArguments(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--data-root") && i + 1 < arguments.size()) {
+            setDataRoot(arguments[i + 1]);
+            return;
+        }
+        if (arg.startsWith(QLatin1String("--data-root="))) {
+            setDataRoot(arg.mid(12));
+            return;
+        }
+    }
+}
+
+QString dataRoot()
+{
+    {
+        std::lock_guard lock(rootMutex());
+        if (!rootOverride().isEmpty())
+            return rootOverride();
+    }
+    const QString env = qEnvironmentVariable("QX_DATA_ROOT");
+    if (!env.isEmpty())
+        return QDir::cleanPath(QDir(env).absolutePath());
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString ensureFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+QString documents() { return ensureFolder(dataRoot() + QStringLiteral("/Documents")); }
+QString library() { return ensureFolder(dataRoot() + QStringLiteral("/Library")); }
+QString caches() { return ensureFolder(dataRoot() + QStringLiteral("/Library/Caches")); }
+QString temporary() { return ensureFolder(dataRoot() + QStringLiteral("/tmp")); }
+
+QString safeFileName(const QString& untrusted)
+{
+    // Keep only the last component: a peer's "../../x" or "a\\b" names the file "x" or "b".
+    QString name = untrusted;
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    QString clean;
+    clean.reserve(name.size());
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Format)
+            continue;
+        clean.append(c);
+    }
+    clean = clean.trimmed();
+    if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
+        return {};
+    // File systems limit a name to 255 bytes.
+    while (clean.toUtf8().size() > 255)
+        clean.chop(1);
+    return clean;
+}
+
+QString safeChildPath(const QString& folder, const QString& untrusted)
+{
+    const QString name = safeFileName(untrusted);
+    if (name.isEmpty())
+        return {};
+    return QDir::cleanPath(folder) + QLatin1Char('/') + name;
+}
+
+} // namespace fnd::paths
