@@ -103,9 +103,17 @@ std::mutex& sharedMutex()
     return m;
 }
 
+// One system clock for the whole process: its pending Qt timers refer to it, so it must outlive
+// any replacement by a test clock.
+const std::shared_ptr<Clock>& systemClock()
+{
+    static const std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
 std::shared_ptr<Clock>& sharedSlot()
 {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    static std::shared_ptr<Clock> clock = systemClock();
     return clock;
 }
 
@@ -120,7 +128,7 @@ std::shared_ptr<Clock> Clock::shared()
 void Clock::setShared(std::shared_ptr<Clock> clock)
 {
     std::lock_guard lock(sharedMutex());
-    sharedSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    sharedSlot() = clock ? std::move(clock) : systemClock();
 }
 
 ManualClock::ManualClock(QDateTime start) : wallStart_(std::move(start)) {}

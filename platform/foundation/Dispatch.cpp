@@ -10,6 +10,24 @@
 
 namespace fnd {
 
+namespace {
+
+// Work on the background pool may block on other background work (a serial queue's sync, a
+// bounded wait). With only as many threads as cores such waits can hold every thread and
+// starve the work they wait for, so the pool grows, like the system's global queues, up to a
+// generous limit. Never destroyed: items may still be running while the process exits.
+QThreadPool& backgroundPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(64, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
 bool isMainThread()
 {
     auto* app = QCoreApplication::instance();
@@ -34,7 +52,7 @@ void dispatchMainSync(const std::function<void()>& work)
 
 void dispatchBackground(std::function<void()> work)
 {
-    QThreadPool::globalInstance()->start(std::move(work));
+    backgroundPool().start(std::move(work));
 }
 
 Clock::TaskId dispatchAfter(Duration delay, std::function<void()> work)
@@ -94,7 +112,7 @@ void SerialQueue::async(std::function<void()> work)
     }
     if (start) {
         auto state = state_;
-        QThreadPool::globalInstance()->start([state] { State::drain(state); });
+        backgroundPool().start([state] { State::drain(state); });
     }
 }
 

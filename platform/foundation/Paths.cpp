@@ -26,7 +26,8 @@ QString& rootOverride()
 void setDataRoot(const QString& root)
 {
     std::lock_guard lock(rootMutex());
-    rootOverride() = QDir::cleanPath(QDir(root).absolutePath());
+    // An empty root would resolve to the working directory; it clears the override instead.
+    rootOverride() = root.isEmpty() ? QString() : QDir::cleanPath(QDir(root).absolutePath());
 }
 
 void initFromArguments(const QStringList& arguments)
@@ -78,7 +79,9 @@ QString safeFileName(const QString& untrusted)
     QString clean;
     clean.reserve(name.size());
     for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Format)
+        // C0 and C1 controls, and format characters such as the right-to-left override that
+        // would make a name read differently from what it is.
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             continue;
         clean.append(c);
     }
@@ -87,7 +90,7 @@ QString safeFileName(const QString& untrusted)
         return {};
     // File systems limit a name to 255 bytes.
     while (clean.toUtf8().size() > 255)
-        clean.chop(1);
+        clean.chop(clean.size() >= 2 && clean.back().isLowSurrogate() ? 2 : 1);
     return clean;
 }
 

@@ -22,8 +22,12 @@ std::shared_ptr<Timer> Timer::scheduled(Duration interval, bool repeats,
     return timer;
 }
 
+// A repeating timer of no length would keep a manual clock's advance busy for ever; like the
+// system's timers, such a timer runs every 0.1 ms instead.
+constexpr Duration kShortestInterval = std::chrono::microseconds(100);
+
 Timer::Timer(Duration interval, bool repeats, std::weak_ptr<const void> target, Callback callback)
-    : interval_(std::max(interval, Duration(0))), repeats_(repeats),
+    : interval_(interval > Duration(0) ? interval : kShortestInterval), repeats_(repeats),
       hasTarget_(watchesSomething(target)),
       target_(std::move(target)), callback_(std::move(callback)), clock_(Clock::shared())
 {
@@ -37,9 +41,12 @@ Timer::~Timer()
 
 void Timer::arm()
 {
-    // The scheduled task holds the timer, as a run loop holds its timers.
-    auto self = shared_from_this();
-    task_ = clock_->schedule(interval_, [self] { self->onDue(); });
+    // The scheduled task only watches the timer: dropping the last handle ends it.
+    std::weak_ptr<Timer> weak = weak_from_this();
+    task_ = clock_->schedule(interval_, [weak] {
+        if (auto self = weak.lock())
+            self->onDue();
+    });
 }
 
 void Timer::onDue()

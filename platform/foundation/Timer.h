@@ -10,9 +10,10 @@
 namespace fnd {
 
 // A one-shot or repeating timer on the shared Clock, firing on the main thread.
-// Like a run loop, the clock keeps a scheduled timer alive until it has fired (one-shot) or
-// is invalidated, so a caller may drop the handle. A timer never keeps its target alive: the
-// target is held weakly, and a timer whose target is gone invalidates itself instead of firing.
+// The handle owns the timer: dropping the last one stops it, so an owner that keeps its timer
+// as a member never hears from it after destruction (use dispatchAfter for fire-and-forget).
+// A timer never keeps its target alive either: the target is held weakly, and a timer whose
+// target is gone invalidates itself instead of firing.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Callback = std::function<void(Timer&)>;
