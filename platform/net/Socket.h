@@ -22,7 +22,9 @@ public:
     virtual void socketDidReadDataWithTag(Socket&, const QByteArray& /*data*/, long /*tag*/) {}
     virtual void socketDidWriteDataWithTag(Socket&, long /*tag*/) {}
     // The connection is over (closed by either side, failed to connect, or TLS refused).
-    // `error` is empty for a close asked for with `disconnect`.
+    // `error` is empty for a close asked for with `disconnect` and for an orderly close by
+    // the peer once connected (data that arrived before it still answers queued reads);
+    // otherwise its domain is SocketErrorDomain (SocketError.h).
     virtual void socketDidDisconnectWithError(Socket&, const std::optional<fnd::Error>& /*error*/) {}
 };
 

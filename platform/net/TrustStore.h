@@ -8,12 +8,13 @@
 namespace net {
 
 // Which server certificates the system trusts: the system's CAs plus extra CA files (PEM)
-// from the "net/extraCAFiles" setting (the QX_EXTRA_CA_FILES environment variable, a list
-// separated by ':', is read when the setting is unset). Verification is never turned off.
+// from the "net/extraCAFiles" setting of fnd::UserDefaults (the QX_EXTRA_CA_FILES environment
+// variable, a list separated by ':', is read when the setting is unset). Verification is never
+// turned off.
 namespace trust {
 
 QStringList extraCAFiles();
-void setExtraCAFiles(const QStringList& files);
+void setExtraCAFiles(const QStringList& files); // an empty list unsets the setting
 QList<QSslCertificate> extraCertificates();
 // A client configuration: TLS 1.2 or later, peer verification on, system + extra CAs.
 QSslConfiguration clientConfiguration();

@@ -1,0 +1,265 @@
+#include "platform/net/HttpConnection.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/NetworkAccess.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <atomic>
+
+namespace net {
+
+struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::State> {
+    std::atomic<HttpConnection*> owner{nullptr};
+    // Set at start when a shared_ptr owns the connection: callbacks hold it through this and
+    // skip once it is going away (its last owner may let go on another thread).
+    std::weak_ptr<HttpConnection> selfWeak;
+    bool isShared = false;
+    HttpRequest request;
+    std::weak_ptr<HttpConnectionDelegate> delegate;
+    std::atomic<bool> started{false};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> running{false};
+
+    // Main thread only from here on.
+    QPointer<QNetworkReply> reply;
+    std::shared_ptr<fnd::Clock> clock;
+    fnd::Clock::TaskId timeoutTask = 0;
+    bool timedOut = false;
+    bool certificateRefused = false;
+    bool responseDelivered = false;
+    std::int64_t received = 0;
+    std::int64_t expected = -1;
+    std::int64_t lastSent = 0;
+
+    void begin();
+    void armTimeout();
+    void disarmTimeout();
+    void onTimeout();
+    void deliverResponse();
+    void onReadyRead();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void onFinished();
+    void stop(); // drops the reply without telling anyone
+
+    // Calls the delegate with the connection kept alive; false when the load must stop
+    // (cancelled, or the connection went away during the call).
+    template <class F>
+    bool tell(F&& call)
+    {
+        if (cancelled)
+            return false;
+        std::shared_ptr<HttpConnection> keep = isShared ? selfWeak.lock() : nullptr;
+        HttpConnection* who = isShared ? keep.get() : owner.load();
+        if (!who)
+            return false;
+        auto self = shared_from_this();
+        if (auto d = delegate.lock())
+            call(*d, *who);
+        return !cancelled && owner;
+    }
+};
+
+void HttpConnection::State::begin()
+{
+    if (cancelled)
+        return;
+    QNetworkReply* r = access::send(access::sharedManager(), request);
+    reply = r;
+    clock = fnd::Clock::shared();
+    std::weak_ptr<State> weak = weak_from_this();
+    auto guarded = [weak](auto method) {
+        return [weak, method](auto&&... args) {
+            if (auto s = weak.lock())
+                ((*s).*method)(std::forward<decltype(args)>(args)...);
+        };
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [weak, r] {
+        if (auto s = weak.lock(); s && access::isFinalResponse(*r))
+            s->deliverResponse();
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, r, guarded(&State::onReadyRead));
+    QObject::connect(r, &QNetworkReply::uploadProgress, r, guarded(&State::onUploadProgress));
+    QObject::connect(r, &QNetworkReply::sslErrors, r, [weak](const QList<QSslError>&) {
+        // Never ignored: the load fails. Remembered to tell an untrusted server apart.
+        if (auto s = weak.lock())
+            s->certificateRefused = true;
+    });
+    QObject::connect(r, &QNetworkReply::finished, r, guarded(&State::onFinished));
+    armTimeout();
+}
+
+void HttpConnection::State::armTimeout()
+{
+    disarmTimeout();
+    std::weak_ptr<State> weak = weak_from_this();
+    timeoutTask = clock->schedule(fnd::seconds(access::effectiveTimeout(request)), [weak] {
+        if (auto s = weak.lock())
+            s->onTimeout();
+    });
+}
+
+void HttpConnection::State::disarmTimeout()
+{
+    if (timeoutTask != 0 && clock)
+        clock->cancel(timeoutTask);
+    timeoutTask = 0;
+}
+
+void HttpConnection::State::onTimeout()
+{
+    timeoutTask = 0;
+    if (!reply || cancelled)
+        return;
+    timedOut = true;
+    reply->abort(); // finishes the reply at once; onFinished reports the time-out
+}
+
+void HttpConnection::State::deliverResponse()
+{
+    if (responseDelivered || !reply)
+        return;
+    responseDelivered = true;
+    const HttpResponse response = access::responseOf(*reply);
+    expected = response.expectedContentLength();
+    armTimeout();
+    tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidReceiveResponse(c, response); });
+}
+
+void HttpConnection::State::onReadyRead()
+{
+    if (!reply || cancelled)
+        return;
+    if (!responseDelivered) {
+        if (!access::isFinalResponse(*reply))
+            return; // a redirect's body is not the answer's
+        deliverResponse();
+        if (!reply || cancelled)
+            return;
+    }
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    received += chunk.size();
+    armTimeout();
+    if (!tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidReceiveData(c, chunk); }))
+        return;
+    tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidReceiveBytesOfExpected(c, received, expected); });
+}
+
+void HttpConnection::State::onUploadProgress(qint64 sent, qint64 total)
+{
+    if (sent <= lastSent || cancelled)
+        return;
+    const qint64 delta = sent - lastSent;
+    lastSent = sent;
+    armTimeout();
+    tell([&](HttpConnectionDelegate& d, HttpConnection& c) {
+        d.connectionDidSendBodyDataTotalBytesWrittenTotalBytesExpectedToWrite(c, delta, sent, total);
+    });
+}
+
+void HttpConnection::State::onFinished()
+{
+    if (!reply || cancelled)
+        return;
+    const std::optional<fnd::Error> error = access::transportError(*reply, timedOut, certificateRefused);
+    if (!error) {
+        deliverResponse(); // the head the load ended on, even a redirect not followed
+        if (!reply || cancelled)
+            return;
+        onReadyRead(); // whatever is left of the body
+        if (!reply || cancelled)
+            return;
+    }
+    stop();
+    running = false;
+    if (error)
+        tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFailWithError(c, *error); });
+    else
+        tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFinishLoading(c); });
+}
+
+void HttpConnection::State::stop()
+{
+    disarmTimeout();
+    if (QNetworkReply* r = reply) {
+        reply = nullptr;
+        QObject::disconnect(r, nullptr, r, nullptr); // ours only: the manager keeps its own
+        if (!r->isFinished())
+            r->abort();
+        r->deleteLater();
+    }
+}
+
+std::shared_ptr<HttpConnection> HttpConnection::connectionWithRequestDelegate(
+    const HttpRequest& request, std::weak_ptr<HttpConnectionDelegate> delegate)
+{
+    auto connection = std::make_shared<HttpConnection>(request, std::move(delegate));
+    connection->start();
+    return connection;
+}
+
+HttpConnection::HttpConnection(HttpRequest request, std::weak_ptr<HttpConnectionDelegate> delegate)
+    : state_(std::make_shared<State>())
+{
+    state_->owner = this;
+    state_->request = std::move(request);
+    state_->delegate = std::move(delegate);
+}
+
+HttpConnection::~HttpConnection()
+{
+    state_->cancelled = true;
+    state_->owner = nullptr;
+    auto state = state_;
+    if (fnd::isMainThread())
+        state->stop();
+    else
+        fnd::dispatchMain([state] { state->stop(); });
+}
+
+void HttpConnection::start()
+{
+    if (state_->started.exchange(true) || state_->cancelled)
+        return;
+    if (auto strong = weak_from_this().lock()) {
+        state_->selfWeak = strong;
+        state_->isShared = true;
+    }
+    state_->running = true;
+    if (fnd::isMainThread()) {
+        state_->begin();
+        return;
+    }
+    std::weak_ptr<State> weak = state_;
+    fnd::dispatchMain([weak] {
+        if (auto s = weak.lock())
+            s->begin();
+    });
+}
+
+void HttpConnection::cancel()
+{
+    state_->cancelled = true;
+    state_->running = false;
+    auto state = state_;
+    if (fnd::isMainThread())
+        state->stop();
+    else
+        fnd::dispatchMain([state] { state->stop(); });
+}
+
+const HttpRequest& HttpConnection::originalRequest() const
+{
+    return state_->request;
+}
+
+bool HttpConnection::isRunning() const
+{
+    return state_->running;
+}
+
+} // namespace net

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/net/Reachability.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace net {
+
+// Reachability from Qt's network information, backend loaded by name ("glib" first: it
+// works without a desktop session; else any other available). Where no backend loads
+// (a headless machine without one), the internet counts as reachable by Wi-Fi: refusing
+// every request there would be worse than trying.
+class QtReachability final : public Reachability {
+public:
+    QtReachability();
+    ~QtReachability() override;
+
+    NetworkStatus currentReachabilityStatus() const override;
+    bool startNotifier() override;
+    void stopNotifier() override;
+
+    // Whether a backend is loaded (false: the reachable fallback is in force).
+    bool hasBackend() const;
+
+private:
+    std::unique_ptr<QObject> context_; // receiver of the backend's signals, on the main thread
+    NetworkStatus lastStatus_ = NetworkStatus::ReachableViaWiFi;
+};
+
+} // namespace net
