@@ -42,6 +42,7 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     void onReadyRead();
     void onUploadProgress(qint64 sent, qint64 total);
     void onFinished();
+    void onRedirected(QNetworkReply& from, const QUrl& to);
     void stop(); // drops the reply without telling anyone
 
     // Calls the delegate with the connection kept alive; false when the load must stop
@@ -88,6 +89,10 @@ void HttpConnection::State::begin()
             s->certificateRefused = true;
     });
     QObject::connect(r, &QNetworkReply::finished, r, guarded(&State::onFinished));
+    QObject::connect(r, &QNetworkReply::redirected, r, [weak, r](const QUrl& to) {
+        if (auto s = weak.lock())
+            s->onRedirected(*r, to);
+    });
     armTimeout();
 }
 
@@ -180,6 +185,34 @@ void HttpConnection::State::onFinished()
         tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFailWithError(c, *error); });
     else
         tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFinishLoading(c); });
+}
+
+void HttpConnection::State::onRedirected(QNetworkReply& from, const QUrl& to)
+{
+    if (cancelled || from.request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() !=
+                         QNetworkRequest::UserVerifiedRedirectPolicy)
+        return;
+    // The reply already names the target; the request still names where this hop started.
+    const QUrl origin = from.request().url();
+    const QUrl target = origin.resolved(to);
+    if (access::isSameOrigin(origin, target)) {
+        emit from.redirectAllowed();
+        return;
+    }
+    stop();
+    if (origin.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
+        running = false;
+        tell([](HttpConnectionDelegate& d, HttpConnection& c) {
+            d.connectionDidFailWithError(c, access::urlError(URLErrorBadServerResponse,
+                                                             QStringLiteral("InsecureRedirectError")));
+        });
+        return;
+    }
+    // A token or cookie meant for the first origin never travels to another one.
+    request.setURL(target);
+    request.setValueForHTTPHeaderField(QString(), QStringLiteral("Authorization"));
+    request.setValueForHTTPHeaderField(QString(), QStringLiteral("Cookie"));
+    begin();
 }
 
 void HttpConnection::State::stop()

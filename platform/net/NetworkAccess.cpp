@@ -30,6 +30,24 @@ bool isField(const QString& name, const char* field)
     return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+bool carriesCredentials(const HttpRequest& request)
+{
+    return !request.valueForHTTPHeaderField(QStringLiteral("Authorization")).isEmpty() ||
+           !request.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty();
+}
+
+bool isSameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+namespace {
+
 QNetworkRequest networkRequest(const HttpRequest& request)
 {
     QNetworkRequest out(request.URL());
@@ -40,7 +58,11 @@ QNetworkRequest networkRequest(const HttpRequest& request)
             continue;
         out.setRawHeader(name.toLatin1(), value.toUtf8());
     }
-    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Credentials set by the caller belong to the first origin: such a load decides each
+    // redirect itself (HttpConnection drops them before leaving the origin).
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     carriesCredentials(request) ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                 : QNetworkRequest::NoLessSafeRedirectPolicy);
     out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     out.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (!request.HTTPShouldHandleCookies()) {

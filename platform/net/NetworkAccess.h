@@ -25,6 +25,10 @@ QNetworkCookieJar* newSharedStoreCookieJar();
 // unless they go from https to http, no cache.
 QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request);
 
+// Whether the caller set an Authorization or Cookie header itself.
+bool carriesCredentials(const HttpRequest& request);
+bool isSameOrigin(const QUrl& a, const QUrl& b);
+
 // The time-out a request asks for, with a sane value when it asks for none.
 double effectiveTimeout(const HttpRequest& request);
 

@@ -57,6 +57,11 @@ public:
             response.setHeader("Location", "/echo");
             return response;
         });
+        server_.route("/redirect-insecure", [] {
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+            response.setHeader("Location", "http://localhost:1/echo");
+            return response;
+        });
         server_.route("/cookie/set", [] {
             QHttpServerResponse response(QByteArray("set"));
             response.addHeader("Set-Cookie", "session=abc; Path=/");
@@ -214,6 +219,23 @@ TEST_F(HttpConnectionTest, SendsRequestAndReportsAnswer)
         EXPECT_EQ(headers[QStringLiteral("content-length")].toString(), c.contentLength);
         EXPECT_EQ(rec->lastReceived, rec->data.size());
     }
+}
+
+TEST_F(HttpConnectionTest, CredentialedRedirectsStayOnTheOriginAndNeverDowngrade)
+{
+    WebServer server(ca());
+    net::HttpRequest sameOrigin(server.url(QStringLiteral("/redirect")));
+    sameOrigin.setValueForHTTPHeaderField(QStringLiteral("IMToken secret"), QStringLiteral("Authorization"));
+    auto followed = load(sameOrigin);
+    ASSERT_TRUE(followed->response.has_value());
+    EXPECT_EQ(followed->response->statusCode(), 200);
+    EXPECT_EQ(seenByServer(*followed)[QStringLiteral("headers")].toObject()[QStringLiteral("authorization")].toString(),
+              QStringLiteral("IMToken secret"));
+
+    net::HttpRequest downgrade(server.url(QStringLiteral("/redirect-insecure")));
+    downgrade.setValueForHTTPHeaderField(QStringLiteral("IMToken secret"), QStringLiteral("Authorization"));
+    auto refused = load(downgrade);
+    EXPECT_EQ(refused->events, QStringList{QStringLiteral("fail")});
 }
 
 TEST_F(HttpConnectionTest, ReportsProgressBothWays)
