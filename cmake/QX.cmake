@@ -58,6 +58,7 @@ function(qx_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qx_testsupport ${A_DEPS})
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS unit)
 endfunction()
