@@ -1,0 +1,99 @@
+#include "platform/ui/ImageView.h"
+
+#include "platform/ui/GraphicsContext.h"
+
+namespace ui {
+
+ImageView::ImageView(const QRectF& frame) : View(frame)
+{
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+ImageView::ImageView(const Image& image) : ImageView(QRectF(QPointF(0, 0), image.size()))
+{
+    image_ = image;
+}
+
+ImageView::ImageView(const Image& image, const Image& highlightedImage) : ImageView(image)
+{
+    highlightedImage_ = highlightedImage;
+}
+
+void ImageView::setImage(const Image& image)
+{
+    if (image == image_)
+        return;
+    image_ = image;
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlightedImage(const Image& image)
+{
+    highlightedImage_ = image;
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlighted(bool highlighted)
+{
+    if (highlighted == highlighted_)
+        return;
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+}
+
+QRectF ImageView::rectForContentMode(ContentMode mode, const QSizeF& size, const QRectF& b)
+{
+    const qreal w = size.width(), h = size.height();
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+        return b;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        if (w <= 0 || h <= 0)
+            return b;
+        const qreal fx = b.width() / w, fy = b.height() / h;
+        const qreal f = mode == ContentMode::ScaleAspectFit ? std::min(fx, fy) : std::max(fx, fy);
+        const QSizeF s(w * f, h * f);
+        return QRectF(b.x() + (b.width() - s.width()) / 2, b.y() + (b.height() - s.height()) / 2, s.width(), s.height());
+    }
+    case ContentMode::Center:
+        return QRectF(b.x() + (b.width() - w) / 2, b.y() + (b.height() - h) / 2, w, h);
+    case ContentMode::Top:
+        return QRectF(b.x() + (b.width() - w) / 2, b.y(), w, h);
+    case ContentMode::Bottom:
+        return QRectF(b.x() + (b.width() - w) / 2, b.bottom() - h, w, h);
+    case ContentMode::Left:
+        return QRectF(b.x(), b.y() + (b.height() - h) / 2, w, h);
+    case ContentMode::Right:
+        return QRectF(b.right() - w, b.y() + (b.height() - h) / 2, w, h);
+    case ContentMode::TopLeft:
+        return QRectF(b.x(), b.y(), w, h);
+    case ContentMode::TopRight:
+        return QRectF(b.right() - w, b.y(), w, h);
+    case ContentMode::BottomLeft:
+        return QRectF(b.x(), b.bottom() - h, w, h);
+    case ContentMode::BottomRight:
+        return QRectF(b.right() - w, b.bottom() - h, w, h);
+    }
+    return b;
+}
+
+void ImageView::drawRect(const QRectF&)
+{
+    const Image& shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    if (!shown)
+        return;
+    QPainter* painter = graphicsGetCurrentContext();
+    if (!painter)
+        return;
+    shown.paint(*painter, rectForContentMode(contentMode(), shown.size(), bounds()));
+}
+
+QSizeF ImageView::sizeThatFits(const QSizeF&) const
+{
+    return image_ ? image_.size() : QSizeF(0, 0);
+}
+
+} // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+namespace ui {
+
+class View;
+
+inline const QString KeyboardWillShowNotification = QStringLiteral("UIKeyboardWillShowNotification");
+inline const QString KeyboardDidShowNotification = QStringLiteral("UIKeyboardDidShowNotification");
+inline const QString KeyboardWillHideNotification = QStringLiteral("UIKeyboardWillHideNotification");
+inline const QString KeyboardDidHideNotification = QStringLiteral("UIKeyboardDidHideNotification");
+inline const QString KeyboardFrameBeginUserInfoKey = QStringLiteral("UIKeyboardFrameBeginUserInfoKey");
+inline const QString KeyboardFrameEndUserInfoKey = QStringLiteral("UIKeyboardFrameEndUserInfoKey");
+inline const QString KeyboardAnimationDurationUserInfoKey = QStringLiteral("UIKeyboardAnimationDurationUserInfoKey");
+inline const QString KeyboardAnimationCurveUserInfoKey = QStringLiteral("UIKeyboardAnimationCurveUserInfoKey");
+inline const QString KeyboardBoundsUserInfoKey = QStringLiteral("UIKeyboardBoundsUserInfoKey");
+inline const QString KeyboardCenterBeginUserInfoKey = QStringLiteral("UIKeyboardCenterBeginUserInfoKey");
+inline const QString KeyboardCenterEndUserInfoKey = QStringLiteral("UIKeyboardCenterEndUserInfoKey");
+
+// The on-screen keyboard as the screens see it: on the desktop nothing is drawn (the real
+// keyboard types), but the show and hide notifications are posted on the default centre when
+// a text input gains or loses focus, with the frame the phone's keyboard would take (216
+// points at the bottom of the screen, in screen coordinates). Moving focus from one input to
+// another keeps the keyboard up.
+class Keyboard {
+public:
+    static Keyboard& shared();
+
+    bool isVisible() const { return visible_; }
+    QRectF frame() const;  // where the keyboard is (or would be) on screen
+    static constexpr double animationDuration = 0.25;
+
+    // Called by text inputs.
+    void inputDidBecomeFirstResponder(View* input);
+    void inputDidResignFirstResponder(View* input);
+    // While a hand-off runs, a resigning input does not hide the keyboard (the next one takes it).
+    void beginHandOff() { ++handOff_; }
+    void endHandOff();
+
+private:
+    Keyboard() = default;
+    void show();
+    void hide();
+
+    bool visible_ = false;
+    int handOff_ = 0;
+    bool hidePending_ = false;
+};
+
+} // namespace ui

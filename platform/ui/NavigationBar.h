@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/ui/BarStyle.h"
+#include "platform/ui/NavigationBarDelegate.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class BarButtonItem;
+class BarItemButton;
+class Label;
+class NavigationItem;
+
+// The bar at the top of a navigation stack: shows the top item's title (or title view), its
+// left and right items, and a back button titled after the item below when the top item has no
+// left item. The back button pops the top item (asking the delegate first).
+class NavigationBar : public View {
+public:
+    explicit NavigationBar(const QRectF& frame = QRectF(0, 0, 320, 44));
+    ~NavigationBar() override;
+
+    BarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(BarStyle style);
+    Color tintColor() const { return tintColor_; }
+    void setTintColor(const Color& color);
+    bool isTranslucent() const { return barStyle_ == BarStyle::BlackTranslucent || translucent_; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; setNeedsDisplay(); }
+
+    std::weak_ptr<NavigationBarDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::weak_ptr<NavigationBarDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    std::vector<std::shared_ptr<NavigationItem>> items() const { return items_; }
+    void setItems(std::vector<std::shared_ptr<NavigationItem>> items) { setItemsAnimated(std::move(items), false); }
+    void setItemsAnimated(std::vector<std::shared_ptr<NavigationItem>> items, bool animated);
+    std::shared_ptr<NavigationItem> topItem() const;
+    std::shared_ptr<NavigationItem> backItem() const;
+    void pushNavigationItemAnimated(std::shared_ptr<NavigationItem> item, bool animated);
+    std::shared_ptr<NavigationItem> popNavigationItemAnimated(bool animated);
+
+    // The views shown now (for layout code and tests).
+    View* backButtonView() const;
+    View* leftItemView() const { return left_.view; }
+    View* rightItemView() const { return right_.view; }
+    View* titleItemView() const;
+
+    void layoutSubviews() override;
+    void drawRect(const QRectF& rect) override;
+    QSizeF sizeThatFits(const QSizeF& size) const override;
+
+    // The back button's title for the item below the top: its back item's title, else its title,
+    // else "Wstecz".
+    static QString backTitleForItem(const NavigationItem* item);
+
+private:
+    struct Shown {
+        View* view = nullptr;
+        bool owned = false;
+        std::shared_ptr<BarButtonItem> item;
+    };
+    void rebuild(bool animated);
+    void clearShown(Shown& shown);
+    void observeTopItem();
+    void backButtonTapped();
+    Color effectiveTint() const;
+
+    BarStyle barStyle_ = BarStyle::Default;
+    Color tintColor_;
+    bool translucent_ = false;
+    std::weak_ptr<NavigationBarDelegate> delegate_;
+    std::vector<std::shared_ptr<NavigationItem>> items_;
+    Shown left_;
+    Shown right_;
+    BarItemButton* backButton_ = nullptr;
+    Label* titleLabel_ = nullptr;
+    View* shownTitleView_ = nullptr;
+    std::vector<fnd::Observation> observations_;
+};
+
+} // namespace ui

@@ -1,0 +1,86 @@
+#include "platform/ui/Screen.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Window.h"
+
+#include <QGraphicsScene>
+
+#include <algorithm>
+
+namespace ui {
+
+Screen& Screen::mainScreen()
+{
+    static Screen screen;
+    return screen;
+}
+
+Screen::Screen() : scene_(std::make_unique<QGraphicsScene>())
+{
+    scene_->setSceneRect(bounds());
+    scene_->setBackgroundBrush(Qt::black);
+    scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+}
+
+QRectF Screen::applicationFrame() const
+{
+    const Application& app = Application::sharedApplication();
+    if (app.isStatusBarHidden())
+        return bounds();
+    return bounds().adjusted(0, Application::statusBarHeight(), 0, 0);
+}
+
+void Screen::setScale(qreal scale)
+{
+    scale_ = scale >= 2 ? 2.0 : 1.0;
+}
+
+std::vector<Window*> Screen::windows() const
+{
+    return windows_;
+}
+
+Window* Screen::windowForTouchAtPoint(const QPointF& point) const
+{
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        Window* window = *it;
+        if (window->isHidden())
+            continue;
+        if (window->hitTestWithEvent(window->convertPointFromScreen(point), nullptr))
+            return window;
+    }
+    return nullptr;
+}
+
+void Screen::layoutWindowsIfNeeded()
+{
+    const auto windows = windows_;
+    for (Window* window : windows)
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end())
+            window->layoutIfNeeded();
+}
+
+void Screen::addWindow(Window* window)
+{
+    windows_.push_back(window);
+    scene_->addItem(window->layer());
+    restackWindows();
+}
+
+void Screen::removeWindow(Window* window)
+{
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    if (window->layer() && window->layer()->scene() == scene_.get())
+        scene_->removeItem(window->layer());
+}
+
+void Screen::restackWindows()
+{
+    std::stable_sort(windows_.begin(), windows_.end(),
+                     [](const Window* a, const Window* b) { return a->windowLevel() < b->windowLevel(); });
+    for (size_t i = 0; i < windows_.size(); ++i)
+        windows_[i]->layer()->setZValue(qreal(i));
+}
+
+} // namespace ui

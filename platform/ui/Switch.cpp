@@ -1,0 +1,66 @@
+#include "platform/ui/Switch.h"
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Touch.h"
+
+#include <QPainterPath>
+
+namespace ui {
+
+Switch::Switch(const QRectF& frame) : Control(QRectF(frame.topLeft(), QSizeF(94, 27)))
+{
+    setOpaque(false);
+}
+
+void Switch::setFrame(const QRectF& frame)
+{
+    // The switch keeps its size, as the phone's does.
+    Control::setFrame(QRectF(frame.topLeft(), QSizeF(94, 27)));
+}
+
+void Switch::setOnAnimated(bool on, bool)
+{
+    if (on == on_)
+        return;
+    on_ = on;
+    setNeedsDisplay();
+}
+
+void Switch::endTrackingWithTouchWithEvent(Touch* touch, Event* event)
+{
+    Control::endTrackingWithTouchWithEvent(touch, event);
+    if (!isPointInsideForTracking(touch->locationInView(this)))
+        return;
+    setOnAnimated(!on_, true);
+    sendActionsForControlEventsWithEvent(ControlEvent::ValueChanged, event);
+}
+
+void Switch::drawRect(const QRectF&)
+{
+    QPainter* p = graphicsGetCurrentContext();
+    if (!p)
+        return;
+    const QRectF b = bounds().adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath track;
+    track.addRoundedRect(b, 5, 5);
+    p->save();
+    p->fillPath(track, on_ ? QColor(0, 127, 234) : QColor(238, 238, 238));
+    p->setPen(QPen(QColor(140, 140, 140), 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(track);
+    const qreal knob = 40;
+    const QRectF k(on_ ? b.right() - knob : b.left(), b.top(), knob, b.height());
+    QPainterPath knobPath;
+    knobPath.addRoundedRect(k, 5, 5);
+    QLinearGradient g(k.topLeft(), k.bottomLeft());
+    g.setColorAt(0, QColor(255, 255, 255));
+    g.setColorAt(1, QColor(210, 210, 210));
+    p->fillPath(knobPath, g);
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(knobPath);
+    if (!isEnabled())
+        p->fillPath(track, QColor(255, 255, 255, 110));
+    p->restore();
+}
+
+} // namespace ui

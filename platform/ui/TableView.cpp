@@ -1,0 +1,1215 @@
+#include "platform/ui/TableView.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Touch.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace ui {
+
+// Sideways swipes start the delete confirmation only over rows the data source lets delete
+// (so that cells that track their own sideways touches keep them).
+class TableView::SwipeDelegate : public GestureRecognizerDelegate {
+public:
+    explicit SwipeDelegate(TableView* owner) : owner_(owner) {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer* recognizer) override
+    {
+        if (!owner_ || owner_->editing_)
+            return false;
+        const IndexPath path = owner_->indexPathForRowAtPoint(recognizer->locationInView(owner_));
+        return path.isValid() && owner_->rowIsDeletable(path);
+    }
+    TableView* owner_;
+};
+
+TableView::TableView(const QRectF& frame, TableViewStyle style)
+    : ScrollView(frame), style_(style), sectionHeaderHeight_(style == TableViewStyle::Plain ? 22 : 10),
+      sectionFooterHeight_(style == TableViewStyle::Plain ? 22 : 10)
+{
+    separatorColor_ = Color::rgb255(224, 224, 224);
+    setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : Color::groupTableViewBackgroundColor());
+    setAlwaysBounceVertical(true);
+    setShowsHorizontalScrollIndicator(false);
+    swipeDelegate_ = std::make_shared<SwipeDelegate>(this);
+    QPointer<TableView> self(this);
+    swipe_ = std::make_shared<SwipeGestureRecognizer>(Target(this), [self](GestureRecognizer*) {
+        if (self)
+            self->handleSwipe();
+    });
+    swipe_->setDirection(SwipeGestureRecognizer::Left | SwipeGestureRecognizer::Right);
+    swipe_->setDelegate(swipeDelegate_);
+    addGestureRecognizer(swipe_);
+}
+
+TableView::~TableView()
+{
+    swipeDelegate_->owner_ = nullptr;
+    for (View* view : retired_)
+        delete view;
+    retired_.clear();
+    // Section views not shown yet are not subviews: they go here (the others with the tree).
+    for (SectionViews& views : sectionViews_)
+        for (View* view : {views.header, views.footer})
+            if (view && !view->superview())
+                delete view;
+    sectionViews_.clear();
+}
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource)
+{
+    dataSource_ = std::move(dataSource);
+    loaded_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate)
+{
+    delegate_ = delegate;
+    setScrollDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+    if (loaded_)
+        computeGeometry();
+    setNeedsLayout();
+}
+
+void TableView::setRowHeight(qreal height)
+{
+    rowHeight_ = height;
+    if (loaded_)
+        computeGeometry();
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style)
+{
+    separatorStyle_ = style;
+    for (auto& [path, cell] : cells_)
+        configureCell(cell, path);
+}
+
+void TableView::setSeparatorColor(const Color& color)
+{
+    separatorColor_ = color;
+    for (auto& [path, cell] : cells_)
+        configureCell(cell, path);
+}
+
+void TableView::setBackgroundView(View* view)
+{
+    if (view == backgroundView_)
+        return;
+    delete backgroundView_;
+    backgroundView_ = view;
+    if (view)
+        insertSubviewAtIndex(view, 0);
+    setNeedsLayout();
+}
+
+void TableView::setTableHeaderView(View* view)
+{
+    if (view == tableHeaderView_)
+        return;
+    delete tableHeaderView_;
+    tableHeaderView_ = view;
+    if (view)
+        addSubview(view);
+    if (loaded_)
+        computeGeometry();
+    setNeedsLayout();
+}
+
+void TableView::setTableFooterView(View* view)
+{
+    if (view == tableFooterView_)
+        return;
+    delete tableFooterView_;
+    tableFooterView_ = view;
+    if (view)
+        addSubview(view);
+    if (loaded_)
+        computeGeometry();
+    setNeedsLayout();
+}
+
+// Loading and geometry -------------------------------------------------------------------------
+
+void TableView::ensureLoaded()
+{
+    if (!loaded_)
+        reloadData();
+}
+
+void TableView::reloadData()
+{
+    highlighted_ = IndexPath();
+    trackingTouch_ = nullptr;
+    swipeEditing_ = IndexPath();
+    editControlOpen_ = IndexPath();
+    selected_ = IndexPath();
+    for (auto& [path, cell] : cells_)
+        enqueueCell(cell);
+    cells_.clear();
+    for (TableViewCell* cell : dying_)
+        enqueueCell(cell);
+    dying_.clear();
+    loaded_ = true;
+    loadSections(false);
+    setNeedsLayout();
+}
+
+void TableView::loadSections(bool)
+{
+    auto ds = dataSource_.lock();
+    const qsizetype count = ds ? std::max<qsizetype>(0, ds->numberOfSectionsInTableView(this)) : 0;
+    sections_.assign(size_t(count), Section());
+    for (qsizetype s = 0; s < count; ++s)
+        sections_[size_t(s)].rows = std::max<qsizetype>(0, ds->tableViewNumberOfRowsInSection(this, s));
+
+    // Section views: a view the delegate hands again is kept; the others go.
+    auto stale = std::move(sectionViews_);
+    sectionViews_.assign(size_t(count), SectionViews());
+    std::set<View*> kept;
+    for (qsizetype s = 0; s < count; ++s) {
+        SectionViews& views = sectionViews_[size_t(s)];
+        views.header = makeSectionView(s, true, views.headerOwned);
+        views.footer = makeSectionView(s, false, views.footerOwned);
+        kept.insert(views.header);
+        kept.insert(views.footer);
+    }
+    for (SectionViews& old : stale) {
+        for (View* view : {old.header, old.footer})
+            if (view && !kept.count(view))
+                retire(view);
+    }
+    computeGeometry();
+}
+
+View* TableView::makeSectionView(qsizetype section, bool header, bool& owned)
+{
+    owned = false;
+    auto d = delegate_.lock();
+    if (d) {
+        View* view = header ? d->tableViewViewForHeaderInSection(this, section) : d->tableViewViewForFooterInSection(this, section);
+        if (view)
+            return view;
+    }
+    auto ds = dataSource_.lock();
+    const QString title = !ds ? QString()
+                          : header ? ds->tableViewTitleForHeaderInSection(this, section)
+                                   : ds->tableViewTitleForFooterInSection(this, section);
+    if (title.isEmpty())
+        return nullptr;
+    owned = true;
+    const qreal width = bounds().width();
+    auto* view = new View(QRectF(0, 0, width, sectionHeaderHeight_));
+    auto* label = new Label();
+    label->setText(title);
+    label->setBackgroundColor(Color());
+    label->setOpaque(false);
+    label->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    if (style_ == TableViewStyle::Plain) {
+        view->setBackgroundColor(Color::rgb255(152, 166, 178, 0.9));
+        label->setFont(Font::boldSystemFontOfSize(header ? 18 : 15));
+        label->setTextColor(Color::whiteColor());
+        label->setShadowColor(Color::colorWithWhiteAlpha(0, 0.4));
+        label->setShadowOffset(QSizeF(0, 1));
+        label->setFrame(QRectF(12, 0, width - 24, sectionHeaderHeight_));
+    } else {
+        label->setFont(header ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(15));
+        label->setTextColor(Color::rgb255(76, 86, 108));
+        label->setShadowColor(Color::whiteColor());
+        label->setShadowOffset(QSizeF(0, 1));
+        label->setNumberOfLines(0);
+        if (!header)
+            label->setTextAlignment(TextAlignment::Center);
+        label->setFrame(QRectF(20, 0, width - 40, sectionHeaderHeight_));
+    }
+    view->addSubview(label);
+    return view;
+}
+
+void TableView::computeGeometry()
+{
+    auto d = delegate_.lock();
+    qreal y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    const bool grouped = style_ == TableViewStyle::Grouped;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        Section& section = sections_[s];
+        const SectionViews& views = sectionViews_[s];
+        section.y = y;
+        qreal header = d ? d->tableViewHeightForHeaderInSection(this, qsizetype(s)) : -1;
+        if (header < 0)
+            header = views.header ? (grouped && views.headerOwned ? 46 : sectionHeaderHeight_) : (grouped ? 10 : 0);
+        qreal footer = d ? d->tableViewHeightForFooterInSection(this, qsizetype(s)) : -1;
+        if (footer < 0)
+            footer = views.footer ? (grouped && views.footerOwned ? 36 : sectionFooterHeight_) : (grouped ? 10 : 0);
+        section.headerHeight = header;
+        section.footerHeight = footer;
+        section.rowTops.resize(size_t(section.rows));
+        qreal rows = 0;
+        for (qsizetype r = 0; r < section.rows; ++r) {
+            section.rowTops[size_t(r)] = rows;
+            qreal h = d ? d->tableViewHeightForRowAtIndexPath(this, IndexPath(r, qsizetype(s))) : -1;
+            if (h < 0)
+                h = rowHeight_;
+            rows += h;
+        }
+        section.rowsHeight = rows;
+        y += header + rows + footer;
+    }
+    if (tableFooterView_)
+        y += tableFooterView_->frame().height();
+    setContentSize(QSizeF(bounds().width(), y));
+}
+
+qreal TableView::contentHeight() const
+{
+    return contentSize().height();
+}
+
+QRectF TableView::rowRect(const IndexPath& path) const
+{
+    if (path.section() < 0 || path.section() >= qsizetype(sections_.size()))
+        return QRectF();
+    const Section& section = sections_[size_t(path.section())];
+    if (path.row() < 0 || path.row() >= section.rows)
+        return QRectF();
+    const qreal top = section.rowTops[size_t(path.row())];
+    const qreal bottom = path.row() + 1 < section.rows ? section.rowTops[size_t(path.row()) + 1] : section.rowsHeight;
+    return QRectF(0, section.y + section.headerHeight + top, bounds().width(), bottom - top);
+}
+
+std::pair<IndexPath, IndexPath> TableView::visibleRange(const QRectF& rect) const
+{
+    IndexPath first, last;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        const qreal start = section.y + section.headerHeight;
+        const qreal end = start + section.rowsHeight;
+        if (section.rows == 0 || end <= rect.top())
+            continue;
+        if (start >= rect.bottom())
+            break;
+        const auto& tops = section.rowTops;
+        auto upper = std::upper_bound(tops.begin(), tops.end(), rect.top() - start);
+        const qsizetype a = std::max<qsizetype>(0, qsizetype(upper - tops.begin()) - 1);
+        auto lower = std::lower_bound(tops.begin(), tops.end(), rect.bottom() - start);
+        const qsizetype b = std::max<qsizetype>(a, qsizetype(lower - tops.begin()) - 1);
+        if (!first.isValid())
+            first = IndexPath(a, qsizetype(s));
+        last = IndexPath(std::min(b, section.rows - 1), qsizetype(s));
+    }
+    return {first, last};
+}
+
+QList<IndexPath> TableView::indexPathsForRowsInRect(const QRectF& rect)
+{
+    ensureLoaded();
+    QList<IndexPath> paths;
+    const auto range = visibleRange(rect);
+    const IndexPath first = range.first, last = range.second;
+    if (!first.isValid())
+        return paths;
+    for (qsizetype s = first.section(); s <= last.section(); ++s) {
+        const qsizetype from = s == first.section() ? first.row() : 0;
+        const qsizetype to = s == last.section() ? last.row() : sections_[size_t(s)].rows - 1;
+        for (qsizetype r = from; r <= to; ++r)
+            paths.append(IndexPath(r, s));
+    }
+    return paths;
+}
+
+qsizetype TableView::numberOfSections() const
+{
+    const_cast<TableView*>(this)->ensureLoaded();
+    return qsizetype(sections_.size());
+}
+
+qsizetype TableView::numberOfRowsInSection(qsizetype section) const
+{
+    const_cast<TableView*>(this)->ensureLoaded();
+    if (section < 0 || section >= qsizetype(sections_.size()))
+        return 0;
+    return sections_[size_t(section)].rows;
+}
+
+QRectF TableView::rectForSection(qsizetype section)
+{
+    ensureLoaded();
+    if (section < 0 || section >= qsizetype(sections_.size()))
+        return QRectF();
+    const Section& s = sections_[size_t(section)];
+    return QRectF(0, s.y, bounds().width(), s.headerHeight + s.rowsHeight + s.footerHeight);
+}
+
+QRectF TableView::rectForHeaderInSection(qsizetype section)
+{
+    ensureLoaded();
+    if (section < 0 || section >= qsizetype(sections_.size()))
+        return QRectF();
+    const Section& s = sections_[size_t(section)];
+    return QRectF(0, s.y, bounds().width(), s.headerHeight);
+}
+
+QRectF TableView::rectForFooterInSection(qsizetype section)
+{
+    ensureLoaded();
+    if (section < 0 || section >= qsizetype(sections_.size()))
+        return QRectF();
+    const Section& s = sections_[size_t(section)];
+    return QRectF(0, s.y + s.headerHeight + s.rowsHeight, bounds().width(), s.footerHeight);
+}
+
+QRectF TableView::rectForRowAtIndexPath(const IndexPath& indexPath)
+{
+    ensureLoaded();
+    return rowRect(indexPath);
+}
+
+IndexPath TableView::indexPathForRowAtPoint(const QPointF& point)
+{
+    ensureLoaded();
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        const qreal start = section.y + section.headerHeight;
+        if (point.y() < start || point.y() >= start + section.rowsHeight)
+            continue;
+        const auto& tops = section.rowTops;
+        auto it = std::upper_bound(tops.begin(), tops.end(), point.y() - start);
+        const qsizetype row = qsizetype(it - tops.begin()) - 1;
+        if (row >= 0 && row < section.rows)
+            return IndexPath(row, qsizetype(s));
+    }
+    return IndexPath();
+}
+
+IndexPath TableView::indexPathForCell(const TableViewCell* cell)
+{
+    for (const auto& [path, shown] : cells_)
+        if (shown == cell)
+            return path;
+    return IndexPath();
+}
+
+TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
+{
+    layoutIfNeeded();
+    auto it = cells_.find(indexPath);
+    return it == cells_.end() ? nullptr : it->second;
+}
+
+QList<TableViewCell*> TableView::visibleCells()
+{
+    layoutIfNeeded();
+    QList<TableViewCell*> cells;
+    for (const auto& [path, cell] : cells_)
+        cells.append(cell);
+    return cells;
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows()
+{
+    layoutIfNeeded();
+    QList<IndexPath> paths;
+    for (const auto& [path, cell] : cells_)
+        paths.append(path);
+    return paths;
+}
+
+View* TableView::headerViewForSection(qsizetype section)
+{
+    ensureLoaded();
+    if (section < 0 || section >= qsizetype(sectionViews_.size()))
+        return nullptr;
+    return sectionViews_[size_t(section)].header;
+}
+
+// Cells ------------------------------------------------------------------------------------------
+
+TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& identifier)
+{
+    auto it = reuseQueue_.find(identifier);
+    if (it == reuseQueue_.end() || it->empty())
+        return nullptr;
+    TableViewCell* cell = it->back();
+    it->pop_back();
+    cell->prepareForReuse();
+    return cell;
+}
+
+void TableView::enqueueCell(TableViewCell* cell)
+{
+    if (!cell)
+        return;
+    if (cell->isHighlighted())
+        cell->setHighlighted(false);
+    cell->setHidden(true);
+    cell->setAlpha(1);
+    if (cell->reuseIdentifier().isEmpty()) {
+        retire(cell);
+        return;
+    }
+    auto& queue = reuseQueue_[cell->reuseIdentifier()];
+    if (std::find(queue.begin(), queue.end(), cell) == queue.end())
+        queue.push_back(cell);
+}
+
+void TableView::retire(View* view)
+{
+    // Deleted on the next turn of the event loop (or with the table), never inside the call
+    // that may have come from the view itself.
+    if (view->superview() == this)
+        view->removeFromSuperview();
+    if (std::find(retired_.begin(), retired_.end(), view) != retired_.end())
+        return;
+    retired_.push_back(view);
+    if (retired_.size() == 1 && QCoreApplication::instance()) {
+        QPointer<TableView> self(this);
+        fnd::dispatchMain([self] {
+            if (self)
+                self->purgeRetired();
+        });
+    }
+}
+
+void TableView::purgeRetired()
+{
+    auto retired = std::move(retired_);
+    retired_.clear();
+    for (View* view : retired) {
+        if (view->superview()) // handed back in the meantime
+            continue;
+        for (auto& queue : reuseQueue_)
+            queue.erase(std::remove(queue.begin(), queue.end(), view), queue.end());
+        delete view;
+    }
+}
+
+TableViewCell* TableView::makeCell(const IndexPath& path)
+{
+    auto ds = dataSource_.lock();
+    TableViewCell* cell = ds ? ds->tableViewCellForRowAtIndexPath(this, path) : nullptr;
+    if (!cell) {
+        qCWarning(lcQXUI) << "table data source gave no cell for" << path;
+        cell = new TableViewCell(TableViewCellStyle::Default, QString());
+    }
+    retired_.erase(std::remove(retired_.begin(), retired_.end(), cell), retired_.end());
+    for (auto& queue : reuseQueue_)
+        queue.erase(std::remove(queue.begin(), queue.end(), cell), queue.end());
+    if (cell->superview() != this)
+        insertSubviewAtIndex(cell, backgroundView_ ? 1 : 0);
+    cell->setHidden(false);
+    cell->setAlpha(1);
+    cell->setFrame(rowRect(path));
+    configureCell(cell, path);
+    cell->setSelected(path == selected_);
+    if (auto d = delegate_.lock())
+        d->tableViewWillDisplayCellForRowAtIndexPath(this, cell, path);
+    return cell;
+}
+
+unsigned TableView::editStateForRow(const IndexPath& path)
+{
+    if (editing_)
+        return rowIsDeletable(path) ? (TableViewCellStateShowingEditControlMask
+                                       | (editControlOpen_ == path ? TableViewCellStateShowingDeleteConfirmationMask : 0u))
+                                    : TableViewCellStateDefaultMask;
+    return swipeEditing_ == path ? TableViewCellStateShowingDeleteConfirmationMask : TableViewCellStateDefaultMask;
+}
+
+void TableView::configureCell(TableViewCell* cell, const IndexPath& path)
+{
+    const qsizetype rows = path.section() < qsizetype(sections_.size()) ? sections_[size_t(path.section())].rows : 1;
+    TableViewCell::GroupPosition position = TableViewCell::GroupPosition::Middle;
+    if (rows <= 1)
+        position = TableViewCell::GroupPosition::Single;
+    else if (path.row() == 0)
+        position = TableViewCell::GroupPosition::Top;
+    else if (path.row() == rows - 1)
+        position = TableViewCell::GroupPosition::Bottom;
+    cell->setTableAppearance(style_, separatorStyle_, separatorColor_, position);
+    auto d = delegate_.lock();
+    if (d) {
+        cell->setDeleteTitle(d->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, path));
+        cell->setEditingStyle(d->tableViewEditingStyleForRowAtIndexPath(this, path));
+        cell->setShouldIndentWhileEditing(d->tableViewShouldIndentWhileEditingRowAtIndexPath(this, path));
+    }
+    cell->setEditingAnimated(editing_, false);
+    const unsigned state = editStateForRow(path);
+    if (cell->stateMask_ != state) {
+        cell->willTransitionToState(state);
+        cell->didTransitionToState(state);
+    }
+}
+
+void TableView::layoutSubviews()
+{
+    ensureLoaded();
+    if (contentSize().width() != bounds().width())
+        setContentSize(QSizeF(bounds().width(), contentSize().height()));
+    tile();
+}
+
+void TableView::tile()
+{
+    if (tiling_)
+        return;
+    tiling_ = true;
+    const QRectF visible(contentOffset(), bounds().size());
+    const QList<IndexPath> paths = indexPathsForRowsInRect(visible);
+    // Rows that left the screen give their cells back first, so the new rows can reuse them.
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (!paths.contains(it->first)) {
+            enqueueCell(it->second);
+            it = cells_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const IndexPath& path : paths) {
+        auto it = cells_.find(path);
+        if (it != cells_.end())
+            it->second->setFrame(rowRect(path));
+        else
+            cells_[path] = makeCell(path);
+    }
+    tileSectionViews();
+    tiling_ = false;
+}
+
+void TableView::tileSectionViews()
+{
+    const qreal width = bounds().width();
+    const QPointF offset = contentOffset();
+    if (backgroundView_)
+        backgroundView_->setFrame(QRectF(offset, bounds().size()));
+    if (tableHeaderView_)
+        tableHeaderView_->setFrame(QRectF(0, 0, width, tableHeaderView_->frame().height()));
+    if (tableFooterView_) {
+        const qreal h = tableFooterView_->frame().height();
+        tableFooterView_->setFrame(QRectF(0, contentHeight() - h, width, h));
+    }
+    const qreal pinTop = offset.y() + contentInset().top;
+    for (size_t s = 0; s < sections_.size() && s < sectionViews_.size(); ++s) {
+        const Section& section = sections_[s];
+        SectionViews& views = sectionViews_[s];
+        if (View* header = views.header) {
+            qreal y = section.y;
+            if (style_ == TableViewStyle::Plain) {
+                // A plain table's header stays at the top while its section scrolls under it.
+                const qreal sectionEnd = section.y + section.headerHeight + section.rowsHeight;
+                y = std::max(y, std::min(pinTop, sectionEnd - section.headerHeight));
+            }
+            header->setFrame(QRectF(0, y, width, section.headerHeight));
+            header->setHidden(section.headerHeight <= 0);
+            if (header->superview() != this)
+                addSubview(header);
+            else
+                bringSubviewToFront(header);
+        }
+        if (View* footer = views.footer) {
+            footer->setFrame(QRectF(0, section.y + section.headerHeight + section.rowsHeight, width, section.footerHeight));
+            footer->setHidden(section.footerHeight <= 0);
+            if (footer->superview() != this)
+                addSubview(footer);
+        }
+    }
+}
+
+// Updates ----------------------------------------------------------------------------------------
+
+void TableView::beginUpdates()
+{
+    ++updateDepth_;
+}
+
+void TableView::endUpdates()
+{
+    if (updateDepth_ == 0)
+        return;
+    if (--updateDepth_ > 0)
+        return;
+    applyUpdates();
+}
+
+void TableView::insertSectionsWithRowAnimation(const fnd::IndexSet& sections, TableViewRowAnimation animation)
+{
+    beginUpdates();
+    for (qsizetype s : sections)
+        updates_.push_back(Update{Update::InsertSection, IndexPath(0, s), animation});
+    endUpdates();
+}
+
+void TableView::deleteSectionsWithRowAnimation(const fnd::IndexSet& sections, TableViewRowAnimation animation)
+{
+    beginUpdates();
+    for (qsizetype s : sections)
+        updates_.push_back(Update{Update::DeleteSection, IndexPath(0, s), animation});
+    endUpdates();
+}
+
+void TableView::reloadSectionsWithRowAnimation(const fnd::IndexSet& sections, TableViewRowAnimation animation)
+{
+    beginUpdates();
+    for (qsizetype s : sections)
+        updates_.push_back(Update{Update::ReloadSection, IndexPath(0, s), animation});
+    endUpdates();
+}
+
+void TableView::insertRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& paths, TableViewRowAnimation animation)
+{
+    beginUpdates();
+    for (const IndexPath& p : paths)
+        updates_.push_back(Update{Update::InsertRow, p, animation});
+    endUpdates();
+}
+
+void TableView::deleteRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& paths, TableViewRowAnimation animation)
+{
+    beginUpdates();
+    for (const IndexPath& p : paths)
+        updates_.push_back(Update{Update::DeleteRow, p, animation});
+    endUpdates();
+}
+
+void TableView::reloadRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& paths, TableViewRowAnimation animation)
+{
+    beginUpdates();
+    for (const IndexPath& p : paths)
+        updates_.push_back(Update{Update::ReloadRow, p, animation});
+    endUpdates();
+}
+
+void TableView::applyUpdates()
+{
+    auto updates = std::move(updates_);
+    updates_.clear();
+    if (updates.empty())
+        return;
+    auto ds = dataSource_.lock();
+    if (!loaded_ || !ds) {
+        reloadData();
+        return;
+    }
+    const qsizetype oldCount = qsizetype(sections_.size());
+    std::vector<qsizetype> oldRows(static_cast<size_t>(oldCount));
+    for (qsizetype s = 0; s < oldCount; ++s)
+        oldRows[size_t(s)] = sections_[size_t(s)].rows;
+    const qsizetype newCount = std::max<qsizetype>(0, ds->numberOfSectionsInTableView(this));
+    std::vector<qsizetype> newRows(static_cast<size_t>(newCount));
+    for (qsizetype s = 0; s < newCount; ++s)
+        newRows[size_t(s)] = std::max<qsizetype>(0, ds->tableViewNumberOfRowsInSection(this, s));
+
+    std::map<qsizetype, TableViewRowAnimation> deletedSections, insertedSections, reloadedSections;
+    std::map<qsizetype, std::map<qsizetype, TableViewRowAnimation>> deletedRows, insertedRows, reloadedRows;
+    bool valid = true;
+    for (const Update& u : updates) {
+        const qsizetype s = u.path.section();
+        const qsizetype r = u.path.row();
+        switch (u.kind) {
+        case Update::InsertSection:
+            valid = valid && s >= 0 && s < newCount;
+            insertedSections[s] = u.animation;
+            break;
+        case Update::DeleteSection:
+            valid = valid && s >= 0 && s < oldCount;
+            deletedSections[s] = u.animation;
+            break;
+        case Update::ReloadSection:
+            valid = valid && s >= 0 && s < oldCount;
+            reloadedSections[s] = u.animation;
+            break;
+        case Update::InsertRow:
+            valid = valid && s >= 0 && s < newCount && r >= 0 && r < newRows[size_t(s)];
+            insertedRows[s][r] = u.animation;
+            break;
+        case Update::DeleteRow:
+            valid = valid && s >= 0 && s < oldCount && r >= 0 && r < oldRows[size_t(s)];
+            deletedRows[s][r] = u.animation;
+            break;
+        case Update::ReloadRow:
+            valid = valid && s >= 0 && s < oldCount && r >= 0 && r < oldRows[size_t(s)];
+            reloadedRows[s][r] = u.animation;
+            break;
+        }
+    }
+    // Sections that stay fill the places no inserted section takes, in order.
+    std::vector<qsizetype> sectionMap(static_cast<size_t>(oldCount), -1);
+    if (valid) {
+        std::vector<qsizetype> survivors, places;
+        for (qsizetype s = 0; s < oldCount; ++s)
+            if (!deletedSections.count(s))
+                survivors.push_back(s);
+        for (qsizetype s = 0; s < newCount; ++s)
+            if (!insertedSections.count(s))
+                places.push_back(s);
+        valid = survivors.size() == places.size();
+        for (size_t i = 0; valid && i < survivors.size(); ++i)
+            sectionMap[size_t(survivors[i])] = places[i];
+    }
+    std::vector<std::vector<qsizetype>> rowMaps(static_cast<size_t>(oldCount));
+    for (qsizetype s = 0; valid && s < oldCount; ++s) {
+        const qsizetype ns = sectionMap[size_t(s)];
+        if (ns < 0 || reloadedSections.count(s))
+            continue;
+        auto& deleted = deletedRows[s];
+        auto& inserted = insertedRows[ns];
+        if (oldRows[size_t(s)] - qsizetype(deleted.size()) + qsizetype(inserted.size()) != newRows[size_t(ns)]) {
+            valid = false;
+            break;
+        }
+        std::vector<qsizetype> places;
+        for (qsizetype r = 0; r < newRows[size_t(ns)]; ++r)
+            if (!inserted.count(r))
+                places.push_back(r);
+        auto& map = rowMaps[size_t(s)];
+        map.assign(size_t(oldRows[size_t(s)]), -1);
+        size_t next = 0;
+        for (qsizetype r = 0; r < oldRows[size_t(s)]; ++r)
+            if (!deleted.count(r))
+                map[size_t(r)] = next < places.size() ? places[next++] : -1;
+    }
+    if (!valid) {
+        qCWarning(lcQXUI) << "table updates do not match the data source's counts; reloading the table";
+        reloadData();
+        return;
+    }
+
+    auto mapPath = [&](const IndexPath& p) -> IndexPath {
+        if (!p.isValid() || p.section() >= oldCount)
+            return IndexPath();
+        const qsizetype ns = sectionMap[size_t(p.section())];
+        if (ns < 0 || reloadedSections.count(p.section()))
+            return IndexPath();
+        const auto& map = rowMaps[size_t(p.section())];
+        if (p.row() >= qsizetype(map.size()) || map[size_t(p.row())] < 0)
+            return IndexPath();
+        return IndexPath(map[size_t(p.row())], ns);
+    };
+
+    // Cells of rows that go leave with their animation; the others move to their new rows.
+    std::vector<std::pair<QPointer<TableViewCell>, TableViewRowAnimation>> outgoing;
+    std::map<IndexPath, TableViewCell*> moved;
+    QHash<IndexPath, TableViewRowAnimation> incoming;
+    for (auto& [path, cell] : cells_) {
+        const qsizetype s = path.section();
+        TableViewRowAnimation animation = TableViewRowAnimation::Fade;
+        bool leaves = false;
+        if (deletedSections.count(s)) {
+            animation = deletedSections[s];
+            leaves = true;
+        } else if (reloadedSections.count(s)) {
+            animation = reloadedSections[s];
+            leaves = true;
+        } else if (deletedRows[s].count(path.row())) {
+            animation = deletedRows[s][path.row()];
+            leaves = true;
+        } else if (reloadedRows[s].count(path.row())) {
+            animation = reloadedRows[s][path.row()];
+            leaves = true;
+        }
+        if (leaves) {
+            outgoing.emplace_back(cell, animation);
+            continue;
+        }
+        moved[mapPath(path)] = cell;
+    }
+    for (const auto& [s, animation] : insertedSections)
+        for (qsizetype r = 0; r < newRows[size_t(s)]; ++r)
+            incoming.insert(IndexPath(r, s), animation);
+    for (const auto& [s, animation] : reloadedSections)
+        if (const qsizetype ns = sectionMap[size_t(s)]; ns >= 0)
+            for (qsizetype r = 0; r < newRows[size_t(ns)]; ++r)
+                incoming.insert(IndexPath(r, ns), animation);
+    for (const auto& [s, rows] : insertedRows)
+        for (const auto& [r, animation] : rows)
+            incoming.insert(IndexPath(r, s), animation);
+    for (const auto& [s, rows] : reloadedRows)
+        for (const auto& [r, animation] : rows) {
+            const qsizetype ns = sectionMap[size_t(s)];
+            if (ns >= 0 && r < qsizetype(rowMaps[size_t(s)].size()))
+                incoming.insert(IndexPath(rowMaps[size_t(s)][size_t(r)], ns), animation);
+        }
+
+    const IndexPath endedSwipe = swipeEditing_;
+    selected_ = mapPath(selected_);
+    highlighted_ = IndexPath();
+    trackingTouch_ = nullptr;
+    swipeEditing_ = mapPath(swipeEditing_);
+    editControlOpen_ = mapPath(editControlOpen_);
+    cells_ = std::move(moved);
+    cells_.erase(IndexPath());
+    loadSections(true);
+
+    // New rows start from where their animation brings them in.
+    const QRectF visible(contentOffset(), bounds().size());
+    const QList<IndexPath> shownPaths = indexPathsForRowsInRect(visible);
+    const qreal width = bounds().width();
+    for (const IndexPath& path : shownPaths) {
+        if (cells_.count(path))
+            continue;
+        TableViewCell* cell = makeCell(path);
+        cells_[path] = cell;
+        const QRectF target = rowRect(path);
+        switch (incoming.value(path, TableViewRowAnimation::None)) {
+        case TableViewRowAnimation::Right:
+            cell->setFrame(target.translated(width, 0));
+            break;
+        case TableViewRowAnimation::Left:
+            cell->setFrame(target.translated(-width, 0));
+            break;
+        case TableViewRowAnimation::Top:
+            cell->setFrame(target.translated(0, -target.height()));
+            cell->setAlpha(0);
+            break;
+        case TableViewRowAnimation::Bottom:
+            cell->setFrame(target.translated(0, target.height()));
+            cell->setAlpha(0);
+            break;
+        case TableViewRowAnimation::None:
+            break;
+        default:
+            cell->setAlpha(0);
+            break;
+        }
+    }
+    for (auto& [cell, animation] : outgoing)
+        if (cell)
+            dying_.push_back(cell);
+
+    QPointer<TableView> self(this);
+    View::animateWithDurationAnimationsCompletion(updateAnimationDuration, [&] {
+        for (auto& [path, cell] : cells_) {
+            cell->setFrame(rowRect(path));
+            cell->setAlpha(1);
+            configureCell(cell, path);
+        }
+        for (auto& [cell, animation] : outgoing) {
+            if (!cell)
+                continue;
+            const QRectF f = cell->frame();
+            switch (animation) {
+            case TableViewRowAnimation::Right:
+                cell->setFrame(f.translated(width, 0));
+                break;
+            case TableViewRowAnimation::Left:
+                cell->setFrame(f.translated(-width, 0));
+                break;
+            case TableViewRowAnimation::Top:
+                cell->setFrame(f.translated(0, -f.height()));
+                cell->setAlpha(0);
+                break;
+            case TableViewRowAnimation::Bottom:
+                cell->setFrame(f.translated(0, f.height()));
+                cell->setAlpha(0);
+                break;
+            case TableViewRowAnimation::None:
+                cell->setHidden(true);
+                break;
+            default:
+                cell->setAlpha(0);
+                break;
+            }
+        }
+        tileSectionViews();
+    }, [self, outgoing](bool) {
+        if (!self)
+            return;
+        for (const auto& [cell, animation] : outgoing) {
+            if (!cell)
+                continue;
+            auto& dying = self->dying_;
+            if (std::find(dying.begin(), dying.end(), cell.data()) == dying.end())
+                continue; // already recycled by a reload
+            dying.erase(std::remove(dying.begin(), dying.end(), cell.data()), dying.end());
+            self->enqueueCell(cell);
+        }
+    });
+    if (!self)
+        return;
+    // Rows pushed off the screen by the change go back to the queue.
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (!shownPaths.contains(it->first)) {
+            enqueueCell(it->second);
+            it = cells_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (endedSwipe.isValid() && !swipeEditing_.isValid())
+        if (auto d = delegate_.lock())
+            d->tableViewDidEndEditingRowAtIndexPath(this, endedSwipe);
+    setNeedsLayout();
+}
+
+// Selection --------------------------------------------------------------------------------------
+
+void TableView::selectRowByUser(const IndexPath& path)
+{
+    auto d = delegate_.lock();
+    IndexPath target = path;
+    if (d) {
+        const std::optional<IndexPath> answer = d->tableViewWillSelectRowAtIndexPath(this, path);
+        if (!answer || !answer->isValid())
+            return;
+        target = *answer;
+    }
+    QPointer<TableView> self(this);
+    if (selected_.isValid() && selected_ != target) {
+        const IndexPath old = selected_;
+        bool deselect = true;
+        if (d) {
+            const std::optional<IndexPath> answer = d->tableViewWillDeselectRowAtIndexPath(this, old);
+            deselect = answer.has_value();
+        }
+        if (deselect) {
+            selected_ = IndexPath();
+            if (auto it = cells_.find(old); it != cells_.end())
+                it->second->setSelectedAnimated(false, false);
+            if (d)
+                d->tableViewDidDeselectRowAtIndexPath(this, old);
+            if (!self)
+                return;
+        }
+    }
+    selected_ = target;
+    if (auto it = cells_.find(target); it != cells_.end())
+        it->second->setSelectedAnimated(true, false);
+    if (d)
+        d->tableViewDidSelectRowAtIndexPath(this, target);
+}
+
+void TableView::selectRowAtIndexPathAnimatedScrollPosition(const IndexPath& path, bool animated, TableViewScrollPosition position)
+{
+    ensureLoaded();
+    if (selected_.isValid() && selected_ != path)
+        if (auto it = cells_.find(selected_); it != cells_.end())
+            it->second->setSelectedAnimated(false, animated);
+    selected_ = rowRect(path).isNull() ? IndexPath() : path;
+    if (!selected_.isValid())
+        return;
+    if (auto it = cells_.find(path); it != cells_.end())
+        it->second->setSelectedAnimated(true, animated);
+    if (position != TableViewScrollPosition::None)
+        scrollToRowAtIndexPathAtScrollPositionAnimated(path, position, animated);
+}
+
+void TableView::deselectRowAtIndexPathAnimated(const IndexPath& path, bool animated)
+{
+    if (selected_ != path)
+        return;
+    selected_ = IndexPath();
+    if (auto it = cells_.find(path); it != cells_.end())
+        it->second->setSelectedAnimated(false, animated);
+}
+
+void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& path, TableViewScrollPosition position,
+                                                               bool animated)
+{
+    ensureLoaded();
+    const QRectF row = rowRect(path);
+    if (row.isNull())
+        return;
+    const QSizeF size = bounds().size();
+    const EdgeInsets insets = contentInset();
+    QPointF offset = contentOffset();
+    switch (position) {
+    case TableViewScrollPosition::Top:
+        offset.setY(row.top() - insets.top);
+        break;
+    case TableViewScrollPosition::Middle:
+        offset.setY(row.center().y() - size.height() / 2);
+        break;
+    case TableViewScrollPosition::Bottom:
+        offset.setY(row.bottom() - size.height() + insets.bottom);
+        break;
+    case TableViewScrollPosition::None:
+        scrollRectToVisibleAnimated(row, animated);
+        return;
+    }
+    const QPointF min = minimumContentOffset(), max = maximumContentOffset();
+    offset.setY(std::clamp(offset.y(), min.y(), max.y()));
+    setContentOffsetAnimated(offset, animated);
+}
+
+void TableView::scrollToNearestSelectedRowAtScrollPositionAnimated(TableViewScrollPosition position, bool animated)
+{
+    if (selected_.isValid())
+        scrollToRowAtIndexPathAtScrollPositionAnimated(selected_, position, animated);
+}
+
+// Touches ----------------------------------------------------------------------------------------
+
+void TableView::touchesBeganWithEvent(const TouchSet& touches, Event*)
+{
+    if (trackingTouch_ || touches.empty())
+        return;
+    Touch* touch = touches.front();
+    if (swipeEditing_.isValid()) {
+        // A touch anywhere else ends the delete confirmation instead of selecting.
+        endSwipeEditing();
+        return;
+    }
+    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_))
+        return;
+    const IndexPath path = indexPathForRowAtPoint(touch->locationInView(this));
+    if (!path.isValid())
+        return;
+    trackingTouch_ = touch;
+    highlighted_ = path;
+    if (auto it = cells_.find(path); it != cells_.end())
+        it->second->setHighlightedAnimated(true, false);
+}
+
+void TableView::touchesMovedWithEvent(const TouchSet& touches, Event*)
+{
+    if (!trackingTouch_ || std::find(touches.begin(), touches.end(), trackingTouch_) == touches.end())
+        return;
+    if (!rowRect(highlighted_).contains(trackingTouch_->locationInView(this))) {
+        if (auto it = cells_.find(highlighted_); it != cells_.end())
+            it->second->setHighlightedAnimated(false, false);
+        highlighted_ = IndexPath();
+        trackingTouch_ = nullptr;
+    }
+}
+
+void TableView::touchesEndedWithEvent(const TouchSet& touches, Event*)
+{
+    if (!trackingTouch_ || std::find(touches.begin(), touches.end(), trackingTouch_) == touches.end())
+        return;
+    const IndexPath path = highlighted_;
+    const bool inside = rowRect(path).contains(trackingTouch_->locationInView(this));
+    trackingTouch_ = nullptr;
+    highlighted_ = IndexPath();
+    if (auto it = cells_.find(path); it != cells_.end())
+        it->second->setHighlightedAnimated(false, false);
+    if (inside)
+        selectRowByUser(path);
+}
+
+void TableView::touchesCancelledWithEvent(const TouchSet& touches, Event*)
+{
+    if (!trackingTouch_ || std::find(touches.begin(), touches.end(), trackingTouch_) == touches.end())
+        return;
+    if (auto it = cells_.find(highlighted_); it != cells_.end())
+        it->second->setHighlightedAnimated(false, false);
+    highlighted_ = IndexPath();
+    trackingTouch_ = nullptr;
+}
+
+// Editing ----------------------------------------------------------------------------------------
+
+bool TableView::rowIsDeletable(const IndexPath& path)
+{
+    auto ds = dataSource_.lock();
+    if (!ds || !ds->tableViewCanEditRowAtIndexPath(this, path))
+        return false;
+    auto d = delegate_.lock();
+    const TableViewCellEditingStyle style = d ? d->tableViewEditingStyleForRowAtIndexPath(this, path)
+                                              : TableViewCellEditingStyle::Delete;
+    return style == TableViewCellEditingStyle::Delete;
+}
+
+void TableView::setEditingAnimated(bool editing, bool animated)
+{
+    if (editing == editing_)
+        return;
+    endSwipeEditing();
+    editing_ = editing;
+    editControlOpen_ = IndexPath();
+    swipe_->setEnabled(!editing);
+    auto apply = [this] {
+        for (auto& [path, cell] : cells_)
+            configureCell(cell, path);
+    };
+    if (animated)
+        View::animateWithDurationAnimations(updateAnimationDuration, apply);
+    else
+        apply();
+}
+
+void TableView::handleSwipe()
+{
+    const IndexPath path = indexPathForRowAtPoint(swipe_->locationInView(this));
+    if (!path.isValid() || editing_ || !rowIsDeletable(path))
+        return;
+    if (swipeEditing_ == path) {
+        endSwipeEditing();
+        return;
+    }
+    showDeleteConfirmation(path, true);
+}
+
+void TableView::showDeleteConfirmation(const IndexPath& path, bool)
+{
+    endSwipeEditing();
+    if (auto d = delegate_.lock())
+        d->tableViewWillBeginEditingRowAtIndexPath(this, path);
+    swipeEditing_ = path;
+    if (auto it = cells_.find(path); it != cells_.end())
+        configureCell(it->second, path);
+}
+
+void TableView::endSwipeEditing()
+{
+    if (!swipeEditing_.isValid())
+        return;
+    const IndexPath path = swipeEditing_;
+    swipeEditing_ = IndexPath();
+    if (auto it = cells_.find(path); it != cells_.end())
+        configureCell(it->second, path);
+    if (auto d = delegate_.lock())
+        d->tableViewDidEndEditingRowAtIndexPath(this, path);
+}
+
+void TableView::cellEditControlTapped(TableViewCell* cell)
+{
+    const IndexPath path = indexPathForCell(cell);
+    if (!path.isValid() || !editing_)
+        return;
+    const IndexPath previous = editControlOpen_;
+    editControlOpen_ = previous == path ? IndexPath() : path;
+    for (const IndexPath& p : {previous, path})
+        if (auto it = cells_.find(p); it != cells_.end())
+            configureCell(it->second, p);
+}
+
+void TableView::cellDeleteConfirmed(TableViewCell* cell)
+{
+    const IndexPath path = indexPathForCell(cell);
+    auto ds = dataSource_.lock();
+    if (!path.isValid() || !ds)
+        return;
+    QPointer<TableView> self(this);
+    ds->tableViewCommitEditingStyleForRowAtIndexPath(this, TableViewCellEditingStyle::Delete, path);
+    if (!self)
+        return;
+    // A data source that kept the row still ends the confirmation.
+    if (swipeEditing_ == path)
+        endSwipeEditing();
+    if (editControlOpen_ == path) {
+        editControlOpen_ = IndexPath();
+        if (auto it = cells_.find(path); it != cells_.end())
+            configureCell(it->second, path);
+    }
+}
+
+void TableView::cellAccessoryTapped(TableViewCell* cell)
+{
+    const IndexPath path = indexPathForCell(cell);
+    if (!path.isValid())
+        return;
+    if (auto d = delegate_.lock())
+        d->tableViewAccessoryButtonTappedForRowWithIndexPath(this, path);
+}
+
+} // namespace ui

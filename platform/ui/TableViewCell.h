@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/ui/TableViewTypes.h"
+#include "platform/ui/View.h"
+
+#include <QString>
+
+namespace ui {
+
+class Button;
+class ImageView;
+class Label;
+class TableView;
+
+// One row of a table: a content view holding the style's labels and image, an optional
+// accessory at the right, a background and a selected background, and the edit control and
+// delete button that editing shows. Reused by identifier: prepareForReuse runs before a cell
+// is handed out again.
+class TableViewCell : public View {
+public:
+    TableViewCell(TableViewCellStyle style, const QString& reuseIdentifier);
+    ~TableViewCell() override;
+
+    TableViewCellStyle style() const { return style_; }
+    QString reuseIdentifier() const { return reuseIdentifier_; }
+    virtual void prepareForReuse();
+
+    View* contentView() const { return contentView_; }
+    Label* textLabel();
+    Label* detailTextLabel();
+    ImageView* imageView();
+
+    View* backgroundView() const { return backgroundView_; }
+    void setBackgroundView(View* view);
+    View* selectedBackgroundView();
+    void setSelectedBackgroundView(View* view);
+
+    TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected) { setSelectedAnimated(selected, false); }
+    virtual void setSelectedAnimated(bool selected, bool animated);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted) { setHighlightedAnimated(highlighted, false); }
+    virtual void setHighlightedAnimated(bool highlighted, bool animated);
+
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing) { setEditingAnimated(editing, false); }
+    virtual void setEditingAnimated(bool editing, bool animated);
+    bool showingDeleteConfirmation() const { return stateMask_ & TableViewCellStateShowingDeleteConfirmationMask; }
+    // The table announces editing states; the default shows the edit control and the delete
+    // button for them.
+    virtual void willTransitionToState(unsigned state);
+    virtual void didTransitionToState(unsigned state);
+
+    TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
+    void setAccessoryType(TableViewCellAccessoryType type);
+    View* accessoryView() const { return accessoryView_; }
+    void setAccessoryView(View* view);
+    TableViewCellAccessoryType editingAccessoryType() const { return editingAccessoryType_; }
+    void setEditingAccessoryType(TableViewCellAccessoryType type);
+
+    qsizetype indentationLevel() const { return indentationLevel_; }
+    void setIndentationLevel(qsizetype level) { indentationLevel_ = level; setNeedsLayout(); }
+    qreal indentationWidth() const { return indentationWidth_; }
+    void setIndentationWidth(qreal width) { indentationWidth_ = width; setNeedsLayout(); }
+    bool shouldIndentWhileEditing() const { return shouldIndentWhileEditing_; }
+    void setShouldIndentWhileEditing(bool indent) { shouldIndentWhileEditing_ = indent; setNeedsLayout(); }
+
+    // The table this cell is shown in, if any.
+    TableView* tableView() const;
+    // The delete button and edit control of the editing states (made on first use).
+    Button* deleteConfirmationButton();
+    Button* editControl();
+
+    void layoutSubviews() override;
+    void drawRect(const QRectF& rect) override;
+
+private:
+    friend class TableView;
+    enum class GroupPosition { Single, Top, Middle, Bottom };
+    void updateSelectionAppearance();
+    void updateAccessory();
+    void setTableAppearance(TableViewStyle style, TableViewCellSeparatorStyle separator, const Color& separatorColor,
+                            GroupPosition position);
+    void setDeleteTitle(const QString& title);
+    void setEditingStyle(TableViewCellEditingStyle style) { editingStyle_ = style; }
+
+    TableViewCellStyle style_;
+    QString reuseIdentifier_;
+    View* contentView_ = nullptr;
+    Label* textLabel_ = nullptr;
+    Label* detailTextLabel_ = nullptr;
+    ImageView* imageView_ = nullptr;
+    View* backgroundView_ = nullptr;
+    View* selectedBackgroundView_ = nullptr;
+    View* accessoryView_ = nullptr;
+    View* standardAccessory_ = nullptr;
+    Button* deleteButton_ = nullptr;
+    Button* editControl_ = nullptr;
+    QString deleteTitle_;
+    TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
+    TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
+    TableViewCellAccessoryType editingAccessoryType_ = TableViewCellAccessoryType::None;
+    TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::Delete;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool editing_ = false;
+    unsigned stateMask_ = TableViewCellStateDefaultMask;
+    qsizetype indentationLevel_ = 0;
+    qreal indentationWidth_ = 10;
+    bool shouldIndentWhileEditing_ = true;
+    TableViewStyle tableStyle_ = TableViewStyle::Plain;
+    TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
+    Color separatorColor_;
+    GroupPosition groupPosition_ = GroupPosition::Single;
+};
+
+} // namespace ui

@@ -1,0 +1,264 @@
+#include "platform/ui/TestDriver.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace ui {
+
+namespace {
+constexpr int kFingerBase = 100;
+}
+
+void TestDriver::layout()
+{
+    Screen::mainScreen().layoutWindowsIfNeeded();
+}
+
+QImage TestDriver::renderView(View* view, qreal scale)
+{
+    view->layoutIfNeeded();
+    const QRectF b = view->bounds();
+    QImage image(std::max(1, int(std::ceil(b.width() * scale))), std::max(1, int(std::ceil(b.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    painter.translate(-b.topLeft());
+    view->layer()->renderInContext(painter);
+    painter.end();
+    return image;
+}
+
+QImage TestDriver::renderScreen(qreal scale)
+{
+    layout();
+    const QRectF screen = Screen::mainScreen().bounds();
+    QImage image(int(screen.width() * scale), int(screen.height() * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    Screen::mainScreen().scene()->render(&painter, QRectF(0, 0, image.width(), image.height()), screen);
+    painter.end();
+    return image;
+}
+
+bool TestDriver::saveViewToPng(View* view, const QString& path, qreal scale)
+{
+    return renderView(view, scale).save(path, "PNG");
+}
+
+bool TestDriver::saveScreenToPng(const QString& path, qreal scale)
+{
+    return renderScreen(scale).save(path, "PNG");
+}
+
+QPointF TestDriver::screenPoint(const View* view, const QPointF& point)
+{
+    const QPointF inWindow = view->convertPointToView(point, nullptr);
+    if (Window* window = view->window())
+        return window->convertPointToScreen(inWindow);
+    return inWindow;
+}
+
+void TestDriver::touchDown(View* view, const QPointF& point, int finger)
+{
+    Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Began, screenPoint(view, point)}});
+}
+
+void TestDriver::touchMove(View* view, const QPointF& point, int finger)
+{
+    Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Moved, screenPoint(view, point)}});
+}
+
+void TestDriver::touchUp(View* view, const QPointF& point, int finger)
+{
+    Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Ended, screenPoint(view, point)}});
+}
+
+void TestDriver::touchCancel(View* view, const QPointF& point, int finger)
+{
+    Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Cancelled, screenPoint(view, point)}});
+}
+
+void TestDriver::tap(View* view)
+{
+    layout();
+    tap(view, view->bounds().center());
+}
+
+void TestDriver::tap(View* view, const QPointF& point)
+{
+    layout();
+    const QPointF screen = screenPoint(view, point);
+    Application& app = Application::sharedApplication();
+    app.sendTouches({{kFingerBase, Touch::Phase::Began, screen}});
+    app.sendTouches({{kFingerBase, Touch::Phase::Ended, screen}});
+}
+
+void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, int steps)
+{
+    layout();
+    // The path is fixed in screen coordinates before the first move, so a view that scrolls
+    // under the finger does not bend it.
+    const QPointF start = screenPoint(view, from);
+    const QPointF end = screenPoint(view, to);
+    Application& app = Application::sharedApplication();
+    app.sendTouches({{kFingerBase, Touch::Phase::Began, start}});
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i)
+        app.sendTouches({{kFingerBase, Touch::Phase::Moved, start + (end - start) * (qreal(i) / steps)}});
+    app.sendTouches({{kFingerBase, Touch::Phase::Ended, end}});
+}
+
+void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, fnd::ManualClock& clock, double seconds,
+                       int steps)
+{
+    layout();
+    const QPointF start = screenPoint(view, from);
+    const QPointF end = screenPoint(view, to);
+    Application& app = Application::sharedApplication();
+    app.sendTouches({{kFingerBase, Touch::Phase::Began, start}});
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        clock.advance(fnd::seconds(seconds / steps));
+        app.sendTouches({{kFingerBase, Touch::Phase::Moved, start + (end - start) * (qreal(i) / steps)}});
+    }
+    app.sendTouches({{kFingerBase, Touch::Phase::Ended, end}});
+}
+
+void TestDriver::pinch(View* view, const QPointF& center, qreal fromDistance, qreal toDistance, int steps)
+{
+    layout();
+    const QPointF c = screenPoint(view, center);
+    Application& app = Application::sharedApplication();
+    auto fingers = [&](qreal distance, Touch::Phase phase) {
+        const QPointF half(distance / 2, 0);
+        app.sendTouches({{kFingerBase, phase, c - half}, {kFingerBase + 1, phase, c + half}});
+    };
+    fingers(fromDistance, Touch::Phase::Began);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i)
+        fingers(fromDistance + (toDistance - fromDistance) * (qreal(i) / steps), Touch::Phase::Moved);
+    fingers(toDistance, Touch::Phase::Ended);
+}
+
+void TestDriver::longPress(View* view, const QPointF& point, fnd::ManualClock& clock, double seconds)
+{
+    layout();
+    const QPointF screen = screenPoint(view, point);
+    Application& app = Application::sharedApplication();
+    app.sendTouches({{kFingerBase, Touch::Phase::Began, screen}});
+    clock.advance(fnd::seconds(seconds));
+    app.sendTouches({{kFingerBase, Touch::Phase::Ended, screen}});
+}
+
+bool TestDriver::typeText(View* view, const QString& text)
+{
+    QWidget* target = nullptr;
+    if (auto* bar = dynamic_cast<SearchBar*>(view))
+        view = bar->searchField();
+    if (auto* field = dynamic_cast<TextField*>(view)) {
+        if (!field->isFirstResponder() && !field->becomeFirstResponder())
+            return false;
+        target = field->lineEdit();
+    } else if (auto* textView = dynamic_cast<TextView*>(view)) {
+        if (!textView->isFirstResponder() && !textView->becomeFirstResponder())
+            return false;
+        target = textView->textEdit();
+    }
+    if (!target)
+        return false;
+    for (QChar c : text) {
+        int key = 0;
+        QString typed(c);
+        if (c == QLatin1Char('\n')) {
+            key = Qt::Key_Return;
+            typed = QStringLiteral("\r");
+        } else if (c == QLatin1Char('\b')) {
+            key = Qt::Key_Backspace;
+            typed.clear();
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
+AlertView* TestDriver::visibleAlertView()
+{
+    const auto alerts = AlertView::visibleAlertViews();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it)
+        if (!(*it)->isHidden())
+            return *it;
+    return nullptr;
+}
+
+ActionSheet* TestDriver::visibleActionSheet()
+{
+    const auto sheets = ActionSheet::visibleActionSheets();
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
+        if (!(*it)->isHidden())
+            return *it;
+    return nullptr;
+}
+
+bool TestDriver::pressAlertButtonAtIndex(qsizetype index)
+{
+    AlertView* alert = visibleAlertView();
+    Button* button = alert ? alert->buttonAtIndex(index) : nullptr;
+    if (!button)
+        return false;
+    tap(button);
+    return true;
+}
+
+bool TestDriver::pressAlertButtonWithTitle(const QString& title)
+{
+    AlertView* alert = visibleAlertView();
+    if (!alert)
+        return false;
+    for (qsizetype i = 0; i < alert->numberOfButtons(); ++i)
+        if (alert->buttonTitleAtIndex(i) == title)
+            return pressAlertButtonAtIndex(i);
+    return false;
+}
+
+bool TestDriver::pressActionSheetButtonAtIndex(qsizetype index)
+{
+    ActionSheet* sheet = visibleActionSheet();
+    Button* button = sheet ? sheet->buttonAtIndex(index) : nullptr;
+    if (!button)
+        return false;
+    tap(button);
+    return true;
+}
+
+bool TestDriver::pressActionSheetButtonWithTitle(const QString& title)
+{
+    ActionSheet* sheet = visibleActionSheet();
+    if (!sheet)
+        return false;
+    for (qsizetype i = 0; i < sheet->numberOfButtons(); ++i)
+        if (sheet->buttonTitleAtIndex(i) == title)
+            return pressActionSheetButtonAtIndex(i);
+    return false;
+}
+
+} // namespace ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+namespace ui {
+
+class ActionSheet;
+class AlertView;
+class View;
+
+// What tests (of this layer and of the screens built on it) use to look at and drive the
+// screen offscreen: snapshots of a view or the whole screen, fingers on views (through the
+// real touch delivery), typing into text inputs, and the alert or action sheet on screen.
+// Points are in the coordinates of the view given.
+class TestDriver {
+public:
+    static void layout(); // lays out every window now
+
+    static QImage renderView(View* view, qreal scale = 1);
+    static QImage renderScreen(qreal scale = 1);
+    static bool saveViewToPng(View* view, const QString& path, qreal scale = 1);
+    static bool saveScreenToPng(const QString& path, qreal scale = 1);
+
+    static QPointF screenPoint(const View* view, const QPointF& point);
+    static void touchDown(View* view, const QPointF& point, int finger = 0);
+    static void touchMove(View* view, const QPointF& point, int finger = 0);
+    static void touchUp(View* view, const QPointF& point, int finger = 0);
+    static void touchCancel(View* view, const QPointF& point, int finger = 0);
+    static void tap(View* view); // at its centre
+    static void tap(View* view, const QPointF& point);
+    static void swipe(View* view, const QPointF& from, const QPointF& to, int steps = 6);
+    // The same stroke taking `seconds` on the manual clock (for speeds: flicks, slow drags).
+    static void swipe(View* view, const QPointF& from, const QPointF& to, fnd::ManualClock& clock, double seconds,
+                      int steps = 6);
+    static void pinch(View* view, const QPointF& center, qreal fromDistance, qreal toDistance, int steps = 6);
+    static void longPress(View* view, const QPointF& point, fnd::ManualClock& clock, double seconds = 0.6);
+
+    // Makes the input (text field, text view or search bar) first responder and types into
+    // it key by key: "\n" presses return, "\b" backspace. False when nothing takes the keys.
+    static bool typeText(View* view, const QString& text);
+
+    static AlertView* visibleAlertView();     // the one on screen, or null
+    static ActionSheet* visibleActionSheet(); // the one on screen, or null
+    static bool pressAlertButtonAtIndex(qsizetype index);
+    static bool pressAlertButtonWithTitle(const QString& title);
+    static bool pressActionSheetButtonAtIndex(qsizetype index);
+    static bool pressActionSheetButtonWithTitle(const QString& title);
+};
+
+} // namespace ui

@@ -1,0 +1,248 @@
+#pragma once
+
+#include "platform/foundation/Observable.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Target.h"
+
+#include <QFlags>
+#include <QObject>
+#include <QRectF>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class Event;
+class GestureRecognizer;
+class Layer;
+class ViewController;
+class Window;
+
+enum class ContentMode {
+    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
+    TopLeft, TopRight, BottomLeft, BottomRight
+};
+
+enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+
+enum class AnimationOption : unsigned {
+    LayoutSubviews = 1u << 0,
+    AllowUserInteraction = 1u << 1,
+    BeginFromCurrentState = 1u << 2,
+    Repeat = 1u << 3,
+    Autoreverse = 1u << 4,
+    OverrideInheritedDuration = 1u << 5,
+    OverrideInheritedCurve = 1u << 6,
+    CurveEaseInOut = 0u << 16,
+    CurveEaseIn = 1u << 16,
+    CurveEaseOut = 2u << 16,
+    CurveLinear = 3u << 16,
+};
+Q_DECLARE_FLAGS(AnimationOptions, AnimationOption)
+
+// A rectangular area of the screen that draws itself and takes touches, arranged in a tree.
+// Geometry is in points, floating-point. A view owns its subviews (deleting a view deletes
+// them); a view taken out of its superview with removeFromSuperview belongs to the caller.
+// Views are used on the main thread only.
+class View : public QObject, public Responder, public fnd::Observable {
+public:
+    enum AutoresizingFlag {
+        None = 0,
+        FlexibleLeftMargin = 1 << 0,
+        FlexibleWidth = 1 << 1,
+        FlexibleRightMargin = 1 << 2,
+        FlexibleTopMargin = 1 << 3,
+        FlexibleHeight = 1 << 4,
+        FlexibleBottomMargin = 1 << 5,
+    };
+    Q_DECLARE_FLAGS(Autoresizing, AutoresizingFlag)
+
+    explicit View(const QRectF& frame = QRectF());
+    ~View() override;
+
+    // Geometry. The frame is the view's rectangle in its superview; the bounds its own
+    // coordinate space (the origin scrolls the content); the centre places it; the transform
+    // turns, scales and shifts it about its centre.
+    QRectF frame() const;
+    virtual void setFrame(const QRectF& frame);
+    QRectF bounds() const { return bounds_; }
+    virtual void setBounds(const QRectF& bounds);
+    QPointF center() const { return center_; }
+    virtual void setCenter(const QPointF& center);
+    QTransform transform() const { return transform_; }
+    virtual void setTransform(const QTransform& transform);
+
+    // The tree.
+    View* superview() const { return superview_; }
+    const std::vector<View*>& subviews() const { return subviews_; }
+    Window* window() const;
+    void addSubview(View* view);
+    void insertSubviewAtIndex(View* view, qsizetype index);
+    void insertSubviewAboveSubview(View* view, View* sibling);
+    void insertSubviewBelowSubview(View* view, View* sibling);
+    void bringSubviewToFront(View* view);
+    void sendSubviewToBack(View* view);
+    void exchangeSubviewAtIndexWithSubviewAtIndex(qsizetype index1, qsizetype index2);
+    void removeFromSuperview();
+    bool isDescendantOfView(const View* view) const;
+    View* viewWithTag(int tag);
+
+    virtual void didAddSubview(View* subview);
+    virtual void willRemoveSubview(View* subview);
+    virtual void willMoveToSuperview(View* newSuperview);
+    virtual void didMoveToSuperview();
+    virtual void willMoveToWindow(Window* newWindow);
+    virtual void didMoveToWindow();
+
+    // Layout.
+    Autoresizing autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(Autoresizing mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool autoresizes) { autoresizesSubviews_ = autoresizes; }
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    virtual void layoutSubviews();
+    virtual QSizeF sizeThatFits(const QSizeF& size) const;
+    void sizeToFit();
+
+    // Appearance.
+    Color backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(const Color& color);
+    qreal alpha() const { return alpha_; }
+    virtual void setAlpha(qreal alpha);
+    bool isHidden() const { return hidden_; }
+    virtual void setHidden(bool hidden);
+    bool isOpaque() const { return opaque_; }
+    virtual void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool clipsToBounds() const;
+    void setClipsToBounds(bool clips);
+    ContentMode contentMode() const { return contentMode_; }
+    virtual void setContentMode(ContentMode mode);
+    qreal contentScaleFactor() const { return contentScaleFactor_; }
+    void setContentScaleFactor(qreal factor) { contentScaleFactor_ = factor; }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    Layer* layer() const { return layer_; }
+
+    // Touch handling.
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    virtual void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    virtual void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+
+    // Drawing: drawRect draws the view's content into the current graphics context
+    // (graphicsGetCurrentContext) in bounds coordinates; setNeedsDisplay asks for it again.
+    virtual void drawRect(const QRectF& rect);
+    virtual void setNeedsDisplay();
+    virtual void setNeedsDisplayInRect(const QRectF& rect);
+
+    // Hit testing, in the view's bounds coordinates.
+    virtual View* hitTestWithEvent(const QPointF& point, Event* event);
+    virtual bool pointInsideWithEvent(const QPointF& point, Event* event) const;
+
+    // Conversion between views (null: the window's coordinates).
+    QPointF convertPointToView(const QPointF& point, const View* view) const;
+    QPointF convertPointFromView(const QPointF& point, const View* view) const;
+    QRectF convertRectToView(const QRectF& rect, const View* view) const;
+    QRectF convertRectFromView(const QRectF& rect, const View* view) const;
+
+    // Gesture recognisers attached to this view (the view keeps them).
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(GestureRecognizer* recognizer);
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers() const { return recognizers_; }
+
+    // Resigns the first responder when it is this view or one inside it.
+    bool endEditing(bool force);
+
+    Responder* nextResponder() const override;
+    // The view controller whose view this is, if any.
+    ViewController* viewController() const { return viewController_; }
+
+    // Key-value coding: "frame", "bounds", "center", "alpha", "hidden", "tag".
+    QVariant valueForKey(const QString& key) const override;
+
+    // Animations (see View+Animation.cpp). Changes of frame, bounds, centre, transform, alpha
+    // and background colour made inside an animation are animated on the shared clock; with
+    // animations disabled (the tests' switch) they take effect at once and completions run
+    // immediately with finished = true.
+    static void animateWithDurationAnimations(double duration, const std::function<void()>& animations);
+    static void animateWithDurationAnimationsCompletion(double duration, const std::function<void()>& animations,
+                                                        std::function<void(bool finished)> completion);
+    static void animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, AnimationOptions options,
+                                                                    const std::function<void()>& animations,
+                                                                    std::function<void(bool finished)> completion);
+    static void beginAnimationsContext(const QString& animationID, void* context);
+    static void commitAnimations();
+    static void setAnimationDuration(double duration);
+    static void setAnimationDelay(double delay);
+    static void setAnimationCurve(AnimationCurve curve);
+    static void setAnimationRepeatCount(double repeatCount);
+    static void setAnimationRepeatAutoreverses(bool autoreverses);
+    static void setAnimationBeginsFromCurrentState(bool fromCurrentState);
+    // The animation delegate is only watched; the stop and start handlers are not called once
+    // it is gone.
+    static void setAnimationDelegate(const Target& delegate);
+    static void setAnimationWillStartSelector(std::function<void(const QString& animationID, void* context)> selector);
+    static void setAnimationDidStopSelector(
+        std::function<void(const QString& animationID, bool finished, void* context)> selector);
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
+
+protected:
+    void didAddObserverForKey(const QString& key, fnd::ObservingOptions options) override;
+    // Applies the autoresizing masks of the subviews after the bounds size changed.
+    virtual void resizeSubviewsWithOldSize(const QSizeF& oldSize);
+
+private:
+    friend class ViewController;
+    friend class Window;
+    friend class Animator;
+
+    void setGeometry(const QPointF& center, const QRectF& bounds, bool announce);
+    void resizeWithOldSuperviewSize(const QSizeF& oldSize);
+    void attach(View* view, qsizetype index);
+    void detach(View* view);
+    void restack();
+    void notifyWindowChange(Window* oldWindow, Window* newWindow, bool before);
+    QTransform localToSuperview() const;
+    QTransform localToRoot() const;
+    const View* coordinateRoot() const;
+    static void scheduleLayoutFlush();
+
+    Layer* layer_;
+    View* superview_ = nullptr;
+    std::vector<View*> subviews_;
+    QRectF bounds_;
+    QPointF center_;
+    QTransform transform_;
+    Color backgroundColor_;
+    qreal alpha_ = 1.0;
+    bool hidden_ = false;
+    bool opaque_ = true;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    qreal contentScaleFactor_ = 1.0;
+    int tag_ = 0;
+    Autoresizing autoresizingMask_ = None;
+    bool autoresizesSubviews_ = true;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    bool exclusiveTouch_ = false;
+    bool needsLayout_ = true;
+    bool descendantNeedsLayout_ = false;
+    bool frameObserved_ = false;
+    bool destroying_ = false;
+    ViewController* viewController_ = nullptr;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)
+
+} // namespace ui
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ui::AnimationOptions)

@@ -1,0 +1,145 @@
+#include "platform/ui/WindowHost.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+#include <QCloseEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+
+namespace ui {
+
+namespace {
+constexpr int kMouseFinger = 1;
+}
+
+WindowHost::WindowHost(QWidget* parent) : QGraphicsView(Screen::mainScreen().scene(), parent)
+{
+    const qreal scale = Screen::mainScreen().scale();
+    const QRectF screen = Screen::mainScreen().bounds();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setTransform(QTransform::fromScale(scale, scale));
+    setSceneRect(screen);
+    setFixedSize(int(screen.width() * scale), int(screen.height() * scale));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    QPointer<WindowHost> self(this);
+    auto refresh = [self](const fnd::KeyValueChange&) {
+        if (self)
+            self->updateTitle();
+    };
+    Application& app = Application::sharedApplication();
+    observations_.push_back(app.observe(QStringLiteral("applicationIconBadgeNumber"), {}, refresh));
+    observations_.push_back(app.observe(QStringLiteral("networkActivityIndicatorVisible"), {}, refresh));
+    updateTitle();
+}
+
+WindowHost::~WindowHost() = default;
+
+void WindowHost::updateTitle()
+{
+    const Application& app = Application::sharedApplication();
+    QString title = QStringLiteral("QX");
+    if (app.applicationIconBadgeNumber() != 0)
+        title += QStringLiteral(" (%1)").arg(app.applicationIconBadgeNumber());
+    if (app.isNetworkActivityIndicatorVisible())
+        title += QStringLiteral(" ⟳");
+    setWindowTitle(title);
+}
+
+bool WindowHost::overEmbeddedWidget(const QPointF& scenePoint) const
+{
+    const auto items = scene()->items(scenePoint);
+    return !items.isEmpty() && dynamic_cast<QGraphicsProxyWidget*>(items.first());
+}
+
+void WindowHost::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF point = mapToScene(event->position().toPoint());
+    pressed_ = true;
+    Application::sharedApplication().sendTouches({{kMouseFinger, Touch::Phase::Began, point}});
+    // Embedded text widgets also get the click, for the caret and selection.
+    if (overEmbeddedWidget(point))
+        QGraphicsView::mousePressEvent(event);
+}
+
+void WindowHost::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_)
+        return;
+    const QPointF point = mapToScene(event->position().toPoint());
+    Application::sharedApplication().sendTouches({{kMouseFinger, Touch::Phase::Moved, point}});
+    if (overEmbeddedWidget(point))
+        QGraphicsView::mouseMoveEvent(event);
+}
+
+void WindowHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    const QPointF point = mapToScene(event->position().toPoint());
+    Application::sharedApplication().sendTouches({{kMouseFinger, Touch::Phase::Ended, point}});
+    if (overEmbeddedWidget(point))
+        QGraphicsView::mouseReleaseEvent(event);
+}
+
+void WindowHost::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second press: the application counts the taps itself.
+    mousePressEvent(event);
+}
+
+void WindowHost::wheelEvent(QWheelEvent* event)
+{
+    // The wheel scrolls the scroll view under the pointer, as a drag would.
+    const QPointF point = mapToScene(event->position().toPoint());
+    Window* window = Screen::mainScreen().windowForTouchAtPoint(point);
+    View* view = window ? window->hitTestWithEvent(window->convertPointFromScreen(point), nullptr) : nullptr;
+    for (; view; view = view->superview()) {
+        if (auto* scroll = dynamic_cast<ScrollView*>(view); scroll && scroll->isScrollEnabled()) {
+            QPointF offset = scroll->contentOffset() - QPointF(event->angleDelta()) / 120.0 * 40.0;
+            const QPointF min = scroll->minimumContentOffset(), max = scroll->maximumContentOffset();
+            offset = QPointF(std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y()));
+            scroll->setContentOffset(offset);
+            event->accept();
+            return;
+        }
+    }
+}
+
+void WindowHost::changeEvent(QEvent* event)
+{
+    QGraphicsView::changeEvent(event);
+    Application& app = Application::sharedApplication();
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            app.becomeActive();
+        else if (app.applicationState() == Application::State::Active)
+            app.resignActive();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        if (windowState() & Qt::WindowMinimized)
+            app.enterBackground();
+        else if (app.applicationState() == Application::State::Background)
+            app.enterForeground();
+    }
+}
+
+void WindowHost::closeEvent(QCloseEvent* event)
+{
+    Application::sharedApplication().terminate();
+    event->accept();
+}
+
+} // namespace ui

@@ -1,0 +1,108 @@
+// Alerts and action sheets: button numbering, the delegate's sequence, stacking, and pressing
+// the buttons on screen.
+#include "UiTestSupport.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QPointer>
+
+namespace {
+
+using ui::TestDriver;
+
+class AlertLog : public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
+public:
+    void alertViewClickedButtonAtIndex(ui::AlertView* a, qsizetype i) override { add("clicked", a->tag(), i); }
+    void willPresentAlertView(ui::AlertView* a) override { add("willPresent", a->tag(), -1); }
+    void didPresentAlertView(ui::AlertView* a) override { add("didPresent", a->tag(), -1); }
+    void alertViewWillDismissWithButtonIndex(ui::AlertView* a, qsizetype i) override { add("willDismiss", a->tag(), i); }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* a, qsizetype i) override { add("didDismiss", a->tag(), i); }
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* s, qsizetype i) override { add("sheet clicked", s->tag(), i); }
+    void actionSheetDidDismissWithButtonIndex(ui::ActionSheet* s, qsizetype i) override { add("sheet didDismiss", s->tag(), i); }
+    void add(const std::string& what, int tag, qsizetype index)
+    {
+        log.push_back(what + " " + std::to_string(tag) + (index >= 0 ? " " + std::to_string(index) : ""));
+    }
+    std::vector<std::string> log;
+};
+
+class AlertTest : public uitest::UiTest {
+protected:
+    std::shared_ptr<AlertLog> delegate = std::make_shared<AlertLog>();
+};
+
+TEST_F(AlertTest, ButtonsAreNumberedCancelFirstAndPressingDismisses)
+{
+    auto* alert = new ui::AlertView(QString(), QStringLiteral("Niepoprawne hasło."), delegate, QStringLiteral("OK"), {});
+    alert->setTag(15);
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), -1);
+    EXPECT_EQ(alert->addButtonWithTitle(QStringLiteral("Ponów")), 1);
+    EXPECT_EQ(alert->numberOfButtons(), 2);
+    alert->show();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(TestDriver::visibleAlertView(), alert);
+    QPointer<ui::AlertView> guard(alert);
+    ASSERT_TRUE(TestDriver::pressAlertButtonAtIndex(1));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"willPresent 15", "didPresent 15", "clicked 15 1", "willDismiss 15 1",
+                                                       "didDismiss 15 1"}));
+    EXPECT_EQ(TestDriver::visibleAlertView(), nullptr);
+    EXPECT_TRUE(guard); // deleted on the next turn of the event loop, not inside its own call
+}
+
+TEST_F(AlertTest, ALaterAlertCoversAnEarlierOneUntilDismissed)
+{
+    auto* first = new ui::AlertView(QStringLiteral("Pierwszy"), QString(), delegate, QStringLiteral("OK"), {});
+    auto* second = new ui::AlertView(QStringLiteral("Drugi"), QString(), delegate, QStringLiteral("Anuluj"),
+                                     {QStringLiteral("Tak"), QStringLiteral("Nie")});
+    first->setTag(1);
+    second->setTag(2);
+    first->show();
+    second->show();
+    EXPECT_EQ(TestDriver::visibleAlertView(), second);
+    // Three buttons stack, the cancel button last.
+    EXPECT_GT(second->buttonAtIndex(0)->frame().top(), second->buttonAtIndex(2)->frame().top());
+    ASSERT_TRUE(TestDriver::pressAlertButtonWithTitle(QStringLiteral("Nie")));
+    EXPECT_EQ(TestDriver::visibleAlertView(), first);
+    second = nullptr;
+    first->dismissWithClickedButtonIndexAnimated(0, false); // dismissed in code: nothing clicked
+    EXPECT_EQ(delegate->log.back(), "didDismiss 1 0");
+    EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "clicked 1 0"), 0);
+    EXPECT_EQ(TestDriver::visibleAlertView(), nullptr);
+}
+
+TEST_F(AlertTest, TwoButtonsSitSideBySideWithCancelOnTheLeft)
+{
+    auto* alert = new ui::AlertView(QString(), QStringLiteral("Czy chcesz dostawać powiadomienia Push o nieodebranych wiadomościach QX?"),
+                                    delegate, QStringLiteral("Nie"), {QStringLiteral("Tak")});
+    alert->show();
+    const QRectF no = alert->buttonAtIndex(0)->frame();
+    const QRectF yes = alert->buttonAtIndex(1)->frame();
+    EXPECT_EQ(no.top(), yes.top());
+    EXPECT_LT(no.left(), yes.left());
+    // The alert is centred on the screen and tall enough for its wrapped message.
+    EXPECT_NEAR(alert->frame().center().x(), 160, 0.5);
+    EXPECT_NEAR(alert->frame().center().y(), 240, 0.5);
+    EXPECT_GT(alert->frame().height(), 120);
+}
+
+TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast)
+{
+    auto* sheet = new ui::ActionSheet(QStringLiteral("Plik"), delegate, QStringLiteral("Anuluj"), QStringLiteral("Usuń"),
+                                      {QStringLiteral("Zmień nazwę"), QStringLiteral("Wyślij")});
+    sheet->setTag(4);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    sheet->showInView(window());
+    EXPECT_EQ(TestDriver::visibleActionSheet(), sheet);
+    EXPECT_EQ(sheet->frame().bottom(), 480); // at the bottom of the screen
+    ASSERT_TRUE(TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wyślij")));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"sheet clicked 4 2", "sheet didDismiss 4 2"}));
+    EXPECT_EQ(TestDriver::visibleActionSheet(), nullptr);
+}
+
+} // namespace

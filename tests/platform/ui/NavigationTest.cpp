@@ -1,0 +1,228 @@
+// View controllers: loading, appearance callbacks through navigation and modal presentation,
+// the navigation bar's back button and items, memory warnings and rotation.
+#include "UiTestSupport.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Toolbar.h"
+
+#include <QPointer>
+
+namespace {
+
+using ui::TestDriver;
+
+std::vector<std::string>* gLog = nullptr;
+
+class Screen : public ui::ViewController {
+public:
+    explicit Screen(std::string name) : name_(std::move(name)) { setTitle(QString::fromStdString(name_)); }
+    void loadView() override
+    {
+        record("load");
+        ViewController::loadView();
+    }
+    void viewDidLoad() override { record("didLoad"); }
+    void viewDidUnload() override { record("unload"); }
+    void viewWillAppear(bool) override { record("willAppear"); }
+    void viewDidAppear(bool) override { record("didAppear"); }
+    void viewWillDisappear(bool) override { record("willDisappear"); }
+    void viewDidDisappear(bool) override { record("didDisappear"); }
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) override
+    {
+        return o != ui::InterfaceOrientation::PortraitUpsideDown;
+    }
+    void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation, double) override { record("willRotate"); }
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation) override { record("didRotate"); }
+    void record(const std::string& what)
+    {
+        if (gLog)
+            gLog->push_back(name_ + "." + what);
+    }
+    std::string name_;
+};
+
+class NavDelegate : public ui::NavigationControllerDelegate {
+public:
+    void navigationControllerWillShowViewControllerAnimated(ui::NavigationController*, ui::ViewController* c, bool) override
+    {
+        gLog->push_back("will show " + static_cast<Screen*>(c)->name_);
+    }
+    void navigationControllerDidShowViewControllerAnimated(ui::NavigationController*, ui::ViewController* c, bool) override
+    {
+        gLog->push_back("did show " + static_cast<Screen*>(c)->name_);
+    }
+};
+
+class NavigationTest : public uitest::UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        gLog = &log;
+        root = std::make_shared<Screen>("root");
+        nav = std::make_shared<ui::NavigationController>(root);
+        delegate = std::make_shared<NavDelegate>();
+        nav->setDelegate(delegate);
+        window()->setRootViewController(nav);
+        log.clear();
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        gLog = nullptr;
+    }
+    std::vector<std::string> log;
+    std::shared_ptr<Screen> root;
+    std::shared_ptr<ui::NavigationController> nav;
+    std::shared_ptr<NavDelegate> delegate;
+};
+
+TEST_F(NavigationTest, PushAndPopTellBothScreensInOrder)
+{
+    auto detail = std::make_shared<Screen>("detail");
+    nav->pushViewControllerAnimated(detail, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"will show detail", "detail.load", "detail.didLoad", "detail.willAppear",
+                                             "root.willDisappear", "root.didDisappear", "detail.didAppear", "did show detail"}));
+    EXPECT_EQ(detail->navigationController(), nav.get());
+    EXPECT_EQ(detail->view()->frame(), QRectF(0, 44, 320, 416));
+    EXPECT_EQ(root->view()->superview(), nullptr); // off screen while covered
+    EXPECT_EQ(nav->navigationBar()->topItem(), detail->navigationItem());
+
+    log.clear();
+    auto popped = nav->popViewControllerAnimated(true);
+    EXPECT_EQ(popped, detail);
+    EXPECT_EQ(log, (std::vector<std::string>{"will show root", "root.willAppear", "detail.willDisappear", "detail.didDisappear",
+                                             "root.didAppear", "did show root"}));
+    EXPECT_EQ(detail->navigationController(), nullptr);
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr); // the root stays
+}
+
+TEST_F(NavigationTest, BackButtonPopsAndIsTitledAfterThePreviousScreen)
+{
+    auto detail = std::make_shared<Screen>("detail");
+    nav->pushViewControllerAnimated(detail, false);
+    TestDriver::layout();
+    ui::View* back = nav->navigationBar()->backButtonView();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<ui::Button*>(back)->currentTitle(), QStringLiteral("root"));
+    TestDriver::tap(back);
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_EQ(nav->navigationBar()->backButtonView(), nullptr);
+
+    // A left item replaces the back button; its action runs on a tap.
+    int taps = 0;
+    auto second = std::make_shared<Screen>("second");
+    second->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        QStringLiteral("Anuluj"), ui::BarButtonItem::Style::Bordered, ui::Target(), [&](ui::BarButtonItem*) { ++taps; }));
+    nav->pushViewControllerAnimated(second, false);
+    TestDriver::layout();
+    EXPECT_EQ(nav->navigationBar()->backButtonView(), nullptr);
+    TestDriver::tap(nav->navigationBar()->leftItemView());
+    EXPECT_EQ(taps, 1);
+    // Changing the item's title reaches the bar at once.
+    second->navigationItem()->leftBarButtonItem()->setTitle(QStringLiteral("Zamknij"));
+    EXPECT_EQ(static_cast<ui::Button*>(nav->navigationBar()->leftItemView())->currentTitle(), QStringLiteral("Zamknij"));
+}
+
+TEST_F(NavigationTest, ABarItemKeepsItsCustomViewAcrossBars)
+{
+    auto* badge = new ui::View(QRectF(0, 0, 40, 30));
+    QPointer<ui::View> guard(badge);
+    auto item = std::make_shared<ui::BarButtonItem>(badge);
+    root->navigationItem()->setRightBarButtonItem(item);
+    TestDriver::layout();
+    EXPECT_EQ(nav->navigationBar()->rightItemView(), badge);
+    EXPECT_EQ(badge->frame(), QRectF(320 - 5 - 40, 7, 40, 30));
+    root->navigationItem()->setRightBarButtonItem(nullptr); // the bar lets go, the item keeps it
+    EXPECT_TRUE(guard);
+    EXPECT_EQ(badge->superview(), nullptr);
+    item.reset(); // the item goes, and its view with it
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(NavigationTest, PopToRootReleasesTheScreensAbove)
+{
+    auto a = std::make_shared<Screen>("a");
+    auto b = std::make_shared<Screen>("b");
+    nav->pushViewControllerAnimated(a, false);
+    nav->pushViewControllerAnimated(b, false);
+    std::weak_ptr<Screen> weakA = a, weakB = b;
+    a.reset();
+    b.reset();
+    log.clear();
+    const auto popped = nav->popToRootViewControllerAnimated(true);
+    ASSERT_EQ(popped.size(), 2u);
+    EXPECT_EQ(log, (std::vector<std::string>{"will show root", "root.willAppear", "b.willDisappear", "b.didDisappear",
+                                             "root.didAppear", "did show root"}));
+    EXPECT_FALSE(weakA.expired()); // until the caller lets go of what was popped
+}
+
+TEST_F(NavigationTest, HidingTheBarsResizesTheScreen)
+{
+    nav->setToolbarHidden(false);
+    root->setToolbarItems({std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::FlexibleSpace, ui::Target(), nullptr),
+                           std::make_shared<ui::BarButtonItem>(QStringLiteral("Wróć"), ui::BarButtonItem::Style::Bordered,
+                                                               ui::Target(), nullptr)});
+    nav->setNavigationBarHiddenAnimated(true, true);
+    EXPECT_EQ(root->view()->frame(), QRectF(0, 0, 320, 460 - 44));
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
+    TestDriver::layout();
+    ui::View* item = nav->toolbar()->viewForItemAtIndex(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NEAR(item->frame().right(), 320 - 6, 0.5); // pushed right by the flexible space
+}
+
+TEST_F(NavigationTest, ModalPresentationCoversAndRestoresThePresenter)
+{
+    auto modal = std::make_shared<Screen>("modal");
+    root->presentModalViewControllerAnimated(modal, true);
+    EXPECT_EQ(nav->modalViewController(), modal); // the root of the containment presents
+    EXPECT_EQ(modal->presentingViewController(), nav.get());
+    EXPECT_EQ(modal->view()->frame(), ui::Screen::mainScreen().applicationFrame());
+    EXPECT_EQ(modal->view()->window(), window());
+    EXPECT_TRUE(nav->view()->isHidden());
+    EXPECT_EQ(log.back(), "modal.didAppear");
+    std::weak_ptr<Screen> weak = modal;
+    modal.reset();
+    log.clear();
+    weak.lock()->dismissModalViewControllerAnimated(true); // asked of the presented one
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(nav->view()->isHidden());
+    EXPECT_EQ(nav->modalViewController(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"modal.willDisappear", "will show root", "root.willAppear", "modal.didDisappear",
+                                             "root.didAppear", "did show root"}));
+}
+
+TEST_F(NavigationTest, MemoryWarningUnloadsOnlyScreensOffScreen)
+{
+    auto detail = std::make_shared<Screen>("detail");
+    root->view();
+    nav->pushViewControllerAnimated(detail, false);
+    log.clear();
+    ui::Application::sharedApplication().receiveMemoryWarning();
+    EXPECT_EQ(log, std::vector<std::string>{"root.unload"});
+    EXPECT_FALSE(root->isViewLoaded());
+    EXPECT_TRUE(detail->isViewLoaded());
+    log.clear();
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(log.front(), "will show root");
+    EXPECT_EQ(log[1], "root.load"); // made again when it comes back
+}
+
+TEST_F(NavigationTest, RotationAsksAndTellsTheVisibleScreens)
+{
+    EXPECT_FALSE(nav->rotateToInterfaceOrientation(ui::InterfaceOrientation::PortraitUpsideDown));
+    EXPECT_TRUE(nav->rotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(log, (std::vector<std::string>{"root.willRotate", "root.didRotate"}));
+    EXPECT_EQ(ui::Application::sharedApplication().statusBarOrientation(), ui::InterfaceOrientation::LandscapeLeft);
+    nav->rotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// What views look like: snapshots of views and of the screen, checked pixel by pixel where the
+// result is exact (fills, clipping, opacity, transforms, stretched images) and by presence
+// where it is antialiased (text, shadows).
+#include "UiTestSupport.h"
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/StringDrawing.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using ui::Color;
+using ui::TestDriver;
+using ui::View;
+using uitest::colorNear;
+using uitest::pixel;
+
+class RenderTest : public uitest::UiTest {
+protected:
+    View* box(const QRectF& frame, const Color& color, View* parent)
+    {
+        auto* view = new View(frame);
+        view->setBackgroundColor(color);
+        parent->addSubview(view);
+        return view;
+    }
+};
+
+TEST_F(RenderTest, FillsOpacityClippingAndCorners)
+{
+    View* root = box(QRectF(0, 0, 100, 100), Color::blackColor(), window());
+    View* half = box(QRectF(0, 0, 50, 50), Color::whiteColor(), root);
+    half->setAlpha(0.5);
+    View* clip = box(QRectF(50, 50, 40, 40), Color::blueColor(), root);
+    clip->setClipsToBounds(true);
+    clip->layer()->setCornerRadius(10);
+    box(QRectF(20, 20, 40, 40), Color::redColor(), clip); // sticks out of its clipping parent
+    View* hidden = box(QRectF(0, 60, 20, 20), Color::greenColor(), root);
+    hidden->setHidden(true);
+
+    const QImage image = TestDriver::renderView(root, 1);
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    EXPECT_TRUE(colorNear(pixel(image, 10, 10), QColor(128, 128, 128), 2));
+    EXPECT_TRUE(colorNear(pixel(image, 60, 60), Qt::blue, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 80, 80), Qt::red, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 95, 95), Qt::black, 1));   // the red is clipped
+    EXPECT_TRUE(colorNear(pixel(image, 51, 51), Qt::black, 1));   // the rounded corner
+    EXPECT_TRUE(colorNear(pixel(image, 10, 70), Qt::black, 1));   // hidden
+}
+
+TEST_F(RenderTest, TransformsBordersAndScaledRendering)
+{
+    View* root = box(QRectF(0, 0, 100, 100), Color::whiteColor(), window());
+    View* moved = box(QRectF(0, 0, 20, 20), Color::redColor(), root);
+    moved->setTransform(QTransform::fromScale(2, 2) * QTransform::fromTranslate(50, 0));
+    moved->layer()->setBorderWidth(2);
+    moved->layer()->setBorderColor(Color::blackColor());
+    // Doubled about its centre (10, 10), then moved 50 right: it spans x 40..80 and y -10..30;
+    // its border, drawn 2 points wide inside the bounds, becomes 4 wide. Drawn at scale 2.
+    const QImage image = TestDriver::renderView(root, 2);
+    ASSERT_EQ(image.size(), QSize(200, 200));
+    EXPECT_TRUE(colorNear(pixel(image, 120, 40), Qt::red, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 83, 40), Qt::black, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 77, 40), Qt::white, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 120, 62), Qt::white, 1));
+}
+
+class Stripes : public View {
+public:
+    using View::View;
+    void drawRect(const QRectF&) override
+    {
+        ++draws;
+        color.setFill();
+        ui::rectFill(QRectF(0, 0, bounds().width() / 2, bounds().height()));
+    }
+    Color color = Color::greenColor();
+    int draws = 0;
+};
+
+TEST_F(RenderTest, DrawRectDrawsInTheCurrentContext)
+{
+    auto* stripes = new Stripes(QRectF(0, 0, 40, 20));
+    stripes->setBackgroundColor(Color::whiteColor());
+    window()->addSubview(stripes);
+    QImage image = TestDriver::renderView(stripes, 1);
+    EXPECT_TRUE(colorNear(pixel(image, 5, 10), Qt::green, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 35, 10), Qt::white, 1));
+    stripes->color = Color::blueColor();
+    stripes->setNeedsDisplay();
+    image = TestDriver::renderView(stripes, 1);
+    EXPECT_TRUE(colorNear(pixel(image, 5, 10), Qt::blue, 1));
+    EXPECT_GE(stripes->draws, 2);
+}
+
+TEST_F(RenderTest, ShadowsFallOutsideTheView)
+{
+    View* root = box(QRectF(0, 0, 100, 100), Color::whiteColor(), window());
+    View* card = box(QRectF(20, 20, 40, 40), Color::whiteColor(), root);
+    card->layer()->setShadowOpacity(1);
+    card->layer()->setShadowOffset(QSizeF(0, 8));
+    card->layer()->setShadowRadius(2);
+    const QImage image = TestDriver::renderView(root, 1);
+    EXPECT_LT(pixel(image, 40, 64).red(), 150); // below the card: the shadow
+    EXPECT_TRUE(colorNear(pixel(image, 40, 40), Qt::white, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 40, 16), Qt::white, 8)); // above: nothing
+    // The screen (the scene) draws the shadow too.
+    const QImage screen = TestDriver::renderScreen(1);
+    EXPECT_LT(pixel(screen, 40, 64).red(), 200);
+}
+
+TEST_F(RenderTest, LabelsDrawTheirTextAndTruncate)
+{
+    auto* label = new ui::Label(QRectF(0, 0, 80, 30));
+    label->setText(QStringLiteral("Niepoprawny login lub hasło."));
+    label->setTextColor(Color::blackColor());
+    window()->addSubview(label);
+    const QImage image = TestDriver::renderView(label, 1);
+    int dark = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            dark += image.pixelColor(x, y).red() < 100;
+    EXPECT_GT(dark, 40);
+    const QStringList lines = ui::linesWithFontConstrainedToSizeLineBreakMode(label->text(), label->font(), QSizeF(80, 30),
+                                                                              ui::LineBreakMode::TailTruncation);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().endsWith(QChar(0x2026)));
+}
+
+TEST_F(RenderTest, ScreenSnapshotIsWrittenAsPng)
+{
+    box(QRectF(0, 0, 320, 480), Color::rgb255(48, 48, 55), window());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(TestDriver::saveScreenToPng(path, 2));
+    const QImage image(path);
+    EXPECT_EQ(image.size(), QSize(640, 960));
+    EXPECT_TRUE(colorNear(pixel(image, 320, 480), QColor(48, 48, 55), 0));
+}
+
+TEST_F(RenderTest, StretchableImagesKeepTheirCaps)
+{
+    // A 5 x 1 image: red, green, blue, green, red. Caps of 2 keep the ends; the middle
+    // column (blue) stretches.
+    QImage bitmap(5, 1, QImage::Format_ARGB32_Premultiplied);
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::green, Qt::red};
+    for (int x = 0; x < 5; ++x)
+        bitmap.setPixelColor(x, 0, colors[x]);
+    const ui::Image stretchable = ui::Image(bitmap).stretchableImageWithLeftCapWidthTopCapHeight(2, 0);
+    EXPECT_EQ(stretchable.leftCapWidth(), 2);
+    auto* view = new ui::ImageView(stretchable);
+    view->setFrame(QRectF(0, 0, 50, 4));
+    window()->addSubview(view);
+    const QImage image = TestDriver::renderView(view, 1);
+    EXPECT_TRUE(colorNear(pixel(image, 0, 2), Qt::red, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 1, 2), Qt::green, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 25, 2), Qt::blue, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 48, 2), Qt::green, 1));
+    EXPECT_TRUE(colorNear(pixel(image, 49, 2), Qt::red, 1));
+}
+
+TEST_F(RenderTest, ImagesLoadByNameWithTheDoubleResolutionVariant)
+{
+    QTemporaryDir dir;
+    QImage one(10, 6, QImage::Format_ARGB32);
+    one.fill(Qt::red);
+    QImage two(20, 12, QImage::Format_ARGB32);
+    two.fill(Qt::blue);
+    ASSERT_TRUE(one.save(dir.filePath(QStringLiteral("swipe_background.png"))));
+    ASSERT_TRUE(two.save(dir.filePath(QStringLiteral("swipe_background@2x.png"))));
+    const QStringList before = ui::Image::searchPaths();
+    ui::Image::setSearchPaths({dir.path()});
+    ui::Screen::mainScreen().setScale(1);
+    const ui::Image plain = ui::Image::imageNamed(QStringLiteral("swipe_background.png"));
+    EXPECT_EQ(plain.size(), QSizeF(10, 6));
+    EXPECT_EQ(plain.scale(), 1);
+    EXPECT_EQ(ui::Image::imageNamed(QStringLiteral("swipe_background.png")), plain); // cached: the very same image
+    ui::Image::clearCache();
+    ui::Screen::mainScreen().setScale(2);
+    const ui::Image sharp = ui::Image::imageNamed(QStringLiteral("swipe_background.png"));
+    EXPECT_EQ(sharp.size(), QSizeF(10, 6)); // the same size in points
+    EXPECT_EQ(sharp.scale(), 2);
+    EXPECT_EQ(sharp.qImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_FALSE(ui::Image::imageNamed(QStringLiteral("missing")));
+    ui::Screen::mainScreen().setScale(1);
+    ui::Image::setSearchPaths(before);
+}
+
+} // namespace

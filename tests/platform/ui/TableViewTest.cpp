@@ -1,0 +1,308 @@
+// Tables: only the rows on screen have cells, cells are reused, sections and rows change inside
+// updates, rows are selected by taps and deleted by a swipe or in edit mode.
+#include "UiTestSupport.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QPointer>
+
+namespace {
+
+using ui::IndexPath;
+using ui::TableView;
+using ui::TestDriver;
+
+class CountingCell : public ui::TableViewCell {
+public:
+    explicit CountingCell(int* reuses) : TableViewCell(ui::TableViewCellStyle::Subtitle, QStringLiteral("Row")), reuses_(reuses) {}
+    void prepareForReuse() override
+    {
+        TableViewCell::prepareForReuse();
+        ++*reuses_;
+    }
+    int* reuses_;
+};
+
+class Model : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    qsizetype numberOfSectionsInTableView(TableView*) override { return qsizetype(sections.size()); }
+    qsizetype tableViewNumberOfRowsInSection(TableView*, qsizetype s) override { return qsizetype(sections[size_t(s)].size()); }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& path) override
+    {
+        auto* cell = static_cast<CountingCell*>(table->dequeueReusableCellWithIdentifier(QStringLiteral("Row")));
+        if (!cell) {
+            cell = new CountingCell(&reuses);
+            ++made;
+        }
+        cell->textLabel()->setText(sections[size_t(path.section())][size_t(path.row())]);
+        ++asked;
+        return cell;
+    }
+    QString tableViewTitleForHeaderInSection(TableView*, qsizetype s) override
+    {
+        return s < qsizetype(titles.size()) ? titles[size_t(s)] : QString();
+    }
+    bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath& path) override { return path.row() != lockedRow; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(TableView* table, ui::TableViewCellEditingStyle, const IndexPath& path) override
+    {
+        log.push_back("commit " + std::to_string(path.row()));
+        sections[size_t(path.section())].erase(sections[size_t(path.section())].begin() + path.row());
+        table->deleteRowsAtIndexPathsWithRowAnimation({path}, ui::TableViewRowAnimation::Right);
+    }
+    std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        if (path.row() == vetoRow)
+            return std::nullopt;
+        if (path.row() == redirectRow)
+            return IndexPath(0, path.section());
+        return path;
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView*, const IndexPath& path) override { log.push_back("select " + std::to_string(path.row())); }
+    void tableViewDidDeselectRowAtIndexPath(TableView*, const IndexPath& path) override { log.push_back("deselect " + std::to_string(path.row())); }
+    void tableViewWillBeginEditingRowAtIndexPath(TableView*, const IndexPath& path) override { log.push_back("begin " + std::to_string(path.row())); }
+    void tableViewDidEndEditingRowAtIndexPath(TableView*, const IndexPath& path) override { log.push_back("end " + std::to_string(path.row())); }
+    ui::View* tableViewViewForHeaderInSection(TableView*, qsizetype s) override { return s == 1 ? customHeader.data() : nullptr; }
+
+    std::vector<std::vector<QString>> sections;
+    std::vector<QString> titles;
+    std::vector<std::string> log;
+    QPointer<ui::View> customHeader;
+    int made = 0, asked = 0, reuses = 0;
+    qsizetype vetoRow = -1, redirectRow = -1, lockedRow = -1;
+};
+
+std::vector<QString> rows(int n, const QString& prefix = QStringLiteral("r"))
+{
+    std::vector<QString> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(prefix + QString::number(i));
+    return out;
+}
+
+class TableViewTest : public uitest::UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        model = std::make_shared<Model>();
+        table = new TableView(QRectF(0, 0, 320, 440));
+        window()->addSubview(table);
+    }
+    void load()
+    {
+        table->setDataSource(model);
+        table->setDelegate(model);
+        table->reloadData();
+        TestDriver::layout();
+    }
+    QStringList shownTexts()
+    {
+        QStringList texts;
+        for (ui::TableViewCell* cell : table->visibleCells())
+            texts << cell->textLabel()->text();
+        return texts;
+    }
+    std::shared_ptr<Model> model;
+    TableView* table = nullptr;
+};
+
+TEST_F(TableViewTest, OnlyRowsOnScreenHaveCellsAndScrolledRowsReuseThem)
+{
+    model->sections = {rows(10000)};
+    load();
+    EXPECT_EQ(table->contentSize(), QSizeF(320, 10000 * 44));
+    EXPECT_EQ(table->visibleCells().size(), 10); // 440 points of 44-point rows
+    EXPECT_EQ(model->made, 10);
+    table->setContentOffset(QPointF(0, 44 * 5000 + 22));
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), IndexPath(5000, 0));
+    EXPECT_EQ(table->visibleCells().size(), 11); // a row cut at each edge
+    EXPECT_EQ(model->made, 11);
+    EXPECT_EQ(model->reuses, 10);
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(5001, 0))->textLabel()->text(), QStringLiteral("r5001"));
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 0)), nullptr);
+    EXPECT_EQ(table->indexPathForRowAtPoint(QPointF(10, 44 * 9999 + 1)), IndexPath(9999, 0));
+    EXPECT_FALSE(table->indexPathForRowAtPoint(QPointF(10, 44 * 10000 + 1)).isValid());
+}
+
+TEST_F(TableViewTest, SectionHeadersComeFromTitlesOrTheDelegateAndFloatInPlainTables)
+{
+    model->sections = {rows(3), rows(20), rows(2)};
+    model->titles = {QStringLiteral("A"), QString(), QStringLiteral("C")};
+    auto* header = new ui::View(QRectF(0, 0, 320, 22));
+    model->customHeader = header;
+    load();
+    // Section 0: 22 + 3 rows; section 1 (a delegate view): 22 + 20 rows; section 2: 22 + 2 rows.
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(0, 1)), QRectF(0, 22 + 132 + 22, 320, 44));
+    EXPECT_EQ(table->rectForSection(2), QRectF(0, 22 + 132 + 22 + 880, 320, 22 + 88));
+    EXPECT_EQ(table->headerViewForSection(1), header);
+    auto* titleLabel = dynamic_cast<ui::Label*>(table->headerViewForSection(0)->subviews().front());
+    ASSERT_NE(titleLabel, nullptr);
+    EXPECT_EQ(titleLabel->text(), QStringLiteral("A"));
+    // Scrolled into section 1, its header stays at the top of the visible area.
+    table->setContentOffset(QPointF(0, 400));
+    table->visibleCells();
+    EXPECT_EQ(header->frame().top(), 400);
+    // Near the end of the section it is pushed up by the next one.
+    table->setContentOffset(QPointF(0, 22 + 132 + 22 + 880 - 10));
+    table->visibleCells();
+    EXPECT_EQ(header->frame().top(), 22 + 132 + 22 + 880 - 22); // its bottom at the section's end
+    // A view the delegate hands again survives the reload.
+    table->reloadData();
+    EXPECT_EQ(table->headerViewForSection(1), header);
+    EXPECT_FALSE(model->customHeader.isNull());
+}
+
+TEST_F(TableViewTest, UpdatesMoveInsertAndRemoveRows)
+{
+    model->sections = {rows(5)};
+    load();
+    model->sections[0].insert(model->sections[0].begin() + 1, QStringLiteral("new"));
+    model->sections[0].erase(model->sections[0].begin() + 4); // "r3"
+    table->beginUpdates();
+    table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(1, 0)}, ui::TableViewRowAnimation::Fade);
+    table->deleteRowsAtIndexPathsWithRowAnimation({IndexPath(3, 0)}, ui::TableViewRowAnimation::Left);
+    table->endUpdates();
+    EXPECT_EQ(shownTexts(), (QStringList{"r0", "new", "r1", "r2", "r4"}));
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(4, 0)).top(), 4 * 44);
+    for (ui::TableViewCell* cell : table->visibleCells())
+        EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(table->indexPathForCell(cell)));
+
+    model->sections[0][2] = QStringLiteral("changed");
+    const int asked = model->asked;
+    table->reloadRowsAtIndexPathsWithRowAnimation({IndexPath(2, 0)}, ui::TableViewRowAnimation::None);
+    EXPECT_EQ(model->asked, asked + 1);
+    EXPECT_EQ(shownTexts()[2], QStringLiteral("changed"));
+
+    model->sections.push_back(rows(2, QStringLiteral("s")));
+    table->insertSectionsWithRowAnimation(fnd::IndexSet{1}, ui::TableViewRowAnimation::Bottom);
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(shownTexts().back(), QStringLiteral("s1"));
+}
+
+TEST_F(TableViewTest, CountsThatDoNotAddUpReloadInsteadOfFailing)
+{
+    model->sections = {rows(5)};
+    load();
+    model->sections[0].push_back(QStringLiteral("x"));
+    model->sections[0].push_back(QStringLiteral("y"));
+    // One insert announced for two new rows: the table reloads and shows what the data says.
+    table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(5, 0)}, ui::TableViewRowAnimation::Fade);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 7);
+    EXPECT_EQ(shownTexts().size(), 7);
+    table->deleteRowsAtIndexPathsWithRowAnimation({IndexPath(40, 0)}, ui::TableViewRowAnimation::Fade); // no such row
+    EXPECT_EQ(table->numberOfRowsInSection(0), 7);
+}
+
+TEST_F(TableViewTest, TapsSelectAsTheDelegateDecides)
+{
+    model->sections = {rows(8)};
+    model->vetoRow = 3;
+    model->redirectRow = 5;
+    load();
+    TestDriver::tap(table, QPointF(100, 44 * 2 + 10));
+    TestDriver::tap(table, QPointF(100, 44 * 3 + 10)); // refused
+    EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(2, 0));
+    TestDriver::tap(table, QPointF(100, 44 * 5 + 10)); // turned into row 0
+    EXPECT_EQ(model->log, (std::vector<std::string>{"select 2", "deselect 2", "select 0"}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath(IndexPath(0, 0))->isSelected());
+    EXPECT_FALSE(table->cellForRowAtIndexPath(IndexPath(2, 0))->isSelected());
+    table->deselectRowAtIndexPathAnimated(IndexPath(0, 0), false);
+    EXPECT_FALSE(table->indexPathForSelectedRow().isValid());
+    table->setAllowsSelection(false);
+    TestDriver::tap(table, QPointF(100, 10));
+    EXPECT_EQ(model->log.size(), 3u);
+}
+
+TEST_F(TableViewTest, SwipeShowsDeleteAndItsButtonCommits)
+{
+    model->sections = {rows(4)};
+    model->lockedRow = 1;
+    load();
+    TestDriver::swipe(table, QPointF(250, 44 + 20), QPointF(100, 44 + 20)); // the locked row: no delete
+    EXPECT_EQ(model->log, std::vector<std::string>{"select 1"});
+    model->log.clear();
+    TestDriver::swipe(table, QPointF(250, 44 * 2 + 20), QPointF(100, 44 * 2 + 20));
+    EXPECT_EQ(model->log, std::vector<std::string>{"begin 2"});
+    ui::TableViewCell* cell = table->cellForRowAtIndexPath(IndexPath(2, 0));
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(), QStringLiteral("Usuń"));
+    TestDriver::tap(cell->deleteConfirmationButton());
+    EXPECT_EQ(model->log, (std::vector<std::string>{"begin 2", "commit 2", "end 2"}));
+    EXPECT_EQ(shownTexts(), (QStringList{"r0", "r1", "r3"}));
+    EXPECT_FALSE(table->cellForRowAtIndexPath(IndexPath(2, 0))->showingDeleteConfirmation());
+}
+
+TEST_F(TableViewTest, ATapElsewhereEndsTheDeleteConfirmationWithoutSelecting)
+{
+    model->sections = {rows(4)};
+    load();
+    TestDriver::swipe(table, QPointF(250, 20), QPointF(100, 20));
+    TestDriver::tap(table, QPointF(100, 44 * 3 + 20));
+    EXPECT_EQ(model->log, (std::vector<std::string>{"begin 0", "end 0"}));
+    EXPECT_FALSE(table->indexPathForSelectedRow().isValid());
+}
+
+TEST_F(TableViewTest, EditModeShowsControlsOnEditableRows)
+{
+    model->sections = {rows(3)};
+    model->lockedRow = 0;
+    load();
+    table->setEditingAnimated(true, true);
+    ui::TableViewCell* locked = table->cellForRowAtIndexPath(IndexPath(0, 0));
+    ui::TableViewCell* open = table->cellForRowAtIndexPath(IndexPath(1, 0));
+    EXPECT_TRUE(locked->editControl()->isHidden());
+    ASSERT_FALSE(open->editControl()->isHidden());
+    EXPECT_EQ(open->contentView()->frame().left(), 38); // indented past the control
+    TestDriver::tap(open->editControl());
+    EXPECT_TRUE(open->showingDeleteConfirmation());
+    TestDriver::tap(open->deleteConfirmationButton());
+    EXPECT_EQ(model->log, std::vector<std::string>{"commit 1"});
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+    TestDriver::tap(table, QPointF(200, 10)); // no selection while editing
+    EXPECT_FALSE(table->indexPathForSelectedRow().isValid());
+    table->setEditing(false);
+    EXPECT_TRUE(table->cellForRowAtIndexPath(IndexPath(1, 0))->editControl()->isHidden());
+}
+
+struct ScrollCase {
+    ui::TableViewScrollPosition position;
+    qreal offset;
+};
+
+class ScrollToRowTest : public TableViewTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollToRowTest, PlacesTheRow)
+{
+    model->sections = {rows(100)};
+    load();
+    table->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath(50, 0), GetParam().position, true);
+    EXPECT_EQ(table->contentOffset().y(), GetParam().offset);
+    EXPECT_TRUE(table->indexPathsForVisibleRows().contains(IndexPath(50, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ScrollToRowTest,
+                         ::testing::Values(ScrollCase{ui::TableViewScrollPosition::Top, 50 * 44},
+                                           ScrollCase{ui::TableViewScrollPosition::Middle, 50 * 44 + 22 - 220},
+                                           ScrollCase{ui::TableViewScrollPosition::Bottom, 51 * 44 - 440},
+                                           ScrollCase{ui::TableViewScrollPosition::None, 51 * 44 - 440}));
+
+TEST_F(TableViewTest, GroupedTablesInsetTheirRows)
+{
+    auto* grouped = new TableView(QRectF(0, 0, 320, 440), ui::TableViewStyle::Grouped);
+    window()->addSubview(grouped);
+    model->sections = {rows(2), rows(1)};
+    grouped->setDataSource(model);
+    grouped->setDelegate(model);
+    TestDriver::layout();
+    // A 10-point gap above and below each section.
+    EXPECT_EQ(grouped->rectForRowAtIndexPath(IndexPath(0, 1)).top(), 10 + 88 + 10 + 10);
+    ui::TableViewCell* cell = grouped->cellForRowAtIndexPath(IndexPath(0, 0));
+    EXPECT_EQ(cell->contentView()->frame().left(), 10);
+    EXPECT_EQ(cell->contentView()->frame().width(), 300);
+}
+
+} // namespace
