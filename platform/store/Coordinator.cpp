@@ -1,0 +1,314 @@
+#include "platform/store/Coordinator.h"
+
+#include "platform/store/Context.h"
+#include "platform/store/Errors.h"
+#include "platform/store/MappingModel.h"
+#include "platform/store/MigrationManager.h"
+#include "platform/store/Model.h"
+#include "platform/store/SqliteDatabase.h"
+#include "platform/store/StoreFiles.h"
+#include "platform/store/StoreMetadata.h"
+
+#include "platform/foundation/Log.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+constexpr qint64 kLargestKeyBlock = 65536;
+
+bool isCorruption(const fnd::Error& error)
+{
+    return error.domain == kErrorDomain && error.code == ErrorCode::FileReadCorruptFile;
+}
+
+} // namespace
+
+std::shared_ptr<Coordinator> Coordinator::create(std::shared_ptr<const Model> model, int contextStrategy)
+{
+    if (model && !model->isFinalized()) {
+        if (auto error = const_cast<Model*>(model.get())->finalize())
+            qCWarning(lcQXStore) << "The store model does not finalise:" << error->description;
+    }
+    return std::shared_ptr<Coordinator>(new Coordinator(std::move(model), contextStrategy));
+}
+
+Coordinator::Coordinator(std::shared_ptr<const Model> model, int contextStrategy)
+    : model_(std::move(model)), strategy_(contextStrategy)
+{
+}
+
+Coordinator::~Coordinator()
+{
+    std::vector<std::shared_ptr<Context>> pool;
+    {
+        std::lock_guard lock(poolMutex_);
+        pool.swap(pool_);
+    }
+    pool.clear();
+    std::lock_guard lock(storeMutex_);
+    db_.reset();
+}
+
+std::optional<fnd::Error> Coordinator::addPersistentStore(const QString& path, const StoreOptions& options)
+{
+    if (!model_ || !model_->isFinalized())
+        return makeError(ErrorCode::InvalidModel, QStringLiteral("The coordinator's model is not usable."));
+    std::lock_guard lock(storeMutex_);
+    if (hasStore_)
+        return makeError(ErrorCode::PersistentStoreOperation, QStringLiteral("The coordinator already has a store."));
+    auto error = openStore(path, options);
+    if (error && isCorruption(*error)) {
+        const QString movedTo = StoreFiles::moveAside(path);
+        error->userInfo.insert(kFilePathKey, path);
+        error->userInfo.insert(kMovedToPathKey, movedTo);
+        qCWarning(lcQXStore).noquote() << "The store file" << path << "is damaged (" << error->description
+                                       << "); it was moved to" << (movedTo.isEmpty() ? QStringLiteral("(not moved)") : movedTo);
+    }
+    return error;
+}
+
+std::optional<fnd::Error> Coordinator::openStore(const QString& path, const StoreOptions& options)
+{
+    auto db = std::make_unique<SqliteDatabase>();
+    if (auto error = db->open(path)) {
+        if (isCorruption(*error))
+            return error;
+        return makeError(ErrorCode::PersistentStoreOpen, QStringLiteral("Could not open the store: ") + error->description,
+                         {{kFilePathKey, path}});
+    }
+    std::optional<fnd::Error> error;
+    const bool hasMetadata = StoreMetadata::hasMetadataTable(*db, &error);
+    if (error)
+        return error;
+
+    QVariantMap metadata;
+    if (!hasMetadata) {
+        SqliteStatement* tables = db->prepare("SELECT COUNT(*) FROM sqlite_master");
+        if (!tables || tables->step() != SQLITE_ROW)
+            return db->lastError(QStringLiteral("Could not read the store's schema"));
+        const qint64 count = tables->columnInt64(0);
+        tables->reset();
+        if (count > 0)
+            return makeError(ErrorCode::PersistentStoreInvalidType, QStringLiteral("The file is not a store of this kind."),
+                             {{kFilePathKey, path}});
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        if ((error = db->begin()))
+            return error;
+        if ((error = StoreMetadata::createStore(*db, *model_, uuid)) || (error = db->commit())) {
+            db->rollback();
+            return error;
+        }
+        metadata = StoreMetadata::metadataForModel(*model_, uuid);
+    } else {
+        auto read = StoreMetadata::read(*db);
+        if (!read)
+            return read.error;
+        metadata = read.value;
+        if (StoreMetadata::hashesMatchModel(metadata, *model_)) {
+            if ((error = StoreMetadata::createIndexes(*db, *model_)))
+                return error;
+        } else if (options.migratePersistentStoresAutomatically && options.inferMappingModelAutomatically) {
+            auto stored = Model::modelFromDescriptionData(metadata.value(kStoreModelDescriptionKey).toByteArray());
+            if (!stored)
+                return stored.error;
+            auto mapping = MappingModel::inferredMappingModelForSourceModelDestinationModel(stored.value, model_);
+            if (!mapping)
+                return mapping.error;
+            if ((error = MigrationManager::migrateInPlace(*db, *mapping.value, metadata.value(kStoreUUIDKey).toString())))
+                return error;
+            auto reread = StoreMetadata::read(*db);
+            if (!reread)
+                return reread.error;
+            metadata = reread.value;
+            qCInfo(lcQXStore).noquote() << "Migrated the store" << path << "to the current model.";
+        } else {
+            return makeError(ErrorCode::PersistentStoreIncompatibleVersionHash,
+                             QStringLiteral("The model used to open the store is incompatible with the one used to create it."),
+                             {{kMetadataKey, metadata}, {kFilePathKey, path}});
+        }
+    }
+    db_ = std::move(db);
+    path_ = path;
+    uuid_ = metadata.value(kStoreUUIDKey).toString();
+    metadata_ = metadata;
+    ranges_.clear();
+    hasStore_ = true;
+    return std::nullopt;
+}
+
+bool Coordinator::hasPersistentStore() const
+{
+    return hasStore_;
+}
+
+QString Coordinator::persistentStorePath() const
+{
+    std::lock_guard lock(storeMutex_);
+    return path_;
+}
+
+QString Coordinator::storeIdentifier() const
+{
+    std::lock_guard lock(storeMutex_);
+    return uuid_;
+}
+
+QVariantMap Coordinator::metadataForPersistentStore() const
+{
+    std::lock_guard lock(storeMutex_);
+    return metadata_;
+}
+
+Result<QVariantMap> Coordinator::metadataForPersistentStoreAtPath(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return makeError(ErrorCode::FileReadNoSuchFile, QStringLiteral("There is no store at the path."),
+                         {{kFilePathKey, path}});
+    SqliteDatabase db;
+    if (auto error = db.open(path, SqliteDatabase::OpenMode::ReadWrite))
+        return *error;
+    std::optional<fnd::Error> error;
+    if (!StoreMetadata::hasMetadataTable(db, &error)) {
+        if (error)
+            return *error;
+        return makeError(ErrorCode::PersistentStoreInvalidType, QStringLiteral("The file is not a store of this kind."),
+                         {{kFilePathKey, path}});
+    }
+    return StoreMetadata::read(db);
+}
+
+std::shared_ptr<Context> Coordinator::newManagedObjectContext()
+{
+    if (strategy_ == NewContextPerRequest)
+        return Context::create(shared_from_this());
+    if (strategy_ != ContextPool)
+        return nullptr;
+    std::shared_ptr<Context> context;
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!pool_.empty()) {
+            context = std::move(pool_.back());
+            pool_.pop_back();
+        }
+    }
+    if (!context)
+        return Context::create(shared_from_this());
+    context->coordinator_ = shared_from_this();
+    context->pooledCoordinator_.reset();
+    return context;
+}
+
+void Coordinator::releaseManagedObjectContext(const std::shared_ptr<Context>& context)
+{
+    if (!context)
+        return;
+    context->reset();
+    if (strategy_ != ContextPool)
+        return;
+    context->pooledCoordinator_ = weak_from_this();
+    context->coordinator_.reset(); // an idle context must not keep its coordinator alive
+    std::lock_guard lock(poolMutex_);
+    pool_.push_back(context);
+}
+
+std::size_t Coordinator::idleContextCount() const
+{
+    std::lock_guard lock(poolMutex_);
+    return pool_.size();
+}
+
+ObjectID Coordinator::managedObjectIDForURIRepresentation(const QString& uri) const
+{
+    static const QString scheme = QStringLiteral("x-qxstore://");
+    if (!uri.startsWith(scheme))
+        return {};
+    const QStringList parts = uri.mid(scheme.size()).split(QLatin1Char('/'));
+    if (parts.size() != 3 || !parts[2].startsWith(QLatin1Char('p')))
+        return {};
+    bool ok = false;
+    const qint64 key = parts[2].mid(1).toLongLong(&ok);
+    if (!ok || key <= 0 || parts[0] != storeIdentifier())
+        return {};
+    const Entity* entity = model_->entityNamed(parts[1]);
+    if (!entity)
+        return {};
+    return ObjectID(entity, std::make_shared<const ObjectIDSpace>(ObjectIDSpace{model_, parts[0]}), key);
+}
+
+std::optional<fnd::Error> Coordinator::openConnection(SqliteDatabase& db) const
+{
+    QString path;
+    {
+        std::lock_guard lock(storeMutex_);
+        if (!hasStore_)
+            return makeError(ErrorCode::NoPersistentStore, QStringLiteral("The coordinator has no store."));
+        path = path_;
+    }
+    return db.open(path, SqliteDatabase::OpenMode::ReadWrite);
+}
+
+qint64 Coordinator::allocatePrimaryKey(const Entity* entity)
+{
+    std::lock_guard lock(storeMutex_);
+    if (!hasStore_ || !entity)
+        return --temporaryKey_;
+    KeyRange& range = ranges_[entity->rootEntity()];
+    if (range.next >= range.end) {
+        if (auto error = reserveKeys(entity->rootEntity(), range)) {
+            qCWarning(lcQXStore) << "Could not reserve object keys:" << error->description;
+            return --temporaryKey_;
+        }
+    }
+    return range.next++;
+}
+
+std::optional<fnd::Error> Coordinator::reserveKeys(const Entity* root, KeyRange& range)
+{
+    range.block = std::min(range.block * 2, kLargestKeyBlock);
+    if (auto error = db_->begin())
+        return error;
+    auto fail = [this](const QString& what) {
+        fnd::Error error = db_->lastError(what);
+        db_->rollback();
+        return error;
+    };
+    SqliteStatement* select = db_->prepare("SELECT last FROM qx_primary_keys WHERE root = ?");
+    if (!select)
+        return fail(QStringLiteral("Could not read the key table"));
+    select->bindTextCopy(1, root->name());
+    qint64 last = -1;
+    if (select->step() == SQLITE_ROW)
+        last = select->columnInt64(0);
+    select->reset();
+    if (last < 0) {
+        SqliteStatement* max = db_->prepare("SELECT COALESCE(MAX(qx_pk), 0) FROM " + root->tableName());
+        if (!max || max->step() != SQLITE_ROW)
+            return fail(QStringLiteral("Could not read the largest key"));
+        last = max->columnInt64(0);
+        max->reset();
+    }
+    SqliteStatement* write = db_->prepare("INSERT OR REPLACE INTO qx_primary_keys (root, last) VALUES (?, ?)");
+    if (!write)
+        return fail(QStringLiteral("Could not write the key table"));
+    write->bindTextCopy(1, root->name());
+    write->bindInt64(2, last + range.block);
+    if (auto error = db_->run(*write)) {
+        db_->rollback();
+        return error;
+    }
+    if (auto error = db_->commit()) {
+        db_->rollback();
+        return error;
+    }
+    range.next = last + 1;
+    range.end = last + range.block + 1;
+    return std::nullopt;
+}
+
+} // namespace store

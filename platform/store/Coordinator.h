@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/store/ObjectID.h"
+#include "platform/store/Result.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace store {
+
+class Context;
+class Entity;
+class Model;
+class SqliteDatabase;
+
+// Options of Coordinator::addPersistentStore.
+struct StoreOptions {
+    bool migratePersistentStoresAutomatically = false;
+    bool inferMappingModelAutomatically = false;
+};
+
+// A persistent-store coordinator: one model over one SQLite store file (WAL journal, foreign
+// keys on). It adds the store (creating, checking and, when asked, migrating it), hands out
+// object keys, and keeps a pool of object contexts for work off the main thread.
+//
+// Context strategies: 0 makes a new context for every newManagedObjectContext; 1 keeps the
+// contexts given back with releaseManagedObjectContext and hands an idle one out again. The
+// pool is guarded by a lock, so contexts may be taken and given back on any thread; each
+// context is used by one thread at a time.
+class Coordinator : public std::enable_shared_from_this<Coordinator> {
+public:
+    enum ContextStrategy { NewContextPerRequest = 0, ContextPool = 1 };
+
+    // The model must be finalised (it is finalised here when it is not and can be).
+    static std::shared_ptr<Coordinator> create(std::shared_ptr<const Model> model, int contextStrategy = ContextPool);
+    virtual ~Coordinator();
+    Coordinator(const Coordinator&) = delete;
+    Coordinator& operator=(const Coordinator&) = delete;
+
+    const std::shared_ptr<const Model>& managedObjectModel() const { return model_; }
+
+    // Adds the store at `path`: a missing file becomes a new, empty store; an existing store
+    // opens when its entity hashes match the model's. When they do not, the store is migrated
+    // in place when both options are on (its data kept), and otherwise refused with error
+    // 134100 whose user info holds the store's metadata under kMetadataKey. A file that is not
+    // a database, or is damaged, is moved aside (StoreFiles::moveAside, the error logged) and
+    // error 259 is returned; adding again then makes a new store. A coordinator has at most one
+    // store.
+    std::optional<fnd::Error> addPersistentStore(const QString& path, const StoreOptions& options = {});
+    bool hasPersistentStore() const;
+    QString persistentStorePath() const;
+    QString storeIdentifier() const; // the store's UUID
+    QVariantMap metadataForPersistentStore() const;
+    // The metadata of a store file without adding it (entity hashes under
+    // kStoreModelVersionHashesKey, UUID under kStoreUUIDKey).
+    static Result<QVariantMap> metadataForPersistentStoreAtPath(const QString& path);
+
+    // ---- Contexts ----
+    int moContextStrategy() const { return strategy_; }
+    // A context owned by the caller (null for an unknown strategy).
+    std::shared_ptr<Context> newManagedObjectContext();
+    // Gives a context back (null is ignored). Its unsaved changes are dropped and its objects
+    // forgotten before it waits in the pool.
+    void releaseManagedObjectContext(const std::shared_ptr<Context>& context);
+    std::size_t idleContextCount() const;
+
+    ObjectID managedObjectIDForURIRepresentation(const QString& uri) const;
+
+    // ---- For contexts ----
+    std::optional<fnd::Error> openConnection(SqliteDatabase& db) const;
+    // A new key for a row of the entity's hierarchy (negative, temporary, without a store).
+    qint64 allocatePrimaryKey(const Entity* entity);
+
+protected:
+    Coordinator(std::shared_ptr<const Model> model, int contextStrategy);
+
+private:
+    struct KeyRange {
+        qint64 next = 0;
+        qint64 end = 0;
+        qint64 block = 8;
+    };
+
+    std::optional<fnd::Error> openStore(const QString& path, const StoreOptions& options);
+    std::optional<fnd::Error> reserveKeys(const Entity* root, KeyRange& range);
+
+    std::shared_ptr<const Model> model_;
+    const int strategy_;
+
+    mutable std::mutex storeMutex_; // the store's state, its connection and the key ranges
+    std::unique_ptr<SqliteDatabase> db_;
+    QString path_;
+    QString uuid_;
+    QVariantMap metadata_;
+    std::atomic<bool> hasStore_{false};
+    QHash<const Entity*, KeyRange> ranges_;
+    qint64 temporaryKey_ = 0;
+
+    mutable std::mutex poolMutex_;
+    std::vector<std::shared_ptr<Context>> pool_;
+};
+
+} // namespace store
