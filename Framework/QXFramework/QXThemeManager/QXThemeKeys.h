@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QString>
+
+// Names of the theme manager: the change notification and the keys of the theme descriptions.
+// Each key's text is its own name; the same text keys the "Colors" or "Images" entry.
+
+#define QX_THEME_KEY(name) inline const QString name = QStringLiteral(#name)
+
+QX_THEME_KEY(kQXThemeChangedNotification);
+
+// Colours: contact list cells
+QX_THEME_KEY(kQXThemeContactCellBackgroundColor);
+QX_THEME_KEY(kQXThemeContactCellBackgroundColorHighlighted);
+QX_THEME_KEY(kQXThemeContactCellTopLineColor);
+QX_THEME_KEY(kQXThemeContactCellBottomLineColor);
+QX_THEME_KEY(kQXThemeContactCellShowNameColor);
+QX_THEME_KEY(kQXThemeContactCellShowNameColorHighlighted);
+QX_THEME_KEY(kQXThemeContactCellStatusDescriptionColor);
+QX_THEME_KEY(kQXThemeContactCellStatusDescriptionColorHighlighted);
+
+// Colours: contact list
+QX_THEME_KEY(kQXThemeContactsListBackgroundColor);
+QX_THEME_KEY(kQXThemeContactsListSearchBarBackgroundColor);
+QX_THEME_KEY(kQXThemeContactsListNoContactsTextColor);
+QX_THEME_KEY(kQXThemeContactsListSearchBarButtonTintColor);
+
+// Colours: recent list cells and list
+QX_THEME_KEY(kQXThemeRecentListCellBackgroundColor);
+QX_THEME_KEY(kQXThemeRecentListCellBackgroundHighlightedColor);
+QX_THEME_KEY(kQXThemeRecentListCellTopLineColor);
+QX_THEME_KEY(kQXThemeRecentListCellBottomLineColor);
+QX_THEME_KEY(kQXThemeRecentListCellShowNameColor);
+QX_THEME_KEY(kQXThemeRecentListCellShowNameHighlightedColor);
+QX_THEME_KEY(kQXThemeRecentListCellDetailTextColor);
+QX_THEME_KEY(kQXThemeRecentListCellDetailTextHighlightedColor);
+QX_THEME_KEY(kQXThemeRecentListCellTimestampColor);
+QX_THEME_KEY(kQXThemeRecentListCellTimestampHighlightedColor);
+QX_THEME_KEY(kQXThemeRecentListBackgroundColor);
+
+// Colours: recent list header and empty state
+QX_THEME_KEY(kQXThemeRecentNoConversationsBackgroundColor);
+QX_THEME_KEY(kQXThemeRecentNoConversationsTextColor);
+QX_THEME_KEY(kQXThemeRecentTopBackgroundColor);
+QX_THEME_KEY(kQXThemeRecentSectionHeaderTopBorderColor);
+QX_THEME_KEY(kQXThemeRecentSectionHeaderGradientTopColor);
+QX_THEME_KEY(kQXThemeRecentSectionHeaderGradientBottomColor);
+QX_THEME_KEY(kQXThemeRecentSectionHeaderTextColor);
+QX_THEME_KEY(kQXThemeRecentSectionHeaderTextShadowColor);
+
+// Colours: chat screen
+QX_THEME_KEY(kQXThemeChatMineTextColor);
+QX_THEME_KEY(kQXThemeChatTheirTextColor);
+QX_THEME_KEY(kQXThemeChatMineBackgroundColor);
+QX_THEME_KEY(kQXThemeChatTheirBackgroundColor);
+QX_THEME_KEY(kQXThemeChatMineShowNameColor);
+QX_THEME_KEY(kQXThemeChatTheirShowNameColor);
+QX_THEME_KEY(kQXThemeChatMineTimestampColor);
+QX_THEME_KEY(kQXThemeChatTheirTimestampColor);
+QX_THEME_KEY(kQXThemeChatTopLineColor);
+QX_THEME_KEY(kQXThemeChatBottomLineColor);
+QX_THEME_KEY(kQXThemeChatBackgroundColor);
+QX_THEME_KEY(kQXThemeChatMessageInputTextColor);
+
+// Colours: own-status screen
+QX_THEME_KEY(kQXThemeMyStatusViewTopBackgroundColor);
+QX_THEME_KEY(kQXThemeMyStatusViewStatusHistoryBackgroundColor);
+QX_THEME_KEY(kQXThemeMyStatusViewShowNameTextColor);
+QX_THEME_KEY(kQXThemeMyStatusViewShowNameTextShadowColor);
+QX_THEME_KEY(kQXThemeMyStatusStatusPickerBackgroundColor);
+
+// Colours: contact card
+QX_THEME_KEY(kQXThemeContactCardViewBackgroundColor);
+QX_THEME_KEY(kQXThemeContactCardShowNameColor);
+QX_THEME_KEY(kQXThemeContactCardShowNameShadowColor);
+QX_THEME_KEY(kQXThemeContactCardStatusDescriptionColor);
+QX_THEME_KEY(kQXThemeContactCardStatusDescriptionShadowColor);
+QX_THEME_KEY(kQXThemeContactCardLabelColor);
+
+// Colours: public-directory search
+QX_THEME_KEY(kQXThemePubDirSearchDarkBackgroundColor);
+QX_THEME_KEY(kQXThemePubDirSearchLabelTextColor);
+QX_THEME_KEY(kQXThemePubDirSearchLabelTextShadowColor);
+
+// Colours: add-contact screens
+QX_THEME_KEY(kQXThemeAddContactBackgroundColor);
+QX_THEME_KEY(kQXThemeAddContactLabelTextColor);
+QX_THEME_KEY(kQXThemeAddContactLabelShadowColor);
+QX_THEME_KEY(kQXThemeAddContactDetailsBackgroundColor);
+QX_THEME_KEY(kQXThemeAddContactDetailsLightLineColor);
+QX_THEME_KEY(kQXThemeAddContactDetailsDarkLineColor);
+QX_THEME_KEY(kQXThemeAddContactDetailsDimmedFieldColor);
+QX_THEME_KEY(kQXThemeAddContactDetailsShowNameColor);
+QX_THEME_KEY(kQXThemeAddContactDetailsShowNameShadowColor);
+
+// Colours: e-disc
+QX_THEME_KEY(kQXThemeEdiscBackgroundColor);
+QX_THEME_KEY(kQXThemeEdiscCellBackgroundColor);
+QX_THEME_KEY(kQXThemeEdiscCellHighlightedBackgroundColor);
+QX_THEME_KEY(kQXThemeEdiscCellTopLineColor);
+QX_THEME_KEY(kQXThemeEdiscCellBottomLineColor);
+QX_THEME_KEY(kQXThemeEdiscCellTextColor);
+QX_THEME_KEY(kQXThemeEdiscCellTextHighlightedColor);
+QX_THEME_KEY(kQXThemeEdiscCellTextUncachedColor);
+QX_THEME_KEY(kQXThemeEdiscCellDetailTextColor);
+QX_THEME_KEY(kQXThemeEdiscStatusBarTextColor);
+
+// Colours: conference invitation
+QX_THEME_KEY(kQXThemeConferenceInvitationBackgroundColor);
+QX_THEME_KEY(kQXThemeConferenceInvitationCellActiveTextColor);
+QX_THEME_KEY(kQXThemeConferenceInvitationCellInactiveTextColor);
+
+// Colours: archive
+QX_THEME_KEY(kQXThemeArchiveBackgroundColor);
+QX_THEME_KEY(kQXThemeArchiveCellBackgroundHighlightedColor);
+QX_THEME_KEY(kQXThemeArchiveCellLabelColor);
+QX_THEME_KEY(kQXThemeArchiveCellLabelHighlightedColor);
+QX_THEME_KEY(kQXThemeArchiveCellTimestampColor);
+QX_THEME_KEY(kQXThemeArchiveCellTimestampHighlightedColor);
+QX_THEME_KEY(kQXThemeArchiveCellTopLineColor);
+QX_THEME_KEY(kQXThemeArchiveCellBottomLineColor);
+QX_THEME_KEY(kQXThemeArchiveLoadingTextColor);
+
+// Colours: external-apps notifications
+QX_THEME_KEY(kQXThemeExternalAppsNotificationBackgroundColor);
+QX_THEME_KEY(kQXThemeExternalAppsNotificationCellActiveTextColor);
+QX_THEME_KEY(kQXThemeExternalAppsNotificationCellInactiveTextColor);
+
+// Colours: settings
+QX_THEME_KEY(kQXThemeSettingsBackgroundColor);
+QX_THEME_KEY(kQXThemeSettingsSectionHeaderTextColor);
+QX_THEME_KEY(kQXThemeSettingsSectionHeaderTextShadowColor);
+QX_THEME_KEY(kQXThemeSettingsSectionFooterTextColor);
+QX_THEME_KEY(kQXThemeSettingsSectionFooterTextShadowColor);
+
+// Colours: status bar
+QX_THEME_KEY(kQXThemeStatusBarGradientTopColor);
+QX_THEME_KEY(kQXThemeStatusBarGradientBottomColor);
+QX_THEME_KEY(kQXThemeStatusBarTopLineColor);
+
+// Colours: navigation bar
+QX_THEME_KEY(kQXThemeNavigationBarTopLineColor);
+QX_THEME_KEY(kQXThemeNavigationBarBottomLineColor);
+
+// Colours: own-status bar
+QX_THEME_KEY(kQXThemeMyStatusBarTextColor);
+QX_THEME_KEY(kQXThemeMyStatusBarTextShadowColor);
+QX_THEME_KEY(kQXThemeMyStatusBarStatusDescriptionTextColor);
+QX_THEME_KEY(kQXThemeMyStatusBarStatusDescriptionTextShadowColor);
+
+// Colours: link views in chats
+QX_THEME_KEY(kQXThemeChatsLinkViewMainTextColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewSubTextColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewActiveTextColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewPreviewTitleColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewPreviewLinkColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewPreviewDescriptionColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewSoloLinkColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewEdiscLinkInactiveColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewEdiscLinkActiveColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewNotificationDescriptionInactiveColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewNotificationDescriptionActiveColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewNotificationThumbnailBackgroundColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewEmbeddedImageDescriptionColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewEmbeddedImageTitleColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewGiftTitleColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewGiftDescriptionColor);
+QX_THEME_KEY(kQXThemeChatsLinkViewBackgroundHighlightedColor);
+
+// Colours: other
+QX_THEME_KEY(kQXThemeAvatarShadowColor);
+QX_THEME_KEY(kQXThemeWebViewLoadingBackgroundColor);
+QX_THEME_KEY(kQXThemeNewEmoticonLabelHighlightedBackgroundColor);
+QX_THEME_KEY(kQXThemeSearchBarTextFieldColor);
+
+// Colours: life feed
+QX_THEME_KEY(kQXThemeLifeBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeTopBarBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeCellBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeNewPostTextColor);
+QX_THEME_KEY(kQXThemeLifeAccessoryButtonBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeAccessoryButtonTopLineColor);
+QX_THEME_KEY(kQXThemeLifeAccessoryButtonBottomLineColor);
+QX_THEME_KEY(kQXThemeLifeCellShowNameColor);
+QX_THEME_KEY(kQXThemeLifeCellShowNameShadowColor);
+QX_THEME_KEY(kQXThemeLifeCellHintColor);
+QX_THEME_KEY(kQXThemeLifeCellDescriptionColor);
+QX_THEME_KEY(kQXThemeLifeCellPostDescriptionColor);
+QX_THEME_KEY(kQXThemeLifeCellTopLineColor);
+QX_THEME_KEY(kQXThemeLifeCellBottomLineColor);
+QX_THEME_KEY(kQXThemeLifeCellRepostShowNameColor);
+QX_THEME_KEY(kQXThemeLifeCellRepostShowNameShadowColor);
+QX_THEME_KEY(kQXThemeLifeCellRepostMessageColor);
+QX_THEME_KEY(kQXThemeLifeCellRepostFillColor);
+QX_THEME_KEY(kQXThemeLifePreviewDescriptionColor);
+QX_THEME_KEY(kQXThemeLifeDragViewTextColor);
+QX_THEME_KEY(kQXThemeLifeDragViewTextShadowColor);
+QX_THEME_KEY(kQXThemeLifeCommentButtonBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeCommentButtonDimmedBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeCommentButtonContentColor);
+QX_THEME_KEY(kQXThemeLifeCommentButtonBadgeTextColor);
+QX_THEME_KEY(kQXThemeLifeEventBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentCellBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentCellTopLineColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentCellBottomLineColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentCellSenderShowNameColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentCellCommentColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentInputBackgroundColor);
+QX_THEME_KEY(kQXThemeLifeEventCommentInputTextColor);
+
+// Images
+QX_THEME_KEY(kQXThemeAddButtonImage);
+QX_THEME_KEY(kQXThemeAddButtonSelectedImage);
+QX_THEME_KEY(kQXThemeActionSheetAccessoryButtonImage);
+QX_THEME_KEY(kQXThemeActionSheetAccessoryButtonSelectedImage);
+QX_THEME_KEY(kQXThemeFavoriteStarImage);
+QX_THEME_KEY(kQXThemeFavoriteStarSelectedImage);
+QX_THEME_KEY(kQXThemeQXLogotypeImage);
+QX_THEME_KEY(kQXThemeContactInfoIconEmailImage);
+QX_THEME_KEY(kQXThemeContactInfoIconMobileImage);
+QX_THEME_KEY(kQXThemeContactInfoIconNameImage);
+QX_THEME_KEY(kQXThemeContactInfoIconQXNumberImage);
+QX_THEME_KEY(kQXThemeContactInfoIconPhoneImage);
+QX_THEME_KEY(kQXThemeContactInfoIconWebImage);
+QX_THEME_KEY(kQXThemeLoginBackgroundPortraitImage);
+QX_THEME_KEY(kQXThemeLoginBackgroundLandscapeImage);
+QX_THEME_KEY(kQXThemeSelectedModuleIndicatorImage);
+QX_THEME_KEY(kQXThemeArrowImage);
+QX_THEME_KEY(kQXThemeSearchFieldBackgroundImage);
+QX_THEME_KEY(kQXThemeSearchBarIconImage);
+QX_THEME_KEY(kQXThemeLifeCellAccessoryButtonIconImage);
+QX_THEME_KEY(kQXThemeLifeCommentButtonCommentsIconImage);
+QX_THEME_KEY(kQXThemeLifeNewPostTextFieldBackgroundImage);
+QX_THEME_KEY(kQXThemeLifeEventCommentInputTextFieldBackgroundImage);
+QX_THEME_KEY(kQXThemeChatMessageInputTextFieldBackgroundImage);
+
+#undef QX_THEME_KEY

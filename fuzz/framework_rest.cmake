@@ -1,0 +1,4 @@
+# Text that arrives from outside and is read by the kit's string operations: escaped query and
+# form values, numbers in push payloads and answers.
+qx_fuzz_target(fuzz_string_operations ${CMAKE_CURRENT_SOURCE_DIR}/framework_rest/string_operations.cpp
+               DEPS qx_framework)

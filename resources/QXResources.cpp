@@ -1,0 +1,21 @@
+#include "resources/QXResources.h"
+
+#include <QtGlobal>
+
+#include <mutex>
+
+// Q_INIT_RESOURCE must be used outside any namespace: it names the resource's global
+// initialiser, which also keeps the linker from dropping it out of the static library.
+static void registerBundledResources()
+{
+    Q_INIT_RESOURCE(themes);
+    Q_INIT_RESOURCE(catalog);
+    Q_INIT_RESOURCE(kit_views);
+    Q_INIT_RESOURCE(licence);
+}
+
+void qxInitResources()
+{
+    static std::once_flag registered;
+    std::call_once(registered, registerBundledResources);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+
+#include <chrono>
+#include <utility>
+
+namespace peer {
+
+// What a fixture route answers, down to how the body travels.
+struct WebReply {
+    enum class Framing {
+        Length,  // "Content-Length" and the body; the connection stays open
+        Chunked, // "Transfer-Encoding: chunked", one chunk per piece
+        Close,   // no length at all: the body ends when the server closes the connection
+    };
+
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    Framing framing = Framing::Length;
+    // The body goes out in pieces of this many bytes (0: in one piece), with `interval` between
+    // pieces: a slow body.
+    qsizetype pieceSize = 0;
+    std::chrono::milliseconds interval{0};
+    // After this many body bytes the server holds the rest back until
+    // WebServiceFixture::releaseStalled() (negative: never stalls).
+    qsizetype stallAfter = -1;
+
+    static WebReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8")
+    {
+        WebReply reply;
+        reply.status = status;
+        reply.body = std::move(body);
+        reply.headers.append({"Content-Type", std::move(contentType)});
+        return reply;
+    }
+    static WebReply json(const QJsonDocument& document, int status = 200)
+    {
+        return text(status, document.toJson(QJsonDocument::Compact), "application/json");
+    }
+    WebReply& withHeader(QByteArray name, QByteArray value)
+    {
+        headers.append({std::move(name), std::move(value)});
+        return *this;
+    }
+    // "Set-Cookie: name=value; Path=path" (plus `attributes`, e.g. "; Secure; HttpOnly").
+    WebReply& withCookie(const QByteArray& name, const QByteArray& value, const QByteArray& path = "/",
+                         const QByteArray& attributes = {})
+    {
+        return withHeader("Set-Cookie", name + '=' + value + "; Path=" + path + attributes);
+    }
+    WebReply& inPieces(qsizetype size, std::chrono::milliseconds pause)
+    {
+        pieceSize = size;
+        interval = pause;
+        return *this;
+    }
+};
+
+} // namespace peer

@@ -1,0 +1,305 @@
+#include "tests/peer/web/WebServiceFixture.h"
+
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace peer {
+
+namespace detail {
+
+// Hands every parsed request to the fixture, which writes its answer on the raw socket so that
+// it controls the framing, the pace and the status line exactly.
+class WebFixtureHttpServer : public QAbstractHttpServer {
+public:
+    std::function<void(const QHttpServerRequest&, QTcpSocket*)> onRequest;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        onRequest(request, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+};
+
+} // namespace detail
+
+namespace {
+
+QByteArray webFixtureReason(int status)
+{
+    static const QHash<int, QByteArray> reasons = {
+        {200, "OK"},           {201, "Created"},      {204, "No Content"},        {301, "Moved Permanently"},
+        {302, "Found"},        {304, "Not Modified"}, {400, "Bad Request"},       {401, "Unauthorized"},
+        {403, "Forbidden"},    {404, "Not Found"},    {500, "Internal Server Error"}, {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+    };
+    return reasons.value(status, "Status");
+}
+
+QString webFixtureMethodName(QHttpServerRequest::Method method)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    return QString::fromLatin1(meta.valueToKey(int(method))).toUpper();
+}
+
+} // namespace
+
+struct WebServiceFixture::Impl {
+    struct Route {
+        QString method;
+        QString path;
+        Handler handler;
+    };
+    // One answer on its way out.
+    struct Transmission {
+        QPointer<QTcpSocket> socket;
+        WebReply reply;
+        qsizetype sent = 0;
+        bool stalled = false;
+    };
+
+    detail::WebFixtureHttpServer server;
+    bool secure = false;
+    quint16 port = 0;
+    QList<Route> routes;
+    QList<WebRequest> received;
+    QList<std::shared_ptr<Transmission>> transmissions;
+    QList<QPointer<QTcpSocket>> sockets;
+    qint64 bodyBytes = 0;
+
+    void handle(const QHttpServerRequest& request, QTcpSocket* socket)
+    {
+        WebRequest recorded;
+        recorded.method = webFixtureMethodName(request.method());
+        recorded.url = request.url();
+        for (const auto& field : request.headers())
+            recorded.headers.append({field.first, field.second});
+        recorded.body = request.body();
+        received.append(recorded);
+        if (!sockets.contains(socket))
+            sockets.append(socket);
+
+        WebReply reply = WebReply::text(404, "not found");
+        for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+            if (it->path == recorded.path() && (it->method.isEmpty() || it->method == recorded.method)) {
+                reply = it->handler(recorded);
+                break;
+            }
+        }
+        send(socket, std::move(reply));
+    }
+
+    void send(QTcpSocket* socket, WebReply reply)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + webFixtureReason(reply.status) + "\r\n";
+        bool explicitLength = false;
+        for (const auto& [name, value] : reply.headers) {
+            head += name + ": " + value + "\r\n";
+            explicitLength = explicitLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        }
+        switch (reply.framing) {
+        case WebReply::Framing::Length:
+            if (!explicitLength)
+                head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            break;
+        case WebReply::Framing::Chunked:
+            head += "Transfer-Encoding: chunked\r\n";
+            break;
+        case WebReply::Framing::Close:
+            head += "Connection: close\r\n";
+            break;
+        }
+        head += "\r\n";
+        socket->write(head);
+
+        auto transmission = std::make_shared<Transmission>();
+        transmission->socket = socket;
+        transmission->reply = std::move(reply);
+        transmissions.append(transmission);
+        sendNextPiece(transmission);
+    }
+
+    void sendNextPiece(const std::shared_ptr<Transmission>& t)
+    {
+        QTcpSocket* socket = t->socket;
+        if (!socket) {
+            transmissions.removeAll(t);
+            return;
+        }
+        const WebReply& reply = t->reply;
+        const qsizetype total = reply.body.size();
+        if (reply.stallAfter >= 0 && t->sent >= reply.stallAfter && t->sent < total) {
+            t->stalled = true;
+            return;
+        }
+        if (t->sent < total) {
+            qsizetype size = reply.pieceSize > 0 ? reply.pieceSize : total - t->sent;
+            if (reply.stallAfter >= 0 && t->sent < reply.stallAfter)
+                size = std::min(size, reply.stallAfter - t->sent);
+            size = std::min(size, total - t->sent);
+            const QByteArray piece = reply.body.mid(t->sent, size);
+            if (reply.framing == WebReply::Framing::Chunked)
+                socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            else
+                socket->write(piece);
+            t->sent += size;
+            bodyBytes += size;
+            if (t->sent < total) {
+                const auto delay = reply.pieceSize > 0 ? reply.interval : std::chrono::milliseconds(0);
+                std::weak_ptr<Transmission> weak = t;
+                QTimer::singleShot(delay, &server, [this, weak] {
+                    if (const auto strong = weak.lock())
+                        sendNextPiece(strong);
+                });
+                return;
+            }
+        }
+        if (reply.framing == WebReply::Framing::Chunked)
+            socket->write("0\r\n\r\n");
+        else if (reply.framing == WebReply::Framing::Close)
+            socket->disconnectFromHost();
+        transmissions.removeAll(t);
+    }
+};
+
+std::unique_ptr<WebServiceFixture> WebServiceFixture::https()
+{
+    return https(TestCertificateAuthority::shared());
+}
+
+std::unique_ptr<WebServiceFixture> WebServiceFixture::https(const TestCertificateAuthority& authority)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->secure = true;
+    impl->server.sslSetup(authority.serverConfiguration());
+    return std::unique_ptr<WebServiceFixture>(new WebServiceFixture(std::move(impl)));
+}
+
+std::unique_ptr<WebServiceFixture> WebServiceFixture::http()
+{
+    return std::unique_ptr<WebServiceFixture>(new WebServiceFixture(std::make_unique<Impl>()));
+}
+
+WebServiceFixture::WebServiceFixture(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
+{
+    Impl* state = impl_.get();
+    state->server.onRequest = [state](const QHttpServerRequest& request, QTcpSocket* socket) {
+        state->handle(request, socket);
+    };
+    state->port = state->server.listen(QHostAddress::LocalHost, 0);
+}
+
+WebServiceFixture::~WebServiceFixture()
+{
+    dropConnections();
+}
+
+QUrl WebServiceFixture::baseURL() const
+{
+    return baseURLWithHost(QStringLiteral("127.0.0.1"));
+}
+
+QUrl WebServiceFixture::baseURLWithHost(const QString& host) const
+{
+    QUrl url;
+    url.setScheme(impl_->secure ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(host);
+    url.setPort(impl_->port);
+    return url;
+}
+
+QUrl WebServiceFixture::url(const QString& pathAndQuery) const
+{
+    return QUrl(baseURL().toString() + pathAndQuery);
+}
+
+quint16 WebServiceFixture::port() const
+{
+    return impl_->port;
+}
+
+void WebServiceFixture::route(const QString& method, const QString& path, Handler handler)
+{
+    impl_->routes.append({method, path, std::move(handler)});
+}
+
+void WebServiceFixture::route(const QString& method, const QString& path, const WebReply& reply)
+{
+    route(method, path, [reply](const WebRequest&) { return reply; });
+}
+
+QList<WebRequest> WebServiceFixture::requests() const
+{
+    return impl_->received;
+}
+
+QList<WebRequest> WebServiceFixture::requestsForPath(const QString& path) const
+{
+    QList<WebRequest> matching;
+    for (const auto& request : impl_->received)
+        if (request.path() == path)
+            matching.append(request);
+    return matching;
+}
+
+void WebServiceFixture::clearRequests()
+{
+    impl_->received.clear();
+}
+
+int WebServiceFixture::stalledAnswers() const
+{
+    return int(std::count_if(impl_->transmissions.cbegin(), impl_->transmissions.cend(),
+                             [](const auto& t) { return t->stalled; }));
+}
+
+void WebServiceFixture::releaseStalled()
+{
+    const auto pending = impl_->transmissions;
+    for (const auto& t : pending) {
+        t->reply.stallAfter = -1;
+        if (t->stalled) {
+            t->stalled = false;
+            impl_->sendNextPiece(t);
+        }
+    }
+}
+
+void WebServiceFixture::dropConnections()
+{
+    impl_->transmissions.clear();
+    for (const auto& socket : std::as_const(impl_->sockets))
+        if (socket)
+            socket->abort();
+    impl_->sockets.clear();
+}
+
+qint64 WebServiceFixture::bodyBytesWritten() const
+{
+    return impl_->bodyBytes;
+}
+
+WebReply WebServiceFixture::unauthorized()
+{
+    return WebReply::text(401, "missing or wrong token");
+}
+
+WebServiceFixture::Handler WebServiceFixture::requiringToken(const QString& token, Handler handler)
+{
+    const QByteArray expected = "IMToken " + token.toUtf8();
+    return [expected, handler = std::move(handler)](const WebRequest& request) {
+        return request.header("Authorization") == expected ? handler(request) : unauthorized();
+    };
+}
+
+} // namespace peer
