@@ -1,0 +1,216 @@
+// The receive path from memory: 1,000,000 small frames (one-to-one texts, acknowledgements and
+// status records) cut by QXFrameReader, dispatched through a table by packet type and decoded,
+// against decoding the same bodies directly with ParseFromArray. Prints the ratio of the two
+// and the frames per second of the receive path; the goal is a ratio of at most 1.3.
+//
+// The handlers decode with the codec layer the connection's parsers use; the reporting that
+// follows a decode (texts, statuses) is the families' and is not measured here.
+#include "protocol/QXFrame.h"
+#include "protocol/QXFrameReader.h"
+#include "protocol/QXNetwork.h"
+#include "protocol/wire/WireCodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtEndian>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 1'000'000;
+constexpr qsizetype kReadSize = 16 * 1024; // what one socket read might hand over
+
+struct Stream {
+    QByteArray bytes;
+    std::vector<std::pair<std::uint32_t, std::pair<qsizetype, qsizetype>>> bodies; // type, offset, length
+};
+
+QByteArray statusRecord(std::uint32_t number, std::uint32_t status, const QByteArray& description)
+{
+    QByteArray r(28, '\0');
+    qToLittleEndian(number, r.data());
+    qToLittleEndian(status, r.data() + 4);
+    qToLittleEndian<std::uint32_t>(0x40000, r.data() + 20);
+    qToLittleEndian(static_cast<std::uint32_t>(description.size()), r.data() + 24);
+    return r + description;
+}
+
+const Stream& stream()
+{
+    static const Stream s = [] {
+        Stream out;
+        for (int i = 0; i < kFrames; ++i) {
+            std::uint32_t type = 0;
+            QByteArray body;
+            switch (i % 3) {
+            case 0: {
+                SrvText text;
+                text.set_sender(QXNetwork::QX_dataWithUnifiedIdFromQXNumber(1000000 + i % 5000).toStdString());
+                text.set_classflags(8);
+                text.set_seq(static_cast<std::uint32_t>(i));
+                text.set_time(1700000000u + static_cast<std::uint32_t>(i));
+                text.set_text("Cześć, co słychać?");
+                text.set_mid(0x1000000000ull + static_cast<std::uint64_t>(i));
+                text.set_cid(0x2000000000ull + static_cast<std::uint64_t>(i % 5000));
+                type = 126;
+                body = wire::encode(text);
+                break;
+            }
+            case 1: {
+                SrvAck ack;
+                ack.set_acktype(1);
+                ack.set_seq(static_cast<std::uint32_t>(i));
+                ack.set_mid(0x1000000000ull + static_cast<std::uint64_t>(i));
+                ack.set_cid(0x2000000000ull);
+                type = 135;
+                body = wire::encode(ack);
+                break;
+            }
+            default:
+                type = 54;
+                body = statusRecord(1000000 + i % 5000, 4, "jestem");
+                break;
+            }
+            out.bodies.push_back({type, {out.bytes.size() + QXFrame::kHeaderLength, body.size()}});
+            out.bytes += QXFrame::dataWithTypeBody(type, body);
+        }
+        return out;
+    }();
+    return s;
+}
+
+// A status record's fields, read within its bounds.
+std::uint64_t readStatusRecords(QByteArrayView body)
+{
+    std::uint64_t sum = 0;
+    qsizetype pos = 0;
+    while (body.size() - pos >= 28) {
+        const char* r = body.data() + pos;
+        const auto number = qFromLittleEndian<std::uint32_t>(r);
+        const auto status = qFromLittleEndian<std::uint32_t>(r + 4);
+        const auto length = qFromLittleEndian<std::uint32_t>(r + 24);
+        pos += 28;
+        if (length > static_cast<std::uint64_t>(body.size() - pos))
+            break;
+        sum += number + status + static_cast<std::uint64_t>(body[pos]);
+        pos += length;
+    }
+    return sum;
+}
+
+// The receiving side: a table by packet type, as the connection keeps one.
+class Receiver : public QXFrameSink {
+public:
+    Receiver()
+    {
+        handlers_[126] = &Receiver::text;
+        handlers_[135] = &Receiver::ack;
+        handlers_[54] = &Receiver::statuses;
+    }
+    bool frameReaderDidReadFrame(std::uint32_t type, QByteArrayView body) override
+    {
+        if (type < handlers_.size() && handlers_[type])
+            (this->*handlers_[type])(body);
+        return true;
+    }
+    void frameReaderDidRejectFrame(std::uint32_t, std::uint32_t) override {}
+    std::uint64_t checksum = 0;
+
+private:
+    void text(QByteArrayView body)
+    {
+        if (const auto m = wire::parse<SrvText>(body))
+            checksum += m->seq();
+    }
+    void ack(QByteArrayView body)
+    {
+        if (const auto m = wire::parse<SrvAck>(body))
+            checksum += m->seq();
+    }
+    void statuses(QByteArrayView body) { checksum += readStatusRecords(body); }
+
+    std::array<void (Receiver::*)(QByteArrayView), 256> handlers_{};
+};
+
+void BM_ReceivePath(benchmark::State& state)
+{
+    const Stream& s = stream();
+    for (auto _ : state) {
+        Receiver receiver;
+        QXFrameReader reader;
+        for (qsizetype pos = 0; pos < s.bytes.size(); pos += kReadSize)
+            reader.feed(QByteArrayView(s.bytes).sliced(pos, std::min(kReadSize, s.bytes.size() - pos)), receiver);
+        benchmark::DoNotOptimize(receiver.checksum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_BareParse(benchmark::State& state)
+{
+    const Stream& s = stream();
+    for (auto _ : state) {
+        std::uint64_t checksum = 0;
+        for (const auto& [type, where] : s.bodies) {
+            const char* body = s.bytes.constData() + where.first;
+            const int length = static_cast<int>(where.second);
+            if (type == 126) {
+                SrvText m;
+                if (m.ParseFromArray(body, length))
+                    checksum += m.seq();
+            } else if (type == 135) {
+                SrvAck m;
+                if (m.ParseFromArray(body, length))
+                    checksum += m.seq();
+            } else {
+                checksum += readStatusRecords(QByteArrayView(body, length));
+            }
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's time per run so the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3; // reported in ms
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    (void)stream();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double path = 0;
+    double bare = 0;
+    for (const auto& [name, seconds] : reporter.seconds) {
+        if (name.rfind("BM_ReceivePath", 0) == 0)
+            path = seconds;
+        else if (name.rfind("BM_BareParse", 0) == 0)
+            bare = seconds;
+    }
+    if (path > 0 && bare > 0) {
+        std::printf("receive path / bare parsing: %.2fx (goal <= 1.30)\n", path / bare);
+        std::printf("receive path: %.0f frames/s\n", kFrames / path);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

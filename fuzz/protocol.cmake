@@ -1,0 +1,5 @@
+# Readers of what the IM server and its load balancer send.
+qx_fuzz_target(fuzz_protocol_frames ${CMAKE_CURRENT_SOURCE_DIR}/protocol/frames.cpp DEPS qx_protocol)
+qx_fuzz_target(fuzz_protocol_bodies ${CMAKE_CURRENT_SOURCE_DIR}/protocol/bodies.cpp DEPS qx_protocol)
+qx_fuzz_target(fuzz_unified_id ${CMAKE_CURRENT_SOURCE_DIR}/protocol/unified_id.cpp DEPS qx_protocol)
+qx_fuzz_target(fuzz_load_balancer_reply ${CMAKE_CURRENT_SOURCE_DIR}/protocol/load_balancer_reply.cpp DEPS qx_protocol)

@@ -1,0 +1,325 @@
+#include "protocol/QXClient.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/net/CookieStore.h"
+#include "protocol/QXNetwork.h"
+
+#include <QUrl>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// The plain form of the status code is "not available" (it and its with-description form).
+bool isNotAvailableStatus(qint32 status)
+{
+    return status == QXClient::kStatusNotAvail || status == QXClient::kStatusNotAvailDescr;
+}
+
+} // namespace
+
+// ---- Life ----------------------------------------------------------------------------------
+
+std::shared_ptr<QXClient> QXClient::initWithContext(std::weak_ptr<QXClientContext> context)
+{
+    std::shared_ptr<QXClient> client(new QXClient(std::move(context)));
+    client->start();
+    return client;
+}
+
+QXClient::QXClient(std::weak_ptr<QXClientContext> context)
+    : context_(std::move(context)),
+      multicastDelegate_(std::make_unique<QXMulticastDelegate<QXClientDelegate>>()),
+      backgroundQueue_(std::make_unique<fnd::SerialQueue>(QStringLiteral("QXClient send")))
+{
+}
+
+void QXClient::start()
+{
+    qxNetwork_ = std::make_shared<QXNetwork>(weak_from_this());
+    reachability_ = net::Reachability::reachabilityForInternetConnection();
+    reachability_->startNotifier();
+    std::weak_ptr<QXClient> weak = weak_from_this();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    reachabilityObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(net::kNetworkReachabilityChangedNotification, nullptr, weak,
+                                   [weak](const fnd::Notification& notification) {
+                                       if (auto self = weak.lock())
+                                           self->reachabilityChanged(notification);
+                                   }));
+    handleReachability(*reachability_);
+}
+
+QXClient::~QXClient()
+{
+    removeAllDelegates();
+    cancelReconnectTimer();
+    reachabilityObservation_.reset();
+    // Waits for a packet being written; those not started are dropped with the session.
+    backgroundQueue_.reset();
+    qxNetwork_->setDelegate({});
+    qxNetwork_->disconnect();
+    if (indicatorShown_)
+        setNetworkActivityIndicatorVisible(false);
+}
+
+// ---- Sequence numbers ------------------------------------------------------------------------
+
+qint64 QXClient::secondsSinceReferenceDate(const QDateTime& time)
+{
+    static const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return kReferenceDate.secsTo(time);
+}
+
+qint32 QXClient::getUniqueID()
+{
+    static std::once_flag started;
+    static std::atomic<quint32> next{0};
+    std::call_once(started, [] {
+        next.store(static_cast<quint32>(secondsSinceReferenceDate(fnd::Clock::shared()->now())));
+    });
+    // Unsigned so that the far-future wrap is defined; the wire carries the same 32 bits.
+    return static_cast<qint32>(next.fetch_add(1));
+}
+
+// ---- Observers -------------------------------------------------------------------------------
+
+void QXClient::addDelegate(const std::shared_ptr<QXClientDelegate>& observer)
+{
+    multicastDelegate_->addDelegate(observer);
+}
+
+void QXClient::removeDelegate(const QXClientDelegate* observer)
+{
+    multicastDelegate_->removeDelegate(observer);
+}
+
+void QXClient::removeAllDelegates()
+{
+    multicastDelegate_->removeAllDelegates();
+}
+
+// ---- Session ---------------------------------------------------------------------------------
+
+void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+    qint32 qxNumber, const std::optional<QString>& alias, const QString& password, qint32 status, qint32 flags,
+    const std::optional<QString>& description)
+{
+    // A new sign-in replaces whatever the last one was doing: an attempt in progress is
+    // abandoned, a retry waiting for its time is dropped.
+    if (connecting_) {
+        qxNetwork_->disconnect();
+        connecting_ = false;
+        isConnected_ = false;
+        isLoggedIn_ = false;
+    }
+    cancelReconnectTimer();
+    sessionWanted_ = false;
+    receivedListNotification_ = false;
+    const bool byAlias = alias && !alias->isEmpty();
+    if (byAlias) {
+        qxNetwork_->setQxEmail(alias);
+        qxNetwork_->setQxNumber(0);
+    } else {
+        qxNetwork_->setQxEmail(std::nullopt);
+        qxNetwork_->setQxNumber(qxNumber);
+    }
+    qxNetwork_->setQxPassword(password);
+    qxNetwork_->setStatusWithDescription(flags | status, description);
+    reconnectAttemptsCount_ = 0;
+    hasCredentials_ = byAlias || qxNumber > 0;
+    if (auto context = context_.lock())
+        context->checkDatabaseStateWithClient(shared_from_this());
+}
+
+void QXClient::reconnectWithDeviceTokenAndState(const QString& deviceToken, bool pushEnabled)
+{
+    qxNetwork_->setDeviceToken(deviceToken);
+    qxNetwork_->setIsPNEnabled(pushEnabled);
+    reconnectAttemptsCount_ = 0;
+    sessionWanted_ = true;
+    QX_reconnect();
+}
+
+void QXClient::setStatusWithFlagsAndDescription(qint32 status, qint32 flags, const std::optional<QString>& description)
+{
+    qxNetwork_->sendStatusWithDescription(flags | status, description);
+    if (isNotAvailableStatus(status)) {
+        reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
+        endSession();
+    }
+}
+
+void QXClient::logout()
+{
+    reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
+    endSession();
+    removeOutletCookies();
+    if (!isLoggedIn_)
+        return;
+    setStatusWithFlagsAndDescription(kStatusNotAvail, kStatusUseLastDescriptionFlag, std::nullopt);
+    isLoggedIn_ = false;
+}
+
+void QXClient::logoutWithDescription(const std::optional<QString>& description)
+{
+    reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
+    endSession();
+    removeOutletCookies();
+    if (!isLoggedIn_)
+        return;
+    if (description && !description->isEmpty())
+        setStatusWithFlagsAndDescription(kStatusNotAvailDescr, kStatusDescrFlag, description);
+    else
+        setStatusWithFlagsAndDescription(kStatusNotAvail, 0, std::nullopt);
+    isLoggedIn_ = false;
+}
+
+void QXClient::disconnect()
+{
+    removeOutletCookies();
+    endSession();
+    qxNetwork_->disconnect();
+    // The connection reports nothing after disconnect: its state ends here.
+    isConnected_ = false;
+    connecting_ = false;
+    isLoggedIn_ = false;
+    setNetworkActivityIndicatorVisible(false);
+}
+
+void QXClient::endSession()
+{
+    sessionWanted_ = false;
+    cancelReconnectTimer();
+}
+
+void QXClient::removeOutletCookies()
+{
+    auto context = context_.lock();
+    if (!context)
+        return;
+    const QString outlet = context->outletAuthEmbeddedURLWithIMTokenAndURL(context->profileAccessToken(), QString());
+    if (outlet.isEmpty())
+        return;
+    const QUrl url(outlet);
+    if (url.isValid())
+        net::CookieStore::sharedHTTPCookieStorage()->deleteCookiesForURL(url);
+}
+
+// ---- Send operations -------------------------------------------------------------------------
+
+void QXClient::sendInBackground(std::function<void(QXNetwork&)> send)
+{
+    backgroundQueue_->async([network = qxNetwork_, send = std::move(send)] { send(*network); });
+}
+
+qint32 QXClient::sendMessageAsPlainTextAndHtmlTextToQXNumber(const QString& text, const QString& html,
+                                                             qint32 qxNumber)
+{
+    const qint32 sequenceNumber = getUniqueID();
+    sendInBackground([text, html, qxNumber, sequenceNumber](QXNetwork& network) {
+        network.sendMessageAsPlainTextAndHtmlTextToQXNumberWithNumber(text, html, qxNumber, sequenceNumber);
+    });
+    return sequenceNumber;
+}
+
+// ---- Connection attempts ---------------------------------------------------------------------
+
+void QXClient::QX_reconnect()
+{
+    if (reconnectAttemptsCount_ >= reconnectAttemptsMaxCount_)
+        return;
+    // Nothing to log in with, or the session was ended since: no attempt.
+    if (!hasCredentials_ || !sessionWanted_)
+        return;
+    auto context = context_.lock();
+    if (!context)
+        return;
+    cancelReconnectTimer();
+    setNetworkActivityIndicatorVisible(false);
+    connecting_ = true;
+    ++reconnectAttemptsCount_;
+    notify(&QXClientDelegate::clientReconnectAttemptOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
+    // An observer may have ended the session while hearing of the attempt.
+    if (!sessionWanted_ || !connecting_)
+        return;
+    const QString base = context->appMsgServer();
+    qxNetwork_->setAcceptedServerDomain(context->acceptedServerDomain());
+    setNetworkActivityIndicatorVisible(true);
+    qxNetwork_->connectToServer(base);
+}
+
+bool QXClient::QX_shouldReconnect() const
+{
+    return reconnectAttemptsCount_ < reconnectAttemptsMaxCount_ && sessionWanted_ && hasCredentials_;
+}
+
+bool QXClient::QX_reconnectAgain()
+{
+    notify(&QXClientDelegate::clientReconnectAttemptFailureOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
+    setNetworkActivityIndicatorVisible(false);
+    if (!QX_shouldReconnect())
+        return false;
+    cancelReconnectTimer();
+    reconnectTimer_ = fnd::Timer::scheduled(fnd::seconds(reconnectAttemptTimeinterval_), false, shared_from_this(),
+                                            &QXClient::QX_onReconnectTimer);
+    return true;
+}
+
+void QXClient::QX_onReconnectTimer(fnd::Timer& timer)
+{
+    if (reconnectTimer_.get() == &timer)
+        reconnectTimer_.reset();
+    QX_reconnect();
+}
+
+void QXClient::cancelReconnectTimer()
+{
+    if (reconnectTimer_) {
+        reconnectTimer_->invalidate();
+        reconnectTimer_.reset();
+    }
+}
+
+void QXClient::setNetworkActivityIndicatorVisible(bool visible)
+{
+    // The indicator is counted across the application: the client gives back only what it took.
+    if (visible == indicatorShown_)
+        return;
+    indicatorShown_ = visible;
+    if (auto context = context_.lock())
+        context->setNetworkActivityIndicatorVisible(visible);
+}
+
+// ---- Reachability ----------------------------------------------------------------------------
+
+void QXClient::reachabilityChanged(const fnd::Notification& notification)
+{
+    const auto* reachability = std::any_cast<std::shared_ptr<net::Reachability>>(&notification.payload);
+    if (reachability && *reachability)
+        handleReachability(**reachability);
+}
+
+void QXClient::handleReachability(const net::Reachability& reachability)
+{
+    const auto status = reachability.currentReachabilityStatus();
+    // The network is back while the session should be online and no connection stands:
+    // connect now, with a fresh round of attempts when the last one ran out while it was gone.
+    if (status != net::NetworkStatus::NotReachable && sessionWanted_ && hasCredentials_ && !isConnected_
+        && !connecting_) {
+        cancelReconnectTimer();
+        if (reconnectAttemptsCount_ >= reconnectAttemptsMaxCount_)
+            reconnectAttemptsCount_ = 0;
+        QX_reconnect();
+    }
+    notify(&QXClientDelegate::clientNetworkReachabilityChanged, static_cast<qint32>(status));
+}
+
+// ---- Own texts -------------------------------------------------------------------------------
+
+bool QXClient::isOwnNumber(qint32 qxNumber) const
+{
+    auto context = context_.lock();
+    return context && QString::number(qxNumber) == context->profileQxId();
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include "Framework/QXFramework/QXMulticastDelegate/QXMulticastDelegate.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/net/Reachability.h"
+#include "protocol/QXClientContext.h"
+#include "protocol/QXClientDelegate.h"
+#include "protocol/QXNetworkDelegate.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QXNetwork;
+
+// The IM session as the rest of the system sees it, one per profile context: owns the
+// connection and is its only delegate; signs in with a QX number or an e-mail alias; retries
+// lost and failed connections; sends packets and hands each caller its sequence number; and
+// passes every event of the connection on to its observers, in the order they were added.
+//
+// Lives on the main thread: every event arrives and every observer is called there. Texts to
+// contacts and to phones are built and written on a background queue of the client's own, in
+// the order they were given; everything else is sent on the caller's thread.
+//
+// Reconnection: a sign-in allows 5 connection attempts, 3 s apart; a successful login gives
+// the session a fresh 5. Nothing is retried after a refused login, after the server ended the
+// session, after logout, disconnect or a not-available own status. When the network comes back
+// while the session should be online but no connection stands, an attempt starts at once.
+class QXClient : public QXNetworkDelegate, public std::enable_shared_from_this<QXClient> {
+public:
+    static constexpr qint32 kReconnectAttemptsMaxCount = 5;
+    static constexpr double kReconnectAttemptTimeinterval = 3.0;
+    static constexpr double kLogoutAfterRefusedLogin = 1.0;
+    static constexpr double kLoginViewAfterRefusedLogin = 2.0;
+    // Status codes and flags the client sends or remaps.
+    static constexpr qint32 kStatusNotAvail = 1;       // STATUS_NOT_AVAIL
+    static constexpr qint32 kStatusAvail = 2;          // STATUS_AVAIL
+    static constexpr qint32 kStatusAvailDescr = 4;     // STATUS_AVAIL_DESCR
+    static constexpr qint32 kStatusNotAvailDescr = 21; // STATUS_NOT_AVAIL_DESCR
+    static constexpr qint32 kStatusAdvert = 25;        // STATUS_ADVERT, reported as STATUS_AVAIL
+    static constexpr qint32 kStatusAdvertDescr = 32;   // STATUS_ADVERT_DESCR, reported as STATUS_AVAIL_DESCR
+    static constexpr qint32 kStatusUseLastDescriptionFlag = 0x2000;
+    static constexpr qint32 kStatusDescrFlag = 0x4000;
+
+    // initWithContext: the client with its connection, watching the internet route's
+    // reachability (made through a shared pointer: the connection and the timers refer back
+    // to it weakly).
+    static std::shared_ptr<QXClient> initWithContext(std::weak_ptr<QXClientContext> context);
+    ~QXClient() override;
+    QXClient(const QXClient&) = delete;
+    QXClient& operator=(const QXClient&) = delete;
+
+    // -- Sequence numbers
+    // A number unique in the process for each packet that needs one: the first is the whole
+    // seconds since 2001-01-01 00:00:00 UTC (on the shared clock), each next one 1 more.
+    // Callable from any thread.
+    static qint32 getUniqueID();
+    // The whole seconds from 2001-01-01 00:00:00 UTC to `time`.
+    static qint64 secondsSinceReferenceDate(const QDateTime& time);
+
+    // -- State
+    bool isConnected() const { return isConnected_; }
+    bool connecting() const { return connecting_; }
+    bool isLoggedIn() const { return isLoggedIn_; }
+    qint32 reconnectAttemptsCount() const { return reconnectAttemptsCount_; }
+    void setReconnectAttemptsCount(qint32 count) { reconnectAttemptsCount_ = count; }
+    qint32 reconnectAttemptsMaxCount() const { return reconnectAttemptsMaxCount_; }
+    void setReconnectAttemptsMaxCount(qint32 count) { reconnectAttemptsMaxCount_ = count; }
+    double reconnectAttemptTimeinterval() const { return reconnectAttemptTimeinterval_; }
+    void setReconnectAttemptTimeinterval(double seconds) { reconnectAttemptTimeinterval_ = seconds; }
+    const std::optional<QVariantList>& otherInstances() const { return otherInstances_; }
+    void setOtherInstances(std::optional<QVariantList> instances) { otherInstances_ = std::move(instances); }
+    // The connection (for the owner's inspection; nothing else talks to it).
+    const std::shared_ptr<QXNetwork>& qxNetwork() const { return qxNetwork_; }
+
+    // -- Observers (held without being kept alive)
+    void addDelegate(const std::shared_ptr<QXClientDelegate>& observer);
+    void removeDelegate(const QXClientDelegate* observer);
+    void removeAllDelegates();
+
+    // -- Session
+    // Prepares a sign-in: the credentials and start status for the next logins, then hands the
+    // client to the application delegate, whose reconnectWithDeviceTokenAndState makes the
+    // first attempt. With an alias the login names the alias, otherwise the number.
+    void connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+        qint32 qxNumber, const std::optional<QString>& alias, const QString& password, qint32 status,
+        qint32 flags, const std::optional<QString>& description);
+    // Starts the session: the push registration for the login, a fresh count of attempts and
+    // the first attempt.
+    void reconnectWithDeviceTokenAndState(const QString& deviceToken, bool pushEnabled);
+    // Sends the own status (flags OR status); a not-available status ends the retries.
+    void setStatusWithFlagsAndDescription(qint32 status, qint32 flags, const std::optional<QString>& description);
+    // Ends the session: no further attempt; when logged in, the not-available status is sent
+    // and the server closes the connection.
+    void logout();
+    void logoutWithDescription(const std::optional<QString>& description);
+    // Closes the connection at once; nothing is reported and nothing is retried.
+    void disconnect();
+
+    // -- Send operations; each returns the packet's sequence number
+    // Built and written on the background queue; returns before the packet is written.
+    qint32 sendMessageAsPlainTextAndHtmlTextToQXNumber(const QString& text, const QString& html, qint32 qxNumber);
+
+    // -- Server events
+    // The payload of a generic server event: with a type, the JSON value of the whole text;
+    // without one, the JSON inside "<app_event>" ... "</app_event>" (optionally wrapped in
+    // "<![CDATA[" ... "]]>"), else of the whole text. Undefined when there is none.
+    static QJsonValue parseEventDataWithType(QByteArrayView data, const QString& type);
+
+    // -- Reachability
+    void handleReachability(const net::Reachability& reachability);
+    void reachabilityChanged(const fnd::Notification& notification);
+
+    // -- Connection attempts (the reconnection policy)
+    void QX_reconnect();
+    bool QX_reconnectAgain();
+    bool QX_shouldReconnect() const;
+    void QX_onReconnectTimer(fnd::Timer& timer);
+
+    // -- QXNetworkDelegate
+    void networkDidReceiveExtendedStatusDumpEnd(QXNetwork&) override;
+    void networkDidReceiveOtherInstances(QXNetwork&, const QVariantList& instances) override;
+    void networkDidReceiveContactListNotification(QXNetwork&) override;
+    void networkDidReceiveContactListChangeVersion(QXNetwork&, quint32 version) override;
+    void networkDidReceiveExtendedStatusForQXNumber(QXNetwork&, const std::shared_ptr<QXExtendedStatus>& status,
+                                                    qint32 qxNumber) override;
+    void networkDidSendStatusChangeNotification(QXNetwork&) override;
+    void networkDidReceiveStatusChangeWithDescriptionAndCapabilitiesForQXNumber(QXNetwork&, quint32 status,
+                                                                                const QString& description,
+                                                                                quint32 capabilities,
+                                                                                quint32 qxNumber) override;
+    void networkDidReceiveForwardedMessageReadOfType(QXNetwork&, qint64 messageId, qint32 type) override;
+    void networkDidReceiveTypingNotifyByQXNumberCharsCount(QXNetwork&, qint32 qxNumber, qint32 charsCount) override;
+    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+        QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId,
+        const QList<Attachment>& attachments) override;
+    void networkDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
+        QXNetwork&, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
+        const QByteArray& additionalData, qint32 sequenceNumber) override;
+    void networkDidReceiveAccountSettingForKey(QXNetwork&, const QString& setting, const QString& key) override;
+    void networkDidReceiveAccessToken(QXNetwork&, const QString& accessToken) override;
+    void networkDidReceiveSystemMessageEventDataWithId(QXNetwork&, const QByteArray& data, qint32 eventId) override;
+    void networkDidReceiveGenericEventDataWithType(QXNetwork&, const QByteArray& data, const QString& type) override;
+    void networkDidReceiveConferenceUserChangedMembershipOfGivingPrivilegesAtTime(
+        QXNetwork&, quint64 conference, qint32 user, qint32 changedMembershipOf, qint32 privileges,
+        const QDateTime& time) override;
+    void networkDidReceiveConferenceClosed(QXNetwork&, quint64 conference) override;
+    void
+    networkDidReceiveConferenceForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXNetwork&, quint64 conference, const QString& text, quint64 messageId, quint64 conversationId,
+        const QString& html, const QList<Attachment>& attachments, const QDateTime& sendOnTime,
+        qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow) override;
+    void
+    networkDidReceiveConferenceMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXNetwork&, quint64 conference, const QString& text, quint64 messageId, quint64 conversationId,
+        const QString& html, const QList<Attachment>& attachments, qint32 fromQXNumber, const QDateTime& sendOnTime,
+        qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow) override;
+    void networkDidReceiveConferencePropertiesChanged(QXNetwork&, quint64 conference,
+                                                      const QVariantMap& properties) override;
+    void networkDidReceiveConferenceKickUserByUserForReasonFromInfoVersionToInfoVersion(
+        QXNetwork&, quint64 conference, quint32 kickedUser, quint32 byUser, const QString& reason,
+        quint32 fromInfoVersion, quint32 toInfoVersion) override;
+    void networkDidReceiveConferenceForwardedLeftForNumber(QXNetwork&, quint64 conference, quint32 number) override;
+    void networkDidReceiveConferenceMembershipChangedFromInfoVersionToInfoVersion(QXNetwork&, quint64 conference,
+                                                                                  const QVariantMap& users,
+                                                                                  quint32 fromInfoVersion,
+                                                                                  quint32 toInfoVersion) override;
+    void networkDidReceiveConferenceRejectedBy(QXNetwork&, quint64 conference, quint32 user) override;
+    void networkDidReceiveConferenceInviteCancel(QXNetwork&, quint64 conference) override;
+    void networkDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(
+        QXNetwork&, quint64 conference, quint32 invitedBy, const QVariantMap& properties, const QVariantMap& users,
+        quint32 infoVersion) override;
+    void networkDidReceiveConferenceForwardedInvitedUsersForNumber(QXNetwork&, quint64 conference,
+                                                                   const QVariantMap& users, quint32 number) override;
+    void networkDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
+        QXNetwork&, quint64 conference, const QVariantMap& properties, const QVariantMap& users,
+        quint32 infoVersion, quint32 number) override;
+    void networkDidReceiveConferenceErrorForNumber(QXNetwork&, quint64 conference, quint32 error,
+                                                   quint32 number) override;
+    void networkDidReceiveConferenceCreationFailedForNumber(QXNetwork&, quint32 number) override;
+    void networkDidReceiveConferenceCreatedForNumber(QXNetwork&, quint64 conference, quint32 number) override;
+    void networkDidReceiveImageContinuationWithSizeCrc32Data(QXNetwork&, quint32 size, quint32 crc32,
+                                                             const QByteArray& data) override;
+    void networkDidReceiveImageBeginWithSizeCrc32Data(QXNetwork&, const QString& fileName, quint32 size,
+                                                      quint32 crc32, const QByteArray& data) override;
+    void
+    networkDidReceiveForwardedSmsWithTextWithIdCoversationIdAttachmentsToQXNumberPhoneNumberSendOnTimeWithSequenceNumber(
+        QXNetwork&, const QString& text, quint64 messageId, quint64 conversationId,
+        const QList<Attachment>& attachments, qint32 toQXNumber, const QString& phoneNumber,
+        const QDateTime& sendOnTime, qint32 sequenceNumber) override;
+    void
+    networkDidReceiveSmsWithTextWithIdCoversationIdAttachmentsFromQXNumberPhoneNumberSendOnTimeWithSequenceNumber(
+        QXNetwork&, const QString& text, quint64 messageId, quint64 conversationId,
+        const QList<Attachment>& attachments, qint32 fromQXNumber, const QString& phoneNumber,
+        const QDateTime& sendOnTime, qint32 sequenceNumber) override;
+    void
+    networkDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXNetwork&, const QString& text, quint64 messageId, quint64 conversationId, const QString& html,
+        const QList<Attachment>& attachments, qint32 toQXNumber, const QDateTime& sendOnTime,
+        qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow) override;
+    void
+    networkDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXNetwork&, const QString& text, quint64 messageId, quint64 conversationId, const QString& html,
+        const QList<Attachment>& attachments, qint32 fromQXNumber, const QDateTime& sendOnTime,
+        qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow) override;
+    void networkDidNotLogin(QXNetwork&) override;
+    void networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber) override;
+    void networkWillDisconnectWithError(QXNetwork&, const std::optional<fnd::Error>& error) override;
+    void networkDidReceiveDisconnect(QXNetwork&) override;
+    void networkDidDisconnect(QXNetwork&) override;
+    void networkDidConnect(QXNetwork&) override;
+    void networkDidNotConnectWithError(QXNetwork&, const QString& error) override;
+    void networkWillConnectWithInfo(QXNetwork&, const QString& info) override;
+    void networkWillConnect(QXNetwork&) override;
+
+private:
+    explicit QXClient(std::weak_ptr<QXClientContext> context);
+    void start();
+
+    template <class... Params, class... Args>
+    void notify(void (QXClientDelegate::*operation)(QXClient&, Params...), Args&&... arguments)
+    {
+        multicastDelegate_->invoke(operation, *this, arguments...);
+    }
+
+    // Builds and writes a packet on the background queue, in the order of the calls.
+    void sendInBackground(std::function<void(QXNetwork&)> send);
+    void setNetworkActivityIndicatorVisible(bool visible);
+    void cancelReconnectTimer();
+    // The session may not reconnect until the next sign-in.
+    void endSession();
+    void removeOutletCookies();
+    bool isOwnNumber(qint32 qxNumber) const;
+
+    std::weak_ptr<QXClientContext> context_;
+    std::shared_ptr<QXNetwork> qxNetwork_;
+    bool isConnected_ = false;
+    bool connecting_ = false;
+    bool isLoggedIn_ = false;
+    qint32 reconnectAttemptsCount_ = 0;
+    qint32 reconnectAttemptsMaxCount_ = kReconnectAttemptsMaxCount;
+    std::unique_ptr<QXMulticastDelegate<QXClientDelegate>> multicastDelegate_;
+    bool receivedListNotification_ = false;
+    std::shared_ptr<net::Reachability> reachability_;
+    double reconnectAttemptTimeinterval_ = kReconnectAttemptTimeinterval;
+    std::optional<QVariantList> otherInstances_;
+
+    // A sign-in has given the credentials to log in with.
+    bool hasCredentials_ = false;
+    // The session should be online: a sign-in started it and nothing has ended it since.
+    bool sessionWanted_ = false;
+    std::shared_ptr<fnd::Timer> reconnectTimer_;
+    // The connection announced the close now being reported (networkWillDisconnectWithError).
+    bool closeAnnounced_ = false;
+    // The client holds one count of the application's network-activity indicator.
+    bool indicatorShown_ = false;
+    fnd::ObserverRegistration reachabilityObservation_;
+    std::unique_ptr<fnd::SerialQueue> backgroundQueue_;
+};

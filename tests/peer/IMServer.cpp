@@ -1,0 +1,95 @@
+#include "tests/peer/IMServer.h"
+
+#include <QTimer>
+
+namespace peer {
+
+IMServer::IMServer(const TestCertificateAuthority& ca)
+{
+    server_.setSslConfiguration(ca.serverConfiguration());
+    QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            sessions_.push_back(std::make_unique<IMSession>(*this, static_cast<QSslSocket*>(socket)));
+            sessions_.back()->sendWelcome();
+        }
+    });
+    server_.listen(QHostAddress::LocalHost, 0);
+    setHandler(131, [this](IMSession& session, const IMFrame& frame) { handleLogin(session, frame); });
+    setHandler(8, [](IMSession&, const IMFrame&) {});
+}
+
+IMServer::~IMServer() = default;
+
+void IMServer::setWelcome(Welcome kind, std::uint32_t seed, std::optional<std::uint32_t> magicKey)
+{
+    welcomeKind_ = kind;
+    seed_ = seed;
+    magicKey_ = magicKey;
+}
+
+void IMServer::setHandler(std::uint32_t type, Handler handler)
+{
+    handlers_[type] = std::move(handler);
+}
+
+std::vector<IMSession*> IMServer::sessions() const
+{
+    std::vector<IMSession*> out;
+    for (const auto& s : sessions_)
+        out.push_back(s.get());
+    return out;
+}
+
+IMSession* IMServer::session(std::size_t index) const
+{
+    return index < sessions_.size() ? sessions_[index].get() : nullptr;
+}
+
+void IMServer::handleFrame(IMSession& session, const IMFrame& frame)
+{
+    const auto it = handlers_.find(frame.type);
+    if (it != handlers_.end() && it->second)
+        it->second(session, frame);
+}
+
+void IMServer::handleLogin(IMSession& session, const IMFrame& frame)
+{
+    CliLogin login;
+    QStringList problems;
+    std::optional<IMAccount> account;
+    if (!login.ParsePartialFromArray(frame.body.constData(), static_cast<int>(frame.body.size())))
+        problems << QStringLiteral("login does not decode");
+    else
+        account = checkLogin(login, session.welcomeSent(), accounts_, problems);
+    session.setLoginResult(login, problems, account);
+
+    if (!account) {
+        session.send(9);
+        return;
+    }
+    switch (verdict_) {
+    case Verdict::LoginOk: {
+        SrvLoginOkGeneric ok;
+        ok.set_servercapabilities(0);
+        const std::optional<std::uint32_t> number =
+            loginOkNumber_ ? *loginOkNumber_ : std::optional<std::uint32_t>(static_cast<std::uint32_t>(account->number));
+        if (number)
+            ok.set_qxnr(*number);
+        session.sendMessage(157, ok);
+        break;
+    }
+    case Verdict::LoginOkLegacy:
+        session.send(53, QByteArray("\x01", 1));
+        break;
+    case Verdict::Refused:
+        session.send(9);
+        break;
+    case Verdict::RefusedDetail:
+        session.send(67, QByteArray("\x01", 1));
+        break;
+    case Verdict::None:
+        break;
+    }
+}
+
+} // namespace peer

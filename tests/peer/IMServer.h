@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tests/peer/IMFrame.h"
+#include "tests/peer/IMSession.h"
+#include "tests/peer/LoginCheck.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QSslServer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace peer {
+
+// The loopback IM server: TLS with the test CA, one IMSession per connection, and a table of
+// handlers by packet type. Out of the box it greets each client (packet 156, or the legacy 1),
+// checks the login against its accounts and answers with the configured verdict; pings are
+// recorded and otherwise ignored. Tests and later packet families replace or add handlers.
+class IMServer {
+public:
+    using Handler = std::function<void(IMSession&, const IMFrame&)>;
+
+    using Welcome = IMWelcomeKind;
+    enum class Verdict {
+        LoginOk,       // 157 with qxNr
+        LoginOkLegacy, // 53 with a body
+        Refused,       // 9, empty
+        RefusedDetail, // 67 with a body
+        None,          // no answer at all
+    };
+
+    explicit IMServer(const TestCertificateAuthority& ca = TestCertificateAuthority::shared());
+    ~IMServer();
+    IMServer(const IMServer&) = delete;
+    IMServer& operator=(const IMServer&) = delete;
+
+    quint16 port() const { return server_.serverPort(); }
+
+    void addAccount(IMAccount account) { accounts_.push_back(std::move(account)); }
+    const std::vector<IMAccount>& accounts() const { return accounts_; }
+
+    // The welcome sent on each new connection: its seed and, for Modern, an optional magic key.
+    void setWelcome(Welcome kind, std::uint32_t seed = 0x1234ABCD, std::optional<std::uint32_t> magicKey = {});
+    // The verdict on a login that passes every check; one that fails any gets Refused.
+    void setVerdict(Verdict verdict) { verdict_ = verdict; }
+    // qxNr of the 157 verdict: the account's number by default; nothing leaves the field out.
+    void setLoginOkNumber(std::optional<std::optional<std::uint32_t>> number) { loginOkNumber_ = number; }
+
+    void setHandler(std::uint32_t type, Handler handler);
+
+    // Live sessions in order of connection (closed ones stay until the server goes).
+    std::vector<IMSession*> sessions() const;
+    IMSession* session(std::size_t index = 0) const;
+
+    // For sessions.
+    void handleFrame(IMSession& session, const IMFrame& frame);
+    Welcome welcomeKind() const { return welcomeKind_; }
+    std::uint32_t seed() const { return seed_; }
+    std::optional<std::uint32_t> magicKey() const { return magicKey_; }
+
+private:
+    void handleLogin(IMSession& session, const IMFrame& frame);
+
+    QSslServer server_;
+    std::vector<std::unique_ptr<IMSession>> sessions_;
+    std::map<std::uint32_t, Handler> handlers_;
+    std::vector<IMAccount> accounts_;
+    Welcome welcomeKind_ = Welcome::Modern;
+    std::uint32_t seed_ = 0x1234ABCD;
+    std::optional<std::uint32_t> magicKey_;
+    Verdict verdict_ = Verdict::LoginOk;
+    std::optional<std::optional<std::uint32_t>> loginOkNumber_;
+};
+
+} // namespace peer

@@ -1,0 +1,339 @@
+// The session client's reconnection policy against the loopback load balancer and IM server,
+// with the retry timer on the manual clock.
+#include "tests/protocol/ClientTestSupport.h"
+
+#include <QtEndian>
+
+namespace client_test {
+
+namespace {
+const QStringList kAttemptEvents = {"attempt", "failure", "didNotConnect", "willDisconnect", "didDisconnect",
+                                    "didReceiveDisconnect", "didLogin", "didNotLogin"};
+} // namespace
+
+class ClientReconnection : public ClientSession {
+public:
+    QStringList attemptJournal() const { return recorder->startingWith(kAttemptEvents); }
+
+    // Advances past the retry interval `times` times, each time waiting for one more event
+    // that begins with `prefix`.
+    void retry(const QString& prefix, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            const int before = recorder->countOf(prefix);
+            clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
+            ASSERT_TRUE(qxtest::runUntil([&] { return recorder->countOf(prefix) > before; })) << journal();
+        }
+    }
+
+    bool logIn()
+    {
+        signIn();
+        return waitFor(QStringLiteral("didLogin 12345"));
+    }
+
+    // What the peer got as the own status (packet 56): the status word and the description.
+    std::vector<std::pair<quint32, QByteArray>> statusPackets(peer::IMSession& session) const
+    {
+        std::vector<std::pair<quint32, QByteArray>> out;
+        for (const peer::IMFrame& f : session.receivedOfType(56))
+            out.emplace_back(qFromLittleEndian<quint32>(f.body.constData()), f.body.mid(12));
+        return out;
+    }
+};
+
+TEST_F(ClientReconnection, FiveFailedAttemptsThreeSecondsApartThenOneDidNotConnect)
+{
+    balancer.setReply(404, {});
+    signIn();
+    EXPECT_EQ(context->databaseChecks, 1);
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    for (int n = 2; n <= 5; ++n) {
+        clock->advance(fnd::seconds(2.9));
+        settle();
+        EXPECT_FALSE(recorder->has(QStringLiteral("attempt %1/5").arg(n))) << "early attempt " << n;
+        clock->advance(fnd::seconds(0.1));
+        ASSERT_TRUE(waitFor(QStringLiteral("failure %1/5").arg(n))) << journal();
+    }
+    ASSERT_TRUE(waitFor("didNotConnect 404 error"));
+    clock->advance(fnd::seconds(60));
+    settle();
+
+    QStringList expected;
+    for (int n = 1; n <= 5; ++n)
+        expected << QStringLiteral("attempt %1/5").arg(n) << QStringLiteral("failure %1/5").arg(n);
+    expected << "didNotConnect 404 error";
+    EXPECT_EQ(attemptJournal(), expected);
+    EXPECT_EQ(balancer.requests().size(), 5);
+    EXPECT_FALSE(client->connecting());
+    EXPECT_EQ(context->indicatorCount, 0);
+}
+
+TEST_F(ClientReconnection, SuccessOnTheSecondAttemptThenALossGetsAFullRound)
+{
+    balancer.setReply(404, {});
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5"));
+    balancer.pointTo(QStringLiteral("localhost"), server->port());
+    retry("didLogin 12345");
+    EXPECT_TRUE(client->isConnected());
+    EXPECT_TRUE(client->isLoggedIn());
+    EXPECT_EQ(context->indicatorCount, 0);
+
+    recorder->events.clear();
+    balancer.setReply(404, {});
+    lastSession().close();
+    ASSERT_TRUE(waitFor("didDisconnect"));
+    EXPECT_FALSE(client->isConnected());
+    EXPECT_FALSE(client->isLoggedIn());
+    retry("failure", 5);
+    ASSERT_TRUE(waitFor("didNotConnect 404 error"));
+    clock->advance(fnd::seconds(60));
+    settle();
+
+    QStringList expected = {"failure 0/5", "didDisconnect"};
+    for (int n = 1; n <= 5; ++n)
+        expected << QStringLiteral("attempt %1/5").arg(n) << QStringLiteral("failure %1/5").arg(n);
+    expected << "didNotConnect 404 error";
+    EXPECT_EQ(attemptJournal(), expected);
+}
+
+TEST_F(ClientReconnection, EveryLossOfAStandingSessionIsRetried)
+{
+    ASSERT_TRUE(logIn());
+    for (int loss = 1; loss <= 6; ++loss) {
+        SCOPED_TRACE(loss);
+        // Hours pass between the losses; the session keeps pinging meanwhile.
+        clock->advance(fnd::seconds(600));
+        lastSession().close();
+        ASSERT_TRUE(waitFor("didDisconnect", loss));
+        retry("didLogin 12345");
+    }
+    EXPECT_EQ(recorder->countOf("attempt 1/5"), 7);
+    EXPECT_EQ(recorder->countOf("attempt 2/5"), 0);
+    EXPECT_EQ(server->sessions().size(), 7u);
+}
+
+// Each way a session ends for good: afterwards no attempt comes, however long one waits.
+TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ClientReconnection&)> end;
+        QStringList tail; // the last attempt-related events
+    };
+    const Case cases[] = {
+        {"refused login",
+         [](ClientReconnection& t) {
+             t.server->setVerdict(peer::IMServer::Verdict::Refused);
+             t.signIn();
+             ASSERT_TRUE(t.waitFor("didNotLogin"));
+         },
+         {"attempt 1/5", "didNotLogin"}},
+        {"the server ends the session",
+         [](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             t.lastSession().endSession(false);
+             ASSERT_TRUE(t.waitFor("didReceiveDisconnect"));
+         },
+         {"didLogin 12345", "didReceiveDisconnect"}},
+        {"the server ends the connection with a body",
+         [](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             t.lastSession().endSession(true);
+             ASSERT_TRUE(t.waitFor("didDisconnect"));
+         },
+         {"didLogin 12345", "didDisconnect"}},
+        {"logout, then the server closes",
+         [](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             t.client->logout();
+             EXPECT_FALSE(t.client->isLoggedIn());
+             ASSERT_TRUE(qxtest::runUntil([&] { return !t.statusPackets(t.lastSession()).empty(); }));
+             EXPECT_EQ(t.statusPackets(t.lastSession())[0].first, 0x2001u);
+             t.lastSession().close();
+             ASSERT_TRUE(t.waitFor("didDisconnect"));
+         },
+         {"didLogin 12345", "failure 5/5", "willDisconnect", "didDisconnect"}},
+        {"a not-available own status, then the server closes",
+         [](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             t.client->setStatusWithFlagsAndDescription(21, 0x4000, QStringLiteral("pa"));
+             ASSERT_TRUE(qxtest::runUntil([&] { return !t.statusPackets(t.lastSession()).empty(); }));
+             EXPECT_EQ(t.statusPackets(t.lastSession())[0], std::make_pair(0x4015u, QByteArray("pa")));
+             t.lastSession().close();
+             ASSERT_TRUE(t.waitFor("didDisconnect"));
+         },
+         {"didLogin 12345", "failure 5/5", "willDisconnect", "didDisconnect"}},
+        {"disconnect",
+         [](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             t.client->disconnect();
+             EXPECT_FALSE(t.client->isConnected());
+             EXPECT_FALSE(t.client->isLoggedIn());
+             ASSERT_TRUE(qxtest::runUntil([&] { return !t.lastSession().isOpen(); }));
+         },
+         {"didLogin 12345"}},
+        {"disconnect while a retry waits",
+         [](ClientReconnection& t) {
+             t.balancer.setReply(404, {});
+             t.signIn();
+             ASSERT_TRUE(t.waitFor("failure 1/5"));
+             t.client->disconnect();
+         },
+         {"attempt 1/5", "failure 1/5"}},
+        {"logout while a retry waits",
+         [](ClientReconnection& t) {
+             t.balancer.setReply(404, {});
+             t.signIn();
+             ASSERT_TRUE(t.waitFor("failure 1/5"));
+             t.client->logout();
+         },
+         {"attempt 1/5", "failure 1/5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        recorder->events.clear();
+        server = std::make_unique<peer::IMServer>();
+        server->addAccount({12345, QString(), QStringLiteral("secret")});
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+        c.end(*this);
+        if (HasFatalFailure())
+            return;
+        const auto requests = balancer.requests().size();
+        // Also a network that comes back does not revive the session.
+        reachability->setStatus(net::NetworkStatus::NotReachable);
+        reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+        clock->advance(fnd::seconds(60));
+        settle();
+        EXPECT_EQ(balancer.requests().size(), requests);
+        EXPECT_EQ(recorder->startingWith(kAttemptEvents).mid(recorder->startingWith(kAttemptEvents).size() - c.tail.size()),
+                  c.tail)
+            << journal();
+    }
+}
+
+TEST_F(ClientReconnection, ARefusedLoginLogsTheProfileOutThenShowsTheLoginScreen)
+{
+    server->setVerdict(peer::IMServer::Verdict::Refused);
+    signIn();
+    ASSERT_TRUE(waitFor("didNotLogin"));
+    EXPECT_FALSE(client->isLoggedIn());
+    EXPECT_EQ(client->reconnectAttemptsCount(), client->reconnectAttemptsMaxCount());
+    clock->advance(fnd::seconds(0.9));
+    EXPECT_EQ(context->profileLogouts, 0);
+    clock->advance(fnd::seconds(0.1));
+    EXPECT_EQ(context->profileLogouts, 1);
+    EXPECT_EQ(context->loginViews, 0);
+    clock->advance(fnd::seconds(1.0));
+    EXPECT_EQ(context->loginViews, 1);
+    EXPECT_EQ(context->indicatorCount, 0);
+}
+
+TEST_F(ClientReconnection, NoAttemptBeforeTheSignInHasCredentials)
+{
+    // The application delegate starts the session before any sign-in, then the network changes.
+    client->reconnectWithDeviceTokenAndState(QString(), false);
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    reachability->setStatus(net::NetworkStatus::ReachableViaWWAN);
+    settle();
+    EXPECT_EQ(recorder->countOf("attempt"), 0);
+    EXPECT_TRUE(balancer.requests().isEmpty());
+
+    // The sign-in waits for the application delegate, which passes the push registration on.
+    context->startsAtOnce = false;
+    signIn();
+    settle();
+    EXPECT_EQ(recorder->countOf("attempt"), 0);
+    client->reconnectWithDeviceTokenAndState(QStringLiteral("device_token=ab"), true);
+    ASSERT_TRUE(waitFor("didLogin 12345")) << journal();
+    EXPECT_EQ(lastSession().login()->pushid(), "device_token=ab");
+    EXPECT_EQ(lastSession().login()->pushnotificationsstate(), 1u);
+}
+
+TEST_F(ClientReconnection, TheNetworkComingBackStartsAnAttempt)
+{
+    // Five attempts fail while the network is gone ...
+    balancer.setReply(404, {});
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5"));
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    retry("failure", 4);
+    ASSERT_TRUE(waitFor("didNotConnect 404 error"));
+    EXPECT_TRUE(recorder->has("reachability 0"));
+
+    // ... and when it comes back the session connects again at once, with a fresh round.
+    balancer.pointTo(QStringLiteral("localhost"), server->port());
+    recorder->events.clear();
+    reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(recorder->events.mid(0, 2), QStringList({"attempt 1/5", "reachability 1"}));
+    ASSERT_TRUE(waitFor("didLogin 12345")) << journal();
+
+    // While the connection stands, changes start nothing.
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    reachability->setStatus(net::NetworkStatus::ReachableViaWWAN);
+    settle();
+    EXPECT_EQ(recorder->countOf("attempt"), 1);
+    EXPECT_TRUE(recorder->has("reachability 2"));
+}
+
+TEST_F(ClientReconnection, TheNetworkComingBackDoesNotWaitForTheRetry)
+{
+    balancer.setReply(404, {});
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5"));
+    balancer.pointTo(QStringLiteral("localhost"), server->port());
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+    ASSERT_TRUE(waitFor("didLogin 12345")) << journal();
+    EXPECT_TRUE(recorder->has("attempt 2/5"));
+    // The retry that was waiting is gone.
+    clock->advance(fnd::seconds(10));
+    settle();
+    EXPECT_EQ(recorder->countOf("attempt"), 2);
+    EXPECT_EQ(server->sessions().size(), 1u);
+}
+
+TEST_F(ClientReconnection, SignInWithAnAliasAndLogoutWithADescription)
+{
+    server->addAccount({4321, QStringLiteral("ala@qx.pl"), QStringLiteral("hasło")});
+    context->qxId = QStringLiteral("4321");
+    client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+        99, QStringLiteral("ala@qx.pl"), QStringLiteral("hasło"), 4, 0x0400, QStringLiteral("jestem"));
+    ASSERT_TRUE(waitFor("didLogin 4321")) << journal();
+    EXPECT_TRUE(lastSession().loginProblems().isEmpty()) << lastSession().loginProblems().join("; ").toStdString();
+    EXPECT_EQ(lastSession().login()->status(), 0x0404u);
+    EXPECT_EQ(lastSession().login()->description(), "jestem");
+    EXPECT_EQ(client->qxNetwork()->qxNumber(), 0);
+
+    struct Case {
+        std::optional<QString> description;
+        quint32 word;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("do jutra"), 0x4015, "do jutra"},
+        {QString(), 0x0001, ""},
+        {std::nullopt, 0x0001, ""},
+    };
+    for (const Case& c : cases) {
+        const auto before = statusPackets(lastSession()).size();
+        client->logoutWithDescription(c.description);
+        ASSERT_TRUE(qxtest::runUntil([&] { return statusPackets(lastSession()).size() > before; }));
+        EXPECT_EQ(statusPackets(lastSession()).back(), std::make_pair(c.word, c.sent));
+        // The next logout while logged out sends nothing; log in again for the next case.
+        client->logout();
+        settle();
+        EXPECT_EQ(statusPackets(lastSession()).size(), before + 1);
+        client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+            0, QStringLiteral("ala@qx.pl"), QStringLiteral("hasło"), 2, 0, std::nullopt);
+        ASSERT_TRUE(waitForSessions(server->sessions().size() + 1));
+        ASSERT_TRUE(qxtest::runUntil([&] { return lastSession().account().has_value(); }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return client->isLoggedIn(); }));
+    }
+}
+
+} // namespace client_test
