@@ -251,12 +251,31 @@ void NavigationBar::layoutSubviews()
     }
 }
 
+namespace {
+
+NavigationBar::BackgroundDrawer& backgroundDrawer()
+{
+    static NavigationBar::BackgroundDrawer drawer;
+    return drawer;
+}
+
+} // namespace
+
+void NavigationBar::setBackgroundDrawer(BackgroundDrawer drawer)
+{
+    backgroundDrawer() = std::move(drawer);
+}
+
 void NavigationBar::drawRect(const QRectF&)
 {
     QPainter* painter = graphicsGetCurrentContext();
     if (!painter)
         return;
     const QRectF b = bounds();
+    if (const auto& drawer = backgroundDrawer()) {
+        drawer(b);
+        return;
+    }
     const QColor base = effectiveTint().qColor();
     QLinearGradient fill(b.topLeft(), b.bottomLeft());
     fill.setColorAt(0, base.lighter(125));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/BarStyle.h"
 #include "platform/ui/NavigationBarDelegate.h"
 #include "platform/ui/View.h"
@@ -49,6 +51,11 @@ public:
     void layoutSubviews() override;
     void drawRect(const QRectF& rect) override;
     QSizeF sizeThatFits(const QSizeF& size) const override;
+
+    // An application may draw every navigation bar's background its own way (it paints the
+    // bar's bounds on the current graphics context); an empty function restores the default.
+    using BackgroundDrawer = std::function<void(const QRectF& bounds)>;
+    static void setBackgroundDrawer(BackgroundDrawer drawer);
 
     // The back button's title for the item below the top: its back item's title, else its title,
     // else "Wstecz".
