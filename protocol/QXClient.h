@@ -7,6 +7,8 @@
 #include "platform/net/Reachability.h"
 #include "protocol/QXClientContext.h"
 #include "protocol/QXClientDelegate.h"
+#include "protocol/QXContactListContact.h"
+#include "protocol/QXContactLookup.h"
 #include "protocol/QXNetworkDelegate.h"
 
 #include <QByteArrayView>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QXNetwork;
 
@@ -108,6 +111,43 @@ public:
     // -- Send operations; each returns the packet's sequence number
     // Built and written on the background queue; returns before the packet is written.
     qint32 sendMessageAsPlainTextAndHtmlTextToQXNumber(const QString& text, const QString& html, qint32 qxNumber);
+
+    // -- Images, read receipts, typing and the contact list
+    // Asks the contact for an image embedded in its message; only pieces of an image asked
+    // for are taken in, and only from that contact.
+    qint32 sendImageRequestWithSizeAndCRC32ToQXNumber(qint32 size, qint32 crc32, qint32 qxNumber);
+    // `type`: 1 a one-to-one message, 2 a conference message, 6 a system message.
+    void sendMessageReadOfType(quint64 messageId, qint32 type);
+    void sendTypingNotifyToQXNumber(qint32 charsCount, qint32 qxNumber);
+    // The whole contact list; the next contact-list answer is passed on again, and observers
+    // hear clientDidSendContactListNotification once the packets are written.
+    void sendContactListNotification(const std::vector<std::shared_ptr<const QXContactListContact>>& contacts);
+    void addContactByQXNumberWithType(qint32 qxNumber, qint32 type);
+    void deleteContactByQXNumberWithType(qint32 qxNumber, qint32 type);
+    // Removes the contact with its old type, then adds it with the new one.
+    void replaceContactTypeWithTypeForQXNumber(qint32 oldType, qint32 newType, qint32 qxNumber);
+    // The profile's contact list and preference against which texts the account sent from
+    // another instance are checked (set by the client's owner, held without being kept alive).
+    void setContactLookup(std::weak_ptr<QXContactLookup> lookup);
+
+    // -- Conferences and texts to phones. Those returning a value draw the sequence number;
+    // those taking one (`sequenceNumber`) pass the caller's through unchanged. Users map the
+    // decimal user number to privileges; properties map each key to its value text and key +
+    // "@privilege" to its privileges.
+    qint32 sendConferenceMessageAsPlainTextAndHtmlText(quint64 conference, const QString& text, const QString& html);
+    qint32 sendConferenceCreateWithConferenceProperties(const QVariantMap& properties);
+    qint32 sendConferenceFullStateRequest(quint64 conference);
+    qint32 sendConferenceInviteUsersWithPrivileges(quint64 conference, const QVariantMap& users);
+    // Also tells the messages controller at once (not the observers) that the conference was left.
+    qint32 sendConferenceLeave(quint64 conference);
+    void sendConferenceAcceptWithInfoVersionAndNumber(quint64 conference, qint32 infoVersion, qint32 sequenceNumber);
+    void sendConferenceRejectWithTypeAndNumber(quint64 conference, quint32 type, qint32 sequenceNumber);
+    void sendConferenceKickUserWithReasonAndNumber(quint64 conference, qint32 user, const QString& reason,
+                                                   qint32 sequenceNumber);
+    void sendConferenceChangePrivilegesWithNumber(quint64 conference, const QVariantMap& users, qint32 sequenceNumber);
+    void sendConferenceCloseWithSeqNumber(quint64 conference, qint32 sequenceNumber);
+    // Built and written on the background queue; returns before the packet is written.
+    qint32 sendSmsWithTextToPhoneNumber(const QString& text, const QString& phoneNumber);
 
     // -- Server events
     // The payload of a generic server event: with a type, the JSON value of the whole text;

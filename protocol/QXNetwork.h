@@ -5,12 +5,17 @@
 #include "platform/foundation/Timer.h"
 #include "platform/net/Socket.h"
 #include "protocol/QXFrameReader.h"
+#include "protocol/QXContactListContact.h"
+#include "protocol/QXContactLookup.h"
 #include "protocol/QXNetworkDelegate.h"
+#include "protocol/QXPendingImageRequests.h"
+#include "protocol/QXRecordCursor.h"
 #include "protocol/qxprotocol.pb.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QVariantMap>
 
 #include <array>
 #include <chrono>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Failures the connection reports as its own reason for ending (networkWillDisconnectWithError).
 inline const QString QXNetworkErrorDomain = QStringLiteral("QXNetwork");
@@ -172,6 +178,188 @@ public:
     // The own status (packet 56); it also becomes the status of the next login.
     void sendStatusWithDescription(qint32 status, const std::optional<QString>& description);
 
+    // -- Acknowledgement of a received packet (packet 134), written after its parser has told
+    // the delegate; `seqNumber` is the received message's own.
+    void QX_sendAckTypeWithSeqNumber(qint32 ackType, qint32 seqNumber);
+
+    // ==== Conferences, texts to phones, server events and errors, token and settings ====
+    // Packet types of this family. The two directions are numbered apart: 71, 80, 82 and 83
+    // mean one thing sent and another received.
+    enum ConferencePacketType : std::uint32_t {
+        kPacketConferenceCreate = 71,            // out
+        kPacketConferenceFullStateRequest = 72,  // out
+        kPacketConferenceReject = 80,            // out
+        kPacketConferenceAccept = 81,            // out
+        kPacketConferenceLeave = 82,             // out
+        kPacketConferenceKick = 83,              // out
+        kPacketConferenceClose = 88,             // out
+        kPacketConferenceClientText = 141,       // out, CliConferenceText
+        kPacketConferenceInvite = 144,           // out
+        kPacketConferenceChangePrivileges = 145, // out
+        kPacketConferenceCreated = 69,
+        kPacketConferenceCreationFailed = 70,
+        kPacketConferenceError = 71,
+        kPacketConferenceInviteCancel = 80,
+        kPacketConferenceKicked = 82,
+        kPacketConferenceClosed = 83,
+        kPacketConferencePropertiesChanged = 84,
+        kPacketConferenceRejected = 87,
+        kPacketConferenceForwardedLeft = 102,
+        kPacketConferenceText = 136,             // SrvConferenceText
+        kPacketConferenceForwardedText = 142,    // SrvConferenceForwardedText
+        kPacketConferenceInvited = 146,
+        kPacketConferenceFullInfo = 147,
+        kPacketConferenceMembershipChanged = 148,
+        kPacketConferenceForwardedInvite = 149,
+        kPacketConferenceMembership = 158,       // SrvConferenceMembership
+        kPacketServerEvent = 132,                // SrvEvent
+        kPacketAccessToken = 140,                // SrvAccessToken
+        kPacketAccountSettings = 155,            // SrvAccountSettings
+        kPacketServerError = 159,                // SrvError
+        kPacketSms = 163,                        // SrvSms
+        kPacketForwardedSms = 165,               // SrvForwardedSms
+        kPacketClientSms = 166,                  // out, CliSms
+    };
+    // Ack types (CliAck) of the received packets of this family.
+    enum ConferenceAckType : qint32 {
+        kAckConferenceText = 2,
+        kAckConferenceMembership = 3,
+        kAckServerError = 5,
+        kAckServerEvent = 6,
+        kAckSms = 8,
+    };
+    // A vector longer than this is refused on reading (nothing is read past its count).
+    static constexpr std::uint32_t kMaxConferenceVectorCount = 1000;
+    static constexpr std::uint32_t kConferenceTextClassFlags = 8;
+    static constexpr std::uint32_t kSmsClassFlags = 8;
+    static constexpr std::uint32_t kSmsReceiverType = 3;
+    // The property-privilege key of a property: the key followed by this suffix.
+    static inline const QString kConferencePrivilegeSuffix = QStringLiteral("@privilege");
+    // The event type text of a system message the user must confirm.
+    static inline const QString kSystemMessageEventType = QStringLiteral("notifications/system-message");
+
+    // Conference requests (fixed-layout records); the sequence number always follows the
+    // conference identifier (in the create request it comes first).
+    void sendConferenceCreateWithConferencePropertiesAndNumber(const QVariantMap& properties, qint32 sequenceNumber);
+    void sendConferenceFullStateRequestWithNumber(quint64 conference, qint32 sequenceNumber);
+    void sendConferenceRejectWithTypeAndNumber(quint64 conference, quint32 type, qint32 sequenceNumber);
+    void sendConferenceAcceptWithInfoVersionAndNumber(quint64 conference, qint32 infoVersion, qint32 sequenceNumber);
+    void sendConferenceLeaveWithNumber(quint64 conference, qint32 sequenceNumber);
+    void sendConferenceKickUserWithReasonAndNumber(quint64 conference, qint32 user, const QString& reason,
+                                                   qint32 sequenceNumber);
+    void sendConferenceCloseWithSeqNumber(quint64 conference, qint32 sequenceNumber);
+    void sendConferenceInviteUsersWithPrivilegesWithNumber(quint64 conference, const QVariantMap& users,
+                                                           qint32 sequenceNumber);
+    void sendConferenceChangePrivilegesWithNumber(quint64 conference, const QVariantMap& users, qint32 sequenceNumber);
+    // A conference text (packet 141); the html text is accepted and not sent.
+    void sendConferenceMessageAsPlainTextAndHtmlTextWithNumber(quint64 conference, const QString& text,
+                                                               const QString& html, qint32 sequenceNumber);
+    // A text to a phone (packet 166). Any thread.
+    void sendSmsWithTextToPhoneNumberWithSeqNumber(const QString& text, const QString& phoneNumber,
+                                                   qint32 sequenceNumber);
+
+    // Conference vectors. Users: decimal user number -> privileges (qint32). Properties: key ->
+    // value text, and key + "@privilege" -> the property's privileges (qint32).
+    static void writeUserAndPrivilegesVectorToData(const QVariantMap& users, QByteArray& data);
+    static void writeKeyValuePrivilegeVectorToData(const QVariantMap& properties, QByteArray& data);
+    // The same pairs as u32 count, then per pair the bytes 4 and 4, user and privileges.
+    static void writeUserAndPrivilegesMapToData(const QVariantMap& users, QByteArray& data);
+    // Read at the cursor and move it past what was read. Nothing for a count above
+    // kMaxConferenceVectorCount (the cursor then stands right after the count) or for a vector
+    // that runs past the body (the cursor is then overrun).
+    static std::optional<QVariantMap> parseUserAndPrivilegesVector(QXRecordCursor& position);
+    static std::optional<QVariantMap> parseKeyValuePrivilegeVector(QXRecordCursor& position);
+
+    // Parsers of the received packets of this family (the dispatch calls them with the body).
+    void QX_parseConferenceCreatedDataLength(QByteArrayView data);
+    void QX_parseConferenceCreationFailedDataLength(QByteArrayView data);
+    void QX_parseConferenceErrorDataLength(QByteArrayView data);
+    void QX_parseConferenceInviteCancelDataLength(QByteArrayView data);
+    void QX_parseConferenceKickedDataLength(QByteArrayView data);
+    void QX_parseConferenceClosedDataLength(QByteArrayView data);
+    void QX_parseConferencePropertiesChangedDataLength(QByteArrayView data);
+    void QX_parseConferenceRejectDataLength(QByteArrayView data);
+    void QX_parseConferenceForwardedLeftDataLength(QByteArrayView data);
+    void QX_parseConferenceInviteDataLength(QByteArrayView data);
+    void QX_parseConferenceFullInfoDataLength(QByteArrayView data);
+    void QX_parseConferenceMembershipChangedDataLength(QByteArrayView data);
+    void QX_parseConferenceForwardedInviteDataLength(QByteArrayView data);
+    void QX_parseConferenceTextDataLength(QByteArrayView data);
+    void QX_parseConferenceForwardedTextDataLength(QByteArrayView data);
+    void QX_parseConferenceMembershipDataLength(QByteArrayView data);
+    void QX_parseSrvSmsLength(QByteArrayView data);
+    void QX_parseSrvForwardedSmsLength(QByteArrayView data);
+    void QX_parseEventBrokerNotificationDataLength(QByteArrayView data);
+    void QX_parseErrorDataLength(QByteArrayView data);
+    void QX_parseAccessTokenNotificationDataLength(QByteArrayView data);
+    void QX_parseAccountSettingsDataLength(QByteArrayView data);
+    // ==== end of the conference family ====
+
+    // ==== Texts, acknowledgements, read receipts, typing, statuses and contact list ====
+    // (the text send and the own status send are declared with the send operations above)
+    enum MessagesPacketType : std::uint32_t {
+        kPacketAddContact = 13,           // out: one contact entry
+        kPacketDeleteContact = 14,        // out: one contact entry
+        kPacketContactListPart = 15,      // out: 400 contact entries, more parts follow
+        kPacketContactListLastPart = 16,  // out: the last part, 1 to 400 entries
+        kPacketContactListEmpty = 18,     // out, no body: the contact list is empty
+        kPacketStatusChanges = 54,        // status records
+        kPacketExtendedStatuses = 68,
+        kPacketTypingNotify = 89,         // both directions
+        kPacketOtherInstances = 91,
+        kPacketContactListVersion = 92,
+        kPacketClientText = 125,          // out, CliText
+        kPacketText = 126,                // SrvText
+        kPacketForwardedText = 130,       // SrvForwardedText
+        kPacketTextAck = 135,             // SrvAck
+        kPacketMessageRead = 153,         // out, CliMessageRead
+        kPacketForwardedMessageRead = 154, // SrvForwardedMessageRead
+    };
+    // Ack type (CliAck) of a received text or forwarded text.
+    static constexpr qint32 kAckText = 1;
+    // Class flags of the client's texts, and the two bits it reads on a received one.
+    static constexpr std::uint32_t kTextClassFlagsOrdinary = 8;
+    static constexpr std::uint32_t kTextClassFlagsImageRequest = 4;
+    static constexpr std::uint32_t kTextClassFlagQueued = 0x1;
+    static constexpr std::uint32_t kTextClassFlagNewWindow = 0x4;
+    // Contact entries per part of the contact-list notification.
+    static constexpr int kContactListEntriesPerPart = 400;
+    static constexpr qsizetype kStatusRecordLength = 28;
+    static constexpr qsizetype kTypingRecordLength = 6;
+
+    // Asks a contact for an image embedded in its message (packet 125, the image-request
+    // option); only pieces of an image asked for are taken from that contact.
+    void sendImageRequestWithSizeAndCRC32ToQXNumberWithNumber(qint32 size, qint32 crc32, qint32 qxNumber,
+                                                              qint32 sequenceNumber);
+    void sendMessageReadOfType(quint64 messageId, quint32 type);
+    // The low 16 bits of the count travel.
+    void sendTypingNotifyToQXNumber(qint32 charsCount, qint32 qxNumber);
+    void sendAddContactType(qint32 qxNumber, qint32 type);
+    void sendDeleteContactType(qint32 qxNumber, qint32 type);
+    // The whole list in parts of at most 400 entries (15 ..., then 16), or 18 when it holds no
+    // contact; numbers 0 are skipped, a number met again keeps its first type.
+    void sendContactListNotification(const std::vector<std::shared_ptr<const QXContactListContact>>& contacts);
+    // Whether a status record with this status word carries its description.
+    static bool isStatusWithDescription(qint32 status);
+
+    // Parsers of the received packets of this family (the dispatch calls them with the body).
+    void QX_parseTextMessageNotificationDataLength(QByteArrayView data);
+    void QX_parseForwardedTextMessageNotificationDataLength(QByteArrayView data);
+    void QX_parseAckNotificationDataLength(QByteArrayView data);
+    void QX_parseForwardedMessageReadDataLength(QByteArrayView data);
+    void QX_parseTypingNotifyDataLength(QByteArrayView data);
+    void QX_parseStatusChangeNotificationDataLength(QByteArrayView data);
+    void QX_parseExtendedStatusNotificationDataLength(QByteArrayView data);
+    void QX_parseOtherInstancesLength(QByteArrayView data);
+    void QX_parseContactListChangedNotificationDataLength(QByteArrayView data);
+
+    // The profile's contact list and preference that a forwarded text to a number outside the
+    // list is checked against (set by the client's owner); without one nothing is dropped.
+    void setContactLookup(std::weak_ptr<QXContactLookup> lookup);
+    // The image requests waiting for their pieces.
+    const QXPendingImageRequests& pendingImageRequests() const { return pendingImageRequests_; }
+    // ==== end of the messages family ====
+
     // -- Small helpers
     // A fixed-layout text: u32 little-endian byte count, then UTF-8 without terminator.
     static QByteArray QX_dataWithStringParam(const QString& text);
@@ -221,4 +409,9 @@ private:
     QString acceptedServerDomain_;
     std::shared_ptr<fnd::Timer> handshakeTimer_;
     bool readingStopped_ = false;
+
+    // -- Texts, statuses and contact list
+    QXPendingImageRequests pendingImageRequests_;
+    mutable std::mutex contactLookupMutex_;
+    std::weak_ptr<QXContactLookup> contactLookup_;
 };

@@ -12,6 +12,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(catalog);
     Q_INIT_RESOURCE(kit_views);
     Q_INIT_RESOURCE(licence);
+    Q_INIT_RESOURCE(configuration);
 }
 
 void qxInitResources()

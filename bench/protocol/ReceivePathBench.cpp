@@ -1,14 +1,15 @@
 // The receive path from memory: 1,000,000 small frames (one-to-one texts, acknowledgements and
-// status records) cut by QXFrameReader, dispatched through a table by packet type and decoded,
-// against decoding the same bodies directly with ParseFromArray. Prints the ratio of the two
-// and the frames per second of the receive path; the goal is a ratio of at most 1.3.
+// status records) cut by QXFrameReader and handed to QXNetwork, whose dispatch decodes each
+// body, tells its delegate and acknowledges each text, against decoding the same bodies
+// directly with ParseFromArray. Prints the ratio of the two and the frames per second of the
+// receive path; the goal is a ratio of at most 1.3.
 //
-// The handlers decode with the codec layer the connection's parsers use; the reporting that
-// follows a decode (texts, statuses) is the families' and is not measured here.
+// The connection has no socket here, so the acknowledgements are built and then dropped.
 #include "protocol/QXFrame.h"
 #include "protocol/QXFrameReader.h"
 #include "protocol/QXNetwork.h"
 #include "protocol/wire/WireCodec.h"
+#include "tests/protocol/RecordingNetworkDelegate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,49 +104,41 @@ std::uint64_t readStatusRecords(QByteArrayView body)
     return sum;
 }
 
-// The receiving side: a table by packet type, as the connection keeps one.
-class Receiver : public QXFrameSink {
+// The connection's delegate, adding up what it hears of the three kinds of frame.
+class CountingDelegate : public protocol_test::RecordingNetworkDelegate {
 public:
-    Receiver()
-    {
-        handlers_[126] = &Receiver::text;
-        handlers_[135] = &Receiver::ack;
-        handlers_[54] = &Receiver::statuses;
-    }
-    bool frameReaderDidReadFrame(std::uint32_t type, QByteArrayView body) override
-    {
-        if (type < handlers_.size() && handlers_[type])
-            (this->*handlers_[type])(body);
-        return true;
-    }
-    void frameReaderDidRejectFrame(std::uint32_t, std::uint32_t) override {}
     std::uint64_t checksum = 0;
 
-private:
-    void text(QByteArrayView body)
+    void
+    networkDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXNetwork&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32,
+        const QDateTime&, qint32 seq, bool, bool) override
     {
-        if (const auto m = wire::parse<SrvText>(body))
-            checksum += m->seq();
+        checksum += static_cast<std::uint32_t>(seq);
     }
-    void ack(QByteArrayView body)
+    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+        QXNetwork&, qint32 seq, quint64, quint64, const QList<Attachment>&) override
     {
-        if (const auto m = wire::parse<SrvAck>(body))
-            checksum += m->seq();
+        checksum += static_cast<std::uint32_t>(seq);
     }
-    void statuses(QByteArrayView body) { checksum += readStatusRecords(body); }
-
-    std::array<void (Receiver::*)(QByteArrayView), 256> handlers_{};
+    void networkDidReceiveStatusChangeWithDescriptionAndCapabilitiesForQXNumber(QXNetwork&, quint32 status,
+                                                                                const QString& description, quint32,
+                                                                                quint32 number) override
+    {
+        checksum += number + status + static_cast<std::uint64_t>(description.size());
+    }
 };
 
 void BM_ReceivePath(benchmark::State& state)
 {
     const Stream& s = stream();
     for (auto _ : state) {
-        Receiver receiver;
+        auto delegate = std::make_shared<CountingDelegate>();
+        auto network = std::make_shared<QXNetwork>(delegate);
         QXFrameReader reader;
         for (qsizetype pos = 0; pos < s.bytes.size(); pos += kReadSize)
-            reader.feed(QByteArrayView(s.bytes).sliced(pos, std::min(kReadSize, s.bytes.size() - pos)), receiver);
-        benchmark::DoNotOptimize(receiver.checksum);
+            reader.feed(QByteArrayView(s.bytes).sliced(pos, std::min(kReadSize, s.bytes.size() - pos)), *network);
+        benchmark::DoNotOptimize(delegate->checksum);
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }

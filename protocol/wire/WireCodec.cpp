@@ -59,6 +59,14 @@ void forEachMessage(M& message, const Visit& visit)
 
 bool allUnknownFieldsInOrder(const Message& message)
 {
+    // A message that cannot nest another has only its own set to look at (the acknowledgements
+    // written for every received text take this way, without listing fields).
+    const auto* descriptor = message.GetDescriptor();
+    bool nests = false;
+    for (int i = 0; i < descriptor->field_count() && !nests; ++i)
+        nests = descriptor->field(i)->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE;
+    if (!nests)
+        return unknownFieldsInOrder(message.GetReflection()->GetUnknownFields(message));
     bool ordered = true;
     forEachMessage(message, [&](const Message& m) {
         ordered = ordered && unknownFieldsInOrder(m.GetReflection()->GetUnknownFields(m));

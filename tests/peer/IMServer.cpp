@@ -1,5 +1,8 @@
 #include "tests/peer/IMServer.h"
 
+#include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/ConferenceService.h"
+
 #include <QTimer>
 
 namespace peer {
@@ -16,6 +19,8 @@ IMServer::IMServer(const TestCertificateAuthority& ca)
     server_.listen(QHostAddress::LocalHost, 0);
     setHandler(131, [this](IMSession& session, const IMFrame& frame) { handleLogin(session, frame); });
     setHandler(8, [](IMSession&, const IMFrame&) {});
+    conferences_ = std::make_unique<ConferenceService>(*this);
+    serverNotices_ = std::make_unique<ConferenceServerNotices>(*this);
 }
 
 IMServer::~IMServer() = default;
@@ -90,6 +95,9 @@ void IMServer::handleLogin(IMSession& session, const IMFrame& frame)
     case Verdict::None:
         break;
     }
+    if (verdict_ == Verdict::LoginOk || verdict_ == Verdict::LoginOkLegacy)
+        for (std::size_t i = 0; i < loginObservers_.size(); ++i)
+            loginObservers_[i](session);
 }
 
 } // namespace peer

@@ -16,6 +16,9 @@
 
 namespace peer {
 
+class ConferenceService;
+class ConferenceServerNotices;
+
 // The loopback IM server: TLS with the test CA, one IMSession per connection, and a table of
 // handlers by packet type. Out of the box it greets each client (packet 156, or the legacy 1),
 // checks the login against its accounts and answers with the configured verdict; pings are
@@ -51,6 +54,13 @@ public:
     void setLoginOkNumber(std::optional<std::optional<std::uint32_t>> number) { loginOkNumber_ = number; }
 
     void setHandler(std::uint32_t type, Handler handler);
+    // Called after each accepted login (once its verdict is sent), in the order added.
+    void addLoginObserver(std::function<void(IMSession&)> observer) { loginObservers_.push_back(std::move(observer)); }
+
+    // Conferences, texts to phones, server events and errors, access token and account settings:
+    // each runs on every server (see their headers for what they do and what tests can set).
+    ConferenceService& conferences() { return *conferences_; }
+    ConferenceServerNotices& serverNotices() { return *serverNotices_; }
 
     // Live sessions in order of connection (closed ones stay until the server goes).
     std::vector<IMSession*> sessions() const;
@@ -74,6 +84,9 @@ private:
     std::optional<std::uint32_t> magicKey_;
     Verdict verdict_ = Verdict::LoginOk;
     std::optional<std::optional<std::uint32_t>> loginOkNumber_;
+    std::vector<std::function<void(IMSession&)>> loginObservers_;
+    std::unique_ptr<ConferenceService> conferences_;
+    std::unique_ptr<ConferenceServerNotices> serverNotices_;
 };
 
 } // namespace peer

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QXAPIDataEngine;
+class QXChatsInterlocutorContactManager;
+class QXClientDelegate;
+class QXContactsManager;
+class QXContextMutable;
+class QXEdiscManager;
+class QXHistoryStatusManager;
+class QXInvitationsList;
+class QXMessagesController;
+class QXNotificationCenter;
+
+// A context member that also observes the profile's client.
+template <class Member>
+struct QXContextClientObserver {
+    std::shared_ptr<Member> member;
+    std::shared_ptr<QXClientDelegate> observer; // the same object, as the client's delegate
+
+    // In the maker, where Member is complete: QXContextClientObserver<T>::of(std::make_shared<T>(…)).
+    static QXContextClientObserver of(std::shared_ptr<Member> made) { return {made, made}; }
+};
+
+// How a profile context makes the members that belong to the subsystems above the accounts
+// (chat model, contacts, statuses, e-disc, invitations). Each subsystem registers its maker at
+// start-up (QXContextMutable::setMemberMakers); a member without a maker stays empty. A maker
+// runs under the context's lock and may read other members of the context.
+struct QXContextMemberMakers {
+    std::function<QXContextClientObserver<QXMessagesController>(const std::shared_ptr<QXContextMutable>&)> messagesController;
+    std::function<QXContextClientObserver<QXNotificationCenter>(const std::shared_ptr<QXContextMutable>&)> notificationCenter;
+    std::function<QXContextClientObserver<QXContactsManager>(const std::shared_ptr<QXContextMutable>&)> contactsManager;
+    std::function<std::shared_ptr<QXChatsInterlocutorContactManager>(const std::shared_ptr<QXContextMutable>&)>
+        interlocutorsManager;
+    std::function<std::shared_ptr<QXHistoryStatusManager>(const std::shared_ptr<QXContextMutable>&)> historyStatusManager;
+    std::function<std::shared_ptr<QXInvitationsList>(const std::shared_ptr<QXContextMutable>&)> invitationsList;
+    // The e-disc request types are registered in the context's engine before the manager is made.
+    std::function<void(QXAPIDataEngine&)> registerEdiscRequestsInAPIDataEngine;
+    std::function<std::shared_ptr<QXEdiscManager>(const std::shared_ptr<QXContextMutable>&)> ediscManager;
+};

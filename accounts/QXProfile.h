@@ -1,0 +1,229 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QXClient;
+class QXContextMutable;
+class QXProfileManager;
+class QXProfileModel;
+
+namespace fnd {
+class Timer;
+} // namespace fnd
+
+namespace ui {
+class AlertView;
+class AlertViewDelegate;
+} // namespace ui
+
+namespace store {
+class Context;
+class Coordinator;
+class Model;
+} // namespace store
+
+// One account on the device, over its record in the root store, with its own store
+// "<identifier>.profdb" for the modules' records. Used on the main thread.
+//
+// What is here is what the profile list, the contexts and the stores need; signing in, the
+// status and the client's events come with the profile's session handling.
+class QXProfile : public std::enable_shared_from_this<QXProfile> {
+public:
+    static std::shared_ptr<QXProfile> initWithModelProfileManager(std::shared_ptr<QXProfileModel> model,
+                                                                   const std::shared_ptr<QXProfileManager>& profileManager);
+    ~QXProfile();
+    QXProfile(const QXProfile&) = delete;
+    QXProfile& operator=(const QXProfile&) = delete;
+
+    const std::shared_ptr<QXProfileModel>& model() const { return model_; }
+    std::shared_ptr<QXProfileManager> profileManager() const { return profileManager_.lock(); }
+    qint64 identifier() const;
+    bool isEditable() const;
+    bool isAuthorized() const;
+    // The login identifier (the QX number in decimal, or an e-mail address); changed only while
+    // the profile is editable.
+    QString qxId() const;
+    void setQxId(const QString& qxId);
+    // Held in memory; the root store's next save gives it to the keychain.
+    QString qxPassword() const;
+    void setQxPassword(const QString& password);
+    // The access token the IM server gave this session; null before it and after logout.
+    const QString& accessToken() const { return accessToken_; }
+    void setAccessToken(const QString& token) { accessToken_ = token; }
+    // Ends the signed-in state: the session's token is forgotten.
+    void logout();
+
+    // The profile-switch counter of the activation this object belongs to.
+    qint64 switchCntr() const { return switchCntr_; }
+    void setSwitchCntr(qint64 value) { switchCntr_ = value; }
+
+    // The context serving this profile; the profile does not keep it alive.
+    std::shared_ptr<QXContextMutable> context() const { return context_.lock(); }
+    void setContext(const std::weak_ptr<QXContextMutable>& context) { context_ = context; }
+
+    // ---- The profile's store ----
+    // "<identifier>.profdb" in the documents folder.
+    static QUrl persistentStoreURLWithIdentifier(qint64 identifier);
+    QUrl persistentStoreURL() const;
+    // The store's path with "plist" added: which model version each module's records were
+    // last migrated to.
+    QUrl persistentStorePlistURL() const;
+    // The store's object context, opening the store first when it is not open.
+    std::shared_ptr<store::Context> managedObjectContext();
+    // The open context; without one, opens it only when `create` is set (else null).
+    std::shared_ptr<store::Context> managedObjectContextInitIfNotPresent(bool create);
+    void setManagedObjectContext(std::shared_ptr<store::Context> context);
+    std::shared_ptr<store::Coordinator> persistentStoreCoordinator();
+    // Opens the store on the merged model of the registered modules. A store of an earlier
+    // model is migrated (keeping the previous file with "old" added); one that can be neither
+    // opened nor migrated is reported (storeOpeningError) and moved aside, and a new store is
+    // made in its place.
+    void initManagedObjectContext();
+    bool databaseMigrated() const { return databaseMigrated_; }
+    const std::optional<fnd::Error>& storeOpeningError() const { return storeOpeningError_; }
+
+    // The merge of the current models of the registered modules, each module's entities in the
+    // configuration named after its URL scheme.
+    static std::shared_ptr<store::Model> managedObjectModelCurrent();
+    // The merge of the module model versions (and the retired wall model) whose entities all
+    // have these stored hashes (entity name → version hash); null when none matches.
+    static std::shared_ptr<store::Model> managedObjectModelLegacyForHashVersions(const QVariantMap& hashes);
+    // The model's entity count when every entity has an equal hash under its name; else -1.
+    static int matchingHashesBetweenModelAndHashes(const store::Model& model, const QVariantMap& hashes);
+    // Moves the store to "<path>.old" (removing an earlier one) and migrates it from there back
+    // to the store path. On failure the store is back at its path, unchanged.
+    static bool migrateStoreFromModelToModel(const QUrl& storeURL, const std::shared_ptr<const store::Model>& sourceModel,
+                                             const std::shared_ptr<const store::Model>& destinationModel);
+    // Writes the version file: module controller class → {"QXCoreDataModelVersion": version}.
+    void updateManagedObjectModelLegacyToCurrent() const;
+
+private:
+    QXProfile(std::shared_ptr<QXProfileModel> model, const std::shared_ptr<QXProfileManager>& profileManager);
+    void replaceUnopenableStore(const fnd::Error& error);
+
+    std::shared_ptr<QXProfileModel> model_;
+    std::weak_ptr<QXProfileManager> profileManager_;
+    std::weak_ptr<QXContextMutable> context_;
+    QString accessToken_;
+    qint64 switchCntr_ = 0;
+    std::shared_ptr<store::Context> managedObjectContext_;
+    bool databaseMigrated_ = false;
+    std::optional<fnd::Error> storeOpeningError_;
+
+    // ---- Sign-in, status and client events (QXProfile+SignIn.cpp, +Status.cpp, +SystemMessages.cpp) ----
+    // Added by the sign-in work; logout() and accessToken() above belong to it too.
+public:
+    // Status codes and flags of the own status.
+    static constexpr qint32 kStatusNotAvail = 1;
+    static constexpr qint32 kStatusAvail = 2;
+    static constexpr qint32 kStatusBusy = 3;
+    static constexpr qint32 kStatusInvisible = 20;
+    static constexpr qint32 kStatusNotAvailDescr = 21;
+    static constexpr qint32 kStatusTalkToMe = 23;
+    static constexpr qint32 kStatusDoNotDisturb = 33;
+    static constexpr qint32 kStatusUseLastStatus = 35;
+    static constexpr qint32 kStatusDontForceStatusFlag = 0x400;
+    static constexpr qint32 kStatusUseLastDescriptionFlag = 0x2000;
+
+    // The context's client; on first use (and for each new client) the profile observes it.
+    std::shared_ptr<QXClient> client();
+    bool isLogged() const { return logged_; }
+    QString email() const;
+    // "qx/pl:<number>".
+    QString qxIdAlias() const;
+    void setAuthorized(bool authorized);
+    // The stored status while the client is logged in; otherwise 21 when it carries a
+    // description, else 1.
+    qint32 statusCode();
+    QString statusDescription() const;
+    // The pending own status: last asked of the server, stored when the server confirms it.
+    qint32 newStatusCode() const { return newStatusCode_; }
+    const QString& newStatusDescription() const { return newStatusDescription_; }
+    bool wasAlreadyConnected() const { return wasAlreadyConnected_; }
+    bool shouldRestoreToAvailableAfterWake() const { return shouldRestoreToAvailableAfterWake_; }
+    bool shouldIgnoreReceivedStatusCode() const { return shouldIgnoreReceivedStatusCode_; }
+    bool isChangingToUnavailable() const { return isChangingToUnavailable_; }
+
+    // -- Sign-in
+    // The start status for the preference statusAfterLaunch: 0 → 35, 1 → 23, 3 → 3, 4 → 33,
+    // 5 → 20, else 2.
+    static qint32 statusCodeForStatusAfterLaunch(int statusAfterLaunch);
+    void loginByAppWithPreferencesOptions();
+    void loginByAppWithStatusCode(qint32 code);
+    void connectToClientWithStatusCodeAndDescriptionWithForceAndUseLastDescription(qint32 code, const QString& description,
+                                                                                 bool force, bool useLastDescription);
+
+    // -- Status
+    void setStatusCodeAndStatusDescriptionWithForceAndUseLastDescription(qint32 code, const QString& description,
+                                                                        bool force, bool useLastDescription);
+    void setStatusCode(qint32 code);
+    void setStatusCodeOmitProfileModelIgnoreSoonestServerResponse(qint32 code, bool omit, bool ignore);
+    void setStatusDescription(const QString& description);
+    qint32 restoreStatusCode();
+
+    // -- Sign-out
+    void logoutAndUpdatePNState();
+    void finalizeLogout();
+    void disconnect();
+    void deleteMailCookies();
+
+    // -- Automatic away
+    void startAutoAwayStatusToggle();
+    void stopAutoAwayStatusToggle();
+    void automaticallyToggleStatusToAway(fnd::Timer& timer);
+    bool isAutoAwayStatusToggleScheduled() const;
+
+    // -- Client events
+    void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber);
+    void clientDidNotLogin(QXClient& client);
+    void clientDidNotConnectWithError(QXClient& client, const QString& error);
+    void clientDidReceiveAccessToken(QXClient& client, const QString& accessToken);
+    void clientDidReceiveContactListNotification(QXClient& client);
+    void clientDidReceiveAccountSettingForKey(QXClient& client, const QString& setting, const QString& key);
+    void clientDidReceiveDisconnect(QXClient& client);
+    void clientDidDisconnect(QXClient& client);
+    void clientDidSendStatusChangeNotification(QXClient& client);
+    void clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilities(QXClient& client, quint32 status,
+                                                                            quint32 flags, const QString& description,
+                                                                            quint32 capabilities);
+    // A system message: shown in an alert (tag 100) when it has a Polish text and button caption.
+    void clientDidReceiveSystemMessageEventDataWithId(QXClient& client, const QByteArray& data, qint32 eventId);
+    static constexpr int kSystemMessageAlertTag = 100;
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index);
+    const QVariantMap& systemMessage() const { return systemMessage_; }
+
+private:
+    class ClientObserver;
+    qint32 storedStatusCode() const;
+    QString storedStatusDescription() const;
+    void setStoredStatus(qint32 code, const QString& description);
+    void saveRecord();
+    void sendPendingStatus(qint32 flags);
+    void tellProfileDidLogout();
+    // The profile's answerer of its alerts (its client observer).
+    std::weak_ptr<ui::AlertViewDelegate> alertDelegate();
+
+    bool logged_ = false;
+    qint32 newStatusCode_ = 0;
+    QString newStatusDescription_ = QStringLiteral("");
+    // The pending status was sent without being stored (an automatic away): its confirmation
+    // leaves the stored status as it is.
+    bool newStatusOmitsRecord_ = false;
+    bool wasAlreadyConnected_ = false;
+    bool shouldRestoreToAvailableAfterWake_ = false;
+    bool shouldIgnoreReceivedStatusCode_ = false;
+    bool isChangingToUnavailable_ = false;
+    std::shared_ptr<ClientObserver> clientObserver_;
+    std::weak_ptr<QXClient> observedClient_;
+    std::shared_ptr<fnd::Timer> awayStatusAutoToggleTimer_;
+    QVariantMap systemMessage_;
+    qint32 systemMessageId_ = 0;
+    bool systemMessageForceClose_ = false;
+};

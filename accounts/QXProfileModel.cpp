@@ -1,0 +1,236 @@
+#include "accounts/QXProfileModel.h"
+
+#include "accounts/QXMessageModel.h"
+#include "accounts/QXNotificationModel.h"
+#include "accounts/QXProfileManagerModel.h"
+#include "accounts/catalog/QXToolboxModuleModel.h"
+
+#include "platform/store/Context.h"
+
+namespace {
+
+const QString kProfileVersion = QStringLiteral("ver");
+const QString kProfileLocalVersion = QStringLiteral("local_ver");
+const QString kProfileAttributes = QStringLiteral("attributes");
+const QString kProfileToolboxModules = QStringLiteral("toolboxModules");
+const QString kProfileMessages = QStringLiteral("messages");
+const QString kProfileNotifications = QStringLiteral("notifications");
+
+// Plain keys read in their place in versionedSetWithDictionary: JSON key → field.
+struct ProfileField {
+    const char* json;
+    const char* field;
+};
+
+constexpr ProfileField kProfileHeadFields[] = {
+    {"editable", "editable"},
+    {"id", "identifier"},
+    {"name", "name"},
+};
+constexpr ProfileField kProfileTailFields[] = {
+    {"status_code", "statusCode"},
+    {"status_flags", "statusFlags"},
+    {"local_ver", "localVersion"},
+    {"qx_id", "qxIdentifier"},
+    {"qx_pass", "qxPassword"},
+    {"authorized", "authorized"},
+    {"email", "email"},
+    {"status_description", "statusDescription"},
+};
+
+bool profileHasValue(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+} // namespace
+
+void QXProfileModel::setWithDictionary(const QVariantMap& dictionary)
+{
+    QXJSONModel::setWithDictionary(dictionary);
+    const qint64 served = dictionary.value(kProfileVersion).toLongLong();
+    const qint64 servedLocal = dictionary.contains(kProfileLocalVersion)
+        ? dictionary.value(kProfileLocalVersion).toLongLong()
+        : localVersion();
+    if (version().toLongLong() < served) {
+        setVersion(served);
+        versionedSetWithDictionary(dictionary);
+    } else if (localVersion() < servedLocal) {
+        versionedSetWithDictionary(dictionary);
+    }
+}
+
+void QXProfileModel::versionedSetWithDictionary(const QVariantMap& dictionary)
+{
+    QXVersionedModel::versionedSetWithDictionary(dictionary);
+    for (const ProfileField& f : kProfileHeadFields) {
+        if (dictionary.contains(QLatin1String(f.json)))
+            setValueForKey(dictionary.value(QLatin1String(f.json)), QLatin1String(f.field));
+    }
+
+    // The toolbox is the template's: the old entries go even when the dictionary has none.
+    store::Context* context = managedObjectContext();
+    const auto oldEntries = objectsForKey(kProfileToolboxModules);
+    setObjectsForKey({}, kProfileToolboxModules);
+    if (context) {
+        for (const auto& entry : oldEntries)
+            context->deleteObject(entry);
+    }
+    if (dictionary.contains(QStringLiteral("toolbox_modules"))) {
+        mergeModelsWithEntityNameBySelectorWithArrayByKey(
+            kProfileToolboxModules, QStringLiteral("ToolboxModuleModel"),
+            [](const QXJSONModel& model) {
+                return static_cast<const QXToolboxModuleModel&>(model).moduleIdentifier();
+            },
+            dictionary.value(QStringLiteral("toolbox_modules")).toList(), QStringLiteral("mid"));
+    }
+
+    if (dictionary.contains(kProfileAttributes))
+        setAttributesWithEntityNameDictionary(kProfileAttributes, QStringLiteral("ProfileAttribute"),
+                                              dictionary.value(kProfileAttributes).toMap());
+
+    for (const ProfileField& f : kProfileTailFields) {
+        if (dictionary.contains(QLatin1String(f.json)))
+            setValueForKey(dictionary.value(QLatin1String(f.json)), QLatin1String(f.field));
+    }
+
+    if (dictionary.contains(kProfileMessages)) {
+        QVariantList entries;
+        for (const QVariant& entry : dictionary.value(kProfileMessages).toList()) {
+            QVariantMap message = entry.toMap();
+            message.insert(QStringLiteral("uniqueId"), QXMessageModel::uniqueIdentifierForDictionary(message));
+            entries.append(message);
+        }
+        mergeModelsWithEntityNameBySelectorWithArrayByKeyUsingCompareSelector(
+            kProfileMessages, QStringLiteral("MessageModel"),
+            [](const QXJSONModel& model) {
+                return QVariant(static_cast<const QXMessageModel&>(model).uniqueIdentifier());
+            },
+            entries, QStringLiteral("uniqueId"), &QXMessageModel::compareUniqueIdentifiers);
+    }
+
+    if (dictionary.contains(QStringLiteral("last_message")) && context) {
+        auto last = lastMessage();
+        if (!last) {
+            last = context->insertNewObjectForEntityForNameAs<QXMessageModel>(QStringLiteral("MessageModel"));
+            setObjectForKey(last, QStringLiteral("lastMessage"));
+        }
+        if (last)
+            last->setWithDictionary(dictionary.value(QStringLiteral("last_message")).toMap());
+    }
+
+    if (dictionary.contains(kProfileNotifications)) {
+        mergeModelsWithEntityNameBySelectorWithArrayByKey(
+            kProfileNotifications, QStringLiteral("NotificationModel"),
+            [](const QXJSONModel& model) { return model.valueForKey(QStringLiteral("url")); },
+            dictionary.value(kProfileNotifications).toList(), QStringLiteral("url"));
+    }
+}
+
+QVariantMap QXProfileModel::proxyForJsonWithDetailLevel(int level) const
+{
+    QVariantMap proxy = QXVersionedModel::proxyForJsonWithDetailLevel(level);
+    proxy.insert(QStringLiteral("editable"), editable());
+    proxy.insert(QStringLiteral("id"), identifier());
+    proxy.insert(QStringLiteral("name"), name());
+    proxy.insert(kProfileAttributes, proxyForJsonWithAttributes(kProfileAttributes));
+    if (level != kLocalDetailLevel)
+        return proxy;
+
+    proxy.insert(kProfileLocalVersion, localVersion());
+    for (const auto& [json, field] : {std::pair{"qx_id", "qxIdentifier"}, {"authorized", "authorized"},
+                                      {"email", "email"}, {"status_description", "statusDescription"},
+                                      {"status_flags", "statusFlags"}}) {
+        const QVariant value = valueForKey(QLatin1String(field));
+        if (profileHasValue(value))
+            proxy.insert(QLatin1String(json), value);
+    }
+    proxy.insert(QStringLiteral("status_code"), valueForKey(QStringLiteral("statusCode")));
+
+    const auto stored = messages();
+    proxy.insert(kProfileMessages, proxyForJsonWithModelsWithDetailLevel(
+                                       std::vector<ModelPtr>(stored.begin(), stored.end()), level));
+    if (const auto last = lastMessage())
+        proxy.insert(QStringLiteral("last_message"), last->proxyForJsonWithDetailLevel(level));
+    const auto kept = notifications();
+    proxy.insert(kProfileNotifications, proxyForJsonWithModelsWithDetailLevel(
+                                            std::vector<ModelPtr>(kept.begin(), kept.end()), level));
+    return proxy;
+}
+
+std::shared_ptr<QXProfileManagerModel> QXProfileModel::manager() const
+{
+    return objectForKeyAs<QXProfileManagerModel>(QStringLiteral("manager"));
+}
+
+std::vector<std::shared_ptr<QXToolboxModuleModel>> QXProfileModel::toolboxModules() const
+{
+    return objectsForKeyAs<QXToolboxModuleModel>(kProfileToolboxModules);
+}
+
+std::vector<std::shared_ptr<QXMessageModel>> QXProfileModel::messages() const
+{
+    return objectsForKeyAs<QXMessageModel>(kProfileMessages);
+}
+
+std::shared_ptr<QXMessageModel> QXProfileModel::lastMessage() const
+{
+    return objectForKeyAs<QXMessageModel>(QStringLiteral("lastMessage"));
+}
+
+std::vector<std::shared_ptr<QXNotificationModel>> QXProfileModel::notifications() const
+{
+    return objectsForKeyAs<QXNotificationModel>(kProfileNotifications);
+}
+
+QVariant QXProfileModel::attributeValueForName(const QString& name) const
+{
+    return QXJSONModel::attributeValueForName(kProfileAttributes, name);
+}
+
+void QXProfileModel::setAttributeValueForName(const QVariant& value, const QString& name)
+{
+    setAttributeWithEntityNameValueForName(kProfileAttributes, QStringLiteral("ProfileAttribute"), value, name);
+}
+
+void QXProfileModel::removeAttributeValueForName(const QString& name)
+{
+    QXJSONModel::removeAttributeValueForName(kProfileAttributes, name);
+}
+
+bool QXProfileModel::hasChanges() const
+{
+    if (store::Object::hasChanges())
+        return true;
+    for (const QString& key : {kProfileAttributes, kProfileToolboxModules, QStringLiteral("activeBundles")}) {
+        for (const auto& child : objectsForKey(key)) {
+            if (child->hasChanges())
+                return true;
+        }
+    }
+    return false;
+}
+
+void QXProfileModel::updateLocalVersion()
+{
+    setValueForKey(localVersion() + 1, QStringLiteral("localVersion"));
+}
+
+void QXProfileModel::forceFault()
+{
+    store::Context* context = managedObjectContext();
+    if (!context)
+        return;
+    for (const QString& key : {kProfileToolboxModules, QStringLiteral("activeBundles")}) {
+        for (const auto& child : objectsForKey(key))
+            context->refreshObjectMergeChanges(child, false);
+    }
+    context->refreshObjectMergeChanges(shared_from_this(), false);
+}
+
+QVariantMap QXProfileModel::templateWithoutIdentity(QVariantMap profileTemplate)
+{
+    for (const char* key : {"id", "qx_id", "qx_pass", "authorized"})
+        profileTemplate.remove(QLatin1String(key));
+    return profileTemplate;
+}

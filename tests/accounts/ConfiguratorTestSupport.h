@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tests/accounts/AccountsTestSupport.h"
+
+#include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXPreferences.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/TrustStore.h"
+#include "platform/ui/AlertView.h"
+#include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/EventLoop.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <future>
+
+namespace accounts_test {
+
+// Runs blocking work on another thread while the main loop serves the loopback peers.
+template <class F>
+auto offMainThread(F work)
+{
+    auto future = std::async(std::launch::async, std::move(work));
+    EXPECT_TRUE(qxtest::runUntil(
+        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return future.get();
+}
+
+// A test on an empty data root whose configuration service and preferences start afresh,
+// trusting the test CA.
+class ConfigurationTest : public AccountsTest {
+protected:
+    void SetUp() override
+    {
+        AccountsTest::SetUp();
+        fnd::UserDefaults::resetStandardUserDefaults();
+        QXPreferences::resetSharedPreferences();
+        net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
+        // Cookies in memory: the application makes its keychain-sealed store at start-up, not
+        // in the middle of a blocking request.
+        net::CookieStore::setSharedHTTPCookieStorage(std::make_shared<net::CookieStore>());
+    }
+
+    void TearDown() override
+    {
+        // Alerts left on screen go without answering (an answer may end the process).
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews()) {
+            alert->setDelegate({});
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
+        QXConfiguratorManager::setConfigurationServiceBases({}, {});
+        net::trust::setExtraCAFiles({});
+        net::CookieStore::setSharedHTTPCookieStorage(nullptr);
+        QXPreferences::resetSharedPreferences();
+        fnd::UserDefaults::resetStandardUserDefaults();
+        qxtest::drainEvents();
+        AccountsTest::TearDown();
+    }
+
+    static QString cachePath() { return QXConfiguratorManager::filePath(QXConfiguratorManager::kConfiguratorFileName); }
+    static QString stagedPath()
+    {
+        return QXConfiguratorManager::filePath(QXConfiguratorManager::kProfileConfiguratorFileName);
+    }
+    static QByteArray fileContent(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace accounts_test

@@ -1,0 +1,136 @@
+#include "tests/accounts/ProfileSignInTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/peer/AccountSettingsService.h"
+
+namespace accounts_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The three server-side settings against the loopback account-settings resource, for a profile
+// that holds a token; the application writes the settings back on every change, as the shell's
+// does.
+class PreferencesAccountSettingsTest : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        auto configurator = std::make_shared<QXConfigurator>();
+        configurator->loadFromData(QStringLiteral(R"({"result": {"status": 0, "configs": [{"apis": {"account-settings": {"url": "%1"}}}]}})")
+                                       .arg(service.baseURL().toString())
+                                       .toUtf8());
+        configuration->setShouldReloadConfigurator(false);
+        configuration->setCurrentConfigurator(configurator);
+        profile->setAccessToken(QStringLiteral("tok"));
+        preferences = QXPreferences::sharedPreferences();
+        preferences->setDelegate(application);
+        application->preferences = preferences;
+        observations.emplace_back(fnd::NotificationCenter::defaultCenter(),
+                                  fnd::NotificationCenter::defaultCenter().addObserver(
+                                      kQXNotificationPreferencesChanged, nullptr, [this](const fnd::Notification&) {
+                                          preferences->writeSettingsForUserToServerInContext(profile->qxId(), context);
+                                      }));
+        observations.emplace_back(fnd::NotificationCenter::defaultCenter(),
+                                  fnd::NotificationCenter::defaultCenter().addObserver(
+                                      kQXNotificationPreferencesReadFromServer, nullptr,
+                                      [this](const fnd::Notification&) { ++readsTakenIn; }));
+    }
+
+    void TearDown() override
+    {
+        observations.clear();
+        preferences.reset();
+        application->preferences.reset();
+        SignInTest::TearDown();
+    }
+
+    bool readSettings()
+    {
+        const int before = readsTakenIn;
+        preferences->readSettingsForUserFromServerInContext(profile->qxId(), context);
+        return qxtest::runUntil([&] { return readsTakenIn > before; });
+    }
+    static void settle() { qxtest::runUntil([] { return false; }, 200ms); }
+    fnd::UserDefaults& defaults() { return *preferences->userDefaults(); }
+
+    peer::AccountSettingsService service{QStringLiteral("12345"), QStringLiteral("tok")};
+    std::shared_ptr<QXPreferences> preferences;
+    std::vector<fnd::ObserverRegistration> observations;
+    int readsTakenIn = 0;
+};
+
+TEST_F(PreferencesAccountSettingsTest, TheServersSettingsAreTakenInWithNullMeaningOn)
+{
+    service.setSetting(QStringLiteral("im_read_status"), QStringLiteral("OFF"));
+    service.setSetting(QStringLiteral("im_text_message"), QString());
+    service.setSetting(QStringLiteral("aol_enabled"), QStringLiteral("OFF"));
+    service.setNestedInOthers(QStringLiteral("aol_enabled"));
+    ASSERT_TRUE(readSettings());
+    EXPECT_TRUE(preferences->statusForFriendsOnly());
+    EXPECT_FALSE(preferences->areMessagesFromUnknownDisabled()) << "null counts as ON: messages allowed";
+    EXPECT_FALSE(preferences->archiveMessages()) << "read inside \"others\" too";
+    EXPECT_EQ(preferences->agreedRemoteSettingsHash(), 1u);
+    ASSERT_EQ(service.reads().size(), 1);
+    EXPECT_EQ(service.reads()[0].header("Authorization"), QByteArray("IMToken tok"));
+    EXPECT_EQ(service.reads()[0].header("Accept"), QByteArray("application/json"));
+    EXPECT_TRUE(service.writes().isEmpty()) << "taking in the server's values sends nothing back";
+}
+
+TEST_F(PreferencesAccountSettingsTest, ALocalChangeIsWrittenOnlyAfterARead)
+{
+    defaults().setBoolForKey(false, kQXArchiveMessagesKey);
+    settle();
+    EXPECT_TRUE(service.writes().isEmpty()) << "never before the first read";
+
+    ASSERT_TRUE(readSettings());
+    EXPECT_TRUE(preferences->archiveMessages()) << "the server's ON wins";
+    defaults().setBoolForKey(false, kQXArchiveMessagesKey);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.writes().size() == 1; }));
+    EXPECT_EQ(service.writes()[0].body, QByteArray("im_read_status=ON&im_text_message=ON&aol_enabled=OFF"));
+    EXPECT_EQ(service.writes()[0].header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(service.writes()[0].header("Authorization"), QByteArray("IMToken tok"));
+    EXPECT_EQ(service.setting(QStringLiteral("aol_enabled")), QStringLiteral("OFF"));
+
+    defaults().setBoolForKey(false, kQXSoundEnabledKey);
+    settle();
+    EXPECT_EQ(service.writes().size(), 1) << "a local-only setting is not sent";
+
+    // After a logout nothing is sent until the settings are read again.
+    preferences->resetSettingsForUser();
+    defaults().setBoolForKey(true, kQXArchiveMessagesKey);
+    settle();
+    EXPECT_EQ(service.writes().size(), 1);
+    ASSERT_TRUE(readSettings());
+    EXPECT_FALSE(preferences->archiveMessages()) << "the server's value again";
+    defaults().setBoolForKey(true, kQXArchiveMessagesKey);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.writes().size() == 2; }));
+    EXPECT_EQ(service.setting(QStringLiteral("aol_enabled")), QStringLiteral("ON"));
+}
+
+TEST_F(PreferencesAccountSettingsTest, AFailedReadChangesNothing)
+{
+    profile->setAccessToken(QStringLiteral("wrong"));
+    preferences->readSettingsForUserFromServerInContext(profile->qxId(), context);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().requests().size() == 1; }));
+    settle();
+    EXPECT_EQ(readsTakenIn, 0);
+    EXPECT_EQ(preferences->agreedRemoteSettingsHash(), QXPreferences::kRemoteSettingsHashUnknown);
+    EXPECT_FALSE(preferences->preferencesBeingRead());
+}
+
+TEST_F(PreferencesAccountSettingsTest, TheTokenGoesOnlyToAnHttpsAddress)
+{
+    auto configurator = std::make_shared<QXConfigurator>();
+    configurator->loadFromData(
+        R"({"result": {"status": 0, "configs": [{"apis": {"account-settings": {"url": "http://127.0.0.1:9"}}}]}})");
+    configuration->setCurrentConfigurator(configurator);
+    preferences->readSettingsForUserFromServerInContext(profile->qxId(), context);
+    settle();
+    EXPECT_EQ(readsTakenIn, 0);
+    EXPECT_EQ(QXPreferences::accountSettingsURL(QStringLiteral("https://s.example/"), QStringLiteral("1/2")),
+              QUrl(QStringLiteral("https://s.example/settings/user,1%2F2/slot,mobile-settings")));
+}
+
+} // namespace
+} // namespace accounts_test

@@ -1,0 +1,124 @@
+#include "tests/accounts/ProfileSignInTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/peer/AccountSettingsService.h"
+#include "tests/peer/ConfigurationService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/LoadBalancer.h"
+
+namespace accounts_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A profile signs in with nothing but what the loopback configuration service tells it: the
+// load balancer, the IM server behind it and the account-settings resource, all over TLS with
+// the test CA.
+class ProfileSignInEndToEndTest : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        server = std::make_unique<peer::IMServer>();
+        server->addAccount({12345, QString(), QStringLiteral("secret")});
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        configurationService.setAPIURL(QStringLiteral("appmsg"), balancer.baseURL());
+        configurationService.setAPIURL(QStringLiteral("account-settings"), settings.baseURL().toString());
+        // Nothing configured yet: what the profile uses comes from the service.
+        configuration->setCurrentConfigurator(nullptr);
+        configuration->setShouldReloadConfigurator(true);
+        QXConfiguratorManager::setConfigurationServiceBases(configurationService.baseURL(), {});
+        configuration->setAcceptedServerDomain(QStringLiteral("localhost"));
+
+        preferences = QXPreferences::sharedPreferences();
+        preferences->setDelegate(application);
+        application->preferences = preferences;
+        writeBack = fnd::ObserverRegistration(fnd::NotificationCenter::defaultCenter(),
+                                              fnd::NotificationCenter::defaultCenter().addObserver(
+                                                  kQXNotificationPreferencesChanged, nullptr, [this](const fnd::Notification&) {
+                                                      preferences->writeSettingsForUserToServerInContext(profile->qxId(), context);
+                                                  }));
+    }
+
+    void TearDown() override
+    {
+        writeBack.reset();
+        application->preferences.reset();
+        preferences.reset();
+        SignInTest::TearDown();
+        server.reset();
+    }
+
+    // The server gives the session its token, as it does after a login.
+    void serverSendsToken(const QString& token)
+    {
+        SrvAccessToken message;
+        message.set_accesstoken(token.toStdString());
+        server->sessions().back()->sendMessage(140, message);
+    }
+
+    peer::ConfigurationService configurationService;
+    peer::LoadBalancer balancer;
+    std::unique_ptr<peer::IMServer> server;
+    peer::AccountSettingsService settings{QStringLiteral("12345"), QStringLiteral("session-token")};
+    std::shared_ptr<QXPreferences> preferences;
+    fnd::ObserverRegistration writeBack;
+};
+
+TEST_F(ProfileSignInEndToEndTest, SignsInWithTheFetchedConfigurationAndSyncsTheAccountSettings)
+{
+    // Start-up fetches the configuration (blocking: off the main thread, which serves the peers).
+    const auto fetched = offMainThread([this] { return configuration->currentConfigurator(); });
+    ASSERT_EQ(fetched->appMsgServer(), balancer.baseURL());
+
+    setStored(21, QStringLiteral("wracam"));
+    profile->loginByAppWithPreferencesOptions();
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); })) << application->events.join(", ").toStdString();
+    EXPECT_TRUE(profile->isAuthorized());
+    ASSERT_FALSE(balancer.requests().isEmpty());
+    const auto& login = server->sessions().back()->login();
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->status(), quint32(QXProfile::kStatusUseLastDescriptionFlag | 2));
+    EXPECT_EQ(QString::fromStdString(login->description()), QStringLiteral("wracam"));
+    EXPECT_TRUE(server->sessions().back()->loginProblems().isEmpty())
+        << server->sessions().back()->loginProblems().join(", ").toStdString();
+
+    // After the login the configuration is refreshed for the profile, in the background.
+    ASSERT_TRUE(qxtest::runUntil([&] { return configurationService.requests().size() == 2; }));
+    EXPECT_EQ(configurationService.requests()[1].query().queryItemValue(QStringLiteral("uin")), QStringLiteral("12345"));
+
+    serverSendsToken(QStringLiteral("session-token"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->accessToken() == QStringLiteral("session-token"); }));
+    EXPECT_TRUE(profile->wasAlreadyConnected());
+
+    // The token has the application read the account settings; a local change goes back.
+    ASSERT_TRUE(qxtest::runUntil([&] { return preferences->agreedRemoteSettingsHash() != QXPreferences::kRemoteSettingsHashUnknown; }));
+    ASSERT_EQ(settings.reads().size(), 1);
+    preferences->userDefaults()->setBoolForKey(false, kQXArchiveMessagesKey);
+    ASSERT_TRUE(qxtest::runUntil([&] { return settings.writes().size() == 1; }));
+    EXPECT_EQ(settings.setting(QStringLiteral("aol_enabled")), QStringLiteral("OFF"));
+
+    // Logging out forgets the token and the agreed settings; a change stays local.
+    profile->logout();
+    EXPECT_TRUE(profile->accessToken().isNull());
+    EXPECT_FALSE(profile->isAuthorized());
+    EXPECT_EQ(preferences->agreedRemoteSettingsHash(), QXPreferences::kRemoteSettingsHashUnknown);
+    preferences->userDefaults()->setBoolForKey(true, kQXArchiveMessagesKey);
+    qxtest::runUntil([] { return false; }, 200ms);
+    EXPECT_EQ(settings.writes().size(), 1);
+}
+
+TEST_F(ProfileSignInEndToEndTest, ARefusedPasswordLeavesTheProfileUnauthorised)
+{
+    offMainThread([this] { return configuration->currentConfigurator(); });
+    profile->setQxPassword(QStringLiteral("wrong"));
+    profile->setAuthorized(true);
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !server->sessions().empty() && server->sessions().back()->login(); }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isAuthorized() && !context->client()->connecting(); }));
+    EXPECT_FALSE(profile->isLogged());
+    EXPECT_TRUE(profile->accessToken().isNull());
+}
+
+} // namespace
+} // namespace accounts_test

@@ -1,0 +1,391 @@
+#include "tests/peer/ConferenceService.h"
+
+#include "platform/foundation/Clock.h"
+#include "protocol/qxprotocol.pb.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+
+#include <algorithm>
+
+namespace peer {
+
+namespace {
+
+std::uint32_t conferenceServiceNow()
+{
+    return static_cast<std::uint32_t>(fnd::Clock::shared()->now().toSecsSinceEpoch());
+}
+
+} // namespace
+
+ConferenceService::ConferenceService(IMServer& server) : server_(server)
+{
+    const auto bind = [this](void (ConferenceService::*handler)(IMSession&, const IMFrame&)) {
+        return [this, handler](IMSession& session, const IMFrame& frame) { (this->*handler)(session, frame); };
+    };
+    server_.setHandler(kCreate, bind(&ConferenceService::create));
+    server_.setHandler(kFullState, bind(&ConferenceService::fullState));
+    server_.setHandler(kInvite, bind(&ConferenceService::invite));
+    server_.setHandler(kAccept, bind(&ConferenceService::accept));
+    server_.setHandler(kReject, bind(&ConferenceService::reject));
+    server_.setHandler(kLeave, bind(&ConferenceService::leave));
+    server_.setHandler(kKick, bind(&ConferenceService::kick));
+    server_.setHandler(kChangePrivileges, bind(&ConferenceService::changePrivileges));
+    server_.setHandler(kClose, bind(&ConferenceService::close));
+    server_.setHandler(kClientText, bind(&ConferenceService::text));
+}
+
+const ConferenceService::Conference* ConferenceService::conference(std::uint64_t id) const
+{
+    const auto it = conferences_.find(id);
+    return it == conferences_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint64_t> ConferenceService::conferenceIds() const
+{
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, conference] : conferences_)
+        ids.push_back(id);
+    return ids;
+}
+
+std::optional<std::uint32_t> ConferenceService::userOf(const IMSession& session)
+{
+    if (!session.account())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(session.account()->number);
+}
+
+std::vector<IMSession*> ConferenceService::sessionsOf(std::uint32_t user) const
+{
+    std::vector<IMSession*> out;
+    for (IMSession* session : server_.sessions())
+        if (session->isOpen() && userOf(*session) == user)
+            out.push_back(session);
+    return out;
+}
+
+std::vector<IMSession*> ConferenceService::sessionsOfMembers(const Conference& conference) const
+{
+    std::vector<IMSession*> out;
+    for (const auto& [user, privileges] : conference.members)
+        for (IMSession* session : sessionsOf(user))
+            out.push_back(session);
+    return out;
+}
+
+void ConferenceService::sendError(IMSession& session, std::uint64_t id, std::uint32_t seq, ErrorCode code)
+{
+    session.send(kError, records::Writer().u64(id).u32(seq).u32(code).bytes());
+}
+
+ConferenceService::Conference* ConferenceService::memberConference(IMSession& session, std::uint64_t id,
+                                                                   std::uint32_t seq, bool ownerOnly)
+{
+    const auto it = conferences_.find(id);
+    if (it == conferences_.end()) {
+        sendError(session, id, seq, kErrorNoSuchConference);
+        return nullptr;
+    }
+    const auto user = userOf(session);
+    if (!user || !it->second.members.count(*user)) {
+        sendError(session, id, seq, kErrorNotAMember);
+        return nullptr;
+    }
+    if (ownerOnly && it->second.owner != *user) {
+        sendError(session, id, seq, kErrorNotAllowed);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void ConferenceService::sendFullState(IMSession& session, const Conference& conference, std::uint32_t seq)
+{
+    session.send(kFullInfo, records::Writer()
+                                .u64(conference.id)
+                                .u32(seq)
+                                .u32(conference.version)
+                                .properties(conference.properties)
+                                .members(conference.members)
+                                .bytes());
+}
+
+void ConferenceService::sendMembership(const Conference& conference, std::uint32_t user, std::uint32_t initiator,
+                                       std::uint32_t changeType, std::uint32_t privileges, const IMSession* except)
+{
+    for (IMSession* session : sessionsOfMembers(conference)) {
+        if (session == except)
+            continue;
+        SrvConferenceMembership notice;
+        notice.set_userid(records::unifiedIdOfNumber(static_cast<std::int32_t>(user)));
+        notice.set_initiatorid(records::unifiedIdOfNumber(static_cast<std::int32_t>(initiator)));
+        notice.set_changetype(changeType);
+        notice.set_time(conferenceServiceNow());
+        notice.set_privilege(privileges);
+        notice.set_version(conference.version);
+        notice.set_seq(nextServerSeq_++);
+        notice.set_mid(nextMessageId_++);
+        notice.set_confid(conference.id);
+        notice.set_cid(conference.conversationId);
+        session->sendMessage(kMembership, notice);
+    }
+}
+
+void ConferenceService::create(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint32_t seq = request.u32();
+    std::vector<records::Property> properties = request.properties();
+    const auto user = userOf(session);
+    if (!request.ok() || !user) {
+        session.send(kCreationFailed, records::Writer().u32(seq).bytes());
+        return;
+    }
+    Conference conference;
+    conference.id = nextConferenceId_++;
+    conference.owner = *user;
+    conference.conversationId = nextConversationId_++;
+    conference.properties = std::move(properties);
+    conference.members[*user] = kOwnerPrivileges;
+    const std::uint64_t id = conference.id;
+    conferences_[id] = std::move(conference);
+    session.send(kCreated, records::Writer().u64(id).u32(seq).bytes());
+}
+
+void ConferenceService::fullState(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    if (!request.ok())
+        return;
+    if (const Conference* conference = memberConference(session, id, seq))
+        sendFullState(session, *conference, seq);
+}
+
+void ConferenceService::invite(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    const records::Members invited = request.members();
+    if (!request.ok())
+        return;
+    Conference* conference = memberConference(session, id, seq);
+    if (!conference)
+        return;
+    const std::uint32_t inviter = *userOf(session);
+    for (const auto& [user, privileges] : invited) {
+        if (conference->members.count(user))
+            continue;
+        conference->invitations[user] = {privileges, inviter};
+        for (IMSession* invitee : sessionsOf(user))
+            invitee->send(kInvited, records::Writer()
+                                        .u64(id)
+                                        .u32(inviter)
+                                        .u32(conference->version)
+                                        .properties(conference->properties)
+                                        .members(conference->members)
+                                        .bytes());
+    }
+    for (IMSession* other : sessionsOf(inviter))
+        if (other != &session)
+            other->send(kForwardedInvite, records::Writer().u64(id).u32(seq).members(invited).bytes());
+}
+
+void ConferenceService::accept(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    request.u32(); // the version of the invitation; the current state is sent whatever it was
+    const auto user = userOf(session);
+    if (!request.ok() || !user)
+        return;
+    const auto it = conferences_.find(id);
+    if (it == conferences_.end()) {
+        sendError(session, id, seq, kErrorNoSuchConference);
+        return;
+    }
+    Conference& conference = it->second;
+    const auto invitation = conference.invitations.find(*user);
+    if (invitation == conference.invitations.end()) {
+        sendError(session, id, seq, kErrorNotInvited);
+        return;
+    }
+    const Invitation accepted = invitation->second;
+    conference.invitations.erase(invitation);
+    conference.members[*user] = accepted.privileges;
+    ++conference.version;
+    sendFullState(session, conference, seq);
+    sendMembership(conference, *user, accepted.inviter, kChangeJoined, accepted.privileges, &session);
+}
+
+void ConferenceService::reject(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    request.u32(); // sequence number
+    request.u32(); // rejection type
+    const auto user = userOf(session);
+    const auto it = conferences_.find(id);
+    if (!request.ok() || !user || it == conferences_.end())
+        return;
+    const auto invitation = it->second.invitations.find(*user);
+    if (invitation == it->second.invitations.end())
+        return;
+    const std::uint32_t inviter = invitation->second.inviter;
+    it->second.invitations.erase(invitation);
+    for (IMSession* inviterSession : sessionsOf(inviter))
+        inviterSession->send(kRejected, records::Writer().u64(id).u32(*user).bytes());
+}
+
+void ConferenceService::leave(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    if (!request.ok())
+        return;
+    Conference* conference = memberConference(session, id, seq);
+    if (!conference)
+        return;
+    const std::uint32_t user = *userOf(session);
+    conference->members.erase(user);
+    ++conference->version;
+    for (IMSession* other : sessionsOf(user))
+        if (other != &session)
+            other->send(kForwardedLeft, records::Writer().u64(id).u32(seq).bytes());
+    sendMembership(*conference, user, user, kChangeLeft, 0, nullptr);
+    if (conference->members.empty())
+        conferences_.erase(id);
+}
+
+void ConferenceService::kick(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    const std::uint32_t kicked = request.u32();
+    const QString reason = request.text();
+    if (!request.ok())
+        return;
+    Conference* conference = memberConference(session, id, seq, true);
+    if (!conference)
+        return;
+    if (!conference->members.count(kicked)) {
+        sendError(session, id, seq, kErrorNotAMember);
+        return;
+    }
+    const std::uint32_t before = conference->version++;
+    const QByteArray notice =
+        records::Writer().u64(id).u32(before).u32(conference->version).u32(*userOf(session)).u32(kicked).text(reason).bytes();
+    for (IMSession* member : sessionsOfMembers(*conference))
+        member->send(kKicked, notice);
+    conference->members.erase(kicked);
+}
+
+void ConferenceService::changePrivileges(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    const records::Members changes = request.members();
+    if (!request.ok())
+        return;
+    Conference* conference = memberConference(session, id, seq, true);
+    if (!conference)
+        return;
+    records::Members changed;
+    for (const auto& [user, privileges] : changes)
+        if (conference->members.count(user))
+            changed[user] = privileges;
+    const std::vector<IMSession*> told = sessionsOfMembers(*conference); // the removed ones too
+    const std::uint32_t before = conference->version++;
+    for (const auto& [user, privileges] : changed) {
+        if (privileges == 0)
+            conference->members.erase(user);
+        else
+            conference->members[user] = privileges;
+    }
+    const QByteArray notice = records::Writer().u64(id).u32(before).u32(conference->version).members(changed).bytes();
+    for (IMSession* member : told)
+        member->send(kMembershipChanged, notice);
+}
+
+void ConferenceService::close(IMSession& session, const IMFrame& frame)
+{
+    records::Reader request(frame.body);
+    const std::uint64_t id = request.u64();
+    const std::uint32_t seq = request.u32();
+    if (!request.ok())
+        return;
+    Conference* conference = memberConference(session, id, seq, true);
+    if (!conference)
+        return;
+    for (IMSession* member : sessionsOfMembers(*conference))
+        member->send(kClosed, records::Writer().u64(id).bytes());
+    for (const auto& [user, invitation] : conference->invitations)
+        for (IMSession* invitee : sessionsOf(user))
+            invitee->send(kInviteCancelled, records::Writer().u64(id).bytes());
+    conferences_.erase(id);
+}
+
+void ConferenceService::text(IMSession& session, const IMFrame& frame)
+{
+    CliConferenceText request;
+    if (!request.ParseFromArray(frame.body.constData(), static_cast<int>(frame.body.size())))
+        return;
+    const auto user = userOf(session);
+    const auto it = conferences_.find(request.confid());
+    if (!user || it == conferences_.end() || !it->second.members.count(*user)) {
+        SrvError error;
+        error.set_errortype(kNonMemberTextError);
+        error.set_seq(nextServerSeq_++);
+        error.set_msgtype(kClientText);
+        error.set_msgseq(request.seq());
+        session.sendMessage(kServerError, error);
+        return;
+    }
+    const Conference& conference = it->second;
+    const std::uint64_t messageId = nextMessageId_++;
+    const std::uint32_t now = conferenceServiceNow();
+    texts_.push_back({conference.id, *user, QString::fromStdString(request.text())});
+    for (const auto& [member, privileges] : conference.members) {
+        for (IMSession* target : sessionsOf(member)) {
+            if (target == &session)
+                continue;
+            if (member == *user) {
+                SrvConferenceForwardedText copy;
+                copy.set_classflags(request.classflags());
+                copy.set_seq(nextServerSeq_++);
+                copy.set_time(now);
+                copy.set_text(request.text());
+                copy.set_mid(messageId);
+                copy.set_confid(conference.id);
+                copy.set_cid(conference.conversationId);
+                target->sendMessage(kForwardedText, copy);
+            } else {
+                SrvConferenceText delivered;
+                delivered.set_sender(records::unifiedIdOfNumber(static_cast<std::int32_t>(*user)));
+                delivered.set_classflags(request.classflags());
+                delivered.set_seq(nextServerSeq_++);
+                delivered.set_time(now);
+                delivered.set_text(request.text());
+                delivered.set_mid(messageId);
+                delivered.set_confid(conference.id);
+                delivered.set_cid(conference.conversationId);
+                target->sendMessage(kText, delivered);
+            }
+        }
+    }
+    SrvAck ack;
+    ack.set_acktype(kTextAckType);
+    ack.set_seq(request.seq());
+    ack.set_time(now);
+    ack.set_mid(messageId);
+    ack.set_cid(conference.conversationId);
+    session.sendMessage(kServerAck, ack);
+}
+
+} // namespace peer

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "tests/peer/ConferenceRecords.h"
+#include "tests/peer/IMFrame.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace peer {
+
+class IMServer;
+class IMSession;
+
+// Conferences as the loopback IM server keeps them. Every logged-in session of a member hears
+// what happens in the conference:
+// - create (71): the creator becomes the owner and only member; 69 answers with the new id.
+// - full state (72): 147 with the properties and members, to a member.
+// - invite (144): each invited user's sessions get 146; the inviter's other sessions get 149.
+// - accept (81): the accepting session gets 147 (the full state, with the accept's sequence
+//   number); every other session of the members gets 158 naming the new member.
+// - reject (80): the inviter's sessions get 87.
+// - leave (82): the leaver's other sessions get 102; the remaining members' sessions get 158
+//   with privileges 0. A conference nobody is left in is gone.
+// - kick (83), owner only: every member's sessions (the removed one's too) get 82.
+// - change privileges (145), owner only: privileges 0 removes a member; every member's
+//   sessions (the removed ones' too) get 148.
+// - close (88), owner only: every member's sessions get 83, every invited user's 80.
+// - conference text (141): every other member's sessions get 136, the sender's other
+//   sessions 142, and the sending session an acknowledgement (135, ack type 2) with the
+//   message's id. A text from a non-member is answered with 159 (error type 1).
+// A request the server cannot carry out is answered with 71 and one of the ErrorCode values.
+class ConferenceService {
+public:
+    enum ErrorCode : std::uint32_t {
+        kErrorNoSuchConference = 1,
+        kErrorNotAMember = 2,
+        kErrorNotAllowed = 3,
+        kErrorNotInvited = 4,
+    };
+    static constexpr std::uint32_t kOwnerPrivileges = 31;
+    static constexpr std::uint64_t kFirstConferenceId = 0x100000001ull; // above 2^32 on purpose
+    static constexpr std::uint32_t kTextAckType = 2;
+
+    struct Invitation {
+        std::uint32_t privileges = 0;
+        std::uint32_t inviter = 0;
+    };
+    struct Conference {
+        std::uint64_t id = 0;
+        std::uint32_t owner = 0;
+        std::uint32_t version = 1;
+        std::uint64_t conversationId = 0;
+        std::vector<records::Property> properties;
+        records::Members members;
+        std::map<std::uint32_t, Invitation> invitations;
+    };
+
+    explicit ConferenceService(IMServer& server);
+    ConferenceService(const ConferenceService&) = delete;
+    ConferenceService& operator=(const ConferenceService&) = delete;
+
+    const Conference* conference(std::uint64_t id) const;
+    std::vector<std::uint64_t> conferenceIds() const;
+    // Texts delivered so far, in order, as (conference, sender, text).
+    struct DeliveredText {
+        std::uint64_t conference = 0;
+        std::uint32_t sender = 0;
+        QString text;
+    };
+    const std::vector<DeliveredText>& texts() const { return texts_; }
+
+private:
+    // Packet types the service reads (requests) and writes (notices).
+    enum Packet : std::uint32_t {
+        kCreate = 71, kFullState = 72, kReject = 80, kAccept = 81, kLeave = 82, kKick = 83, kClose = 88,
+        kClientText = 141, kInvite = 144, kChangePrivileges = 145,
+        kCreated = 69, kCreationFailed = 70, kError = 71, kInviteCancelled = 80, kKicked = 82, kClosed = 83,
+        kRejected = 87, kForwardedLeft = 102, kServerAck = 135, kText = 136, kForwardedText = 142, kInvited = 146,
+        kFullInfo = 147, kMembershipChanged = 148, kForwardedInvite = 149, kMembership = 158, kServerError = 159,
+    };
+    static constexpr std::uint32_t kChangeJoined = 1;
+    static constexpr std::uint32_t kChangeLeft = 2;
+    static constexpr std::uint32_t kNonMemberTextError = 1;
+
+    void create(IMSession& session, const IMFrame& frame);
+    void fullState(IMSession& session, const IMFrame& frame);
+    void invite(IMSession& session, const IMFrame& frame);
+    void accept(IMSession& session, const IMFrame& frame);
+    void reject(IMSession& session, const IMFrame& frame);
+    void leave(IMSession& session, const IMFrame& frame);
+    void kick(IMSession& session, const IMFrame& frame);
+    void changePrivileges(IMSession& session, const IMFrame& frame);
+    void close(IMSession& session, const IMFrame& frame);
+    void text(IMSession& session, const IMFrame& frame);
+
+    // The conference a request names, when its sender may act in it; otherwise 71 has answered.
+    Conference* memberConference(IMSession& session, std::uint64_t id, std::uint32_t seq, bool ownerOnly = false);
+    void sendError(IMSession& session, std::uint64_t id, std::uint32_t seq, ErrorCode code);
+    void sendFullState(IMSession& session, const Conference& conference, std::uint32_t seq);
+    void sendMembership(const Conference& conference, std::uint32_t user, std::uint32_t initiator,
+                        std::uint32_t changeType, std::uint32_t privileges, const IMSession* except);
+    // Logged-in sessions of a user, or of every member.
+    std::vector<IMSession*> sessionsOf(std::uint32_t user) const;
+    std::vector<IMSession*> sessionsOfMembers(const Conference& conference) const;
+    static std::optional<std::uint32_t> userOf(const IMSession& session);
+
+    IMServer& server_;
+    std::map<std::uint64_t, Conference> conferences_;
+    std::uint64_t nextConferenceId_ = kFirstConferenceId;
+    std::uint64_t nextConversationId_ = 0x7000000000000001ull;
+    std::uint64_t nextMessageId_ = 0x5000000000000001ull;
+    std::uint32_t nextServerSeq_ = 70000;
+    std::vector<DeliveredText> texts_;
+};
+
+} // namespace peer

@@ -1,0 +1,255 @@
+#include "tests/peer/MessagesRelay.h"
+
+#include "platform/foundation/Clock.h"
+#include "tests/peer/LoginCheck.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace peer {
+
+namespace {
+
+// The number a unified identifier of the number form names.
+std::optional<std::int32_t> relayNumber(const std::string& unified)
+{
+    const auto id = parseUnifiedId(unified);
+    if (!id || id->kind != 0)
+        return std::nullopt;
+    bool ok = false;
+    const int number = id->text.toInt(&ok);
+    return ok ? std::optional<std::int32_t>(number) : std::nullopt;
+}
+
+template <class Message>
+bool relayParse(const IMFrame& frame, Message& message)
+{
+    return message.ParseFromArray(frame.body.constData(), static_cast<int>(frame.body.size()));
+}
+
+std::uint32_t relayNow()
+{
+    return static_cast<std::uint32_t>(fnd::Clock::shared()->now().toSecsSinceEpoch());
+}
+
+} // namespace
+
+MessagesRelay::MessagesRelay(IMServer& server) : server_(server)
+{
+    server_.setHandler(125, [this](IMSession& s, const IMFrame& f) { onText(s, f); });
+    server_.setHandler(153, [this](IMSession& s, const IMFrame& f) { onMessageRead(s, f); });
+    server_.setHandler(89, [this](IMSession& s, const IMFrame& f) { onTyping(s, f); });
+    for (std::uint32_t type : {15u, 16u, 18u})
+        server_.setHandler(type, [this](IMSession& s, const IMFrame& f) { onContactListPart(s, f); });
+    for (std::uint32_t type : {13u, 14u})
+        server_.setHandler(type, [this](IMSession& s, const IMFrame& f) { onContactChange(s, f); });
+    server_.setHandler(56, [this](IMSession& s, const IMFrame& f) { onStatus(s, f); });
+}
+
+std::string MessagesRelay::unifiedId(std::int32_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::string(1, '\0') + static_cast<char>(digits.size()) + digits;
+}
+
+bool MessagesRelay::statusCarriesDescription(std::uint32_t status)
+{
+    const std::uint32_t code = status & 0xFF;
+    return (code & 0x04) || (code & 0x20) || ((code & 0x08) && (code & 0x10));
+}
+
+QByteArray MessagesRelay::statusRecord(std::uint32_t number, const Presence& presence)
+{
+    const bool withDescription = statusCarriesDescription(presence.status) && !presence.description.isEmpty();
+    QByteArray record(28, '\0');
+    qToLittleEndian(number, record.data());
+    qToLittleEndian(presence.status, record.data() + 4);
+    qToLittleEndian(presence.capabilities, record.data() + 20);
+    qToLittleEndian(static_cast<std::uint32_t>(withDescription ? presence.description.size() : 0), record.data() + 24);
+    return withDescription ? record + presence.description : record;
+}
+
+std::optional<std::int32_t> MessagesRelay::numberOf(const IMSession& session) const
+{
+    if (!session.account())
+        return std::nullopt;
+    return session.account()->number;
+}
+
+std::vector<IMSession*> MessagesRelay::sessionsOf(std::int32_t number) const
+{
+    std::vector<IMSession*> out;
+    for (IMSession* session : server_.sessions())
+        if (session->isOpen() && numberOf(*session) == number)
+            out.push_back(session);
+    return out;
+}
+
+MessagesRelay::Presence MessagesRelay::presenceOf(std::int32_t number) const
+{
+    const auto online = sessionsOf(number);
+    if (online.empty())
+        return Presence{};
+    if (const auto it = presence_.find(number); it != presence_.end())
+        return it->second;
+    Presence presence;
+    if (const auto& login = online.front()->login()) {
+        presence.status = login->status();
+        presence.capabilities = login->capabilities();
+        presence.description = QByteArray::fromStdString(login->description());
+    }
+    return presence;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint8_t>> MessagesRelay::contactListOf(const IMSession& session) const
+{
+    const auto it = lists_.find(&session);
+    return it == lists_.end() ? std::vector<std::pair<std::uint32_t, std::uint8_t>>{} : it->second.told;
+}
+
+bool MessagesRelay::lists(const IMSession& session, std::uint32_t number) const
+{
+    const auto it = lists_.find(&session);
+    if (it == lists_.end())
+        return false;
+    return std::any_of(it->second.told.begin(), it->second.told.end(),
+                       [number](const auto& entry) { return entry.first == number; });
+}
+
+void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
+{
+    const auto sender = numberOf(session);
+    CliText text;
+    if (!sender || !relayParse(frame, text))
+        return;
+    const auto receiver = relayNumber(text.receiver());
+    if (!receiver)
+        return;
+    const std::uint64_t mid = nextMessageId_++;
+    const std::uint64_t cid = (std::uint64_t(std::uint32_t(std::min(*sender, *receiver))) << 32)
+                              | std::uint32_t(std::max(*sender, *receiver));
+    const std::uint32_t time = relayNow();
+
+    for (IMSession* to : sessionsOf(*receiver)) {
+        SrvText delivered;
+        delivered.set_sender(unifiedId(*sender));
+        delivered.set_classflags(text.classflags());
+        delivered.set_seq(nextServerSeq_++);
+        delivered.set_time(time);
+        if (text.has_text())
+            delivered.set_text(text.text());
+        if (text.has_richtext())
+            delivered.set_richtext(text.richtext());
+        delivered.set_mid(mid);
+        delivered.set_cid(cid);
+        deliveries_.push_back({to, 126, delivered.seq()});
+        to->sendMessage(126, delivered);
+    }
+
+    SrvAck ack;
+    ack.set_acktype(1);
+    ack.set_seq(text.seq());
+    ack.set_time(time);
+    ack.set_mid(mid);
+    ack.set_cid(cid);
+    session.sendMessage(135, ack);
+
+    for (IMSession* other : sessionsOf(*sender)) {
+        if (other == &session)
+            continue;
+        SrvForwardedText forwarded;
+        forwarded.set_receiver(unifiedId(*receiver));
+        forwarded.set_classflags(text.classflags());
+        forwarded.set_seq(nextServerSeq_++);
+        forwarded.set_time(time);
+        if (text.has_text())
+            forwarded.set_text(text.text());
+        forwarded.set_mid(mid);
+        forwarded.set_cid(cid);
+        deliveries_.push_back({other, 130, forwarded.seq()});
+        other->sendMessage(130, forwarded);
+    }
+}
+
+void MessagesRelay::onMessageRead(IMSession& session, const IMFrame& frame)
+{
+    const auto reader = numberOf(session);
+    CliMessageRead read;
+    if (!reader || !relayParse(frame, read))
+        return;
+    SrvForwardedMessageRead forwarded;
+    forwarded.set_msgtype(read.msgtype());
+    forwarded.set_mid(read.mid());
+    for (IMSession* other : sessionsOf(*reader))
+        if (other != &session)
+            other->sendMessage(154, forwarded);
+}
+
+void MessagesRelay::onTyping(IMSession& session, const IMFrame& frame)
+{
+    const auto typist = numberOf(session);
+    if (!typist || frame.body.size() != 6)
+        return;
+    const auto count = qFromLittleEndian<std::uint16_t>(frame.body.constData());
+    const auto contact = qFromLittleEndian<std::uint32_t>(frame.body.constData() + 2);
+    QByteArray body(6, '\0');
+    qToLittleEndian(count, body.data());
+    qToLittleEndian(static_cast<std::uint32_t>(*typist), body.data() + 2);
+    for (IMSession* to : sessionsOf(static_cast<std::int32_t>(contact)))
+        to->send(89, body);
+}
+
+void MessagesRelay::onContactListPart(IMSession& session, const IMFrame& frame)
+{
+    if (!numberOf(session) || frame.body.size() % 5 != 0)
+        return;
+    ContactList& list = lists_[&session];
+    for (qsizetype at = 0; at < frame.body.size(); at += 5)
+        list.pending.emplace_back(qFromLittleEndian<std::uint32_t>(frame.body.constData() + at),
+                                  static_cast<std::uint8_t>(frame.body[at + 4]));
+    if (frame.type == 15)
+        return;
+    list.told = std::move(list.pending);
+    list.pending.clear();
+    QByteArray statuses;
+    for (const auto& [number, type] : list.told)
+        statuses += statusRecord(number, presenceOf(static_cast<std::int32_t>(number)));
+    session.send(55, statuses);
+}
+
+void MessagesRelay::onContactChange(IMSession& session, const IMFrame& frame)
+{
+    if (!numberOf(session) || frame.body.size() != 5)
+        return;
+    const auto number = qFromLittleEndian<std::uint32_t>(frame.body.constData());
+    auto& told = lists_[&session].told;
+    told.erase(std::remove_if(told.begin(), told.end(), [number](const auto& e) { return e.first == number; }),
+               told.end());
+    if (frame.type == 13)
+        told.emplace_back(number, static_cast<std::uint8_t>(frame.body[4]));
+}
+
+void MessagesRelay::onStatus(IMSession& session, const IMFrame& frame)
+{
+    const auto number = numberOf(session);
+    if (!number || frame.body.size() < 12)
+        return;
+    Presence presence;
+    presence.status = qFromLittleEndian<std::uint32_t>(frame.body.constData());
+    presence.capabilities = qFromLittleEndian<std::uint32_t>(frame.body.constData() + 4);
+    const auto length = qFromLittleEndian<std::uint32_t>(frame.body.constData() + 8);
+    if (length != static_cast<std::uint64_t>(frame.body.size() - 12))
+        return;
+    presence.description = frame.body.mid(12);
+    presence_[*number] = presence;
+    const QByteArray record = statusRecord(static_cast<std::uint32_t>(*number), presence);
+    for (IMSession* to : server_.sessions()) {
+        if (to == &session || !to->isOpen() || !numberOf(*to))
+            continue;
+        if (numberOf(*to) == number || lists(*to, static_cast<std::uint32_t>(*number)))
+            to->send(54, record);
+    }
+}
+
+} // namespace peer

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "tests/peer/IMFrame.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+// What the loopback IM server does between the clients logged in to it (several instances of
+// one account among them), written from the protocol's description apart from the client:
+// - a text (125) reaches every instance of its receiver as SrvText (126), the sender gets
+//   SrvAck (135) and the sender's other instances get SrvForwardedText (130);
+// - a read receipt (153) goes to the reader's other instances as SrvForwardedMessageRead (154);
+// - a typing record (89) goes to every instance of the contact it names, naming the typist;
+// - the contact list (15 ..., 16, or 18) is answered with the listed contacts' statuses (55);
+//   13 and 14 add to and remove from the list;
+// - an own status (56) goes out as a status record (54) to the account's other instances and
+//   to every session that lists the account.
+// Installed on the server on construction; it must not outlive the server.
+class MessagesRelay {
+public:
+    // An account's status as the others see it: its login's, then its last packet 56.
+    struct Presence {
+        std::uint32_t status = 1; // not available
+        std::uint32_t capabilities = 0;
+        QByteArray description;
+    };
+    // A packet the relay delivered that the client must acknowledge.
+    struct Delivery {
+        IMSession* session = nullptr;
+        std::uint32_t type = 0; // 126 or 130
+        std::uint32_t seq = 0;
+    };
+
+    explicit MessagesRelay(IMServer& server);
+    MessagesRelay(const MessagesRelay&) = delete;
+    MessagesRelay& operator=(const MessagesRelay&) = delete;
+
+    // Online: the account's status; offline: not available.
+    Presence presenceOf(std::int32_t number) const;
+    // The contact list the session last told, number -> type byte, in wire order.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> contactListOf(const IMSession& session) const;
+    const std::vector<Delivery>& deliveries() const { return deliveries_; }
+    // The message id given to the last text relayed (0 before the first).
+    std::uint64_t lastMessageId() const { return nextMessageId_ - 1; }
+    // The open sessions logged in as `number`, in order of connection.
+    std::vector<IMSession*> sessionsOf(std::int32_t number) const;
+
+    // Bodies as the server writes them.
+    static std::string unifiedId(std::int32_t number);
+    static QByteArray statusRecord(std::uint32_t number, const Presence& presence);
+    // A status record carries its description for these status words.
+    static bool statusCarriesDescription(std::uint32_t status);
+
+private:
+    struct ContactList {
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> told;
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> pending; // parts of a notification under way
+    };
+
+    void onText(IMSession& session, const IMFrame& frame);
+    void onMessageRead(IMSession& session, const IMFrame& frame);
+    void onTyping(IMSession& session, const IMFrame& frame);
+    void onContactListPart(IMSession& session, const IMFrame& frame);
+    void onContactChange(IMSession& session, const IMFrame& frame);
+    void onStatus(IMSession& session, const IMFrame& frame);
+    std::optional<std::int32_t> numberOf(const IMSession& session) const;
+    bool lists(const IMSession& session, std::uint32_t number) const;
+
+    IMServer& server_;
+    std::map<const IMSession*, ContactList> lists_;
+    std::map<std::int32_t, Presence> presence_;
+    std::vector<Delivery> deliveries_;
+    std::uint64_t nextMessageId_ = 1;
+    std::uint32_t nextServerSeq_ = 1000;
+};
+
+} // namespace peer
