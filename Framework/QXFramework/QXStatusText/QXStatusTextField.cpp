@@ -1,9 +1,6 @@
 #include "Framework/QXFramework/QXStatusText/QXStatusTextField.h"
 
-#include "Framework/QXFramework/QXStatusText/QXCloudShape.h"
 #include "Framework/QXFramework/QXStatusText/QXTextField_.h"
-
-#include "platform/ui/GraphicsContext.h"
 
 // The inner field's delegate: hands every question and report to the owner's delegate.
 class QXStatusTextField::FieldDelegate : public ui::TextFieldDelegate {
@@ -52,11 +49,8 @@ public:
     QXStatusTextField* owner_;
 };
 
-QXStatusTextField::QXStatusTextField(const QRectF& frame) : ui::View(frame)
+QXStatusTextField::QXStatusTextField(const QRectF& frame) : QXCloudView(frame)
 {
-    ui::View::setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0));
-    setOpaque(false);
-    cloudColor_ = ui::Color::colorWithWhiteAlpha(0.2, 1.0);
 
     textField_ = new QXTextField_(bounds());
     textField_->ui::View::setBackgroundColor(ui::Color::colorWithWhiteAlpha(1.0, 0));
@@ -74,47 +68,6 @@ QXStatusTextField::QXStatusTextField(const QRectF& frame) : ui::View(frame)
 QXStatusTextField::~QXStatusTextField()
 {
     fieldDelegate_->owner_ = nullptr;
-}
-
-void QXStatusTextField::setCornerRadius(qreal radius)
-{
-    cornerRadius_ = radius;
-    sizeTextFieldToFit();
-    setNeedsDisplay();
-}
-
-void QXStatusTextField::setCloudColor(const ui::Color& color)
-{
-    cloudColor_ = color;
-    setNeedsDisplay();
-}
-
-void QXStatusTextField::setBackgroundColor(const ui::Color& color)
-{
-    setCloudColor(color);
-}
-
-void QXStatusTextField::setFrame(const QRectF& frame)
-{
-    ui::View::setFrame(frame);
-    sizeTextFieldToFit();
-}
-
-void QXStatusTextField::sizeTextFieldToFit()
-{
-    if (textField_)
-        textField_->setFrame(qxcloud::contentRect(bounds(), cornerRadius_));
-}
-
-void QXStatusTextField::drawRect(const QRectF&)
-{
-    QPainter* painter = ui::graphicsGetCurrentContext();
-    if (!painter)
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(qxcloud::cloudPath(bounds(), cornerRadius_), cloudColor_.brush());
-    painter->restore();
 }
 
 QString QXStatusTextField::text() const { return textField_->text(); }
@@ -187,4 +140,9 @@ bool QXStatusTextField::resignFirstResponder()
 bool QXStatusTextField::isFirstResponder() const
 {
     return textField_->isFirstResponder();
+}
+
+ui::View* QXStatusTextField::cloudContent() const
+{
+    return textField_;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Framework/QXFramework/QXStatusText/QXCharacterSet.h"
+#include "Framework/QXFramework/QXStatusText/QXCloudView.h"
 
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/View.h"
 
 #include <memory>
 #include <vector>
@@ -15,7 +15,7 @@ class QXTextField_;
 // draws in its cloud colour; around the cloud the control stays clear. Text, font, keyboard
 // settings and first-responder calls pass to the inner field; its delegate calls pass to the
 // owner's delegate (with the inner field), answering yes while there is none.
-class QXStatusTextField : public ui::View {
+class QXStatusTextField : public QXCloudView {
 public:
     explicit QXStatusTextField(const QRectF& frame = QRectF());
     ~QXStatusTextField() override;
@@ -23,18 +23,6 @@ public:
     QXTextField_* textField() const { return textField_; }
     std::weak_ptr<ui::TextFieldDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<ui::TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
-
-    qreal cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(qreal radius);
-    ui::Color cloudColor() const { return cloudColor_; }
-    void setCloudColor(const ui::Color& color);
-    // The background colour stands for the cloud's.
-    ui::Color backgroundColor() const { return cloudColor_; }
-    void setBackgroundColor(const ui::Color& color) override;
-
-    void setFrame(const QRectF& frame) override;
-    void sizeTextFieldToFit();
-    void drawRect(const QRectF& rect) override;
 
     QString text() const;
     void setText(const QString& text);
@@ -71,12 +59,13 @@ public:
     bool resignFirstResponder() override;
     bool isFirstResponder() const override;
 
+protected:
+    ui::View* cloudContent() const override;
+
 private:
     class FieldDelegate;
 
     QXTextField_* textField_ = nullptr;
     std::shared_ptr<FieldDelegate> fieldDelegate_;
     std::weak_ptr<ui::TextFieldDelegate> delegate_;
-    qreal cornerRadius_ = 0;
-    ui::Color cloudColor_;
 };

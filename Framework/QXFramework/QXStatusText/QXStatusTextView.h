@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "Framework/QXFramework/QXStatusText/QXCloudView.h"
 
 namespace ui {
 class TextView;
@@ -8,7 +8,7 @@ class TextView;
 
 // A read-only, multi-line status description inside a speech bubble, its web links tappable.
 // The cloud is drawn in the cloud colour; around it the control stays clear.
-class QXStatusTextView : public ui::View {
+class QXStatusTextView : public QXCloudView {
 public:
     explicit QXStatusTextView(const QRectF& frame = QRectF());
 
@@ -16,19 +16,9 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    qreal cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(qreal radius);
-    ui::Color cloudColor() const { return cloudColor_; }
-    void setCloudColor(const ui::Color& color);
-    ui::Color backgroundColor() const { return cloudColor_; }
-    void setBackgroundColor(const ui::Color& color) override;
-
-    void setFrame(const QRectF& frame) override;
-    void sizeTextFieldToFit();
-    void drawRect(const QRectF& rect) override;
+protected:
+    ui::View* cloudContent() const override;
 
 private:
     ui::TextView* textView_ = nullptr;
-    qreal cornerRadius_ = 0;
-    ui::Color cloudColor_;
 };
