@@ -1,0 +1,4 @@
+# Readers of what the contact-list service answers, and of the extended statuses of the IM
+# server that reach the contacts' live data.
+qx_fuzz_target(fuzz_contacts_answers ${CMAKE_CURRENT_SOURCE_DIR}/contacts/contacts_answers.cpp DEPS qx_contacts)
+qx_fuzz_target(fuzz_contacts_extended_statuses ${CMAKE_CURRENT_SOURCE_DIR}/contacts/extended_statuses.cpp DEPS qx_status)

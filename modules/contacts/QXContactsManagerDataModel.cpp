@@ -1,0 +1,87 @@
+#include "modules/contacts/QXContactsManagerDataModel.h"
+
+#include "modules/contacts/QXContactCUDOperationDataModel.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactsManagerImpl.h"
+
+#include <algorithm>
+
+QXContactsManagerDataModel::QXContactsManagerDataModel() = default;
+
+QXContactsManagerDataModel::~QXContactsManagerDataModel() = default;
+
+std::optional<qint64> QXContactsManagerDataModel::listVersion() const
+{
+    if (!hasValueForKey(QStringLiteral("listVersion")))
+        return std::nullopt;
+    return int64ForKey(QStringLiteral("listVersion"));
+}
+
+void QXContactsManagerDataModel::setListVersion(std::optional<qint64> version)
+{
+    setValueForKey(version ? QVariant(*version) : QVariant(), QStringLiteral("listVersion"));
+}
+
+std::vector<std::shared_ptr<QXContactDataModel>> QXContactsManagerDataModel::contacts() const
+{
+    if (!managedObjectContext())
+        return {};
+    if (!contactsWatch_.isActive()) {
+        contactsWatch_ = const_cast<QXContactsManagerDataModel*>(this)->observe(
+            QStringLiteral("contacts"), {}, [this](const fnd::KeyValueChange&) { contactsHeldValid_ = false; });
+    }
+    if (!contactsHeldValid_) {
+        contactsHeld_ = objectsForKeyAs<QXContactDataModel>(QStringLiteral("contacts"));
+        contactsHeldValid_ = true;
+    }
+    return contactsHeld_;
+}
+
+void QXContactsManagerDataModel::willTurnIntoFault()
+{
+    contactsWatch_.reset();
+    contactsHeld_.clear();
+    contactsHeldValid_ = false;
+    Object::willTurnIntoFault();
+}
+
+void QXContactsManagerDataModel::prepareForDeletion()
+{
+    contactsWatch_.reset();
+    contactsHeld_.clear();
+    contactsHeldValid_ = false;
+    Object::prepareForDeletion();
+}
+
+std::vector<std::shared_ptr<QXContactCUDOperationDataModel>> QXContactsManagerDataModel::cudOperations() const
+{
+    return objectsForKeyAs<QXContactCUDOperationDataModel>(QStringLiteral("cudOperations"));
+}
+
+std::vector<std::shared_ptr<QXContactCUDOperationDataModel>> QXContactsManagerDataModel::cudOperationsInOrder() const
+{
+    auto records = cudOperations();
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return a->identifier() < b->identifier();
+    });
+    return records;
+}
+
+void QXContactsManagerDataModel::setOwner(const std::shared_ptr<QXContactsManagerImpl>& owner)
+{
+    contactsRelay_.reset();
+    owner_ = owner;
+    if (!owner)
+        return;
+    const std::weak_ptr<QXContactsManagerImpl> weakOwner = owner;
+    contactsRelay_ = observe(QStringLiteral("contacts"), fnd::ObservingOption::Prior,
+                             [weakOwner](const fnd::KeyValueChange& change) {
+                                 const auto relayTo = weakOwner.lock();
+                                 if (!relayTo)
+                                     return;
+                                 if (change.isPrior)
+                                     relayTo->willChangeValueForKey(QStringLiteral("contacts"));
+                                 else
+                                     relayTo->didChangeValueForKey(QStringLiteral("contacts"));
+                             });
+}

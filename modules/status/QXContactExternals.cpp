@@ -1,0 +1,182 @@
+#include "modules/status/QXContactExternals.h"
+
+#include "modules/status/QXContactGift.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace {
+
+std::mutex& avatarProviderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QXContactExternals::AvatarProvider& avatarProviderSlot()
+{
+    static QXContactExternals::AvatarProvider provider;
+    return provider;
+}
+
+const QString kUserbarKey = QStringLiteral("userbar");
+
+} // namespace
+
+QXContactExternals::QXContactExternals(qint64 uin) : uin_(uin) {}
+
+QXContactExternals::~QXContactExternals() = default;
+
+void QXContactExternals::setStatusCode(qint32 code)
+{
+    setAnnounced(QStringLiteral("statusCode"), statusCode_, qint32(code & 0xFF));
+}
+
+void QXContactExternals::setStatusDescription(const QString& description)
+{
+    if (statusDescription_ == description && statusDescription_.isNull() == description.isNull())
+        return;
+    const bool userbarFollows = userbarPresent_;
+    if (userbarFollows)
+        willChangeValueForKey(kUserbarKey);
+    changeValueForKey(QStringLiteral("statusDescription"), statusDescription_, description);
+    if (userbarFollows)
+        didChangeValueForKey(kUserbarKey);
+}
+
+void QXContactExternals::setStatusFlags(quint32 flags)
+{
+    const bool present = (flags & 0x100) != 0;
+    if (present == userbarPresent_)
+        return;
+    willChangeValueForKey(kUserbarKey);
+    changeValueForKey(QStringLiteral("userbarPresent"), userbarPresent_, present);
+    didChangeValueForKey(kUserbarKey);
+}
+
+void QXContactExternals::setCapabilities(quint32 capabilities)
+{
+    setAnnounced(QStringLiteral("bilateralAcquaintance"), bilateralAcquaintance_, (capabilities & 0x8) != 0);
+    setAnnounced(QStringLiteral("sipAudio"), sipAudio_, (capabilities & 0x1) != 0);
+}
+
+void QXContactExternals::setGift(std::shared_ptr<QXContactGift> gift)
+{
+    if (gift == gift_)
+        return;
+    giftImageObservation_.reset();
+    changeValueForKey(QStringLiteral("gift"), gift_, std::move(gift));
+    if (gift_) {
+        giftImageObservation_ = gift_->observe(QStringLiteral("image"), fnd::ObservingOption::Prior,
+                                               [this](const fnd::KeyValueChange& change) {
+                                                   if (change.isPrior)
+                                                       willChangeValueForKey(QStringLiteral("gift"));
+                                                   else
+                                                       didChangeValueForKey(QStringLiteral("gift"));
+                                               });
+    }
+}
+
+void QXContactExternals::setGameId(qint32 gameId)
+{
+    setAnnounced(QStringLiteral("gameId"), gameId_, gameId);
+}
+
+void QXContactExternals::setGameState(qint32 gameState)
+{
+    setAnnounced(QStringLiteral("gameState"), gameState_, gameState);
+}
+
+void QXContactExternals::setHasBotExtendedStatus(bool isBot)
+{
+    setAnnounced(QStringLiteral("hasBotExtendedStatus"), hasBotExtendedStatus_, isBot);
+}
+
+void QXContactExternals::setBotWelcomeMessage(const QString& message)
+{
+    changeValueForKey(QStringLiteral("botWelcomeMessage"), botWelcomeMessage_, message);
+}
+
+void QXContactExternals::setBotAutoMessage(const QString& message)
+{
+    changeValueForKey(QStringLiteral("botAutoMessage"), botAutoMessage_, message);
+}
+
+void QXContactExternals::setEdiscForFriendsPath(const QString& path)
+{
+    setAnnounced(QStringLiteral("ediscForFriendsPath"), ediscForFriendsPath_, path);
+}
+
+void QXContactExternals::setEdiscForFriendsEmpty(bool empty)
+{
+    setAnnounced(QStringLiteral("ediscForFriendsEmpty"), ediscForFriendsEmpty_, empty);
+}
+
+void QXContactExternals::setEdiscForFriendsModificationDate(const QDateTime& date)
+{
+    setAnnounced(QStringLiteral("ediscForFriendsModificationDate"), ediscForFriendsModificationDate_, date);
+}
+
+QImage QXContactExternals::userbar() const
+{
+    return QImage();
+}
+
+void QXContactExternals::setAvatarVersion(quint32 version)
+{
+    changeValueForKey(QStringLiteral("avatar"), avatarVersion_, version);
+}
+
+QImage QXContactExternals::avatarWithSize(QSizeF size) const
+{
+    if (avatarVersion_ == 0)
+        return QImage();
+    AvatarProvider provider;
+    {
+        std::lock_guard lock(avatarProviderMutex());
+        provider = avatarProviderSlot();
+    }
+    return provider ? provider(uin_, size) : QImage();
+}
+
+void QXContactExternals::setAvatarProvider(AvatarProvider provider)
+{
+    std::lock_guard lock(avatarProviderMutex());
+    avatarProviderSlot() = std::move(provider);
+}
+
+bool QXContactExternals::isBoundTo(const QXContactDataModel* contact) const
+{
+    const auto bound = contactDataModel_.lock();
+    return bound && bound.get() == contact;
+}
+
+QVariant QXContactExternals::valueForKey(const QString& key) const
+{
+    static const QHash<QString, std::function<QVariant(const QXContactExternals&)>> readers = {
+        {QStringLiteral("uin"), [](const QXContactExternals& e) { return QVariant(e.uin_); }},
+        {QStringLiteral("statusCode"), [](const QXContactExternals& e) { return QVariant(e.statusCode_); }},
+        {QStringLiteral("statusDescription"), [](const QXContactExternals& e) { return QVariant(e.statusDescription_); }},
+        {QStringLiteral("avatar"), [](const QXContactExternals& e) { return QVariant(e.avatar()); }},
+        {QStringLiteral("gift"), [](const QXContactExternals& e) { return e.gift_ ? fnd::variantFromObject(e.gift_) : QVariant(); }},
+        {QStringLiteral("userbar"), [](const QXContactExternals& e) { return QVariant(e.userbar()); }},
+        {QStringLiteral("userbarPresent"), [](const QXContactExternals& e) { return QVariant(e.userbarPresent_); }},
+        {QStringLiteral("ediscForFriendsEmpty"), [](const QXContactExternals& e) { return QVariant(e.ediscForFriendsEmpty_); }},
+        {QStringLiteral("ediscForFriendsPath"), [](const QXContactExternals& e) { return QVariant(e.ediscForFriendsPath_); }},
+        {QStringLiteral("ediscForFriendsModificationDate"),
+         [](const QXContactExternals& e) { return QVariant(e.ediscForFriendsModificationDate_); }},
+        {QStringLiteral("bilateralAcquaintance"), [](const QXContactExternals& e) { return QVariant(e.bilateralAcquaintance_); }},
+        {QStringLiteral("sipAudio"), [](const QXContactExternals& e) { return QVariant(e.sipAudio_); }},
+        {QStringLiteral("hasBotExtendedStatus"), [](const QXContactExternals& e) { return QVariant(e.hasBotExtendedStatus_); }},
+        {QStringLiteral("gameId"), [](const QXContactExternals& e) { return QVariant(e.gameId_); }},
+        {QStringLiteral("gameState"), [](const QXContactExternals& e) { return QVariant(e.gameState_); }},
+        {QStringLiteral("botWelcomeMessage"), [](const QXContactExternals& e) { return QVariant(e.botWelcomeMessage_); }},
+        {QStringLiteral("botAutoMessage"), [](const QXContactExternals& e) { return QVariant(e.botAutoMessage_); }},
+        {QStringLiteral("avatarVersion"), [](const QXContactExternals& e) { return QVariant(e.avatarVersion_); }},
+    };
+    const auto reader = readers.constFind(key);
+    if (reader != readers.constEnd())
+        return (*reader)(*this);
+    return Observable::valueForKey(key);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/foundation/Observable.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QXContactDataModel;
+class QXContactGift;
+
+// A user's live data: what the IM session tells about the user while the profile is logged in
+// and what is never stored (status, description, capabilities, gift, bot and e-disc data, game
+// state). One object per user number, kept by the contacts manager; the stored contact of the
+// number binds itself to it and re-announces its changes.
+//
+// Every setter announces its own key when the value changes; some announce derived keys as
+// well ("userbar", "avatar", "gift"). Main thread only.
+class QXContactExternals : public fnd::Observable {
+public:
+    // Draws the avatar picture of a number at a size in points (the avatar manager's; set by
+    // whoever owns it). Without one there are no avatar pictures.
+    using AvatarProvider = std::function<QImage(qint64 uin, QSizeF size)>;
+
+    // initWithUin: status code 0, no userbar, the e-disc folder marked empty.
+    explicit QXContactExternals(qint64 uin);
+    ~QXContactExternals() override;
+
+    qint64 uin() const { return uin_; }
+
+    // Only the low 8 bits are kept (the plain code without its flag bits).
+    qint32 statusCode() const { return statusCode_; }
+    void setStatusCode(qint32 code);
+    const QString& statusDescription() const { return statusDescription_; }
+    void setStatusDescription(const QString& description);
+    // Bit 0x100 sets userbarPresent; no other flag bit is kept.
+    void setStatusFlags(quint32 flags);
+    // Bit 0x8 sets bilateralAcquaintance, bit 0x1 sipAudio.
+    void setCapabilities(quint32 capabilities);
+
+    const std::shared_ptr<QXContactGift>& gift() const { return gift_; }
+    // Follows the new gift's picture: each change of it is announced as a change of "gift".
+    void setGift(std::shared_ptr<QXContactGift> gift);
+
+    qint32 gameId() const { return gameId_; }
+    void setGameId(qint32 gameId);
+    // 0 no game, 1 the opponent is to move, 2 the user is to move.
+    qint32 gameState() const { return gameState_; }
+    void setGameState(qint32 gameState);
+
+    bool hasBotExtendedStatus() const { return hasBotExtendedStatus_; }
+    void setHasBotExtendedStatus(bool isBot);
+    const QString& botWelcomeMessage() const { return botWelcomeMessage_; }
+    void setBotWelcomeMessage(const QString& message);
+    const QString& botAutoMessage() const { return botAutoMessage_; }
+    void setBotAutoMessage(const QString& message);
+
+    const QString& ediscForFriendsPath() const { return ediscForFriendsPath_; }
+    void setEdiscForFriendsPath(const QString& path);
+    bool ediscForFriendsEmpty() const { return ediscForFriendsEmpty_; }
+    void setEdiscForFriendsEmpty(bool empty);
+    const QDateTime& ediscForFriendsModificationDate() const { return ediscForFriendsModificationDate_; }
+    void setEdiscForFriendsModificationDate(const QDateTime& date);
+
+    bool userbarPresent() const { return userbarPresent_; }
+    bool bilateralAcquaintance() const { return bilateralAcquaintance_; }
+    bool sipAudio() const { return sipAudio_; }
+    // The graphical status named by the description; none until one has been downloaded.
+    QImage userbar() const;
+
+    quint32 avatarVersion() const { return avatarVersion_; }
+    // Announces "avatar" around the change.
+    void setAvatarVersion(quint32 version);
+    // None while the avatar version is 0; else the avatar provider's picture of the number.
+    QImage avatarWithSize(QSizeF size) const;
+    QImage avatar() const { return avatarWithSize(QSizeF(40, 40)); }
+    static void setAvatarProvider(AvatarProvider provider);
+
+    // The stored contact bound to these data (set and cleared by the contact; not kept alive).
+    std::shared_ptr<QXContactDataModel> contactDataModel() const { return contactDataModel_.lock(); }
+    void setContactDataModel(std::weak_ptr<QXContactDataModel> contact) { contactDataModel_ = std::move(contact); }
+    bool isBoundTo(const QXContactDataModel* contact) const;
+
+    QVariant valueForKey(const QString& key) const override;
+
+private:
+    template <class T>
+    void setAnnounced(const QString& key, T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        changeValueForKey(key, field, value);
+    }
+
+    qint64 uin_ = 0;
+    qint32 statusCode_ = 0;
+    QString statusDescription_;
+    std::shared_ptr<QXContactGift> gift_;
+    fnd::Observation giftImageObservation_;
+    qint32 gameId_ = 0;
+    qint32 gameState_ = 0;
+    bool hasBotExtendedStatus_ = false;
+    QString botWelcomeMessage_;
+    QString botAutoMessage_;
+    QString ediscForFriendsPath_;
+    bool ediscForFriendsEmpty_ = true;
+    QDateTime ediscForFriendsModificationDate_;
+    bool userbarPresent_ = false;
+    bool bilateralAcquaintance_ = false;
+    bool sipAudio_ = false;
+    quint32 avatarVersion_ = 0;
+    std::weak_ptr<QXContactDataModel> contactDataModel_;
+};
