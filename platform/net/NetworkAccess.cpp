@@ -169,8 +169,9 @@ std::optional<fnd::Error> transportError(const QNetworkReply& reply, bool timedO
     const int e = int(error);
     if (error == QNetworkReply::NoError)
         return std::nullopt;
-    // Qt counts HTTP error statuses as failures; for the system they are answers.
-    if ((e >= 201 && e <= 299) || (e >= 401 && e <= 499))
+    // Qt counts HTTP error statuses as failures (400 as an invalid operation); for the system
+    // they are answers.
+    if ((e >= 201 && e <= 299) || (e >= 401 && e <= 499) || error == QNetworkReply::ProtocolInvalidOperationError)
         return hasResponse(reply) ? std::nullopt : std::optional(urlError(URLErrorBadServerResponse, detail));
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:

@@ -194,6 +194,8 @@ TEST_F(HttpConnectionTest, SendsRequestAndReportsAnswer)
          QString()},
         {"server error is an answer", QStringLiteral("GET"), QStringLiteral("/echo?status=500"), std::nullopt, 500,
          QString()},
+        {"bad request is an answer", QStringLiteral("GET"), QStringLiteral("/echo?status=400"), std::nullopt, 400,
+         QString()},
         {"redirect followed", QStringLiteral("GET"), QStringLiteral("/redirect"), std::nullopt, 200, QString()},
     };
     WebServer server(ca());
