@@ -5,6 +5,7 @@
 #include "tests/peer/MessagesRelay.h"
 #include "tests/protocol/ClientTestSupport.h"
 #include "tests/protocol/MessagesTestSupport.h"
+#include "tests/protocol/WireBytes.h"
 
 #include <QTemporaryDir>
 
