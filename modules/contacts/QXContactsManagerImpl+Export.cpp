@@ -328,19 +328,26 @@ void QXContactsManagerImpl::handleCreateUpdateResult(const QXAPIDataRequest& req
     exportContactList();
 }
 
+bool QXContactsManagerImpl::acceptsRemovalAnswer(bool answered, int status)
+{
+    if (!answered || (status != 200 && status != 409)) {
+        dropExportBatch();
+        setDataReady(true);
+        return false;
+    }
+    if (status == 409) {
+        dropExportBatch();
+        importContactList();
+        return false;
+    }
+    return true;
+}
+
 void QXContactsManagerImpl::handleDeleteResult(const QXAPIDataRequest& request)
 {
     const ExportAnswer answer = exportAnswerOf(request);
-    if (answer.failed || !answer.json || (answer.status != 200 && answer.status != 409)) {
-        dropExportBatch();
-        setDataReady(true);
+    if (!acceptsRemovalAnswer(!answer.failed && answer.json.has_value(), answer.status))
         return;
-    }
-    if (answer.status == 409) {
-        dropExportBatch();
-        importContactList();
-        return;
-    }
     for (const auto& record : exportCUDDataModels_) {
         if (record->isDeleted())
             continue;
@@ -361,16 +368,8 @@ void QXContactsManagerImpl::handleDeleteResult(const QXAPIDataRequest& request)
 void QXContactsManagerImpl::handleGroupRemovalResult(const QXAPIDataRequest& request)
 {
     const ExportAnswer answer = exportAnswerOf(request);
-    if (answer.failed || !answer.json || (answer.status != 200 && answer.status != 409)) {
-        dropExportBatch();
-        setDataReady(true);
+    if (!acceptsRemovalAnswer(!answer.failed && answer.json.has_value(), answer.status))
         return;
-    }
-    if (answer.status == 409) {
-        dropExportBatch();
-        importContactList();
-        return;
-    }
     // Only the record that asked for the removal changes: it stops asking for it, and what
     // else it carries is still to be sent.
     const auto& type = request.requestType();

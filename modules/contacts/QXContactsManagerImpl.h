@@ -189,6 +189,9 @@ private:
     void handleCreateUpdateResult(const QXAPIDataRequest& request);
     void handleDeleteResult(const QXAPIDataRequest& request);
     void handleGroupRemovalResult(const QXAPIDataRequest& request);
+    // A deletion or group-removal answer that is no success ends the batch (a 409 imports the
+    // list first); true when the answer is to be applied.
+    bool acceptsRemovalAnswer(bool answered, int status);
     void dropExportBatch();
     void deleteContactsLeftOutsideTheList(const std::vector<store::ObjectID>& contactIDs);
 
