@@ -219,46 +219,50 @@ ActionSheet* TestDriver::visibleActionSheet()
     return nullptr;
 }
 
-bool TestDriver::pressAlertButtonAtIndex(qsizetype index)
+namespace {
+
+// Alerts and action sheets number their buttons alike.
+template <class Panel>
+bool pressPanelButtonAtIndex(Panel* panel, qsizetype index)
 {
-    AlertView* alert = visibleAlertView();
-    Button* button = alert ? alert->buttonAtIndex(index) : nullptr;
+    Button* button = panel ? panel->buttonAtIndex(index) : nullptr;
     if (!button)
         return false;
-    tap(button);
+    TestDriver::tap(button);
     return true;
+}
+
+template <class Panel>
+bool pressPanelButtonWithTitle(Panel* panel, const QString& title)
+{
+    if (!panel)
+        return false;
+    for (qsizetype i = 0; i < panel->numberOfButtons(); ++i)
+        if (panel->buttonTitleAtIndex(i) == title)
+            return pressPanelButtonAtIndex(panel, i);
+    return false;
+}
+
+} // namespace
+
+bool TestDriver::pressAlertButtonAtIndex(qsizetype index)
+{
+    return pressPanelButtonAtIndex(visibleAlertView(), index);
 }
 
 bool TestDriver::pressAlertButtonWithTitle(const QString& title)
 {
-    AlertView* alert = visibleAlertView();
-    if (!alert)
-        return false;
-    for (qsizetype i = 0; i < alert->numberOfButtons(); ++i)
-        if (alert->buttonTitleAtIndex(i) == title)
-            return pressAlertButtonAtIndex(i);
-    return false;
+    return pressPanelButtonWithTitle(visibleAlertView(), title);
 }
 
 bool TestDriver::pressActionSheetButtonAtIndex(qsizetype index)
 {
-    ActionSheet* sheet = visibleActionSheet();
-    Button* button = sheet ? sheet->buttonAtIndex(index) : nullptr;
-    if (!button)
-        return false;
-    tap(button);
-    return true;
+    return pressPanelButtonAtIndex(visibleActionSheet(), index);
 }
 
 bool TestDriver::pressActionSheetButtonWithTitle(const QString& title)
 {
-    ActionSheet* sheet = visibleActionSheet();
-    if (!sheet)
-        return false;
-    for (qsizetype i = 0; i < sheet->numberOfButtons(); ++i)
-        if (sheet->buttonTitleAtIndex(i) == title)
-            return pressActionSheetButtonAtIndex(i);
-    return false;
+    return pressPanelButtonWithTitle(visibleActionSheet(), title);
 }
 
 } // namespace ui
