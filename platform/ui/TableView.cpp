@@ -105,23 +105,15 @@ void TableView::setSeparatorColor(const Color& color)
 
 void TableView::setBackgroundView(View* view)
 {
-    if (view == backgroundView_)
+    if (!replaceOwnedSubview(backgroundView_, view, true))
         return;
-    delete backgroundView_;
-    backgroundView_ = view;
-    if (view)
-        insertSubviewAtIndex(view, 0);
     setNeedsLayout();
 }
 
 void TableView::setTableHeaderView(View* view)
 {
-    if (view == tableHeaderView_)
+    if (!replaceOwnedSubview(tableHeaderView_, view))
         return;
-    delete tableHeaderView_;
-    tableHeaderView_ = view;
-    if (view)
-        addSubview(view);
     if (loaded_)
         computeGeometry();
     setNeedsLayout();
@@ -129,12 +121,8 @@ void TableView::setTableHeaderView(View* view)
 
 void TableView::setTableFooterView(View* view)
 {
-    if (view == tableFooterView_)
+    if (!replaceOwnedSubview(tableFooterView_, view))
         return;
-    delete tableFooterView_;
-    tableFooterView_ = view;
-    if (view)
-        addSubview(view);
     if (loaded_)
         computeGeometry();
     setNeedsLayout();

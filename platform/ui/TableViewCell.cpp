@@ -156,12 +156,8 @@ ImageView* TableViewCell::imageView()
 
 void TableViewCell::setBackgroundView(View* view)
 {
-    if (view == backgroundView_)
+    if (!replaceOwnedSubview(backgroundView_, view, true))
         return;
-    delete backgroundView_;
-    backgroundView_ = view;
-    if (view)
-        insertSubviewAtIndex(view, 0);
     setNeedsLayout();
 }
 
@@ -316,12 +312,8 @@ void TableViewCell::setEditingAccessoryType(TableViewCellAccessoryType type)
 
 void TableViewCell::setAccessoryView(View* view)
 {
-    if (view == accessoryView_)
+    if (!replaceOwnedSubview(accessoryView_, view))
         return;
-    delete accessoryView_;
-    accessoryView_ = view;
-    if (view)
-        addSubview(view);
     updateAccessory();
 }
 

@@ -174,12 +174,8 @@ void TextField::setMinimumFontSize(qreal size)
 
 void TextField::setLeftView(View* view)
 {
-    if (view == leftView_)
+    if (!replaceOwnedSubview(leftView_, view))
         return;
-    delete leftView_;
-    leftView_ = view;
-    if (view)
-        addSubview(view);
     updateAccessoryVisibility();
 }
 
@@ -191,12 +187,8 @@ void TextField::setLeftViewMode(TextFieldViewMode mode)
 
 void TextField::setRightView(View* view)
 {
-    if (view == rightView_)
+    if (!replaceOwnedSubview(rightView_, view))
         return;
-    delete rightView_;
-    rightView_ = view;
-    if (view)
-        addSubview(view);
     updateAccessoryVisibility();
 }
 

@@ -226,6 +226,21 @@ void View::addSubview(View* view)
     attach(view, qsizetype(subviews_.size()));
 }
 
+bool View::replaceOwnedSubview(View*& slot, View* view, bool atBack)
+{
+    if (view == slot)
+        return false;
+    delete slot;
+    slot = view;
+    if (view) {
+        if (atBack)
+            insertSubviewAtIndex(view, 0);
+        else
+            addSubview(view);
+    }
+    return true;
+}
+
 void View::insertSubviewAtIndex(View* view, qsizetype index)
 {
     attach(view, index);

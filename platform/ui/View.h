@@ -195,6 +195,11 @@ public:
     static bool areAnimationsEnabled();
 
 protected:
+    // For subviews a view keeps in a member (backgrounds, accessories, header views): deletes
+    // the one in `slot`, keeps `view` there and adds it on top (or at the back). False when
+    // `view` is already there.
+    bool replaceOwnedSubview(View*& slot, View* view, bool atBack = false);
+
     void didAddObserverForKey(const QString& key, fnd::ObservingOptions options) override;
     // Applies the autoresizing masks of the subviews after the bounds size changed.
     virtual void resizeSubviewsWithOldSize(const QSizeF& oldSize);
