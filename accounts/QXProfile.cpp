@@ -42,9 +42,10 @@ QString QXProfile::qxId() const
 
 void QXProfile::setQxId(const QString& qxId)
 {
-    if (!isEditable())
+    if (!isEditable() || qxId == this->qxId())
         return;
     model_->setValueForKey(qxId, QStringLiteral("qxIdentifier"));
+    setAuthorizedFalseIfSet();
 }
 
 QString QXProfile::qxPassword() const
@@ -54,6 +55,37 @@ QString QXProfile::qxPassword() const
 
 void QXProfile::setQxPassword(const QString& password)
 {
+    if (!model_ || password == qxPassword())
+        return;
+    model_->setValueForKey(password.isEmpty() ? QVariant() : QVariant(password), QStringLiteral("qxPassword"));
+    setAuthorizedFalseIfSet();
+}
+
+void QXProfile::setAuthorizedFalseIfSet()
+{
+    if (isAuthorized())
+        model_->setValueForKey(false, QStringLiteral("authorized"));
+}
+
+QString QXProfile::name() const
+{
+    return model_ ? model_->name() : QString();
+}
+
+void QXProfile::setName(const QString& name)
+{
     if (model_)
-        model_->setValueForKey(password.isEmpty() ? QVariant() : QVariant(password), QStringLiteral("qxPassword"));
+        model_->setValueForKey(name, QStringLiteral("name"));
+}
+
+void QXProfile::setEditable(bool editable)
+{
+    if (model_)
+        model_->setValueForKey(editable, QStringLiteral("editable"));
+}
+
+void QXProfile::setEmail(const QString& email)
+{
+    if (model_)
+        model_->setValueForKey(email, QStringLiteral("email"));
 }

@@ -51,9 +51,14 @@ public:
     // the profile is editable.
     QString qxId() const;
     void setQxId(const QString& qxId);
-    // Held in memory; the root store's next save gives it to the keychain.
+    // Held in memory; the root store's next save gives it to the keychain. A changed number or
+    // password withdraws the authorisation: the server has to accept the new pair first.
     QString qxPassword() const;
     void setQxPassword(const QString& password);
+    QString name() const;
+    void setName(const QString& name);
+    void setEditable(bool editable);
+    void setEmail(const QString& email);
     // The access token the IM server gave this session; null before it and after logout.
     const QString& accessToken() const { return accessToken_; }
     void setAccessToken(const QString& token) { accessToken_ = token; }
@@ -107,6 +112,7 @@ public:
 private:
     QXProfile(std::shared_ptr<QXProfileModel> model, const std::shared_ptr<QXProfileManager>& profileManager);
     void replaceUnopenableStore(const fnd::Error& error);
+    void setAuthorizedFalseIfSet();
 
     std::shared_ptr<QXProfileModel> model_;
     std::weak_ptr<QXProfileManager> profileManager_;
