@@ -59,6 +59,10 @@ function(qx_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qx_testsupport ${A_DEPS})
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  # Where a test keeps files checked in beside it (expected view outlines) and where it
+  # writes what it produced for review.
+  target_compile_definitions(${name} PRIVATE QX_TEST_SOURCE_DIR="${A_DIR}"
+                             QX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS unit)
 endfunction()

@@ -13,6 +13,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(kit_views);
     Q_INIT_RESOURCE(licence);
     Q_INIT_RESOURCE(configuration);
+    Q_INIT_RESOURCE(strings);
 }
 
 void qxInitResources()

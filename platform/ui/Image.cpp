@@ -17,6 +17,7 @@ struct Image::Data {
     EdgeInsets caps;
     qreal leftCap = 0;
     qreal topCap = 0;
+    QString name; // set by imageNamed only
 };
 
 namespace {
@@ -99,8 +100,12 @@ Image Image::imageNamed(const QString& name)
                 break;
         }
     }
-    if (found)
+    if (found) {
+        auto named = std::make_shared<Data>(*found.d_);
+        named->name = name;
+        found = Image(std::shared_ptr<const Data>(std::move(named)));
         cache.insert(name, found);
+    }
     return found;
 }
 
@@ -178,6 +183,11 @@ const QImage& Image::qImage() const
 {
     static const QImage none;
     return d_ ? d_->bitmap : none;
+}
+
+QString Image::name() const
+{
+    return d_ ? d_->name : QString();
 }
 
 qreal Image::leftCapWidth() const

@@ -47,6 +47,8 @@ public:
     qreal scale() const;
     Orientation imageOrientation() const;
     const QImage& qImage() const; // the bitmap in pixels (the CGImage)
+    // The name imageNamed found it by (kept by stretchable copies); empty for other images.
+    QString name() const;
 
     // Caps of a stretchable image: the 1-point column right of the left cap and the 1-point
     // row below the top cap stretch; a cap of 0 stretches the whole image along that axis.

@@ -43,6 +43,14 @@ public:
     // it key by key: "\n" presses return, "\b" backspace. False when nothing takes the keys.
     static bool typeText(View* view, const QString& text);
 
+    // The structure of the tree under `root`, one view a line, indented two blanks per level:
+    //     Label frame=(10, 20, 100, 44) hidden=false alpha=1 text="Kontakty"
+    // with the class name (View::className), the frame in the superview, and the text, title,
+    // placeholder or image name where the view shows one (image="" for an image without a
+    // name; a secure entry's text is never printed). Lays the windows out first. Screen tests
+    // compare it with outlines checked in beside them.
+    static QString dumpViewTree(View* root);
+
     static AlertView* visibleAlertView();     // the one on screen, or null
     static ActionSheet* visibleActionSheet(); // the one on screen, or null
     static bool pressAlertButtonAtIndex(qsizetype index);

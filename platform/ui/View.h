@@ -164,6 +164,10 @@ public:
     // The view controller whose view this is, if any.
     ViewController* viewController() const { return viewController_; }
 
+    // The name view dumps print (TestDriver::dumpViewTree): the dynamic class's own name
+    // without its namespaces ("Label", "QXModuleMainView"). Classes may answer another.
+    virtual QString className() const;
+
     // Key-value coding: "frame", "bounds", "center", "alpha", "hidden", "tag".
     QVariant valueForKey(const QString& key) const override;
 
