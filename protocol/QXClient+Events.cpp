@@ -32,14 +32,20 @@ void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
 {
     connecting_ = false;
     isLoggedIn_ = true;
-    // The session stands again: a later loss of the connection gets a full round of attempts.
-    reconnectAttemptsCount_ = 0;
+    // The attempt counts as a success only once the session has stood a while (QX_reconnectAgain).
+    loggedInAt_ = fnd::Clock::shared()->monotonic();
     notify(&QXClientDelegate::clientDidLoginWithQXNumber, qxNumber);
     setNetworkActivityIndicatorVisible(false);
 }
 
 void QXClient::networkDidNotLogin(QXNetwork&)
 {
+    loginRefused();
+}
+
+void QXClient::loginRefused()
+{
+    loggedInAt_.reset();
     connecting_ = false;
     isLoggedIn_ = false;
     reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;

@@ -129,6 +129,9 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     qxNetwork_->setStatusWithDescription(flags | status, description);
     reconnectAttemptsCount_ = 0;
     hasCredentials_ = byAlias || qxNumber > 0;
+    signInWithoutIdentity_ = !hasCredentials_;
+    ++signInCount_;
+    loggedInAt_.reset();
     if (auto context = context_.lock())
         context->checkDatabaseStateWithClient(shared_from_this());
 }
@@ -139,7 +142,24 @@ void QXClient::reconnectWithDeviceTokenAndState(const QString& deviceToken, bool
     qxNetwork_->setIsPNEnabled(pushEnabled);
     reconnectAttemptsCount_ = 0;
     sessionWanted_ = true;
+    // A login would name no one: tell the observers the sign-in failed rather than leave it
+    // hanging or send the password for an empty identifier.
+    if (signInWithoutIdentity_)
+        return refuseSignInWithoutIdentity();
     QX_reconnect();
+}
+
+void QXClient::refuseSignInWithoutIdentity()
+{
+    qCWarning(lcQXNet) << "Sign-in without a number or an alias refused without an attempt";
+    reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
+    endSession();
+    // Heard from the event loop, as a refusal by the server is.
+    std::weak_ptr<QXClient> weak = weak_from_this();
+    fnd::dispatchMain([weak, signIn = signInCount_] {
+        if (auto self = weak.lock(); self && self->signInCount_ == signIn)
+            self->loginRefused();
+    });
 }
 
 void QXClient::setStatusWithFlagsAndDescription(qint32 status, qint32 flags, const std::optional<QString>& description)
@@ -182,6 +202,7 @@ void QXClient::disconnect()
     endSession();
     qxNetwork_->disconnect();
     // The connection reports nothing after disconnect: its state ends here.
+    loggedInAt_.reset();
     isConnected_ = false;
     connecting_ = false;
     isLoggedIn_ = false;
@@ -239,6 +260,7 @@ void QXClient::QX_reconnect()
     cancelReconnectTimer();
     setNetworkActivityIndicatorVisible(false);
     connecting_ = true;
+    loggedInAt_.reset();
     ++reconnectAttemptsCount_;
     notify(&QXClientDelegate::clientReconnectAttemptOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
     // An observer may have ended the session while hearing of the attempt.
@@ -257,7 +279,14 @@ bool QXClient::QX_shouldReconnect() const
 
 bool QXClient::QX_reconnectAgain()
 {
+    // A session that stood long enough was a success: its loss is reported with the attempt
+    // that made it, and the retries begin a fresh round.
+    const bool stood = loggedInAt_
+        && fnd::Clock::shared()->monotonic() - *loggedInAt_ >= fnd::seconds(kSessionSuccessInterval);
+    loggedInAt_.reset();
     notify(&QXClientDelegate::clientReconnectAttemptFailureOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
+    if (stood && sessionWanted_)
+        reconnectAttemptsCount_ = 0;
     setNetworkActivityIndicatorVisible(false);
     if (!QX_shouldReconnect())
         return false;

@@ -33,14 +33,24 @@ class QXNetwork;
 // contacts and to phones are built and written on a background queue of the client's own, in
 // the order they were given; everything else is sent on the caller's thread.
 //
-// Reconnection: a sign-in allows 5 connection attempts, 3 s apart; a successful login gives
-// the session a fresh 5. Nothing is retried after a refused login, after the server ended the
-// session, after logout, disconnect or a not-available own status. When the network comes back
-// while the session should be online but no connection stands, an attempt starts at once.
+// Reconnection: a sign-in allows 5 connection attempts, 3 s apart, and every attempt event
+// carries the number of the attempt it is about. A login is a success only once its session
+// has stood kSessionSuccessInterval (60 s on the shared clock, fnd::Clock): when such a session
+// is lost, the loss is reported with the attempt that made it and the retries start a fresh
+// round at attempt 1; a session lost sooner counts as a failed attempt and the retries draw on
+// the attempts left, so a server that accepts every login and drops it at once gets 5 attempts
+// in a row and no more. Nothing is retried after a refused login, after the server ended the
+// session, after logout, disconnect or a not-available own status. A sign-in without a number
+// and without an alias is refused (clientDidNotLogin) without an attempt. When the network
+// comes back while the session should be online but no connection stands, an attempt starts
+// at once.
 class QXClient : public QXNetworkDelegate, public std::enable_shared_from_this<QXClient> {
 public:
     static constexpr qint32 kReconnectAttemptsMaxCount = 5;
     static constexpr double kReconnectAttemptTimeinterval = 3.0;
+    // How long a logged-in session must stand before a loss of it no longer counts as a
+    // failed attempt (seconds on the shared clock).
+    static constexpr double kSessionSuccessInterval = 60.0;
     static constexpr double kLogoutAfterRefusedLogin = 1.0;
     static constexpr double kLoginViewAfterRefusedLogin = 2.0;
     // Status codes and flags the client sends or remaps.
@@ -277,6 +287,9 @@ private:
     void cancelReconnectTimer();
     // The session may not reconnect until the next sign-in.
     void endSession();
+    // The login was refused (by the server, or here for want of a number or an alias).
+    void loginRefused();
+    void refuseSignInWithoutIdentity();
     void removeOutletCookies();
     bool isOwnNumber(qint32 qxNumber) const;
 
@@ -295,6 +308,12 @@ private:
 
     // A sign-in has given the credentials to log in with.
     bool hasCredentials_ = false;
+    // The last sign-in named neither a number nor an alias.
+    bool signInWithoutIdentity_ = false;
+    // Counts the sign-ins, so that a refusal posted for one is dropped once another began.
+    quint64 signInCount_ = 0;
+    // When the current connection's login was accepted (monotonic time of the shared clock).
+    std::optional<fnd::Duration> loggedInAt_;
     // The session should be online: a sign-in started it and nothing has ended it since.
     bool sessionWanted_ = false;
     std::shared_ptr<fnd::Timer> reconnectTimer_;

@@ -6,27 +6,21 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <climits>
 
 namespace {
 
-// The leading decimal value of a text as a C reader takes it: optional sign, then digits;
-// 0 when there are none. Clamped to 32 bits.
-long long leadingDecimalValue(QStringView text)
+// The value of the digits a text begins with; 0 when it does not begin with a digit (a sign
+// is not a digit: "-5" and "+80" give 0). Clamped to 32 bits.
+long long leadingDigitsValue(QStringView text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
     long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    for (qsizetype i = 0; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         value = value * 10 + (text[i].unicode() - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            break;
+        if (value > INT_MAX)
+            return INT_MAX;
     }
-    value = negative ? -value : value;
-    return std::clamp<long long>(value, INT_MIN, INT_MAX);
+    return value;
 }
 
 QString localizedNetworkString(const char* key, const char* fallback)
@@ -129,7 +123,7 @@ bool QXNetwork::QX_parseLoadBalancerResponseData(QByteArrayView data)
     if (fields.size() != 5 || !QX_isValidQXServer(fields[2], acceptedServerDomain_))
         return false;
     server_ = fields[2];
-    port_ = static_cast<quint16>(static_cast<std::uint32_t>(leadingDecimalValue(fields[3])) & 0xFFFF);
+    port_ = static_cast<quint16>(static_cast<std::uint32_t>(leadingDigitsValue(fields[3])) & 0xFFFF);
     return true;
 }
 
@@ -154,7 +148,7 @@ bool QXNetwork::QX_isValidIPAddress(const QString& host)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (parts[i].isEmpty())
             return false;
-        const long long value = leadingDecimalValue(parts[i]);
+        const long long value = leadingDigitsValue(parts[i]);
         if (value > 255 || (i == 0 && value < 1))
             return false;
     }
@@ -171,6 +165,7 @@ void QXNetwork::QX_connectToQXMainServer()
     auto socket = std::make_shared<net::Socket>(std::weak_ptr<net::SocketDelegate>(weak_from_this()));
     setSocket(socket);
     readingStopped_ = true; // until the connection stands
+    loggedIn_ = false;
     startHandshakeTimer();
     socket->connectToHostOnPort(server_, port_, qxSSLMode_);
 }

@@ -144,8 +144,8 @@ void QXNetwork::sendLogin(std::uint32_t seed, std::optional<std::uint32_t> magic
     if (!built)
         return;
     QX_sendPacketWithData(kPacketLogin, wire::encode(*built));
-    // Now the verdict is awaited.
-    if (currentSocket())
+    // Now the verdict is awaited, unless the connection is logged in already (a second welcome).
+    if (currentSocket() && !loggedIn_)
         startHandshakeTimer();
 }
 
@@ -183,6 +183,7 @@ void QXNetwork::QX_parseLoginOkGenericDataLength(QByteArrayView data)
         return;
     }
     stopHandshakeTimer();
+    loggedIn_ = true;
     const auto number = static_cast<qint32>(ok->qxnr());
     notify([&](QXNetworkDelegate& d) { d.networkDidLoginWithQXNumber(*this, number); });
 }
@@ -190,6 +191,7 @@ void QXNetwork::QX_parseLoginOkGenericDataLength(QByteArrayView data)
 void QXNetwork::QX_parseLoginOkLegacyDataLength(QByteArrayView)
 {
     stopHandshakeTimer();
+    loggedIn_ = true;
     notify([&](QXNetworkDelegate& d) { d.networkDidLoginWithQXNumber(*this, qxNumber_); });
 }
 

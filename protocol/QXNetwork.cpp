@@ -63,6 +63,7 @@ void QXNetwork::tearDown()
     stopHandshakeTimer();
     qxURLConnection_->cancel();
     readingStopped_ = true;
+    loggedIn_ = false;
     std::shared_ptr<net::Socket> socket;
     {
         std::lock_guard lock(socketMutex_);

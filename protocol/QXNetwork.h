@@ -60,7 +60,7 @@ public:
 
     static constexpr std::chrono::seconds kPingInterval{30};
     // How long the server may take to send its welcome (from the start of the connection),
-    // and its verdict (from the login).
+    // and its verdict (from the login). A connection that is logged in is no longer timed.
     static constexpr std::chrono::seconds kHandshakeTimeout{30};
     static constexpr qint32 kLoadBalancerTag = 3;
     static constexpr std::uint32_t kProtocolVersionTLS = 0x03A46E54;
@@ -398,7 +398,7 @@ private:
     qint32 qxNumber_ = 0;
     QString qxPassword_;
     qint32 qxStatus_ = 1;
-    std::optional<QString> qxDescription_;
+    std::optional<QString> qxDescription_ = QString(); // held, and empty, from the start
     bool qxFriendsMode_ = false;
     std::shared_ptr<fnd::Timer> pingTimer_;
     QXFrameReader reader_;
@@ -408,6 +408,9 @@ private:
     bool isPNEnabled_ = false;
     QString acceptedServerDomain_;
     std::shared_ptr<fnd::Timer> handshakeTimer_;
+    // The server accepted the login on the current connection: a later welcome is answered
+    // again, but no longer timed.
+    bool loggedIn_ = false;
     bool readingStopped_ = false;
 
     // -- Texts, statuses and contact list

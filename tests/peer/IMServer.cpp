@@ -98,6 +98,8 @@ void IMServer::handleLogin(IMSession& session, const IMFrame& frame)
     if (verdict_ == Verdict::LoginOk || verdict_ == Verdict::LoginOkLegacy)
         for (std::size_t i = 0; i < loginObservers_.size(); ++i)
             loginObservers_[i](session);
+    if (closesAfterLogin_ && (verdict_ == Verdict::LoginOk || verdict_ == Verdict::LoginOkLegacy))
+        session.close();
 }
 
 } // namespace peer

@@ -53,6 +53,10 @@ public:
     // qxNr of the 157 verdict: the account's number by default; nothing leaves the field out.
     void setLoginOkNumber(std::optional<std::optional<std::uint32_t>> number) { loginOkNumber_ = number; }
 
+    // A server that accepts every login and then drops the connection at once (after the
+    // verdict and the login observers), as a failing server farm does.
+    void setClosesEverySessionAfterLogin(bool closes) { closesAfterLogin_ = closes; }
+
     void setHandler(std::uint32_t type, Handler handler);
     // Called after each accepted login (once its verdict is sent), in the order added.
     void addLoginObserver(std::function<void(IMSession&)> observer) { loginObservers_.push_back(std::move(observer)); }
@@ -85,6 +89,7 @@ private:
     Verdict verdict_ = Verdict::LoginOk;
     std::optional<std::optional<std::uint32_t>> loginOkNumber_;
     std::vector<std::function<void(IMSession&)>> loginObservers_;
+    bool closesAfterLogin_ = false;
     std::unique_ptr<ConferenceService> conferences_;
     std::unique_ptr<ConferenceServerNotices> serverNotices_;
 };

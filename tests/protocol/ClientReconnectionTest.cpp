@@ -69,33 +69,87 @@ TEST_F(ClientReconnection, FiveFailedAttemptsThreeSecondsApartThenOneDidNotConne
     EXPECT_EQ(context->indicatorCount, 0);
 }
 
-TEST_F(ClientReconnection, SuccessOnTheSecondAttemptThenALossGetsAFullRound)
+// A login counts as a success only once its session has stood 60 s: a quicker loss draws on
+// the attempts left, a later one starts a fresh round. The loss reports the attempt it ends.
+TEST_F(ClientReconnection, ALossRetriesWithTheAttemptsLeftUnlessTheSessionStoodAMinute)
 {
-    balancer.setReply(404, {});
-    signIn();
-    ASSERT_TRUE(waitFor("failure 1/5"));
-    balancer.pointTo(QStringLiteral("localhost"), server->port());
-    retry("didLogin 12345");
-    EXPECT_TRUE(client->isConnected());
-    EXPECT_TRUE(client->isLoggedIn());
-    EXPECT_EQ(context->indicatorCount, 0);
+    struct Case {
+        const char* name;
+        double stood; // seconds between the login and the loss
+        int firstRetry;
+    };
+    const Case cases[] = {
+        {"lost at once", 0, 3},
+        {"lost just before the minute", 59.9, 3},
+        {"lost after a minute", 60, 1},
+        {"lost after an hour", 3600, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        recorder->events.clear();
+        balancer.setReply(404, {});
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+        signIn();
+        ASSERT_TRUE(waitFor("failure 1/5"));
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        retry("didLogin 12345");
+        EXPECT_TRUE(client->isConnected());
+        EXPECT_TRUE(client->isLoggedIn());
+        EXPECT_EQ(context->indicatorCount, 0);
 
-    recorder->events.clear();
-    balancer.setReply(404, {});
-    lastSession().close();
-    ASSERT_TRUE(waitFor("didDisconnect"));
-    EXPECT_FALSE(client->isConnected());
-    EXPECT_FALSE(client->isLoggedIn());
-    retry("failure", 5);
-    ASSERT_TRUE(waitFor("didNotConnect 404 error"));
+        recorder->events.clear();
+        clock->advance(fnd::seconds(c.stood));
+        balancer.setReply(404, {});
+        lastSession().close();
+        ASSERT_TRUE(waitFor("didDisconnect"));
+        EXPECT_FALSE(client->isConnected());
+        EXPECT_FALSE(client->isLoggedIn());
+        retry("failure", 5 - c.firstRetry + 1);
+        ASSERT_TRUE(waitFor("didNotConnect 404 error"));
+        clock->advance(fnd::seconds(60));
+        settle();
+
+        QStringList expected = {"failure 2/5", "didDisconnect"};
+        for (int n = c.firstRetry; n <= 5; ++n)
+            expected << QStringLiteral("attempt %1/5").arg(n) << QStringLiteral("failure %1/5").arg(n);
+        expected << "didNotConnect 404 error";
+        EXPECT_EQ(attemptJournal(), expected);
+    }
+}
+
+// A server that accepts every login and drops the connection right after it gets the five
+// attempts of one sign-in and no more.
+TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttempts)
+{
+    server->setClosesEverySessionAfterLogin(true);
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    ASSERT_TRUE(waitFor("didDisconnect")) << journal();
+    retry("failure", 4);
+    ASSERT_TRUE(waitFor("willDisconnect")) << journal();
+    ASSERT_TRUE(waitFor("didDisconnect", 5)) << journal();
+    for (int i = 0; i < 10; ++i)
+        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
     clock->advance(fnd::seconds(60));
     settle();
 
-    QStringList expected = {"failure 0/5", "didDisconnect"};
+    QStringList expected;
     for (int n = 1; n <= 5; ++n)
-        expected << QStringLiteral("attempt %1/5").arg(n) << QStringLiteral("failure %1/5").arg(n);
-    expected << "didNotConnect 404 error";
+        expected << QStringLiteral("attempt %1/5").arg(n) << "didLogin 12345" << QStringLiteral("failure %1/5").arg(n)
+                 << (n < 5 ? QStringList{"didDisconnect"} : QStringList{"willDisconnect", "didDisconnect"});
     EXPECT_EQ(attemptJournal(), expected);
+    EXPECT_EQ(balancer.requests().size(), 5);
+    EXPECT_EQ(server->sessions().size(), 5u);
+    EXPECT_FALSE(client->connecting());
+    EXPECT_EQ(context->indicatorCount, 0);
+
+    // A new sign-in gets five attempts again.
+    recorder->events.clear();
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    EXPECT_TRUE(recorder->has("attempt 1/5"));
 }
 
 TEST_F(ClientReconnection, EveryLossOfAStandingSessionIsRetried)
@@ -213,6 +267,64 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
         EXPECT_EQ(recorder->startingWith(kAttemptEvents).mid(recorder->startingWith(kAttemptEvents).size() - c.tail.size()),
                   c.tail)
             << journal();
+    }
+}
+
+// A logout while the attempt runs ends the round: the login that still arrives and the loss
+// that follows report the count the logout set.
+TEST_F(ClientReconnection, ALogoutDuringTheAttemptReportsTheSpentCount)
+{
+    server->setVerdict(peer::IMServer::Verdict::None);
+    signIn();
+    ASSERT_TRUE(waitForSessions(1));
+    ASSERT_TRUE(qxtest::runUntil([&] { return lastSession().login().has_value(); }));
+    client->logout();
+    SrvLoginOkGeneric ok;
+    ok.set_servercapabilities(0);
+    ok.set_qxnr(12345);
+    lastSession().sendMessage(157, ok);
+    ASSERT_TRUE(waitFor("didLogin 12345"));
+    lastSession().close();
+    ASSERT_TRUE(waitFor("didDisconnect"));
+    clock->advance(fnd::seconds(60));
+    settle();
+    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "didLogin 12345", "failure 5/5", "willDisconnect",
+                                             "didDisconnect"}));
+    EXPECT_EQ(balancer.requests().size(), 1);
+}
+
+// A sign-in without a number and without an alias names no one: it is refused like a login
+// the server refused, without an attempt.
+TEST_F(ClientReconnection, ASignInWithoutNumberOrAliasIsRefused)
+{
+    struct Case {
+        qint32 number;
+        std::optional<QString> alias;
+    };
+    const Case cases[] = {{0, std::nullopt}, {0, QString()}, {-5, std::nullopt}};
+    int refusals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        recorder->events.clear();
+        client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+            c.number, c.alias, QStringLiteral("secret"), 2, 0, std::nullopt);
+        // Observers hear it from the event loop, as they hear a refusal by the server.
+        EXPECT_TRUE(recorder->events.isEmpty());
+        ASSERT_TRUE(waitFor("didNotLogin")) << journal();
+        ++refusals;
+        EXPECT_EQ(attemptJournal(), QStringList({"didNotLogin"}));
+        EXPECT_EQ(client->reconnectAttemptsCount(), client->reconnectAttemptsMaxCount());
+        EXPECT_FALSE(client->connecting());
+        clock->advance(fnd::seconds(2.0));
+        EXPECT_EQ(context->profileLogouts, refusals);
+        EXPECT_EQ(context->loginViews, refusals);
+        reachability->setStatus(net::NetworkStatus::NotReachable);
+        reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+        clock->advance(fnd::seconds(60));
+        settle();
+        EXPECT_EQ(recorder->countOf("attempt"), 0);
+        EXPECT_TRUE(balancer.requests().isEmpty());
+        EXPECT_TRUE(server->sessions().empty());
     }
 }
 

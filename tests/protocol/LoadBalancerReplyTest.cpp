@@ -29,6 +29,8 @@ TEST(LoadBalancerReply, HostChecks)
     const std::pair<const char*, bool> addresses[] = {
         {"1.2.3.255", true},  {"0.2.3.4", false},  {"1.2.3", false},     {"1..3.4", false},
         {"1.2.3.256", false}, {"256.1.1.1", false}, {"1.2.3.4.5", false}, {"10.0.0.1x", true},
+        // A part that does not begin with a digit counts 0, whatever sign it carries.
+        {"+5.1.1.1", false},  {"-5.1.1.1", false},  {"5.+1.-1.x", true},  {"5.1.1.+256", true},
     };
     for (const auto& [host, valid] : addresses)
         EXPECT_EQ(QXNetwork::QX_isValidIPAddress(QString::fromLatin1(host)), valid) << host;
@@ -59,6 +61,9 @@ TEST(LoadBalancerReply, Parse)
         {"1 0 10.0.0.7 80abc 1", true, "10.0.0.7", 80},
         {"1 0 10.0.0.7 a80 1", true, "10.0.0.7", 0},
         {"1 0 10.0.0.7 70000 1", true, "10.0.0.7", 70000 & 0xFFFF},
+        {"1 0 10.0.0.7 -5 1", true, "10.0.0.7", 0},  // a sign is not a digit
+        {"1 0 10.0.0.7 +80 1", true, "10.0.0.7", 0},
+        {"1 0 +5.1.1.1 443 1", false, "", 0},
         {"1 0  10.0.0.7 443 1", false, "", 0},   // two blanks make six fields
         {"1 0 10.0.0.7 443", false, "", 0},      // four fields
         {"1 0 evilqx.pl 443 1", false, "", 0},   // not inside the domain

@@ -129,6 +129,21 @@ TEST(LoginPacket, ExactBytes)
     }
 }
 
+// A network holds an empty description from its creation, so its login carries field 9 empty
+// until a description of none is set.
+TEST(LoginPacket, AFreshNetworkSendsAnEmptyDescription)
+{
+    auto network = std::make_shared<QXNetwork>(std::weak_ptr<QXNetworkDelegate>());
+    EXPECT_EQ(network->qxDescription(), std::optional<QString>(QString()));
+    EXPECT_EQ(network->qxStatus(), 1);
+    const CliLogin fresh = network->QX_prepareLoginPacketWith(1);
+    EXPECT_TRUE(fresh.has_description());
+    EXPECT_EQ(fresh.description(), "");
+
+    network->setStatusWithDescription(2, std::nullopt);
+    EXPECT_FALSE(network->QX_prepareLoginPacketWith(1).has_description());
+}
+
 TEST(LoginPacket, UserAgentIsTheSystemsOwn)
 {
     EXPECT_EQ(qxAppVersionDotRevision(QStringLiteral("10203.4")), QStringLiteral("1.2.3.4"));

@@ -217,6 +217,24 @@ TEST_F(NetworkEndToEnd, ASecondWelcomeIsAnsweredAndKeepsOnePingTimer)
     EXPECT_EQ(session().receivedOfType(8).size(), 1u);
 }
 
+// The handshake's time limit guards a connection that is not logged in yet: a logged-in session
+// whose server welcomes it again and leaves the new login unanswered stays up.
+TEST_F(NetworkEndToEnd, ASecondWelcomeLeftUnansweredKeepsALoggedInSession)
+{
+    ASSERT_TRUE(logIn());
+    server->setVerdict(peer::IMServer::Verdict::None);
+    session().sendWelcome();
+    ASSERT_TRUE(qxtest::runUntil([&] { return session().receivedOfType(131).size() == 2; }));
+    for (int n = 1; n <= 3; ++n) {
+        clock->advance(fnd::seconds(30));
+        ASSERT_TRUE(qxtest::runUntil([&] { return session().receivedOfType(8).size() == std::size_t(n); }));
+    }
+    settle();
+    EXPECT_FALSE(delegate->hasPrefix("willDisconnect")) << delegate->events.join(", ").toStdString();
+    EXPECT_FALSE(delegate->has("didDisconnect"));
+    EXPECT_TRUE(session().isOpen());
+}
+
 TEST_F(NetworkEndToEnd, FramesSplitIntoSingleBytesAndCoalesced)
 {
     server->setWelcome(peer::IMServer::Welcome::None);
