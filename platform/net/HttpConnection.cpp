@@ -18,6 +18,10 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     std::weak_ptr<HttpConnection> selfWeak;
     bool isShared = false;
     HttpRequest request;
+    // What the current hop asks for: the request, or where its redirects led.
+    HttpRequest hop;
+    access::RedirectFollower follower = access::RedirectFollower::Manager;
+    int hops = 0;
     std::weak_ptr<HttpConnectionDelegate> delegate;
     std::atomic<bool> started{false};
     std::atomic<bool> cancelled{false};
@@ -30,7 +34,9 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     bool timedOut = false;
     bool certificateRefused = false;
     bool responseDelivered = false;
-    std::int64_t received = 0;
+    std::unique_ptr<access::ContentDecoder> decoder; // for a compressed body
+    std::int64_t bodyBytes = 0;                      // as sent
+    std::int64_t received = 0;                       // as decoded
     std::int64_t expected = -1;
     std::int64_t lastSent = 0;
 
@@ -42,8 +48,8 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     void onReadyRead();
     void onUploadProgress(qint64 sent, qint64 total);
     void onFinished();
-    void onRedirected(QNetworkReply& from, const QUrl& to);
     void stop(); // drops the reply without telling anyone
+    void fail(const fnd::Error& error);
 
     // Calls the delegate with the connection kept alive; false when the load must stop
     // (cancelled, or the connection went away during the call).
@@ -67,7 +73,7 @@ void HttpConnection::State::begin()
 {
     if (cancelled)
         return;
-    QNetworkReply* r = access::send(access::sharedManager(), request);
+    QNetworkReply* r = access::send(access::sharedManager(), hop, follower);
     reply = r;
     clock = fnd::Clock::shared();
     std::weak_ptr<State> weak = weak_from_this();
@@ -89,10 +95,6 @@ void HttpConnection::State::begin()
             s->certificateRefused = true;
     });
     QObject::connect(r, &QNetworkReply::finished, r, guarded(&State::onFinished));
-    QObject::connect(r, &QNetworkReply::redirected, r, [weak, r](const QUrl& to) {
-        if (auto s = weak.lock())
-            s->onRedirected(*r, to);
-    });
     armTimeout();
 }
 
@@ -128,7 +130,9 @@ void HttpConnection::State::deliverResponse()
         return;
     responseDelivered = true;
     const HttpResponse response = access::responseOf(*reply);
-    expected = response.expectedContentLength();
+    decoder = access::decoderFor(*reply);
+    // The declared length counts compressed bytes, the progress decoded ones.
+    expected = decoder ? -1 : response.expectedContentLength();
     armTimeout();
     tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidReceiveResponse(c, response); });
 }
@@ -144,11 +148,19 @@ void HttpConnection::State::onReadyRead()
         if (!reply || cancelled)
             return;
     }
-    const QByteArray chunk = reply->readAll();
+    const QByteArray sent = reply->readAll();
+    if (sent.isEmpty())
+        return;
+    bodyBytes += sent.size();
+    armTimeout();
+    QByteArray chunk;
+    if (!decoder)
+        chunk = sent;
+    else if (!decoder->decode(sent, chunk))
+        return fail(access::undecodableError(*decoder));
     if (chunk.isEmpty())
         return;
     received += chunk.size();
-    armTimeout();
     if (!tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidReceiveData(c, chunk); }))
         return;
     tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidReceiveBytesOfExpected(c, received, expected); });
@@ -170,7 +182,21 @@ void HttpConnection::State::onFinished()
 {
     if (!reply || cancelled)
         return;
-    const std::optional<fnd::Error> error = access::transportError(*reply, timedOut, certificateRefused);
+    std::optional<fnd::Error> error = access::transportError(*reply, timedOut, certificateRefused);
+    if (!error && follower == access::RedirectFollower::Load) {
+        if (std::optional<access::RedirectStep> step = access::redirectStep(*reply, hop, hops)) {
+            if (!step->error) {
+                stop();
+                hop = std::move(step->next);
+                ++hops;
+                begin();
+                return;
+            }
+            error = std::move(step->error);
+        }
+    }
+    if (!error)
+        error = access::answerError(*reply, hop, bodyBytes + reply->bytesAvailable());
     if (!error) {
         deliverResponse(); // the head the load ended on, even a redirect not followed
         if (!reply || cancelled)
@@ -178,41 +204,21 @@ void HttpConnection::State::onFinished()
         onReadyRead(); // whatever is left of the body
         if (!reply || cancelled)
             return;
+        if (decoder && !decoder->finish())
+            error = access::undecodableError(*decoder);
     }
+    if (error)
+        return fail(*error);
     stop();
     running = false;
-    if (error)
-        tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFailWithError(c, *error); });
-    else
-        tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFinishLoading(c); });
+    tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFinishLoading(c); });
 }
 
-void HttpConnection::State::onRedirected(QNetworkReply& from, const QUrl& to)
+void HttpConnection::State::fail(const fnd::Error& error)
 {
-    if (cancelled || from.request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() !=
-                         QNetworkRequest::UserVerifiedRedirectPolicy)
-        return;
-    // The reply already names the target; the request still names where this hop started.
-    const QUrl origin = from.request().url();
-    const QUrl target = origin.resolved(to);
-    if (access::isSameOrigin(origin, target)) {
-        emit from.redirectAllowed();
-        return;
-    }
     stop();
-    if (origin.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
-        running = false;
-        tell([](HttpConnectionDelegate& d, HttpConnection& c) {
-            d.connectionDidFailWithError(c, access::urlError(URLErrorBadServerResponse,
-                                                             QStringLiteral("InsecureRedirectError")));
-        });
-        return;
-    }
-    // A token or cookie meant for the first origin never travels to another one.
-    request.setURL(target);
-    request.setValueForHTTPHeaderField(QString(), QStringLiteral("Authorization"));
-    request.setValueForHTTPHeaderField(QString(), QStringLiteral("Cookie"));
-    begin();
+    running = false;
+    tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFailWithError(c, error); });
 }
 
 void HttpConnection::State::stop()
@@ -240,6 +246,8 @@ HttpConnection::HttpConnection(HttpRequest request, std::weak_ptr<HttpConnection
 {
     state_->owner = this;
     state_->request = std::move(request);
+    state_->hop = state_->request;
+    state_->follower = access::redirectFollowerFor(state_->request);
     state_->delegate = std::move(delegate);
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 namespace net {
 
@@ -22,31 +23,59 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, HttpLoadResult& res
 {
     QNetworkAccessManager manager;
     manager.setCookieJar(access::newSharedStoreCookieJar());
+    const access::RedirectFollower follower = access::redirectFollowerFor(request);
     QEventLoop loop;
     bool timedOut = false;
-    bool certificateRefused = false;
-    QNetworkReply* reply = access::send(manager, request);
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [&certificateRefused](const QList<QSslError>&) { certificateRefused = true; });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&timedOut, &loop] {
         timedOut = true;
-        reply->abort();
+        loop.quit();
     });
     timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
 
-    result.error = access::transportError(*reply, timedOut, certificateRefused);
-    if (!result.error) {
+    HttpRequest hop = request;
+    for (int hops = 0;; ++hops) {
+        bool certificateRefused = false;
+        std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, follower));
+        QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                         [&certificateRefused](const QList<QSslError>&) { certificateRefused = true; });
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished() && !timedOut)
+            loop.exec();
+        if (!reply->isFinished())
+            reply->abort();
+
+        result.error = access::transportError(*reply, timedOut, certificateRefused);
+        if (!result.error && follower == access::RedirectFollower::Load) {
+            if (std::optional<access::RedirectStep> step = access::redirectStep(*reply, hop, hops)) {
+                if (!step->error) {
+                    hop = std::move(step->next);
+                    continue;
+                }
+                result.error = std::move(step->error);
+            }
+        }
+        if (result.error)
+            return;
+        const QByteArray sent = reply->readAll();
+        result.error = access::answerError(*reply, hop, sent.size());
+        if (result.error)
+            return;
+        QByteArray data;
+        if (const auto decoder = access::decoderFor(*reply)) {
+            if (!decoder->decode(sent, data) || !decoder->finish()) {
+                result.error = access::undecodableError(*decoder);
+                return;
+            }
+        } else {
+            data = sent;
+        }
         result.response = access::responseOf(*reply);
-        result.data = reply->readAll();
+        result.data = std::move(data);
+        return;
     }
-    delete reply;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace net::access {
 
 namespace {
@@ -48,21 +50,24 @@ bool isSameOrigin(const QUrl& a, const QUrl& b)
 
 namespace {
 
-QNetworkRequest networkRequest(const HttpRequest& request)
+QNetworkRequest networkRequest(const HttpRequest& request, RedirectFollower follower)
 {
     QNetworkRequest out(request.URL());
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {
-        // The manager sets the body's length itself, and only decompresses the answer when
-        // it chose the encodings itself (it always offers gzip and deflate).
+        // The manager sets the body's length itself; the encodings offered are the ones
+        // ContentDecoder reads.
         if (isField(name, "Content-Length") || isField(name, "Accept-Encoding"))
             continue;
         out.setRawHeader(name.toLatin1(), value.toUtf8());
     }
-    // Credentials set by the caller belong to the first origin: such a load decides each
-    // redirect itself (HttpConnection drops them before leaving the origin).
-    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     carriesCredentials(request) ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                                 : QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Offered here rather than by the manager, which then leaves the body as it came: its own
+    // decoding takes a stream cut short for a whole body and, when it gives up, passes on the
+    // compressed bytes as the answer.
+    out.setRawHeader("Accept-Encoding", "gzip, deflate");
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follower == RedirectFollower::Load
+                                                                    ? QNetworkRequest::ManualRedirectPolicy
+                                                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
+    out.setMaximumRedirectsAllowed(kMaximumRedirects);
     out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     out.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (!request.HTTPShouldHandleCookies()) {
@@ -72,6 +77,41 @@ QNetworkRequest networkRequest(const HttpRequest& request)
     if (request.URL().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
         out.setSslConfiguration(trust::clientConfiguration());
     return out;
+}
+
+int statusOf(const QNetworkReply& reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isRedirect(const QNetworkReply& reply)
+{
+    const int status = statusOf(reply);
+    return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+           reply.hasRawHeader("Location");
+}
+
+bool isHttps(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+// "Content-Length" as sent: one length, or the same length repeated; nothing when it cannot
+// be read as a length that fits.
+std::optional<qint64> declaredLength(const QByteArray& field)
+{
+    std::optional<qint64> length;
+    for (const QByteArray& part : field.split(',')) {
+        const QByteArray digits = part.trimmed();
+        bool ok = false;
+        const qint64 value = digits.toLongLong(&ok);
+        const bool onlyDigits = !digits.isEmpty() &&
+                                std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!ok || !onlyDigits || (length && *length != value))
+            return std::nullopt;
+        length = value;
+    }
+    return length;
 }
 
 QString descriptionOf(URLErrorCode code)
@@ -95,6 +135,8 @@ QString descriptionOf(URLErrorCode code)
     case URLErrorHTTPTooManyRedirects:
     case URLErrorBadServerResponse:
         return QStringLiteral("Nieprawidłowa odpowiedź serwera.");
+    case URLErrorCannotDecodeContentData:
+        return QStringLiteral("Nie można odczytać odpowiedzi serwera.");
     case URLErrorSecureConnectionFailed:
     case URLErrorServerCertificateUntrusted:
         return QStringLiteral("Nie można nawiązać bezpiecznego połączenia z serwerem.");
@@ -122,9 +164,16 @@ QNetworkCookieJar* newSharedStoreCookieJar()
     return new SharedStoreCookieJar();
 }
 
-QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request)
+RedirectFollower redirectFollowerFor(const HttpRequest& request)
 {
-    const QNetworkRequest out = networkRequest(request);
+    // The manager would carry the caller's header fields along every hop (and Qt 6.4 ends
+    // a chain it was asked to have verified on a bogus informational head).
+    return carriesCredentials(request) ? RedirectFollower::Load : RedirectFollower::Manager;
+}
+
+QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower)
+{
+    const QNetworkRequest out = networkRequest(request, follower);
     const QByteArray method = request.HTTPMethod().toUpper().toLatin1();
     if (request.HTTPBody())
         return manager.sendCustomRequest(out, method, *request.HTTPBody());
@@ -145,10 +194,40 @@ bool hasResponse(const QNetworkReply& reply)
 
 bool isFinalResponse(const QNetworkReply& reply)
 {
-    if (!hasResponse(reply))
-        return false;
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status < 300 || status > 399 || !reply.hasRawHeader("Location");
+    return hasResponse(reply) && statusOf(reply) >= 200 && !isRedirect(reply);
+}
+
+std::optional<RedirectStep> redirectStep(const QNetworkReply& reply, const HttpRequest& current, int hops)
+{
+    if (!hasResponse(reply) || !isRedirect(reply))
+        return std::nullopt;
+    RedirectStep step{current, std::nullopt};
+    const QUrl origin = current.URL();
+    const QUrl target = origin.resolved(QUrl::fromEncoded(reply.rawHeader("Location").trimmed()));
+    if (hops >= kMaximumRedirects) {
+        step.error = urlError(URLErrorHTTPTooManyRedirects, QStringLiteral("TooManyRedirectsError"));
+    } else if (!target.isValid() || (!isHttps(target) && target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)) {
+        step.error = urlError(URLErrorBadServerResponse, QStringLiteral("InvalidRedirectError"));
+    } else if (isHttps(origin) && !isHttps(target)) {
+        step.error = urlError(URLErrorBadServerResponse, QStringLiteral("InsecureRedirectError"));
+    }
+    if (step.error)
+        return step;
+    HttpRequest& next = step.next;
+    next.setURL(target);
+    // A token or cookie meant for one origin never travels to another one.
+    if (!isSameOrigin(origin, target)) {
+        next.setValueForHTTPHeaderField(QString(), QStringLiteral("Authorization"));
+        next.setValueForHTTPHeaderField(QString(), QStringLiteral("Cookie"));
+    }
+    // 307 and 308 repeat the request as it was; the others go on as a body-less GET.
+    const int status = statusOf(reply);
+    if (status != 307 && status != 308 && current.HTTPMethod().compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0) {
+        next.setHTTPMethod(QStringLiteral("GET"));
+        next.setHTTPBody(std::nullopt);
+        next.setValueForHTTPHeaderField(QString(), QStringLiteral("Content-Type"));
+    }
+    return step;
 }
 
 HttpResponse responseOf(const QNetworkReply& reply)
@@ -170,9 +249,14 @@ std::optional<fnd::Error> transportError(const QNetworkReply& reply, bool timedO
     if (error == QNetworkReply::NoError)
         return std::nullopt;
     // Qt counts HTTP error statuses as failures (400 as an invalid operation); for the system
-    // they are answers.
-    if ((e >= 201 && e <= 299) || (e >= 401 && e <= 499) || error == QNetworkReply::ProtocolInvalidOperationError)
-        return hasResponse(reply) ? std::nullopt : std::optional(urlError(URLErrorBadServerResponse, detail));
+    // they are answers. The same content errors under a status that is no error are no answer.
+    if ((e >= 201 && e <= 299) || (e >= 401 && e <= 499) || error == QNetworkReply::ProtocolInvalidOperationError) {
+        if (!hasResponse(reply))
+            return urlError(URLErrorBadServerResponse, detail);
+        if (statusOf(reply) >= 400)
+            return std::nullopt;
+        return urlError(URLErrorBadServerResponse, detail + QLatin1Char(' ') + reply.errorString());
+    }
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return urlError(URLErrorCannotConnectToHost, detail);
@@ -206,6 +290,32 @@ std::optional<fnd::Error> transportError(const QNetworkReply& reply, bool timedO
     if (e >= 101 && e <= 199) // proxy failures
         return urlError(URLErrorCannotConnectToHost, detail);
     return urlError(URLErrorUnknown, detail);
+}
+
+std::optional<fnd::Error> answerError(const QNetworkReply& reply, const HttpRequest& request, qint64 bodyBytes)
+{
+    if (!hasResponse(reply) || statusOf(reply) < 200)
+        return urlError(URLErrorBadServerResponse, QStringLiteral("InformationalResponseError"));
+    const int status = statusOf(reply);
+    if (status == 204 || status == 304 || request.HTTPMethod().compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0 ||
+        !reply.hasRawHeader("Content-Length"))
+        return std::nullopt;
+    const std::optional<qint64> declared = declaredLength(reply.rawHeader("Content-Length"));
+    if (!declared)
+        return urlError(URLErrorBadServerResponse, QStringLiteral("UnreadableContentLengthError"));
+    if (bodyBytes < *declared)
+        return urlError(URLErrorNetworkConnectionLost, QStringLiteral("BodyShorterThanItsLengthError"));
+    return std::nullopt;
+}
+
+std::unique_ptr<ContentDecoder> decoderFor(const QNetworkReply& reply)
+{
+    return ContentDecoder::forContentEncoding(reply.rawHeader("Content-Encoding"));
+}
+
+fnd::Error undecodableError(const ContentDecoder& decoder)
+{
+    return urlError(URLErrorCannotDecodeContentData, decoder.failure());
 }
 
 fnd::Error urlError(URLErrorCode code, const QString& detail)

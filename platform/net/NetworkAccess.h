@@ -4,10 +4,12 @@
 // Internal to platform/net.
 
 #include "platform/foundation/Error.h"
+#include "platform/net/ContentDecoder.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/net/URLError.h"
 
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -21,9 +23,28 @@ QNetworkAccessManager& sharedManager();
 // A jar that reads and writes whatever CookieStore is shared at the time of each call.
 QNetworkCookieJar* newSharedStoreCookieJar();
 
-// Sends `request` on `manager` (the manager's thread): verified TLS, redirects followed
-// unless they go from https to http, no cache.
-QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request);
+// Redirects followed by one load at most, by the manager or by the load itself.
+inline constexpr int kMaximumRedirects = 20;
+
+// Who follows a load's redirects. A load whose request carries credentials follows them
+// itself, hop by hop, so that the credentials stay on their origin; the manager follows the
+// others (never from https to http).
+enum class RedirectFollower { Manager, Load };
+RedirectFollower redirectFollowerFor(const HttpRequest& request);
+
+// Sends `request` on `manager` (the manager's thread): verified TLS, no cache, redirects
+// followed by `follower`.
+QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower);
+
+// Where a load that follows its own redirects goes next after `reply`, the answer to
+// `current` after `hops` redirects: nothing when the answer is not a redirect; otherwise the
+// next request (credentials dropped when it leaves the origin, the method and body as the
+// status asks) or the failure that ends the load (too many hops, https to http).
+struct RedirectStep {
+    HttpRequest next;
+    std::optional<fnd::Error> error;
+};
+std::optional<RedirectStep> redirectStep(const QNetworkReply& reply, const HttpRequest& current, int hops);
 
 // Whether the caller set an Authorization or Cookie header itself.
 bool carriesCredentials(const HttpRequest& request);
@@ -33,13 +54,21 @@ bool isSameOrigin(const QUrl& a, const QUrl& b);
 double effectiveTimeout(const HttpRequest& request);
 
 bool hasResponse(const QNetworkReply& reply);
-// A head that is not a redirect about to be followed (a redirect's head is shown only when
-// the load ends on it).
+// A head that is neither informational (1xx) nor a redirect about to be followed (a
+// redirect's head is shown only when the load ends on it).
 bool isFinalResponse(const QNetworkReply& reply);
 HttpResponse responseOf(const QNetworkReply& reply);
-// A failure of the transport, or none when the server answered (whatever the status).
+// A failure of the transport or of the body's decoding, or none when the server answered
+// (whatever the status).
 std::optional<fnd::Error> transportError(const QNetworkReply& reply, bool timedOut,
                                          bool certificateRefused);
+// Why a load the transport completed still brought no answer: it ended on an informational
+// head, or its body fell short of its declared length, or that length cannot be read.
+// `bodyBytes` is how much body came, as sent (before decoding).
+std::optional<fnd::Error> answerError(const QNetworkReply& reply, const HttpRequest& request, qint64 bodyBytes);
+// The decoder of the answer's body, nothing when it came as it is.
+std::unique_ptr<ContentDecoder> decoderFor(const QNetworkReply& reply);
+fnd::Error undecodableError(const ContentDecoder& decoder);
 fnd::Error urlError(URLErrorCode code, const QString& detail = {});
 
 } // namespace net::access

@@ -15,6 +15,8 @@ struct WebReply {
         Length,  // "Content-Length" and the body; the connection stays open
         Chunked, // "Transfer-Encoding: chunked", one chunk per piece
         Close,   // no length at all: the body ends when the server closes the connection
+        Raw,     // `body` is the whole answer as it goes on the wire, head included; the
+                 // server closes the connection after it (for answers no sound server gives)
     };
 
     int status = 200;
@@ -35,6 +37,14 @@ struct WebReply {
         reply.status = status;
         reply.body = std::move(body);
         reply.headers.append({"Content-Type", std::move(contentType)});
+        return reply;
+    }
+    // Exactly `bytes` on the wire (status line, fields and body), then the connection closed.
+    static WebReply raw(QByteArray bytes)
+    {
+        WebReply reply;
+        reply.body = std::move(bytes);
+        reply.framing = Framing::Raw;
         return reply;
     }
     static WebReply json(const QJsonDocument& document, int status = 200)

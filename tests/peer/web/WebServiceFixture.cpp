@@ -101,6 +101,12 @@ struct WebServiceFixture::Impl {
 
     void send(QTcpSocket* socket, WebReply reply)
     {
+        if (reply.framing == WebReply::Framing::Raw) {
+            socket->write(reply.body);
+            bodyBytes += reply.body.size();
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + webFixtureReason(reply.status) + "\r\n";
         bool explicitLength = false;
         for (const auto& [name, value] : reply.headers) {
@@ -117,6 +123,8 @@ struct WebServiceFixture::Impl {
             break;
         case WebReply::Framing::Close:
             head += "Connection: close\r\n";
+            break;
+        case WebReply::Framing::Raw:
             break;
         }
         head += "\r\n";

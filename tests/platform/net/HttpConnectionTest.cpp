@@ -4,6 +4,8 @@
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/web/Gzip.h"
+#include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
 
 #include <QHttpServer>
@@ -93,13 +95,16 @@ public:
         EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection())
-                QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { received_ += s->readAll().size(); });
         });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+    // Bytes of requests that reached it.
+    qint64 received() const { return received_; }
 
 private:
     QTcpServer server_;
+    qint64 received_ = 0;
 };
 
 struct Recorder : net::HttpConnectionDelegate {
@@ -299,7 +304,7 @@ TEST_F(HttpConnectionTest, TimesOutOnTheClockWithoutProgress)
     net::HttpRequest request(silent.url(), 5.0);
     auto rec = std::make_shared<Recorder>();
     auto connection = net::HttpConnection::connectionWithRequestDelegate(request, rec);
-    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(50)); // the request is out
+    ASSERT_TRUE(qxtest::runUntil([&] { return silent.received() > 0; })); // the request is out
     clock->advance(fnd::seconds(4.9));
     qxtest::drainEvents();
     EXPECT_TRUE(rec->events.isEmpty());
@@ -332,9 +337,15 @@ TEST_F(HttpConnectionTest, NothingIsReportedAfterCancel)
         if (c.cancelInResponse)
             rec->onResponse = [](net::HttpConnection& conn) { conn.cancel(); };
         auto connection = net::HttpConnection::connectionWithRequestDelegate(net::HttpRequest(c.url), rec);
-        if (!c.cancelInResponse)
+        if (c.cancelInResponse)
+            ASSERT_TRUE(qxtest::runUntil([&] { return !rec->events.isEmpty(); }));
+        else
             connection->cancel();
-        qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+        // A whole answer to a later load gives whatever the cancelled one might still report
+        // time to show up.
+        auto later = load(net::HttpRequest(server.url(QStringLiteral("/big"))));
+        EXPECT_EQ(later->data.size(), 1 << 20);
+        qxtest::drainEvents();
         EXPECT_EQ(rec->events, c.cancelInResponse ? QStringList{QStringLiteral("response")} : QStringList{});
         EXPECT_TRUE(rec->data.isEmpty());
         EXPECT_FALSE(connection->isRunning());
@@ -419,6 +430,218 @@ TEST_F(HttpConnectionTest, SynchronousLoadFromWorkerThread)
     caller.join();
     ASSERT_TRUE(done);
     EXPECT_EQ(result.statusCode(), 200);
+}
+
+// Answers a well-behaved server never gives, from the HTTPS web fixture.
+class HttpHostileAnswerTest : public HttpConnectionTest {
+protected:
+    void SetUp() override
+    {
+        HttpConnectionTest::SetUp();
+        web_ = peer::WebServiceFixture::https();
+        web_->route(QString(), QStringLiteral("/end"), [](const peer::WebRequest& request) {
+            return peer::WebReply::text(200, "end " + request.method.toLatin1() + ' ' + request.body);
+        });
+    }
+
+    // /rN → /r(N-1) → … → /r1 → `last`, each answered with `status`.
+    void routeChain(int hops, int status, const QString& last = QStringLiteral("/end"))
+    {
+        for (int n = 1; n <= hops; ++n) {
+            const QString target = n == 1 ? last : QStringLiteral("/r%1").arg(n - 1);
+            web_->route(QString(), QStringLiteral("/r%1").arg(n),
+                        peer::WebReply::text(status, "moved").withHeader("Location", target.toLatin1()));
+        }
+    }
+
+    static net::HttpRequest withToken(net::HttpRequest request)
+    {
+        request.setValueForHTTPHeaderField(QStringLiteral("IMToken secret"), QStringLiteral("Authorization"));
+        request.setValueForHTTPHeaderField(QStringLiteral("sid=1"), QStringLiteral("Cookie"));
+        return request;
+    }
+
+    // The same load through the blocking call, made from a worker while the fixture runs here.
+    net::HttpLoadResult loadSynchronously(net::HttpRequest request)
+    {
+        request.setTimeoutInterval(5.0);
+        net::HttpLoadResult result;
+        std::atomic<bool> finished{false};
+        std::thread caller([&] {
+            result = net::HttpConnection::sendSynchronousRequest(request);
+            finished = true;
+        });
+        const bool done = qxtest::runUntil([&] { return finished.load(); });
+        caller.join();
+        EXPECT_TRUE(done);
+        return result;
+    }
+
+    std::unique_ptr<peer::WebServiceFixture> web_;
+};
+
+TEST_F(HttpHostileAnswerTest, RedirectChainsEndOnTheirAnswer)
+{
+    struct Case {
+        const char* name;
+        int hops;
+        int status;
+        bool credentialed;
+        QString method;
+        std::optional<QByteArray> body;
+        QByteArray answer; // the body of the last hop's answer
+    };
+    const std::vector<Case> cases = {
+        {"one hop with a token", 1, 302, true, QStringLiteral("GET"), std::nullopt, "end GET "},
+        {"two hops with a token", 2, 302, true, QStringLiteral("GET"), std::nullopt, "end GET "},
+        {"three hops with a token", 3, 301, true, QStringLiteral("GET"), std::nullopt, "end GET "},
+        {"three hops without credentials", 3, 302, false, QStringLiteral("GET"), std::nullopt, "end GET "},
+        {"a post sent on as a get after two hops", 2, 303, true, QStringLiteral("POST"), QByteArray("a=1"), "end GET "},
+        {"a post kept across two temporary hops", 2, 307, true, QStringLiteral("POST"), QByteArray("a=1"),
+         "end POST a=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        routeChain(c.hops, c.status);
+        web_->clearRequests();
+        net::HttpRequest request(web_->url(QStringLiteral("/r%1").arg(c.hops)));
+        request.setHTTPMethod(c.method);
+        request.setHTTPBody(c.body);
+        if (c.credentialed)
+            request = withToken(request);
+
+        auto rec = load(request);
+        EXPECT_EQ(rec->events, (QStringList{QStringLiteral("response"), QStringLiteral("data"), QStringLiteral("finish")}));
+        ASSERT_TRUE(rec->response.has_value());
+        EXPECT_EQ(rec->response->statusCode(), 200);
+        EXPECT_EQ(rec->response->URL().path(), QStringLiteral("/end"));
+        EXPECT_EQ(rec->data, c.answer);
+        const QList<peer::WebRequest> ends = web_->requestsForPath(QStringLiteral("/end"));
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(web_->requests().size(), c.hops + 1);
+        // Every hop stays on the origin, so the token and the cookie go along.
+        EXPECT_EQ(ends[0].header("Authorization"), c.credentialed ? QByteArray("IMToken secret") : QByteArray());
+
+        const net::HttpLoadResult sync = loadSynchronously(request);
+        EXPECT_FALSE(sync.error.has_value());
+        EXPECT_EQ(sync.statusCode(), 200);
+        EXPECT_EQ(sync.data, c.answer);
+    }
+}
+
+TEST_F(HttpHostileAnswerTest, RedirectLoopFailsAfterTwentyHops)
+{
+    web_->route(QString(), QStringLiteral("/loop"), peer::WebReply::text(302, "again").withHeader("Location", "/loop"));
+    for (bool credentialed : {true, false}) {
+        SCOPED_TRACE(credentialed ? "with a token" : "without credentials");
+        web_->clearRequests();
+        net::HttpRequest request(web_->url(QStringLiteral("/loop")));
+        if (credentialed)
+            request = withToken(request);
+        auto rec = load(request);
+        EXPECT_EQ(rec->events, QStringList{QStringLiteral("fail")});
+        ASSERT_TRUE(rec->error.has_value());
+        EXPECT_EQ(rec->error->code, net::URLErrorHTTPTooManyRedirects);
+        EXPECT_EQ(web_->requests().size(), 21); // the first request and twenty hops
+
+        const net::HttpLoadResult sync = loadSynchronously(request);
+        ASSERT_TRUE(sync.error.has_value());
+        EXPECT_EQ(sync.error->code, net::URLErrorHTTPTooManyRedirects);
+        EXPECT_FALSE(sync.response.has_value());
+    }
+}
+
+TEST_F(HttpHostileAnswerTest, CredentialsNeverLeaveTheirOrigin)
+{
+    // The fixture answers as "localhost" too: another origin on the same server.
+    const QByteArray elsewhere = web_->baseURLWithHost(QStringLiteral("localhost")).toString().toLatin1();
+    web_->route(QString(), QStringLiteral("/away"), peer::WebReply::text(302, "moved").withHeader("Location", elsewhere + "/r1"));
+    routeChain(1, 302); // and on that origin one more hop
+    web_->route(QString(), QStringLiteral("/home"), peer::WebReply::text(302, "moved").withHeader("Location", "/away"));
+
+    auto rec = load(withToken(net::HttpRequest(web_->url(QStringLiteral("/home")))));
+    EXPECT_EQ(rec->events, (QStringList{QStringLiteral("response"), QStringLiteral("data"), QStringLiteral("finish")}));
+    ASSERT_TRUE(rec->response.has_value());
+    EXPECT_EQ(rec->response->statusCode(), 200);
+    EXPECT_EQ(rec->response->URL().host(), QStringLiteral("localhost"));
+    EXPECT_EQ(rec->data, "end GET ");
+    const QList<peer::WebRequest> seen = web_->requests();
+    ASSERT_EQ(seen.size(), 4);
+    for (int i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(seen[i].path().toStdString());
+        const bool onFirstOrigin = i < 2;
+        EXPECT_EQ(seen[i].hasHeader("Authorization"), onFirstOrigin);
+        EXPECT_EQ(seen[i].header("Cookie").contains("sid=1"), onFirstOrigin);
+    }
+}
+
+TEST_F(HttpHostileAnswerTest, CompressedBodiesAreDecoded)
+{
+    const QByteArray text = QByteArray("zażółć gęślą jaźń ").repeated(2000);
+    web_->route(QString(), QStringLiteral("/gzip"), [text](const peer::WebRequest& request) {
+        peer::WebReply reply = peer::WebReply::text(200, request.header("Accept-Encoding").contains("gzip") ? peer::gzipOf(text) : text);
+        if (request.header("Accept-Encoding").contains("gzip"))
+            reply.withHeader("Content-Encoding", "gzip");
+        return reply.inPieces(1000, std::chrono::milliseconds(0));
+    });
+    net::HttpRequest request(web_->url(QStringLiteral("/gzip")));
+    auto rec = load(request);
+    EXPECT_EQ(rec->events, (QStringList{QStringLiteral("response"), QStringLiteral("data"), QStringLiteral("finish")}));
+    EXPECT_EQ(rec->data, text);
+    EXPECT_EQ(rec->lastReceived, text.size());
+    EXPECT_EQ(web_->requests().last().header("Accept-Encoding"), QByteArray("gzip, deflate"));
+    const net::HttpLoadResult sync = loadSynchronously(request);
+    EXPECT_FALSE(sync.error.has_value());
+    EXPECT_EQ(sync.data, text);
+}
+
+TEST_F(HttpHostileAnswerTest, BrokenBodiesAreFailuresNotAnswers)
+{
+    // Far more than it is sent as: a decoder that gives up must not hand back the raw bytes.
+    static const QByteArray bomb = peer::gzipOf(QByteArray(64 << 20, '\0'));
+    const QByteArray corrupt = peer::gzipOf("a sound body").left(10) + QByteArray(40, '\x5a');
+    struct Case {
+        const char* name;
+        QByteArray wire;
+        net::URLErrorCode error;
+    };
+    const std::vector<Case> cases = {
+        {"corrupt gzip",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(corrupt.size()) +
+             "\r\n\r\n" + corrupt,
+         net::URLErrorCannotDecodeContentData},
+        {"gzip bomb",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(bomb.size()) +
+             "\r\n\r\n" + bomb,
+         net::URLErrorCannotDecodeContentData},
+        {"length that cannot be read", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nshort",
+         net::URLErrorBadServerResponse},
+        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: five\r\n\r\nshort", net::URLErrorBadServerResponse},
+        {"body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort",
+         net::URLErrorNetworkConnectionLost},
+        {"only an informational head", "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n", net::URLErrorBadServerResponse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web_->route(QString(), QStringLiteral("/hostile"), peer::WebReply::raw(c.wire));
+        for (bool credentialed : {false, true}) {
+            SCOPED_TRACE(credentialed ? "with a token" : "without credentials");
+            net::HttpRequest request(web_->url(QStringLiteral("/hostile")));
+            if (credentialed)
+                request = withToken(request);
+            auto rec = load(request);
+            ASSERT_FALSE(rec->events.isEmpty());
+            EXPECT_EQ(rec->events.last(), QStringLiteral("fail"));
+            ASSERT_TRUE(rec->error.has_value());
+            EXPECT_EQ(rec->error->code, c.error) << rec->error->userInfo.value(QStringLiteral("detail")).toString().toStdString();
+            EXPECT_FALSE(rec->data.startsWith("\x1f\x8b")); // never the undecoded bytes
+
+            const net::HttpLoadResult sync = loadSynchronously(request);
+            ASSERT_TRUE(sync.error.has_value());
+            EXPECT_EQ(sync.error->code, c.error);
+            EXPECT_TRUE(sync.data.isEmpty());
+        }
+    }
 }
 
 } // namespace http_test
