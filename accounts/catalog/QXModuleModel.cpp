@@ -19,6 +19,8 @@ const QString kModuleIcon = QStringLiteral("icon");
 const QString kModuleScheme = QStringLiteral("scheme");
 const QString kModuleBundle = QStringLiteral("bundle");
 const QString kModuleNotifications = QStringLiteral("notifications");
+const QString kModuleState = QStringLiteral("state");
+const QString kModuleStateCounter = QStringLiteral("profileSwitchCntrForState");
 
 std::mutex& moduleSchemeMutex()
 {
@@ -160,6 +162,26 @@ bool QXModuleModel::isInstalled() const
     if (type() != TypeModule)
         return true;
     return isInstalledInApp();
+}
+
+void QXModuleModel::setStateURLWithProfileSwitchCntr(const QUrl& url, qint64 profileSwitchCntr)
+{
+    QString saved;
+    if (!url.isEmpty()) {
+        saved = url.scheme() + QLatin1Char(':') + url.path(QUrl::FullyEncoded);
+        if (url.hasQuery())
+            saved += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    }
+    setValueForKey(saved.isEmpty() ? QVariant() : QVariant(saved), kModuleState);
+    setValueForKey(profileSwitchCntr, kModuleStateCounter);
+}
+
+QUrl QXModuleModel::stateURLWithProfileSwitchCntr(qint64 profileSwitchCntr) const
+{
+    if (profileSwitchCntr > profileSwitchCntrForState())
+        return {};
+    const QString saved = state();
+    return saved.isEmpty() ? QUrl() : QUrl(saved);
 }
 
 void QXModuleModel::setURLSchemeHandledFunction(URLSchemeHandledFunction function)

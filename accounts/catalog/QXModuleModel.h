@@ -53,6 +53,14 @@ public:
     // schemes); every other type is always installed.
     bool isInstalled() const;
 
+    // The module's saved state: the URL's scheme, path and query as "<scheme>:<path>?<query>"
+    // (or "<scheme>:<path>"), kept with the counter of the profile activation that saved it. An
+    // empty URL clears the state.
+    void setStateURLWithProfileSwitchCntr(const QUrl& url, qint64 profileSwitchCntr);
+    // The saved state; empty when nothing is saved or when it was saved under an earlier
+    // activation (the given counter is greater than the saved one).
+    QUrl stateURLWithProfileSwitchCntr(qint64 profileSwitchCntr) const;
+
     // The module framework tells the catalog which URL schemes this application handles.
     using URLSchemeHandledFunction = std::function<bool(const QString& scheme)>;
     static void setURLSchemeHandledFunction(URLSchemeHandledFunction function);

@@ -80,12 +80,13 @@ public:
     View* superview() const { return superview_; }
     const std::vector<View*>& subviews() const { return subviews_; }
     Window* window() const;
-    void addSubview(View* view);
+    // Virtual so that a view can host its content in an inner view of its own.
+    virtual void addSubview(View* view);
     void insertSubviewAtIndex(View* view, qsizetype index);
     void insertSubviewAboveSubview(View* view, View* sibling);
     void insertSubviewBelowSubview(View* view, View* sibling);
-    void bringSubviewToFront(View* view);
-    void sendSubviewToBack(View* view);
+    virtual void bringSubviewToFront(View* view);
+    virtual void sendSubviewToBack(View* view);
     void exchangeSubviewAtIndexWithSubviewAtIndex(qsizetype index1, qsizetype index2);
     void removeFromSuperview();
     bool isDescendantOfView(const View* view) const;
