@@ -124,19 +124,19 @@ void Context::refreshWithMerge(Object& object)
             const std::vector<ObjectID> removed = difference(many->current, merged);
             const QString& key = e->relationshipAt(i).name;
             if (!removed.empty()) {
-                if (object.observed_)
+                if (object.announces())
                     object.announceWillChangeSet(key, fnd::KeyValueChange::Removal, removed);
                 for (const ObjectID& id : removed)
                     many->current.remove(id);
-                if (object.observed_)
+                if (object.announces())
                     object.announceDidChangeSet(key, fnd::KeyValueChange::Removal, removed);
             }
             if (!added.empty()) {
-                if (object.observed_)
+                if (object.announces())
                     object.announceWillChangeSet(key, fnd::KeyValueChange::Insertion, added);
                 for (const ObjectID& id : added)
                     many->current.insert(id);
-                if (object.observed_)
+                if (object.announces())
                     object.announceDidChangeSet(key, fnd::KeyValueChange::Insertion, added);
             }
             continue;
@@ -186,12 +186,12 @@ void Context::forgetStoreDeletion(Object& object)
                     Object::ToMany* many = d->relations_[std::size_t(inverse)].many.get();
                     if (!many || !many->current.contains(object.id_))
                         continue;
-                    if (d->observed_)
+                    if (d->announces())
                         d->announceWillChangeSet(back.name, fnd::KeyValueChange::Removal, {object.id_});
                     many->current.remove(object.id_);
                     if (many->committed)
                         many->committed->remove(object.id_);
-                    if (d->observed_)
+                    if (d->announces())
                         d->announceDidChangeSet(back.name, fnd::KeyValueChange::Removal, {object.id_});
                 } else if (d->relations_[std::size_t(inverse)].toOne == object.id_) {
                     d->announceWillChange(back.name);

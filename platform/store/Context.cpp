@@ -539,11 +539,11 @@ void Context::linkInverse(Object& destination, int inverse, Object& source, bool
         ensureToManyLoaded(destination, inverse);
         if (destination.relations_[std::size_t(inverse)].many->current.contains(source.id_))
             return;
-        if (notify && destination.observed_)
+        if (notify && destination.announces())
             destination.announceWillChangeSet(r.name, fnd::KeyValueChange::Insertion, {source.id_});
         prepareToManyChange(destination, inverse);
         destination.relations_[std::size_t(inverse)].many->current.insert(source.id_);
-        if (notify && destination.observed_)
+        if (notify && destination.announces())
             destination.announceDidChangeSet(r.name, fnd::KeyValueChange::Insertion, {source.id_});
         return;
     }
@@ -565,11 +565,11 @@ void Context::unlinkInverse(Object& destination, int inverse, Object& source, bo
         ensureToManyLoaded(destination, inverse);
         if (!destination.relations_[std::size_t(inverse)].many->current.contains(source.id_))
             return;
-        if (notify && destination.observed_)
+        if (notify && destination.announces())
             destination.announceWillChangeSet(r.name, fnd::KeyValueChange::Removal, {source.id_});
         prepareToManyChange(destination, inverse);
         destination.relations_[std::size_t(inverse)].many->current.remove(source.id_);
-        if (notify && destination.observed_)
+        if (notify && destination.announces())
             destination.announceDidChangeSet(r.name, fnd::KeyValueChange::Removal, {source.id_});
         return;
     }
@@ -596,6 +596,10 @@ void Context::setToOne(Object& source, int relationship, Object* destination, bo
     ObjectPtr old = (!oldId.isNull() && inverse >= 0) ? materialize(oldId) : nullptr;
     if (notify)
         source.announceWillChange(r.name);
+    // The source points at its new destination before the inverse sides hear of the change, so
+    // whatever they recompute then (a count in the store) sees the relationship as it will be.
+    prepareChange(source);
+    source.relations_[std::size_t(relationship)].toOne = newId;
     if (inverse >= 0) {
         if (old)
             unlinkInverse(*old, inverse, source, notify);
@@ -615,8 +619,6 @@ void Context::setToOne(Object& source, int relationship, Object* destination, bo
             linkInverse(*destination, inverse, source, notify);
         }
     }
-    prepareChange(source);
-    source.relations_[std::size_t(relationship)].toOne = newId;
     if (notify)
         source.announceDidChange(r.name);
 }
@@ -628,7 +630,7 @@ void Context::addToMany(Object& source, int relationship, Object& destination, b
     if (source.relations_[std::size_t(relationship)].many->current.contains(destination.id_))
         return;
     const int inverse = source.entity_->inverseRelationshipIndex(relationship);
-    if (notify && source.observed_)
+    if (notify && source.announces())
         source.announceWillChangeSet(r.name, fnd::KeyValueChange::Insertion, {destination.id_});
     if (inverse >= 0) {
         if (!r.inverse->toMany) {
@@ -647,7 +649,7 @@ void Context::addToMany(Object& source, int relationship, Object& destination, b
     }
     prepareToManyChange(source, relationship);
     source.relations_[std::size_t(relationship)].many->current.insert(destination.id_);
-    if (notify && source.observed_)
+    if (notify && source.announces())
         source.announceDidChangeSet(r.name, fnd::KeyValueChange::Insertion, {destination.id_});
 }
 
@@ -658,13 +660,13 @@ void Context::removeFromToMany(Object& source, int relationship, Object& destina
     if (!source.relations_[std::size_t(relationship)].many->current.contains(destination.id_))
         return;
     const int inverse = source.entity_->inverseRelationshipIndex(relationship);
-    if (notify && source.observed_)
+    if (notify && source.announces())
         source.announceWillChangeSet(r.name, fnd::KeyValueChange::Removal, {destination.id_});
     if (inverse >= 0)
         unlinkInverse(destination, inverse, source, notify);
     prepareToManyChange(source, relationship);
     source.relations_[std::size_t(relationship)].many->current.remove(destination.id_);
-    if (notify && source.observed_)
+    if (notify && source.announces())
         source.announceDidChangeSet(r.name, fnd::KeyValueChange::Removal, {destination.id_});
 }
 

@@ -61,14 +61,21 @@ void Object::didAddObserverForKey(const QString& key, fnd::ObservingOptions opti
     fnd::Observable::didAddObserverForKey(key, options);
 }
 
+void Object::storedValueWillChangeForKey(const QString&) {}
+void Object::storedValueDidChangeForKey(const QString&) {}
+
 void Object::announceWillChange(const QString& key)
 {
+    if (notifiesStoredChanges_)
+        storedValueWillChangeForKey(key);
     if (observed_)
         willChangeValueForKey(key);
 }
 
 void Object::announceDidChange(const QString& key)
 {
+    if (notifiesStoredChanges_)
+        storedValueDidChangeForKey(key);
     if (observed_)
         didChangeValueForKey(key);
 }
@@ -91,12 +98,16 @@ QVariantList variantsForIDs(Context* context, const std::vector<ObjectID>& ids)
 
 void Object::announceWillChangeSet(const QString& key, int kind, const std::vector<ObjectID>& ids)
 {
+    if (notifiesStoredChanges_)
+        storedValueWillChangeForKey(key);
     if (observed_)
         willChangeValueForKeyWithSetMutationUsingObjects(key, fnd::KeyValueChange::Kind(kind), variantsForIDs(context_, ids));
 }
 
 void Object::announceDidChangeSet(const QString& key, int kind, const std::vector<ObjectID>& ids)
 {
+    if (notifiesStoredChanges_)
+        storedValueDidChangeForKey(key);
     if (observed_)
         didChangeValueForKeyWithSetMutationUsingObjects(key, fnd::KeyValueChange::Kind(kind), variantsForIDs(context_, ids));
 }

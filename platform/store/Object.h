@@ -117,7 +117,19 @@ public:
     virtual bool validateForUpdate(std::optional<fnd::Error>& error);
     virtual bool validateForDelete(std::optional<fnd::Error>& error);
 
+    // Whether the store calls the two hooks below (turned on by a subclass that needs them).
+    bool notifiesStoredChanges() const { return notifiesStoredChanges_; }
+
 protected:
+    // Called around every change of a key that the store makes and would announce (a value
+    // set, members added or removed, an inverse side kept in step, another context's save
+    // merged), whether or not anyone observes, and before the observers hear of it: a subclass
+    // that keeps values derived from stored keys (a cached count) keeps them in step here. Off
+    // until setNotifiesStoredChanges(true), so plain objects pay nothing.
+    virtual void storedValueWillChangeForKey(const QString& key);
+    virtual void storedValueDidChangeForKey(const QString& key);
+    void setNotifiesStoredChanges(bool notifies) { notifiesStoredChanges_ = notifies; }
+
     // Overrides must call the base: announcements are only made once someone observes.
     void didAddObserverForKey(const QString& key, fnd::ObservingOptions options) override;
     bool validateMandatoryValues(std::optional<fnd::Error>& error);
@@ -149,12 +161,15 @@ private:
     void announceDidChange(const QString& key);
     void announceWillChangeSet(const QString& key, int kind, const std::vector<ObjectID>& ids);
     void announceDidChangeSet(const QString& key, int kind, const std::vector<ObjectID>& ids);
+    // Whether a change must be announced at all (observers or the stored-change hooks).
+    bool announces() const { return observed_ || notifiesStoredChanges_; }
 
     const Entity* entity_ = nullptr;
     ObjectID id_;
     Context* context_ = nullptr;
     std::uint8_t flags_ = 0;
     bool observed_ = false;
+    bool notifiesStoredChanges_ = false;
     std::vector<QVariant> values_;                 // one per attribute, when loaded
     struct Relation {
         ObjectID toOne;               // a to-one's destination

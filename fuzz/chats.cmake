@@ -1,0 +1,3 @@
+# Readers of message links: the texts of chat messages and their attachments, which come from
+# other users and from the server.
+qx_fuzz_target(fuzz_chats_links ${CMAKE_CURRENT_SOURCE_DIR}/chats/links.cpp DEPS qx_chats)

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "modules/chats/QXChatsInterlocutor.h"
+
+#include "accounts/QXProfileManagedObject.h"
+
+#include <QDateTime>
+
+#include <compare>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QXChatsChatState;
+class QXChatsMessage;
+class QXContextMutable;
+
+// Posted on the default centre with the chat as object (and as payload, a
+// std::shared_ptr<QXChatsChat>; the interlocutor for the cleared-archive one).
+inline const QString kQXChatsActiveChatWasCreatedNotification = QStringLiteral("kQXChatsActiveChatWasCreatedNotification");
+inline const QString kQXChatsLatestChatWasCreatedNotification = QStringLiteral("kQXChatsLatestChatWasCreatedNotification");
+inline const QString kQXChatsChatRemovedFromActiveOrLatestsNotification =
+    QStringLiteral("kQXChatsChatRemovedFromActiveOrLatestsNotification");
+inline const QString kQXChatsChatClearedArchiveNotification = QStringLiteral("kQXChatsChatClearedArchiveNotification");
+
+using QXChatsChats = std::vector<std::shared_ptr<QXChatsChat>>;
+
+// One conversation of a profile: one-to-one (identified by its interlocutor) or a conference
+// (identified by its conference id). Its state makes it active (a page of the chat screen) or
+// latest (an entry of the recent list); without a state it is history only.
+//
+// Besides its stored values a loaded chat keeps a few values in memory only; they start afresh
+// whenever the chat is loaded from the store or turned back into a fault. Its unread count is
+// counted in the store when first read and kept until something that could change it happens:
+// a change of its messages, of a message's "read", a fault, or any announced change of
+// "unreadMessagesCount" (announce through willChange/didChangeUnreadMessagesCount, which drop
+// the kept count before the observers hear of it).
+//
+// The finders take the profile context and work in the profile's object context; none of them
+// saves. Main thread only.
+class QXChatsChat : public QXProfileManagedObject {
+public:
+    static QString className() { return QStringLiteral("QXChatsChat"); }
+    static inline const QString kUnreadMessagesCountKey = QStringLiteral("unreadMessagesCount");
+
+    QXChatsChat();
+
+    // ---- Stored ----
+    // The conference's id as unsigned decimal text; null or empty for a one-to-one chat.
+    QString conferenceId() const { return stringForKey(QStringLiteral("conferenceId")); }
+    void setConferenceId(const QString& id) { setValueForKey(id, QStringLiteral("conferenceId")); }
+    bool isConference() const { return !conferenceId().isEmpty(); }
+    // Absent on chats stored before the flag existed.
+    std::optional<bool> exportedToAOL() const;
+    void setExportedToAOL(std::optional<bool> exported);
+    QXChatsInterlocutorSet interlocutors() const;
+    void setInterlocutors(const QXChatsInterlocutorSet& interlocutors);
+    void addInterlocutor(const std::shared_ptr<QXChatsInterlocutor>& interlocutor);
+    std::vector<std::shared_ptr<QXChatsMessage>> messages() const;
+    void addMessage(const std::shared_ptr<QXChatsMessage>& message);
+    std::shared_ptr<QXChatsMessage> firstMessage() const;
+    void setFirstMessage(const std::shared_ptr<QXChatsMessage>& message);
+    std::shared_ptr<QXChatsMessage> lastMessage() const;
+    void setLastMessage(const std::shared_ptr<QXChatsMessage>& message);
+    std::shared_ptr<QXChatsChatState> activeOrLatest() const;
+    void setActiveOrLatest(const std::shared_ptr<QXChatsChatState>& state);
+
+    // ---- In memory ----
+    bool conferenceActive() const { return conferenceActive_; }
+    void setConferenceActive(bool active) { changeValueForKey(QStringLiteral("conferenceActive"), conferenceActive_, active); }
+    bool shouldBeReloaded() const { return shouldBeReloaded_; }
+    void setShouldBeReloaded(bool reload) { changeValueForKey(QStringLiteral("shouldBeReloaded"), shouldBeReloaded_, reload); }
+    bool hasNewMessages() const { return hasNewMessages_; }
+    void setHasNewMessages(bool has) { changeValueForKey(QStringLiteral("hasNewMessages"), hasNewMessages_, has); }
+    QDateTime hasNewMessagesTimestamp() const { return hasNewMessagesTimestamp_; }
+    void setHasNewMessagesTimestamp(const QDateTime& at)
+    {
+        changeValueForKey(QStringLiteral("hasNewMessagesTimestamp"), hasNewMessagesTimestamp_, at);
+    }
+    QDateTime activityTimestamp() const { return activityTimestamp_; }
+    void setActivityTimestamp(const QDateTime& at) { changeValueForKey(QStringLiteral("activityTimestamp"), activityTimestamp_, at); }
+    bool observesBotAutoMessage() const { return observesBotAutoMessage_; }
+    void setObservesBotAutoMessage(bool observes) { observesBotAutoMessage_ = observes; }
+    // The kept unread count; -1 while unknown.
+    int cachedUnreadMessagesCount() const { return unreadMessagesCountCache_; }
+
+    // ---- Derived ----
+    int unreadMessagesCount() const;
+    bool hasUnreadMessages() const { return unreadMessagesCount() > 0; }
+    // The last message's time stamp, else the state's.
+    QDateTime timestamp() const;
+    // Only with a state whose "active" is present and YES.
+    bool isActive() const;
+    qsizetype messagesCount() const;
+    // The chat's messages by "order", ascending, with their authors.
+    std::vector<std::shared_ptr<QXChatsMessage>> messagesByOrder() const;
+    // The first messages' time stamps, ascending / descending.
+    std::weak_ordering compareByTimestamp(const QXChatsChat& other) const;
+    std::weak_ordering compareByTimestampDescending(const QXChatsChat& other) const;
+    // The QX number of any one interlocutor of each; a chat without one sorts first.
+    std::weak_ordering compareByInterlocutors(const QXChatsChat& other) const;
+    // Where this chat goes in a list ordered newest state first: the index of the first chat
+    // whose state is not later than this one's, or the list's size.
+    qsizetype findIndexForSelfInActiveChats(const QXChatsChats& chats) const;
+
+    void willChangeUnreadMessagesCount();
+    void didChangeUnreadMessagesCount();
+
+    // Posts "removed from active or latest" first when the chat has a state, then deletes it
+    // (with its state and messages) from its object context, without saving.
+    void deleteProfileManagedObject();
+    // The loaded graph back into faults, unsaved changes dropped: the state, the loaded
+    // messages, the first and last message, the loaded interlocutors, and last the chat.
+    void forceFault();
+    // The contact's bot auto-message after a one-to-one chat was made by a finder.
+    void checkBotAutoMessageInContext(QXContextMutable& context);
+
+    // ---- Finders (class operations) ----
+    static std::shared_ptr<QXChatsChat> chatWithConferenceInContext(const QString& conferenceId, QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> chatWithConferenceActiveOrLatestInContext(const QString& conferenceId, bool active,
+                                                                                  QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> anyChatWithConferenceInContext(const QString& conferenceId, QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> activeChatWithConferenceInContext(const QString& conferenceId,
+                                                                          QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> latestChatWithConferenceInContext(const QString& conferenceId,
+                                                                          QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> chatWithConferenceLatestAfterInContext(const QString& conferenceId,
+                                                                               const QDateTime& date,
+                                                                               QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> anyChatWithInterlocutorInContext(const std::shared_ptr<QXChatsInterlocutor>& interlocutor,
+                                                                         QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> activeChatWithInterlocutorsInContext(const QXChatsInterlocutorSet& interlocutors,
+                                                                             QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> chatWithInterlocutorsActiveOrLatestInContext(const QXChatsInterlocutorSet& interlocutors,
+                                                                                     bool active, QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> chatWithExactInterlocutorsActiveOrLatestInContext(
+        const QXChatsInterlocutorSet& interlocutors, bool active, QXContextMutable& context);
+    static std::shared_ptr<QXChatsChat> chatWithInterlocutorsLatestAfterInContext(const QXChatsInterlocutorSet& interlocutors,
+                                                                                  const QDateTime& date,
+                                                                                  QXContextMutable& context);
+    static QXChatsChats chatsByTimestampDescendingWithInterlocutorsInContext(const QXChatsInterlocutorSet& interlocutors,
+                                                                            QXContextMutable& context);
+    static QXChatsChats chatsWithInterlocutorsByLastMessageTimestampDescendingFromInContext(
+        const QXChatsInterlocutorSet& interlocutors, const QDateTime& from, QXContextMutable& context);
+    static qint64 countChatsWithInterlocutorsTimestampInContext(const QXChatsInterlocutorSet& interlocutors,
+                                                                const QDateTime& timestamp, QXContextMutable& context);
+    static QXChatsChats chatsWithActiveOrLatestInContext(bool active, QXContextMutable& context);
+    static QXChatsChats chatsWithActiveOrLatestOrderedByTimestampDescendingInContext(bool active, QXContextMutable& context);
+    static QXChatsChats chatsByStateTimestampDescendingWithActiveOrLatestInContext(bool active, QXContextMutable& context);
+    static QXChatsChats chatsByLastMessageTimestampDescendingWithActiveOrLatestInContext(bool active,
+                                                                                        QXContextMutable& context);
+    static QXChatsChats chatsByStateTimestampWithActiveAndLatestInContext(QXContextMutable& context);
+    static QXChatsChats chatsInContext(QXContextMutable& context);
+    static qint64 chatsCountInContext(QXContextMutable& context);
+    static QXChatsChats chatsExportedToAOLInContextLimit(bool exported, QXContextMutable& context, qsizetype limit);
+    // The same as the class operation, in this chat's object context.
+    QXChatsChats chatsWithActiveOrLatest(bool active) const;
+
+    // ---- Changes of many chats ----
+    // Deletes every latest one-to-one chat with one interlocutor of the given chat; no save.
+    static void deleteInactiveChatsLikeInContext(const std::shared_ptr<QXChatsChat>& chat, QXContextMutable& context);
+    // Empties the interlocutor's active chats and deletes its other chats (conferences among
+    // them), saves and posts "cleared archive"; false when the fetch or the save failed.
+    static bool clearChatHistoryForInterlocutorInContext(const std::shared_ptr<QXChatsInterlocutor>& interlocutor,
+                                                         QXContextMutable& context);
+
+    QVariant valueForKey(const QString& key) const override;
+
+    void awakeFromInsert() override;
+    void awakeFromFetch() override;
+    void didTurnIntoFault() override;
+
+protected:
+    void storedValueWillChangeForKey(const QString& key) override;
+    void storedValueDidChangeForKey(const QString& key) override;
+
+private:
+    void resetTransientValues();
+
+    bool conferenceActive_ = false;
+    bool shouldBeReloaded_ = false;
+    bool hasNewMessages_ = false;
+    QDateTime hasNewMessagesTimestamp_;
+    QDateTime activityTimestamp_;
+    bool observesBotAutoMessage_ = false;
+    mutable int unreadMessagesCountCache_ = -1;
+};

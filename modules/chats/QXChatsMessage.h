@@ -1,0 +1,84 @@
+#pragma once
+
+#include "accounts/QXProfileManagedObject.h"
+
+#include <QDateTime>
+#include <QVariantList>
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QXChatsChat;
+class QXChatsInterlocutor;
+class QXContextMutable;
+
+// One message of a chat (abstract; its kinds are the plain-text, HTML, rich-text and SMS
+// messages). A change of "read" is announced to the chat as a change of its
+// "unreadMessagesCount", around the message's own change.
+class QXChatsMessage : public QXProfileManagedObject {
+public:
+    static QString className() { return QStringLiteral("QXChatsMessage"); }
+
+    // The body of the placeholder that stands for no text and only counts as unread.
+    static inline const QString kCounterRaiserBody = QStringLiteral("qx-artificialmessage-counter-raiser://");
+    // Keys of one attachment (a text, and a 64-bit number as quint64).
+    static inline const QString kAttachmentContentKey = QStringLiteral("content");
+    static inline const QString kAttachmentIdKey = QStringLiteral("id");
+
+    QXChatsMessage();
+
+    QString body() const { return stringForKey(QStringLiteral("body")); }
+    void setBody(const QString& body) { setValueForKey(body, QStringLiteral("body")); }
+    QDateTime timestamp() const { return dateForKey(QStringLiteral("timestamp")); }
+    void setTimestamp(const QDateTime& timestamp) { setValueForKey(timestamp, QStringLiteral("timestamp")); }
+    qint64 order() const { return int64ForKey(QStringLiteral("order")); }
+    void setOrder(qint64 order) { setValueForKey(qlonglong(order), QStringLiteral("order")); }
+    bool read() const { return boolForKey(QStringLiteral("read")); }
+    void setRead(bool read) { setValueForKey(read, QStringLiteral("read")); }
+    bool acked() const { return boolForKey(QStringLiteral("acked")); }
+    void setAcked(bool acked) { setValueForKey(acked, QStringLiteral("acked")); }
+    bool waiting() const { return boolForKey(QStringLiteral("waiting")); }
+    void setWaiting(bool waiting) { setValueForKey(waiting, QStringLiteral("waiting")); }
+    // Unsigned decimal texts (see QXChatsIds.h); null until known.
+    QString messageId() const { return stringForKey(QStringLiteral("messageId")); }
+    void setMessageId(const QString& id) { setValueForKey(id, QStringLiteral("messageId")); }
+    QString conversationId() const { return stringForKey(QStringLiteral("conversationId")); }
+    void setConversationId(const QString& id) { setValueForKey(id, QStringLiteral("conversationId")); }
+    // Maps of "content" (text) and "id" (quint64); the whole 64-bit range survives the store.
+    QVariantList attachments() const { return valueForKey(QStringLiteral("attachments")).toList(); }
+    void setAttachments(const QVariantList& attachments) { setValueForKey(attachments, QStringLiteral("attachments")); }
+    static QVariantMap attachment(const QString& content, std::uint64_t id);
+
+    std::shared_ptr<QXChatsChat> chat() const;
+    void setChat(const std::shared_ptr<QXChatsChat>& chat);
+    // The author.
+    std::shared_ptr<QXChatsInterlocutor> interlocutor() const;
+    void setInterlocutor(const std::shared_ptr<QXChatsInterlocutor>& interlocutor);
+
+    // By time stamp: this one against the other, and the other way round.
+    std::weak_ordering compareByTimestamp(const QXChatsMessage& other) const;
+    std::weak_ordering compareByTimestampDescending(const QXChatsMessage& other) const;
+
+    // Its chat's loaded graph (when the chat is loaded), then the message, back into faults,
+    // dropping unsaved changes.
+    void forceFault();
+
+    // Messages whose body holds the text anywhere ("*" and "?" in it match any characters and
+    // any one character).
+    static std::vector<std::shared_ptr<QXChatsMessage>> messagesWithTextInContext(const QString& text,
+                                                                                 QXContextMutable& context);
+    // The message of the server's message id (decimal text), or none.
+    static std::shared_ptr<QXChatsMessage> messageForMidInContext(const QString& mid, QXContextMutable& context);
+
+    QVariant valueForKey(const QString& key) const override;
+    void setValueForKey(const QVariant& value, const QString& key) override;
+
+protected:
+    void storedValueWillChangeForKey(const QString& key) override;
+    void storedValueDidChangeForKey(const QString& key) override;
+
+private:
+    std::shared_ptr<QXChatsChat> registeredChat() const;
+};
