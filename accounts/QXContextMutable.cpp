@@ -2,6 +2,7 @@
 
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXContactStatuses.h"
 #include "accounts/QXContextApplication.h"
 #include "accounts/QXContextManager.h"
 #include "accounts/QXProfile.h"
@@ -274,6 +275,14 @@ std::shared_ptr<QXContactsManager> QXContextMutable::contactsManager()
             contactsManager_ = make(shared_from_this());
     }
     return contactsManager_.member;
+}
+
+std::shared_ptr<QXContactStatuses> QXContextMutable::contactStatuses()
+{
+    std::lock_guard lock(lock_);
+    contactsManager();
+    // The manager's type is the contacts subsystem's: it is reached through its observer side.
+    return std::dynamic_pointer_cast<QXContactStatuses>(contactsManager_.observer);
 }
 
 std::shared_ptr<QXChatsInterlocutorContactManager> QXContextMutable::interlocutorsManager()

@@ -14,6 +14,7 @@ class QXAPIDataEngine;
 class QXClient;
 class QXConfigurator;
 class QXConfiguratorManager;
+class QXContactStatuses;
 class QXContextApplication;
 class QXContextManager;
 class QXErrorHandler;
@@ -63,6 +64,8 @@ public:
     std::shared_ptr<QXMessagesController> messagesController();
     std::shared_ptr<QXNotificationCenter> notificationCenter();
     std::shared_ptr<QXContactsManager> contactsManager();
+    // The contacts manager as the profile uses it (made when needed); null without one.
+    std::shared_ptr<QXContactStatuses> contactStatuses();
     std::shared_ptr<QXChatsInterlocutorContactManager> interlocutorsManager();
     std::shared_ptr<QXEdiscManager> ediscManager();
     std::shared_ptr<QXInvitationsList> invitationsList();

@@ -2,6 +2,7 @@
 
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXContactStatuses.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfileDelegate.h"
@@ -354,6 +355,10 @@ void QXProfile::finalizeLogout()
             model_->removeAttributeValueForName(QLatin1String(attribute));
     }
     saveRecord();
+    if (const auto owner = context_.lock()) {
+        if (const auto statuses = owner->contactStatuses())
+            statuses->clearStatuses();
+    }
     if (const auto session = client())
         session->logoutWithDescription(storedStatusDescription());
     setAuthorized(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/QXContactStatuses.h"
 #include "platform/foundation/Observable.h"
 
 #include <QSet>
@@ -14,7 +15,7 @@ class QXContactDataModel;
 // The profile's contact list as the rest of the system holds it. Observable keys: "contacts"
 // (every change of the list) and "dataReady". The bodies here answer nothing and do nothing;
 // QXContactsManagerImpl is the implementation.
-class QXContactsManager : public fnd::Observable {
+class QXContactsManager : public fnd::Observable, public QXContactStatuses {
 public:
     // A set of contacts (no contact twice; no order).
     using Contacts = std::vector<std::shared_ptr<QXContactDataModel>>;
@@ -44,7 +45,7 @@ public:
     // notification (before the connection is closed in the background).
     virtual void bufferStatusChangesUntilNotifingServer() {}
     // Ends buffering and clears every contact's status (at logout).
-    virtual void clearStatuses() {}
+    void clearStatuses() override {}
 
     QVariant valueForKey(const QString& key) const override;
 };

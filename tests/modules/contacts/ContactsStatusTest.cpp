@@ -165,6 +165,38 @@ TEST_F(ContactsStatusTest, AFailedLoginEmptiesTheBufferAndClearsEveryStatus)
     EXPECT_EQ(jan->statusCode(), 4);
 }
 
+TEST_F(ContactsStatusTest, SigningOutClearsEveryStatusWhateverTheBuffering)
+{
+    // How far status buffering has gone when the user signs out.
+    enum class Buffering { None, WaitingForTheNotification, Settling };
+    for (const Buffering buffering : {Buffering::None, Buffering::WaitingForTheNotification, Buffering::Settling}) {
+        SCOPED_TRACE(int(buffering));
+        manager()->clientDidLoginWithQXNumber(client(), 12345);
+        status(500, 2);
+        status(600, 4);
+        if (buffering != Buffering::None) {
+            manager()->bufferStatusChangesUntilNotifingServer();
+            manager()->clientDidDisconnect(client()); // buffering keeps the statuses shown
+        }
+        if (buffering == Buffering::Settling)
+            manager()->sendContactListNotification();
+        ASSERT_EQ(ala->statusCode(), 2);
+
+        profile->logout();
+        EXPECT_EQ(ala->statusCode(), 0);
+        EXPECT_EQ(jan->statusCode(), 0);
+        EXPECT_EQ(manager()->bufferStatusChangesState(), 0u);
+        clock->advance(fnd::seconds(6.0));
+        EXPECT_EQ(ala->statusCode(), 0) << "no held status comes back after the sign-out";
+
+        // Signed in again, statuses come in as usual.
+        manager()->clientDidLoginWithQXNumber(client(), 12345);
+        status(500, 3);
+        EXPECT_EQ(ala->statusCode(), 3);
+        status(500, 0);
+    }
+}
+
 TEST_F(ContactsStatusTest, ExtendedStatusesReachTheLiveDataButNotForTheOwnNumber)
 {
     extended(500, QStringLiteral("bot"), "1");
