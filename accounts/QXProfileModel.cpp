@@ -7,6 +7,8 @@
 
 #include "platform/store/Context.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kProfileVersion = QStringLiteral("ver");
@@ -233,4 +235,81 @@ QVariantMap QXProfileModel::templateWithoutIdentity(QVariantMap profileTemplate)
     for (const char* key : {"id", "qx_id", "qx_pass", "authorized"})
         profileTemplate.remove(QLatin1String(key));
     return profileTemplate;
+}
+
+void QXProfileModel::fillFromTemplate(const QVariantMap& profileTemplate)
+{
+    const QVariantMap offered = templateWithoutIdentity(profileTemplate);
+    QVariantMap missing;
+    const auto offerEmptyFields = [&](const auto& fields) {
+        for (const ProfileField& f : fields) {
+            const QString json = QLatin1String(f.json);
+            // A stored empty text counts as held: the user may have cleared it.
+            const QVariant stored = valueForKey(QLatin1String(f.field));
+            if (profileHasValue(offered.value(json)) && (!stored.isValid() || stored.isNull()))
+                missing.insert(json, offered.value(json));
+        }
+    };
+    offerEmptyFields(kProfileHeadFields);
+    offerEmptyFields(kProfileTailFields);
+    if (offered.contains(QStringLiteral("toolbox_modules")))
+        missing.insert(QStringLiteral("toolbox_modules"), offered.value(QStringLiteral("toolbox_modules")));
+
+    // Attributes: the held ones as they are, with the names the profile lacks added.
+    const QVariantMap held = proxyForJsonWithAttributes(kProfileAttributes);
+    QVariantMap attributes = held;
+    const QVariantMap offeredAttributes = offered.value(kProfileAttributes).toMap();
+    for (auto it = offeredAttributes.cbegin(); it != offeredAttributes.cend(); ++it) {
+        if (!attributes.contains(it.key()))
+            attributes.insert(it.key(), it.value());
+    }
+    if (attributes.size() != held.size())
+        missing.insert(kProfileAttributes, attributes);
+    if (offered.contains(QStringLiteral("last_message")) && !lastMessage())
+        missing.insert(QStringLiteral("last_message"), offered.value(QStringLiteral("last_message")));
+
+    versionedSetWithDictionary(missing);
+
+    // Messages and notifications the profile does not hold are added; held ones stay untouched.
+    QVariantList newMessages;
+    const auto stored = messages();
+    for (const QVariant& entry : offered.value(kProfileMessages).toList()) {
+        QVariantMap message = entry.toMap();
+        const QVariant key = QXMessageModel::uniqueIdentifierForDictionary(message);
+        const bool isHeld = std::any_of(stored.begin(), stored.end(), [&key](const auto& record) {
+            return QXMessageModel::compareUniqueIdentifiers(record->uniqueIdentifier(), key)
+                == QPartialOrdering::Equivalent;
+        });
+        if (!isHeld) {
+            message.insert(QStringLiteral("uniqueId"), key);
+            newMessages.append(message);
+        }
+    }
+    addNewModels(kProfileMessages, QStringLiteral("MessageModel"), newMessages);
+
+    QVariantList newNotifications;
+    const auto kept = notifications();
+    for (const QVariant& entry : offered.value(kProfileNotifications).toList()) {
+        const QVariant url = entry.toMap().value(QStringLiteral("url"));
+        const bool isHeld = std::any_of(kept.begin(), kept.end(), [&url](const auto& record) {
+            return record->valueForKey(QStringLiteral("url")) == url;
+        });
+        if (!isHeld)
+            newNotifications.append(entry);
+    }
+    addNewModels(kProfileNotifications, QStringLiteral("NotificationModel"), newNotifications);
+}
+
+void QXProfileModel::addNewModels(const QString& relationshipKey, const QString& entityName, const QVariantList& entries)
+{
+    store::Context* context = managedObjectContext();
+    if (!context)
+        return;
+    for (const QVariant& entry : entries) {
+        const auto model = std::dynamic_pointer_cast<QXJSONModel>(context->insertNewObjectForEntityForName(entityName));
+        if (!model)
+            continue;
+        addObjectForKey(model, relationshipKey);
+        model->setWithDictionary(entry.toMap());
+    }
 }

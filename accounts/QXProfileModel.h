@@ -53,4 +53,13 @@ public:
     // A profile template without what a template must never set: the identifier, the number,
     // the password and the authorisation.
     static QVariantMap templateWithoutIdentity(QVariantMap profileTemplate);
+    // Gives this (existing) profile only what it does not hold yet: empty fields, attributes
+    // of new names, messages and notifications it does not have, a last message when it has
+    // none. A value the user, the server or the profile's queue put there is never overwritten
+    // or deleted. The toolbox entries are the catalog's and are always the template's.
+    void fillFromTemplate(const QVariantMap& profileTemplate);
+
+private:
+    // New records of the entity, each filled from its entry, joining the relationship.
+    void addNewModels(const QString& relationshipKey, const QString& entityName, const QVariantList& entries);
 };

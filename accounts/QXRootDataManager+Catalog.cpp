@@ -120,12 +120,11 @@ void QXRootDataManager::updateWithJSON(QByteArrayView json)
         value = profileTemplate;
     }
 
-    // 7-8: the single template becomes the one for new profiles, and every existing profile
-    // takes it.
+    // 7-8: the single template becomes the one for new profiles; an existing profile takes
+    // from it only what it does not hold yet (this runs at every start).
     profileToolboxTemplate_ = listed ? QVariantMap() : templates.value(0).toMap();
-    const QVariantMap forExisting = QXProfileModel::templateWithoutIdentity(profileToolboxTemplate_);
     for (const auto& profile : profiles())
-        profile->versionedSetWithDictionary(forExisting);
+        profile->fillFromTemplate(profileToolboxTemplate_);
 }
 
 QString QXRootDataManager::webDefaultsFilePath()

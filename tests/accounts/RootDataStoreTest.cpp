@@ -1,5 +1,6 @@
 #include "tests/accounts/AccountsTestSupport.h"
 
+#include "accounts/QXMessageModel.h"
 #include "accounts/QXPersistentStoreCoordinator.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
@@ -162,6 +163,65 @@ TEST_F(RootDataStoreTest, ACatalogTemplateNeverChangesWhoAnExistingProfileIs)
     // New profiles are filled from the same template, without its identity either.
     EXPECT_EQ(root->profileToolboxTemplate().value(QStringLiteral("id")).toInt(), 77);
     EXPECT_FALSE(QXProfileModel::templateWithoutIdentity(root->profileToolboxTemplate()).contains(QStringLiteral("qx_pass")));
+}
+
+TEST_F(RootDataStoreTest, RestartsKeepWhatTheUserTheServerAndTheQueuePutIntoAProfile)
+{
+    // A template like the bundled one, offering empty and default values for everything.
+    writeCatalog(R"({"profile": {"ver": 1, "editable": true, "name": "", "email": "", "status_code": 2,
+                                 "status_description": "", "attributes": {}, "messages": [],
+                                 "toolbox_modules": []}})");
+    auto root = open();
+    auto manager = QXProfileManager::initWithRootDataManager(root);
+    const auto record = manager->activeProfile()->model();
+    ASSERT_EQ(record->int64ForKey(QStringLiteral("statusCode")), 2) << "a new profile is filled from the template";
+    record->setValueForKey(QStringLiteral("Ala"), QStringLiteral("name"));
+    record->setValueForKey(QStringLiteral("ala@example.pl"), QStringLiteral("email"));
+    record->setValueForKey(33, QStringLiteral("statusCode"));
+    record->setValueForKey(QStringLiteral("w pracy"), QStringLiteral("statusDescription"));
+    record->setValueForKey(false, QStringLiteral("editable"));
+    for (const auto& [name, value] : {std::pair{"age", "31"}, {"city", "Gdańsk"}, {"_AvatarVersion", "4"}})
+        record->setAttributeValueForName(QString::fromUtf8(value), QLatin1String(name));
+    record->versionedSetWithDictionary({{QStringLiteral("messages"),
+                                         QVariantList{QVariantMap{{QStringLiteral("from"), 10},
+                                                                  {QStringLiteral("send_time"), 1000.5},
+                                                                  {QStringLiteral("seq_number"), 1},
+                                                                  {QStringLiteral("plain_text"), QStringLiteral("czeka")}}}}});
+    root->save();
+
+    for (int restart = 0; restart < 2; ++restart) {
+        manager.reset();
+        root.reset();
+        root = open();
+        manager = QXProfileManager::initWithRootDataManager(root);
+        const auto kept = manager->activeProfile()->model();
+        EXPECT_EQ(kept->name(), QStringLiteral("Ala"));
+        EXPECT_EQ(kept->email(), QStringLiteral("ala@example.pl"));
+        EXPECT_EQ(kept->int64ForKey(QStringLiteral("statusCode")), 33);
+        EXPECT_EQ(kept->stringForKey(QStringLiteral("statusDescription")), QStringLiteral("w pracy"));
+        EXPECT_FALSE(kept->editable());
+        for (const auto& [name, value] : {std::pair{"age", "31"}, {"city", "Gdańsk"}, {"_AvatarVersion", "4"}})
+            EXPECT_EQ(kept->attributeValueForName(QLatin1String(name)).toString(), QString::fromUtf8(value)) << name;
+        ASSERT_EQ(kept->messages().size(), 1u) << "restart " << restart;
+        EXPECT_EQ(kept->messages().front()->plainText(), QStringLiteral("czeka"));
+    }
+
+    // What the profile lacks, a template still gives; what it holds it keeps.
+    const auto record2 = manager->activeProfile()->model();
+    root->updateWithJSON(R"({"profile": {"ver": 2, "name": "Szablon", "status_flags": 64,
+        "attributes": {"city": "Radom", "gender": "1"},
+        "messages": [{"from": 10, "send_time": 1000.5, "seq_number": 1, "plain_text": "inny"},
+                     {"from": 11, "send_time": 2000, "seq_number": 1, "plain_text": "powitanie"}]}})");
+    EXPECT_EQ(record2->name(), QStringLiteral("Ala"));
+    EXPECT_EQ(record2->int64ForKey(QStringLiteral("statusFlags")), 64);
+    EXPECT_EQ(record2->attributeValueForName(QStringLiteral("city")).toString(), QStringLiteral("Gdańsk"));
+    EXPECT_EQ(record2->attributeValueForName(QStringLiteral("gender")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(record2->attributeValueForName(QStringLiteral("age")).toString(), QStringLiteral("31"));
+    QStringList texts;
+    for (const auto& message : record2->messages())
+        texts << message->plainText();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("czeka"), QStringLiteral("powitanie")}));
 }
 
 TEST_F(RootDataStoreTest, ACatalogWithAListOfTemplatesBindsThemButLeavesNoTemplate)
