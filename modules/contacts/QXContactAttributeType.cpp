@@ -1,5 +1,7 @@
 #include "modules/contacts/QXContactAttributeType.h"
 
+#include "modules/status/QXTextValues.h"
+
 bool QXContactAttributeTypeIsLocal(const QString& type)
 {
     return type.startsWith(QLatin1Char('_'));
@@ -19,4 +21,22 @@ qint64 QXContactAttributeTypeGroupId(const QString& type)
     if (type == kQXContactAttributeTypeFlagBot)
         return kQXContactGroupBots;
     return 0;
+}
+
+QString QXContactAttributeTypeBaseOf(const QString& type)
+{
+    return kQXContactAttributeTypeBasePrefix + type;
+}
+
+bool QXContactAttributeTypeIsBase(const QString& type)
+{
+    return type.startsWith(kQXContactAttributeTypeBasePrefix);
+}
+
+bool QXContactAttributeValuesEqual(const QString& type, const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (QXContactAttributeTypeGroupId(type) != 0 || type == kQXContactAttributeTypeFlagFriend
+        || type == kQXContactAttributeTypeNoArchive)
+        return (a && qxBoolValue(*a)) == (b && qxBoolValue(*b));
+    return a.value_or(QString()) == b.value_or(QString());
 }

@@ -5,6 +5,7 @@
 #include "modules/contacts/QXContactCUDOperationDataModel.h"
 #include "modules/contacts/QXContactCreateOperation.h"
 #include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactUpdateOperation.h"
 #include "modules/contacts/QXContactorModel.h"
 #include "modules/status/QXTextValues.h"
 
@@ -12,6 +13,7 @@
 #include "platform/store/Context.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <limits>
 
@@ -41,6 +43,73 @@ QXContactCUDOperation::Entry entryOf(const QString& type, const QString& value, 
 bool entryHasValue(const QXContactCUDOperation::Entry& entry)
 {
     return entry.contains(kEntryValue);
+}
+
+std::optional<QString> entryValue(const std::optional<QXContactCUDOperation::Entry>& entry)
+{
+    if (!entry || !entryHasValue(*entry))
+        return std::nullopt;
+    return entry->value(kEntryValue).toString();
+}
+
+// A pending update meeting the server's update of the same contact. The server's update wins
+// for the attributes it changed (its value differs from the one the pending change started
+// from); every other attribute of the pending change stays pending and keeps showing. Fills
+// `perform` (the server's update without the attributes kept pending) and `keep`.
+void mergeUpdates(const QXContactCUDOperation& pending, const std::shared_ptr<QXContactCUDOperation>& serverUpdate,
+                  std::shared_ptr<QXContactCUDOperation>& perform, std::shared_ptr<QXContactCUDOperation>& keep)
+{
+    const QXContactCUDOperation& server = *serverUpdate;
+    QSet<QString> kept;
+    QSet<QString> dropped;
+    for (const auto& entry : pending.attributes()) {
+        const QString type = entry.value(kEntryType).toString();
+        if (!QXContactAttributeTypeIsExported(type))
+            continue;
+        const std::optional<QString> ours = entryValue(entry);
+        const std::optional<QString> theirs = entryValue(server.getAttrForType(type));
+        const auto base = pending.getAttrForType(QXContactAttributeTypeBaseOf(type));
+        // Without a note of the value before the change the server is taken not to have
+        // changed the attribute: the user's change is never lost on a guess.
+        const bool serverChanged = base && !QXContactAttributeValuesEqual(type, theirs, entryValue(base));
+        if (serverChanged || QXContactAttributeValuesEqual(type, theirs, ours))
+            dropped.insert(type);
+        else
+            kept.insert(type);
+    }
+    // An attribute's own entry, its note of the value before the change and its previous flag.
+    const auto belongsTo = [](const QString& type, const QSet<QString>& types) {
+        if (types.contains(type))
+            return true;
+        if (QXContactAttributeTypeIsBase(type))
+            return types.contains(type.mid(kQXContactAttributeTypeBasePrefix.size()));
+        const QString previous = QStringLiteral("_Prev");
+        return type.startsWith(previous) && types.contains(QLatin1Char('_') + type.mid(previous.size()));
+    };
+
+    if (kept.isEmpty()) {
+        perform = serverUpdate;
+        return;
+    }
+    QList<QXContactCUDOperation::Entry> performed;
+    for (const auto& entry : server.attributes()) {
+        if (!belongsTo(entry.value(kEntryType).toString(), kept))
+            performed.append(entry);
+    }
+    perform = std::make_shared<QXContactUpdateOperation>();
+    perform->setCid(server.cid());
+    perform->setContactModelID(server.contactModelID());
+    perform->setAttributes(performed);
+
+    QList<QXContactCUDOperation::Entry> pendingEntries;
+    for (const auto& entry : pending.attributes()) {
+        if (!belongsTo(entry.value(kEntryType).toString(), dropped))
+            pendingEntries.append(entry);
+    }
+    keep = std::make_shared<QXContactUpdateOperation>();
+    keep->setCid(pending.cid());
+    keep->setContactModelID(pending.contactModelID());
+    keep->setAttributes(pendingEntries);
 }
 
 } // namespace
@@ -153,42 +222,82 @@ void QXContactCUDOperation::setFlagOfType(const QString& type, std::optional<boo
     setAttr(entryOf(type, flag ? flagText(*flag) : QString(), {}));
 }
 
-void QXContactCUDOperation::setShowName(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setShowName(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeShowName, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setShowNameWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeShowName, value, aid);
 }
 
-void QXContactCUDOperation::setFirstName(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setFirstName(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeFirstName, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setFirstNameWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeFirstName, value, aid);
 }
 
-void QXContactCUDOperation::setLastName(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setLastName(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeLastName, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setLastNameWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeLastName, value, aid);
 }
 
-void QXContactCUDOperation::setNickName(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setNickName(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeNickName, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setNickNameWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeNickName, value, aid);
 }
 
-void QXContactCUDOperation::setHomePhone(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setHomePhone(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeHomePhone, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setHomePhoneWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeHomePhone, value, aid);
 }
 
-void QXContactCUDOperation::setMobilePhone(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setMobilePhone(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeMobilePhone, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setMobilePhoneWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeMobilePhone, value, aid);
 }
 
-void QXContactCUDOperation::setEmail(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setEmail(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeEmail, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setEmailWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeEmail, value, aid);
 }
 
-void QXContactCUDOperation::setWww(const QString& value, std::optional<qint64> aid)
+void QXContactCUDOperation::setWww(const QString& value)
+{
+    setTextOfType(kQXContactAttributeTypeWwwAddress, value, std::nullopt);
+}
+
+void QXContactCUDOperation::setWwwWithAid(const QString& value, std::optional<qint64> aid)
 {
     setTextOfType(kQXContactAttributeTypeWwwAddress, value, aid);
 }
@@ -304,6 +413,8 @@ void QXContactCUDOperation::performOn(QXContactsManagerDataModel&) {}
 void QXContactCUDOperation::setAttributesToContact(QXContactDataModel& contact) const
 {
     for (const Entry& entry : attributes_) {
+        if (QXContactAttributeTypeIsBase(entry.value(kEntryType).toString()))
+            continue;
         const QVariant aid = entry.value(kEntryAid);
         contact.setAttributeForTypeAid(entryHasValue(entry) ? entry.value(kEntryValue).toString() : QString(),
                                        entry.value(kEntryType).toString(),
@@ -431,7 +542,7 @@ void QXContactCUDOperation::mergeOperationsLocalServer(std::shared_ptr<QXContact
     if (!local) {
         perform = server;
     } else if (pending == KindUpdate && asked == KindUpdate) {
-        perform = server;
+        mergeUpdates(*local, server, perform, keep);
     } else if (pending == KindUpdate && asked == KindDelete) {
         keep = local->operationToCreateContact();
     } else if (pending == KindDelete && asked == KindUpdate) {
@@ -447,6 +558,33 @@ void QXContactCUDOperation::mergeOperationsLocalServer(std::shared_ptr<QXContact
     }
     local = std::move(perform);
     server = std::move(keep);
+}
+
+void QXContactCUDOperation::noteBaseValuesOfContact(const QXContactDataModel& contact)
+{
+    QList<Entry> notes;
+    for (const Entry& entry : attributes_) {
+        const QString type = entry.value(kEntryType).toString();
+        if (!QXContactAttributeTypeIsExported(type) || getAttrForType(QXContactAttributeTypeBaseOf(type)))
+            continue;
+        const auto attribute = contact.attributeModelForType(type);
+        notes.append(entryOf(QXContactAttributeTypeBaseOf(type),
+                             attribute && attribute->hasValue() ? attribute->value() : QString(), std::nullopt));
+    }
+    if (notes.isEmpty())
+        return;
+    attributes_.append(notes);
+    attributesDidChange();
+}
+
+void QXContactCUDOperation::takeEntriesOf(const QXContactCUDOperation& later)
+{
+    for (const Entry& entry : later.attributes()) {
+        const QString type = entry.value(kEntryType).toString();
+        if (QXContactAttributeTypeIsBase(type) && getAttrForType(type))
+            continue;
+        setAttr(entry);
+    }
 }
 
 std::optional<qint64> QXContactCUDOperation::idFromJson(const QJsonValue& value)

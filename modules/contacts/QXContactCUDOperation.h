@@ -58,14 +58,23 @@ public:
     void setAttr(const Entry& entry);
 
     // Typed entries. A setter given no value writes an entry of the type alone (a deletion).
-    void setShowName(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setFirstName(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setLastName(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setNickName(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setHomePhone(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setMobilePhone(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setEmail(const QString& value, std::optional<qint64> aid = std::nullopt);
-    void setWww(const QString& value, std::optional<qint64> aid = std::nullopt);
+    // The forms with an aid write it into a new entry (an existing entry keeps its own).
+    void setShowName(const QString& value);
+    void setShowNameWithAid(const QString& value, std::optional<qint64> aid);
+    void setFirstName(const QString& value);
+    void setFirstNameWithAid(const QString& value, std::optional<qint64> aid);
+    void setLastName(const QString& value);
+    void setLastNameWithAid(const QString& value, std::optional<qint64> aid);
+    void setNickName(const QString& value);
+    void setNickNameWithAid(const QString& value, std::optional<qint64> aid);
+    void setHomePhone(const QString& value);
+    void setHomePhoneWithAid(const QString& value, std::optional<qint64> aid);
+    void setMobilePhone(const QString& value);
+    void setMobilePhoneWithAid(const QString& value, std::optional<qint64> aid);
+    void setEmail(const QString& value);
+    void setEmailWithAid(const QString& value, std::optional<qint64> aid);
+    void setWww(const QString& value);
+    void setWwwWithAid(const QString& value, std::optional<qint64> aid);
     QString showName() const { return textOfType(QStringLiteral("ShowName")); }
     QString firstName() const { return textOfType(QStringLiteral("FirstName")); }
     QString lastName() const { return textOfType(QStringLiteral("LastName")); }
@@ -109,6 +118,10 @@ public:
     // two cancel out. May change this operation.
     virtual std::shared_ptr<QXContactCUDOperation> operationByCombineWith(
         const std::shared_ptr<QXContactCUDOperation>& later);
+    // Adds, for every entry of an exported type that has none yet, the entry "_Base<type>"
+    // with the contact's current value of the type (none when it has none): what the server
+    // held before this change. Earlier notes are kept.
+    void noteBaseValuesOfContact(const QXContactDataModel& contact);
     // A create with the same cid and entries, without a contact object id.
     std::shared_ptr<QXContactCreateOperation> operationToCreateContact() const;
     // Some entry has a value and an exported type / has no value and an exported type.
@@ -130,6 +143,9 @@ public:
     static std::optional<qint64> idFromJson(const QJsonValue& value);
 
 protected:
+    // The later operation's entries applied one by one through setAttr, except notes of the
+    // values before a change that this operation holds already (the earliest note stands).
+    void takeEntriesOf(const QXContactCUDOperation& later);
     // Keeps the entries in the shape of the kind (after every change of the entries).
     virtual void attributesDidChange() {}
     QList<Entry>& mutableAttributes() { return attributes_; }

@@ -62,7 +62,6 @@ std::shared_ptr<QXContactCUDOperation> QXContactCreateOperation::operationByComb
 {
     if (!later || later->kind() != KindUpdate)
         return nullptr;
-    for (const Entry& entry : later->attributes())
-        setAttr(entry);
+    takeEntriesOf(*later);
     return shared_from_this();
 }

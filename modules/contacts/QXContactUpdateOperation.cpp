@@ -11,8 +11,10 @@ void QXContactUpdateOperation::performOn(QXContactsManagerDataModel& list)
     if (!context || contactModelID().isNull())
         return;
     const auto found = context->existingObjectWithID(contactModelID());
-    if (const auto contact = std::dynamic_pointer_cast<QXContactDataModel>(found.value))
+    if (const auto contact = std::dynamic_pointer_cast<QXContactDataModel>(found.value)) {
+        noteBaseValuesOfContact(*contact);
         setAttributesToContact(*contact);
+    }
 }
 
 std::shared_ptr<QXContactCUDOperation> QXContactUpdateOperation::operationByCombineWith(
@@ -21,8 +23,7 @@ std::shared_ptr<QXContactCUDOperation> QXContactUpdateOperation::operationByComb
     if (!later)
         return nullptr;
     if (later->kind() == KindUpdate) {
-        for (const Entry& entry : later->attributes())
-            setAttr(entry);
+        takeEntriesOf(*later);
         return shared_from_this();
     }
     if (later->kind() == KindDelete)

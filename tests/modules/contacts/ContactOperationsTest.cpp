@@ -48,7 +48,7 @@ TEST(ContactOperationsCombine, FollowsTheCombinationTable)
 TEST(ContactOperationsCombine, TwoUpdatesBecomeTheirUnionWithTheLaterValueWinning)
 {
     auto earlier = std::make_shared<QXContactUpdateOperation>();
-    earlier->setShowName(QStringLiteral("Ala"), 7);
+    earlier->setShowNameWithAid(QStringLiteral("Ala"), 7);
     earlier->setEmail(QStringLiteral("ala@example.pl"));
     auto later = std::make_shared<QXContactUpdateOperation>();
     later->setShowName(QStringLiteral("Alicja"));
@@ -92,14 +92,122 @@ TEST(ContactOperationsMerge, FollowsTheMergeTable)
     }
 }
 
+TEST(ContactOperationsEntries, NamedSettersWriteTheirTypeWithTheAidOnlyIntoANewEntry)
+{
+    using Setter = void (QXContactCUDOperation::*)(const QString&, std::optional<qint64>);
+    using Getter = QString (QXContactCUDOperation::*)() const;
+    struct Case {
+        Setter set;
+        Getter get;
+        QString type;
+    };
+    const Case cases[] = {
+        {&QXContactCUDOperation::setShowNameWithAid, &QXContactCUDOperation::showName, QStringLiteral("ShowName")},
+        {&QXContactCUDOperation::setFirstNameWithAid, &QXContactCUDOperation::firstName, QStringLiteral("FirstName")},
+        {&QXContactCUDOperation::setLastNameWithAid, &QXContactCUDOperation::lastName, QStringLiteral("LastName")},
+        {&QXContactCUDOperation::setNickNameWithAid, &QXContactCUDOperation::nickName, QStringLiteral("NickName")},
+        {&QXContactCUDOperation::setEmailWithAid, &QXContactCUDOperation::email, QStringLiteral("Email")},
+        {&QXContactCUDOperation::setMobilePhoneWithAid, &QXContactCUDOperation::mobilePhone, QStringLiteral("MobilePhone")},
+        {&QXContactCUDOperation::setHomePhoneWithAid, &QXContactCUDOperation::homePhone, QStringLiteral("HomePhone")},
+        {&QXContactCUDOperation::setWwwWithAid, &QXContactCUDOperation::www, QStringLiteral("WwwAddress")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.type));
+        QXContactUpdateOperation op;
+        (op.*c.set)(QStringLiteral("x"), 5);
+        ASSERT_TRUE(op.getAttrForType(c.type));
+        EXPECT_EQ(*op.getAttrForType(c.type),
+                  (QVariantMap{{QStringLiteral("type"), c.type}, {QStringLiteral("value"), QStringLiteral("x")},
+                               {QStringLiteral("aid"), 5}}));
+        EXPECT_EQ((op.*c.get)(), QStringLiteral("x"));
+        (op.*c.set)(QStringLiteral("y"), 9); // the entry keeps its aid
+        EXPECT_EQ(op.getAttrForType(c.type)->value(QStringLiteral("aid")).toLongLong(), 5);
+        EXPECT_EQ((op.*c.get)(), QStringLiteral("y"));
+        (op.*c.set)(QString(), 9); // no value: a deletion
+        EXPECT_FALSE(op.getAttrForType(c.type)->contains(QStringLiteral("value")));
+        EXPECT_EQ(op.attributes().size(), 1);
+
+        QXContactUpdateOperation deletion;
+        (deletion.*c.set)(QString(), 9);
+        EXPECT_EQ(*deletion.getAttrForType(c.type), (QVariantMap{{QStringLiteral("type"), c.type}}));
+    }
+}
+
+TEST(ContactOperationsMerge, APendingUpdateMeetingTheServersUpdateKeepsWhatTheServerDidNotChange)
+{
+    const auto entry = [](const QString& type, std::optional<QString> value) {
+        QVariantMap made{{QStringLiteral("type"), type}};
+        if (value)
+            made.insert(QStringLiteral("value"), *value);
+        return made;
+    };
+    // Pending: a rename from "Ala", an e-mail where there was none, a favourite flag set.
+    auto pending = std::make_shared<QXContactUpdateOperation>();
+    pending->setCid(42);
+    pending->setAttributes({entry(QStringLiteral("ShowName"), QStringLiteral("Alicja")),
+                            entry(QStringLiteral("Email"), QStringLiteral("ala@example.pl")),
+                            entry(QStringLiteral("_FlagFavourite"), QStringLiteral("1")),
+                            entry(QStringLiteral("_PrevFlagFavourite"), QStringLiteral("0")),
+                            entry(QStringLiteral("_BaseShowName"), QStringLiteral("Ala")),
+                            entry(QStringLiteral("_BaseEmail"), std::nullopt),
+                            entry(QStringLiteral("_Base_FlagFavourite"), QStringLiteral("0"))});
+    // The server's full entry: the name as it was, an e-mail of its own, a new phone.
+    auto server = std::make_shared<QXContactUpdateOperation>(QJsonDocument::fromJson(R"({"cid": 42, "gids": [],
+        "attributes": [{"type": "ShowName", "value": "Ala", "aid": 1}, {"type": "Email", "value": "ala@firma.pl", "aid": 2},
+                       {"type": "MobilePhone", "value": "600100200", "aid": 3}]})").object());
+    std::shared_ptr<QXContactCUDOperation> local = pending;
+    std::shared_ptr<QXContactCUDOperation> remote = server;
+    QXContactCUDOperation::mergeOperationsLocalServer(local, remote);
+
+    ASSERT_TRUE(local);
+    ASSERT_TRUE(remote);
+    EXPECT_FALSE(local->getAttrForType(QStringLiteral("ShowName"))) << "the pending name stays shown";
+    EXPECT_FALSE(local->getAttrForType(QStringLiteral("_FlagFavourite")));
+    EXPECT_EQ(local->email(), QStringLiteral("ala@firma.pl")) << "the server changed the e-mail: it wins";
+    EXPECT_EQ(local->mobilePhone(), QStringLiteral("600100200"));
+    EXPECT_EQ(remote->kind(), QXContactCUDOperation::KindUpdate);
+    EXPECT_EQ(remote->showName(), QStringLiteral("Alicja"));
+    EXPECT_TRUE(remote->flagFavourite());
+    EXPECT_FALSE(remote->getAttrForType(QStringLiteral("Email")));
+    EXPECT_FALSE(remote->getAttrForType(QStringLiteral("_BaseEmail")));
+    EXPECT_EQ(remote->proxyForJsonCreateUpdate(),
+              json(R"({"attributes":[{"type":"ShowName","value":"Alicja"}],"gids":[3],"cid":42})"));
+
+    // When the server changed every pending attribute, nothing stays pending.
+    std::shared_ptr<QXContactCUDOperation> again = std::make_shared<QXContactUpdateOperation>();
+    again->setAttributes({entry(QStringLiteral("ShowName"), QStringLiteral("Alicja")),
+                          entry(QStringLiteral("_BaseShowName"), QStringLiteral("Ala"))});
+    std::shared_ptr<QXContactCUDOperation> renamed = std::make_shared<QXContactUpdateOperation>(
+        QJsonDocument::fromJson(R"({"cid": 42, "attributes": [{"type": "ShowName", "value": "Ola"}]})").object());
+    QXContactCUDOperation::mergeOperationsLocalServer(again, renamed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->showName(), QStringLiteral("Ola"));
+    EXPECT_FALSE(renamed);
+}
+
+TEST(ContactOperationsCombine, TwoUpdatesKeepTheValueTheFirstOneStartedFrom)
+{
+    auto earlier = std::make_shared<QXContactUpdateOperation>();
+    earlier->setAttributes({{{QStringLiteral("type"), QStringLiteral("ShowName")}, {QStringLiteral("value"), QStringLiteral("Alicja")}},
+                            {{QStringLiteral("type"), QStringLiteral("_BaseShowName")}, {QStringLiteral("value"), QStringLiteral("Ala")}}});
+    auto later = std::make_shared<QXContactUpdateOperation>();
+    later->setAttributes({{{QStringLiteral("type"), QStringLiteral("ShowName")}, {QStringLiteral("value"), QStringLiteral("Ala K.")}},
+                          {{QStringLiteral("type"), QStringLiteral("_BaseShowName")}, {QStringLiteral("value"), QStringLiteral("Alicja")}}});
+    const auto combined = earlier->operationByCombineWith(later);
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->showName(), QStringLiteral("Ala K."));
+    EXPECT_EQ(combined->getAttrForType(QStringLiteral("_BaseShowName"))->value(QStringLiteral("value")).toString(),
+              QStringLiteral("Ala"));
+}
+
 TEST(ContactOperationsJson, CreateUpdateEntriesNameNewAttributesByTypeAndKnownOnesByAid)
 {
     QXContactUpdateOperation update;
     update.setCid(42);
-    update.setShowName(QStringLiteral("Ala"), 7);
+    update.setShowNameWithAid(QStringLiteral("Ala"), 7);
     update.setEmail(QStringLiteral("ala@example.pl"));
     update.setWww(QStringLiteral(""));          // an empty text is never sent
-    update.setHomePhone(QString(), 9);          // a deletion (its aid left out with the value)
+    update.setHomePhoneWithAid(QString(), 9);   // a deletion (its aid left out with the value)
     update.setPrevFlagBlocked(false);           // local
     update.setFlagBlocked(true);
     update.setFlagFavourite(false);
@@ -173,8 +281,8 @@ TEST_F(ContactsTest, PendingRecordsKeepTheOperationAndLoseWhatWasSent)
 {
     const auto contact = addLocalContact(500, QStringLiteral("Ala"), 42);
     auto update = std::make_shared<QXContactUpdateOperation>(*contact);
-    update->setShowName(QStringLiteral("Alicja"), 7);
-    update->setEmail(QString(), 8);
+    update->setShowNameWithAid(QStringLiteral("Alicja"), 7);
+    update->setEmailWithAid(QString(), 8);
     update->setPrevFlagBlocked(false);
     update->setFlagBlocked(true);
     update->setPrevFlagFavourite(false);

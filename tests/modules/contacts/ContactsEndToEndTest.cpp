@@ -109,7 +109,7 @@ TEST_F(ContactsEndToEndTest, ASignedInProfileSyncsItsListAndFollowsStatuses)
 
     // A local change goes to the service.
     auto rename = std::make_shared<QXContactUpdateOperation>(*away);
-    rename->setShowName(QStringLiteral("Daleko"), away->showNameAid());
+    rename->setShowNameWithAid(QStringLiteral("Daleko"), away->showNameAid());
     ASSERT_TRUE(manager()->performCUDOperation(rename));
     ASSERT_TRUE(settle());
     EXPECT_EQ(service.contactWithQXNumber(kOwnNumber, QStringLiteral("556"))->valueOf(QStringLiteral("ShowName")),
@@ -125,7 +125,7 @@ TEST_F(ContactsEndToEndTest, ASignedInProfileSyncsItsListAndFollowsStatuses)
     service.addContact(kOwnNumber, {{QStringLiteral("QXNumber"), QStringLiteral("557")}, {QStringLiteral("ShowName"), QStringLiteral("Nowy")}});
     const qsizetype before = service.requests().size();
     auto again = std::make_shared<QXContactUpdateOperation>(*away);
-    again->setShowName(QStringLiteral("Blisko"), away->showNameAid());
+    again->setShowNameWithAid(QStringLiteral("Blisko"), away->showNameAid());
     ASSERT_TRUE(manager()->performCUDOperation(again));
     ASSERT_TRUE(settle());
     QStringList statuses;

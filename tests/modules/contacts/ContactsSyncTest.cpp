@@ -36,7 +36,7 @@ protected:
         if (!contact)
             return false;
         auto update = std::make_shared<QXContactUpdateOperation>(*contact);
-        update->setShowName(to, contact->showNameAid());
+        update->setShowNameWithAid(to, contact->showNameAid());
         return perform(update);
     }
     bool create(const QString& number, const QString& name)
@@ -252,6 +252,67 @@ TEST_F(ContactsSyncTest, AStaleVersionOnAnExportMergesTheServersChangesAndSendsT
     EXPECT_EQ(pendingCount(), 0u);
 }
 
+TEST_F(ContactsSyncTest, AnOfflineEditMeetingTheServersEditKeepsWhatTheServerDidNotChange)
+{
+    // The user edits Ala offline; meanwhile another device changes the same contact on the
+    // server. The server wins only for the attributes it changed.
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QString>> offline;  // type → value, edited here
+        QList<std::pair<QString, QString>> elsewhere; // type → value, edited on the server
+        QList<std::pair<QString, QString>> expected;  // type → value, here and on the server after the sync
+    };
+    const QString showName = QStringLiteral("ShowName");
+    const QString mobile = QStringLiteral("MobilePhone");
+    const QString email = QStringLiteral("Email");
+    const Case cases[] = {
+        {"rename here, new phone there", {{showName, QStringLiteral("Alicja")}}, {{mobile, QStringLiteral("600100200")}},
+         {{showName, QStringLiteral("Alicja")}, {mobile, QStringLiteral("600100200")}}},
+        {"the same attribute on both sides", {{showName, QStringLiteral("Alicja")}}, {{showName, QStringLiteral("Ola")}},
+         {{showName, QStringLiteral("Ola")}}},
+        {"two edits here, one of them also there",
+         {{showName, QStringLiteral("Alicja")}, {email, QStringLiteral("ala@example.pl")}},
+         {{email, QStringLiteral("ala@firma.pl")}, {mobile, QStringLiteral("600100200")}},
+         {{showName, QStringLiteral("Alicja")}, {email, QStringLiteral("ala@firma.pl")}, {mobile, QStringLiteral("600100200")}}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("50%1").arg(round++);
+        const qint64 cid = serverAdd(number, QStringLiteral("Ala"));
+        ASSERT_TRUE(importAndSettle());
+        auto contact = contactNamed(QStringLiteral("Ala"));
+        ASSERT_TRUE(contact);
+
+        service.setFault(Fault::DropConnection);
+        auto edit = std::make_shared<QXContactUpdateOperation>(*contact);
+        for (const auto& [type, value] : c.offline)
+            edit->setAttr({{QStringLiteral("type"), type}, {QStringLiteral("value"), value}});
+        ASSERT_TRUE(perform(edit));
+        ASSERT_EQ(pendingCount(), 1u);
+
+        for (const auto& [type, value] : c.elsewhere)
+            service.setAttribute(kOwnNumber, cid, type, value);
+        ASSERT_TRUE(importAndSettle());
+
+        const auto onServer = service.contact(kOwnNumber, cid);
+        ASSERT_TRUE(onServer);
+        for (const auto& [type, value] : c.expected) {
+            EXPECT_EQ(contact->attributeForType(type), value) << qPrintable(type) << " shown";
+            EXPECT_EQ(onServer->valueOf(type), value) << qPrintable(type) << " on the server";
+        }
+        EXPECT_EQ(pendingCount(), 0u);
+
+        // The next import finds both sides agreeing.
+        ASSERT_TRUE(importAndSettle());
+        for (const auto& [type, value] : c.expected)
+            EXPECT_EQ(contact->attributeForType(type), value) << qPrintable(type) << " after another import";
+
+        manager()->performCUDOperation(std::make_shared<QXContactDeleteOperation>(*contact));
+        ASSERT_TRUE(settle());
+    }
+}
+
 TEST_F(ContactsSyncTest, AnUnreadableServerEntryLeavesTheContactAsItIs)
 {
     const qint64 ala = serverAdd(QStringLiteral("500"), QStringLiteral("Ala"));
@@ -289,7 +350,7 @@ TEST_F(ContactsSyncTest, AGroupRemovalIsRequestedOnceAndClearedWhenAnswered)
     auto unblock = std::make_shared<QXContactUpdateOperation>(*contact);
     unblock->setPrevFlagBlocked(true);
     unblock->setFlagBlocked(false);
-    unblock->setShowName(QStringLiteral("Alicja"), contact->showNameAid());
+    unblock->setShowNameWithAid(QStringLiteral("Alicja"), contact->showNameAid());
     const qsizetype before = service.requests().size();
     ASSERT_TRUE(perform(unblock));
     const auto sent = requestsSince(before);
