@@ -33,7 +33,7 @@ public:
         const HttpRequest& request, std::weak_ptr<HttpConnectionDelegate> delegate);
 
     HttpConnection(HttpRequest request, std::weak_ptr<HttpConnectionDelegate> delegate);
-    ~HttpConnection();
+    virtual ~HttpConnection(); // virtual: tagged connections (QXURLConnectionWithTag) derive from it
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 

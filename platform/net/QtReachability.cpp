@@ -28,18 +28,7 @@ NetworkStatus statusOf(const QNetworkInformation* info)
 {
     if (!info)
         return NetworkStatus::ReachableViaWiFi;
-    switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-        return NetworkStatus::NotReachable;
-    case QNetworkInformation::Reachability::Unknown:
-    case QNetworkInformation::Reachability::Site:
-    case QNetworkInformation::Reachability::Online:
-        break;
-    }
-    return info->transportMedium() == QNetworkInformation::TransportMedium::Cellular
-               ? NetworkStatus::ReachableViaWWAN
-               : NetworkStatus::ReachableViaWiFi;
+    return QtReachability::statusFor(info->reachability(), info->transportMedium());
 }
 
 } // namespace
@@ -79,6 +68,22 @@ bool QtReachability::startNotifier()
 void QtReachability::stopNotifier()
 {
     setNotifierRunning(false);
+}
+
+NetworkStatus QtReachability::statusFor(QNetworkInformation::Reachability reachability,
+                                        QNetworkInformation::TransportMedium transport)
+{
+    switch (reachability) {
+    case QNetworkInformation::Reachability::Disconnected:
+    case QNetworkInformation::Reachability::Local:
+        return NetworkStatus::NotReachable;
+    case QNetworkInformation::Reachability::Unknown:
+    case QNetworkInformation::Reachability::Site:
+    case QNetworkInformation::Reachability::Online:
+        break;
+    }
+    return transport == QNetworkInformation::TransportMedium::Cellular ? NetworkStatus::ReachableViaWWAN
+                                                                       : NetworkStatus::ReachableViaWiFi;
 }
 
 bool QtReachability::hasBackend() const

@@ -2,6 +2,7 @@
 
 #include "platform/net/Reachability.h"
 
+#include <QNetworkInformation>
 #include <QObject>
 
 #include <memory>
@@ -23,6 +24,11 @@ public:
 
     // Whether a backend is loaded (false: the reachable fallback is in force).
     bool hasBackend() const;
+
+    // The status for what the network information says: a link that reaches beyond the
+    // machine counts as mobile data (WWAN) when its transport is cellular, else as Wi-Fi.
+    static NetworkStatus statusFor(QNetworkInformation::Reachability reachability,
+                                   QNetworkInformation::TransportMedium transport);
 
 private:
     std::unique_ptr<QObject> context_; // receiver of the backend's signals, on the main thread

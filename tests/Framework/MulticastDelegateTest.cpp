@@ -199,4 +199,30 @@ TEST_F(MulticastDelegate, AnObserverDroppedDuringADeliveryLivesUntilItEnds)
     EXPECT_EQ(multicast.count(), 1u);
 }
 
+TEST_F(MulticastDelegate, AProxyStandsForItsObserverWithoutKeepingItAlive)
+{
+    int destroyed = 0;
+    auto a = make("a", &destroyed);
+    const Listener* address = a.get();
+    QXMulticastDelegateProxy<Listener> entry(a);
+    EXPECT_EQ(entry.proxyObject(), a);
+    EXPECT_TRUE(entry.standsFor(address));
+    EXPECT_FALSE(entry.standsFor(nullptr));
+    EXPECT_TRUE(entry.invoke(&Listener::sourceDidChange, source, QStringLiteral("x"), 1));
+    EXPECT_EQ(journal, QStringList({"a:x 1 7"}));
+
+    a.reset();
+    EXPECT_EQ(destroyed, 1) << "the entry did not keep the observer";
+    EXPECT_TRUE(entry.isGone());
+    EXPECT_FALSE(entry.proxyObject());
+    EXPECT_FALSE(entry.standsFor(address)) << "a gone observer's address may belong to a new object";
+    EXPECT_FALSE(entry.invoke(&Listener::sourceDidChange, source, QStringLiteral("y"), 2));
+    EXPECT_EQ(journal.size(), 1);
+
+    auto b = make("b");
+    entry.setProxyObject(b);
+    EXPECT_TRUE(entry.standsFor(b.get()));
+    EXPECT_TRUE(entry.invoke(&Listener::sourceDidEnd, source));
+}
+
 } // namespace multicast_test

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 
+#include "QXBundleVersion.h"
+
 #include <QCoreApplication>
 #include <QStringConverter>
 #include <QSysInfo>
@@ -48,9 +50,15 @@ QString qxAppVersionDotRevision(const QString& bundleVersion)
     return QStringLiteral("%1.%2.%3.%4").arg(n / 10000).arg(n / 100 % 100).arg(n % 100).arg(r);
 }
 
+QString qxBundleVersion()
+{
+    return QStringLiteral(QX_BUNDLE_VERSION);
+}
+
 QString qxAppVersionDotRevision()
 {
-    return qxAppVersionDotRevision(QCoreApplication::applicationVersion());
+    const QString set = QCoreApplication::applicationVersion();
+    return qxAppVersionDotRevision(set.isEmpty() ? qxBundleVersion() : set);
 }
 
 QString qxUserAgent()

@@ -11,9 +11,12 @@
 // Request builders: every web request of the system carries its user agent; form and JSON
 // requests carry their content type.
 
-// "N.R" (the application's bundle version, QCoreApplication::applicationVersion()) as
-// "%d.%d.%d.%d": N / 10000, N / 100 % 100, N % 100, then R (0 without a point). The
-// application delegate's version-and-revision text is this.
+// The bundle version this build was made with, "N.R" (from the project's version).
+QString qxBundleVersion();
+// "N.R" (the application's bundle version: QCoreApplication::applicationVersion() when the
+// application set one, else qxBundleVersion()) as "%d.%d.%d.%d": N / 10000, N / 100 % 100,
+// N % 100, then R (0 without a point). The application delegate's version-and-revision text
+// is this.
 QString qxAppVersionDotRevision();
 QString qxAppVersionDotRevision(const QString& bundleVersion);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Framework/QXFramework/QXMulticastDelegate/QXMulticastDelegateProxy.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ public:
         dropExpired();
         if (indexOf(observer.get()) != entries_.end())
             return;
-        entries_.push_back(Entry{observer, observer.get()});
+        entries_.emplace_back(observer);
     }
 
     // Removes the observer; nothing happens when it is not in the list. Takes a plain
@@ -42,7 +44,7 @@ public:
         if (!observer)
             return;
         entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [observer](const Entry& e) { return e.identity == observer; }),
+                                      [observer](const Entry& e) { return e.standsFor(observer); }),
                        entries_.end());
     }
     void removeDelegate(const std::shared_ptr<Delegate>& observer) { removeDelegate(observer.get()); }
@@ -53,7 +55,7 @@ public:
     quint32 count() const
     {
         return static_cast<quint32>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [](const Entry& e) { return !e.observer.expired(); }));
+                                                  [](const Entry& e) { return !e.isGone(); }));
     }
 
     // Sends one event to every observer: `invoke(&Delegate::operation, arguments...)`. The same
@@ -64,23 +66,19 @@ public:
         std::vector<std::shared_ptr<Delegate>> snapshot;
         snapshot.reserve(entries_.size());
         for (const Entry& entry : entries_)
-            if (auto observer = entry.observer.lock())
+            if (auto observer = entry.proxyObject())
                 snapshot.push_back(std::move(observer));
         for (const auto& observer : snapshot)
             ((*observer).*operation)(arguments...);
     }
 
 private:
-    struct Entry {
-        std::weak_ptr<Delegate> observer;
-        // What the observer is compared by; valid only while `observer` has not expired.
-        const Delegate* identity;
-    };
+    using Entry = QXMulticastDelegateProxy<Delegate>;
 
     typename std::vector<Entry>::const_iterator indexOf(const Delegate* observer) const
     {
         return std::find_if(entries_.begin(), entries_.end(),
-                            [observer](const Entry& e) { return e.identity == observer; });
+                            [observer](const Entry& e) { return e.standsFor(observer); });
     }
 
     // An observer that was destroyed without removing itself leaves an entry whose address
@@ -88,7 +86,7 @@ private:
     void dropExpired()
     {
         entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [](const Entry& e) { return e.observer.expired(); }),
+                                      [](const Entry& e) { return e.isGone(); }),
                        entries_.end());
     }
 

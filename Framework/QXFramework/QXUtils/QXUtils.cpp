@@ -1,8 +1,39 @@
 #include "Framework/QXFramework/QXUtils/QXUtils.h"
 
+#include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpConnection.h"
+
+#include <QUrl>
 #include <QUuid>
 
 QString QXUtils::uniqueUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> QXUtils::masterId(const QString& alias)
+{
+    QString base = fnd::UserDefaults::standardUserDefaults()->stringForKey(kQXMasterIdServiceBaseKey).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl baseURL(base);
+    if (base.isEmpty() || !baseURL.isValid() || (baseURL.scheme() != u"http" && baseURL.scheme() != u"https"))
+        return std::nullopt;
+    // The alias is outside input: encoded whole, it can neither leave the path segment nor
+    // add a query.
+    const QUrl url(base + QStringLiteral("/masterID/")
+                       + QString::fromLatin1(QUrl::toPercentEncoding(alias)));
+    const net::HttpLoadResult loaded = net::HttpConnection::sendSynchronousRequest(qxGetRequestWithURL(url));
+    if (loaded.error || loaded.statusCode() < 200 || loaded.statusCode() > 299)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(loaded.data);
+    const QString open = QStringLiteral("<masterID>");
+    const qsizetype start = text.indexOf(open);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype end = text.indexOf(QStringLiteral("</masterID>"), start + open.size());
+    if (end < 0)
+        return std::nullopt;
+    return text.mid(start + open.size(), end - start - open.size());
 }

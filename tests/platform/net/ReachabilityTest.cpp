@@ -58,4 +58,29 @@ TEST(ReachabilityTest, QtReachabilityWithoutBackendCountsAsReachable)
     reachability.stopNotifier();
 }
 
+TEST(ReachabilityTest, ACellularLinkIsMobileDataAndOnlyALinkBeyondTheMachineCounts)
+{
+    using R = QNetworkInformation::Reachability;
+    using T = QNetworkInformation::TransportMedium;
+    struct Case {
+        R reachability;
+        T transport;
+        net::NetworkStatus status;
+    };
+    const Case cases[] = {
+        {R::Online, T::Cellular, net::NetworkStatus::ReachableViaWWAN},
+        {R::Site, T::Cellular, net::NetworkStatus::ReachableViaWWAN},
+        {R::Unknown, T::Cellular, net::NetworkStatus::ReachableViaWWAN},
+        {R::Online, T::WiFi, net::NetworkStatus::ReachableViaWiFi},
+        {R::Online, T::Ethernet, net::NetworkStatus::ReachableViaWiFi},
+        {R::Online, T::Unknown, net::NetworkStatus::ReachableViaWiFi},
+        {R::Local, T::Cellular, net::NetworkStatus::NotReachable},
+        {R::Disconnected, T::Cellular, net::NetworkStatus::NotReachable},
+        {R::Disconnected, T::WiFi, net::NetworkStatus::NotReachable},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(net::QtReachability::statusFor(c.reachability, c.transport), c.status)
+            << int(c.reachability) << " over " << int(c.transport);
+}
+
 } // namespace reachability_test
