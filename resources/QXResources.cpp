@@ -14,6 +14,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(licence);
     Q_INIT_RESOURCE(configuration);
     Q_INIT_RESOURCE(strings);
+    Q_INIT_RESOURCE(login_images);
 }
 
 void qxInitResources()

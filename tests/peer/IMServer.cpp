@@ -3,6 +3,8 @@
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ConferenceService.h"
 
+#include "platform/foundation/Dispatch.h"
+
 #include <QTimer>
 
 namespace peer {
@@ -17,6 +19,7 @@ IMServer::IMServer(const TestCertificateAuthority& ca)
         }
     });
     server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
     setHandler(131, [this](IMSession& session, const IMFrame& frame) { handleLogin(session, frame); });
     setHandler(8, [](IMSession&, const IMFrame&) {});
     conferences_ = std::make_unique<ConferenceService>(*this);
@@ -30,6 +33,31 @@ void IMServer::setWelcome(Welcome kind, std::uint32_t seed, std::optional<std::u
     welcomeKind_ = kind;
     seed_ = seed;
     magicKey_ = magicKey;
+}
+
+void IMServer::setAccountPassword(std::int32_t number, const QString& password)
+{
+    for (IMAccount& account : accounts_)
+        if (account.number == number)
+            account.password = password;
+}
+
+void IMServer::setReachable(bool reachable)
+{
+    if (reachable == server_.isListening())
+        return;
+    if (reachable)
+        server_.listen(QHostAddress::LocalHost, port_);
+    else
+        server_.close();
+}
+
+bool IMServer::holdsSession(const IMSession* session) const
+{
+    for (const auto& held : sessions_)
+        if (held.get() == session)
+            return true;
+    return false;
 }
 
 void IMServer::setHandler(std::uint32_t type, Handler handler)
@@ -72,6 +100,21 @@ void IMServer::handleLogin(IMSession& session, const IMFrame& frame)
         session.send(9);
         return;
     }
+    if (verdictDelay_ > fnd::Duration(0) && verdict_ != Verdict::Refused && verdict_ != Verdict::RefusedDetail) {
+        IMSession* held = &session;
+        std::weak_ptr<int> alive = lifetime_;
+        fnd::dispatchAfter(verdictDelay_, [this, alive, held, account = *account] {
+            if (!alive.expired() && holdsSession(held) && held->isOpen())
+                sendVerdict(*held, account);
+        });
+        return;
+    }
+    sendVerdict(session, *account);
+}
+
+void IMServer::sendVerdict(IMSession& session, const IMAccount& acceptedAccount)
+{
+    const IMAccount* account = &acceptedAccount;
     switch (verdict_) {
     case Verdict::LoginOk: {
         SrvLoginOkGeneric ok;

@@ -5,6 +5,8 @@
 #include "tests/peer/LoginCheck.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <QSslServer>
 
 #include <cstdint>
@@ -41,9 +43,12 @@ public:
     IMServer(const IMServer&) = delete;
     IMServer& operator=(const IMServer&) = delete;
 
-    quint16 port() const { return server_.serverPort(); }
+    // The listening port; it stays the same while the server is unreachable.
+    quint16 port() const { return port_; }
 
     void addAccount(IMAccount account) { accounts_.push_back(std::move(account)); }
+    // The account's password changes on the server: logins with the old one are refused.
+    void setAccountPassword(std::int32_t number, const QString& password);
     const std::vector<IMAccount>& accounts() const { return accounts_; }
 
     // The welcome sent on each new connection: its seed and, for Modern, an optional magic key.
@@ -56,6 +61,14 @@ public:
     // A server that accepts every login and then drops the connection at once (after the
     // verdict and the login observers), as a failing server farm does.
     void setClosesEverySessionAfterLogin(bool closes) { closesAfterLogin_ = closes; }
+
+    // An unreachable server takes no connections (each is refused at once) until it is made
+    // reachable again, on the same port.
+    void setReachable(bool reachable);
+    bool isReachable() const { return server_.isListening(); }
+    // An accepted login gets its verdict this long after it arrived, on the shared clock (a
+    // manual clock in tests); refusals are answered at once.
+    void setVerdictDelay(fnd::Duration delay) { verdictDelay_ = delay; }
 
     void setHandler(std::uint32_t type, Handler handler);
     // Called after each accepted login (once its verdict is sent), in the order added.
@@ -78,8 +91,14 @@ public:
 
 private:
     void handleLogin(IMSession& session, const IMFrame& frame);
+    void sendVerdict(IMSession& session, const IMAccount& account);
+    bool holdsSession(const IMSession* session) const;
 
     QSslServer server_;
+    quint16 port_ = 0;
+    fnd::Duration verdictDelay_{0};
+    // Watched by delayed verdicts: a server that is gone sends nothing.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::vector<std::unique_ptr<IMSession>> sessions_;
     std::map<std::uint32_t, Handler> handlers_;
     std::vector<IMAccount> accounts_;

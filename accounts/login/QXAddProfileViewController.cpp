@@ -1,0 +1,514 @@
+#include "accounts/login/QXAddProfileViewController.h"
+
+#include "accounts/login/QXLoginChrome.h"
+#include "accounts/login/QXLoginErrors.h"
+#include "accounts/login/QXLoginViewController.h"
+
+#include "accounts/QXContextApplication.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXProfileManager.h"
+
+#include "Framework/QXFramework/QXLicences/UIViewController+QXHierarchy.h"
+#include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "protocol/QXClient.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kKeyboardAnimationDuration = 0.25;
+
+// The QX number a login stands for, or 0 when it is an e-mail address. Only a login made of
+// digits alone is a number: an address that begins with digits stays an address.
+quint32 qxNumberOfLogin(const QString& login)
+{
+    for (const QChar c : login)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const quint32 number = login.toUInt(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+std::shared_ptr<QXAddProfileViewController> QXAddProfileViewController::initWithProfileManager(
+    std::shared_ptr<QXProfileManager> profileManager)
+{
+    auto controller = std::shared_ptr<QXAddProfileViewController>(new QXAddProfileViewController());
+    controller->profileManager_ = std::move(profileManager);
+    if (const auto application = QXContextMutable::application())
+        controller->context_ = application->contextWithProfile(controller->profileManager_->emptyProfile());
+    controller->registerForKeyboardNotifications();
+    return controller;
+}
+
+std::shared_ptr<QXAddProfileViewController> QXAddProfileViewController::initWithContext(std::shared_ptr<QXContextMutable> context)
+{
+    auto controller = std::shared_ptr<QXAddProfileViewController>(new QXAddProfileViewController());
+    controller->context_ = std::move(context);
+    controller->registerForKeyboardNotifications();
+    return controller;
+}
+
+QXAddProfileViewController::QXAddProfileViewController() = default;
+
+QXAddProfileViewController::~QXAddProfileViewController()
+{
+    if (const auto client = observedClient_.lock())
+        client->removeDelegate(this);
+    if (indicatorTaken_)
+        if (const auto application = QXContextMutable::application())
+            application->setNetworkActivityIndicatorVisible(false);
+    if (lockView_) {
+        lockView_->removeFromSuperview();
+        delete lockView_;
+    }
+}
+
+std::shared_ptr<QXAddProfileViewController> QXAddProfileViewController::self()
+{
+    return std::static_pointer_cast<QXAddProfileViewController>(shared_from_this());
+}
+
+std::shared_ptr<QXProfile> QXAddProfileViewController::profile() const
+{
+    return context_ ? context_->profile() : nullptr;
+}
+
+void QXAddProfileViewController::registerForKeyboardNotifications()
+{
+    if (registeredForKeyboardNotifications_)
+        return;
+    registeredForKeyboardNotifications_ = true;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    std::weak_ptr<QXAddProfileViewController> weak = self();
+    keyboardWillShowObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(ui::KeyboardWillShowNotification, nullptr, [weak](const fnd::Notification& n) {
+            if (const auto strong = weak.lock())
+                strong->keyboardWillShow(n);
+        }));
+    keyboardWillHideObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(ui::KeyboardWillHideNotification, nullptr, [weak](const fnd::Notification& n) {
+            if (const auto strong = weak.lock())
+                strong->keyboardWillHide(n);
+        }));
+}
+
+// ---- Views --------------------------------------------------------------------------------
+
+ui::TextField* QXAddProfileViewController::makeField(const QRectF& frame, const QString& placeholder)
+{
+    auto* field = new ui::TextField(frame);
+    field->setAutoresizingMask(ui::View::FlexibleWidth);
+    field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
+    field->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
+    field->setBackgroundColor(ui::Color::whiteColor());
+    field->setFont(ui::Font::systemFontOfSize(14));
+    field->layer()->setBorderWidth(0.5);
+    field->layer()->setBorderColor(ui::Color::colorWithWhiteAlpha(200.0 / 255.0, 1));
+    field->setReturnKeyType(ui::ReturnKeyType::Done);
+    auto* padding = new ui::View(QRectF(0, 0, 10, frame.height()));
+    padding->setBackgroundColor(ui::Color::clearColor());
+    padding->setOpaque(false);
+    field->setLeftView(padding);
+    field->setLeftViewMode(ui::TextFieldViewMode::Always);
+    field->setPlaceholder(placeholder);
+    return field;
+}
+
+void QXAddProfileViewController::loadView()
+{
+    const QRectF bounds = ui::Screen::mainScreen().bounds();
+    const qreal width = bounds.width();
+    const auto current = profile();
+    const bool newAccount = current && current->isEditable();
+
+    auto* root = new ui::View(bounds);
+    root->setBackgroundColor(ui::Color::blackColor());
+    root->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    backgroundImageView_ = new ui::ImageView(QRectF(QPointF(), bounds.size()));
+    backgroundImageView_->setImage(loginThemeImage(kQXThemeLoginBackgroundPortraitImage));
+    backgroundImageView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    root->addSubview(backgroundImageView_);
+
+    navigationBar_ = loginBar(width);
+    titleLabel_ = new ui::Label(QRectF(0, -2, width, kQXLoginBarHeight));
+    titleLabel_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
+    titleLabel_->setText(fnd::localizedString(newAccount ? QStringLiteral("Dodaj konto") : QStringLiteral("QX")));
+    titleLabel_->setTextColor(ui::Color::whiteColor());
+    titleLabel_->setFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
+    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel_->setBackgroundColor(ui::Color::clearColor());
+    titleLabel_->setOpaque(false);
+    titleLabel_->setShadowColor(ui::Color::blackColor());
+    titleLabel_->setShadowOffset(QSizeF(0, 1));
+    navigationBar_->addSubview(titleLabel_);
+
+    std::weak_ptr<QXAddProfileViewController> weak = self();
+    if (shouldDisplayCancelButton_) {
+        cancelButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Anuluj")), QRectF(0, 0, 70, kQXLoginBarHeight),
+                                       loginBarButtonTitleColor());
+        cancelButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
+            if (const auto strong = weak.lock())
+                strong->cancelButtonPressed();
+        }, ui::ControlEvent::TouchUpInside);
+        navigationBar_->addSubview(cancelButton_);
+        navigationBar_->addSubview(loginBarButtonLine(QRectF(70, 0, 2, kQXLoginBarHeight), 0, ui::View::FlexibleRightMargin));
+    }
+    loginButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Zaloguj")),
+                                  QRectF(width - 70, 0, 70, kQXLoginBarHeight), ui::Color::rgb255(60, 200, 240));
+    loginButton_->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    loginButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
+        if (const auto strong = weak.lock())
+            strong->loginButtonPressed();
+    }, ui::ControlEvent::TouchUpInside);
+    navigationBar_->addSubview(loginButton_);
+    navigationBar_->addSubview(loginBarButtonLine(QRectF(width - 72, 0, 2, kQXLoginBarHeight), 1, ui::View::FlexibleLeftMargin));
+    root->addSubview(navigationBar_);
+
+    shadowView_ = new QXShadowView(QRectF(0, kQXLoginBarHeight, width, 3));
+    shadowView_->setAutoresizingMask(ui::View::FlexibleWidth);
+    root->addSubview(shadowView_);
+
+    contentView_ = new ui::View(QRectF(0, kQXLoginBarHeight, width, bounds.height() - kQXLoginBarHeight));
+    contentView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    contentView_->setBackgroundColor(ui::Color::clearColor());
+    contentView_->setOpaque(false);
+    root->insertSubviewBelowSubview(contentView_, navigationBar_);
+
+    scrollView_ = new ui::ScrollView(contentView_->bounds());
+    scrollView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    scrollView_->setBackgroundColor(ui::Color::clearColor());
+    scrollView_->setOpaque(false);
+    contentView_->addSubview(scrollView_);
+
+    const ui::Image logo = ui::Image::imageNamed(QStringLiteral("qx_logo_registered.png"));
+    logoImageView_ = new ui::ImageView(logo);
+    logoImageView_->setFrame(QRectF(std::round((width - logo.size().width()) / 2), 20, logo.size().width(),
+                                    logo.size().height()));
+    logoImageView_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
+    scrollView_->addSubview(logoImageView_);
+
+    const qreal fieldWidth = std::round(scrollView_->bounds().width() - 70);
+    uinTextField_ = makeField(QRectF(35, logoImageView_->frame().bottom() + 20, fieldWidth, 35),
+                              fnd::localizedString(QStringLiteral("Numer QX lub e-mail")));
+    uinTextField_->setKeyboardType(ui::KeyboardType::EmailAddress);
+    scrollView_->addSubview(uinTextField_);
+    passwordTextField_ = makeField(QRectF(35, uinTextField_->frame().bottom() + 10, fieldWidth, 35),
+                                   fnd::localizedString(QStringLiteral("Hasło")));
+    passwordTextField_->setSecureTextEntry(true);
+    scrollView_->addSubview(passwordTextField_);
+    scrollView_->setContentSize(QSizeF(width, passwordTextField_->frame().bottom() + 10));
+
+    setView(root);
+}
+
+void QXAddProfileViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    const auto current = profile();
+    if (!current)
+        return;
+    if (current->isEditable()) {
+        if (shouldPresentKeyboard_)
+            uinTextField_->becomeFirstResponder();
+        return;
+    }
+    uinTextField_->setText(current->qxId());
+    uinTextField_->setEnabled(false);
+    if (shouldPresentKeyboard_)
+        passwordTextField_->becomeFirstResponder();
+}
+
+bool QXAddProfileViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation)
+{
+    if (backgroundImageView_)
+        backgroundImageView_->setImage(loginBackgroundImage(orientation));
+    return orientation != ui::InterfaceOrientation::PortraitUpsideDown;
+}
+
+// ---- Keyboard -----------------------------------------------------------------------------
+
+void QXAddProfileViewController::keyboardWillShow(const fnd::Notification& notification)
+{
+    if (!isViewLoaded())
+        return;
+    const QRectF end = notification.userInfo.value(ui::KeyboardFrameEndUserInfoKey).toRectF();
+    const qreal keyboardHeight = view()->convertRectFromView(end, nullptr).height();
+    // The two fields are centred in what the keyboard leaves visible; the logo makes room.
+    const qreal loginTop = uinTextField_->frame().top();
+    const qreal fieldsHeight = passwordTextField_->frame().bottom() - loginTop;
+    const qreal offset = loginTop - ((scrollView_->bounds().height() - keyboardHeight) - fieldsHeight) / 2;
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        kKeyboardAnimationDuration, 0, ui::AnimationOption::BeginFromCurrentState,
+        [this, keyboardHeight, offset] {
+            ui::EdgeInsets insets;
+            insets.bottom = keyboardHeight;
+            scrollView_->setContentInset(insets);
+            scrollView_->setScrollIndicatorInsets(insets);
+            scrollView_->setContentOffset(QPointF(0, offset));
+            scrollView_->setScrollEnabled(false);
+            logoImageView_->setAlpha(0);
+        },
+        nullptr);
+}
+
+void QXAddProfileViewController::keyboardWillHide(const fnd::Notification&)
+{
+    if (!isViewLoaded())
+        return;
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        kKeyboardAnimationDuration, 0, ui::AnimationOption::BeginFromCurrentState,
+        [this] {
+            scrollView_->setContentInset(ui::EdgeInsets());
+            scrollView_->setScrollIndicatorInsets(ui::EdgeInsets());
+            scrollView_->setScrollEnabled(true);
+            logoImageView_->setAlpha(1);
+        },
+        nullptr);
+}
+
+// ---- Starting an attempt ------------------------------------------------------------------
+
+void QXAddProfileViewController::loginButtonPressed()
+{
+    uinTextField_->resignFirstResponder();
+    passwordTextField_->resignFirstResponder();
+    startAttempt();
+}
+
+bool QXAddProfileViewController::textFieldShouldReturn(ui::TextField* textField)
+{
+    textField->resignFirstResponder();
+    startAttempt();
+    return false;
+}
+
+void QXAddProfileViewController::startAttempt()
+{
+    // No push service reaches a desktop client: the question is taken as answered, with push
+    // notifications left as they are.
+    const auto defaults = fnd::UserDefaults::standardUserDefaults();
+    if (!defaults->boolForKey(kQXPushNotificationsQuestionDisplayedKey)) {
+        defaults->setBoolForKey(true, kQXPushNotificationsQuestionDisplayedKey);
+        defaults->synchronize();
+    }
+    signInAction();
+}
+
+bool QXAddProfileViewController::isAttemptRunning() const
+{
+    return lockView_ && lockView_->superview();
+}
+
+bool QXAddProfileViewController::profileWithNumberExists(const QString& login) const
+{
+    if (!profileManager_)
+        return false;
+    const bool number = qxNumberOfLogin(login) != 0;
+    for (const auto& saved : profileManager_->profiles()) {
+        if (saved->isEditable())
+            continue;
+        if (number ? saved->qxId() == login : saved->email() == login)
+            return true;
+    }
+    return false;
+}
+
+void QXAddProfileViewController::signInAction()
+{
+    const auto current = profile();
+    if (!current)
+        return;
+    const auto application = QXContextMutable::application();
+
+    ++attempt_;
+    loginFailedWrongPass_ = false;
+    attemptFailed_ = false;
+    if (!lockView_) {
+        lockView_ = new ui::View(ui::Screen::mainScreen().bounds());
+        lockView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.01));
+    }
+    if (ui::Window* window = view()->window())
+        window->addSubview(lockView_);
+    if (application && !indicatorTaken_) {
+        indicatorTaken_ = true;
+        application->setNetworkActivityIndicatorVisible(true);
+    }
+
+    // The login as it will be stored: blanks and line breaks at either end do not count.
+    const QString login = uinTextField_->text().trimmed();
+    const QString password = passwordTextField_->text();
+    if (current->isEditable() && profileWithNumberExists(login)) {
+        endAttempt();
+        showLoginAlert(fnd::localizedString(QStringLiteral("Profil o takim numerze już istnieje.")));
+        return;
+    }
+    if (application && !application->checkVersions()) {
+        endAttempt();
+        return;
+    }
+    if (login.isEmpty() || password.isEmpty()) {
+        endAttempt();
+        showLoginAlert(fnd::localizedString(login.isEmpty() ? QStringLiteral("Wpisz login") : QStringLiteral("Wpisz hasło")));
+        return;
+    }
+    if (qxNumberOfLogin(login) != 0) {
+        if (login != current->qxId())
+            current->setQxId(login);
+    } else if (login != current->email()) {
+        current->setEmail(login);
+    }
+    if (password != current->qxPassword())
+        current->setQxPassword(password);
+
+    if (current->isAuthorized()) {
+        endAttempt();
+        didFinishLoginWithProfile(current);
+        return;
+    }
+    const auto client = context_->client();
+    if (!client) {
+        endAttempt();
+        didFailLoginWithProfileError(current, std::nullopt);
+        return;
+    }
+    current->loginByAppWithStatusCode(loginStartStatusCode());
+    // Observed after the profile, so the profile has taken in the outcome before it is reported.
+    client->addDelegate(std::static_pointer_cast<QXClientDelegate>(self()));
+    observedClient_ = client;
+}
+
+void QXAddProfileViewController::endAttempt()
+{
+    if (lockView_)
+        lockView_->removeFromSuperview();
+    if (indicatorTaken_) {
+        indicatorTaken_ = false;
+        if (const auto application = QXContextMutable::application())
+            application->setNetworkActivityIndicatorVisible(false);
+    }
+    if (const auto client = observedClient_.lock())
+        client->removeDelegate(this);
+    observedClient_.reset();
+}
+
+// ---- Outcome of the connection ------------------------------------------------------------
+
+void QXAddProfileViewController::clientDidNotLogin(QXClient&)
+{
+    loginFailedWrongPass_ = true;
+    // A refusal is reported when the disconnection that follows it arrives. A client that has
+    // closed the connection as it reported the refusal announces no disconnection: then the
+    // refusal ends the attempt on the next turn, so the form never stays locked.
+    std::weak_ptr<QXAddProfileViewController> weak = self();
+    const quint64 attempt = attempt_;
+    fnd::dispatchMain([weak, attempt] {
+        const auto strong = weak.lock();
+        if (strong && strong->attempt_ == attempt && strong->loginFailedWrongPass_ && strong->observedClient_.lock())
+            strong->refusalEnded();
+    });
+}
+
+void QXAddProfileViewController::refusalEnded()
+{
+    endAttempt();
+    loginFailedWrongPass_ = false;
+    didFailLoginWithProfileError(profile(), badPasswordError());
+}
+
+void QXAddProfileViewController::clientDidNotConnectWithError(QXClient&, const QString&)
+{
+    if (loginFailedWrongPass_)
+        return;
+    endAttempt();
+    didFailLoginWithProfileError(profile(), noNetworkError());
+}
+
+void QXAddProfileViewController::clientDidDisconnect(QXClient&)
+{
+    if (loginFailedWrongPass_) {
+        refusalEnded();
+        return;
+    }
+    // The client reports a failed connection attempt as a disconnection too; while another
+    // attempt follows, the sign-in is still running.
+    if (std::exchange(attemptFailed_, false))
+        return;
+    // Without a refusal the attempt ends silently: the form is usable again.
+    endAttempt();
+}
+
+void QXAddProfileViewController::clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>&)
+{
+    // Only said when no attempt follows: as "no connection could be made".
+    attemptFailed_ = false;
+    clientDidNotConnectWithError(client, QString());
+}
+
+void QXAddProfileViewController::clientReconnectAttemptOutOf(QXClient&, qint32, qint32)
+{
+    attemptFailed_ = false;
+}
+
+void QXAddProfileViewController::clientReconnectAttemptFailureOutOf(QXClient&, qint32, qint32)
+{
+    attemptFailed_ = true;
+}
+
+void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient&, qint32)
+{
+    endAttempt();
+    didFinishLoginWithProfile(profile());
+}
+
+void QXAddProfileViewController::didFinishLoginWithProfile(const std::shared_ptr<QXProfile>& signedIn)
+{
+    if (!signedIn)
+        return;
+    if (signedIn->isEditable()) {
+        signedIn->setEditable(false);
+        signedIn->setName(signedIn->qxId());
+    }
+    if (auto* login = dynamic_cast<QXLoginViewController*>(parentOrPresentingViewController(this)))
+        login->didFinishLoginWithProfile(signedIn);
+}
+
+void QXAddProfileViewController::didFailLoginWithProfileError(const std::shared_ptr<QXProfile>& failed,
+                                                              const std::optional<fnd::Error>& error)
+{
+    QString message;
+    if (!error)
+        message = QStringLiteral("Nieznany błąd.");
+    else if (error->code == kQXLoginBadPasswordErrorCode)
+        message = failed && failed->isEditable() ? QStringLiteral("Niepoprawny login lub hasło.")
+                                                 : QStringLiteral("Wpisz swoje hasło.");
+    else
+        message = QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego.");
+    showLoginAlert(fnd::localizedString(message));
+}
+
+void QXAddProfileViewController::cancelButtonPressed()
+{
+    const auto current = profile();
+    if (profileManager_ && current && current->isEditable())
+        profileManager_->deleteProfile(current);
+    if (ui::ViewController* presenter = parentOrPresentingViewController(this))
+        presenter->dismissModalViewControllerAnimated(true);
+}

@@ -1,0 +1,521 @@
+#include "accounts/login/QXLoginViewController.h"
+
+#include "accounts/login/QXAddProfileViewController.h"
+#include "accounts/login/QXLoginChrome.h"
+#include "accounts/login/QXLoginErrors.h"
+#include "accounts/login/QXLoginProfileTableViewCell.h"
+
+#include "accounts/QXContextApplication.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXProfileManager.h"
+
+#include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TableView.h"
+#include "protocol/QXClient.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const ui::Color kEditingTitleColor = ui::Color::rgb255(60, 200, 240);
+
+} // namespace
+
+// ---- The screen ---------------------------------------------------------------------------
+
+std::shared_ptr<QXLoginViewController> QXLoginViewController::initWithProfileManager(
+    std::shared_ptr<QXProfileManager> profileManager)
+{
+    auto controller = std::shared_ptr<QXLoginViewController>(new QXLoginViewController(std::move(profileManager)));
+    controller->context_ = controller->contextWithProfile(controller->profileManager_->activeProfile());
+    return controller;
+}
+
+QXLoginViewController::QXLoginViewController(std::shared_ptr<QXProfileManager> profileManager)
+    : profileManager_(std::move(profileManager))
+{
+}
+
+QXLoginViewController::~QXLoginViewController()
+{
+    stopObservingClient();
+    if (indicatorTaken_)
+        if (const auto application = QXContextMutable::application())
+            application->setNetworkActivityIndicatorVisible(false);
+}
+
+std::shared_ptr<QXLoginViewController> QXLoginViewController::self()
+{
+    return std::static_pointer_cast<QXLoginViewController>(shared_from_this());
+}
+
+std::shared_ptr<QXContextMutable> QXLoginViewController::contextWithProfile(const std::shared_ptr<QXProfile>& profile) const
+{
+    const auto application = QXContextMutable::application();
+    return application && profile ? application->contextWithProfile(profile) : nullptr;
+}
+
+std::vector<std::shared_ptr<QXProfile>> QXLoginViewController::notEditableProfiles() const
+{
+    std::vector<std::shared_ptr<QXProfile>> saved;
+    for (const auto& profile : profileManager_->profiles())
+        if (!profile->isEditable())
+            saved.push_back(profile);
+    std::stable_sort(saved.begin(), saved.end(),
+                     [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
+    return saved;
+}
+
+// ---- Views --------------------------------------------------------------------------------
+
+void QXLoginViewController::loadView()
+{
+    const QRectF bounds = ui::Screen::mainScreen().bounds();
+    auto* root = new ui::View(bounds);
+    root->setBackgroundColor(ui::Color::blackColor());
+    root->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+
+    backgroundImageView_ = new ui::ImageView(QRectF(QPointF(), bounds.size()));
+    backgroundImageView_->setImage(loginThemeImage(kQXThemeLoginBackgroundPortraitImage));
+    backgroundImageView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    root->addSubview(backgroundImageView_);
+
+    const qreal width = bounds.width();
+    navigationBar_ = loginBar(width);
+    editButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Edytuj")), QRectF(0, 0, 70, kQXLoginBarHeight),
+                                 loginBarButtonTitleColor());
+    std::weak_ptr<QXLoginViewController> weak = self();
+    editButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
+        if (const auto strong = weak.lock())
+            strong->editButtonPressed();
+    }, ui::ControlEvent::TouchUpInside);
+    navigationBar_->addSubview(editButton_);
+    navigationBar_->addSubview(loginBarButtonLine(QRectF(70, 0, 2, kQXLoginBarHeight), 0, ui::View::FlexibleRightMargin));
+
+    addButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Dodaj")), QRectF(width - 70, 0, 70, kQXLoginBarHeight),
+                                loginBarButtonTitleColor());
+    addButton_->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    addButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
+        if (const auto strong = weak.lock())
+            strong->addButtonPressed();
+    }, ui::ControlEvent::TouchUpInside);
+    navigationBar_->addSubview(addButton_);
+    navigationBar_->addSubview(loginBarButtonLine(QRectF(width - 72, 0, 2, kQXLoginBarHeight), 1, ui::View::FlexibleLeftMargin));
+
+    const ui::Image logotype = loginThemeImage(kQXThemeQXLogotypeImage);
+    auto* logotypeView = new ui::ImageView(logotype);
+    const QSizeF logotypeSize = logotype.size();
+    logotypeView->setFrame(QRectF(std::round((width - logotypeSize.width()) / 2),
+                                  std::round((kQXLoginBarHeight - logotypeSize.height()) / 2), logotypeSize.width(),
+                                  logotypeSize.height()));
+    logotypeView->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
+                                      | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
+    navigationBar_->addSubview(logotypeView);
+    root->addSubview(navigationBar_);
+
+    shadowView_ = new QXShadowView(QRectF(0, kQXLoginBarHeight, width, 3));
+    shadowView_->setAutoresizingMask(ui::View::FlexibleWidth);
+    root->addSubview(shadowView_);
+
+    contentView_ = new ui::View(QRectF(0, kQXLoginBarHeight, width, bounds.height() - kQXLoginBarHeight));
+    contentView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    contentView_->setBackgroundColor(ui::Color::clearColor());
+    contentView_->setOpaque(false);
+    root->insertSubviewBelowSubview(contentView_, navigationBar_);
+
+    tableView_ = new ui::TableView(contentView_->bounds(), ui::TableViewStyle::Plain);
+    tableView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    tableView_->setBackgroundColor(ui::Color::clearColor());
+    tableView_->setOpaque(false);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setRowHeight(kRowHeight);
+    tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    horizontalSwipe_ = std::make_shared<ui::SwipeGestureRecognizer>(self(), [weak](ui::GestureRecognizer*) {
+        if (const auto strong = weak.lock())
+            strong->horizontalSwipe();
+    });
+    horizontalSwipe_->setDirection(ui::SwipeGestureRecognizer::Left | ui::SwipeGestureRecognizer::Right);
+    horizontalSwipe_->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self()));
+    tableView_->addGestureRecognizer(horizontalSwipe_);
+
+    logoHeaderView_ = new ui::View(QRectF(0, 0, width, kLogoHeaderHeight));
+    logoHeaderView_->setClipsToBounds(true);
+    logoHeaderView_->setBackgroundColor(ui::Color::clearColor());
+    logoHeaderView_->setOpaque(false);
+    const ui::Image logo = ui::Image::imageNamed(QStringLiteral("qx_logo_registered.png"));
+    logoImageView_ = new ui::ImageView(logo);
+    logoImageView_->setFrame(QRectF(std::round((width - logo.size().width()) / 2),
+                                    std::round((kLogoHeaderHeight - logo.size().height()) / 2), logo.size().width(),
+                                    logo.size().height()));
+    logoImageView_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
+    logoHeaderView_->addSubview(logoImageView_);
+    tableView_->setTableHeaderView(logoHeaderView_);
+    contentView_->addSubview(tableView_);
+
+    setView(root);
+}
+
+void QXLoginViewController::viewDidLoad()
+{
+    setEditButtonEditingLook(tableView_->isEditing());
+}
+
+void QXLoginViewController::setEditButtonEditingLook(bool editing)
+{
+    editButton_->setTitleForState(fnd::localizedString(editing ? QStringLiteral("Gotowe") : QStringLiteral("Edytuj")),
+                                  ui::ControlStateFlag::Normal);
+    editButton_->setTitleColorForState(editing ? kEditingTitleColor : loginBarButtonTitleColor(),
+                                       ui::ControlStateFlag::Normal);
+    editButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateFlag::Highlighted);
+}
+
+void QXLoginViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    tableView_->reloadData();
+    if (notEditableProfiles().empty())
+        presentAddProfileViewControllerAnimatedWithCancelButtonVisibleAndKeyboardPresentedAutomatically(false, false,
+                                                                                                         false);
+}
+
+// ---- Rotation -----------------------------------------------------------------------------
+
+bool QXLoginViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation)
+{
+    if (backgroundImageView_)
+        backgroundImageView_->setImage(loginBackgroundImage(orientation));
+    return orientation != ui::InterfaceOrientation::PortraitUpsideDown;
+}
+
+void QXLoginViewController::willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation, double)
+{
+    previousOrientation_ = interfaceOrientation();
+    offset_ = tableView_->contentOffset().y();
+}
+
+void QXLoginViewController::willAnimateRotationToInterfaceOrientationDuration(ui::InterfaceOrientation orientation,
+                                                                             double)
+{
+    const qreal headerHeight = logoHeaderView_->frame().height();
+    if (!isLandscapeOrientation(previousOrientation_) && isLandscapeOrientation(orientation)) {
+        if (offset_ <= headerHeight)
+            tableView_->setContentOffsetAnimated(QPointF(0, 140), true);
+        // Rows that do not fill the turned table may still scroll the logo away.
+        const qreal tableHeight = tableView_->bounds().height();
+        const qreal rowsHeight = tableView_->contentSize().height() - headerHeight;
+        ui::EdgeInsets insets = tableView_->contentInset();
+        insets.bottom = rowsHeight < tableHeight ? tableHeight - rowsHeight - 20 : 0;
+        tableView_->setContentInset(insets);
+    } else if (isLandscapeOrientation(previousOrientation_) && !isLandscapeOrientation(orientation)) {
+        if (offset_ <= headerHeight)
+            tableView_->setContentOffsetAnimated(QPointF(0, 0), true);
+        tableView_->setContentInset(ui::EdgeInsets());
+    }
+}
+
+// ---- Table --------------------------------------------------------------------------------
+
+qsizetype QXLoginViewController::tableViewNumberOfRowsInSection(ui::TableView*, qsizetype)
+{
+    return qsizetype(notEditableProfiles().size());
+}
+
+ui::TableViewCell* QXLoginViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                        const ui::IndexPath& indexPath)
+{
+    auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) {
+        cell = new QXLoginProfileTableViewCell(ui::TableViewCellStyle::Default, kCellIdentifier);
+        cell->setDelegate(std::static_pointer_cast<QXLoginProfileTableViewCellDelegate>(self()));
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    const auto profiles = notEditableProfiles();
+    if (indexPath.row() < qsizetype(profiles.size())) {
+        const auto& profile = profiles[size_t(indexPath.row())];
+        cell->setLabelText(profile->name());
+        const auto application = QXContextMutable::application();
+        cell->setAvatar(application ? application->cachedAvatarForUinSize(profile->qxId(), QSizeF(30, 30)) : ui::Image());
+    }
+    cell->setIndexPath(indexPath);
+    cell->setEditing(tableView->isEditing());
+    return cell;
+}
+
+std::optional<ui::IndexPath> QXLoginViewController::tableViewWillSelectRowAtIndexPath(ui::TableView*,
+                                                                                     const ui::IndexPath& indexPath)
+{
+    view()->setUserInteractionEnabled(false);
+    return indexPath;
+}
+
+void QXLoginViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath)
+{
+    if (auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(tableView->cellForRowAtIndexPath(indexPath)))
+        cell->showSpinnerAnimated(true);
+    signInActionWithIndex(indexPath.row());
+}
+
+void QXLoginViewController::tableViewWillBeginEditingRowAtIndexPath(ui::TableView*, const ui::IndexPath&)
+{
+    setEditButtonEditingLook(true);
+}
+
+void QXLoginViewController::tableViewDidEndEditingRowAtIndexPath(ui::TableView*, const ui::IndexPath&)
+{
+    selectedIndexPath_ = ui::IndexPath();
+    setEditButtonEditingLook(false);
+}
+
+void QXLoginViewController::tableViewCommitEditingStyleForRowAtIndexPath(ui::TableView*, ui::TableViewCellEditingStyle style,
+                                                                         const ui::IndexPath& indexPath)
+{
+    if (style == ui::TableViewCellEditingStyle::Delete) {
+        deleteProfileAtIndexPath(indexPath);
+        return;
+    }
+    if (notEditableProfiles().empty()) {
+        leaveEditModeAnimated();
+        presentAddProfileViewControllerAnimatedWithCancelButtonVisibleAndKeyboardPresentedAutomatically(true, false, true);
+    }
+}
+
+// ---- Signing in ---------------------------------------------------------------------------
+
+void QXLoginViewController::signInActionWithIndex(qsizetype index)
+{
+    const auto profiles = notEditableProfiles();
+    if (index < 0 || index >= qsizetype(profiles.size())) {
+        view()->setUserInteractionEnabled(true);
+        return;
+    }
+    const auto profile = profiles[size_t(index)];
+    const auto application = QXContextMutable::application();
+    if (application && !application->checkVersions()) {
+        const ui::IndexPath path(index, 0);
+        tableView_->deselectRowAtIndexPathAnimated(path, true);
+        if (auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(tableView_->cellForRowAtIndexPath(path)))
+            cell->hideSpinnerAnimated(true);
+        view()->setUserInteractionEnabled(true);
+        return;
+    }
+    context_ = contextWithProfile(profile);
+    if (profile->isAuthorized()) {
+        didFinishLoginWithProfile(profile);
+        return;
+    }
+    const auto client = context_ ? context_->client() : nullptr;
+    if (!client) {
+        endSignIn();
+        didFailLoginWithProfileError(profile, std::nullopt);
+        return;
+    }
+    if (application && !indicatorTaken_) {
+        indicatorTaken_ = true;
+        application->setNetworkActivityIndicatorVisible(true);
+    }
+    profile->loginByAppWithStatusCode(loginStartStatusCode());
+    // Observed after the profile, so the profile has taken in the outcome before it is reported.
+    stopObservingClient();
+    client->addDelegate(std::static_pointer_cast<QXClientDelegate>(self()));
+    observedClient_ = client;
+}
+
+void QXLoginViewController::stopObservingClient()
+{
+    if (const auto client = observedClient_.lock())
+        client->removeDelegate(this);
+    observedClient_.reset();
+}
+
+void QXLoginViewController::endSignIn()
+{
+    if (indicatorTaken_) {
+        indicatorTaken_ = false;
+        if (const auto application = QXContextMutable::application())
+            application->setNetworkActivityIndicatorVisible(false);
+    }
+    if (isViewLoaded())
+        view()->setUserInteractionEnabled(true);
+    stopObservingClient();
+}
+
+void QXLoginViewController::clientDidLoginWithQXNumber(QXClient&, qint32)
+{
+    endSignIn();
+    if (context_)
+        didFinishLoginWithProfile(context_->profile());
+}
+
+void QXLoginViewController::clientDidNotLogin(QXClient&)
+{
+    endSignIn();
+    didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, badPasswordError());
+}
+
+void QXLoginViewController::clientDidNotConnectWithError(QXClient&, const QString&)
+{
+    endSignIn();
+    didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, noNetworkError());
+}
+
+void QXLoginViewController::clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>&)
+{
+    clientDidNotConnectWithError(client, QString());
+}
+
+void QXLoginViewController::didFinishLoginWithProfile(const std::shared_ptr<QXProfile>& profile)
+{
+    if (!profile)
+        return;
+    if (profile->isEditable()) {
+        profile->setEditable(false);
+        profile->setName(profile->qxId());
+    }
+    if (const auto delegate = delegate_.lock())
+        delegate->loginViewControllerDidLoginWithProfile(this, profile);
+}
+
+void QXLoginViewController::didFailLoginWithProfileError(const std::shared_ptr<QXProfile>&,
+                                                         const std::optional<fnd::Error>& error)
+{
+    hideAllSpinnersAnimated(true);
+    if (isViewLoaded())
+        tableView_->deselectRowAtIndexPathAnimated(tableView_->indexPathForSelectedRow(), true);
+    if (error && error->code == kQXLoginBadPasswordErrorCode) {
+        showLoginAlert(fnd::localizedString(QStringLiteral("Niepoprawne hasło.")),
+                       std::static_pointer_cast<ui::AlertViewDelegate>(self()), kWrongPasswordAlertTag);
+        return;
+    }
+    showLoginAlert(error ? error->description : fnd::localizedString(QStringLiteral("Nieznany błąd.")));
+}
+
+void QXLoginViewController::hideAllSpinnersAnimated(bool animated)
+{
+    if (!isViewLoaded())
+        return;
+    const qsizetype rows = tableView_->numberOfRowsInSection(0);
+    for (qsizetype row = 0; row < rows; ++row)
+        if (auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(tableView_->cellForRowAtIndexPath(ui::IndexPath(row, 0))))
+            cell->hideSpinnerAnimated(animated);
+}
+
+void QXLoginViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype)
+{
+    if (alert->tag() == kWrongPasswordAlertTag)
+        presentAddProfileViewControllerAnimatedWithContext(context_);
+}
+
+// ---- The add-profile screen ---------------------------------------------------------------
+
+void QXLoginViewController::presentAddProfileViewControllerAnimatedWithCancelButtonVisibleAndKeyboardPresentedAutomatically(
+    bool animated, bool cancelButtonVisible, bool keyboardPresentedAutomatically)
+{
+    context_.reset();
+    auto addProfile = QXAddProfileViewController::initWithProfileManager(profileManager_);
+    addProfile->setShouldDisplayCancelButton(cancelButtonVisible);
+    addProfile->setShouldPresentKeyboardPresentKeyboard(keyboardPresentedAutomatically);
+    presentModalViewControllerAnimated(addProfile, animated);
+}
+
+void QXLoginViewController::presentAddProfileViewControllerAnimatedWithContext(const std::shared_ptr<QXContextMutable>& context)
+{
+    if (!context)
+        return;
+    auto addProfile = QXAddProfileViewController::initWithContext(context);
+    addProfile->setShouldDisplayCancelButton(true);
+    addProfile->setShouldPresentKeyboardPresentKeyboard(true);
+    presentModalViewControllerAnimated(addProfile, true);
+}
+
+void QXLoginViewController::addButtonPressed()
+{
+    presentAddProfileViewControllerAnimatedWithCancelButtonVisibleAndKeyboardPresentedAutomatically(
+        true, !notEditableProfiles().empty(), true);
+}
+
+// ---- Edit mode and deleting ---------------------------------------------------------------
+
+void QXLoginViewController::editButtonPressed()
+{
+    const bool editing = !tableView_->isEditing();
+    tableView_->setEditingAnimated(editing, true);
+    if (!editing)
+        selectedIndexPath_ = ui::IndexPath();
+    setEditButtonEditingLook(editing);
+}
+
+void QXLoginViewController::leaveEditModeAnimated()
+{
+    selectedIndexPath_ = ui::IndexPath();
+    tableView_->setEditingAnimated(false, true);
+    setEditButtonEditingLook(false);
+}
+
+void QXLoginViewController::horizontalSwipe()
+{
+    leaveEditModeAnimated();
+}
+
+bool QXLoginViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer* recognizer)
+{
+    return recognizer != horizontalSwipe_.get() || tableView_->isEditing();
+}
+
+QXLoginProfileTableViewCell* QXLoginViewController::selectedCell()
+{
+    if (!selectedIndexPath_.isValid() || !isViewLoaded())
+        return nullptr;
+    return dynamic_cast<QXLoginProfileTableViewCell*>(tableView_->cellForRowAtIndexPath(selectedIndexPath_));
+}
+
+void QXLoginViewController::setSelectedCell(QXLoginProfileTableViewCell* cell)
+{
+    selectedIndexPath_ = cell ? cell->indexPath() : ui::IndexPath();
+}
+
+void QXLoginViewController::shouldRemoveCellAtIndexPathAndEndEditing(const ui::IndexPath& indexPath, bool endEditing)
+{
+    deleteProfileAtIndexPath(indexPath);
+    if (endEditing)
+        leaveEditModeAnimated();
+}
+
+void QXLoginViewController::deleteProfileAtIndexPath(const ui::IndexPath& indexPath)
+{
+    const auto profiles = notEditableProfiles();
+    if (indexPath.row() < 0 || indexPath.row() >= qsizetype(profiles.size()))
+        return;
+    const auto account = profiles[size_t(indexPath.row())];
+    context_ = contextWithProfile(profileManager_->activeProfile());
+    if (context_ && context_->profile() == account)
+        context_ = contextWithProfile(profileManager_->emptyProfile());
+    if (const auto delegate = delegate_.lock())
+        delegate->loginViewControllerDidDeleteProfile(this, account);
+
+    // The rows below move up: each cell's delete button must keep addressing its own account.
+    for (ui::TableViewCell* visible : tableView_->visibleCells())
+        if (auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(visible))
+            if (cell->indexPath().row() > indexPath.row())
+                cell->setIndexPath(ui::IndexPath(cell->indexPath().row() - 1, cell->indexPath().section()));
+    if (selectedIndexPath_ == indexPath)
+        selectedIndexPath_ = ui::IndexPath();
+    tableView_->beginUpdates();
+    tableView_->deleteRowsAtIndexPathsWithRowAnimation({indexPath}, ui::TableViewRowAnimation::Right);
+    tableView_->endUpdates();
+
+    if (notEditableProfiles().empty()) {
+        leaveEditModeAnimated();
+        presentAddProfileViewControllerAnimatedWithCancelButtonVisibleAndKeyboardPresentedAutomatically(true, false, true);
+    }
+}

@@ -1,0 +1,171 @@
+// The login screen driven through its views against the loopback IM server: which accounts it
+// lists, signing in from a row with each outcome of the connection, the wrong-password path
+// into the add-profile form, and deleting accounts.
+#include "tests/accounts/LoginScreensTestSupport.h"
+
+#include "platform/ui/Screen.h"
+
+namespace accounts_test {
+namespace {
+
+using LoginScreen = LoginScreensTest;
+
+TEST_F(LoginScreen, ListsSavedAccountsByIdentifierAndNeverOneBeingAdded)
+{
+    // Identifiers given once all are made, so that the manager's own numbering meets none of them.
+    const auto a = savedAccount(1005);
+    const auto b = savedAccount(1002);
+    const auto c = savedAccount(1009);
+    a->model()->setIdentifier(5);
+    b->model()->setIdentifier(2);
+    c->model()->setIdentifier(9);
+    // An account being added has its number already but is still editable.
+    manager().emptyProfile()->setQxId(QStringLiteral("4444"));
+    showLogin();
+    EXPECT_EQ(rowLabels(), QStringList({"1002", "1005", "1009"}));
+    EXPECT_EQ(addProfile(), nullptr);
+    EXPECT_EQ(login->tableView()->rowHeight(), 54);
+}
+
+TEST_F(LoginScreen, WithoutSavedAccountsTheFormOpensAtOnceWithoutCancelOrKeyboard)
+{
+    showLogin();
+    QXAddProfileViewController* form = addProfile();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cancelButton(), nullptr);
+    ASSERT_NE(form->context(), nullptr);
+    EXPECT_TRUE(form->context()->profile()->isEditable());
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), nullptr);
+    // Shown without animation: in place at once.
+    EXPECT_EQ(form->view()->frame().top(), ui::Screen::mainScreen().applicationFrame().top());
+}
+
+TEST_F(LoginScreen, AnAuthorisedAccountSignsInWithoutTraffic)
+{
+    const auto account = savedAccount(1001);
+    account->setAuthorized(true);
+    showLogin();
+    ui::TestDriver::tap(row(0));
+    EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
+    qxtest::drainEvents();
+    EXPECT_TRUE(balancer.requests().isEmpty());
+    EXPECT_TRUE(server.sessions().empty());
+    EXPECT_FALSE(application->indicatorEverOn);
+}
+
+TEST_F(LoginScreen, ARowSignsItsAccountInAndGivesTheIndicatorBack)
+{
+    savedAccount(1001);
+    const auto second = savedAccount(1002);
+    showLogin();
+    ui::TestDriver::tap(row(1));
+    EXPECT_TRUE(row(1)->isSpinnerVisible());
+    EXPECT_FALSE(login->view()->isUserInteractionEnabled());
+    EXPECT_GE(application->indicator, 1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 1002 1002"}));
+    EXPECT_EQ(login->context()->profile(), second);
+    EXPECT_TRUE(second->isAuthorized());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+}
+
+TEST_F(LoginScreen, AClosedVersionGateAbandonsTheSignIn)
+{
+    savedAccount(1001);
+    application->versionsAccepted = false;
+    showLogin();
+    ui::TestDriver::tap(row(0));
+    EXPECT_EQ(application->versionChecks, 1);
+    EXPECT_FALSE(row(0)->isSpinnerVisible());
+    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+    EXPECT_FALSE(application->indicatorEverOn);
+    qxtest::drainEvents();
+    EXPECT_TRUE(balancer.requests().isEmpty());
+    EXPECT_EQ(alertsOnScreen(), 0);
+}
+
+TEST_F(LoginScreen, AWrongPasswordLeadsToTheFormForThatAccountOnlyAfterOK)
+{
+    const auto account = savedAccount(1001, QStringLiteral("old"));
+    server.setAccountPassword(1001, QStringLiteral("changed"));
+    showLogin();
+    ui::TestDriver::tap(row(0));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Niepoprawne hasło.")));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->tag(), QXLoginViewController::kWrongPasswordAlertTag);
+    EXPECT_FALSE(row(0)->isSpinnerVisible());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_FALSE(account->isAuthorized());
+    EXPECT_EQ(addProfile(), nullptr);
+
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(fnd::localizedString(QStringLiteral("OK"))));
+    QXAddProfileViewController* form = addProfile();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->context()->profile(), account);
+    EXPECT_NE(form->cancelButton(), nullptr);
+    EXPECT_EQ(form->uinTextField()->text(), QStringLiteral("1001"));
+    EXPECT_FALSE(form->uinTextField()->isEnabled());
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), form->passwordTextField());
+
+    // Refused again: the message for a saved account, and the form stays with the typed text.
+    submit(QString(), QStringLiteral("still-wrong"));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Wpisz swoje hasło.")));
+    EXPECT_FALSE(form->isAttemptRunning());
+    EXPECT_EQ(form->passwordTextField()->text(), QStringLiteral("still-wrong"));
+    EXPECT_EQ(application->indicator, 0);
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+
+    // The right one signs the account in and reaches the application through the list.
+    submit(QString(), QStringLiteral("changed"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
+    EXPECT_EQ(account->qxPassword(), QStringLiteral("changed"));
+    EXPECT_EQ(application->indicator, 0);
+}
+
+TEST_F(LoginScreen, NoConnectionAfterTheAttemptsShowsTheNoNetworkError)
+{
+    savedAccount(1001);
+    server.setReachable(false);
+    showLogin();
+    ui::TestDriver::tap(row(0));
+    ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Internet connection not avaliable!")));
+    EXPECT_EQ(balancer.requests().size(), QXClient::kReconnectAttemptsMaxCount);
+    EXPECT_TRUE(server.sessions().empty());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+    // OK closes it and opens nothing.
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+    EXPECT_EQ(addProfile(), nullptr);
+
+    // Reachable again, the same row signs in.
+    server.setReachable(true);
+    ui::TestDriver::tap(row(0));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
+}
+
+TEST_F(LoginScreen, TheScreenTakesNoTouchesWhileTheServerTakesItsTime)
+{
+    savedAccount(1001);
+    savedAccount(1002);
+    server.setVerdictDelay(fnd::seconds(5));
+    showLogin();
+    ui::TestDriver::tap(row(0));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !server.sessions().empty() && server.sessions().back()->login(); }));
+    // A second row cannot start another sign-in meanwhile.
+    ui::TestDriver::tap(row(1));
+    EXPECT_FALSE(row(1)->isSpinnerVisible());
+    EXPECT_GE(application->indicator, 1);
+    clock->advance(fnd::seconds(5));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
+    EXPECT_EQ(server.sessions().size(), 1u);
+}
+
+} // namespace
+} // namespace accounts_test
