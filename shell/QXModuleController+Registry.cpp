@@ -129,6 +129,26 @@ std::optional<QXModuleViewControllerClass> QXModuleController::moduleViewControl
     return moduleViewControllerClassForURLSchemePathComponent(urlScheme(), component);
 }
 
+std::shared_ptr<QXModuleController> QXModuleController::moduleControllerForURLSchemeInContext(
+    const QString& scheme, const std::shared_ptr<QXContextMutable>& context)
+{
+    const auto moduleClass = moduleControllerClassForURLScheme(scheme);
+    if (!moduleClass)
+        return nullptr;
+    const auto kept = context ? context->contextForModuleScheme(moduleClass->urlScheme()) : nullptr;
+    if (kept) {
+        const auto found = kept->constFind(kQXModuleStayedAlive);
+        if (found != kept->constEnd()) {
+            if (const auto* module = std::any_cast<std::shared_ptr<QXModuleController>>(&*found); module && *module)
+                return *module;
+        }
+    }
+    const auto made = moduleClass->make(context);
+    if (made && kept && moduleClass->shouldStayAlive)
+        kept->insert(kQXModuleStayedAlive, made);
+    return made;
+}
+
 QString QXModuleController::urlScheme() const
 {
     return urlSchemeForClassName(className());

@@ -91,6 +91,13 @@ public:
     static std::optional<QXModuleViewControllerClass> moduleViewControllerClassForURLSchemePathComponent(
         const QString& scheme, const QString& component);
     std::optional<QXModuleViewControllerClass> moduleViewControllerClassForURLPathComponent(const QString& component) const;
+    // The module of a scheme for a context, as opening a module URL takes it: the one kept alive
+    // in the context under kQXModuleStayedAlive, else a new one, kept there when its class
+    // answers shouldStayAlive. A kept module holds its context, so the context's owner drops
+    // them (fromContextsForModulesRemoveObjectForKey) on logout, profile deletion and teardown.
+    // Null for a scheme no module handles.
+    static std::shared_ptr<QXModuleController> moduleControllerForURLSchemeInContext(const QString& scheme,
+                                                                                      const std::shared_ptr<QXContextMutable>& context);
 
     // ---- Names ----
     virtual QString className() const { return kClassName; }

@@ -112,15 +112,17 @@ void QXModuleMainView::setAdView(QXAdView* adView)
     }
     adView_ = adView;
     adContainer_->addSubview(adView_);
-    const QRectF viewFrame = frame();
+    // The ad starts just outside the visible area, measured in the view's own coordinates (the
+    // container shares them), so the place holds wherever the view itself sits.
     const QSizeF adSize = adView_->frame().size();
     if (adView_->location() == QXAdView::kLocationTop) {
         QRectF containerFrame = adContainer_->frame();
         containerFrame.setTop(containerFrame.top() + kTopAdHeight);
         adContainer_->setFrame(containerFrame);
-        adView_->setFrame(QRectF(QPointF(0, viewFrame.y() - adSize.height()), adSize));
+        adView_->setFrame(QRectF(QPointF(0, -adSize.height()), adSize));
     } else if (adView_->location() == QXAdView::kLocationBottom) {
-        adView_->setFrame(QRectF(QPointF(0, viewFrame.y() + viewFrame.height()), adSize));
+        adView_->setFrame(QRectF(QPointF(0, bounds().height()), adSize));
+        setNeedsLayout();
     }
     adView_->setAdContainer(adContainer_);
     adView_->updateImages();

@@ -13,4 +13,7 @@ public:
     QString imageURL() const { return stringForKey(QStringLiteral("imageURL")); }
     QString format() const { return stringForKey(QStringLiteral("format")); }
     std::shared_ptr<QXModuleNotificationModel> moduleNotification() const;
+
+    // The format with its "${key.path}" placeholders filled from the event.
+    QString alertMessageForEvent(const QVariantMap& event) const;
 };

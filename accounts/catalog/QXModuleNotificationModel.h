@@ -21,4 +21,7 @@ public:
     QString imageURL() const { return stringForKey(QStringLiteral("imageURL")); }
     std::vector<std::shared_ptr<QXModuleNotificationConditionModel>> conditions() const;
     std::shared_ptr<QXModuleModel> module() const;
+
+    // The message with its "${key.path}" placeholders filled from the event.
+    QString formattedMessge(const QVariantMap& event) const;
 };

@@ -1,0 +1,63 @@
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+
+#include <QString>
+
+#include <limits>
+
+namespace {
+
+qint64 longLongValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    // Accumulated as a negative number, whose range holds the smallest value.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    bool overflow = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        const int digit = c - u'0';
+        if (value < (lowest + digit) / 10) {
+            overflow = true;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (overflow)
+        return negative ? lowest : std::numeric_limits<qint64>::max();
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+} // namespace
+
+QVariant qxNumberWithObject(const QVariant& object)
+{
+    switch (object.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return object;
+    case QMetaType::QString:
+        return QVariant(longLongValue(object.toString()));
+    default:
+        return {};
+    }
+}
