@@ -13,6 +13,6 @@ void QXNetwork::QX_sendAckTypeWithSeqNumber(qint32 ackType, qint32 seqNumber)
     CliAck ack;
     ack.set_acktype(static_cast<std::uint32_t>(ackType));
     ack.set_seq(static_cast<std::uint32_t>(seqNumber));
-    if (const auto built = wire::build(std::move(ack)))
+    if (const CliAck* built = wire::built(ack))
         QX_sendPacketWithData(kPacketClientAck, wire::encode(*built));
 }

@@ -9,10 +9,38 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <type_traits>
 #include <climits>
 #include <cstring>
 
 namespace {
+
+// The leading decimal value of a text as a C reader takes it (blanks, a sign, then digits),
+// clamped to 32 bits; 0 when there are no digits.
+template <class Text>
+qint32 leadingSignedDecimal(const Text& text)
+{
+    const auto at = [&](qsizetype k) -> char16_t {
+        if constexpr (std::is_same_v<Text, QStringView>)
+            return text[k].unicode();
+        else
+            return static_cast<unsigned char>(text[k]);
+    };
+    qsizetype i = 0;
+    while (i < text.size() && QChar(at(i)).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (at(i) == u'-' || at(i) == u'+'))
+        negative = at(i++) == u'-';
+    long long value = 0;
+    for (; i < text.size() && at(i) >= u'0' && at(i) <= u'9'; ++i) {
+        value = value * 10 + (at(i) - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    return static_cast<qint32>(std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX));
+}
 
 std::string toStd(const QString& text)
 {
@@ -55,23 +83,14 @@ qint32 QXNetwork::QX_qxNumberFromUnifiedIdData(QByteArrayView data)
     const auto length = static_cast<unsigned char>(data[1]);
     if (data.size() - 2 < length)
         return 0;
-    const QString text = QString::fromUtf8(data.sliced(2, length));
-    // The text's leading decimal value, as a C reader takes it (a sign, then digits).
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    return static_cast<qint32>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    const QByteArrayView bytes = data.sliced(2, length);
+    // A text that begins with an ASCII character other than a blank is read from its bytes as
+    // they stand: its UTF-8 form begins with the same characters, and every other character's
+    // bytes lie above 0x7F, so they end the digits just as the character would. Only a text
+    // that may begin with a blank is decoded first.
+    if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) < 0x80 && !std::isspace(static_cast<unsigned char>(bytes[0])))
+        return leadingSignedDecimal(bytes);
+    return leadingSignedDecimal(QStringView(QString::fromUtf8(bytes)));
 }
 
 void QXNetwork::hashSHA1WithTextWithSeed(std::uint8_t output[20], const QString& text, std::uint32_t seed)

@@ -14,8 +14,8 @@ constexpr std::uint32_t kReceiptAckTypeTextAlso = 2;
 
 void QXNetwork::QX_parseAckNotificationDataLength(QByteArrayView data)
 {
-    const auto ack = wire::parse<SrvAck>(data);
-    if (!ack) {
+    const auto ack = receivedAcks_.lease();
+    if (wire::parseInto(*ack, data) != wire::Failure::None) {
         qCWarning(lcQXNet) << "Acknowledgement that does not decode dropped";
         return;
     }

@@ -56,7 +56,6 @@ QXNetwork::PacketHandler QXNetwork::QX_packetHandlerForType(std::uint32_t type)
 
 void QXNetwork::QX_dispatchPacketWithData(std::uint32_t type, QByteArrayView data)
 {
-    const auto keepAlive = weak_from_this().lock();
     if (type == kPacketSessionEnd)
         return sessionEndedByServer(!data.isEmpty());
     if (data.isEmpty()) {

@@ -72,8 +72,8 @@ void QXNetwork::sendImageRequestWithSizeAndCRC32ToQXNumberWithNumber(qint32 size
 
 void QXNetwork::QX_parseTextMessageNotificationDataLength(QByteArrayView data)
 {
-    const auto message = wire::parse<SrvText>(data);
-    if (!message) {
+    const auto message = receivedTexts_.lease();
+    if (wire::parseInto(*message, data) != wire::Failure::None) {
         qCWarning(lcQXNet) << "Text that does not decode dropped";
         return;
     }
@@ -135,8 +135,8 @@ void QXNetwork::QX_parseTextMessageNotificationDataLength(QByteArrayView data)
 
 void QXNetwork::QX_parseForwardedTextMessageNotificationDataLength(QByteArrayView data)
 {
-    const auto message = wire::parse<SrvForwardedText>(data);
-    if (!message) {
+    const auto message = receivedForwardedTexts_.lease();
+    if (wire::parseInto(*message, data) != wire::Failure::None) {
         qCWarning(lcQXNet) << "Forwarded text that does not decode dropped";
         return;
     }

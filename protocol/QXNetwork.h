@@ -10,6 +10,7 @@
 #include "protocol/QXNetworkDelegate.h"
 #include "protocol/QXPendingImageRequests.h"
 #include "protocol/QXRecordCursor.h"
+#include "protocol/QXReusedMessage.h"
 #include "protocol/qxprotocol.pb.h"
 
 #include <QByteArray>
@@ -112,7 +113,8 @@ public:
     void QX_sendPacketWithData(std::uint32_t type, QByteArrayView data = {});
     // Starts reading a frame header.
     void QX_readQXHeaderPacket();
-    // One received frame, by packet type (the dispatch table). Public for in-memory streams.
+    // One received frame, by packet type (the dispatch table). Public for in-memory streams,
+    // whose caller keeps the network alive through it (the socket's reads hold it themselves).
     void QX_dispatchPacketWithData(std::uint32_t type, QByteArrayView data);
 
     // -- Socket events
@@ -415,6 +417,10 @@ private:
 
     // -- Texts, statuses and contact list
     QXPendingImageRequests pendingImageRequests_;
+    // Decoding storage of the packets that come most often.
+    QXReusedMessage<SrvText> receivedTexts_;
+    QXReusedMessage<SrvForwardedText> receivedForwardedTexts_;
+    QXReusedMessage<SrvAck> receivedAcks_;
     mutable std::mutex contactLookupMutex_;
     std::weak_ptr<QXContactLookup> contactLookup_;
 };

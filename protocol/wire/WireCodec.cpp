@@ -18,6 +18,18 @@ using google::protobuf::Message;
 using google::protobuf::UnknownField;
 using google::protobuf::UnknownFieldSet;
 
+} // namespace
+
+namespace detail {
+
+bool nestsMessages(const google::protobuf::Descriptor* descriptor)
+{
+    for (int i = 0; i < descriptor->field_count(); ++i)
+        if (descriptor->field(i)->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+            return true;
+    return false;
+}
+
 bool unknownFieldsInOrder(const UnknownFieldSet& set)
 {
     for (int i = 1; i < set.field_count(); ++i) {
@@ -28,6 +40,20 @@ bool unknownFieldsInOrder(const UnknownFieldSet& set)
     }
     return true;
 }
+
+QByteArray serialize(const google::protobuf::MessageLite& message)
+{
+    const std::size_t size = message.ByteSizeLong();
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    message.SerializePartialToArray(out.data(), static_cast<int>(size));
+    return out;
+}
+
+} // namespace detail
+
+namespace {
+
+using detail::unknownFieldsInOrder;
 
 // Visits `message` and every message nested in it.
 template <class M, class Visit>
@@ -59,13 +85,8 @@ void forEachMessage(M& message, const Visit& visit)
 
 bool allUnknownFieldsInOrder(const Message& message)
 {
-    // A message that cannot nest another has only its own set to look at (the acknowledgements
-    // written for every received text take this way, without listing fields).
-    const auto* descriptor = message.GetDescriptor();
-    bool nests = false;
-    for (int i = 0; i < descriptor->field_count() && !nests; ++i)
-        nests = descriptor->field(i)->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE;
-    if (!nests)
+    // A message that cannot nest another has only its own set to look at, without listing fields.
+    if (!detail::nestsMessages(message.GetDescriptor()))
         return unknownFieldsInOrder(message.GetReflection()->GetUnknownFields(message));
     bool ordered = true;
     forEachMessage(message, [&](const Message& m) {
@@ -118,10 +139,7 @@ QByteArray encode(const google::protobuf::Message& message)
         sortUnknownFields(*copy);
         return encode(*copy);
     }
-    const std::size_t size = message.ByteSizeLong();
-    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    message.SerializePartialToArray(out.data(), static_cast<int>(size));
-    return out;
+    return detail::serialize(message);
 }
 
 } // namespace wire

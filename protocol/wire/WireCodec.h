@@ -2,9 +2,12 @@
 
 #include "protocol/qxprotocol.pb.h"
 
+#include <google/protobuf/unknown_field_set.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <concepts>
 #include <optional>
 #include <utility>
 
@@ -52,10 +55,38 @@ std::optional<T> build(T&& builder)
     return std::optional<T>(std::move(builder));
 }
 
+// The same check without moving the message: the builder itself when it is complete, else null.
+template <class T>
+const T* built(const T& builder)
+{
+    return builder.IsInitialized() ? &builder : nullptr;
+}
+
 // The encoding: the declared fields in number order, then extensions, then the unrecognised
 // fields in number order (by wire type under one number: varint, fixed32, fixed64,
 // length-delimited, group; each kind in arrival order). Exactly ByteSizeLong() bytes.
 // Incomplete messages are encoded as they stand (buildPartial's counterpart).
 QByteArray encode(const google::protobuf::Message& message);
+
+namespace detail {
+bool nestsMessages(const google::protobuf::Descriptor* descriptor);
+bool unknownFieldsInOrder(const google::protobuf::UnknownFieldSet& fields);
+// The bytes exactly as the generated code writes them.
+QByteArray serialize(const google::protobuf::MessageLite& message);
+} // namespace detail
+
+// The same encoding for a message of a known generated type. A type that cannot nest another
+// message and whose own unrecognised fields are in order (every message the client builds)
+// is written at once, without looking at it through reflection (each received text's
+// acknowledgement takes this way).
+template <class T>
+    requires std::derived_from<T, google::protobuf::Message>
+QByteArray encode(const T& message)
+{
+    static const bool nests = detail::nestsMessages(T::descriptor());
+    if (!nests && detail::unknownFieldsInOrder(message.unknown_fields()))
+        return detail::serialize(message);
+    return encode(static_cast<const google::protobuf::Message&>(message));
+}
 
 } // namespace wire

@@ -86,6 +86,32 @@ TEST_F(MessagesAcknowledgement, RichTextEventsComeBeforeTheOneAcknowledgement)
     EXPECT_TRUE(delegate->events[2].startsWith("text 'abc' id=0 cid=0 html=<null> att=[] from=42 time=1970-01-01T00:00:00Z seq=77"));
 }
 
+// A text that arrives while the delegate still handles another (its handler ran the event
+// loop) is decoded and acknowledged on its own; the first one's acknowledgement still carries
+// its own sequence number.
+TEST_F(MessagesAcknowledgement, ATextReceivedWhileAnotherIsHandledKeepsBothAcknowledgements)
+{
+    for (const std::uint32_t type : {126u, 130u}) {
+        SCOPED_TRACE(type);
+        const auto body = [](std::uint32_t seq) {
+            return bytes(1, QXNetwork::QX_dataWithUnifiedIdFromQXNumber(42)) + vint(2, 0) + vint(3, seq) + fixed32(4, 0)
+                + bytes(5, "tekst " + QByteArray::number(seq));
+        };
+        bool nested = false;
+        delegate->afterEvent = [&](QXNetwork& n) {
+            if (!std::exchange(nested, true))
+                n.QX_dispatchPacketWithData(type, body(2));
+        };
+        const std::size_t before = session().receivedOfType(134).size();
+        session().send(type, body(1));
+        const auto acks = waitForFrames(134, before + 2);
+        ASSERT_EQ(acks.size(), before + 2);
+        EXPECT_EQ(acks[before].body, QByteArray::fromHex("08011002"));
+        EXPECT_EQ(acks[before + 1].body, QByteArray::fromHex("08011001"));
+        delegate->afterEvent = nullptr;
+    }
+}
+
 TEST_F(MessagesAcknowledgement, AcknowledgedWithoutADelegate)
 {
     network->setDelegate({});

@@ -121,6 +121,17 @@ TEST(WireCodec, UnrecognisedFieldsAreKeptAndWrittenInNumberOrder)
     EXPECT_EQ(extended->GetReflection()->GetUnknownFields(*extended).field(0).number(), 1001);
     EXPECT_EQ(QxprotocolRoot::extensionForTypeNumber("SrvAck", 1001), nullptr);
     EXPECT_EQ(enc(*extended), vint(1, 1) + vint(2, 2) + vint(1001, 42));
+
+    // The same order when the encoding is asked for by the message's own type, which writes a
+    // message that nests none and holds its unrecognised fields in order without a look
+    // through reflection.
+    const auto outOfOrder = wire::parse<CliAck>(vint(1, 1) + vint(2, 2) + vint(5, 1) + fixed32(4, 3) + vint(4, 2));
+    ASSERT_TRUE(outOfOrder);
+    EXPECT_EQ(wire::encode(*outOfOrder), vint(1, 1) + vint(2, 2) + vint(4, 2) + fixed32(4, 3) + vint(5, 1));
+    EXPECT_EQ(wire::encode(*text), enc(*text));
+    const auto inOrder = wire::parse<CliAck>(vint(1, 1) + vint(2, 2) + vint(4, 2) + vint(1001, 42));
+    ASSERT_TRUE(inOrder);
+    EXPECT_EQ(wire::encode(*inOrder), vint(1, 1) + vint(2, 2) + vint(4, 2) + vint(1001, 42));
 }
 
 TEST(WireCodec, RepeatedOccurrencesReplaceMergeAndAppend)
