@@ -46,6 +46,8 @@ Options parseOptions(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // The web pages' engine shares GL contexts; that must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/net/HttpRequest.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebViewDelegate.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QWebEngineLoadingInfo;
+class QWebEngineView;
+
+namespace ui {
+
+class WebViewPage;
+
+// A web page in the view's place. The page is a native web-engine widget laid over the
+// window host at the view's rectangle (shown while the view is visible in a window); without
+// a host (offscreen tests) the page loads and runs all the same, only unseen. Pages share
+// the cookies of net::CookieStore both ways and trust servers as net::trust says, never less.
+class WebView : public View {
+public:
+    explicit WebView(const QRectF& frame = QRectF());
+    ~WebView() override;
+
+    // Held weakly; a gone delegate allows every load and hears nothing.
+    std::weak_ptr<WebViewDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // Loads the request: its URL (http, https or a local file), its method (GET or POST), its
+    // header fields and body. The delegate is asked first, with WebViewNavigationType::Other.
+    // The page sends the shared cookies itself, so a "Cookie" field of a request that lets
+    // the system handle cookies is left out. Another method fails the load at once with
+    // URLErrorUnsupportedURL, before anything starts.
+    void loadRequest(const net::HttpRequest& request);
+    // The last request given to loadRequest.
+    const net::HttpRequest& request() const { return request_; }
+    // The address of the page shown (or being loaded).
+    QUrl URL() const;
+    bool isLoading() const { return loading_; }
+
+    bool canGoBack() const;
+    void goBack();
+
+    // Runs `script` in the page's own world; `completion` gets its result (numbers, text,
+    // booleans, arrays and plain objects as QVariant; an invalid QVariant for anything else),
+    // later, on the main thread, and never once the view is gone.
+    void evaluateJavaScript(const QString& script, std::function<void(const QVariant& result)> completion = {});
+
+    void setFrame(const QRectF& frame) override;
+    void setHidden(bool hidden) override;
+    void didMoveToWindow() override;
+    void layoutSubviews() override;
+
+private:
+    friend class WebViewPage;
+    bool shouldStartLoad(const QUrl& url, int engineType, bool isMainFrame);
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    // Puts the native widget over the host at the view's place, or hides it.
+    void placeNativeView();
+
+    std::unique_ptr<WebViewPage> page_;
+    // Made once a window host shows the screen; a child of the host's viewport, so it goes
+    // with the host too.
+    QPointer<QWebEngineView> native_;
+    std::weak_ptr<WebViewDelegate> delegate_;
+    net::HttpRequest request_;
+    bool requestPending_ = false; // loadRequest's navigation not yet offered to the delegate
+    QUrl refusedURL_;            // the start and stop of a refused navigation are not reported
+    bool loading_ = false;
+    QMetaObject::Connection sceneChanged_;
+};
+
+} // namespace ui

@@ -1,0 +1,180 @@
+#include "platform/ui/WebViewEngine.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/TrustStore.h"
+
+#include <QCoreApplication>
+#include <QNetworkCookie>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+QString cookieIdentity(const QNetworkCookie& cookie)
+{
+    return QString::fromUtf8(cookie.name()) + u'\n' + cookie.domain() + u'\n' + cookie.path();
+}
+
+// The address a cookie belongs to, for the stores that check a cookie against the address
+// that set it.
+QUrl originForCookie(const QNetworkCookie& cookie)
+{
+    QString host = cookie.domain();
+    if (host.startsWith(u'.'))
+        host.remove(0, 1);
+    QUrl url;
+    url.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(host);
+    url.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
+    return url;
+}
+
+struct X509Deleter {
+    void operator()(X509* x) const { X509_free(x); }
+};
+struct StoreDeleter {
+    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+struct ContextDeleter {
+    void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
+struct StackDeleter {
+    void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
+};
+
+std::unique_ptr<X509, X509Deleter> toX509(const QSslCertificate& certificate)
+{
+    const QByteArray der = certificate.toDer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    return std::unique_ptr<X509, X509Deleter>(d2i_X509(nullptr, &bytes, der.size()));
+}
+
+} // namespace
+
+WebViewEngine& WebViewEngine::shared()
+{
+    static QPointer<WebViewEngine> engine;
+    if (!engine)
+        engine = new WebViewEngine(QCoreApplication::instance());
+    return *engine;
+}
+
+WebViewEngine::WebViewEngine(QObject* parent)
+    : QObject(parent), profile_(new QWebEngineProfile(this)) // no storage name: kept in memory only
+{
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    QWebEngineCookieStore* cookies = profile_->cookieStore();
+    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, &WebViewEngine::pageCookieAdded);
+    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &WebViewEngine::pageCookieRemoved);
+}
+
+void WebViewEngine::syncCookiesToPages()
+{
+    QWebEngineCookieStore* pages = profile_->cookieStore();
+    QSet<QString> kept;
+    for (const QNetworkCookie& cookie : net::CookieStore::sharedHTTPCookieStorage()->cookies()) {
+        const QString identity = cookieIdentity(cookie);
+        kept.insert(identity);
+        const QByteArray full = cookie.toRawForm(QNetworkCookie::Full);
+        if (pageCookies_.value(identity) == full)
+            continue;
+        pageCookies_.insert(identity, full);
+        pages->setCookie(cookie, originForCookie(cookie));
+    }
+    for (auto it = pageCookies_.begin(); it != pageCookies_.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        for (const QNetworkCookie& gone : QNetworkCookie::parseCookies(it.value()))
+            pages->deleteCookie(gone, originForCookie(gone));
+        it = pageCookies_.erase(it);
+    }
+}
+
+void WebViewEngine::pageCookieAdded(const QNetworkCookie& cookie)
+{
+    pageCookies_.insert(cookieIdentity(cookie), cookie.toRawForm(QNetworkCookie::Full));
+    net::CookieStore::sharedHTTPCookieStorage()->setCookiesForURL({cookie}, originForCookie(cookie));
+}
+
+void WebViewEngine::pageCookieRemoved(const QNetworkCookie& cookie)
+{
+    const QString identity = cookieIdentity(cookie);
+    if (pageCookies_.value(identity) == cookie.toRawForm(QNetworkCookie::Full))
+        pageCookies_.remove(identity);
+    // A cookie replaced in the pages is first removed with its old value: the store drops its
+    // copy only while it still holds that value, so a newer one set from either side stays.
+    const auto store = net::CookieStore::sharedHTTPCookieStorage();
+    for (const QNetworkCookie& held : store->cookies()) {
+        if (held.hasSameIdentifier(cookie) && held.value() == cookie.value()) {
+            store->deleteCookie(held);
+            break;
+        }
+    }
+}
+
+void WebViewEngine::decideCertificateError(const QWebEngineCertificateError& error)
+{
+    QWebEngineCertificateError decision = error; // shares the engine's pending decision
+    const bool trusted = decision.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
+                         && decision.isOverridable()
+                         && isServerChainTrusted(decision.certificateChain(), decision.url().host());
+    if (trusted) {
+        decision.acceptCertificate();
+    } else {
+        qCWarning(lcQXNet) << "web page certificate refused for" << decision.url().host() << decision.type();
+        decision.rejectCertificate();
+    }
+}
+
+bool WebViewEngine::isServerChainTrusted(const QList<QSslCertificate>& chain, const QString& host)
+{
+    if (chain.isEmpty() || host.isEmpty())
+        return false;
+    std::unique_ptr<X509_STORE, StoreDeleter> anchors(X509_STORE_new());
+    if (!anchors)
+        return false;
+    for (const QSslCertificate& ca : net::trust::clientConfiguration().caCertificates()) {
+        if (auto x509 = toX509(ca))
+            X509_STORE_add_cert(anchors.get(), x509.get());
+    }
+    auto leaf = toX509(chain.first());
+    std::unique_ptr<STACK_OF(X509), StackDeleter> intermediates(sk_X509_new_null());
+    if (!leaf || !intermediates)
+        return false;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (auto x509 = toX509(chain.at(i)))
+            sk_X509_push(intermediates.get(), x509.release());
+    }
+    std::unique_ptr<X509_STORE_CTX, ContextDeleter> context(X509_STORE_CTX_new());
+    if (!context || X509_STORE_CTX_init(context.get(), anchors.get(), leaf.get(), intermediates.get()) != 1)
+        return false;
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context.get());
+    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
+    // An address is matched against the certificate's IP names, a name against its DNS names.
+    QString bare = host;
+    if (bare.startsWith(u'[') && bare.endsWith(u']'))
+        bare = bare.mid(1, bare.size() - 2);
+    const QByteArray hostBytes = bare.toUtf8();
+    const bool isAddress = X509_VERIFY_PARAM_set1_ip_asc(param, hostBytes.constData()) == 1;
+    if (!isAddress && X509_VERIFY_PARAM_set1_host(param, hostBytes.constData(), size_t(hostBytes.size())) != 1)
+        return false;
+    return X509_verify_cert(context.get()) == 1;
+}
+
+} // namespace ui

@@ -1,0 +1,358 @@
+// Web pages offscreen against the loopback HTTPS fixture, with its test CA trusted the way the
+// application trusts extra CAs: loads, posts, navigation decisions, scripts, history and the
+// cookies shared with the HTTP layer.
+#include "platform/net/CookieStore.h"
+#include "platform/net/TrustStore.h"
+#include "platform/net/URLError.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewEngine.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
+#include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/web/WebServiceFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QNetworkCookie>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ui::WebViewNavigationType;
+
+// The engine starts its own processes and threads on first use: real I/O, awaited with a
+// bound.
+constexpr auto kLoadLimit = 30s;
+
+struct Recorder : ui::WebViewDelegate {
+    struct Offer {
+        net::HttpRequest request;
+        WebViewNavigationType type;
+    };
+    std::vector<Offer> offers;
+    int started = 0;
+    int finished = 0;
+    std::vector<fnd::Error> failures;
+    std::function<bool(const net::HttpRequest&)> allow;
+
+    bool webViewShouldStartLoadWithRequestNavigationType(ui::WebView*, const net::HttpRequest& request,
+                                                         WebViewNavigationType type) override
+    {
+        offers.push_back({request, type});
+        return !allow || allow(request);
+    }
+    void webViewDidStartLoad(ui::WebView*) override { ++started; }
+    void webViewDidFinishLoad(ui::WebView*) override { ++finished; }
+    void webViewDidFailLoadWithError(ui::WebView*, const fnd::Error& error) override { failures.push_back(error); }
+    int ended() const { return finished + int(failures.size()); }
+};
+
+QByteArray page(const QByteArray& title, const QByteArray& body = {})
+{
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+class WebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
+        cookies_ = std::make_shared<net::CookieStore>();
+        net::CookieStore::setSharedHTTPCookieStorage(cookies_);
+        server_ = peer::WebServiceFixture::https();
+        server_->route(QStringLiteral("GET"), QStringLiteral("/page"),
+                       peer::WebReply::text(200, page("Strona", "<a id=next href=/next>dalej</a>"
+                                                                "<a id=refused href=/refused>nie</a>"),
+                                            "text/html; charset=utf-8"));
+        server_->route(QStringLiteral("GET"), QStringLiteral("/next"),
+                       peer::WebReply::text(200, page("Dalej"), "text/html; charset=utf-8"));
+        server_->route(QStringLiteral("GET"), QStringLiteral("/refused"),
+                       peer::WebReply::text(200, page("Refused"), "text/html; charset=utf-8"));
+        webView_ = std::make_unique<ui::WebView>(QRectF(0, 0, 320, 416));
+        webView_->setDelegate(recorder_);
+    }
+    void TearDown() override
+    {
+        webView_.reset();
+        net::CookieStore::setSharedHTTPCookieStorage(nullptr);
+        net::trust::setExtraCAFiles({});
+    }
+
+    // Loads and waits for the load to end; false when it did not end in time.
+    bool load(const net::HttpRequest& request)
+    {
+        const int before = recorder_->ended();
+        webView_->loadRequest(request);
+        return qxtest::runUntil([&] { return recorder_->ended() > before; }, kLoadLimit);
+    }
+    bool loadPath(const QString& path) { return load(net::HttpRequest(server_->url(path))); }
+
+    QVariant evaluate(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        webView_->evaluateJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(qxtest::runUntil([&] { return done; }, kLoadLimit)) << script.toStdString();
+        return result;
+    }
+
+    // Runs a script that starts a navigation and waits until it ends or is refused.
+    bool navigateByScript(const QString& script)
+    {
+        const size_t offers = recorder_->offers.size();
+        const int ended = recorder_->ended();
+        const int started = recorder_->started;
+        webView_->evaluateJavaScript(script);
+        return qxtest::runUntil(
+            [&] {
+                const bool offered = recorder_->offers.size() > offers;
+                const bool refused = offered && recorder_->allow && !recorder_->allow(recorder_->offers.back().request);
+                return (offered && refused) || (recorder_->started > started && recorder_->ended() > ended);
+            },
+            kLoadLimit);
+    }
+
+    std::shared_ptr<net::CookieStore> cookies_;
+    std::unique_ptr<peer::WebServiceFixture> server_;
+    std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+    std::unique_ptr<ui::WebView> webView_;
+};
+
+TEST_F(WebViewTest, LoadsAnHttpsPageWithItsHeaderFieldsAndRunsScripts)
+{
+    net::HttpRequest request(server_->url(QStringLiteral("/page")));
+    request.setValueForHTTPHeaderField(QStringLiteral("sonda"), QStringLiteral("X-Probe"));
+    ASSERT_TRUE(load(request));
+
+    ASSERT_TRUE(recorder_->failures.empty()) << recorder_->failures.front().debugDescription().toStdString();
+    EXPECT_EQ(recorder_->started, 1);
+    EXPECT_EQ(recorder_->finished, 1);
+    ASSERT_EQ(recorder_->offers.size(), 1u);
+    EXPECT_EQ(recorder_->offers[0].type, WebViewNavigationType::Other);
+    EXPECT_EQ(recorder_->offers[0].request.valueForHTTPHeaderField(QStringLiteral("X-Probe")), QStringLiteral("sonda"));
+    const auto received = server_->requestsForPath(QStringLiteral("/page"));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].header("X-Probe"), QByteArray("sonda"));
+    EXPECT_EQ(webView_->URL(), server_->url(QStringLiteral("/page")));
+    EXPECT_FALSE(webView_->isLoading());
+
+    struct Case {
+        const char* script;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"document.title", QStringLiteral("Strona")},
+        {"6 * 7", 42},
+        {"document.links.length == 2", true},
+        {"[1, 'a']", QVariantList{1, QStringLiteral("a")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(evaluate(QString::fromUtf8(c.script)), c.expected);
+    }
+}
+
+TEST_F(WebViewTest, PostsFormsFromCodeAndFromThePage)
+{
+    server_->route(QStringLiteral("POST"), QStringLiteral("/submit"), [](const peer::WebRequest& request) {
+        return peer::WebReply::text(200, page("Wyslano", "<form method=post action=/submit>"
+                                                         "<input name=pole value='z formularza'></form>")
+                                             + "<!--" + request.body + "-->",
+                                    "text/html; charset=utf-8");
+    });
+    net::HttpRequest request(server_->url(QStringLiteral("/submit")));
+    request.setHTTPMethod(QStringLiteral("POST"));
+    request.setValueForHTTPHeaderField(QStringLiteral("application/x-www-form-urlencoded"), QStringLiteral("Content-Type"));
+    request.setHTTPBody(QByteArray("login=ala&haslo=%C5%BC%26x"));
+    ASSERT_TRUE(load(request));
+    ASSERT_EQ(recorder_->finished, 1);
+    EXPECT_EQ(recorder_->offers.at(0).request.HTTPMethod(), QStringLiteral("POST"));
+    EXPECT_EQ(recorder_->offers.at(0).request.HTTPBody(), request.HTTPBody());
+
+    auto received = server_->requestsForPath(QStringLiteral("/submit"));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].method, QStringLiteral("POST"));
+    EXPECT_EQ(received[0].body, QByteArray("login=ala&haslo=%C5%BC%26x"));
+    EXPECT_EQ(received[0].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+
+    // The page's own form goes to the delegate as a form before it is sent.
+    ASSERT_TRUE(navigateByScript(QStringLiteral("document.forms[0].submit()")));
+    ASSERT_EQ(recorder_->offers.size(), 2u);
+    EXPECT_EQ(recorder_->offers[1].type, WebViewNavigationType::FormSubmitted);
+    EXPECT_EQ(recorder_->offers[1].request.URL(), server_->url(QStringLiteral("/submit")));
+    received = server_->requestsForPath(QStringLiteral("/submit"));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[1].body, QByteArray("pole=z+formularza"));
+}
+
+TEST_F(WebViewTest, RefusedNavigationLoadsNothingAndHistoryGoesBack)
+{
+    recorder_->allow = [](const net::HttpRequest& request) { return request.URL().path() != QStringLiteral("/refused"); };
+    ASSERT_TRUE(loadPath(QStringLiteral("/page")));
+    EXPECT_FALSE(webView_->canGoBack());
+
+    ASSERT_TRUE(navigateByScript(QStringLiteral("document.getElementById('refused').click()")));
+    EXPECT_EQ(recorder_->offers.back().type, WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(recorder_->offers.back().request.URL(), server_->url(QStringLiteral("/refused")));
+    // Whatever the engine does with the refused navigation stays inside: no start, no end.
+    qxtest::drainEvents();
+    EXPECT_EQ(recorder_->started, 1);
+    EXPECT_EQ(recorder_->ended(), 1);
+    EXPECT_TRUE(server_->requestsForPath(QStringLiteral("/refused")).isEmpty());
+    EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Strona"));
+
+    ASSERT_TRUE(navigateByScript(QStringLiteral("document.getElementById('next').click()")));
+    EXPECT_EQ(recorder_->offers.back().type, WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(webView_->URL(), server_->url(QStringLiteral("/next")));
+    EXPECT_TRUE(webView_->canGoBack());
+
+    const int ended = recorder_->ended();
+    webView_->goBack();
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->ended() > ended; }, kLoadLimit));
+    EXPECT_EQ(recorder_->offers.back().type, WebViewNavigationType::BackForward);
+    EXPECT_EQ(webView_->URL(), server_->url(QStringLiteral("/page")));
+    EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Strona"));
+    EXPECT_TRUE(recorder_->failures.empty());
+}
+
+TEST_F(WebViewTest, CookiesFlowBetweenThePageAndTheSharedStore)
+{
+    const QUrl base = server_->url(QStringLiteral("/"));
+    cookies_->setCookiesForURL({QNetworkCookie("zeSklepu", "1")}, base);
+    server_->route(QStringLiteral("GET"), QStringLiteral("/cookie"),
+                   peer::WebReply::text(200, page("Ciastko"), "text/html; charset=utf-8").withCookie("zeStrony", "2"));
+    ASSERT_TRUE(loadPath(QStringLiteral("/cookie")));
+    ASSERT_EQ(recorder_->finished, 1);
+
+    // The store's cookie went with the page's request, and the page can read it.
+    EXPECT_EQ(server_->requestsForPath(QStringLiteral("/cookie")).at(0).header("Cookie"), QByteArray("zeSklepu=1"));
+    EXPECT_TRUE(evaluate(QStringLiteral("document.cookie")).toString().contains(QStringLiteral("zeSklepu=1")));
+
+    // What the answer and the page's script set reaches the store.
+    const auto storeHas = [&](const QByteArray& name, const QByteArray& value) {
+        for (const QNetworkCookie& cookie : cookies_->cookiesForURL(base))
+            if (cookie.name() == name && cookie.value() == value)
+                return true;
+        return false;
+    };
+    evaluate(QStringLiteral("document.cookie = 'zeSkryptu=3; path=/'; 0"));
+    EXPECT_TRUE(qxtest::runUntil([&] { return storeHas("zeStrony", "2") && storeHas("zeSkryptu", "3"); }, kLoadLimit));
+
+    // The store's changes reach the page at its next load: a new value and a deletion.
+    cookies_->setCookiesForURL({QNetworkCookie("zeSklepu", "4")}, base);
+    for (const QNetworkCookie& cookie : cookies_->cookiesForURL(base))
+        if (cookie.name() == "zeStrony")
+            cookies_->deleteCookie(cookie);
+    ASSERT_TRUE(loadPath(QStringLiteral("/cookie")));
+    const QByteArray sent = server_->requestsForPath(QStringLiteral("/cookie")).at(1).header("Cookie");
+    EXPECT_TRUE(sent.contains("zeSklepu=4")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("zeSkryptu=3")) << sent.toStdString();
+    EXPECT_FALSE(sent.contains("zeStrony")) << sent.toStdString();
+    EXPECT_TRUE(storeHas("zeSklepu", "4"));
+}
+
+TEST_F(WebViewTest, UntrustedServerAndUnsupportedMethodFail)
+{
+    auto stranger = peer::WebServiceFixture::https(peer::TestCertificateAuthority::untrusted());
+    ASSERT_TRUE(load(net::HttpRequest(stranger->url(QStringLiteral("/page")))));
+    ASSERT_EQ(recorder_->failures.size(), 1u);
+    EXPECT_EQ(recorder_->failures[0].domain, net::URLErrorDomain);
+    EXPECT_EQ(recorder_->failures[0].code, net::URLErrorServerCertificateUntrusted);
+    EXPECT_EQ(recorder_->finished, 0);
+    EXPECT_TRUE(stranger->requests().isEmpty());
+
+    net::HttpRequest put(server_->url(QStringLiteral("/page")));
+    put.setHTTPMethod(QStringLiteral("PUT"));
+    const int started = recorder_->started;
+    webView_->loadRequest(put);
+    ASSERT_EQ(recorder_->failures.size(), 2u);
+    EXPECT_EQ(recorder_->failures[1].code, net::URLErrorUnsupportedURL);
+    EXPECT_EQ(recorder_->started, started);
+}
+
+TEST_F(WebViewTest, ServerChainIsCheckedAgainstTheTrustSettingsAndTheHost)
+{
+    const auto& ca = peer::TestCertificateAuthority::shared();
+    const QList<QSslCertificate> chain{ca.serverCertificate(), ca.caCertificate()};
+    const QList<QSslCertificate> stranger{peer::TestCertificateAuthority::untrusted().serverCertificate()};
+    struct Case {
+        QList<QSslCertificate> chain;
+        QString host;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {chain, QStringLiteral("127.0.0.1"), true},
+        {chain, QStringLiteral("localhost"), true},
+        {chain, QStringLiteral("[::1]"), true},
+        {{ca.serverCertificate()}, QStringLiteral("localhost"), true}, // the CA comes from the trust settings
+        {chain, QStringLiteral("127.0.0.2"), false},
+        {chain, QStringLiteral("example.com"), false},
+        {chain, QString(), false},
+        {stranger, QStringLiteral("127.0.0.1"), false},
+        {{}, QStringLiteral("127.0.0.1"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        EXPECT_EQ(ui::WebViewEngine::isServerChainTrusted(c.chain, c.host), c.trusted);
+    }
+    net::trust::setExtraCAFiles({});
+    EXPECT_FALSE(ui::WebViewEngine::isServerChainTrusted(chain, QStringLiteral("127.0.0.1")));
+}
+
+TEST_F(WebViewTest, LoadsALocalFile)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("strona.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(page("Lokalna"));
+    file.close();
+    ASSERT_TRUE(load(net::HttpRequest(QUrl::fromLocalFile(file.fileName()))));
+    EXPECT_EQ(recorder_->finished, 1);
+    EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Lokalna"));
+}
+
+TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
+{
+    ui::View::setAnimationsEnabled(false);
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto* container = new ui::View(QRectF(0, 64, 320, 416));
+    window.addSubview(container);
+    ui::WebView* web = new ui::WebView(QRectF(10, 20, 200, 100));
+    container->addSubview(web);
+    qxtest::drainEvents();
+
+    const auto natives = host.viewport()->findChildren<QWebEngineView*>();
+    ASSERT_EQ(natives.size(), 1);
+    QWebEngineView* native = natives.first();
+    const qreal scale = ui::Screen::mainScreen().scale();
+    EXPECT_EQ(native->geometry(), QRect(QPointF(10 * scale, 84 * scale).toPoint(), QSize(200 * scale, 100 * scale)));
+    EXPECT_FALSE(native->isHidden());
+
+    container->setFrame(QRectF(0, 0, 320, 416)); // a move of an ancestor follows on the next pass
+    qxtest::runUntil([&] { return native->geometry().top() == qRound(20 * scale); }, 5s);
+    EXPECT_EQ(native->geometry().topLeft(), QPointF(10 * scale, 20 * scale).toPoint());
+
+    web->setHidden(true);
+    EXPECT_TRUE(native->isHidden());
+    web->setHidden(false);
+    container->setHidden(true);
+    qxtest::runUntil([&] { return native->isHidden(); }, 5s);
+    EXPECT_TRUE(native->isHidden());
+    ui::View::setAnimationsEnabled(true);
+}
+
+} // namespace
