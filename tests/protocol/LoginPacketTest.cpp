@@ -45,6 +45,15 @@ TEST(UnifiedId, Reading)
         {QByteArray("\x00", 1), 0},
         {QByteArray(), 0},
         {QByteArray("\x00\x0b" "99999999999", 13), INT_MAX},
+        {QByteArray("\x00\x0c" "-99999999999", 14), INT_MIN},
+        // Read as a C reader reads the decoded text: blanks, then a sign, then digits.
+        {QByteArray("\x00\x02" "-7", 4), -7},
+        {QByteArray("\x00\x02" "+5", 4), 5},
+        {QByteArray("\x00\x03" " 12", 5), 12},
+        {QByteArray("\x00\x04" "\xc2\xa0" "12", 6), 12},      // a no-break space is a blank
+        {QByteArray("\x00\x04" "\xd9\xa1" "12", 6), 0},       // so is no other letter
+        {QByteArray("\x00\x03" "1\xff" "2", 5), 1},            // bytes that are not UTF-8 end the digits
+        {QByteArray("\x00\x02" "- ", 4), 0},
     };
     for (const auto& [data, number] : cases)
         EXPECT_EQ(QXNetwork::QX_qxNumberFromUnifiedIdData(data), number) << data.toHex().constData();
