@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Framework/QXFramework/QXAppDelegateServices/QXThemeChangeObserver.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/QXPicturePicker.h"
+#include "shell/QXControllerExtension.h"
 
 #include <memory>
 
@@ -10,18 +9,16 @@
 // theme changes (updateTheme) and offers a picture picker made on first use.
 class QXNavigationControllerExtended : public ui::NavigationController, public QXPicturePickerDelegate {
 public:
-    // Observes the application's theme manager from here on.
-    QXNavigationControllerExtended();
-    ~QXNavigationControllerExtended() override;
+    // Observes the application's theme manager from here on; updateTheme is virtual and the
+    // first change comes only after construction, so a subclass's repaint runs.
+    QXNavigationControllerExtended() : extension_([this] { updateTheme(); }) {}
 
     // Called on every theme change; the base draws nothing of its own.
     virtual void updateTheme() {}
 
-    // Made on first read (null while the media subsystem offers no picker).
-    std::shared_ptr<QXPicturePicker> picturePicker();
-    void setPicturePicker(std::shared_ptr<QXPicturePicker> picker) { picturePicker_ = std::move(picker); }
+    std::shared_ptr<QXPicturePicker> picturePicker() { return extension_.picturePicker(); }
+    void setPicturePicker(std::shared_ptr<QXPicturePicker> picker) { extension_.setPicturePicker(std::move(picker)); }
 
 private:
-    QXThemeChangeObserver themeObserver_;
-    std::shared_ptr<QXPicturePicker> picturePicker_;
+    QXControllerExtension extension_;
 };
