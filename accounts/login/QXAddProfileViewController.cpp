@@ -319,7 +319,8 @@ bool QXAddProfileViewController::isAttemptRunning() const
 
 bool QXAddProfileViewController::profileWithNumberExists(const QString& login) const
 {
-    if (!profileManager_)
+    // An empty login is nobody's: accounts without an e-mail address do not match it.
+    if (!profileManager_ || login.isEmpty())
         return false;
     const bool number = qxNumberOfLogin(login) != 0;
     for (const auto& saved : profileManager_->profiles()) {

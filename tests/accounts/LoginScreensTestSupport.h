@@ -3,6 +3,7 @@
 #include "tests/accounts/ConfiguratorTestSupport.h"
 
 #include "accounts/login/QXAddProfileViewController.h"
+#include "accounts/login/QXCellDeleteToggleButtonView.h"
 #include "accounts/login/QXLoginProfileTableViewCell.h"
 #include "accounts/login/QXLoginViewController.h"
 #include "accounts/login/QXLoginViewControllerDelegate.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
@@ -257,6 +259,14 @@ protected:
         client.removeDelegate(counter.get());
         return true;
     }
+
+    // A row's delegate on its own: answers no selection and counts removals.
+    struct RowDelegate : QXLoginProfileTableViewCellDelegate {
+        int removed = 0;
+        QXLoginProfileTableViewCell* selectedCell() override { return nullptr; }
+        void setSelectedCell(QXLoginProfileTableViewCell*) override {}
+        void shouldRemoveCellAtIndexPathAndEndEditing(const ui::IndexPath&, bool) override { ++removed; }
+    };
 
     fnd::ScopedManualClock clock;
     std::shared_ptr<LoginApplication> application = [] {

@@ -1,0 +1,166 @@
+// The add-profile form driven through its views against the loopback IM server: new accounts
+// by number and by e-mail address, what it refuses before sending anything, the failures it
+// reports, Cancel, and the keyboard.
+#include "tests/accounts/LoginScreensTestSupport.h"
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
+
+namespace accounts_test {
+namespace {
+
+class AddProfileScreen : public LoginScreensTest {
+protected:
+    // The form for a new account, opened with "Dodaj" over a list of the given accounts.
+    QXAddProfileViewController& openNewAccountForm()
+    {
+        showLogin();
+        if (!addProfile())
+            ui::TestDriver::tap(login->addButton());
+        EXPECT_NE(addProfile(), nullptr);
+        return *addProfile();
+    }
+    std::shared_ptr<QXProfile> formProfile() { return addProfile()->context()->profile(); }
+};
+
+TEST_F(AddProfileScreen, ANewAccountByNumberSignsInAndIsListedUnderItsNumber)
+{
+    server.addAccount({12345, QString(), QStringLiteral("secret")});
+    QXAddProfileViewController& form = openNewAccountForm();
+    const auto profile = formProfile();
+    submit(QStringLiteral("12345"), QStringLiteral("secret"));
+    EXPECT_TRUE(form.isAttemptRunning());
+    EXPECT_GE(application->indicator, 1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 12345 12345"}));
+    EXPECT_FALSE(profile->isEditable());
+    EXPECT_TRUE(profile->isAuthorized());
+    EXPECT_FALSE(form.isAttemptRunning());
+    EXPECT_EQ(application->indicator, 0);
+    ASSERT_EQ(login->notEditableProfiles().size(), 1u);
+    EXPECT_EQ(login->notEditableProfiles().front(), profile);
+
+    // The password reaches the keychain through the profile, never the store file.
+    application->root->save();
+    EXPECT_FALSE(storeFilesContain(documentsPath(QStringLiteral("RootData.db")), QStringLiteral("secret")));
+    EXPECT_FALSE(ui::TestDriver::dumpViewTree(form.view()).contains(QStringLiteral("secret")));
+}
+
+TEST_F(AddProfileScreen, ANewAccountByEmailLeavesTheNumberToTheServer)
+{
+    server.addAccount({777, QStringLiteral("ala@example.com"), QStringLiteral("secret")});
+    openNewAccountForm();
+    const auto profile = formProfile();
+    submit(QStringLiteral(" ala@example.com  "), QStringLiteral("secret"));
+    EXPECT_EQ(profile->email(), QStringLiteral("ala@example.com"));
+    EXPECT_TRUE(profile->qxId().isEmpty());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 777 777"}));
+    const auto& sent = server.sessions().back()->login();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(server.sessions().back()->loginProblems().isEmpty())
+        << server.sessions().back()->loginProblems().join(", ").toStdString();
+}
+
+TEST_F(AddProfileScreen, WhatIsRefusedBeforeAnythingIsSent)
+{
+    savedAccount(1001);
+    struct Case {
+        const char* login;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"   ", "secret", "Wpisz login"},
+        {"", "", "Wpisz login"},
+        {"12345", "", "Wpisz hasło"},
+        // The login as it will be stored: "1001 " is the saved account 1001.
+        {"1001 ", "secret", "Profil o takim numerze już istnieje."},
+        {"1001", "", "Profil o takim numerze już istnieje."},
+    };
+    QXAddProfileViewController& form = openNewAccountForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        submit(QString::fromUtf8(c.login), QString::fromUtf8(c.password));
+        EXPECT_EQ(alertsOnScreen(), 1);
+        EXPECT_EQ(alertMessage(), fnd::localizedString(QString::fromUtf8(c.message)));
+        EXPECT_FALSE(form.isAttemptRunning());
+        EXPECT_EQ(application->indicator, 0);
+        ui::TestDriver::pressAlertButtonAtIndex(0);
+    }
+    qxtest::drainEvents();
+    EXPECT_TRUE(balancer.requests().isEmpty());
+    EXPECT_TRUE(formProfile()->isEditable());
+}
+
+TEST_F(AddProfileScreen, FailuresOfANewAccountKeepWhatWasTyped)
+{
+    server.addAccount({12345, QString(), QStringLiteral("secret")});
+    QXAddProfileViewController& form = openNewAccountForm();
+    submit(QStringLiteral("12345"), QStringLiteral("wrong"));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Niepoprawny login lub hasło.")));
+    EXPECT_FALSE(form.isAttemptRunning());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_EQ(form.uinTextField()->text(), QStringLiteral("12345"));
+    EXPECT_TRUE(formProfile()->isEditable());
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+    // The client has the refused profile log out a second after the refusal.
+    clock->advance(fnd::seconds(2));
+
+    // No server at all: the no-connection message once the client's attempts are used up.
+    server.setReachable(false);
+    submit(QStringLiteral("12345"), QStringLiteral("secret"));
+    ASSERT_TRUE(exhaustConnectionAttempts(*form.context()->client()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(),
+              fnd::localizedString(QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego.")));
+    EXPECT_FALSE(form.isAttemptRunning());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_TRUE(application->events.isEmpty());
+}
+
+TEST_F(AddProfileScreen, CancelRemovesOnlyTheAccountBeingAdded)
+{
+    const auto saved = savedAccount(1001);
+    QXAddProfileViewController& form = openNewAccountForm();
+    ASSERT_NE(form.cancelButton(), nullptr);
+    const auto adding = formProfile();
+    ui::TestDriver::tap(form.cancelButton());
+    EXPECT_EQ(addProfile(), nullptr);
+    const auto& profiles = manager().profiles();
+    EXPECT_EQ(std::find(profiles.begin(), profiles.end(), adding), profiles.end());
+    EXPECT_NE(std::find(profiles.begin(), profiles.end(), saved), profiles.end());
+
+    login->presentAddProfileViewControllerAnimatedWithContext(application->contextWithProfile(saved));
+    ASSERT_NE(addProfile(), nullptr);
+    const auto before = manager().profiles().size();
+    ui::TestDriver::tap(addProfile()->cancelButton());
+    EXPECT_EQ(addProfile(), nullptr);
+    EXPECT_EQ(manager().profiles().size(), before);
+    EXPECT_FALSE(saved->isEditable());
+}
+
+TEST_F(AddProfileScreen, TheKeyboardCentresTheFieldsAndHidesTheLogo)
+{
+    savedAccount(1001);
+    QXAddProfileViewController& form = openNewAccountForm();
+    ASSERT_EQ(ui::Responder::currentFirstResponder(), form.uinTextField());
+    const qreal keyboard = ui::Keyboard::shared().frame().height();
+    EXPECT_EQ(form.scrollView()->contentInset().bottom, keyboard);
+    EXPECT_FALSE(form.scrollView()->isScrollEnabled());
+    EXPECT_EQ(form.logoImageView()->alpha(), 0);
+    // The two fields stand in the middle of what the keyboard leaves.
+    const qreal visible = form.scrollView()->bounds().height() - keyboard;
+    const qreal top = form.uinTextField()->frame().top() - form.scrollView()->contentOffset().y();
+    const qreal bottom = form.passwordTextField()->frame().bottom() - form.scrollView()->contentOffset().y();
+    EXPECT_NEAR(top, visible - bottom, 1);
+
+    form.uinTextField()->resignFirstResponder();
+    EXPECT_EQ(form.scrollView()->contentInset().bottom, 0);
+    EXPECT_TRUE(form.scrollView()->isScrollEnabled());
+    EXPECT_EQ(form.logoImageView()->alpha(), 1);
+}
+
+} // namespace
+} // namespace accounts_test
