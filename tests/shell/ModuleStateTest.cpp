@@ -1,5 +1,6 @@
 // Saved module states in the catalog record per profile activation, kept-alive modules, and the
 // catalog's notification messages.
+#include "tests/accounts/AccountsTestSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include "shell/QXCaller.h"
@@ -11,12 +12,9 @@
 #include "accounts/catalog/QXModuleModel.h"
 #include "accounts/catalog/QXModuleNotificationModel.h"
 #include "accounts/catalog/QXModulesArrayModel.h"
-#include "platform/foundation/Paths.h"
 #include "platform/ui/View.h"
 #include "tests/support/EventLoop.h"
 
-#include <QTemporaryDir>
-#include <QUuid>
 
 namespace shell_test {
 namespace {
@@ -28,15 +26,11 @@ const char* kCatalog = R"({"modules": {"ver": 1, "items": [
           "conditions": [{"keypath": "sender.name", "value": "", "fixedValue": 0}]}]}},
     {"id": 2, "common": {"type": 1}, "iphone": {"scheme": "qx-chats"}}]}})";
 
-class ModuleStateTest : public ::testing::Test {
+class ModuleStateTest : public accounts_test::AccountsTest {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(dataRoot.isValid());
-        fnd::paths::setDataRoot(dataRoot.path());
-        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.test.shell.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        AccountsTest::SetUp();
         registerTestModules();
         ui::View::setAnimationsEnabled(false);
         root = std::make_shared<QXRootDataManager>();
@@ -52,6 +46,7 @@ protected:
         for (const auto& context : opened)
             context->fromContextsForModulesRemoveObjectForKey(QXModuleController::kQXModuleStayedAlive);
         ui::View::setAnimationsEnabled(true);
+        AccountsTest::TearDown();
     }
 
     std::shared_ptr<QXContextMutable> contextOf(const std::shared_ptr<QXProfile>& profile)
@@ -79,7 +74,6 @@ protected:
         return QXCaller::callerWithScheme(QString::fromLatin1(scheme))->restoreURL().toString();
     }
 
-    QTemporaryDir dataRoot;
     std::shared_ptr<QXRootDataManager> root;
     std::shared_ptr<QXProfileManager> manager;
     std::shared_ptr<QXContextManager> contexts;
