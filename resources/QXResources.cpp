@@ -13,6 +13,8 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(kit_views);
     Q_INIT_RESOURCE(licence);
     Q_INIT_RESOURCE(configuration);
+    Q_INIT_RESOURCE(settings);
+    Q_INIT_RESOURCE(settings_images);
     Q_INIT_RESOURCE(strings);
     Q_INIT_RESOURCE(login_images);
 }

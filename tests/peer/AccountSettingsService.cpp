@@ -50,6 +50,10 @@ QList<WebRequest> AccountSettingsService::writes() const
 
 WebReply AccountSettingsService::answer() const
 {
+    if (answerMode_ == Answer::ServerError)
+        return WebReply::text(500, "Internal Server Error");
+    if (answerMode_ == Answer::WithoutSettings)
+        return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}}));
     QJsonArray top;
     QJsonArray others;
     for (auto it = settings_.cbegin(); it != settings_.cend(); ++it) {
@@ -60,7 +64,10 @@ WebReply AccountSettingsService::answer() const
     if (!others.isEmpty())
         top.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("others")}, {QStringLiteral("items"), others}});
     const QJsonObject result{{QStringLiteral("status"), 0}, {QStringLiteral("settings"), top}};
-    return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
+    WebReply reply = WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
+    if (answerMode_ == Answer::Stalled)
+        reply.stallAfter = 0;
+    return reply;
 }
 
 } // namespace peer

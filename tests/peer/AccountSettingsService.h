@@ -16,6 +16,14 @@ namespace peer {
 // null value is sent as JSON null, and one listed under "others" is sent inside that group.
 class AccountSettingsService {
 public:
+    // How the resource answers a read or write.
+    enum class Answer {
+        Settings,        // 200 with the stored settings
+        Stalled,         // the headers, then nothing until fixture().releaseStalled()
+        ServerError,     // 500
+        WithoutSettings, // 200 with a result that carries no settings
+    };
+
     AccountSettingsService(QString number, QString token);
     ~AccountSettingsService();
     AccountSettingsService(const AccountSettingsService&) = delete;
@@ -31,6 +39,9 @@ public:
     // Sends the setting inside an "others" group rather than at the top.
     void setNestedInOthers(const QString& name) { nested_.insert(name, true); }
 
+    Answer answerMode() const { return answerMode_; }
+    void setAnswerMode(Answer mode) { answerMode_ = mode; }
+
     QList<WebRequest> reads() const;
     QList<WebRequest> writes() const;
 
@@ -41,6 +52,7 @@ private:
     QString number_;
     QMap<QString, QString> settings_;
     QMap<QString, bool> nested_;
+    Answer answerMode_ = Answer::Settings;
 };
 
 } // namespace peer
