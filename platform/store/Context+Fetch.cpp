@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include <sqlite3.h>
 
@@ -176,6 +177,9 @@ void Context::prefetch(const std::vector<ObjectPtr>& objects, const QStringList&
             std::vector<ObjectPtr> awoken;
             // To-one: load the destinations that are not loaded yet, a chunk of keys at a time.
             std::unordered_map<const Entity*, std::vector<qint64>> wanted;
+            // Many objects often share a destination (the messages of a chat their few authors):
+            // each key is asked for once.
+            std::unordered_map<const Entity*, std::unordered_set<qint64>> asked;
             // To-many: the owners whose relationship is not loaded yet.
             std::unordered_map<const Entity*, std::vector<Object*>> owners; // by owner entity
             for (const ObjectPtr& o : level) {
@@ -192,7 +196,7 @@ void Context::prefetch(const std::vector<ObjectPtr>& objects, const QStringList&
                     ObjectPtr registered = objectRegisteredForID(id);
                     if (registered && !registered->isFault())
                         next.push_back(registered);
-                    else
+                    else if (asked[r.destination->rootEntity()].insert(id.primaryKey()).second)
                         wanted[r.destination->rootEntity()].push_back(id.primaryKey());
                 } else if (o->relations_[std::size_t(j)].many) {
                     o->relations_[std::size_t(j)].many->current.forEach([&](const ObjectID& id) {

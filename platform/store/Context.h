@@ -122,9 +122,11 @@ private:
         qint64 pk = 0;
         bool operator==(const RegistryKey& other) const { return pk == other.pk && root == other.root; }
     };
+    // Keys are mixed: primary keys come in runs, and unmixed runs make long probe chains that
+    // every removal walks.
     friend std::size_t qHash(const RegistryKey& key, std::size_t seed) noexcept
     {
-        return std::hash<qint64>()(key.pk) ^ (std::hash<const void*>()(key.root) << 1) ^ seed;
+        return qHashMulti(seed, key.pk, quintptr(key.root));
     }
 
     const Model* model() const;

@@ -1,0 +1,4 @@
+# The chat store against raw SQLite on the same file layout: appending messages through the
+# finders, unread counts, and a chat's messages in order with their authors.
+qx_benchmark(bench_chats_store SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chats/BenchChatsStore.cpp
+             DEPS qx_chats SQLite::SQLite3 Qt6::Widgets)
