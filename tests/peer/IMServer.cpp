@@ -14,7 +14,15 @@ IMServer::IMServer(const TestCertificateAuthority& ca)
     server_.setSslConfiguration(ca.serverConfiguration());
     QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
-            sessions_.push_back(std::make_unique<IMSession>(*this, static_cast<QSslSocket*>(socket)));
+            auto* tls = static_cast<QSslSocket*>(socket);
+            sessions_.push_back(std::make_unique<IMSession>(*this, tls));
+            if (dropsBeforeWelcome_ > 0) {
+                // The server hands over a connection once its TLS handshake is done.
+                --dropsBeforeWelcome_;
+                ++droppedBeforeWelcome_;
+                sessions_.back()->close();
+                continue;
+            }
             sessions_.back()->sendWelcome();
         }
     });
@@ -58,6 +66,11 @@ bool IMServer::holdsSession(const IMSession* session) const
         if (held.get() == session)
             return true;
     return false;
+}
+
+void IMServer::forgetClosedSessions()
+{
+    std::erase_if(sessions_, [](const std::unique_ptr<IMSession>& session) { return !session->isOpen(); });
 }
 
 void IMServer::setHandler(std::uint32_t type, Handler handler)

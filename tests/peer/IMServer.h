@@ -70,6 +70,13 @@ public:
     // manual clock in tests); refusals are answered at once.
     void setVerdictDelay(fnd::Duration delay) { verdictDelay_ = delay; }
 
+    // Drop controls for long runs: the next `count` connections are closed as soon as their
+    // TLS handshake is done, before the welcome; and the sessions whose connection has closed
+    // are forgotten (a run of thousands of connections would otherwise keep every one).
+    void dropNextConnectionsBeforeWelcome(int count) { dropsBeforeWelcome_ = count; }
+    int connectionsDroppedBeforeWelcome() const { return droppedBeforeWelcome_; }
+    void forgetClosedSessions();
+
     void setHandler(std::uint32_t type, Handler handler);
     // Called after each accepted login (once its verdict is sent), in the order added.
     void addLoginObserver(std::function<void(IMSession&)> observer) { loginObservers_.push_back(std::move(observer)); }
@@ -109,6 +116,8 @@ private:
     std::optional<std::optional<std::uint32_t>> loginOkNumber_;
     std::vector<std::function<void(IMSession&)>> loginObservers_;
     bool closesAfterLogin_ = false;
+    int dropsBeforeWelcome_ = 0;
+    int droppedBeforeWelcome_ = 0;
     std::unique_ptr<ConferenceService> conferences_;
     std::unique_ptr<ConferenceServerNotices> serverNotices_;
 };

@@ -37,6 +37,7 @@ public:
     void setDropsConnections(bool drops) { drops_ = drops; }
 
     const QList<Request>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
