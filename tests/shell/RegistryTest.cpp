@@ -1,6 +1,8 @@
 // Registering module controllers and screens, and what the registry answers.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "shell/web/QXModuleWebViewController.h"
+
 
 namespace shell_test {
 namespace {
@@ -116,8 +118,9 @@ TEST_F(RegistryTest, BasesAndSkippedNamesAreNeverScreens)
 
     // The opting-out bases refuse their own name and take their subclasses.
     QXModuleViewController::registerModuleViewController<QXModuleTableViewController>();
+    QXModuleViewController::registerModuleViewController<QXModuleWebViewController>();
     QXModuleViewController::registerModuleViewController<QXModuleViewController>();
-    for (const char* scheme : {"qx-moduletable", "qx-module"})
+    for (const char* scheme : {"qx-moduletable", "qx-moduleweb", "qx-module"})
         for (const char* component : {"", "index"})
             EXPECT_FALSE(QXModuleController::moduleViewControllerClassForURLSchemePathComponent(QString::fromLatin1(scheme),
                                                                                               QString::fromLatin1(component)));
