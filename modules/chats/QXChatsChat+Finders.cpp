@@ -162,6 +162,23 @@ std::shared_ptr<QXChatsChat> firstWithConference(const QXChatsChats& chats, cons
     return nullptr;
 }
 
+// The first chat of the conference among the chats of each state in turn (store order); when
+// there is none, a new chat in the state `made`, announced. Nothing after a failed fetch.
+std::shared_ptr<QXChatsChat> conferenceChatLookingInStates(QXContextMutable& context, const QString& conferenceId,
+                                                           std::initializer_list<bool> states, bool made)
+{
+    if (conferenceId.isEmpty())
+        return nullptr;
+    for (const bool active : states) {
+        const auto inThisState = chatsOrFailure(context, inState(active), {}, 0, kFetchingChatsForState);
+        if (!inThisState)
+            return nullptr;
+        if (auto chat = firstWithConference(*inThisState, conferenceId))
+            return chat;
+    }
+    return makeChat(context, made, conferenceId, {}, true);
+}
+
 } // namespace
 
 // ---- Conference chats ----
@@ -196,29 +213,13 @@ std::shared_ptr<QXChatsChat> QXChatsChat::anyChatWithConferenceInContext(const Q
 std::shared_ptr<QXChatsChat> QXChatsChat::activeChatWithConferenceInContext(const QString& conferenceId,
                                                                             QXContextMutable& context)
 {
-    if (conferenceId.isEmpty())
-        return nullptr;
-    const auto active = chatsOrFailure(context, inState(true), {}, 0, kFetchingChatsForState);
-    if (!active)
-        return nullptr;
-    if (auto chat = firstWithConference(*active, conferenceId))
-        return chat;
-    return makeChat(context, true, conferenceId, {}, true);
+    return conferenceChatLookingInStates(context, conferenceId, {true}, true);
 }
 
 std::shared_ptr<QXChatsChat> QXChatsChat::latestChatWithConferenceInContext(const QString& conferenceId,
                                                                             QXContextMutable& context)
 {
-    if (conferenceId.isEmpty())
-        return nullptr;
-    for (const bool active : {true, false}) {
-        const auto inThisState = chatsOrFailure(context, inState(active), {}, 0, kFetchingChatsForState);
-        if (!inThisState)
-            return nullptr;
-        if (auto chat = firstWithConference(*inThisState, conferenceId))
-            return chat;
-    }
-    return makeChat(context, false, conferenceId, {}, true);
+    return conferenceChatLookingInStates(context, conferenceId, {true, false}, false);
 }
 
 std::shared_ptr<QXChatsChat> QXChatsChat::chatWithConferenceLatestAfterInContext(const QString& conferenceId,
