@@ -3,6 +3,15 @@
 # Sources are globbed (CONFIGURE_DEPENDS) so that adding a file needs no edit here; every
 # include is written from the repository root: #include "platform/foundation/Error.h".
 
+# A fuzz build instruments every project library for coverage, so that libFuzzer is steered by
+# what its inputs reach inside the parsers and not only inside each target's own file.
+if(QX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QX_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++), or use scripts/qx fuzz")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(qx_subdirectories)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -77,9 +86,9 @@ function(qx_benchmark name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_DEPS})
 endfunction()
 
-# qx_fuzz_target(name source DEPS ...): with QX_FUZZ a libFuzzer binary; otherwise the same
-# entry point linked to a small driver that replays the seed corpus and a bounded number of
-# mutated inputs, run by CTest so every build exercises the parser.
+# qx_fuzz_target(name source DEPS ...): with QX_FUZZ a libFuzzer binary (scripts/qx fuzz runs
+# it); otherwise the same entry point linked to a small driver that replays the seed corpus and
+# a bounded number of mutated inputs, run by CTest so every build exercises the parser.
 function(qx_fuzz_target name source)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
