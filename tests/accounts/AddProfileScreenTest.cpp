@@ -6,6 +6,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QLoggingCategory>
+
 namespace accounts_test {
 namespace {
 
@@ -160,6 +162,39 @@ TEST_F(AddProfileScreen, TheKeyboardCentresTheFieldsAndHidesTheLogo)
     EXPECT_EQ(form.scrollView()->contentInset().bottom, 0);
     EXPECT_TRUE(form.scrollView()->isScrollEnabled());
     EXPECT_EQ(form.logoImageView()->alpha(), 1);
+}
+
+QStringList& capturedLog()
+{
+    static QStringList lines;
+    return lines;
+}
+
+TEST_F(AddProfileScreen, NoPasswordReachesTheLog)
+{
+    server.addAccount({12345, QString(), QStringLiteral("right-Pa55")});
+    openNewAccountForm();
+    capturedLog().clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        capturedLog() << text;
+    });
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    submit(QStringLiteral("12345"), QStringLiteral("wrong-Pa55"));
+    const bool refused = waitForAlert();
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+    clock->advance(fnd::seconds(2));
+    submit(QStringLiteral("12345"), QStringLiteral("right-Pa55"));
+    const bool signedIn = qxtest::runUntil([&] { return !application->events.isEmpty(); });
+    application->root->save();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(signedIn);
+    EXPECT_FALSE(capturedLog().isEmpty()); // the sign-in does log, with every category on
+    for (const QString& line : capturedLog()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("wrong-Pa55"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("right-Pa55"))) << line.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // into the add-profile form, and deleting accounts.
 #include "tests/accounts/LoginScreensTestSupport.h"
 
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
 namespace accounts_test {
@@ -165,6 +166,62 @@ TEST_F(LoginScreen, TheScreenTakesNoTouchesWhileTheServerTakesItsTime)
     ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
     EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
     EXPECT_EQ(server.sessions().size(), 1u);
+}
+
+TEST_F(LoginScreen, TurningKeepsTheLogoReachableAndTheBackgroundFollows)
+{
+    savedAccount(1001);
+    showLogin();
+    EXPECT_FALSE(login->rotateToInterfaceOrientation(ui::InterfaceOrientation::PortraitUpsideDown));
+    // The application frame turns with the screen.
+    login->view()->setFrame(QRectF(0, 0, 480, 300));
+    ASSERT_TRUE(login->rotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(login->backgroundImageView()->image().name(), QStringLiteral("LoginBackgroundLandscape.png"));
+    ui::TableView* table = login->tableView();
+    // One 54-point row under the 160-point logo in a 260-point table: the inset lets the logo
+    // scroll away, and the table starts scrolled to 140.
+    EXPECT_EQ(table->contentInset().bottom, 260 - 54 - 20);
+    EXPECT_EQ(table->contentOffset().y(), 140);
+
+    login->view()->setFrame(QRectF(0, 20, 320, 460));
+    ASSERT_TRUE(login->rotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+    EXPECT_EQ(login->backgroundImageView()->image().name(), QStringLiteral("LoginBackgroundPortrait.png"));
+    EXPECT_EQ(table->contentInset().bottom, 0);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+}
+
+TEST_F(LoginScreen, AnAccountAddedThroughTheFormIsThereAfterARestart)
+{
+    if (!insidePrivateKeyring())
+        GTEST_SKIP() << "needs the private keyring of scripts/qx test";
+    server.addAccount({12345, QString(), QStringLiteral("secret")});
+    showLogin();
+    ASSERT_NE(addProfile(), nullptr);
+    submit(QStringLiteral("12345"), QStringLiteral("secret"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    application->root->save();
+
+    // A restart on the same stores: the account is listed, its password back from the keychain.
+    login.reset();
+    window->setRootViewController(nullptr);
+    for (const auto& context : application->contexts)
+        context->client()->disconnect();
+    application->contexts.clear();
+    application->manager.reset();
+    application->root.reset();
+    application->registry = QXContextManager::init();
+    application->root = std::make_shared<QXRootDataManager>();
+    application->manager = QXProfileManager::initWithRootDataManager(application->root);
+    application->events.clear();
+    showLogin();
+    ASSERT_EQ(rowLabels(), QStringList({"12345"}));
+    EXPECT_EQ(addProfile(), nullptr);
+    EXPECT_EQ(login->notEditableProfiles().front()->qxPassword(), QStringLiteral("secret"));
+    EXPECT_FALSE(storeFilesContain(documentsPath(QStringLiteral("RootData.db")), QStringLiteral("secret")));
+
+    // Still authorised: it signs in at once.
+    ui::TestDriver::tap(row(0));
+    EXPECT_EQ(application->events, QStringList({"didLogin 12345 12345"}));
 }
 
 } // namespace
