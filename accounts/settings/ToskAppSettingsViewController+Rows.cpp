@@ -26,6 +26,20 @@ Cell* reusedCell(ui::TableView* tableView, const QString& identifier)
     return dynamic_cast<Cell*>(tableView->dequeueReusableCellWithIdentifier(identifier));
 }
 
+// A reused cell with a control, or a new one whose control reports `events` to `changed`
+// (the action lives in the control, which lives in the cell).
+template <class Cell, class ControlType>
+Cell* controlCell(ui::TableView* tableView, const QString& type, ControlType* (Cell::*control)() const,
+                  ui::ControlEvents events, const ui::Target& target, const std::function<void(Cell*)>& changed)
+{
+    if (auto* cell = reusedCell<Cell>(tableView, type))
+        return cell;
+    auto* cell = new Cell(type);
+    (cell->*control)()->addTargetActionForControlEvents(target, [changed, cell](ui::Control*, ui::Event*) { changed(cell); },
+                                                        events);
+    return cell;
+}
+
 ui::TableViewCell* plainCell(ui::TableView* tableView, const ui::SettingsSpecifier& specifier, bool centred)
 {
     const QString identifier = centred ? kToskButtonSpecifier : kPlainCellIdentifier;
@@ -93,13 +107,9 @@ ui::TableViewCell* ToskAppSettingsViewController::cellForSpecifier(ui::TableView
     std::weak_ptr<ToskAppSettingsViewController> weak = self();
 
     if (type == ui::kSettingsToggleSwitchSpecifier) {
-        auto* cell = reusedCell<ui::SettingsToggleSwitchCell>(tableView, type);
-        if (!cell) {
-            cell = new ui::SettingsToggleSwitchCell(type);
-            // The action lives in the switch, which lives in the cell.
-            cell->toggle()->addTargetActionForControlEvents(
-                weak, [this, cell](ui::Control*, ui::Event*) { toggledValue(cell); }, ui::ControlEvent::ValueChanged);
-        }
+        auto* cell = controlCell<ui::SettingsToggleSwitchCell>(
+            tableView, type, &ui::SettingsToggleSwitchCell::toggle, ui::ControlEvent::ValueChanged, weak,
+            [this](ui::SettingsToggleSwitchCell* changed) { toggledValue(changed); });
         configureToggleSwitchCell(cell, specifier);
         return cell;
     }
@@ -121,22 +131,16 @@ ui::TableViewCell* ToskAppSettingsViewController::cellForSpecifier(ui::TableView
         return cell;
     }
     if (type == ui::kSettingsTextFieldSpecifier) {
-        auto* cell = reusedCell<ui::SettingsTextFieldCell>(tableView, type);
-        if (!cell) {
-            cell = new ui::SettingsTextFieldCell(type);
-            cell->textField()->addTargetActionForControlEvents(
-                weak, [this, cell](ui::Control*, ui::Event*) { textChanged(cell); }, ui::ControlEvent::EditingChanged);
-        }
+        auto* cell = controlCell<ui::SettingsTextFieldCell>(
+            tableView, type, &ui::SettingsTextFieldCell::textField, ui::ControlEvent::EditingChanged, weak,
+            [this](ui::SettingsTextFieldCell* changed) { textChanged(changed); });
         configureTextFieldCell(cell, specifier);
         return cell;
     }
     if (type == ui::kSettingsSliderSpecifier) {
-        auto* cell = reusedCell<ui::SettingsSliderCell>(tableView, type);
-        if (!cell) {
-            cell = new ui::SettingsSliderCell(type);
-            cell->slider()->addTargetActionForControlEvents(
-                weak, [this, cell](ui::Control*, ui::Event*) { sliderChangedValue(cell); }, ui::ControlEvent::ValueChanged);
-        }
+        auto* cell = controlCell<ui::SettingsSliderCell>(
+            tableView, type, &ui::SettingsSliderCell::slider, ui::ControlEvent::ValueChanged, weak,
+            [this](ui::SettingsSliderCell* changed) { sliderChangedValue(changed); });
         configureSliderCell(cell, specifier);
         return cell;
     }

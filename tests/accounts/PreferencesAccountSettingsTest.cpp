@@ -1,7 +1,4 @@
-#include "tests/accounts/ProfileSignInTestSupport.h"
-
-#include "platform/foundation/NotificationCenter.h"
-#include "tests/peer/AccountSettingsService.h"
+#include "tests/accounts/AccountSettingsTestSupport.h"
 
 namespace accounts_test {
 namespace {
@@ -11,38 +8,16 @@ using namespace std::chrono_literals;
 // The three server-side settings against the loopback account-settings resource, for a profile
 // that holds a token; the application writes the settings back on every change, as the shell's
 // does.
-class PreferencesAccountSettingsTest : public SignInTest {
+class PreferencesAccountSettingsTest : public AccountSettingsTest {
 protected:
     void SetUp() override
     {
-        SignInTest::SetUp();
-        auto configurator = std::make_shared<QXConfigurator>();
-        configurator->loadFromData(QStringLiteral(R"({"result": {"status": 0, "configs": [{"apis": {"account-settings": {"url": "%1"}}}]}})")
-                                       .arg(service.baseURL().toString())
-                                       .toUtf8());
-        configuration->setShouldReloadConfigurator(false);
-        configuration->setCurrentConfigurator(configurator);
-        profile->setAccessToken(QStringLiteral("tok"));
-        preferences = QXPreferences::sharedPreferences();
-        preferences->setDelegate(application);
-        application->preferences = preferences;
+        AccountSettingsTest::SetUp();
         observations.emplace_back(fnd::NotificationCenter::defaultCenter(),
                                   fnd::NotificationCenter::defaultCenter().addObserver(
                                       kQXNotificationPreferencesChanged, nullptr, [this](const fnd::Notification&) {
                                           preferences->writeSettingsForUserToServerInContext(profile->qxId(), context);
                                       }));
-        observations.emplace_back(fnd::NotificationCenter::defaultCenter(),
-                                  fnd::NotificationCenter::defaultCenter().addObserver(
-                                      kQXNotificationPreferencesReadFromServer, nullptr,
-                                      [this](const fnd::Notification&) { ++readsTakenIn; }));
-    }
-
-    void TearDown() override
-    {
-        observations.clear();
-        preferences.reset();
-        application->preferences.reset();
-        SignInTest::TearDown();
     }
 
     bool readSettings()
@@ -52,12 +27,6 @@ protected:
         return qxtest::runUntil([&] { return readsTakenIn > before; });
     }
     static void settle() { qxtest::runUntil([] { return false; }, 200ms); }
-    fnd::UserDefaults& defaults() { return *preferences->userDefaults(); }
-
-    peer::AccountSettingsService service{QStringLiteral("12345"), QStringLiteral("tok")};
-    std::shared_ptr<QXPreferences> preferences;
-    std::vector<fnd::ObserverRegistration> observations;
-    int readsTakenIn = 0;
 };
 
 TEST_F(PreferencesAccountSettingsTest, TheServersSettingsAreTakenInWithNullMeaningOn)

@@ -2,8 +2,7 @@
 // server-backed switches stay disabled until the answer (and half a second more) or 40 s.
 #include "tests/accounts/settings/SettingsScreenTestSupport.h"
 
-#include "tests/accounts/ProfileSignInTestSupport.h"
-#include "tests/peer/AccountSettingsService.h"
+#include "tests/accounts/AccountSettingsTestSupport.h"
 
 namespace {
 
@@ -12,38 +11,14 @@ using peer::AccountSettingsService;
 using settings_test::SettingsScreenHarness;
 using State = SettingsScreenHarness::SwitchState;
 
-class SettingsAccountSettingsTest : public accounts_test::SignInTest {
+class SettingsAccountSettingsTest : public accounts_test::AccountSettingsTest {
 protected:
-    void SetUp() override
-    {
-        SignInTest::SetUp();
-        auto configurator = std::make_shared<QXConfigurator>();
-        configurator->loadFromData(QStringLiteral(R"({"result": {"status": 0, "configs": [{"apis": {"account-settings": {"url": "%1"}}}]}})")
-                                       .arg(service.baseURL().toString())
-                                       .toUtf8());
-        configuration->setShouldReloadConfigurator(false);
-        configuration->setCurrentConfigurator(configurator);
-        profile->setAccessToken(QStringLiteral("tok"));
-        preferences = QXPreferences::sharedPreferences();
-        preferences->setDelegate(application);
-        application->preferences = preferences;
-        reads = fnd::ObserverRegistration(fnd::NotificationCenter::defaultCenter(),
-                                          fnd::NotificationCenter::defaultCenter().addObserver(
-                                              kQXNotificationPreferencesReadFromServer, nullptr,
-                                              [this](const fnd::Notification&) { ++readsTakenIn; }));
-    }
     void TearDown() override
     {
-        reads.reset();
         ui.reset();
-        preferences.reset();
-        application->preferences.reset();
-        SignInTest::TearDown();
+        AccountSettingsTest::TearDown();
     }
 
-    // What the application delegate does once the root screen has presented the settings.
-    void requestPreferencesSync() { preferences->readSettingsForUserFromServerInContext(profile->qxId(), context); }
-    fnd::UserDefaults& defaults() { return *preferences->userDefaults(); }
     SettingsScreenHarness& screen() { return *ui; }
     // The three server-backed switches are disabled with grey titles.
     void expectWaiting(const char* when)
@@ -55,10 +30,6 @@ protected:
     }
 
     std::unique_ptr<SettingsScreenHarness> ui = std::make_unique<SettingsScreenHarness>();
-    AccountSettingsService service{QStringLiteral("12345"), QStringLiteral("tok")};
-    std::shared_ptr<QXPreferences> preferences;
-    fnd::ObserverRegistration reads;
-    int readsTakenIn = 0;
 };
 
 TEST_F(SettingsAccountSettingsTest, AnAnswerThreeSecondsInEnablesTheSwitchesHalfASecondLater)
