@@ -8,9 +8,13 @@
 #include "shell/QXModuleHost.h"
 #include "shell/QXModuleMainView.h"
 
+#include "platform/net/TrustStore.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/web/WebServiceFixture.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/ViewOutline.h"
 
 #include <QPointer>
@@ -41,6 +45,7 @@ public:
     void showActivityIndicatorWithMessage(const QString& message) override { log.push_back("show " + message.toStdString()); }
     void hideActivityIndicator() override { log.push_back("hide"); }
     void setStatusBarAutohide(bool autohide) override { log.push_back(autohide ? "autohide" : "no autohide"); }
+    void notifyActivity(QXBaseModuleController* module) override { log.push_back(module == active ? "activity" : "other"); }
     QXBaseModuleController* active = nullptr;
     std::vector<std::string> log;
 };
@@ -257,9 +262,52 @@ TEST_F(ScreenBasesTest, TheTableScreenFillsItsView)
     EXPECT_EQ(list->tableView()->frame().size(), list->view()->bounds().size());
     EXPECT_EQ(list->tableView()->dataSource().lock().get(), static_cast<ui::TableViewDataSource*>(list.get()));
     EXPECT_EQ(module->url().toString(), QStringLiteral("qx-zeta:/index/list"));
+    EXPECT_EQ(list->moduleController(), module.get());
+
+    const auto root = std::make_shared<StandInRoot>();
+    root->active = module.get();
+    module->setRootViewController(root);
+    list->notifyActivity();
+    EXPECT_EQ(root->log, std::vector<std::string>{"activity"});
+    EXPECT_EQ(module->topNavigationItem(), list->navigationItem());
     EXPECT_EQ(module->toolbarType(), 0);
     EXPECT_TRUE(list->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
     EXPECT_FALSE(module->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::PortraitUpsideDown));
+}
+
+TEST_F(ScreenBasesTest, TheContactsButtonRestoresTheContactsModule)
+{
+    AppDelegateScope scope;
+    QXModuleViewController::initWithContext<ZetaIndex>(nullptr)->showContacts();
+    ASSERT_EQ(scope.delegate->shown.size(), 1u);
+    EXPECT_EQ(scope.delegate->shown[0].url.toString(), QStringLiteral("qx-contacts:"));
+}
+
+TEST_F(ScreenBasesTest, TheAdTurnsWithItsScreenAndCountsItsDisplays)
+{
+    net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
+    const auto server = peer::WebServiceFixture::https();
+    server->route(QStringLiteral("GET"), QStringLiteral("/hit"), peer::WebReply::text(200, "ok"));
+
+    const auto screen = shownScreen();
+    auto* mainView = static_cast<QXModuleMainView*>(screen->view());
+    auto* ad = new StandInAd(QXAdView::kLocationBottom);
+    ad->setDelegate(mainView->adViewDelegate());
+    ad->setAdvertismentData({{QStringLiteral("hit"), server->url(QStringLiteral("/hit?ad=7")).toString()}});
+    mainView->setAdView(ad);
+
+    ASSERT_TRUE(screen->rotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0));
+    EXPECT_EQ(ad->interfaceOrientation(), ui::InterfaceOrientation::LandscapeLeft);
+
+    ad->delegate().lock()->adViewShouldShow(ad);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !server->requestsForPath(QStringLiteral("/hit")).isEmpty(); }, std::chrono::seconds(10)));
+    const auto hit = server->requestsForPath(QStringLiteral("/hit")).at(0);
+    EXPECT_EQ(hit.method, QStringLiteral("GET"));
+    EXPECT_EQ(hit.query().queryItemValue(QStringLiteral("ad")), QStringLiteral("7"));
+    EXPECT_FALSE(hit.header("User-Agent").isEmpty());
+    // An ad without a display address counts nothing.
+    QXModuleMainView::updateCounterAtUrl(QString());
+    net::trust::setExtraCAFiles({});
 }
 
 } // namespace

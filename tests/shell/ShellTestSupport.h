@@ -37,6 +37,12 @@ public:
     using QXModuleController::QXModuleController;
 };
 
+class ContactsModule : public QXModuleController {
+    QX_CLASS_NAME("QXContactsModuleController")
+public:
+    using QXModuleController::QXModuleController;
+};
+
 class ZetaModule : public QXModuleController {
     QX_CLASS_NAME("QXZetaModuleController")
 public:
@@ -102,6 +108,7 @@ inline void registerTestModules()
         QXModuleController::registerModuleController<ChatsModule>();
         QXModuleController::registerModuleController<GameCenterModule>();
         QXModuleController::registerModuleController<ZetaModule>();
+        QXModuleController::registerModuleController<ContactsModule>();
         QXModuleViewController::registerModuleViewController<LifeIndex>();
         QXModuleViewController::registerModuleViewController<LifeEvent>();
         QXModuleViewController::registerModuleViewController<ChatsChat>();
