@@ -134,18 +134,9 @@ ui::TextField* QXAddProfileViewController::makeField(const QRectF& frame, const 
 
 void QXAddProfileViewController::loadView()
 {
-    const QRectF bounds = ui::Screen::mainScreen().bounds();
-    const qreal width = bounds.width();
+    const qreal width = ui::Screen::mainScreen().bounds().width();
     const auto current = profile();
     const bool newAccount = current && current->isEditable();
-
-    auto* root = new ui::View(bounds);
-    root->setBackgroundColor(ui::Color::blackColor());
-    root->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    backgroundImageView_ = new ui::ImageView(QRectF(QPointF(), bounds.size()));
-    backgroundImageView_->setImage(loginThemeImage(kQXThemeLoginBackgroundPortraitImage));
-    backgroundImageView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    root->addSubview(backgroundImageView_);
 
     navigationBar_ = loginBar(width);
     titleLabel_ = new ui::Label(QRectF(0, -2, width, kQXLoginBarHeight));
@@ -168,29 +159,20 @@ void QXAddProfileViewController::loadView()
             if (const auto strong = weak.lock())
                 strong->cancelButtonPressed();
         }, ui::ControlEvent::TouchUpInside);
-        navigationBar_->addSubview(cancelButton_);
-        navigationBar_->addSubview(loginBarButtonLine(QRectF(70, 0, 2, kQXLoginBarHeight), 0, ui::View::FlexibleRightMargin));
+        addLoginBarButtonAtLeft(navigationBar_, cancelButton_);
     }
     loginButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Zaloguj")),
                                   QRectF(width - 70, 0, 70, kQXLoginBarHeight), ui::Color::rgb255(60, 200, 240));
-    loginButton_->setAutoresizingMask(ui::View::FlexibleLeftMargin);
     loginButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
         if (const auto strong = weak.lock())
             strong->loginButtonPressed();
     }, ui::ControlEvent::TouchUpInside);
-    navigationBar_->addSubview(loginButton_);
-    navigationBar_->addSubview(loginBarButtonLine(QRectF(width - 72, 0, 2, kQXLoginBarHeight), 1, ui::View::FlexibleLeftMargin));
-    root->addSubview(navigationBar_);
+    addLoginBarButtonAtRight(navigationBar_, loginButton_);
 
-    shadowView_ = new QXShadowView(QRectF(0, kQXLoginBarHeight, width, 3));
-    shadowView_->setAutoresizingMask(ui::View::FlexibleWidth);
-    root->addSubview(shadowView_);
-
-    contentView_ = new ui::View(QRectF(0, kQXLoginBarHeight, width, bounds.height() - kQXLoginBarHeight));
-    contentView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    contentView_->setBackgroundColor(ui::Color::clearColor());
-    contentView_->setOpaque(false);
-    root->insertSubviewBelowSubview(contentView_, navigationBar_);
+    const QXLoginScreenViews frame = loginScreenViews(navigationBar_);
+    backgroundImageView_ = frame.background;
+    shadowView_ = frame.shadow;
+    contentView_ = frame.content;
 
     scrollView_ = new ui::ScrollView(contentView_->bounds());
     scrollView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
@@ -216,7 +198,7 @@ void QXAddProfileViewController::loadView()
     scrollView_->addSubview(passwordTextField_);
     scrollView_->setContentSize(QSizeF(width, passwordTextField_->frame().bottom() + 10));
 
-    setView(root);
+    setView(frame.root);
 }
 
 void QXAddProfileViewController::viewDidAppear(bool animated)

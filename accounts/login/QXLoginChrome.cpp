@@ -5,7 +5,10 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
@@ -46,6 +49,46 @@ ui::View* loginBarButtonLine(const QRectF& stripFrame, qreal lineX, ui::View::Au
     line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.8));
     strip->addSubview(line);
     return strip;
+}
+
+void addLoginBarButtonAtLeft(ui::View* bar, ui::Button* button)
+{
+    bar->addSubview(button);
+    bar->addSubview(loginBarButtonLine(QRectF(button->frame().right(), 0, 2, kQXLoginBarHeight), 0,
+                                       ui::View::FlexibleRightMargin));
+}
+
+void addLoginBarButtonAtRight(ui::View* bar, ui::Button* button)
+{
+    button->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    bar->addSubview(button);
+    bar->addSubview(loginBarButtonLine(QRectF(button->frame().left() - 2, 0, 2, kQXLoginBarHeight), 1,
+                                       ui::View::FlexibleLeftMargin));
+}
+
+QXLoginScreenViews loginScreenViews(ui::View* bar)
+{
+    const QRectF bounds = ui::Screen::mainScreen().bounds();
+    QXLoginScreenViews views;
+    views.root = new ui::View(bounds);
+    views.root->setBackgroundColor(ui::Color::blackColor());
+    views.root->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    views.background = new ui::ImageView(QRectF(QPointF(), bounds.size()));
+    views.background->setImage(loginThemeImage(kQXThemeLoginBackgroundPortraitImage));
+    views.background->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    views.root->addSubview(views.background);
+    views.root->addSubview(bar);
+
+    views.shadow = new QXShadowView(QRectF(0, kQXLoginBarHeight, bounds.width(), 3));
+    views.shadow->setAutoresizingMask(ui::View::FlexibleWidth);
+    views.root->addSubview(views.shadow);
+
+    views.content = new ui::View(QRectF(0, kQXLoginBarHeight, bounds.width(), bounds.height() - kQXLoginBarHeight));
+    views.content->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    views.content->setBackgroundColor(ui::Color::clearColor());
+    views.content->setOpaque(false);
+    views.root->insertSubviewBelowSubview(views.content, bar);
+    return views;
 }
 
 ui::Image loginThemeImage(const QString& key)

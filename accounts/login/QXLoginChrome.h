@@ -9,8 +9,11 @@
 #include <QRectF>
 #include <QString>
 
+class QXShadowView;
+
 namespace ui {
 class Button;
+class ImageView;
 }
 
 // What the login and the add-profile screen draw alike: their own 40-point bar, its text
@@ -27,6 +30,22 @@ ui::Button* loginBarButton(const QString& title, const QRectF& frame, const ui::
 ui::View* loginBarButtonLine(const QRectF& stripFrame, qreal lineX, ui::View::Autoresizing mask);
 // The normal title colour of the bar buttons: white at 150/255.
 ui::Color loginBarButtonTitleColor();
+
+// Puts a bar button at the bar's left (with its line right of it) or right end (flexible left
+// margin, its line left of it).
+void addLoginBarButtonAtLeft(ui::View* bar, ui::Button* button);
+void addLoginBarButtonAtRight(ui::View* bar, ui::Button* button);
+
+// The frame of both screens: a root view of the main screen's bounds with the themed
+// background, the filled bar on top with a 3-point shadow under it, and an empty content view
+// filling the rest under the bar.
+struct QXLoginScreenViews {
+    ui::View* root = nullptr;
+    ui::ImageView* background = nullptr;
+    QXShadowView* shadow = nullptr;
+    ui::View* content = nullptr;
+};
+QXLoginScreenViews loginScreenViews(ui::View* bar);
 
 // The image of a theme key in the active theme (null without a theme manager).
 ui::Image loginThemeImage(const QString& key);

@@ -80,37 +80,23 @@ std::vector<std::shared_ptr<QXProfile>> QXLoginViewController::notEditableProfil
 
 void QXLoginViewController::loadView()
 {
-    const QRectF bounds = ui::Screen::mainScreen().bounds();
-    auto* root = new ui::View(bounds);
-    root->setBackgroundColor(ui::Color::blackColor());
-    root->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-
-    backgroundImageView_ = new ui::ImageView(QRectF(QPointF(), bounds.size()));
-    backgroundImageView_->setImage(loginThemeImage(kQXThemeLoginBackgroundPortraitImage));
-    backgroundImageView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    root->addSubview(backgroundImageView_);
-
-    const qreal width = bounds.width();
+    const qreal width = ui::Screen::mainScreen().bounds().width();
     navigationBar_ = loginBar(width);
+    std::weak_ptr<QXLoginViewController> weak = self();
     editButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Edytuj")), QRectF(0, 0, 70, kQXLoginBarHeight),
                                  loginBarButtonTitleColor());
-    std::weak_ptr<QXLoginViewController> weak = self();
     editButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
         if (const auto strong = weak.lock())
             strong->editButtonPressed();
     }, ui::ControlEvent::TouchUpInside);
-    navigationBar_->addSubview(editButton_);
-    navigationBar_->addSubview(loginBarButtonLine(QRectF(70, 0, 2, kQXLoginBarHeight), 0, ui::View::FlexibleRightMargin));
-
-    addButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Dodaj")), QRectF(width - 70, 0, 70, kQXLoginBarHeight),
-                                loginBarButtonTitleColor());
-    addButton_->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    addLoginBarButtonAtLeft(navigationBar_, editButton_);
+    addButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Dodaj")),
+                                QRectF(width - 70, 0, 70, kQXLoginBarHeight), loginBarButtonTitleColor());
     addButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
         if (const auto strong = weak.lock())
             strong->addButtonPressed();
     }, ui::ControlEvent::TouchUpInside);
-    navigationBar_->addSubview(addButton_);
-    navigationBar_->addSubview(loginBarButtonLine(QRectF(width - 72, 0, 2, kQXLoginBarHeight), 1, ui::View::FlexibleLeftMargin));
+    addLoginBarButtonAtRight(navigationBar_, addButton_);
 
     const ui::Image logotype = loginThemeImage(kQXThemeQXLogotypeImage);
     auto* logotypeView = new ui::ImageView(logotype);
@@ -121,17 +107,11 @@ void QXLoginViewController::loadView()
     logotypeView->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
                                       | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
     navigationBar_->addSubview(logotypeView);
-    root->addSubview(navigationBar_);
 
-    shadowView_ = new QXShadowView(QRectF(0, kQXLoginBarHeight, width, 3));
-    shadowView_->setAutoresizingMask(ui::View::FlexibleWidth);
-    root->addSubview(shadowView_);
-
-    contentView_ = new ui::View(QRectF(0, kQXLoginBarHeight, width, bounds.height() - kQXLoginBarHeight));
-    contentView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    contentView_->setBackgroundColor(ui::Color::clearColor());
-    contentView_->setOpaque(false);
-    root->insertSubviewBelowSubview(contentView_, navigationBar_);
+    const QXLoginScreenViews frame = loginScreenViews(navigationBar_);
+    backgroundImageView_ = frame.background;
+    shadowView_ = frame.shadow;
+    contentView_ = frame.content;
 
     tableView_ = new ui::TableView(contentView_->bounds(), ui::TableViewStyle::Plain);
     tableView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
@@ -163,7 +143,7 @@ void QXLoginViewController::loadView()
     tableView_->setTableHeaderView(logoHeaderView_);
     contentView_->addSubview(tableView_);
 
-    setView(root);
+    setView(frame.root);
 }
 
 void QXLoginViewController::viewDidLoad()
