@@ -91,25 +91,21 @@ void mergeUpdates(const QXContactCUDOperation& pending, const std::shared_ptr<QX
         perform = serverUpdate;
         return;
     }
-    QList<QXContactCUDOperation::Entry> performed;
-    for (const auto& entry : server.attributes()) {
-        if (!belongsTo(entry.value(kEntryType).toString(), kept))
-            performed.append(entry);
-    }
-    perform = std::make_shared<QXContactUpdateOperation>();
-    perform->setCid(server.cid());
-    perform->setContactModelID(server.contactModelID());
-    perform->setAttributes(performed);
-
-    QList<QXContactCUDOperation::Entry> pendingEntries;
-    for (const auto& entry : pending.attributes()) {
-        if (!belongsTo(entry.value(kEntryType).toString(), dropped))
-            pendingEntries.append(entry);
-    }
-    keep = std::make_shared<QXContactUpdateOperation>();
-    keep->setCid(pending.cid());
-    keep->setContactModelID(pending.contactModelID());
-    keep->setAttributes(pendingEntries);
+    // An update of the same contact with the operation's entries that are not of `types`.
+    const auto updateWithout = [&belongsTo](const QXContactCUDOperation& operation, const QSet<QString>& types) {
+        QList<QXContactCUDOperation::Entry> entries;
+        for (const auto& entry : operation.attributes()) {
+            if (!belongsTo(entry.value(kEntryType).toString(), types))
+                entries.append(entry);
+        }
+        auto update = std::make_shared<QXContactUpdateOperation>();
+        update->setCid(operation.cid());
+        update->setContactModelID(operation.contactModelID());
+        update->setAttributes(entries);
+        return update;
+    };
+    perform = updateWithout(server, kept);
+    keep = updateWithout(pending, dropped);
 }
 
 } // namespace

@@ -27,7 +27,12 @@ std::optional<QString> QXUtils::masterId(const QString& alias)
     const net::HttpLoadResult loaded = net::HttpConnection::sendSynchronousRequest(qxGetRequestWithURL(url));
     if (loaded.error || loaded.statusCode() < 200 || loaded.statusCode() > 299)
         return std::nullopt;
-    const QString text = QString::fromUtf8(loaded.data);
+    return masterIdFromAnswer(loaded.data);
+}
+
+std::optional<QString> QXUtils::masterIdFromAnswer(const QByteArray& answer)
+{
+    const QString text = QString::fromUtf8(answer);
     const QString open = QStringLiteral("<masterID>");
     const qsizetype start = text.indexOf(open);
     if (start < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -20,4 +21,6 @@ public:
     // not answered with 2xx, or a tag is missing. Blocks the calling thread for the load:
     // callers that must not block run it away from the main thread.
     static std::optional<QString> masterId(const QString& alias);
+    // The master id in an answer of the service (UTF-8 text), as above.
+    static std::optional<QString> masterIdFromAnswer(const QByteArray& answer);
 };
