@@ -4,8 +4,8 @@
 // with the same frames: decode each body with the generated classes (ParseFromArray, or the
 // status records read in place) and build and encode each text's acknowledgement (CliAck,
 // serialised into a buffer of its own). Prints the ratio of the two (goal: at most 1.5) and the
-// frames per second of the receive path. Run with --benchmark_enable_random_interleaving=true
-// to take the runs of the two in turns.
+// frames per second of the receive path. The ratio is that of the medians of five runs each,
+// in processor time.
 //
 // The connection has no socket here, so the acknowledgements are built, encoded and dropped.
 #include "protocol/QXFrame.h"
@@ -179,8 +179,7 @@ void BM_BareParseAndAck(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-// Five runs of each; the ratio is that of the medians, so one run slowed by a busy machine
-// does not decide it.
+// Five runs of each, so that one run slowed by a busy machine does not decide the ratio.
 BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_BareParseAndAck)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
@@ -190,19 +189,22 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / 1e3); // in ms
+            if (run.run_type == Run::RT_Iteration) {
+                cpu[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / 1e3); // in s
+                real[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / 1e3);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    double median(const std::string& name)
+    static double median(std::vector<double> runs)
     {
-        std::vector<double>& runs = seconds[name];
         if (runs.empty())
             return 0;
         std::sort(runs.begin(), runs.end());
         return runs[runs.size() / 2];
     }
-    std::map<std::string, std::vector<double>> seconds;
+    // Seconds per run of each benchmark: the processor's time, and the time on the clock.
+    std::map<std::string, std::vector<double>> cpu;
+    std::map<std::string, std::vector<double>> real;
 };
 
 } // namespace
@@ -213,10 +215,15 @@ int main(int argc, char** argv)
     (void)stream();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double path = reporter.median("BM_ReceivePath");
-    const double bare = reporter.median("BM_BareParseAndAck");
-    if (path > 0 && bare > 0) {
-        std::printf("receive path / bare decoding and acknowledging: %.2fx (goal <= 1.50)\n", path / bare);
+    // Both loops run on one thread, so the processor's time is what they cost; the time on the
+    // clock also counts the waits of a busy machine and is printed beside it.
+    const double path = RatioReporter::median(reporter.cpu["BM_ReceivePath"]);
+    const double bare = RatioReporter::median(reporter.cpu["BM_BareParseAndAck"]);
+    const double pathReal = RatioReporter::median(reporter.real["BM_ReceivePath"]);
+    const double bareReal = RatioReporter::median(reporter.real["BM_BareParseAndAck"]);
+    if (path > 0 && bare > 0 && bareReal > 0) {
+        std::printf("receive path / bare decoding and acknowledging: %.2fx (goal <= 1.50; %.2fx on the clock)\n",
+                    path / bare, pathReal / bareReal);
         std::printf("receive path: %.0f frames/s\n", kFrames / path);
     }
     benchmark::Shutdown();
