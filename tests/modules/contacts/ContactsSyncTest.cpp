@@ -51,6 +51,18 @@ protected:
         return manager()->managedObjectContext()->countForFetchRequest(store::FetchRequest(QXContactorModel::kContactEntity)).value;
     }
     QList<peer::WebRequest> requestsSince(qsizetype from) { return service.requests().mid(from); }
+    // The profile's context and its contacts manager made again on the same stores.
+    void restartContext()
+    {
+        const std::weak_ptr<QXContactsManagerImpl> before = manager();
+        listHolder.reset();
+        context.reset();
+        qxtest::drainEvents();
+        ASSERT_TRUE(before.expired()) << "the old manager is gone with its context";
+        context = QXContextMutable::initWithProfileManager(profile, registry);
+        context->setRootDataManager(root);
+        context->setConfiguratorManager(configuration);
+    }
     static QStringList summary(const QList<peer::WebRequest>& requests)
     {
         QStringList out;
@@ -258,6 +270,7 @@ TEST_F(ContactsSyncTest, AnOfflineEditMeetingTheServersEditKeepsWhatTheServerDid
     // server. The server wins only for the attributes it changed.
     struct Case {
         const char* name;
+        bool restart; // the application restarts between the edit and the import
         QList<std::pair<QString, QString>> offline;  // type → value, edited here
         QList<std::pair<QString, QString>> elsewhere; // type → value, edited on the server
         QList<std::pair<QString, QString>> expected;  // type → value, here and on the server after the sync
@@ -266,11 +279,13 @@ TEST_F(ContactsSyncTest, AnOfflineEditMeetingTheServersEditKeepsWhatTheServerDid
     const QString mobile = QStringLiteral("MobilePhone");
     const QString email = QStringLiteral("Email");
     const Case cases[] = {
-        {"rename here, new phone there", {{showName, QStringLiteral("Alicja")}}, {{mobile, QStringLiteral("600100200")}},
-         {{showName, QStringLiteral("Alicja")}, {mobile, QStringLiteral("600100200")}}},
-        {"the same attribute on both sides", {{showName, QStringLiteral("Alicja")}}, {{showName, QStringLiteral("Ola")}},
+        {"rename here, new phone there", false, {{showName, QStringLiteral("Alicja")}},
+         {{mobile, QStringLiteral("600100200")}}, {{showName, QStringLiteral("Alicja")}, {mobile, QStringLiteral("600100200")}}},
+        {"the same, with a restart in between", true, {{showName, QStringLiteral("Alicja")}},
+         {{mobile, QStringLiteral("600100200")}}, {{showName, QStringLiteral("Alicja")}, {mobile, QStringLiteral("600100200")}}},
+        {"the same attribute on both sides", false, {{showName, QStringLiteral("Alicja")}}, {{showName, QStringLiteral("Ola")}},
          {{showName, QStringLiteral("Ola")}}},
-        {"two edits here, one of them also there",
+        {"two edits here, one of them also there", true,
          {{showName, QStringLiteral("Alicja")}, {email, QStringLiteral("ala@example.pl")}},
          {{email, QStringLiteral("ala@firma.pl")}, {mobile, QStringLiteral("600100200")}},
          {{showName, QStringLiteral("Alicja")}, {email, QStringLiteral("ala@firma.pl")}, {mobile, QStringLiteral("600100200")}}},
@@ -290,6 +305,13 @@ TEST_F(ContactsSyncTest, AnOfflineEditMeetingTheServersEditKeepsWhatTheServerDid
             edit->setAttr({{QStringLiteral("type"), type}, {QStringLiteral("value"), value}});
         ASSERT_TRUE(perform(edit));
         ASSERT_EQ(pendingCount(), 1u);
+        if (c.restart) {
+            contact.reset();
+            restartContext();
+            contact = contactNamed(c.offline.front().second);
+            ASSERT_TRUE(contact);
+            ASSERT_EQ(pendingCount(), 1u);
+        }
 
         for (const auto& [type, value] : c.elsewhere)
             service.setAttribute(kOwnNumber, cid, type, value);
