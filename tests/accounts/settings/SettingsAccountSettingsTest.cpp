@@ -55,6 +55,14 @@ TEST_F(SettingsAccountSettingsTest, AnAnswerThreeSecondsInEnablesTheSwitchesHalf
         ui::TestDriver::tap(screen().switchCell(key)->toggle());
         EXPECT_EQ(defaults().boolForKey(key), !before.on) << key.toStdString() << " works during the wait";
     }
+    EXPECT_FALSE(preferences->isSoundEnabled()) << "the preferences pick the change up";
+    screen().tapRow(kQXAwayStatusDelayKey);
+    auto values = std::dynamic_pointer_cast<ToskSpecifierValuesViewController>(screen().navigation->topViewController());
+    ASSERT_TRUE(values);
+    ui::TestDriver::tap(values->tableView()->cellForRowAtIndexPath(ui::IndexPath(5, 0))); // "Nigdy"
+    EXPECT_EQ(preferences->awayStatusDelay(), 6);
+    ui::TestDriver::tap(screen().navigation->navigationBar()->leftItemView());
+    expectWaiting("back from the value list"); // and the three rows in view for what follows
 
     screen().advance(3);
     EXPECT_FALSE(screen().settings->havePreferences());
