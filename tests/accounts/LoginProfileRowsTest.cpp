@@ -134,6 +134,10 @@ TEST_F(LoginProfileRows, DeletingTheLastAccountLeavesEditModeAndOpensTheFormWith
     EXPECT_EQ(editButtonTitle(), fnd::localizedString(QStringLiteral("Edytuj")));
     ASSERT_NE(addProfile(), nullptr);
     EXPECT_EQ(addProfile()->cancelButton(), nullptr);
+    // The form fills a fresh account, not the deleted one.
+    ASSERT_NE(addProfile()->context(), nullptr);
+    EXPECT_TRUE(addProfile()->context()->profile()->isEditable());
+    EXPECT_TRUE(addProfile()->context()->profile()->qxId().isEmpty());
 }
 
 TEST_F(LoginProfileRows, AReusedRowTakesTouchesAgainWithoutItsSpinner)
