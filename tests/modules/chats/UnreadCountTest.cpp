@@ -86,30 +86,49 @@ TEST_F(UnreadCountTest, ObserversNeverReadAStaleCount)
     }
 }
 
-TEST_F(UnreadCountTest, TheCountIsForgottenOnFaultAndRecountedFromTheStore)
+// Another context of the same store marks messages read behind this one's back: the kept count
+// stands until a merge of that save reaches a message held here (as the chat screen holds the
+// messages it shows) or the chat is turned into a fault.
+TEST_F(UnreadCountTest, AnotherContextsSaveReachesTheCountByMergeOrFault)
 {
-    append(chat, kA, QStringLiteral("1"));
-    append(chat, kA, QStringLiteral("2"));
+    const std::vector<std::shared_ptr<QXChatsMessage>> shown = {append(chat, kA, QStringLiteral("1")),
+                                                                append(chat, kA, QStringLiteral("2")),
+                                                                append(chat, kA, QStringLiteral("3"))};
     ASSERT_FALSE(store()->save());
-    EXPECT_EQ(chat->unreadMessagesCount(), 2);
-    EXPECT_EQ(chat->cachedUnreadMessagesCount(), 2);
+    EXPECT_EQ(chat->unreadMessagesCount(), 3);
+    EXPECT_EQ(chat->cachedUnreadMessagesCount(), 3);
 
-    // Another context of the same store marks one read behind this one's back.
     auto other = store::Context::create(store()->persistentStoreCoordinator());
-    auto request = store::FetchRequest(QXChatsDataModel::kMessageEntity);
-    request.setPredicate(store::key(QStringLiteral("body")) == QStringLiteral("1"));
-    const auto found = other->executeFetchRequest(request);
-    ASSERT_EQ(found.objects.size(), 1u);
-    found.objects.front()->setValueForKey(true, QStringLiteral("read"));
-    ASSERT_FALSE(other->save());
-    EXPECT_EQ(chat->unreadMessagesCount(), 2) << "kept until something here could change it";
+    const auto markRead = [&](const QString& body, bool merge) {
+        auto request = store::FetchRequest(QXChatsDataModel::kMessageEntity);
+        request.setPredicate(store::key(QStringLiteral("body")) == body);
+        const auto found = other->executeFetchRequest(request);
+        ASSERT_EQ(found.objects.size(), 1u);
+        found.objects.front()->setValueForKey(true, QStringLiteral("read"));
+        auto& center = fnd::NotificationCenter::defaultCenter();
+        fnd::ObserverRegistration merging;
+        if (merge) {
+            merging = fnd::ObserverRegistration(center, center.addObserver(store::kContextDidSaveNotification, other.get(),
+                                                                           [&](const fnd::Notification& n) {
+                                                                               store()->mergeChangesFromContextDidSaveNotification(n);
+                                                                           }));
+        }
+        ASSERT_FALSE(other->save());
+    };
 
+    markRead(QStringLiteral("1"), false);
+    EXPECT_EQ(chat->unreadMessagesCount(), 3) << "kept until something here could change it";
+    markRead(QStringLiteral("2"), true);
+    EXPECT_EQ(chat->cachedUnreadMessagesCount(), -1) << "the merged read mark dropped the kept count";
+    EXPECT_EQ(chat->unreadMessagesCount(), 1);
+
+    markRead(QStringLiteral("3"), false);
     chat->setConferenceActive(true);
     chat->forceFault();
     EXPECT_TRUE(chat->isFault());
     EXPECT_EQ(chat->cachedUnreadMessagesCount(), -1);
     EXPECT_FALSE(chat->conferenceActive()) << "in-memory values start afresh";
-    EXPECT_EQ(chat->unreadMessagesCount(), 1);
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
 }
 
 } // namespace
