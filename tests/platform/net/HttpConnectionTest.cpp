@@ -172,6 +172,22 @@ protected:
         return rec;
     }
 
+    // The blocking load, made from a worker while the servers run on this thread.
+    static net::HttpLoadResult loadSynchronously(net::HttpRequest request)
+    {
+        request.setTimeoutInterval(5.0);
+        net::HttpLoadResult result;
+        std::atomic<bool> finished{false};
+        std::thread caller([&] {
+            result = net::HttpConnection::sendSynchronousRequest(request);
+            finished = true;
+        });
+        const bool done = qxtest::runUntil([&] { return finished.load(); });
+        caller.join();
+        EXPECT_TRUE(done);
+        return result;
+    }
+
     static QJsonObject seenByServer(const Recorder& rec) { return QJsonDocument::fromJson(rec.data).object(); }
 
     std::shared_ptr<net::HttpConnection> connection_;
@@ -420,15 +436,7 @@ TEST_F(HttpConnectionTest, SynchronousLoadIsBounded)
 TEST_F(HttpConnectionTest, SynchronousLoadFromWorkerThread)
 {
     WebServer server(ca()); // on the main thread, which keeps running its loop
-    net::HttpLoadResult result;
-    std::atomic<bool> finished{false};
-    std::thread caller([&] {
-        result = net::HttpConnection::sendSynchronousRequest(net::HttpRequest(server.url(QStringLiteral("/echo")), 3.0));
-        finished = true;
-    });
-    const bool done = qxtest::runUntil([&] { return finished.load(); });
-    caller.join();
-    ASSERT_TRUE(done);
+    const net::HttpLoadResult result = loadSynchronously(net::HttpRequest(server.url(QStringLiteral("/echo"))));
     EXPECT_EQ(result.statusCode(), 200);
 }
 
@@ -459,22 +467,6 @@ protected:
         request.setValueForHTTPHeaderField(QStringLiteral("IMToken secret"), QStringLiteral("Authorization"));
         request.setValueForHTTPHeaderField(QStringLiteral("sid=1"), QStringLiteral("Cookie"));
         return request;
-    }
-
-    // The same load through the blocking call, made from a worker while the fixture runs here.
-    net::HttpLoadResult loadSynchronously(net::HttpRequest request)
-    {
-        request.setTimeoutInterval(5.0);
-        net::HttpLoadResult result;
-        std::atomic<bool> finished{false};
-        std::thread caller([&] {
-            result = net::HttpConnection::sendSynchronousRequest(request);
-            finished = true;
-        });
-        const bool done = qxtest::runUntil([&] { return finished.load(); });
-        caller.join();
-        EXPECT_TRUE(done);
-        return result;
     }
 
     std::unique_ptr<peer::WebServiceFixture> web_;
