@@ -1,6 +1,8 @@
 // The connection's events, as the client takes them in and passes them on to its observers.
 #include "protocol/QXClient.h"
 
+#include <utility>
+
 #include "protocol/QXNetwork.h"
 
 #include <QJsonArray>
@@ -36,6 +38,8 @@ void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
     loggedInAt_ = fnd::Clock::shared()->monotonic();
     notify(&QXClientDelegate::clientDidLoginWithQXNumber, qxNumber);
     setNetworkActivityIndicatorVisible(false);
+    if (auto logout = std::exchange(logoutOnLogin_, nullptr))
+        logout();
 }
 
 void QXClient::networkDidNotLogin(QXNetwork&)

@@ -131,6 +131,7 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     hasCredentials_ = byAlias || qxNumber > 0;
     signInWithoutIdentity_ = !hasCredentials_;
     ++signInCount_;
+    logoutOnLogin_ = nullptr;
     loggedInAt_.reset();
     if (auto context = context_.lock())
         context->checkDatabaseStateWithClient(shared_from_this());
@@ -176,8 +177,11 @@ void QXClient::logout()
     reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
     endSession();
     removeOutletCookies();
-    if (!isLoggedIn_)
+    if (!isLoggedIn_) {
+        if (connecting_ || isConnected_)
+            logoutOnLogin_ = [this] { logout(); };
         return;
+    }
     setStatusWithFlagsAndDescription(kStatusNotAvail, kStatusUseLastDescriptionFlag, std::nullopt);
     isLoggedIn_ = false;
 }
@@ -187,8 +191,11 @@ void QXClient::logoutWithDescription(const std::optional<QString>& description)
     reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
     endSession();
     removeOutletCookies();
-    if (!isLoggedIn_)
+    if (!isLoggedIn_) {
+        if (connecting_ || isConnected_)
+            logoutOnLogin_ = [this, description] { logoutWithDescription(description); };
         return;
+    }
     if (description && !description->isEmpty())
         setStatusWithFlagsAndDescription(kStatusNotAvailDescr, kStatusDescrFlag, description);
     else
@@ -200,6 +207,7 @@ void QXClient::disconnect()
 {
     removeOutletCookies();
     endSession();
+    logoutOnLogin_ = nullptr;
     qxNetwork_->disconnect();
     // The connection reports nothing after disconnect: its state ends here.
     loggedInAt_.reset();

@@ -316,6 +316,9 @@ private:
     std::optional<fnd::Duration> loggedInAt_;
     // The session should be online: a sign-in started it and nothing has ended it since.
     bool sessionWanted_ = false;
+    // A logout made while an attempt was still running. Should that attempt's login land, the
+    // logout is finished then, so that a profile the user signed out never stays online.
+    std::function<void()> logoutOnLogin_;
     std::shared_ptr<fnd::Timer> reconnectTimer_;
     // The connection announced the close now being reported (networkWillDisconnectWithError).
     bool closeAnnounced_ = false;

@@ -284,6 +284,10 @@ TEST_F(ClientReconnection, ALogoutDuringTheAttemptReportsTheSpentCount)
     ok.set_qxnr(12345);
     lastSession().sendMessage(157, ok);
     ASSERT_TRUE(waitFor("didLogin 12345"));
+    // The user signed out: the login that lands afterwards must not leave the profile online.
+    ASSERT_TRUE(qxtest::runUntil([&] { return !statusPackets(lastSession()).empty(); }));
+    EXPECT_EQ(statusPackets(lastSession())[0].first, 0x2001u);
+    EXPECT_FALSE(client->isLoggedIn());
     lastSession().close();
     ASSERT_TRUE(waitFor("didDisconnect"));
     clock->advance(fnd::seconds(60));
