@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Error.h"
+
 #include <memory>
 
 class QXImageControllerInterface;
@@ -13,4 +15,13 @@ public:
     virtual void imageControllerDidFinishRequest(QXImageControllerInterface* controller,
                                                  const std::shared_ptr<QXImageRequest>& request) = 0;
     virtual void imageControllerDidFailRequest(QXImageControllerInterface*, const std::shared_ptr<QXImageRequest>&) {}
+    // An avatar download that failed, with its error (an "AvatarAPIError" carries the HTTP
+    // status: 204 means the number has no avatar). Listeners that do not take the error hear
+    // the two-argument form.
+    virtual void imageControllerDidFailRequestWithError(QXImageControllerInterface* controller,
+                                                        const std::shared_ptr<QXImageRequest>& request,
+                                                        const fnd::Error&)
+    {
+        imageControllerDidFailRequest(controller, request);
+    }
 };

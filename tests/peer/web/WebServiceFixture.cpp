@@ -7,6 +7,7 @@
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -59,6 +60,14 @@ struct WebServiceFixture::Impl {
         QString method;
         QString path;
         Handler handler;
+        QRegularExpression pattern; // used instead of `path` when valid and not empty
+
+        bool matches(const QString& requestPath) const
+        {
+            if (!pattern.pattern().isEmpty())
+                return pattern.match(requestPath).hasMatch();
+            return path == requestPath;
+        }
     };
     // One answer on its way out.
     struct Transmission {
@@ -91,7 +100,7 @@ struct WebServiceFixture::Impl {
 
         WebReply reply = WebReply::text(404, "not found");
         for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-            if (it->path == recorded.path() && (it->method.isEmpty() || it->method == recorded.method)) {
+            if (it->matches(recorded.path()) && (it->method.isEmpty() || it->method == recorded.method)) {
                 reply = it->handler(recorded);
                 break;
             }
@@ -239,6 +248,12 @@ quint16 WebServiceFixture::port() const
 void WebServiceFixture::route(const QString& method, const QString& path, Handler handler)
 {
     impl_->routes.append({method, path, std::move(handler)});
+}
+
+void WebServiceFixture::routeMatching(const QString& method, const QString& pathPattern, Handler handler)
+{
+    impl_->routes.append({method, QString(), std::move(handler),
+                          QRegularExpression(QRegularExpression::anchoredPattern(pathPattern))});
 }
 
 void WebServiceFixture::route(const QString& method, const QString& path, const WebReply& reply)

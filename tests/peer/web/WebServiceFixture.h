@@ -42,6 +42,9 @@ public:
     // Answers requests for exactly `path` (and `method`, unless it is empty). A later route for
     // the same method and path replaces the earlier one. Unrouted requests get 404.
     void route(const QString& method, const QString& path, Handler handler);
+    // Answers requests whose whole path matches the regular expression (for paths that carry
+    // values, such as "/12345/s,80x80"). Routes added later win over earlier ones of either kind.
+    void routeMatching(const QString& method, const QString& pathPattern, Handler handler);
     // Convenience: a fixed answer.
     void route(const QString& method, const QString& path, const WebReply& reply);
 

@@ -1,0 +1,112 @@
+#include "tests/peer/web/ImageService.h"
+
+#include "tests/peer/web/WebServiceFixture.h"
+#include "tests/peer/web/ZipBuilder.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace peer {
+
+QByteArray ImageService::png(int width, int height, QRgb colour)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+namespace {
+
+QByteArray jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(10, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+// A PNG header with a zero width: no decoder takes it.
+QByteArray zeroWidthPng()
+{
+    QByteArray bytes = ImageService::png(1, 16);
+    bytes[16] = bytes[17] = bytes[18] = bytes[19] = 0; // the IHDR width
+    return bytes;
+}
+
+} // namespace
+
+QByteArray ImageService::archive(const QString& name)
+{
+    const QByteArray left = png(10, 16, qRgb(255, 0, 0));
+    const QByteArray middle = png(1, 16, qRgb(0, 255, 0));
+    const QByteArray right = png(20, 16, qRgb(0, 0, 255));
+    ZipBuilder zip;
+    zip.add("background.png", left).add("backgroundFill.png", middle, true);
+    if (name.startsWith(QLatin1String("noright")))
+        return zip.build();
+    if (name.startsWith(QLatin1String("zerowidth")))
+        return zip.add("backgroundRight.png", zeroWidthPng()).build();
+    if (name.startsWith(QLatin1String("overcap"))) {
+        QByteArray noise(600 * 1024, '\0');
+        for (auto& byte : noise)
+            byte = char(QRandomGenerator::global()->generate());
+        return zip.add("backgroundRight.png", right + noise).build();
+    }
+    if (name.startsWith(QLatin1String("bomb")))
+        return zip.add("backgroundRight.png", right + QByteArray(64 * 1024 * 1024, '\0'), true).build();
+    zip.add("backgroundRight.png", right);
+    if (name.startsWith(QLatin1String("climb")))
+        zip.add("../../x", right).add("/tmp/x", right).add("../background.png", right);
+    return zip.build();
+}
+
+ImageService::ImageService(WebServiceFixture& fixture)
+{
+    auto typed = [](QByteArray body, QByteArray type) { return WebReply::text(200, std::move(body), std::move(type)); };
+    fixture.route("GET", "/img/red.png", typed(png(4, 4), "image/png"));
+    fixture.route("GET", "/img/photo.jpg", typed(jpeg(6, 3), "image/jpeg"));
+    fixture.route("GET", "/img/missing", WebReply::text(404, "no such picture"));
+    fixture.route("GET", "/img/error", WebReply::text(500, "broken"));
+    fixture.route("GET", "/img/page.png", typed("<html><body>Not here</body></html>", "text/html"));
+    fixture.route("GET", "/img/slow.png", typed(png(4, 4), "image/png").inPieces(16, std::chrono::milliseconds(20)));
+    QByteArray huge = png(4, 4);
+    huge.append(QByteArray(3 * 1024 * 1024, 'n'));
+    fixture.route("GET", "/img/huge.png", typed(huge, "image/png"));
+
+    fixture.routeMatching("GET", QStringLiteral("/avatars/(\\d+)/s,(\\d+)x(\\d+)"), [this](const WebRequest& request) {
+        static const QRegularExpression parts(QStringLiteral("/avatars/(\\d+)/s,(\\d+)x(\\d+)"));
+        const auto match = parts.match(request.path());
+        if (numbersWithoutAvatar.contains(match.captured(1).toLongLong()))
+            return WebReply::text(204, {});
+        if (stalledNumbers.contains(match.captured(1).toLongLong())) {
+            WebReply reply = WebReply::text(200, png(4, 4), "image/png");
+            reply.stallAfter = 0;
+            return reply;
+        }
+        return WebReply::text(200, png(match.captured(2).toInt(), match.captured(3).toInt()), "image/png");
+    });
+
+    fixture.routeMatching("GET", QStringLiteral("/newuserbar/get/id/.+"), [](const WebRequest& request) {
+        const QString name = request.path().mid(QStringLiteral("/newuserbar/get/id/").size());
+        if (name.startsWith(QLatin1String("notzip")))
+            return WebReply::text(200, "<html>maintenance</html>", "text/html");
+        if (name.startsWith(QLatin1String("gone")))
+            return WebReply::text(404, "no such status");
+        return WebReply::text(200, archive(name), "application/zip");
+    });
+
+    fixture.routeMatching("GET", QStringLiteral("/gifts/[^/]+/[^/]+\\.png"), [](const WebRequest& request) {
+        const bool thumb = request.path().endsWith(QLatin1String("/thumb.png"));
+        return WebReply::text(200, thumb ? png(30, 30) : png(15, 15), "image/png");
+    });
+}
+
+} // namespace peer

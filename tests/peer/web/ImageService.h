@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSet>
+#include <QString>
+
+namespace peer {
+
+class WebServiceFixture;
+
+// The picture services on a web-service fixture: plain pictures and the answers a picture
+// server can give instead, avatars by number and pixel size, graphical-status archives of the
+// add-ons server, and gift pictures with their thumbnails.
+//
+// Pictures under "/img/": "red.png" (4×4), "photo.jpg" (6×3), "missing" (404), "error" (500),
+// "page.png" (200 with an HTML page), "slow.png" (4×4 in pieces), "huge.png" (3 MiB of a
+// valid PNG header and noise).
+// Avatars: "/avatars/{number}/s,{W}x{H}": a PNG of W×H pixels, 204 for the numbers in
+// `numbersWithoutAvatar`.
+// Archives: "/newuserbar/get/id/{name}": for a name beginning with "noright" without the right
+// piece; "zerowidth" a right piece 0 wide; "climb" the valid pieces plus "../../x" and
+// "/tmp/x"; "overcap" a right piece over the stored-size cap; "bomb" a right piece that unpacks
+// to 64 MiB; "notzip" an HTML page; "gone" 404; any other name the three valid pieces (left 10,
+// middle 1, right 20 wide, all 16 high).
+// Gifts: "/gifts/{id}/{file}.png": a 15×15 PNG (a 30×30 one for "thumb.png").
+class ImageService {
+public:
+    explicit ImageService(WebServiceFixture& fixture);
+
+    QSet<qint64> numbersWithoutAvatar;
+    // Numbers whose avatar answer never comes (for time-outs).
+    QSet<qint64> stalledNumbers;
+
+    // A PNG of that size filled with one colour.
+    static QByteArray png(int width, int height, QRgb colour = qRgb(200, 30, 30));
+    // The valid archive's pieces, with their colours: left red, middle green, right blue.
+    static QByteArray archive(const QString& name);
+};
+
+} // namespace peer
