@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Registers the image subsystem with the kit at start-up: the shared image controller (with
+// where avatars are downloaded from, read anew for every avatar URL) and the maker of the
+// application delegate's image fetcher.
+void qxRegisterImageServices(std::function<QString()> avatarsDownloadServer);
