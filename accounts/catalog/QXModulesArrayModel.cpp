@@ -2,6 +2,40 @@
 
 #include "accounts/catalog/QXModuleModel.h"
 
+#include <QHash>
+
+namespace {
+
+const QString kItemIdentifier = QStringLiteral("identifier");
+const QString kModuleState = QStringLiteral("state");
+const QString kModuleStateCounter = QStringLiteral("profileSwitchCntrForState");
+
+} // namespace
+
+void QXModulesArrayModel::versionedSetWithDictionary(const QVariantMap& dictionary)
+{
+    struct SavedState {
+        QVariant state;
+        QVariant counter;
+    };
+    QHash<qint64, SavedState> saved;
+    for (const auto& item : items()) {
+        const QVariant state = item->valueForKey(kModuleState);
+        if (!state.isNull() && state.isValid())
+            saved.insert(item->int64ForKey(kItemIdentifier), {state, item->valueForKey(kModuleStateCounter)});
+    }
+    QXItemsArrayModel::versionedSetWithDictionary(dictionary);
+    if (saved.isEmpty())
+        return;
+    for (const auto& item : items()) {
+        const auto found = saved.constFind(item->int64ForKey(kItemIdentifier));
+        if (found == saved.constEnd())
+            continue;
+        item->setValueForKey(found->state, kModuleState);
+        item->setValueForKey(found->counter, kModuleStateCounter);
+    }
+}
+
 std::shared_ptr<QXModuleModel> QXModulesArrayModel::moduleForIdentifier(qint32 identifier) const
 {
     return std::dynamic_pointer_cast<QXModuleModel>(itemForIdentifier(identifier));

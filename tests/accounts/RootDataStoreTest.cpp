@@ -224,6 +224,35 @@ TEST_F(RootDataStoreTest, RestartsKeepWhatTheUserTheServerAndTheQueuePutIntoAPro
     EXPECT_EQ(texts, (QStringList{QStringLiteral("czeka"), QStringLiteral("powitanie")}));
 }
 
+TEST_F(RootDataStoreTest, ModuleStatesSurviveRestartsAndCatalogUpdates)
+{
+    const QByteArray catalog = R"({"modules": {"ver": 1, "items": [
+        {"id": 7, "ver": 1, "scheme": "qx-life", "iphone": {"type": 1}},
+        {"id": 8, "ver": 1, "scheme": "qx-mail", "iphone": {"type": 1}}]}})";
+    writeCatalog(catalog);
+    auto root = open();
+    ASSERT_TRUE(root->modules()->moduleForIdentifier(7));
+    root->modules()->moduleForIdentifier(7)->setStateURLWithProfileSwitchCntr(
+        QUrl(QStringLiteral("qx-life:/index/event?event_id=7")), 3);
+    root->save();
+
+    for (int restart = 0; restart < 2; ++restart) {
+        root.reset();
+        root = open();
+        const auto life = root->modules()->moduleForIdentifier(7);
+        ASSERT_TRUE(life) << "restart " << restart;
+        EXPECT_EQ(life->stateURLWithProfileSwitchCntr(3), QUrl(QStringLiteral("qx-life:/index/event?event_id=7")))
+            << "restart " << restart;
+        EXPECT_TRUE(root->modules()->moduleForIdentifier(8)->stateURLWithProfileSwitchCntr(3).isEmpty());
+    }
+    // A newer catalog keeps the state of a module it still lists.
+    root->updateWithJSON(R"({"modules": {"ver": 2, "items": [
+        {"id": 7, "ver": 2, "scheme": "qx-life", "iphone": {"type": 1}}]}})");
+    EXPECT_EQ(root->modules()->moduleForIdentifier(7)->stateURLWithProfileSwitchCntr(3),
+              QUrl(QStringLiteral("qx-life:/index/event?event_id=7")));
+    EXPECT_EQ(root->modules()->moduleForIdentifier(7)->stateURLWithProfileSwitchCntr(4), QUrl());
+}
+
 TEST_F(RootDataStoreTest, ACatalogWithAListOfTemplatesBindsThemButLeavesNoTemplate)
 {
     writeCatalog(R"({
