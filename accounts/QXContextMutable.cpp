@@ -5,6 +5,7 @@
 #include "accounts/QXContactStatuses.h"
 #include "accounts/QXContextApplication.h"
 #include "accounts/QXContextManager.h"
+#include "accounts/QXNotificationRecords.h"
 #include "accounts/QXProfile.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
@@ -283,6 +284,15 @@ std::shared_ptr<QXContactStatuses> QXContextMutable::contactStatuses()
     contactsManager();
     // The manager's type is the contacts subsystem's: it is reached through its observer side.
     return std::dynamic_pointer_cast<QXContactStatuses>(contactsManager_.observer);
+}
+
+std::shared_ptr<QXNotificationRecords> QXContextMutable::notificationRecords()
+{
+    std::lock_guard lock(lock_);
+    notificationCenter();
+    // Like the contacts manager, the centre's type is an upper subsystem's: reached through its
+    // observer side.
+    return std::dynamic_pointer_cast<QXNotificationRecords>(notificationCenter_.observer);
 }
 
 std::shared_ptr<QXChatsInterlocutorContactManager> QXContextMutable::interlocutorsManager()

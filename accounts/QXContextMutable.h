@@ -18,6 +18,7 @@ class QXContactStatuses;
 class QXContextApplication;
 class QXContextManager;
 class QXErrorHandler;
+class QXNotificationRecords;
 class QXProfile;
 class QXRootDataManager;
 
@@ -66,6 +67,8 @@ public:
     std::shared_ptr<QXContactsManager> contactsManager();
     // The contacts manager as the profile uses it (made when needed); null without one.
     std::shared_ptr<QXContactStatuses> contactStatuses();
+    // The notification centre as the shell reads it (made when needed); null without one.
+    std::shared_ptr<QXNotificationRecords> notificationRecords();
     std::shared_ptr<QXChatsInterlocutorContactManager> interlocutorsManager();
     std::shared_ptr<QXEdiscManager> ediscManager();
     std::shared_ptr<QXInvitationsList> invitationsList();

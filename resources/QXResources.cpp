@@ -18,6 +18,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(strings);
     Q_INIT_RESOURCE(sounds);
     Q_INIT_RESOURCE(login_images);
+    Q_INIT_RESOURCE(root_images);
 }
 
 void qxInitResources()

@@ -2,6 +2,7 @@
 
 #include "shell/QXAdView.h"
 #include "shell/QXModuleHost.h"
+#include "shell/QXRootViewController.h"
 
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -13,6 +14,20 @@ QXBaseModuleController::QXBaseModuleController(std::shared_ptr<QXContextMutable>
 }
 
 QXBaseModuleController::~QXBaseModuleController() = default;
+
+void QXBaseModuleController::setRootViewController(const std::shared_ptr<QXRootViewController>& root)
+{
+    rootViewController_ = std::weak_ptr<QXModuleHost>(std::static_pointer_cast<QXModuleHost>(root));
+}
+
+QString QXBaseModuleController::moduleActionBarTitle() const
+{
+    const auto top = topViewController();
+    if (!top)
+        return QString();
+    const QString itemTitle = top->navigationItem()->title();
+    return itemTitle.isEmpty() ? top->title() : itemTitle;
+}
 
 void QXBaseModuleController::setStatusBarAutohide(bool autohide)
 {

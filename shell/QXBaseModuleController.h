@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/QXNavigationControllerExtended.h"
+#include "shell/QXRootViewControllerChild.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ class QXSpinnerView;
 // The generic module: a navigation controller (its bar hidden; the root screen shows the top
 // screen's title) made for one profile context, possibly modal, with an activity indicator
 // counted across starts and stops and shown by the root screen.
-class QXBaseModuleController : public QXNavigationControllerExtended {
+class QXBaseModuleController : public QXNavigationControllerExtended, public QXRootViewControllerChild {
 public:
     // initWithContext:
     explicit QXBaseModuleController(std::shared_ptr<QXContextMutable> context);
@@ -22,6 +23,15 @@ public:
     const std::shared_ptr<QXContextMutable>& context() const { return context_; }
     std::shared_ptr<QXModuleHost> rootViewController() const { return rootViewController_.lock(); }
     void setRootViewController(std::weak_ptr<QXModuleHost> root) { rootViewController_ = std::move(root); }
+
+    // ---- In the root screen's content area ----
+    void setRootViewController(const std::shared_ptr<QXRootViewController>& root) override;
+    // None here; a module answers "<scheme>://".
+    QString moduleURL() const override { return QString(); }
+    // The top screen's title.
+    QString moduleActionBarTitle() const override;
+    // None: the root screen shows the module's bar icon.
+    ui::Image moduleActionBarIcon() const override { return ui::Image(); }
     bool isModal() const { return modal_; }
     void setModal(bool modal) { modal_ = modal; }
 

@@ -147,7 +147,11 @@ public:
 
     // The root screen calls it on the active module before showing another: the module shows
     // "no screen" to itself, so previousViewController empties.
-    virtual void moduleDeactivated();
+    void moduleDeactivated() override;
+    // "<scheme>://", as the root screen knows the module.
+    QString moduleURL() const override { return urlScheme() + QStringLiteral("://"); }
+    // The current stack as a module URL's text.
+    std::optional<QString> getURL() const override { return url().toString(); }
 
     std::shared_ptr<QXModuleViewController> topQXViewController() const;
     int toolbarType() const;

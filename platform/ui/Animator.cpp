@@ -350,6 +350,24 @@ bool Animator::isAnimating(const View* view) const
     return std::any_of(tracks_.begin(), tracks_.end(), [view](const Track& t) { return !t.custom && t.viewKey == view; });
 }
 
+void Animator::removeAllAnimations(const View* view)
+{
+    std::vector<std::shared_ptr<Group>> done;
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        if (it->custom || it->viewKey != view) {
+            ++it;
+            continue;
+        }
+        Track track = std::move(*it);
+        it = tracks_.erase(it);
+        if (track.view)
+            apply(track.view, track.property, track.to);
+        finishGroupMember(track.group, false, done);
+    }
+    for (auto& g : done)
+        complete(g);
+}
+
 void Animator::cancelTrack(const View* view, Property property)
 {
     std::vector<std::shared_ptr<Group>> done;

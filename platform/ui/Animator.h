@@ -58,6 +58,9 @@ public:
     void cancelCustom(quint64 id);
 
     bool hasRunningAnimations() const { return !tracks_.empty(); }
+    // Ends every running property animation of the view (not of its subviews): the view shows
+    // its model values at once and the completions hear finished = false.
+    void removeAllAnimations(const View* view);
     bool isAnimating(const View* view) const;
     void viewDestroyed(View* view);
 
