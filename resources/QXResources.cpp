@@ -16,6 +16,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(settings);
     Q_INIT_RESOURCE(settings_images);
     Q_INIT_RESOURCE(strings);
+    Q_INIT_RESOURCE(emoticons);
     Q_INIT_RESOURCE(sounds);
     Q_INIT_RESOURCE(login_images);
     Q_INIT_RESOURCE(root_images);

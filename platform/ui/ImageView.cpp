@@ -2,6 +2,8 @@
 
 #include "platform/ui/GraphicsContext.h"
 
+#include <QPointer>
+
 namespace ui {
 
 ImageView::ImageView(const QRectF& frame) : View(frame)
@@ -18,6 +20,55 @@ ImageView::ImageView(const Image& image) : ImageView(QRectF(QPointF(0, 0), image
 ImageView::ImageView(const Image& image, const Image& highlightedImage) : ImageView(image)
 {
     highlightedImage_ = highlightedImage;
+}
+
+ImageView::~ImageView()
+{
+    stopAnimating();
+}
+
+void ImageView::setAnimationImages(std::vector<Image> images)
+{
+    const bool wasAnimating = isAnimating();
+    stopAnimating();
+    animationImages_ = std::move(images);
+    if (wasAnimating)
+        startAnimating();
+}
+
+void ImageView::startAnimating()
+{
+    if (isAnimating() || animationImages_.empty())
+        return;
+    animationFrame_ = 0;
+    animationClock_ = fnd::Clock::shared();
+    scheduleNextAnimationFrame();
+    setNeedsDisplay();
+}
+
+void ImageView::stopAnimating()
+{
+    if (!isAnimating())
+        return;
+    animationClock_->cancel(animationTimer_);
+    animationTimer_ = 0;
+    animationClock_.reset();
+    animationFrame_ = 0;
+    setNeedsDisplay();
+}
+
+void ImageView::scheduleNextAnimationFrame()
+{
+    const double count = double(animationImages_.size());
+    const double step = animationDuration_ > 0 ? animationDuration_ / count : 1.0 / 30.0;
+    QPointer<ImageView> self(this);
+    animationTimer_ = animationClock_->schedule(fnd::seconds(step), [self] {
+        if (!self || !self->isAnimating())
+            return;
+        self->animationFrame_ = (self->animationFrame_ + 1) % qsizetype(self->animationImages_.size());
+        self->scheduleNextAnimationFrame();
+        self->setNeedsDisplay();
+    });
 }
 
 void ImageView::setImage(const Image& image)
@@ -82,7 +133,9 @@ QRectF ImageView::rectForContentMode(ContentMode mode, const QSizeF& size, const
 
 void ImageView::drawRect(const QRectF&)
 {
-    const Image& shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+    const Image& shown = isAnimating() ? animationImages_[size_t(animationFrame_)]
+                         : highlighted_ && highlightedImage_ ? highlightedImage_
+                                                             : image_;
     if (!shown)
         return;
     QPainter* painter = graphicsGetCurrentContext();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
+
+#include <vector>
 
 namespace ui {
 
@@ -12,6 +15,7 @@ public:
     explicit ImageView(const QRectF& frame = QRectF());
     explicit ImageView(const Image& image); // frame: the image's size at the origin
     ImageView(const Image& image, const Image& highlightedImage);
+    ~ImageView() override;
 
     Image image() const { return image_; }
     void setImage(const Image& image);
@@ -20,6 +24,19 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
 
+    // Animation: while animating, the view shows the animation images in turn, each for an
+    // equal share of the duration (1/30 s each when the duration is 0), over and over, on the
+    // shared clock; stopped, it shows its image again.
+    const std::vector<Image>& animationImages() const { return animationImages_; }
+    void setAnimationImages(std::vector<Image> images);
+    double animationDuration() const { return animationDuration_; }
+    void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return animationTimer_ != 0; }
+    // The animation image shown now (0 when not animating).
+    qsizetype animationFrameIndex() const { return animationFrame_; }
+
     void drawRect(const QRectF& rect) override;
     QSizeF sizeThatFits(const QSizeF& size) const override;
 
@@ -27,9 +44,16 @@ public:
     static QRectF rectForContentMode(ContentMode mode, const QSizeF& contentSize, const QRectF& bounds);
 
 private:
+    void scheduleNextAnimationFrame();
+
     Image image_;
     Image highlightedImage_;
     bool highlighted_ = false;
+    std::vector<Image> animationImages_;
+    double animationDuration_ = 0;
+    qsizetype animationFrame_ = 0;
+    fnd::Clock::TaskId animationTimer_ = 0;
+    std::shared_ptr<fnd::Clock> animationClock_;
 };
 
 } // namespace ui

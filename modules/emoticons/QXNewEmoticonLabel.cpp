@@ -1,0 +1,292 @@
+#include "modules/emoticons/QXNewEmoticonLabel.h"
+
+#include "accounts/QXPreferences.h"
+#include "modules/emoticons/QXTextMeasure.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAnimatedEmoticons = 2;
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
+
+} // namespace
+
+QXNewEmoticonLabel::QXNewEmoticonLabel(const QRectF& frame)
+    : View(frame), textColor_(ui::Color::blackColor())
+{
+    setContentMode(ui::ContentMode::Redraw);
+    setOpaque(false);
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>(
+        ui::Target(this), [this](ui::GestureRecognizer* recognizer) { handleLongPress(recognizer); });
+    press->setMinimumPressDuration(0.3);
+    press->setAllowableMovement(20);
+    addGestureRecognizer(press);
+}
+
+QXNewEmoticonLabel::~QXNewEmoticonLabel()
+{
+    stopAnimatingEmoticons();
+    // Pooled views out of the tree are the label's own; those in it go with the subviews.
+    for (auto& views : imageViewsCache_) {
+        for (ui::ImageView* view : views) {
+            if (!view->superview()) {
+                view->stopAnimating();
+                delete view;
+            }
+        }
+    }
+}
+
+void QXNewEmoticonLabel::setPlainTextAndRefactoredText(const QString& text,
+                                                      std::shared_ptr<const QXRefactoredText> refactored)
+{
+    plainText_ = text;
+    if (refactored) {
+        refactoredText_ = std::move(refactored);
+    } else if (auto source = dataSource_.lock()) {
+        refactoredText_ = source->refactoredTextForWidth(text, bounds().width());
+    } else {
+        auto pieces = std::make_shared<QXRefactoredText>();
+        for (const QString& piece : text.split(QLatin1Char(' ')))
+            pieces->push_back(QXRefactoredTextElement::piece(piece));
+        refactoredText_ = std::move(pieces);
+    }
+    setNeedsDisplay();
+}
+
+void QXNewEmoticonLabel::setTextColor(const ui::Color& color)
+{
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void QXNewEmoticonLabel::setHighlightedBackgroundColor(const ui::Color& color)
+{
+    highlightedBackgroundColor_ = color;
+    setNeedsDisplay();
+}
+
+void QXNewEmoticonLabel::setHighlightedTextRanges(const QList<ui::Range>& ranges)
+{
+    highlightedTextRanges_ = ranges;
+    std::stable_sort(highlightedTextRanges_.begin(), highlightedTextRanges_.end(),
+                     [](const ui::Range& a, const ui::Range& b) { return a.location < b.location; });
+    setNeedsDisplay();
+}
+
+void QXNewEmoticonLabel::setTextOffsetFromBody(qsizetype offset)
+{
+    textOffsetFromBody_ = offset;
+    setNeedsDisplay();
+}
+
+QList<qreal> QXNewEmoticonLabel::calculateLineHeightsForRefactoredTextFontAndWidth(const QXRefactoredText& text,
+                                                                                   const ui::Font& font,
+                                                                                   qreal width) const
+{
+    if (auto source = dataSource_.lock())
+        return source->lineHeightsForRefactoredTextFontWidth(text, font, width);
+    return {100.0};
+}
+
+ui::Range QXNewEmoticonLabel::highlightedTextRange() const
+{
+    if (highlightedTextRanges_.isEmpty())
+        return ui::Range{kQXNotFound, 0};
+    for (const ui::Range& range : highlightedTextRanges_) {
+        if (range.location - textOffsetFromBody_ + range.length > carretLocation_)
+            return range;
+    }
+    return highlightedTextRanges_.last();
+}
+
+ui::Range QXNewEmoticonLabel::normalizedHighlightedTextRange(const ui::Range& range) const
+{
+    ui::Range normalized{range.location - textOffsetFromBody_, range.length};
+    if (normalized.location < 0) {
+        normalized.length += normalized.location;
+        normalized.location = 0;
+        if (normalized.length <= 0) {
+            normalized.location = kQXNotFound;
+            normalized.length = 0;
+        }
+    }
+    return normalized;
+}
+
+bool QXNewEmoticonLabel::shouldHighlightRange(const ui::Range& range) const
+{
+    for (const ui::Range& highlighted : highlightedTextRanges_) {
+        const ui::Range normalized = normalizedHighlightedTextRange(highlighted);
+        if (normalized.location == kQXNotFound)
+            continue;
+        const qsizetype start = std::max(range.location, normalized.location);
+        const qsizetype end = std::min(range.end(), normalized.end());
+        if (end > start)
+            return true;
+    }
+    return false;
+}
+
+ui::ImageView* QXNewEmoticonLabel::imageViewWithEmoticon(const QXEmoticon& emoticon)
+{
+    const QString key = emoticon.stringRepresentation();
+    const qsizetype used = imageViewsCounter_.value(key, 0);
+    std::vector<ui::ImageView*>& views = imageViewsCache_[key];
+    ui::ImageView* view = nullptr;
+    if (qsizetype(views.size()) > used) {
+        view = views[size_t(used)];
+    } else {
+        view = new ui::ImageView();
+        view->setAnimationImages(emoticon.framesImages());
+        view->setAnimationDuration(emoticon.animationDuration());
+        view->setImage(emoticon.previewImage());
+        addSubview(view);
+        views.push_back(view);
+    }
+    imageViewsCounter_[key] = used + 1;
+    return view;
+}
+
+void QXNewEmoticonLabel::resetCacheCounter()
+{
+    imageViewsCounter_.clear();
+    for (auto& views : imageViewsCache_) {
+        for (ui::ImageView* view : views) {
+            view->setHidden(true);
+            view->removeFromSuperview();
+            view->stopAnimating();
+        }
+    }
+}
+
+void QXNewEmoticonLabel::stopAnimatingEmoticons()
+{
+    for (View* subview : subviews()) {
+        if (auto* imageView = dynamic_cast<ui::ImageView*>(subview))
+            imageView->stopAnimating();
+    }
+}
+
+void QXNewEmoticonLabel::handleLongPress(ui::GestureRecognizer* recognizer)
+{
+    const auto delegate = gestureDelegate_.lock();
+    if (delegate && recognizer->state() == ui::GestureRecognizer::State::Began)
+        delegate->longPressRecognizedInEmoticonLabel(recognizer, this);
+}
+
+void QXNewEmoticonLabel::drawRect(const QRectF& rect)
+{
+    QString plain = plainText_;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    resetCacheCounter();
+    carretLocation_ = !plain.isEmpty() && isBlank(plain[0]) ? 1 : 0;
+    if (!refactoredText_)
+        return;
+    QPainter* painter = ui::graphicsGetCurrentContext();
+    const qreal W = rect.width();
+    const ui::Font font = ui::Font::systemFontOfSize(12);
+    const QXTextMeasure measure(font);
+    const QList<qreal> heights = calculateLineHeightsForRefactoredTextFontAndWidth(*refactoredText_, font, W);
+    const qreal L = measure.lineHeight();
+    const qreal blank = measure.widthOf(QStringLiteral(" "));
+    const bool animated = QXPreferences::sharedPreferences()->emoticonsType() == kAnimatedEmoticons;
+    // A line past the end of the heights (the data source measured at another width) takes
+    // the font's line height.
+    const auto heightOfLine = [&](qsizetype line) { return line < heights.size() ? heights[line] : L; };
+    const QFontMetricsF metrics(font.qFont());
+    const qreal ascent = metrics.ascent();
+    if (painter) {
+        painter->save();
+        painter->setFont(font.qFont());
+        painter->setPen(textColor_.qColor());
+    }
+    const auto drawText = [&](const QString& text, qreal x, qreal y) {
+        if (painter)
+            painter->drawText(QPointF(x, y + ascent), text);
+    };
+    const auto fillBox = [&](const QRectF& box) {
+        if (painter)
+            painter->fillRect(box, highlightedBackgroundColor_.brush());
+    };
+
+    qreal x = 0;
+    qsizetype line = 0;
+    qreal y = std::ceil(heightOfLine(0) - L);
+    for (const QXRefactoredTextElement& element : *refactoredText_) {
+        if (element.isLineBreak()) {
+            x = 0;
+            ++line;
+            y += std::ceil(heightOfLine(line));
+            ++carretLocation_;
+            continue;
+        }
+        const qreal w = element.isEmoticon() ? element.emoticon->frameSize().width() : measure.widthOf(element.text);
+        if (W - x < w) {
+            ++line;
+            y += std::ceil(heightOfLine(line));
+            x = 0;
+        }
+        qreal advance = 0;
+        if (element.isText()) {
+            const QString& piece = element.text;
+            const ui::Range r = highlightedTextRange();
+            const qsizetype d = r.location == kQXNotFound ? 0 : r.location - carretLocation_ - textOffsetFromBody_;
+            if (r.location == kQXNotFound || d >= piece.size() || r.length + d < 1) {
+                if (painter && w > W - x) {
+                    painter->save();
+                    painter->setClipRect(QRectF(x, y, W - x, L), Qt::IntersectClip);
+                    drawText(piece, x, y);
+                    painter->restore();
+                } else {
+                    drawText(piece, x, y);
+                }
+                advance = w;
+                carretLocation_ += piece.size();
+            } else {
+                for (const QChar c : piece) {
+                    const ui::Range cr = highlightedTextRange();
+                    const qsizetype cd = cr.location - carretLocation_ - textOffsetFromBody_;
+                    const QString character(c);
+                    const qreal cw = metrics.horizontalAdvance(character);
+                    if (cd <= 0 && cd + cr.length > 0)
+                        fillBox(QRectF(std::floor(x), y, std::ceil(cw) + 1, L));
+                    drawText(character, x, y);
+                    x += cw;
+                    ++carretLocation_;
+                }
+                advance = 0;
+            }
+        } else {
+            const QXEmoticon& emoticon = *element.emoticon;
+            ui::ImageView* view = imageViewWithEmoticon(emoticon);
+            // A picture with one frame to show has nothing to animate.
+            if (animated && emoticon.framesCount() > 1)
+                view->startAnimating();
+            addSubview(view);
+            const qreal h = emoticon.frameSize().height();
+            view->setFrame(QRectF(x, std::ceil(y - (h - L)), w, h));
+            view->setHidden(false);
+            advance = w;
+            carretLocation_ += emoticon.stringRepresentation().size();
+        }
+        if (shouldHighlightRange(ui::Range{carretLocation_, 1}))
+            fillBox(QRectF(std::floor(x + advance), y, std::ceil(blank), L));
+        if (plain.size() >= carretLocation_ + 2 && isBlank(plain[carretLocation_]))
+            ++carretLocation_;
+        x += std::ceil(advance) + blank;
+    }
+    if (painter)
+        painter->restore();
+}

@@ -1,0 +1,198 @@
+#include "EmoticonsTestSupport.h"
+
+#include "modules/emoticons/QString+QXStringFoldingCalculations.h"
+#include "modules/emoticons/QXTextMeasure.h"
+
+using emoticonstest::EmoticonsTest;
+using emoticonstest::outline;
+
+namespace {
+
+struct RefactoringCase {
+    const char* name;
+    QString text;
+    int emoticonsType;
+    QStringList expected;
+};
+
+class RefactoringTest : public EmoticonsTest, public ::testing::WithParamInterface<RefactoringCase> {};
+
+TEST_P(RefactoringTest, SplitsTextIntoPiecesEmoticonsAndLineBreaks)
+{
+    const RefactoringCase& c = GetParam();
+    setEmoticonsType(c.emoticonsType);
+    const auto refactored = dataSource->refactoredTextForWidth(c.text, 320);
+    EXPECT_EQ(outline(*refactored), c.expected);
+}
+
+const QString kBreak = QStringLiteral("\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefactoringTest,
+    ::testing::Values(
+        RefactoringCase{"Empty", "", 2, {}},
+        RefactoringCase{"TwoLineBreaks", "a\n\nb", 2, {"a", kBreak, kBreak, "b"}},
+        RefactoringCase{"TrailingLineBreak", "a\n", 2, {"a", kBreak}},
+        RefactoringCase{"CarriageReturnLineBreak", "a\r\nb", 2, {"a", kBreak, "b"}},
+        RefactoringCase{"TwoBlanks", "a  b", 2, {"a", "b"}},
+        RefactoringCase{"OuterBlanks", " a\tb ", 2, {"a", "b"}},
+        RefactoringCase{"EmoticonInsideAWord", "a:)b", 2, {"a", "[:)]", "b"}},
+        RefactoringCase{"UpperCaseCode", ":D", 2, {"[:D]"}},
+        RefactoringCase{"LowerCaseCode", ":d", 2, {"[:D]"}},
+        RefactoringCase{"LongestCodeWins", "x:-((y", 2, {"x", "[:-((]", "y"}},
+        RefactoringCase{"AliasCodes", ":-) (:", 2, {"[:-)]", "[(:]"}},
+        RefactoringCase{"WebAddress", "see http://page:/x", 2, {"see", "http://page", "[:/]", "x"}},
+        RefactoringCase{"UpperCaseWebAddress", "HTTP://page", 2, {"HTTP://page"}},
+        RefactoringCase{"SecureWebAddress", "https://x", 2, {"https://x"}},
+        RefactoringCase{"DotInCodeMatchesOnlyItself", "a.b axb", 2, {"[a.b]", "axb"}},
+        RefactoringCase{"PlusInCodeMatchesOnlyItself", "c+ cc", 2, {"[c+]", "cc"}},
+        RefactoringCase{"DisabledKeepsCodesAsText", ":) a", 0, {":)", "a"}},
+        RefactoringCase{"StaticStillFindsCodes", ":)", 1, {"[:)]"}},
+        RefactoringCase{"LoneSurrogateKeepsItsPlace", QString(QChar(0xD800)) + ":)b", 2,
+                        {QString(QChar(0xD800)), "[:)]", "b"}}),
+    [](const ::testing::TestParamInfo<RefactoringCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EmoticonsTest, WideWordIsCutIntoPiecesThatFitTheAdjustedWidth)
+{
+    const QString word(200, QLatin1Char('W'));
+    const auto refactored = dataSource->refactoredTextForWidth(word, 320);
+    const QXTextMeasure measure(QXEmoticonsLabelDataSource::refactoringFont());
+    ASSERT_GT(refactored->size(), 1u);
+    QString joined;
+    for (const QXRefactoredTextElement& element : *refactored) {
+        ASSERT_TRUE(element.isText());
+        EXPECT_LE(measure.widthOf(element.text), 310);
+        joined += element.text;
+    }
+    EXPECT_EQ(joined, word);
+    // Each piece but the last is the longest that fits: one more character would not.
+    const QXRefactoredTextElement& first = refactored->front();
+    EXPECT_GT(measure.widthOf(first.text + QLatin1Char('W')), 310);
+}
+
+TEST_F(EmoticonsTest, WidthThatNothingFitsGivesOneCharacterPerPiece)
+{
+    const QString text = QStringLiteral("ab") + QChar(0xD83D) + QChar(0xDE00);
+    const auto refactored = dataSource->refactoredTextForWidth(text, 5);
+    EXPECT_EQ(outline(*refactored), (QStringList{"a", "b", QString(text.mid(2))}));
+    EXPECT_EQ(stringClippedToWidthWithFont(QStringLiteral("abc"), 1, QXEmoticonsLabelDataSource::refactoringFont()),
+              QString());
+}
+
+TEST_F(EmoticonsTest, CachesFollowThePreferenceAndKeepBothResults)
+{
+    const auto enabled = dataSource->refactoredTextForWidth(QStringLiteral(":)"), 200);
+    setEmoticonsType(0);
+    const auto disabled = dataSource->refactoredTextForWidth(QStringLiteral(":)"), 200);
+    EXPECT_EQ(outline(*disabled), QStringList{":)"});
+    EXPECT_EQ(dataSource->regexString(), QStringLiteral("\\s"));
+    setEmoticonsType(2);
+    EXPECT_EQ(dataSource->refactoredTextForWidth(QStringLiteral(":)"), 200), enabled);
+    setEmoticonsType(0);
+    EXPECT_EQ(dataSource->refactoredTextForWidth(QStringLiteral(":)"), 200), disabled);
+}
+
+TEST_F(EmoticonsTest, TableGivesOfferedCodesAliasesAndLargestSize)
+{
+    EXPECT_EQ(dataSource->emoticonMaxSize(), QSizeF(0, 0));
+    EXPECT_EQ(dataSource->sortedEmoticons(),
+              (QStringList{":)", ":d", ":/", "a.b", "c+", ":-((", "(zero)"}));
+    EXPECT_EQ(dataSource->emoticonMaxSize(), QSizeF(30, 20));
+    const auto table = dataSource->textImagePairsDictionary();
+    EXPECT_EQ(table.size(), 9);
+    ASSERT_TRUE(table.contains(QStringLiteral(":d")));
+    EXPECT_EQ(table.value(QStringLiteral(":d"))->stringRepresentation(), QStringLiteral(":D"));
+    EXPECT_TRUE(table.contains(QStringLiteral("(:")));
+    // Longest code first, every code escaped, web-address starts first, whitespace last.
+    const QString pattern = dataSource->regexString();
+    EXPECT_TRUE(pattern.startsWith(QStringLiteral("https://|http://|\\(zero\\)|")));
+    EXPECT_TRUE(pattern.contains(QStringLiteral("|a\\.b|")));
+    EXPECT_TRUE(pattern.endsWith(QStringLiteral("|\\s")));
+}
+
+TEST_F(EmoticonsTest, MissingTableStillSplitsTexts)
+{
+    QXEmoticonsLabelDataSource missing(folder.filePath(QStringLiteral("none.json")));
+    EXPECT_TRUE(missing.textImagePairsDictionary().isEmpty());
+    EXPECT_EQ(missing.regexString(), QStringLiteral("https://|http://|\\s"));
+    EXPECT_EQ(missing.emoticonMaxSize(), QSizeF(0, 0));
+    EXPECT_EQ(outline(*missing.refactoredTextForWidth(QStringLiteral("a :) b"), 320)), (QStringList{"a", ":)", "b"}));
+}
+
+TEST_F(EmoticonsTest, LineHeightsFollowLinesAndEmoticons)
+{
+    const ui::Font font = QXEmoticonsLabelDataSource::refactoringFont();
+    const qreal L = font.lineHeight();
+    ASSERT_LT(L, 20);
+    struct Case {
+        QString text;
+        qreal width;
+        QList<qreal> expected;
+    } cases[] = {
+        {"a", 320, {L}},
+        {"a\nb", 320, {L, L}},
+        {"a :)", 320, {20}},
+        {"\nb", 320, {0, L}},
+        {"aaaa bbbb", 40, {L, L}},
+    };
+    for (const Case& c : cases) {
+        const auto refactored = dataSource->refactoredTextForWidth(c.text, c.width);
+        EXPECT_EQ(dataSource->lineHeightsForRefactoredTextFontWidth(*refactored, font, c.width), c.expected) << c.text.toStdString();
+        EXPECT_EQ(QXEmoticonsLabelDataSource::calculateLineHeightsForRefactoredTextFontWidth(
+                      *refactored, font, QXEmoticonsLabelDataSource::adjustedWidth(c.width)),
+                  c.expected)
+            << c.text.toStdString();
+    }
+}
+
+TEST_F(EmoticonsTest, FramesAreNormalisedAndCutFromTheStrip)
+{
+    const auto table = dataSource->textImagePairsDictionary();
+    const auto smile = table.value(QStringLiteral(":)"));
+    using Frame = QXEmoticon::Frame;
+    EXPECT_EQ(smile->animationFrames(), (std::vector<Frame>{{0, 100}, {1, 100}, {1, 100}, {1, 100}}));
+    EXPECT_DOUBLE_EQ(smile->animationDuration(), 0.4);
+    EXPECT_EQ(smile->keyFramesCount(), 2u);
+    const auto images = smile->framesImages();
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[0].qImage().pixelColor(10, 10), emoticonstest::kKeyColors[0]);
+    EXPECT_EQ(images[3].qImage().pixelColor(10, 10), emoticonstest::kKeyColors[1]);
+    EXPECT_EQ(smile->previewImage().qImage().pixelColor(10, 10), emoticonstest::kKeyColors[1]);
+
+    const auto grin = table.value(QStringLiteral(":d"));
+    EXPECT_EQ(grin->sourceImage().size(), QSizeF(60, 20));
+    EXPECT_EQ(grin->frameSize(), QSizeF(20, 20));
+    EXPECT_EQ(grin->framesImages()[2].size(), QSizeF(20, 20));
+
+    // A frame lasting no time is not shown and does not divide the others.
+    const auto zero = table.value(QStringLiteral("(zero)"));
+    EXPECT_EQ(zero->animationFrames(), (std::vector<Frame>{{1, 100}}));
+    EXPECT_EQ(zero->framesCount(), 1u);
+    EXPECT_EQ(zero->frameSize(), QSizeF(20, 20));
+    EXPECT_EQ(zero->framesImages().size(), 1u);
+
+    const auto still = table.value(QStringLiteral(":/"));
+    EXPECT_EQ(still->framesCount(), 1u);
+    EXPECT_DOUBLE_EQ(still->animationDuration(), 0);
+    EXPECT_EQ(still->framesImages().front().size(), QSizeF(40, 20));
+}
+
+TEST_F(EmoticonsTest, BundledTableOffersCommonCodes)
+{
+    const auto shared = QXEmoticonsLabelDataSource::sharedEmoticonsLabelDataSource();
+    EXPECT_EQ(shared, QXEmoticonsLabelDataSource::sharedEmoticonsLabelDataSource());
+    const QStringList offered = shared->sortedEmoticons();
+    EXPECT_GE(offered.size(), 70);
+    for (const char* code : {":)", ":(", ";)", ":d", ":p", ":/", ":*", "<3"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(code))) << code;
+    const auto table = shared->textImagePairsDictionary();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const QSizeF size = it.value()->frameSize();
+        EXPECT_GT(size.width(), 0) << it.key().toStdString();
+        EXPECT_LE(size.width(), shared->emoticonMaxSize().width()) << it.key().toStdString();
+        EXPECT_LE(size.height(), shared->emoticonMaxSize().height()) << it.key().toStdString();
+        EXPECT_EQ(it.value()->framesImages().size(), it.value()->framesCount()) << it.key().toStdString();
+    }
+}
+
+} // namespace
