@@ -16,9 +16,24 @@ qsizetype wholeCharacters(QStringView text, qsizetype length)
 
 } // namespace
 
-QString stringClippedToWidthWithMeasure(QStringView text, qreal width, const QXTextMeasure& measure)
+QString stringClippedToWidthWithMeasure(QStringView text, qreal width, const QXTextMeasure& measure,
+                                        qreal* clippedWidth)
 {
-    const auto fits = [&](qsizetype length) { return measure.widthOf(text.left(length).toString()) <= width; };
+    qreal lastFitting = 0;
+    const auto fits = [&](qsizetype length) {
+        const qreal measured = measure.widthOf(text.left(length).toString());
+        if (measured > width)
+            return false;
+        lastFitting = measured;
+        return true;
+    };
+    const auto result = [&](qsizetype length) {
+        const qsizetype whole = wholeCharacters(text, length);
+        const QString prefix = text.left(whole).toString();
+        if (clippedWidth)
+            *clippedWidth = whole == length ? lastFitting : measure.widthOf(prefix);
+        return prefix;
+    };
     qsizetype length = text.size();
     qsizetype tooWide = -1;
     bool fitted = false;
@@ -33,14 +48,19 @@ QString stringClippedToWidthWithMeasure(QStringView text, qreal width, const QXT
         length = qsizetype(std::ceil(length * 0.5));
     }
     if (tooWide < 0)
-        return text.toString();
-    if (!fitted)
+        return result(text.size());
+    if (!fitted) {
+        if (clippedWidth)
+            *clippedWidth = 0;
         return QString();
+    }
+    const qreal shortestFitting = lastFitting;
     for (qsizetype candidate = tooWide - 1; candidate > length; --candidate) {
         if (fits(candidate))
-            return text.left(wholeCharacters(text, candidate)).toString();
+            return result(candidate);
     }
-    return text.left(wholeCharacters(text, length)).toString();
+    lastFitting = shortestFitting;
+    return result(length);
 }
 
 QString stringClippedToWidthWithFont(const QString& text, qreal width, const ui::Font& font)

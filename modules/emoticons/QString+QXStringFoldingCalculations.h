@@ -12,4 +12,6 @@ class QXTextMeasure;
 // trimmed one character at a time from the last length that was too wide, so a long word costs
 // few measurements. A prefix never ends between the two halves of a surrogate pair.
 QString stringClippedToWidthWithFont(const QString& text, qreal width, const ui::Font& font);
-QString stringClippedToWidthWithMeasure(QStringView text, qreal width, const QXTextMeasure& measure);
+// The same with the measure of a font; `clippedWidth`, when given, receives the prefix's width.
+QString stringClippedToWidthWithMeasure(QStringView text, qreal width, const QXTextMeasure& measure,
+                                        qreal* clippedWidth = nullptr);

@@ -163,9 +163,10 @@ qreal QXEmoticonsLabelDataSource::adjustedWidth(qreal width)
     return width == 320 || width == 480 ? width - 10 : width;
 }
 
-ui::Font QXEmoticonsLabelDataSource::refactoringFont()
+const ui::Font& QXEmoticonsLabelDataSource::refactoringFont()
 {
-    return ui::Font::systemFontOfSize(12);
+    static const ui::Font font = ui::Font::systemFontOfSize(12);
+    return font;
 }
 
 QString QXEmoticonsLabelDataSource::refactoredTextCacheKeyForPlainTextWidthFont(const QString& text, qreal width,
@@ -200,13 +201,15 @@ void QXEmoticonsLabelDataSource::appendRun(QXRefactoredText& out, QStringView ru
 {
     // Every piece takes at least one character, so even a width nothing fits ends.
     while (!run.isEmpty()) {
-        QString piece = stringClippedToWidthWithMeasure(run, width, measure_);
+        qreal pieceWidth = 0;
+        QString piece = stringClippedToWidthWithMeasure(run, width, measure_, &pieceWidth);
         if (piece.isEmpty()) {
             const qsizetype one = run.size() > 1 && run[0].isHighSurrogate() && run[1].isLowSurrogate() ? 2 : 1;
             piece = run.left(one).toString();
+            pieceWidth = measure_.widthOf(piece);
         }
         run = run.mid(piece.size());
-        out.push_back(QXRefactoredTextElement::piece(piece));
+        out.push_back(QXRefactoredTextElement::piece(piece, pieceWidth));
     }
 }
 
@@ -299,8 +302,10 @@ QList<qreal> QXEmoticonsLabelDataSource::calculateLineHeights(const QXRefactored
             heights.append(measure.lineHeight());
             continue;
         }
-        const QSizeF size = element.isEmoticon() ? element.emoticon->frameSize()
-                                                 : QSizeF(measure.widthOf(element.text), measure.lineHeight());
+        const QSizeF size = element.isEmoticon()
+                                ? element.emoticon->frameSize()
+                                : QSizeF(measure.widthOfPiece(element.text, element.width, refactoringFont()),
+                                         measure.lineHeight());
         qreal right = x + size.width();
         if (right > width) {
             heights.append(size.height());

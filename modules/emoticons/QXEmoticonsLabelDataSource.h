@@ -59,7 +59,7 @@ public:
     // Message rows of the full screen width give their text 10 points less.
     static qreal adjustedWidth(qreal width);
     // The font refactoring measures with: the 12-point system font.
-    static ui::Font refactoringFont();
+    static const ui::Font& refactoringFont();
 
     // Empties both refactored-text caches and the line heights.
     void clearCaches();

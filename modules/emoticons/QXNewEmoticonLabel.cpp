@@ -1,6 +1,7 @@
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 
 #include "accounts/QXPreferences.h"
+#include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 #include "modules/emoticons/QXTextMeasure.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
@@ -18,6 +19,21 @@ constexpr int kAnimatedEmoticons = 2;
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ');
+}
+
+// The label's font with its metrics, made once: every row of a message list draws with it.
+struct LabelFont {
+    ui::Font font = ui::Font::systemFontOfSize(12);
+    QFont qFont = font.qFont();
+    QXTextMeasure measure{font};
+    QFontMetricsF metrics{qFont};
+    qreal blank = measure.widthOf(QStringLiteral(" "));
+};
+
+const LabelFont& labelFont()
+{
+    static const LabelFont font;
+    return font;
 }
 
 } // namespace
@@ -196,20 +212,21 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
         return;
     QPainter* painter = ui::graphicsGetCurrentContext();
     const qreal W = rect.width();
-    const ui::Font font = ui::Font::systemFontOfSize(12);
-    const QXTextMeasure measure(font);
+    const LabelFont& labelFont = ::labelFont();
+    const ui::Font& font = labelFont.font;
+    const QXTextMeasure& measure = labelFont.measure;
     const QList<qreal> heights = calculateLineHeightsForRefactoredTextFontAndWidth(*refactoredText_, font, W);
     const qreal L = measure.lineHeight();
-    const qreal blank = measure.widthOf(QStringLiteral(" "));
+    const qreal blank = labelFont.blank;
     const bool animated = QXPreferences::sharedPreferences()->emoticonsType() == kAnimatedEmoticons;
     // A line past the end of the heights (the data source measured at another width) takes
     // the font's line height.
     const auto heightOfLine = [&](qsizetype line) { return line < heights.size() ? heights[line] : L; };
-    const QFontMetricsF metrics(font.qFont());
+    const QFontMetricsF& metrics = labelFont.metrics;
     const qreal ascent = metrics.ascent();
     if (painter) {
         painter->save();
-        painter->setFont(font.qFont());
+        painter->setFont(labelFont.qFont);
         painter->setPen(textColor_.qColor());
     }
     const auto drawText = [&](const QString& text, qreal x, qreal y) {
@@ -232,7 +249,9 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             ++carretLocation_;
             continue;
         }
-        const qreal w = element.isEmoticon() ? element.emoticon->frameSize().width() : measure.widthOf(element.text);
+        const qreal w = element.isEmoticon() ? element.emoticon->frameSize().width()
+                                             : measure.widthOfPiece(element.text, element.width,
+                                                                    QXEmoticonsLabelDataSource::refactoringFont());
         if (W - x < w) {
             ++line;
             y += std::ceil(heightOfLine(line));

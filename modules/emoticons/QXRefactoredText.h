@@ -15,8 +15,13 @@ struct QXRefactoredTextElement {
     Kind kind = Kind::Text;
     QString text; // the piece; "\n" for a line break; the code for an emoticon
     std::shared_ptr<QXEmoticon> emoticon;
+    // A piece's width in the refactoring font, measured while cutting it; negative when unknown.
+    qreal width = -1;
 
-    static QXRefactoredTextElement piece(const QString& text) { return {Kind::Text, text, nullptr}; }
+    static QXRefactoredTextElement piece(const QString& text, qreal width = -1)
+    {
+        return {Kind::Text, text, nullptr, width};
+    }
     static QXRefactoredTextElement lineBreak() { return {Kind::LineBreak, QStringLiteral("\n"), nullptr}; }
     static QXRefactoredTextElement emoticonElement(std::shared_ptr<QXEmoticon> emoticon)
     {

@@ -62,6 +62,7 @@ TEST_F(EmoticonsTest, WideWordIsCutIntoPiecesThatFitTheAdjustedWidth)
     for (const QXRefactoredTextElement& element : *refactored) {
         ASSERT_TRUE(element.isText());
         EXPECT_LE(measure.widthOf(element.text), 310);
+        EXPECT_EQ(element.width, measure.widthOf(element.text));
         joined += element.text;
     }
     EXPECT_EQ(joined, word);

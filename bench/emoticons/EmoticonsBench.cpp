@@ -1,0 +1,194 @@
+// Chat texts with emoticons against plain Qt text handling, on 10,000 distinct texts of about
+// 100 characters where one word in twenty is an emoticon code, at width 310, with the emoticon
+// caches emptied before every pass:
+//   1. refactoring against splitting each text at whitespace and measuring every word;
+//   2. line heights of the refactored texts against breaking the texts with QTextLayout;
+//   3. drawing 1,000 labels into a bitmap against QPainter::drawText of the same texts wrapped
+//      in the same rectangles.
+// Each ratio (ours / plain) comes from rounds that alternate between the two sides, so a busy
+// machine slows both alike, and is printed as "ratio X.XX" in this order.
+#include "accounts/QXPreferences.h"
+#include "modules/emoticons/QXEmoticonsLabelDataSource.h"
+#include "modules/emoticons/QXNewEmoticonLabel.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Layer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int kTexts = 10000;
+constexpr int kLabels = 1000;
+constexpr qreal kWidth = 310;
+
+const char* const kWords[] = {"dzisiaj", "jutro", "spotkanie", "kawa", "wieczorem", "pociąg", "spóźniony",
+                              "dzięki", "świetnie", "napisz", "kiedy", "będziesz", "w", "domu", "na",
+                              "pewno", "zdjęcia", "wakacje", "koncert", "bilety", "zadzwonię", "później",
+                              "oczywiście", "dobranoc", "praca", "projekt", "gotowy", "zobacz", "to", "ok"};
+
+std::vector<QString> makeTexts(const QStringList& codes)
+{
+    std::mt19937 random(7);
+    std::vector<QString> texts;
+    texts.reserve(kTexts);
+    int wordIndex = 0;
+    for (int i = 0; i < kTexts; ++i) {
+        QString text = QString::number(i);
+        while (text.size() < 100) {
+            text += QLatin1Char(' ');
+            if (++wordIndex % 20 == 0)
+                text += codes[int(random() % codes.size())];
+            else
+                text += QString::fromUtf8(kWords[random() % std::size(kWords)]);
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double alternatingRatio(int rounds, const std::function<void()>& prepare, const std::function<void()>& ours,
+                        const std::function<void()>& plain)
+{
+    double oursTime = 0;
+    double plainTime = 0;
+    for (int round = 0; round < rounds; ++round) {
+        prepare();
+        oursTime += seconds(ours);
+        plainTime += seconds(plain);
+    }
+    return oursTime / plainTime;
+}
+
+std::shared_ptr<QXEmoticonsLabelDataSource> source()
+{
+    return QXEmoticonsLabelDataSource::sharedEmoticonsLabelDataSource();
+}
+
+void BM_RefactorTexts(benchmark::State& state)
+{
+    const auto texts = makeTexts(source()->sortedEmoticons());
+    for (auto _ : state) {
+        source()->clearCaches();
+        for (const QString& text : texts)
+            benchmark::DoNotOptimize(source()->refactoredTextForWidth(text, kWidth));
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_RefactorTexts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dataRoot;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QX_DATA_ROOT", dataRoot.path().toUtf8());
+    QApplication app(argc, argv);
+    fnd::ScopedManualClock clock; // emoticon animations wait on it, not on timers
+    QXPreferences::sharedPreferences()->setEmoticonsType(2);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const auto dataSource = source();
+    const auto texts = makeTexts(dataSource->sortedEmoticons());
+    const ui::Font font = QXEmoticonsLabelDataSource::refactoringFont();
+    const QFont qfont = font.qFont();
+    const QFontMetricsF metrics(qfont);
+    const auto clear = [&] { dataSource->clearCaches(); };
+
+    // 1. Refactoring.
+    qreal plainSum = 0;
+    const double refactorRatio = alternatingRatio(
+        5, clear,
+        [&] {
+            for (const QString& text : texts)
+                benchmark::DoNotOptimize(dataSource->refactoredTextForWidth(text, kWidth));
+        },
+        [&] {
+            for (const QString& text : texts) {
+                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    plainSum += metrics.horizontalAdvance(word);
+            }
+        });
+
+    // 2. Line heights.
+    std::vector<std::shared_ptr<const QXRefactoredText>> refactored;
+    for (const QString& text : texts)
+        refactored.push_back(dataSource->refactoredTextForWidth(text, kWidth));
+    qreal oursHeight = 0;
+    qreal plainHeight = 0;
+    const double heightsRatio = alternatingRatio(
+        5, clear,
+        [&] {
+            for (const auto& text : refactored) {
+                for (const qreal height : dataSource->lineHeightsForRefactoredTextFontWidth(*text, font, kWidth))
+                    oursHeight += height;
+            }
+        },
+        [&] {
+            for (const QString& text : texts) {
+                QTextLayout layout(text, qfont);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(kWidth);
+                    plainHeight += line.height();
+                }
+                layout.endLayout();
+            }
+        });
+
+    // 3. Drawing labels.
+    QImage canvas(320, 200, QImage::Format_ARGB32_Premultiplied);
+    QXNewEmoticonLabel label(QRectF(0, 0, kWidth, 200));
+    label.setDataSource(dataSource);
+    std::vector<qreal> labelHeights;
+    for (int i = 0; i < kLabels; ++i) {
+        qreal height = 0;
+        for (const qreal line : dataSource->lineHeightsForRefactoredTextFontWidth(*refactored[size_t(i)], font, kWidth))
+            height += std::ceil(line);
+        labelHeights.push_back(height);
+    }
+    const double drawRatio = alternatingRatio(
+        5, clear,
+        [&] {
+            QPainter painter(&canvas);
+            for (int i = 0; i < kLabels; ++i) {
+                label.setFrame(QRectF(0, 0, kWidth, labelHeights[size_t(i)]));
+                label.setPlainTextAndRefactoredText(texts[size_t(i)], refactored[size_t(i)]);
+                label.layer()->renderInContext(painter);
+            }
+        },
+        [&] {
+            QPainter painter(&canvas);
+            painter.setFont(qfont);
+            for (int i = 0; i < kLabels; ++i)
+                painter.drawText(QRectF(0, 0, kWidth, labelHeights[size_t(i)]), Qt::TextWordWrap, texts[size_t(i)]);
+        });
+
+    std::printf("ratio %.2f\n", refactorRatio);
+    std::printf("ratio %.2f\n", heightsRatio);
+    std::printf("ratio %.2f\n", drawRatio);
+    std::printf("(checks: %.0f %.0f %.0f)\n", plainSum, oursHeight, plainHeight);
+    benchmark::Shutdown();
+    return 0;
+}
