@@ -1,25 +1,33 @@
 // The desktop client: the phone's 320 x 480 point screen in a window.
+#include "accounts/QXConfiguratorManager.h"
+#include "app/QXDesktopStartup.h"
+#include "app/QXLinkForwarder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
+#include "shell/QXAppDelegate.h"
+
+#include "QXBundleVersion.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QUrl>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
 
-// "--scale 2" draws the screen at twice its size; an argument with a scheme is a URL the
-// application was opened with.
+// "--scale 2" draws the screen at twice its size; "--server URL" is the configuration service
+// of the deployment to use; an argument with a scheme is a link the client was opened with.
 struct Options {
     qreal scale = 1;
-    QVariantMap launch;
+    QUrl server;
+    QUrl launch;
 };
 
 Options parseOptions(const QStringList& arguments)
@@ -31,43 +39,92 @@ Options parseOptions(const QStringList& arguments)
             options.scale = arguments[++i].toDouble();
         } else if (arg.startsWith(QStringLiteral("--scale="))) {
             options.scale = arg.mid(8).toDouble();
-        } else if (arg == QStringLiteral("--data-root")) {
-            ++i; // read by the paths
+        } else if (arg == QStringLiteral("--server") && i + 1 < arguments.size()) {
+            options.server = QUrl(arguments[++i], QUrl::StrictMode);
+        } else if (arg == QStringLiteral("--data-root") || arg == QStringLiteral("--configuration-base")
+                   || arg == QStringLiteral("--configuration-test-base")) {
+            ++i; // read by the paths and the configuration manager
         } else if (!arg.startsWith(QLatin1Char('-'))) {
             const QUrl url(arg, QUrl::StrictMode);
             if (url.isValid() && !url.scheme().isEmpty())
-                options.launch.insert(ui::ApplicationLaunchOptionsURLKey, url);
+                options.launch = url;
         }
     }
     return options;
 }
 
-} // namespace
+// The domain the IM servers named by the load balancer must belong to: the configuration
+// service's own domain (its host without the first label), or its host when that is all.
+QString acceptedServerDomainForBase(const QUrl& base)
+{
+    const QStringList labels = base.host().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (labels.size() >= 3)
+        return labels.mid(1).join(QLatin1Char('.'));
+    return base.host();
+}
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     // The web pages' engine shares GL contexts; that must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
+    QApplication::setApplicationVersion(QStringLiteral(QX_BUNDLE_VERSION));
     fnd::paths::initFromArguments(QApplication::arguments());
     fnd::installLogSinks();
 
     const Options options = parseOptions(QApplication::arguments());
-    ui::Screen::mainScreen().setScale(options.scale);
 
+    // A second client on the same data root hands its link to the first and ends.
+    QXLinkForwarder links(QXLinkForwarder::socketPathForDataRoot(QDir(fnd::paths::dataRoot()).absolutePath()));
+    if (links.forward(options.launch.isEmpty() ? QUrl(QStringLiteral("qx:")) : options.launch, 1000)) {
+        std::fprintf(stderr, "QX is running already; the link went to it.\n");
+        return 0;
+    }
+
+    QXConfiguratorManager::initFromArguments(QApplication::arguments());
+    if (options.server.isValid() && !options.server.isEmpty())
+        QXConfiguratorManager::setConfigurationServiceBases(options.server, {});
+    auto configuration = std::make_shared<QXConfiguratorManager>();
+    configuration->setAcceptedServerDomain(acceptedServerDomainForBase(QXConfiguratorManager::configurationServiceBase(false)));
+
+    ui::Screen::mainScreen().setScale(options.scale);
+    qxPrepareSubsystems();
+    auto delegate = qxMakeDesktopAppDelegate();
+    delegate->setConfiguratorManager(configuration);
     auto window = std::make_unique<ui::Window>(ui::Screen::mainScreen().bounds());
-    window->setBackgroundColor(ui::Color::blackColor());
-    auto root = std::make_shared<ui::ViewController>();
-    root->view()->setBackgroundColor(ui::Color::whiteColor());
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    delegate->setWindow(window.get());
+    ui::Application& application = ui::Application::sharedApplication();
+    application.setDelegate(delegate);
+
+    links.listen([delegate](const QUrl& link) {
+        // A bare "qx:" only brings the client up.
+        if (link.toString() == QLatin1String("qx:"))
+            return;
+        delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(), link, QString(), {});
+    });
 
     ui::WindowHost host;
     host.show();
-    ui::Application::sharedApplication().launchWithOptions(options.launch);
+    QVariantMap launchOptions;
+    if (!options.launch.isEmpty())
+        launchOptions.insert(ui::ApplicationLaunchOptionsURLKey, options.launch);
+    application.launchWithOptions(launchOptions);
     const int status = QApplication::exec();
+    application.setDelegate({});
     window.reset();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& exception) {
+        std::fprintf(stderr, "Exception caught in 'main': %s\n", exception.what());
+        throw;
+    }
 }

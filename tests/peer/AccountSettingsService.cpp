@@ -1,5 +1,7 @@
 #include "tests/peer/AccountSettingsService.h"
 
+#include "tests/peer/TestCertificateAuthority.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,7 +10,12 @@
 namespace peer {
 
 AccountSettingsService::AccountSettingsService(QString number, QString token)
-    : fixture_(WebServiceFixture::https()), number_(std::move(number))
+    : AccountSettingsService(std::move(number), std::move(token), TestCertificateAuthority::shared())
+{
+}
+
+AccountSettingsService::AccountSettingsService(QString number, QString token, const TestCertificateAuthority& authority)
+    : fixture_(WebServiceFixture::https(authority)), number_(std::move(number))
 {
     settings_ = {{QStringLiteral("im_read_status"), QStringLiteral("ON")},
                  {QStringLiteral("im_text_message"), QStringLiteral("ON")},

@@ -10,6 +10,8 @@
 
 namespace peer {
 
+class TestCertificateAuthority;
+
 // The loopback account-settings resource "/settings/user,<number>/slot,mobile-settings":
 // answers GET with the stored settings and takes the form fields of a PUT into them, each
 // only with "Authorization: IMToken <token>". Settings are "ON" or "OFF"; a setting set to a
@@ -25,6 +27,7 @@ public:
     };
 
     AccountSettingsService(QString number, QString token);
+    AccountSettingsService(QString number, QString token, const TestCertificateAuthority& authority);
     ~AccountSettingsService();
     AccountSettingsService(const AccountSettingsService&) = delete;
     AccountSettingsService& operator=(const AccountSettingsService&) = delete;

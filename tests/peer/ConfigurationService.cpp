@@ -27,7 +27,7 @@ QByteArray ConfigurationService::answerBody() const
 {
     const QJsonObject config{
         {QStringLiteral("apis"), apis_},
-        {QStringLiteral("iapps"), QJsonObject()},
+        {QStringLiteral("iapps"), iapps_},
         {QStringLiteral("outlets"), QJsonObject()},
         {QStringLiteral("ads"), QJsonObject()},
     };

@@ -39,6 +39,10 @@ public:
 
     // "apis".<name>."url" of the answers (e.g. "appmsg", "account-settings").
     void setAPIURL(const QString& name, const QString& url);
+    // A whole entry of "apis" (such as "authcenter" with its "tokenUrl", or "minfo" with its
+    // "version") or of "iapps".
+    void setAPIEntry(const QString& name, const QJsonObject& entry) { apis_.insert(name, entry); }
+    void setInternalAppEntry(const QString& name, const QJsonObject& entry) { iapps_.insert(name, entry); }
     void setArgsHash(const QString& argsHash) { argsHash_ = argsHash; }
     void setRevision(int revision) { revision_ = revision; }
     void setFault(Fault fault) { fault_ = fault; }
@@ -58,6 +62,7 @@ private:
 
     std::unique_ptr<WebServiceFixture> fixture_;
     QJsonObject apis_;
+    QJsonObject iapps_;
     QString argsHash_ = QStringLiteral("global");
     int revision_ = 1;
     Fault fault_ = Fault::None;

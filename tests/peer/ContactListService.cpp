@@ -1,5 +1,7 @@
 #include "tests/peer/ContactListService.h"
 
+#include "tests/peer/TestCertificateAuthority.h"
+
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 
@@ -64,6 +66,8 @@ std::optional<qint64> ContactListService::Contact::aidOf(const QString& type) co
 }
 
 ContactListService::ContactListService() : fixture_(WebServiceFixture::https()) {}
+
+ContactListService::ContactListService(const TestCertificateAuthority& authority) : fixture_(WebServiceFixture::https(authority)) {}
 
 ContactListService::~ContactListService() = default;
 

@@ -17,6 +17,7 @@
 namespace peer {
 
 class IMServer;
+class TestCertificateAuthority;
 
 // The loopback contact-list web service: a versioned contact list per account, at
 // "/contactList/user,<number>" (GET the list or the changes since a version, POST creations
@@ -56,6 +57,7 @@ public:
     };
 
     ContactListService();
+    explicit ContactListService(const TestCertificateAuthority& authority);
     ~ContactListService();
     ContactListService(const ContactListService&) = delete;
     ContactListService& operator=(const ContactListService&) = delete;

@@ -89,8 +89,10 @@ std::vector<IMSession*> MessagesRelay::sessionsOf(std::int32_t number) const
 MessagesRelay::Presence MessagesRelay::presenceOf(std::int32_t number) const
 {
     const auto online = sessionsOf(number);
-    if (online.empty())
-        return Presence{};
+    if (online.empty()) {
+        const auto standIn = standIns_.find(number);
+        return standIn == standIns_.end() ? Presence{} : standIn->second;
+    }
     if (const auto it = presence_.find(number); it != presence_.end())
         return it->second;
     Presence presence;
@@ -146,6 +148,9 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
         deliveries_.push_back({to, 126, delivered.seq()});
         to->sendMessage(126, delivered);
     }
+
+    if (textObserver_)
+        textObserver_(*sender, *receiver, text.has_text() ? text.text() : std::string());
 
     SrvAck ack;
     ack.set_acktype(1);
@@ -249,6 +254,34 @@ void MessagesRelay::onStatus(IMSession& session, const IMFrame& frame)
             continue;
         if (numberOf(*to) == number || lists(*to, static_cast<std::uint32_t>(*number)))
             to->send(54, record);
+    }
+}
+
+void MessagesRelay::setStandInPresence(std::int32_t number, Presence presence)
+{
+    standIns_[number] = presence;
+    const QByteArray record = statusRecord(static_cast<std::uint32_t>(number), presence);
+    for (IMSession* to : server_.sessions())
+        if (to->isOpen() && numberOf(*to) && lists(*to, static_cast<std::uint32_t>(number)))
+            to->send(54, record);
+}
+
+void MessagesRelay::sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text)
+{
+    const std::uint64_t mid = nextMessageId_++;
+    const std::uint64_t cid = (std::uint64_t(std::uint32_t(std::min(sender, receiver))) << 32)
+                              | std::uint32_t(std::max(sender, receiver));
+    for (IMSession* to : sessionsOf(receiver)) {
+        SrvText delivered;
+        delivered.set_sender(unifiedId(sender));
+        delivered.set_classflags(0);
+        delivered.set_seq(nextServerSeq_++);
+        delivered.set_time(relayNow());
+        delivered.set_text(text);
+        delivered.set_mid(mid);
+        delivered.set_cid(cid);
+        deliveries_.push_back({to, 126, delivered.seq()});
+        to->sendMessage(126, delivered);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +55,17 @@ public:
     // The open sessions logged in as `number`, in order of connection.
     std::vector<IMSession*> sessionsOf(std::int32_t number) const;
 
+    // An account with no session that shows a presence all the same (a simulated person):
+    // its status goes at once, as a status record, to every session that lists it.
+    void setStandInPresence(std::int32_t number, Presence presence);
+    // Told of every text relayed: the sender, the receiver and the text.
+    void setTextObserver(std::function<void(std::int32_t, std::int32_t, const std::string&)> observer)
+    {
+        textObserver_ = std::move(observer);
+    }
+    // A text from an account with no session, delivered to every session of the receiver.
+    void sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text);
+
     // Bodies as the server writes them.
     static std::string unifiedId(std::int32_t number);
     static QByteArray statusRecord(std::uint32_t number, const Presence& presence);
@@ -78,6 +90,8 @@ private:
     IMServer& server_;
     std::map<const IMSession*, ContactList> lists_;
     std::map<std::int32_t, Presence> presence_;
+    std::map<std::int32_t, Presence> standIns_;
+    std::function<void(std::int32_t, std::int32_t, const std::string&)> textObserver_;
     std::vector<Delivery> deliveries_;
     std::uint64_t nextMessageId_ = 1;
     std::uint32_t nextServerSeq_ = 1000;

@@ -1,5 +1,9 @@
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -48,13 +52,35 @@ void writeText(const QString& path, const QByteArray& text)
         caFailure(QStringLiteral("cannot write %1").arg(path));
 }
 
+QByteArray readAllOrNothing(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 TestCertificateAuthority::TestCertificateAuthority(const QString& commonName)
 {
     if (!dir_.isValid())
         caFailure(QStringLiteral("no temporary folder"));
-    const QString d = dir_.path();
+    make(dir_.path(), commonName, 30);
+    load(dir_.path());
+}
+
+TestCertificateAuthority::TestCertificateAuthority(const QString& commonName, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        caFailure(QStringLiteral("no folder %1").arg(folder));
+    const QSslCertificate kept(readAllOrNothing(folder + QStringLiteral("/server.pem")), QSsl::Pem);
+    if (kept.isNull() || kept.expiryDate() < QDateTime::currentDateTimeUtc().addDays(1)
+        || !QFile::exists(folder + QStringLiteral("/ca.pem")) || !QFile::exists(folder + QStringLiteral("/server.key")))
+        make(folder, commonName, 365);
+    load(folder);
+}
+
+void TestCertificateAuthority::make(const QString& d, const QString& commonName, int days)
+{
     const QStringList ecKey = {QStringLiteral("-newkey"), QStringLiteral("ec"),
                                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                                QStringLiteral("-nodes")};
@@ -62,7 +88,7 @@ TestCertificateAuthority::TestCertificateAuthority(const QString& commonName)
     runOpenSSL(d, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
                                     QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                    QStringLiteral("-days"), QStringLiteral("30"),
+                                    QStringLiteral("-days"), QString::number(days),
                                     QStringLiteral("-subj"), QStringLiteral("/CN=%1 CA").arg(commonName),
                                     QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
                                     QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
@@ -83,10 +109,15 @@ TestCertificateAuthority::TestCertificateAuthority(const QString& commonName)
                    QStringLiteral("-CA"), QStringLiteral("ca.pem"),
                    QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
                    QStringLiteral("-CAcreateserial"),
-                   QStringLiteral("-days"), QStringLiteral("30"),
+                   QStringLiteral("-days"), QString::number(days),
                    QStringLiteral("-extfile"), QStringLiteral("server.ext"),
                    QStringLiteral("-out"), QStringLiteral("server.pem")});
+    QFile::setPermissions(d + QStringLiteral("/ca.key"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(d + QStringLiteral("/server.key"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
+void TestCertificateAuthority::load(const QString& d)
+{
     caFile_ = d + QStringLiteral("/ca.pem");
     caCertificate_ = QSslCertificate(readAllOf(caFile_), QSsl::Pem);
     serverCertificate_ = QSslCertificate(readAllOf(d + QStringLiteral("/server.pem")), QSsl::Pem);

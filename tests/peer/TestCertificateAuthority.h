@@ -28,8 +28,14 @@ public:
     static const TestCertificateAuthority& untrusted();
 
     explicit TestCertificateAuthority(const QString& commonName);
+    // A CA kept in `folder`: made there (valid a year) when the folder holds none yet or its
+    // server certificate has expired, else read back, so clients keep trusting the same CA file.
+    TestCertificateAuthority(const QString& commonName, const QString& folder);
 
 private:
+    void make(const QString& folder, const QString& commonName, int days);
+    void load(const QString& folder);
+
     QTemporaryDir dir_;
     QString caFile_;
     QSslCertificate caCertificate_;

@@ -1,0 +1,38 @@
+#include "app/QXDesktopStartup.h"
+
+#include "Framework/QXFramework/QXNavigationBar/UINavigationBar+CustomDrawing.h"
+#include "accounts/QXContextMutable.h"
+#include "app/QXDesktopNeighbours.h"
+#include "modules/chats/QXChatsDataModel.h"
+#include "modules/contacts/QXContactsManagerImpl.h"
+#include "resources/QXResources.h"
+#include "shell/QXAppDelegate.h"
+#include "shell/web/QXWebViewController.h"
+
+void qxPrepareSubsystems()
+{
+    qxInitResources();
+    qxInstallNavigationBarDrawing();
+    QXChatsDataModel::registerInProfileStore();
+    QXContextMemberMakers makers = QXContextMutable::memberMakers();
+    makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
+    QXContextMutable::setMemberMakers(makers);
+}
+
+std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate()
+{
+    auto delegate = std::make_shared<QXAppDelegate>();
+    delegate->setNeighbours(std::make_shared<QXDesktopNeighbours>());
+    delegate->setAccountPageMaker([](const std::shared_ptr<QXContextMutable>& context, const QUrl& url, const QString& title,
+                                     const QString& backTitle, std::weak_ptr<QXWebViewControllerDelegate> pageDelegate) {
+        auto page = std::make_shared<QXWebViewController>(context, url, title);
+        page->setForceBackButton(true);
+        page->setForceHideRightButton(true);
+        page->setNavigationBarVisible(true);
+        page->setBackButtonTitle(backTitle);
+        page->setDelegate(std::move(pageDelegate));
+        page->setThemeEnabled(false);
+        return std::static_pointer_cast<ui::ViewController>(page);
+    });
+    return delegate;
+}

@@ -1,0 +1,380 @@
+#include "shell/QXAppDelegate.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXProfileManager.h"
+#include "accounts/login/QXLoginViewController.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/LocalNotification.h"
+#include "protocol/QXClient.h"
+#include "shell/QXAppDelegateNeighbours.h"
+#include "shell/QXModuleController.h"
+#include "shell/QXOutsideURL.h"
+
+namespace {
+
+// Route parameters that make a chat act rather than show: never taken from an outside link.
+const QStringList kOutsideDroppedParameters = {QStringLiteral("chat_forceSend"), QStringLiteral("chat_gameId")};
+
+// The URL without the query pairs an outside link may not carry (the rest stays as sent).
+QUrl withoutActingParameters(const QUrl& url)
+{
+    if (!url.hasQuery())
+        return url;
+    QStringList kept;
+    for (const QString& pair : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        const QString key = QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (!kOutsideDroppedParameters.contains(key, Qt::CaseInsensitive))
+            kept << pair;
+    }
+    QUrl cleaned = url;
+    if (kept.isEmpty())
+        cleaned.setQuery(QString());
+    else
+        cleaned.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return cleaned;
+}
+
+} // namespace
+
+bool QXAppDelegate::animatedForOutsideURL() const
+{
+    return ui::Application::sharedApplication().applicationState() == ui::Application::State::Active;
+}
+
+// ---- Outside links ----
+
+bool QXAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application*, const QUrl& url, const QString&,
+                                                                  const QVariant&)
+{
+    if (!QXOutsideURL::isQXScheme(url.scheme())) {
+        if (!QXModuleController::isURLSchemeHandled(url.scheme()))
+            return false;
+        showModuleForURLAnimated(withoutActingParameters(url), animatedForOutsideURL());
+        return true;
+    }
+    const QXOutsideURL link = QXOutsideURL::parse(url);
+    if (link.action == QLatin1String("add_contact")) {
+        handleAddContactUrlWithParameters(link.parameters);
+        return true;
+    }
+    if (link.action == QLatin1String("set_status")) {
+        // A status change from outside is confirmed by the user first.
+        if (!link.parameters.contains(QStringLiteral("status")) && !link.parameters.contains(QStringLiteral("description")))
+            return true;
+        pendingStatusLink_ = link.parameters;
+        showAlert(QString(), fnd::localizedString(QStringLiteral("Odnośnik prosi o zmianę Twojego statusu. Zmienić status?")),
+                  QStringLiteral("Anuluj"), {QStringLiteral("Zmień")}, kTagSetStatusConfirm);
+        return true;
+    }
+    if (!link.action.isEmpty() && link.action != QLatin1String("text_message"))
+        return true;
+    const qint64 number = QXOutsideURL::integerValue(link.number);
+    if (number >= 1)
+        handleOpenChatUrlWithNumberParameters(number, link.parameters);
+    return true;
+}
+
+bool QXAppDelegate::applicationHandleOpenURL(ui::Application*, const QUrl& url)
+{
+    QUrl toOpen = url;
+    if (QXOutsideURL::isQXScheme(url.scheme())) {
+        const qint64 number = QXOutsideURL::launchNumber(url);
+        if (number < 1)
+            return false;
+        toOpen = neighbours_->chatURLWithInterlocutorAndMessage(number, QString());
+    } else {
+        toOpen = withoutActingParameters(url);
+    }
+    if (toOpen.isEmpty() || !QXModuleController::isURLSchemeHandled(toOpen.scheme()))
+        return false;
+    showModuleForURLAnimated(toOpen, animatedForOutsideURL());
+    return true;
+}
+
+void QXAppDelegate::handleOpenChatUrlWithNumberParameters(qint64 number, const QHash<QString, QString>& parameters)
+{
+    const QUrl url = neighbours_->chatURLWithInterlocutorAndMessage(number, parameters.value(QStringLiteral("text")));
+    if (!url.isEmpty() && QXModuleController::isURLSchemeHandled(url.scheme()))
+        showModuleForURLAnimated(url, animatedForOutsideURL());
+}
+
+void QXAppDelegate::handleAddContactUrlWithParameters(const QHash<QString, QString>& parameters)
+{
+    const QString numberText = parameters.value(QStringLiteral("qxid"));
+    const qint64 number = QXOutsideURL::integerValue(numberText);
+    if (number < 1)
+        return;
+    if (neighbours_->contactExistsWithNumber(context_, number)) {
+        showAlert(QStringLiteral("Kontakt istnieje"),
+                  fnd::localizedString(QStringLiteral("Kontakt o numerze %@ znajduje się już na Twojej liście kontaktów."))
+                      .replace(QStringLiteral("%@"), QString::number(number)),
+                  QStringLiteral("OK"), {}, 0);
+        return;
+    }
+    const bool details = parameters.size() >= 2;
+    auto screen = neighbours_->addContactScreen(context_, number, details, parameters.value(QStringLiteral("phone")),
+                                                parameters.value(QStringLiteral("nick")));
+    if (screen)
+        rootPresent(screen, true);
+}
+
+void QXAppDelegate::handleSetStatusUrlWithParameters(const QHash<QString, QString>& parameters)
+{
+    const auto profile = currentProfile();
+    if (!profile)
+        return;
+    const bool statusGiven = parameters.contains(QStringLiteral("status"));
+    const bool descriptionGiven = parameters.contains(QStringLiteral("description"));
+    if (!statusGiven && !descriptionGiven)
+        return;
+    const QString description = parameters.value(QStringLiteral("description"));
+    const bool withDescription = !description.isEmpty() || !profile->statusDescription().isEmpty();
+    if (statusGiven) {
+        const QString word = parameters.value(QStringLiteral("status"));
+        qint32 code = profile->statusCode();
+        if (word == QLatin1String("avail"))
+            code = withDescription ? 4 : 2;
+        else if (word == QLatin1String("bbl"))
+            code = withDescription ? 5 : 3;
+        else if (word == QLatin1String("hidden"))
+            code = withDescription ? 22 : 20;
+        else if (word == QLatin1String("notavail"))
+            code = withDescription ? 21 : 1;
+        if (descriptionGiven)
+            profile->setStatusCodeAndStatusDescriptionWithForceAndUseLastDescription(code, description, true, false);
+        else
+            profile->setStatusCode(code);
+    } else {
+        profile->setStatusDescription(description);
+    }
+    showAlert(QString(), fnd::localizedString(QStringLiteral("Zmieniłeś status.")), QStringLiteral("OK"), {}, 0, false);
+}
+
+// ---- Push ----
+
+void QXAppDelegate::registerForPushNotificationsWithClient(const std::shared_ptr<QXClient>& client)
+{
+    clientThatWillConnect_ = client;
+    if (forceNoPN_) {
+        clientThatWillConnect_.reset();
+        client->reconnectWithDeviceTokenAndState(QString(), false);
+        return;
+    }
+    if (!deviceToken_.isEmpty()) {
+        clientThatWillConnect_.reset();
+        client->reconnectWithDeviceTokenAndState(deviceToken_, QXPreferences::sharedPreferences()->arePushNotificationsEnabled());
+        return;
+    }
+    // No push service reaches a desktop client: the registration fails at once.
+    applicationDidFailToRegisterForRemoteNotificationsWithError(&ui::Application::sharedApplication(), fnd::Error());
+}
+
+void QXAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application*, const QByteArray& token)
+{
+    const auto client = std::move(clientThatWillConnect_);
+    clientThatWillConnect_.reset();
+    const QString hex = QString::fromLatin1(token.toHex());
+    if (hex.isEmpty()) {
+        if (client)
+            client->reconnectWithDeviceTokenAndState(QString(), false);
+        return;
+    }
+    deviceToken_ = QStringLiteral("device_token=%1&version=%2&app_id=%3&dev=0")
+                       .arg(hex, appVersion(), QString::fromLatin1(QUrl::toPercentEncoding(settings_.bundleIdentifier)));
+    if (client)
+        client->reconnectWithDeviceTokenAndState(deviceToken_, QXPreferences::sharedPreferences()->arePushNotificationsEnabled());
+}
+
+void QXAppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application*, const fnd::Error&)
+{
+    const auto client = std::move(clientThatWillConnect_);
+    clientThatWillConnect_.reset();
+    if (client)
+        client->reconnectWithDeviceTokenAndState(QString(), false);
+}
+
+void QXAppDelegate::applicationDidReceiveRemoteNotification(ui::Application*, const QVariantMap& payload)
+{
+    handleRemoteNotification(payload);
+}
+
+bool QXAppDelegate::handleRemoteNotification(const QVariantMap& payload)
+{
+    if (ui::Application::sharedApplication().applicationState() == ui::Application::State::Active)
+        return false;
+    const QXPushPayload read = QXPushPayload::read(payload);
+    const auto profile = currentProfile();
+    const quint64 own = profile ? profile->qxId().toULongLong() : 0;
+    if (!read.contactNumber || !read.userNumber || !own || read.userNumber != own)
+        return false;
+    if (read.contactNumber > quint64(std::numeric_limits<qint64>::max()))
+        return false;
+    const QUrl url = neighbours_->chatURLWithInterlocutorAndMessage(qint64(read.contactNumber), QString());
+    if (url.isEmpty() || !QXModuleController::isURLSchemeHandled(url.scheme()))
+        return false;
+    showModuleForURLAnimated(url, animatedForOutsideURL());
+    return true;
+}
+
+void QXAppDelegate::applicationDidReceiveLocalNotification(ui::Application*, std::shared_ptr<ui::LocalNotification> notification)
+{
+    if (!notification)
+        return;
+    const QVariant moduleURL = notification->userInfo().value(QStringLiteral("module_url"));
+    if (moduleURL.isValid())
+        showModuleForURLAnimated(QUrl(moduleURL.toString()), false);
+}
+
+// ---- The module door ----
+
+void QXAppDelegate::showModuleForURLAnimated(const QUrl& url, bool animated)
+{
+    const QString scheme = url.scheme();
+    if (moduleController_ && moduleController_->urlScheme() == scheme && moduleController_->context() == context_) {
+        moduleController_->setURLAnimated(url, false);
+        if (modalModuleController_)
+            removeModalModuleController(modalModuleController_);
+        return;
+    }
+    if (modalModuleController_ && modalModuleController_->urlScheme() == scheme && modalModuleController_->context() == context_) {
+        modalModuleController_->setURLAnimated(url, false);
+        return;
+    }
+    const auto moduleClass = QXModuleController::moduleControllerClassForURLScheme(scheme);
+    if (!moduleClass || !context_)
+        return;
+    const auto profile = currentProfile();
+    if (moduleClass->needsAuthorizedProfile && (!profile || !profile->isAuthorized())) {
+        showLoginViewAnimated(animated);
+        if (loginViewController_)
+            loginViewController_->setModalState(url);
+        return;
+    }
+    const auto module = QXModuleController::moduleControllerForURLSchemeInContext(scheme, context_);
+    if (!module)
+        return;
+    if (!module->isModal())
+        removeViewControllerAnimated(animated);
+    module->setURL(url);
+    setModuleControllerAnimatedModally(module, animated, module->isModal());
+    if (!module->isModal() && modalModuleController_)
+        removeModalModuleController(modalModuleController_);
+}
+
+void QXAppDelegate::showModuleForDefaultURLAnimated(bool animated)
+{
+    showModuleForURLAnimated(QUrl(settings_.defaultModuleURL), animated);
+}
+
+void QXAppDelegate::setModuleControllerAnimatedModally(const std::shared_ptr<QXModuleController>& module, bool animated,
+                                                       bool modally)
+{
+    if (modally)
+        modalModuleController_ = module;
+    else
+        moduleController_ = module;
+    rootShowModuleModally(module, modally, animated);
+}
+
+void QXAppDelegate::removeViewControllerAnimated(bool)
+{
+    if (!moduleController_ || moduleController_->isModal())
+        return;
+    if (moduleController_->isViewLoaded())
+        moduleController_->view()->removeFromSuperview();
+    moduleController_.reset();
+}
+
+void QXAppDelegate::removeModalModuleController(const std::shared_ptr<QXModuleController>& module)
+{
+    if (!module || module != modalModuleController_)
+        return;
+    if (rootViewController_ && rootViewController_->modalViewController() == module)
+        rootViewController_->dismissModalViewControllerAnimated(true);
+    modalModuleController_.reset();
+    if (!moduleController_)
+        showModuleForDefaultURL();
+}
+
+void QXAppDelegate::rootDataWillSave(const fnd::Notification&)
+{
+    if (moduleController_)
+        moduleController_->saveState();
+}
+
+// ---- Login screen ----
+
+void QXAppDelegate::showLoginView()
+{
+    alertAboutVersionWasDisplayed_ = false;
+    showLoginViewAnimated(true);
+}
+
+void QXAppDelegate::showLoginViewAnimated(bool animated)
+{
+    removeMigrationController();
+    if (loginViewController_)
+        return;
+    hideSpinnerView();
+    rootSetMenuButtonDisabled(false);
+    loginViewController_ = QXLoginViewController::initWithProfileManager(profileManager_);
+    loginViewController_->setDelegate(std::static_pointer_cast<QXLoginViewControllerDelegate>(shared_from_this()));
+    rootPresent(loginViewController_, animated);
+}
+
+void QXAppDelegate::dismissLoginViewController()
+{
+    if (!loginViewController_)
+        return;
+    if (ui::ViewController* presenting = loginViewController_->presentingViewController())
+        presenting->dismissModalViewControllerAnimated(true);
+    loginViewController_.reset();
+}
+
+void QXAppDelegate::loginViewControllerDidLoginWithProfile(QXLoginViewController* controller,
+                                                           const std::shared_ptr<QXProfile>& profile)
+{
+    QUrl url;
+    if (controller && controller->modalState().isValid())
+        url = controller->modalState().toUrl();
+    else if (moduleController_)
+        url = moduleController_->url();
+    if (!context_ || profile != context_->profile()) {
+        if (context_)
+            context_->fromContextsForModulesRemoveObjectForKey(QXModuleController::kQXModuleStayedAlive);
+        removeViewControllerAnimated(false);
+        if (modalModuleController_)
+            removeModalModuleController(modalModuleController_);
+        setContext(contextWithProfile(profile));
+        profileManager_->setActiveProfile(profile);
+        dismissLoginViewController();
+        showModuleForDefaultURLAnimated(true);
+        return;
+    }
+    dismissLoginViewController();
+    if (!url.isEmpty())
+        showModuleForURLAnimated(url, true);
+    else
+        showModuleForDefaultURLAnimated(true);
+}
+
+void QXAppDelegate::loginViewControllerDidDeleteProfile(QXLoginViewController*, const std::shared_ptr<QXProfile>& profile)
+{
+    if (!profile)
+        return;
+    const auto deletedContext = contextWithProfile(profile);
+    if (context_ && profile == context_->profile()) {
+        context_->fromContextsForModulesRemoveObjectForKey(QXModuleController::kQXModuleStayedAlive);
+        const auto empty = profileManager_->emptyProfile();
+        setContext(contextWithProfile(empty));
+        profileManager_->setActiveProfile(empty);
+        removeViewControllerAnimated(false);
+    }
+    if (deletedContext)
+        neighbours_->uncacheAvatarsOfProfile(deletedContext);
+    profileManager_->deleteProfile(profile);
+}

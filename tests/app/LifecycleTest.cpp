@@ -1,0 +1,93 @@
+#include "tests/app/AppDelegateTestSupport.h"
+
+namespace app_test {
+namespace {
+
+using LifecycleTest = AppDelegateTest;
+
+
+// Minimising is the background: while signed in the connection stays until 10 s of the budget
+// remain, then it is closed; coming back in time ends the worker without closing anything.
+TEST_F(LifecycleTest, TheBackgroundKeepsTheConnectionUntilTenSecondsRemain)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    ui::Application& application = ui::Application::sharedApplication();
+    const auto client = profile()->client();
+
+    application.resignActive();
+    application.enterBackground();
+    EXPECT_TRUE(delegate->isBackgroundTaskPending());
+    EXPECT_EQ(defaults().boolForKey(kQXIntentionalAppQuit), true);
+    clock->advance(fnd::seconds(580));
+    qxtest::drainEvents();
+    EXPECT_TRUE(client->isLoggedIn()) << "online with time to spare";
+    EXPECT_TRUE(neighbours->calls.filter(QStringLiteral("buffer")).isEmpty());
+
+    clock->advance(fnd::seconds(11));
+    EXPECT_FALSE(delegate->isBackgroundTaskPending());
+    EXPECT_FALSE(defaults().boolForKey(kQXIntentionalAppQuit));
+    EXPECT_EQ(neighbours->calls.filter(QStringLiteral("buffer")).size(), 1) << "statuses held back before closing";
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+
+    // Back in the foreground the profile signs in again as the user left it.
+    application.enterForeground();
+    application.becomeActive();
+}
+
+TEST_F(LifecycleTest, ComingBackInTimeEndsTheWorkerAndKeepsTheConnection)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    ui::Application& application = ui::Application::sharedApplication();
+    application.resignActive();
+    application.enterBackground();
+    clock->advance(fnd::seconds(30));
+    application.enterForeground();
+    application.becomeActive();
+    clock->advance(fnd::seconds(1));
+    EXPECT_FALSE(delegate->isBackgroundTaskPending());
+    clock->advance(fnd::seconds(700));
+    qxtest::drainEvents();
+    EXPECT_TRUE(profile()->client()->isLoggedIn());
+    EXPECT_TRUE(neighbours->calls.filter(QStringLiteral("buffer")).isEmpty());
+}
+
+TEST_F(LifecycleTest, NothingIsKeptOrClosedWhenNotSignedInOrNotAvailable)
+{
+    launch();
+    ui::Application& application = ui::Application::sharedApplication();
+    application.resignActive();
+    application.enterBackground();
+    EXPECT_FALSE(delegate->isBackgroundTaskPending()) << "signed out: no background task";
+    application.enterForeground();
+    application.becomeActive();
+
+    // A profile that is not available is not disconnected by the delegate.
+    ASSERT_TRUE(signIn());
+    profile()->setStatusCode(QXProfile::kStatusNotAvail);
+    delegate->setBackgroundTaskPending(false);
+    neighbours->calls.clear();
+    delegate->finalizeProfileProtocolConnection();
+    EXPECT_TRUE(neighbours->calls.isEmpty());
+}
+
+// Closing the window ends the client as a phone without multitasking does: stores saved, the
+// connection closed, and the next start finds the same stores.
+TEST_F(LifecycleTest, ClosingTheWindowClosesTheConnectionAndARestartKeepsTheAccount)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const auto client = profile()->client();
+    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    EXPECT_FALSE(defaults().boolForKey(kQXIntentionalAppQuit));
+    quit();
+
+    launch();
+    EXPECT_EQ(profile()->qxId(), kNumberText);
+    EXPECT_FALSE(QXRootDataManager::isApplicationRunningForFirstTime());
+}
+
+} // namespace
+} // namespace app_test

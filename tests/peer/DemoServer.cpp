@@ -1,0 +1,124 @@
+#include "tests/peer/DemoServer.h"
+
+#include "tests/peer/AccountEvents.h"
+#include "tests/peer/AccountPagesService.h"
+#include "tests/peer/AccountSettingsService.h"
+#include "tests/peer/ConfigurationService.h"
+#include "tests/peer/ContactListService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/LoadBalancer.h"
+#include "tests/peer/MessagesRelay.h"
+
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QJsonObject>
+#include <QUuid>
+
+namespace peer {
+
+namespace {
+
+const QStringList kNames = {
+    QStringLiteral("Echo"),    QStringLiteral("Ania"),   QStringLiteral("Bartek"), QStringLiteral("Celina"),
+    QStringLiteral("Darek"),   QStringLiteral("Ewa"),    QStringLiteral("Franek"), QStringLiteral("Gosia"),
+    QStringLiteral("Henryk"),  QStringLiteral("Iza"),    QStringLiteral("Janek"),  QStringLiteral("Kasia"),
+};
+
+const QStringList kDescriptions = {
+    QStringLiteral("na spacerze"), QStringLiteral("w pracy"),   QStringLiteral("zaraz wracam"),
+    QStringLiteral("kawa!"),       QStringLiteral("w podróży"), QStringLiteral("czytam"),
+};
+
+// Available, busy and not available, with and without a description.
+const std::uint32_t kStatuses[] = {2, 4, 3, 5, 1, 21};
+
+} // namespace
+
+DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings settings) : settings_(std::move(settings))
+{
+    im_ = std::make_unique<IMServer>(authority);
+    balancer_ = std::make_unique<LoadBalancer>(authority);
+    configuration_ = std::make_unique<ConfigurationService>(authority);
+    contacts_ = std::make_unique<ContactListService>(authority);
+    // A fresh token each run: nothing here is a secret worth keeping.
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    accountSettings_ = std::make_unique<AccountSettingsService>(settings_.number, token, authority);
+    pages_ = std::make_unique<AccountPagesService>(authority);
+    relay_ = std::make_unique<MessagesRelay>(*im_);
+
+    const std::int32_t own = settings_.number.toInt();
+    im_->addAccount({own, QString(), settings_.password});
+    balancer_->pointTo(QStringLiteral("127.0.0.1"), im_->port());
+    contacts_->addAccount(settings_.number, token);
+    contacts_->attachIMServer(*im_);
+    pages_->addAccount(settings_.number, token, QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+    configuration_->setAPIURL(QStringLiteral("appmsg"), balancer_->baseURL());
+    configuration_->setAPIURL(QStringLiteral("unicontacter"), contacts_->baseURL().toString());
+    configuration_->setAPIURL(QStringLiteral("account-settings"), accountSettings_->baseURL().toString());
+    configuration_->setAPIEntry(QStringLiteral("authcenter"), QJsonObject{{QStringLiteral("tokenUrl"), pages_->tokenURLTemplate()}});
+    configuration_->setInternalAppEntry(QStringLiteral("authcenter"),
+                                        QJsonObject{{QStringLiteral("migrationUrl"), pages_->migrationURLTemplate()},
+                                                    {QStringLiteral("editProfileUrl"), pages_->editProfileURLTemplate()}});
+
+    for (int i = 0; i < kContactCount; ++i) {
+        const Person person{kFirstContactNumber + i, kNames.value(i)};
+        people_.push_back(person);
+        contacts_->addContact(settings_.number, {{QStringLiteral("QXNumber"), QString::number(person.number)},
+                                                 {QStringLiteral("ShowName"), person.name}});
+        MessagesRelay::Presence presence;
+        presence.status = i % 3 == 0 ? 2 : (i % 3 == 1 ? 3 : 1);
+        relay_->setStandInPresence(person.number, presence);
+    }
+
+    im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
+    MessagesRelay* relay = relay_.get();
+    std::weak_ptr<int> alive = lifetime_;
+    relay_->setTextObserver([relay, alive](std::int32_t sender, std::int32_t receiver, const std::string& text) {
+        if (receiver != kEchoNumber)
+            return;
+        fnd::Clock::shared()->schedule(fnd::seconds(1.0), [relay, alive, sender, text] {
+            if (alive.lock())
+                relay->sendTextFromTo(kEchoNumber, sender, "Echo: " + text);
+        });
+    });
+    scheduleStatusChange();
+}
+
+DemoServer::~DemoServer()
+{
+    if (statusTask_)
+        fnd::Clock::shared()->cancel(statusTask_);
+}
+
+QUrl DemoServer::configurationBase() const
+{
+    return configuration_->baseURL();
+}
+
+void DemoServer::scheduleStatusChange()
+{
+    std::weak_ptr<int> alive = lifetime_;
+    statusTask_ = fnd::Clock::shared()->schedule(fnd::seconds(settings_.statusInterval), [this, alive] {
+        if (!alive.lock())
+            return;
+        statusTask_ = 0;
+        changeOneStatus();
+        scheduleStatusChange();
+    });
+}
+
+void DemoServer::changeOneStatus()
+{
+    // Everybody but the echo takes turns; each turn moves one person to the next status.
+    ++step_;
+    const Person& person = people_[1 + step_ % (people_.size() - 1)];
+    MessagesRelay::Presence presence;
+    presence.status = kStatuses[(step_ / 3) % std::size(kStatuses)];
+    if (MessagesRelay::statusCarriesDescription(presence.status))
+        presence.description = kDescriptions.value(int(step_ % kDescriptions.size())).toUtf8();
+    relay_->setStandInPresence(person.number, presence);
+    ++statusChanges_;
+}
+
+} // namespace peer

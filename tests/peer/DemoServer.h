@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace peer {
+
+class AccountPagesService;
+class AccountSettingsService;
+class ConfigurationService;
+class ContactListService;
+class IMServer;
+class LoadBalancer;
+class MessagesRelay;
+class TestCertificateAuthority;
+
+// Everything a client needs to sign in and chat, on 127.0.0.1, for trying the client out: the
+// configuration service (the client's only setting), the load balancer and IM server, the
+// contact-list, account-settings and account-page services. One demo account has a dozen
+// contacts whose statuses and descriptions change every few seconds; one of them answers texts.
+// Timers run on fnd::Clock.
+class DemoServer {
+public:
+    struct Settings {
+        QString number = QStringLiteral("1000001");
+        QString password = QStringLiteral("demo1234");
+        double statusInterval = 3.0;
+    };
+    struct Person {
+        std::int32_t number;
+        QString name;
+    };
+    static constexpr std::int32_t kFirstContactNumber = 2000001;
+    // The contact that answers every text with its echo.
+    static constexpr std::int32_t kEchoNumber = kFirstContactNumber;
+    static constexpr int kContactCount = 12;
+
+    DemoServer(const TestCertificateAuthority& authority, Settings settings);
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // The base the client's "--configuration-base" names.
+    QUrl configurationBase() const;
+    const Settings& settings() const { return settings_; }
+    const std::vector<Person>& people() const { return people_; }
+    // How many status changes the contacts have made so far.
+    int statusChanges() const { return statusChanges_; }
+
+    IMServer& imServer() { return *im_; }
+    ContactListService& contactList() { return *contacts_; }
+    AccountPagesService& accountPages() { return *pages_; }
+    MessagesRelay& relay() { return *relay_; }
+
+private:
+    void changeOneStatus();
+    void scheduleStatusChange();
+
+    Settings settings_;
+    std::vector<Person> people_;
+    std::unique_ptr<IMServer> im_;
+    std::unique_ptr<LoadBalancer> balancer_;
+    std::unique_ptr<ConfigurationService> configuration_;
+    std::unique_ptr<ContactListService> contacts_;
+    std::unique_ptr<AccountSettingsService> accountSettings_;
+    std::unique_ptr<AccountPagesService> pages_;
+    std::unique_ptr<MessagesRelay> relay_;
+    fnd::Clock::TaskId statusTask_ = 0;
+    int statusChanges_ = 0;
+    std::uint32_t step_ = 0;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace peer

@@ -1,0 +1,63 @@
+// The demo server for trying the client out (not part of the product): every service the
+// client needs, on 127.0.0.1, with one demo account. See README.md.
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qx-demo-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loopback services with a demo account, for trying the client out."));
+    parser.addHelpOption();
+    const QCommandLineOption folderOption(QStringLiteral("folder"), QStringLiteral("Where the CA is kept and the base is written."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption numberOption(QStringLiteral("number"), QStringLiteral("The demo account's number."),
+                                          QStringLiteral("NUMBER"), QStringLiteral("1000001"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("The demo account's password."),
+                                            QStringLiteral("PASSWORD"), QStringLiteral("demo1234"));
+    parser.addOptions({folderOption, numberOption, passwordOption});
+    parser.process(app);
+    if (!parser.isSet(folderOption)) {
+        std::fprintf(stderr, "qx-demo-server: --folder DIR is needed\n");
+        return 2;
+    }
+    const QString folder = QDir(parser.value(folderOption)).absolutePath();
+    bool numeric = false;
+    parser.value(numberOption).toInt(&numeric);
+    if (!numeric) {
+        std::fprintf(stderr, "qx-demo-server: the number must be digits\n");
+        return 2;
+    }
+
+    const peer::TestCertificateAuthority authority(QStringLiteral("QX Demo"), folder + QStringLiteral("/ca"));
+    peer::DemoServer::Settings settings;
+    settings.number = parser.value(numberOption);
+    settings.password = parser.value(passwordOption);
+    peer::DemoServer server(authority, settings);
+
+    // The client reads the base and the CA from here; the file appears only once all listen.
+    QSaveFile base(folder + QStringLiteral("/configuration-base"));
+    if (!base.open(QIODevice::WriteOnly) || base.write(server.configurationBase().toString().toUtf8() + '\n') < 0 || !base.commit()) {
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(base.fileName()));
+        return 1;
+    }
+    std::printf("qx-demo-server: configuration base %s, CA %s, account %s\n", qPrintable(server.configurationBase().toString()),
+                qPrintable(authority.caFile()), qPrintable(settings.number));
+    std::fflush(stdout);
+
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    const int status = QCoreApplication::exec();
+    QFile::remove(folder + QStringLiteral("/configuration-base"));
+    return status;
+}
