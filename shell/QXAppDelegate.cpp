@@ -126,6 +126,9 @@ bool QXAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application* ap
     if (!payload.isEmpty() && handleRemoteNotification(payload))
         return false;
     showModuleForDefaultURL();
+    // Whatever the default module is, a client nobody is signed in to starts at the login screen.
+    if (const auto profile = currentProfile(); profile && !profile->isAuthorized())
+        showLoginViewAnimated(false);
     if (window_)
         window_->setBackgroundColor(ui::Color::blackColor());
     return false;
