@@ -2,3 +2,4 @@
 # server that reach the contacts' live data.
 qx_fuzz_target(fuzz_contacts_answers ${CMAKE_CURRENT_SOURCE_DIR}/contacts/contacts_answers.cpp DEPS qx_contacts)
 qx_fuzz_target(fuzz_contacts_extended_statuses ${CMAKE_CURRENT_SOURCE_DIR}/contacts/extended_statuses.cpp DEPS qx_status)
+qx_fuzz_target(fuzz_directory_answers ${CMAKE_CURRENT_SOURCE_DIR}/contacts/directory_answers.cpp DEPS qx_contacts)
