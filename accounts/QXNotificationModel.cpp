@@ -5,6 +5,10 @@ void QXNotificationModel::setWithDictionary(const QVariantMap& dictionary)
     QXJSONModel::setWithDictionary(dictionary);
     setValueForKey(dictionary.value(QStringLiteral("url")), QStringLiteral("url"));
     setValueForKey(dictionary.value(QStringLiteral("scheme")), QStringLiteral("scheme"));
+    if (dictionary.contains(QStringLiteral("count")))
+        setCount(dictionary.value(QStringLiteral("count")).toInt());
+    if (dictionary.contains(QStringLiteral("desc_str")))
+        setDescriptionString(dictionary.value(QStringLiteral("desc_str")).toString());
 }
 
 QVariantMap QXNotificationModel::proxyForJsonWithDetailLevel(int level) const
@@ -13,5 +17,10 @@ QVariantMap QXNotificationModel::proxyForJsonWithDetailLevel(int level) const
     proxy.insert(QStringLiteral("url"), url());
     if (hasValueForKey(QStringLiteral("scheme")))
         proxy.insert(QStringLiteral("scheme"), scheme());
+    if (level != 0) {
+        proxy.insert(QStringLiteral("count"), count());
+        if (hasValueForKey(QStringLiteral("descriptionString")))
+            proxy.insert(QStringLiteral("desc_str"), descriptionString());
+    }
     return proxy;
 }

@@ -181,6 +181,8 @@ void declareProfiles(store::Model& model, bool passwordInFile)
         .setClassName(QStringLiteral("QXNotificationModel"))
         .addAttribute(rootAttribute("url", AttributeType::String))
         .addAttribute(rootAttribute("scheme", AttributeType::String))
+        .addAttribute(rootAttribute("count", AttributeType::Integer32, 0))
+        .addAttribute(rootAttribute("descriptionString", AttributeType::String))
         .addToOne(QStringLiteral("profile"), QStringLiteral("ProfileModel"), QStringLiteral("notifications"));
     model.addEntity(QStringLiteral("ToolboxModuleModel"))
         .setClassName(QStringLiteral("QXToolboxModuleModel"))

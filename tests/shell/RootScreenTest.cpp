@@ -203,7 +203,7 @@ TEST_F(RootScreenTest, CountsGoToTheirEntriesChatsOnRecentAndTheRestOnTheToolbox
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "", ""}));
     addNotification(QStringLiteral("qx-chats"));
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "", ""})) << "the old context is no longer followed";
-    static_cast<QXNotificationCenter&>(*other->notificationRecords()).addNotification({QStringLiteral("qx-mail"), {}, {}, 1, {}});
+    static_cast<QXNotificationCenter&>(*other->notificationRecords()).addNotification({QStringLiteral("qx-mail"), QUrl("qx-mail:/inbox"), {}, 1, {}});
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "1", ""}));
     EXPECT_EQ(root->actionBar()->context(), other);
 }

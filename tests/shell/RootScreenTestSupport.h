@@ -220,8 +220,12 @@ protected:
     }
     std::shared_ptr<const QXNotificationRecord> addNotification(const QString& scheme)
     {
-        return notifications().addNotification({scheme, QUrl(scheme + QStringLiteral(":/index")), QStringLiteral("nowe"), 1, {}});
+        // One record per URL: each notification added here leads somewhere of its own.
+        ++notificationsAdded;
+        return notifications().addNotification(
+            {scheme, QUrl(QStringLiteral("%1:/index?n=%2").arg(scheme).arg(notificationsAdded)), QStringLiteral("nowe"), 1, {}});
     }
+    int notificationsAdded = 0;
 
     // The module bar's badges, entry by entry ("" for none).
     QStringList barBadges() const

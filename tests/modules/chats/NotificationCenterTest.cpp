@@ -71,13 +71,13 @@ TEST_F(NotificationCenterTest, ChangesAreAnnouncedForTheSetAndForEachScheme)
 
     const auto chat = notifications.addNotification({QStringLiteral("qx-chats"), QUrl("qx-chats:/chat?chat_interlocutors=5"),
                                                     QStringLiteral("Ala pisze"), 2, QStringLiteral("msg.caf")});
-    notifications.addNotification({QStringLiteral("qx-life"), {}, {}, 1, {}});
-    notifications.addNotification({QStringLiteral("qx-life"), {}, {}, 1, {}});
+    notifications.addNotification({QStringLiteral("qx-life"), QUrl("qx-life:/a"), {}, 1, {}});
+    notifications.addNotification({QStringLiteral("qx-life"), QUrl("qx-life:/b"), {}, 1, {}});
     EXPECT_EQ(heard, (QStringList{"qx-chats=1", "notifications=1", "qx-life=1", "notifications=2", "qx-life=2", "notifications=3"}));
 
-    EXPECT_EQ(notifications.valueForKey(QStringLiteral("qx-chats")).toList(),
-              QVariantList{QVariant::fromValue(QXNotification{QStringLiteral("qx-chats"), QUrl("qx-chats:/chat?chat_interlocutors=5"),
-                                                              QStringLiteral("Ala pisze"), 2})});
+    QXNotification expected(QStringLiteral("qx-chats"), QUrl("qx-chats:/chat?chat_interlocutors=5"), QStringLiteral("Ala pisze"));
+    expected.count = 2;
+    EXPECT_EQ(notifications.valueForKey(QStringLiteral("qx-chats")).toList(), QVariantList{QVariant::fromValue(expected)});
     EXPECT_TRUE(notifications.valueForKey(QStringLiteral("qx-nothing")).toList().isEmpty());
 
     heard.clear();
@@ -98,8 +98,9 @@ TEST_F(NotificationCenterTest, TheIconBadgeCountsOnlyModulesOfThisApplication)
 {
     auto& notifications = center();
     EXPECT_EQ(notifications.countForAppInstalledModules(), 0);
+    int n = 0;
     for (const char* scheme : {"qx-chats", "qx-chats", "qx-life", "qx-elsewhere", "qx-unknown"})
-        notifications.addNotification({QString::fromLatin1(scheme), {}, {}, 1, {}});
+        notifications.addNotification({QString::fromLatin1(scheme), QUrl(QStringLiteral("%1:/%2").arg(scheme).arg(++n)), {}, 1, {}});
     EXPECT_EQ(notifications.countForAppInstalledModules(), 3);
 
     // Without the catalog nothing is known to be installed.
