@@ -75,9 +75,8 @@ ui::Image QXImageController::avatarImageForRequest(const std::shared_ptr<QXImage
                              .arg(avatarFolderForUin(*request->requestedAvatarUin()))
                              .arg(size.width())
                              .arg(size.height());
-    if (qximages::isPlainFile(file)) {
-        const QImage bitmap(file);
-        if (!bitmap.isNull()) {
+    if (const auto bytes = qximages::readPlainFile(file)) {
+        if (const QImage bitmap = qximages::decodeImage(*bytes); !bitmap.isNull()) {
             const ui::Image image(bitmap);
             if (request->memCached())
                 keepInMemory(key, image);

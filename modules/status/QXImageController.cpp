@@ -89,6 +89,21 @@ bool QXImageController::isKeyInMemoryCache(const QString& key) const
     return cache_.contains(key);
 }
 
+ui::Image QXImageController::cachedFileImage(const QXImageControllerRequestDesc& request) const
+{
+    // The file of the request's modifier: on a double-resolution screen with a hi-res URL the
+    // "@2x" picture, read at scale 2. Opened without following links, in one step.
+    const QString modifier = request.modifier();
+    const auto bytes = qximages::readPlainFile(request.cachesPathWithModifier(modifier));
+    if (!bytes)
+        return {};
+    const QImage bitmap = qximages::decodeImage(*bytes);
+    const ui::Image image = bitmap.isNull() ? ui::Image() : ui::Image(bitmap, modifier.isEmpty() ? 1.0 : 2.0);
+    if (!image)
+        qximages::removeItem(request.cachesPathWithModifier(modifier));
+    return image;
+}
+
 ui::Image QXImageController::imageForRequest(const std::shared_ptr<QXImageRequest>& request)
 {
     if (!request)
@@ -97,16 +112,11 @@ ui::Image QXImageController::imageForRequest(const std::shared_ptr<QXImageReques
     if (request->memCached())
         if (ui::Image image = cachedImage(key))
             return image;
-    const QString path = request->cachesPathWithModifier();
-    if (qximages::isPlainFile(path)) {
-        const ui::Image image = imageResolutionIndependentWithContentsOfFile(request->cachesPath());
-        if (image) {
-            if (request->memCached())
-                keepInMemory(key, image);
-            return image;
-        }
-        // A file that no longer decodes would hide the picture for good: fetch it again.
-        qximages::removeItem(path);
+    // A file that no longer decodes is dropped by cachedFileImage: the picture is fetched again.
+    if (const ui::Image image = cachedFileImage(*request)) {
+        if (request->memCached())
+            keepInMemory(key, image);
+        return image;
     }
     if (!qximages::isFetchableURL(request->URL()))
         return {};
@@ -136,14 +146,12 @@ ui::Image QXImageController::synchImageForRequest(const std::shared_ptr<QXImageR
     if (request->memCached())
         if (ui::Image image = cachedImage(key))
             return image;
-    const QString path = request->cachesPathWithModifier();
-    if (qximages::isPlainFile(path)) {
-        if (const ui::Image image = imageResolutionIndependentWithContentsOfFile(request->cachesPath())) {
-            if (request->memCached())
-                keepInMemory(key, image);
-            return image;
-        }
+    if (const ui::Image image = cachedFileImage(*request)) {
+        if (request->memCached())
+            keepInMemory(key, image);
+        return image;
     }
+    const QString path = request->cachesPathWithModifier();
     if (!qximages::isFetchableURL(request->URL()))
         return {};
     net::HttpRequest httpRequest(request->URL());

@@ -110,6 +110,7 @@ public:
 private:
     friend class QXImageControllerFetcher;
     ui::Image cachedImage(const QString& key) const;
+    ui::Image cachedFileImage(const QXImageControllerRequestDesc& request) const;
     void keepInMemory(const QString& key, const ui::Image& image);
     void evictUin(qint64 uin);
     void dropFetcher(const QString& key);

@@ -39,6 +39,7 @@ std::recursive_mutex& QXImageControllerRequestDesc::cacheLock()
 
 QMap<QString, QString>& QXImageControllerRequestDesc::HTTPFields()
 {
+    key_.clear(); // the caller may change them
     if (!HTTPFields_)
         HTTPFields_.emplace();
     return *HTTPFields_;
@@ -56,17 +57,20 @@ QString QXImageControllerRequestDesc::modifier() const
 
 QString QXImageControllerRequestDesc::key() const
 {
+    if (!key_.isNull())
+        return key_;
     QString key = lowResURL_.toString(QUrl::FullyEncoded);
     if (!hiResURL_.isEmpty())
         key += hiResURL_.toString(QUrl::FullyEncoded);
     if (HTTPFields_)
         key += describe(*HTTPFields_);
+    key_ = key;
     return key;
 }
 
 QString QXImageControllerRequestDesc::cachesDirectoryPath()
 {
-    const QString library = fnd::paths::library();
+    const QString library = fnd::paths::dataRoot() + QStringLiteral("/Library");
     const QString folder = library + QStringLiteral("/images_2.0");
     // Done once per data root rather than on every ask: the paths are formed for every
     // picture shown. Writers make the folder again should it go missing meanwhile.
@@ -91,5 +95,5 @@ QString QXImageControllerRequestDesc::cachesPathWithModifier(const QString& modi
             it = md5Memo().insert(k, md5(k));
         name = *it;
     }
-    return QStringLiteral("%1/%2%3.png").arg(cachesDirectoryPath(), name, modifier);
+    return cachesDirectoryPath() + QLatin1Char('/') + name + modifier + QLatin1String(".png");
 }

@@ -50,5 +50,6 @@ private:
     QUrl lowResURL_;
     QUrl hiResURL_;
     std::optional<QMap<QString, QString>> HTTPFields_;
+    mutable QString key_; // worked out on first use; null while not known
     bool memCached_ = true;
 };

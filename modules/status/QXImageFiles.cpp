@@ -10,6 +10,10 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qximages {
 
 bool isFetchableURL(const QUrl& url)
@@ -25,16 +29,44 @@ QImage decodeImage(const QByteArray& bytes, QSize maxPixels)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (maxPixels.isValid() && !maxPixels.isEmpty()
-        && (!size.isValid() || size.width() > maxPixels.width() || size.height() > maxPixels.height()))
-        return {};
+    // Naming the format spares probing every image plugin, which costs more than the decoding
+    // of a small picture.
+    const bool png = bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
+    QImageReader reader(&buffer, png ? QByteArrayLiteral("png") : QByteArray());
+    // Camera pictures carry their orientation; a PNG seldom does, and asking costs a look ahead.
+    reader.setAutoTransform(!png);
+    if (maxPixels.isValid() && !maxPixels.isEmpty()) {
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > maxPixels.width() || size.height() > maxPixels.height())
+            return {};
+    }
     QImage image;
     if (!reader.read(&image))
         return {};
     return image;
+}
+
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes) {
+        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t count = ::read(fd, data.data() + done, size_t(data.size() - done));
+            if (count <= 0)
+                break;
+            done += count;
+        }
+        data.truncate(done);
+        bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool isPlainFile(const QString& path)

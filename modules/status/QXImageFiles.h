@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <optional>
+
 // File and byte handling shared by the picture caches (image controller, image fetcher,
 // graphical statuses). Their bytes come from other users and services, so every cache file is
 // decoded before it is written, written whole or not at all, and never reached through a
@@ -21,9 +23,13 @@ inline constexpr qint64 kMaxPictureBytes = 2 * 1024 * 1024;
 bool isFetchableURL(const QUrl& url);
 
 // The bytes as an image; null when they are not one, or when it is larger than `maxPixels`
-// (checked before decoding; an empty size means no bound).
+// (checked before decoding; an empty size means no bound). The format is found from the
+// content; PNG is tried first, as most pictures are.
 QImage decodeImage(const QByteArray& bytes, QSize maxPixels = {});
 
+// The bytes of a regular file, opened without following a symbolic link; nothing for a link,
+// a missing file or one over `maxBytes`.
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 maxBytes = kMaxPictureBytes);
 // True for an existing file that is not a symbolic link.
 bool isPlainFile(const QString& path);
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`; a symbolic link
