@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHostAddress>
 #include <QUrl>
 
 #include <cstdio>
@@ -57,6 +58,8 @@ Options parseOptions(const QStringList& arguments)
 // service's own domain (its host without the first label), or its host when that is all.
 QString acceptedServerDomainForBase(const QUrl& base)
 {
+    if (!QHostAddress(base.host()).isNull())
+        return base.host();
     const QStringList labels = base.host().split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (labels.size() >= 3)
         return labels.mid(1).join(QLatin1Char('.'));

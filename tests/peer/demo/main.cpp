@@ -1,6 +1,7 @@
 // The demo server for trying the client out (not part of the product): every service the
 // client needs, on 127.0.0.1, with one demo account. See README.md.
 #include "tests/peer/DemoServer.h"
+#include "tests/peer/IMServer.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QCommandLineParser>
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
     settings.number = parser.value(numberOption);
     settings.password = parser.value(passwordOption);
     peer::DemoServer server(authority, settings);
+    server.imServer().addLoginObserver([](peer::IMSession& session) {
+        if (session.account())
+            std::printf("qx-demo-server: %d signed in\n", session.account()->number);
+        std::fflush(stdout);
+    });
 
     // The client reads the base and the CA from here; the file appears only once all listen.
     QSaveFile base(folder + QStringLiteral("/configuration-base"));
