@@ -1,3 +1,5 @@
 # Readers of message links: the texts of chat messages and their attachments, which come from
 # other users and from the server.
 qx_fuzz_target(fuzz_chats_links ${CMAKE_CURRENT_SOURCE_DIR}/chats/links.cpp DEPS qx_chats)
+# Server events (JSON from the IM connection) run through the catalog's notification rules.
+qx_fuzz_target(fuzz_notification_rules ${CMAKE_CURRENT_SOURCE_DIR}/chats/notification_rules.cpp DEPS qx_chats)
