@@ -234,7 +234,7 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             painter->drawText(QPointF(x, y + ascent), text);
     };
     const auto fillBox = [&](const QRectF& box) {
-        if (painter)
+        if (painter && highlightedBackgroundColor_.isValid())
             painter->fillRect(box, highlightedBackgroundColor_.brush());
     };
 
@@ -274,16 +274,20 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
                 advance = w;
                 carretLocation_ += piece.size();
             } else {
-                for (const QChar c : piece) {
+                for (qsizetype i = 0; i < piece.size();) {
+                    // A surrogate pair is one character on screen and two positions for the caret.
+                    const qsizetype units =
+                        i + 1 < piece.size() && piece[i].isHighSurrogate() && piece[i + 1].isLowSurrogate() ? 2 : 1;
                     const ui::Range cr = highlightedTextRange();
                     const qsizetype cd = cr.location - carretLocation_ - textOffsetFromBody_;
-                    const QString character(c);
+                    const QString character = piece.mid(i, units);
                     const qreal cw = metrics.horizontalAdvance(character);
                     if (cd <= 0 && cd + cr.length > 0)
                         fillBox(QRectF(std::floor(x), y, std::ceil(cw) + 1, L));
                     drawText(character, x, y);
                     x += cw;
-                    ++carretLocation_;
+                    carretLocation_ += units;
+                    i += units;
                 }
                 advance = 0;
             }

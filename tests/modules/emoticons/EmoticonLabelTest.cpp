@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
+#include "tests/support/ViewOutline.h"
 
 #include <QPainter>
 
@@ -171,6 +172,14 @@ TEST_F(EmoticonLabelTest, SameEmoticonTwiceShowsTwoViewsAgainOnRedraw)
     label->setPlainText(QStringLiteral(":)"));
     ui::TestDriver::renderView(label);
     EXPECT_EQ(shownImageViews().size(), 1u);
+}
+
+TEST_F(EmoticonLabelTest, EmoticonViewsSitOnTheTextLinesTheyBelongTo)
+{
+    label->setFrame(QRectF(0, 0, 120, 80));
+    label->setPlainText(QStringLiteral("a :) b\n:D wordthatwraps :)"));
+    ui::TestDriver::renderView(label);
+    qxtest::expectViewOutline(label, QStringLiteral("emoticon_label"));
 }
 
 TEST_F(EmoticonLabelTest, AnimationFollowsThePreference)
