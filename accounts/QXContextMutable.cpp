@@ -295,6 +295,16 @@ std::shared_ptr<QXNotificationRecords> QXContextMutable::notificationRecords()
     return std::dynamic_pointer_cast<QXNotificationRecords>(notificationCenter_.observer);
 }
 
+QVariant QXContextMutable::valueForKey(const QString& key) const
+{
+    if (key == QStringLiteral("notificationCenter")) {
+        // Made on first use like every member; reading it changes nothing observers could see.
+        const auto centre = const_cast<QXContextMutable*>(this)->notificationRecords();
+        return centre ? fnd::variantFromObject(centre) : QVariant();
+    }
+    return fnd::Observable::valueForKey(key);
+}
+
 std::shared_ptr<QXChatsInterlocutorContactManager> QXContextMutable::interlocutorsManager()
 {
     std::lock_guard lock(lock_);

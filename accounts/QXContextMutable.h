@@ -2,6 +2,7 @@
 
 #include "Framework/QXFramework/QXContext/QXContext.h"
 #include "accounts/QXContextMemberMakers.h"
+#include "platform/foundation/Observable.h"
 
 #include <QHash>
 #include <QString>
@@ -33,7 +34,7 @@ class QXRootDataManager;
 //
 // Contexts are made only through the registry (QXContextManager), which never keeps them
 // alive: whoever holds the context does.
-class QXContextMutable : public QXContext, public std::enable_shared_from_this<QXContextMutable> {
+class QXContextMutable : public QXContext, public fnd::Observable, public std::enable_shared_from_this<QXContextMutable> {
 public:
     // A module's own state that outlives its screens (text keys, any values).
     using ModuleContext = QHash<QString, std::any>;
@@ -69,6 +70,9 @@ public:
     std::shared_ptr<QXContactStatuses> contactStatuses();
     // The notification centre as the shell reads it (made when needed); null without one.
     std::shared_ptr<QXNotificationRecords> notificationRecords();
+    // For observers' key paths: "notificationCenter" is the notification centre (made when
+    // needed), so that "notificationCenter.<scheme>" follows one module's notifications.
+    QVariant valueForKey(const QString& key) const override;
     std::shared_ptr<QXChatsInterlocutorContactManager> interlocutorsManager();
     std::shared_ptr<QXEdiscManager> ediscManager();
     std::shared_ptr<QXInvitationsList> invitationsList();

@@ -20,6 +20,14 @@ TEST_F(NotificationsTest, NotificationsOfOneURLShareOneRecordCountedOnce)
         }));
     }
 
+    // Observers of the context follow one module through the centre.
+    QList<int> throughContext;
+    observations.push_back(context->observe(QStringLiteral("notificationCenter.qx-chats"), fnd::ObservingOption::New,
+                                            [&](const fnd::KeyValueChange& change) {
+                                                const QVariantList list = change.newValue.toList();
+                                                throughContext << (list.isEmpty() ? 0 : list.front().value<QXNotification>().count);
+                                            }));
+
     for (int i = 0; i < 3; ++i)
         center().addNotification(chat(2001, QStringLiteral("Ala: hej %1").arg(i)));
     center().addNotification(QXNotification::notificationWithSchemeUrlAndDescription(
@@ -32,6 +40,7 @@ TEST_F(NotificationsTest, NotificationsOfOneURLShareOneRecordCountedOnce)
     EXPECT_EQ(heard.filter(QStringLiteral("qx-chats=")).size(), 3);
     EXPECT_EQ(heard.filter(QStringLiteral("notifications=")).size(), 4);
     EXPECT_EQ(heard.filter(QStringLiteral("qx-life=")), QStringList{"qx-life=1"});
+    EXPECT_EQ(throughContext, (QList<int>{1, 2, 3}));
 
     // A reader of a scheme's key gets one notification per record, with its count and the
     // text of the first notification.
