@@ -4,6 +4,7 @@
 #include "app/QXLinkForwarder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/net/CookieStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 
 namespace {
@@ -91,6 +93,12 @@ int run(int argc, char** argv)
         QXConfiguratorManager::setConfigurationServiceBases(options.server, {});
     auto configuration = std::make_shared<QXConfiguratorManager>();
     configuration->setAcceptedServerDomain(acceptedServerDomainForBase(QXConfiguratorManager::configurationServiceBase(false)));
+
+    // The cookie store's first use reads its key from the keychain, which answers through this
+    // thread's event loop: it is made before the screens need it, with the loop running.
+    auto cookies = std::async(std::launch::async, [] { return net::CookieStore::sharedHTTPCookieStorage(); });
+    while (cookies.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     ui::Screen::mainScreen().setScale(options.scale);
     qxPrepareSubsystems();

@@ -413,40 +413,38 @@ void QXAppDelegate::openAccountPage(const QUrl& url, const QString& backTitle, b
         rootPresent(migrationViewController_, true);
 }
 
-void QXAppDelegate::startMigration()
+// Both account pages are opened with a fresh session token; the completion page cannot do
+// without one (the profile is logged out), the edit page opens without.
+void QXAppDelegate::openAccountPageWithSessionToken(bool completion)
 {
-    migrationStep_ = 0;
     std::weak_ptr<QXAppDelegate> weak = shared_from_this();
-    requestSessionTokenThen([weak](const QString& token) {
+    requestSessionTokenThen([weak, completion](const QString& token) {
         auto self = weak.lock();
         if (!self)
             return;
         const auto profile = self->currentProfile();
         const auto configurator = self->context_ ? self->context_->configurator() : nullptr;
-        if (token.isEmpty() || !profile || !configurator) {
-            self->logoutAndShowLoginViewAfterDelay();
+        if (!profile || !configurator || (completion && token.isEmpty())) {
+            if (completion)
+                self->logoutAndShowLoginViewAfterDelay();
             return;
         }
-        self->openAccountPage(QUrl(configurator->migrationURLWithTokenAndUser(token, profile->qxId())),
-                              QStringLiteral("Anuluj"), true);
+        const QString url = completion ? configurator->migrationURLWithTokenAndUser(token, profile->qxId())
+                                       : configurator->editProfileURLWithTokenAndUser(token, profile->qxId());
+        self->openAccountPage(QUrl(url), completion ? QStringLiteral("Anuluj") : QStringLiteral("Zamknij"), completion);
     });
+}
+
+void QXAppDelegate::startMigration()
+{
+    migrationStep_ = 0;
+    openAccountPageWithSessionToken(true);
 }
 
 void QXAppDelegate::startEditProfile()
 {
     migrationStep_ = 2;
-    std::weak_ptr<QXAppDelegate> weak = shared_from_this();
-    requestSessionTokenThen([weak](const QString& token) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        const auto profile = self->currentProfile();
-        const auto configurator = self->context_ ? self->context_->configurator() : nullptr;
-        if (!profile || !configurator)
-            return;
-        self->openAccountPage(QUrl(configurator->editProfileURLWithTokenAndUser(token, profile->qxId())),
-                              QStringLiteral("Zamknij"), false);
-    });
+    openAccountPageWithSessionToken(false);
 }
 
 bool QXAppDelegate::removeMigrationController()

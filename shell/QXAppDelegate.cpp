@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "shell/QXAppDelegateNeighbours.h"
 #include "shell/QXModuleController.h"
+#include "shell/QXRootViewController.h"
 
 namespace {
 
@@ -310,32 +311,30 @@ void QXAppDelegate::showAlert(const QString& title, const QString& message, cons
     alert->show();
 }
 
-// ---- Root screen (plain until the root screen takes over) ----
+// ---- Root screen ----
 
-std::shared_ptr<ui::ViewController> QXAppDelegate::makeRootViewController(const std::shared_ptr<QXContextMutable>&)
+std::shared_ptr<ui::ViewController> QXAppDelegate::makeRootViewController(const std::shared_ptr<QXContextMutable>& context)
 {
-    auto root = std::make_shared<ui::ViewController>();
-    root->view()->setBackgroundColor(ui::Color::blackColor());
-    return root;
+    return QXRootViewController::initWithContext(context);
 }
 
-void QXAppDelegate::rootSetContext(const std::shared_ptr<QXContextMutable>&) {}
-
-void QXAppDelegate::rootShowModuleModally(const std::shared_ptr<QXModuleController>& module, bool modally, bool animated)
+void QXAppDelegate::rootSetContext(const std::shared_ptr<QXContextMutable>& context)
 {
-    if (!rootViewController_ || !module)
-        return;
-    if (modally) {
-        if (rootViewController_->modalViewController() != module)
-            rootViewController_->presentModalViewControllerAnimated(module, animated);
-        return;
-    }
-    ui::View* view = module->view();
-    view->setFrame(rootViewController_->view()->bounds());
-    rootViewController_->view()->addSubview(view);
+    if (auto* root = dynamic_cast<QXRootViewController*>(rootViewController_.get()))
+        root->setContext(context);
 }
 
-void QXAppDelegate::rootSetMenuButtonDisabled(bool) {}
+void QXAppDelegate::rootShowModuleModally(const std::shared_ptr<QXModuleController>& module, bool modally, bool)
+{
+    if (auto* root = dynamic_cast<QXRootViewController*>(rootViewController_.get()))
+        root->showModuleModally(module, modally);
+}
+
+void QXAppDelegate::rootSetMenuButtonDisabled(bool disabled)
+{
+    if (auto* root = dynamic_cast<QXRootViewController*>(rootViewController_.get()))
+        root->setFireFoxButtonDisabled(disabled);
+}
 
 void QXAppDelegate::rootPresent(const std::shared_ptr<ui::ViewController>& screen, bool animated)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "accounts/QXConfiguratorManagerDelegate.h"
 #include "accounts/QXContextApplication.h"
 #include "accounts/QXPreferencesDelegate.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "shell/QXAppDelegateModules.h"
 #include "shell/QXAppVersion.h"
+#include "shell/QXRootViewControllerAppDelegate.h"
 #include "shell/QXWebViewControllerDelegate.h"
 
 #include "QXBundleVersion.h"
@@ -35,6 +35,7 @@ class QXModuleController;
 class QXProfile;
 class QXProfileManager;
 class QXRootDataManager;
+class QXRootViewController;
 class QXSpinnerView;
 
 namespace net {
@@ -81,7 +82,7 @@ class QXAppDelegate : public ui::ApplicationDelegate,
                       public QXProfileDelegate,
                       public QXPreferencesDelegate,
                       public QXConfiguratorManagerDelegate,
-                      public QXAppDelegateServices,
+                      public QXRootViewControllerAppDelegate,
                       public QXAppDelegateModules,
                       public QXLoginViewControllerDelegate,
                       public QXWebViewControllerDelegate,
@@ -220,6 +221,9 @@ public:
 
     // ---- Root screen ----
     const std::shared_ptr<ui::ViewController>& rootViewController() const { return rootViewController_; }
+    // The toolbox and the outside radio application are not built yet: nothing opens.
+    void showToolbox() override {}
+    void launchCorvasi() override {}
 
     // ---- Profile events ----
     void profileDidLogin(QXProfile& profile) override;
@@ -238,12 +242,12 @@ public:
     void setForceChangePreferences(bool force) override { preferencesChangedForced_ = force; }
 
     // ---- Preferences ----
-    void requestPreferencesSync();
+    void requestPreferencesSync() override;
     void preferencesChanged(const fnd::Notification& notification);
 
     // ---- Account pages ----
     void startMigration();
-    void startEditProfile();
+    void startEditProfile() override;
     bool removeMigrationController();
     void webViewControllerDidCancel(QXWebViewController* controller) override;
     const std::shared_ptr<ui::ViewController>& migrationViewController() const { return migrationViewController_; }
@@ -254,8 +258,7 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
 
 protected:
-    // The root screen's side of the door. Until the root screen is made by its own subsystem
-    // these act on a plain screen: modules are shown in its view, modal ones over it.
+    // The root screen's side of the door (the root screen; tests may put a plain screen there).
     virtual std::shared_ptr<ui::ViewController> makeRootViewController(const std::shared_ptr<QXContextMutable>& context);
     virtual void rootSetContext(const std::shared_ptr<QXContextMutable>& context);
     virtual void rootShowModuleModally(const std::shared_ptr<QXModuleController>& module, bool modally, bool animated);
@@ -283,6 +286,7 @@ private:
     void setStatusFromURL(qint32 code, bool hasDescriptionParameter, const QString& description, bool codeGiven);
     void requestSessionTokenThen(std::function<void(const QString& token)> done);
     void openAccountPage(const QUrl& url, const QString& backTitle, bool withDelegate);
+    void openAccountPageWithSessionToken(bool completion);
     void stopObservingPreferences();
     void scheduleAfter(double seconds, std::function<void()> task);
 
