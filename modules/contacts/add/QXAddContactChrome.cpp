@@ -1,0 +1,61 @@
+#include "modules/contacts/add/QXAddContactChrome.h"
+
+#include "accounts/settings/ToskSettingsChrome.h"
+
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+// Marks the bar's bottom line, so that styling a bar twice adds one line.
+constexpr int kBottomLineTag = 0x51AD;
+
+} // namespace
+
+std::shared_ptr<ui::NavigationController> qxAddContactNavigationController(const std::shared_ptr<ui::ViewController>& screen)
+{
+    auto navigation = std::make_shared<ui::NavigationController>(screen);
+    navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+    return navigation;
+}
+
+std::shared_ptr<ui::NavigationController> qxAddContactPresentModallyOn(const std::shared_ptr<ui::ViewController>& screen,
+                                                                       ui::ViewController* presenter)
+{
+    auto navigation = qxAddContactNavigationController(screen);
+    if (presenter)
+        presenter->presentModalViewControllerAnimated(navigation, true);
+    return navigation;
+}
+
+void qxAddContactStyleNavigationBar(ui::NavigationController* navigation)
+{
+    if (!navigation)
+        return;
+    ui::NavigationBar* bar = navigation->navigationBar();
+    bar->setClipsToBounds(true);
+    if (bar->viewWithTag(kBottomLineTag))
+        return;
+    auto* line = new ui::View(QRectF(0, bar->bounds().height() - 1, bar->bounds().width(), 1));
+    line->setTag(kBottomLineTag);
+    line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.3));
+    line->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
+    bar->addSubview(line);
+}
+
+void qxAddContactShowContactExistsAlert(qint64 number)
+{
+    const QString message = fnd::localizedString(
+                                QStringLiteral("Kontakt o numerze %@ znajduje się już na Twojej liście kontaktów."))
+                                .replace(QStringLiteral("%@"), QString::number(number));
+    (new ui::AlertView(fnd::localizedString(QStringLiteral("Kontakt istnieje")), message, {},
+                       fnd::localizedString(QStringLiteral("OK")), {}))
+        ->show();
+}
+
+ui::Color qxAddContactThemeColor(const QString& key)
+{
+    return toskSettingsThemeColor(key, ui::Color::clearColor());
+}
