@@ -3,6 +3,8 @@
 #include "modules/chats/QXChatsInterlocutor.h"
 
 #include "accounts/QXProfileManagedObject.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Observable.h"
 
 #include <QDateTime>
 
@@ -21,6 +23,8 @@ inline const QString kQXChatsActiveChatWasCreatedNotification = QStringLiteral("
 inline const QString kQXChatsLatestChatWasCreatedNotification = QStringLiteral("kQXChatsLatestChatWasCreatedNotification");
 inline const QString kQXChatsChatRemovedFromActiveOrLatestsNotification =
     QStringLiteral("kQXChatsChatRemovedFromActiveOrLatestsNotification");
+inline const QString kQXChatsActiveChatMovedToLatestNotification =
+    QStringLiteral("kQXChatsActiveChatMovedToLatestNotification");
 inline const QString kQXChatsChatClearedArchiveNotification = QStringLiteral("kQXChatsChatClearedArchiveNotification");
 
 using QXChatsChats = std::vector<std::shared_ptr<QXChatsChat>>;
@@ -112,8 +116,43 @@ public:
     // The loaded graph back into faults, unsaved changes dropped: the state, the loaded
     // messages, the first and last message, the loaded interlocutors, and last the chat.
     void forceFault();
-    // The contact's bot auto-message after a one-to-one chat was made by a finder.
+    // The contact's bot auto-message after a one-to-one chat was made by a finder: sent once,
+    // the first time an active chat with a bot is opened, or as soon as the bot's text arrives.
     void checkBotAutoMessageInContext(QXContextMutable& context);
+
+    // ---- Operations (none saves unless it says so) ----
+    // The message gets the next order and becomes the last (and the first of an empty chat);
+    // the chat has new messages.
+    void appendMessage(const std::shared_ptr<QXChatsMessage>& message);
+    void appendMessages(const std::vector<std::shared_ptr<QXChatsMessage>>& messages);
+    void updateFirstLastMessage();
+    // Deletes every message of the chat and saves.
+    void clearChatContent();
+    // Marks every unread message read in one pass; with a context each one with a server id
+    // is reported read to the server (no context, no report).
+    void markAllMessagesReadInContext(QXContextMutable* context);
+    void markAllMessagesRead() { markAllMessagesReadInContext(nullptr); }
+    // Marks at most kReadRoundSize messages per round, rounds kReadRoundInterval apart on the
+    // shared clock, until a round finds none unread.
+    void markAllMessagesReadInWorkerInContext(const std::shared_ptr<QXContextMutable>& context);
+    static constexpr int kReadRoundSize = 10;
+    static constexpr fnd::Duration kReadRoundInterval = std::chrono::milliseconds(100);
+    // Saves, then posts "removed" and "active created".
+    void moveLatestToActive();
+    // The latest chat with the same members loses its state; this one becomes latest, read;
+    // saves; posts "moved to latest" (and "removed" for the one replaced).
+    void moveActiveToLatest();
+    // Closing the chat's page: leaves a conference with fewer than two users, keeps a chat
+    // waiting for a bot's auto-message, deletes the rest.
+    void moveActiveToLatestOrDeleteInContext(QXContextMutable& context);
+    void leaveConferenceInContext(QXContextMutable& context);
+    // Deletes the chat and saves ("Removing chat failed." on failure).
+    void deleteChat();
+    // Deletes the chats that are not active, one at a time, through the clean-up's delegate
+    // (the application's), each deletion on the main thread in fetch order. Returns at once.
+    static void cleanUpChatsInContext(QXContextMutable& context);
+    // Ends observing the contact's auto-message (when the chat observes one).
+    void stopObservingBotAutoMessage();
 
     // ---- Finders (class operations) ----
     static std::shared_ptr<QXChatsChat> chatWithConferenceInContext(const QString& conferenceId, QXContextMutable& context);
@@ -183,5 +222,6 @@ private:
     QDateTime hasNewMessagesTimestamp_;
     QDateTime activityTimestamp_;
     bool observesBotAutoMessage_ = false;
+    fnd::Observation botAutoMessageObservation_;
     mutable int unreadMessagesCountCache_ = -1;
 };

@@ -158,7 +158,16 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     ack.set_time(time);
     ack.set_mid(mid);
     ack.set_cid(cid);
-    session.sendMessage(135, ack);
+    for (const auto& [id, content] : ackAttachments_) {
+        Attachment* attachment = ack.add_attachments();
+        attachment->set_attachmentid(id);
+        attachment->set_content(content);
+    }
+    if (holdsAcks_) {
+        heldAcks_.emplace_back(*sender, QByteArray::fromStdString(ack.SerializeAsString()));
+    } else {
+        session.sendMessage(135, ack);
+    }
 
     for (IMSession* other : sessionsOf(*sender)) {
         if (other == &session)
@@ -174,6 +183,19 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
         forwarded.set_cid(cid);
         deliveries_.push_back({other, 130, forwarded.seq()});
         other->sendMessage(130, forwarded);
+    }
+}
+
+void MessagesRelay::releaseHeldAcks()
+{
+    auto held = std::move(heldAcks_);
+    heldAcks_.clear();
+    for (const auto& [number, body] : held) {
+        // A late acknowledgement reaches the account's session open now (a new one after a
+        // dropped connection).
+        const auto sessions = sessionsOf(number);
+        if (!sessions.empty())
+            sessions.back()->send(135, body);
     }
 }
 

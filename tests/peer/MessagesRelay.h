@@ -66,6 +66,20 @@ public:
     // A text from an account with no session, delivered to every session of the receiver.
     void sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text);
 
+    // Message ids of the texts relayed from now on start here (ids above 2^63 test that they
+    // are kept as unsigned numbers).
+    void setNextMessageId(std::uint64_t id) { nextMessageId_ = id; }
+    // The attachments every acknowledgement carries from now on: id and content, in order.
+    void setAckAttachments(std::vector<std::pair<std::uint64_t, std::string>> attachments)
+    {
+        ackAttachments_ = std::move(attachments);
+    }
+    // While holding, acknowledgements wait until released, then go in order to the sender's
+    // session open at that time.
+    void setHoldsAcks(bool holds) { holdsAcks_ = holds; }
+    std::size_t heldAcks() const { return heldAcks_.size(); }
+    void releaseHeldAcks();
+
     // Bodies as the server writes them.
     static std::string unifiedId(std::int32_t number);
     static QByteArray statusRecord(std::uint32_t number, const Presence& presence);
@@ -94,6 +108,9 @@ private:
     std::function<void(std::int32_t, std::int32_t, const std::string&)> textObserver_;
     std::vector<Delivery> deliveries_;
     std::uint64_t nextMessageId_ = 1;
+    std::vector<std::pair<std::uint64_t, std::string>> ackAttachments_;
+    bool holdsAcks_ = false;
+    std::vector<std::pair<std::int32_t, QByteArray>> heldAcks_; // sender, body
     std::uint32_t nextServerSeq_ = 1000;
 };
 

@@ -1,0 +1,176 @@
+// Read marking with the server's read notices, moving chats between active and latest,
+// closing pages and the start-up clean-up.
+#include "tests/modules/chats/MessagesTestSupport.h"
+
+#include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsCleanUpDelegate.h"
+#include "modules/chats/QXConference.h"
+
+namespace messages_test {
+namespace {
+
+TEST_F(MessagesTest, ReadRoundsOfTenReachTheServerOneNoticePerMessageWithAnId)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (int i = 0; i < 25; ++i)
+        ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("nr %1").arg(i), QString(), kOwn);
+    std::shared_ptr<QXChatsChat> chat;
+    ASSERT_TRUE(qxtest::runUntil([&] { return (chat = activeChatWith(kAla)) && chat->messagesCount() == 25; }));
+    // One outgoing message without a server id yet: marked read, no notice.
+    receiveForwarded(QStringLiteral("moja"), kAla, 0);
+    chat->lastMessage()->setRead(false);
+    ASSERT_EQ(chat->unreadMessagesCount(), 26);
+
+    chat->markAllMessagesReadInWorkerInContext(context);
+    EXPECT_EQ(chat->unreadMessagesCount(), 16);
+    EXPECT_FALSE(chat->hasNewMessages());
+    clock->advance(99ms);
+    EXPECT_EQ(chat->unreadMessagesCount(), 16);
+    clock->advance(1ms);
+    EXPECT_EQ(chat->unreadMessagesCount(), 6);
+    clock->advance(100ms);
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
+    clock->advance(1s); // a fourth round finds none and is the last
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
+
+    ASSERT_TRUE(qxtest::runUntil([&] { return readNotices().size() >= 25; }));
+    QStringList expected;
+    for (int i = 0; i < 25; ++i)
+        expected << QStringLiteral("%1/1").arg(kHighId + i);
+    QStringList notices = readNotices();
+    notices.sort();
+    expected.sort();
+    EXPECT_EQ(notices, expected);
+
+    // Marking without a context tells the server nothing.
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("jeszcze"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return chat->unreadMessagesCount() == 1; }));
+    chat->markAllMessagesRead();
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
+    qxtest::runUntil([] { return false; }, 100ms);
+    EXPECT_EQ(readNotices().size(), 25);
+}
+
+TEST_F(MessagesTest, AppendingMovingAndClosingChats)
+{
+    receive(QStringLiteral("a"), kAla);
+    const auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->firstMessage(), chat->lastMessage());
+    EXPECT_EQ(chat->lastMessage()->order(), 0);
+    receive(QStringLiteral("b"), kAla);
+    EXPECT_EQ(chat->lastMessage()->order(), 1);
+    EXPECT_EQ(chat->firstMessage()->body(), QStringLiteral("a"));
+
+    QStringList posted;
+    std::vector<fnd::ObserverRegistration> tokens;
+    for (const QString& name : {kQXChatsActiveChatMovedToLatestNotification, kQXChatsChatRemovedFromActiveOrLatestsNotification,
+                                kQXChatsActiveChatWasCreatedNotification}) {
+        tokens.emplace_back(fnd::NotificationCenter::defaultCenter(),
+                            fnd::NotificationCenter::defaultCenter().addObserver(
+                                name, nullptr, [&posted](const fnd::Notification& n) { posted << n.name; }));
+    }
+
+    // To latest: read, no notices; back to active.
+    chat->moveActiveToLatest();
+    EXPECT_FALSE(chat->isActive());
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
+    EXPECT_EQ(posted, QStringList({kQXChatsActiveChatMovedToLatestNotification}));
+    chat->moveLatestToActive();
+    EXPECT_TRUE(chat->isActive());
+    EXPECT_EQ(posted.mid(1), QStringList({kQXChatsChatRemovedFromActiveOrLatestsNotification,
+                                          kQXChatsActiveChatWasCreatedNotification}));
+
+    // A newer active chat with the same partner replaces the latest one when it moves there.
+    chat->moveActiveToLatest();
+    receive(QStringLiteral("c"), kAla);
+    const auto second = activeChatWith(kAla);
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, chat);
+    posted.clear();
+    second->moveActiveToLatest();
+    EXPECT_EQ(posted, QStringList({kQXChatsActiveChatMovedToLatestNotification,
+                                   kQXChatsChatRemovedFromActiveOrLatestsNotification}));
+    EXPECT_FALSE(chat->activeOrLatest());
+
+    // Closing an ordinary page deletes the chat; emptying one keeps it.
+    second->moveLatestToActive();
+    second->clearChatContent();
+    EXPECT_EQ(second->messagesCount(), 0);
+    EXPECT_FALSE(second->firstMessage());
+    second->moveActiveToLatestOrDeleteInContext(*context);
+    EXPECT_FALSE(activeChatWith(kAla));
+    EXPECT_FALSE(second->managedObjectContext());
+}
+
+TEST_F(MessagesTest, ClosingAConferencePageLeavesItOnlyWhenFewerThanTwoUsersAreLeft)
+{
+    struct Case {
+        const char* name;
+        int users; // -1: not in the table
+        bool leaves;
+    };
+    for (const Case& c : {Case{"unknown conference", -1, true}, Case{"one user", 1, true}, Case{"two users", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("%1").arg(900 + c.users);
+        const auto chat = QXChatsChat::activeChatWithConferenceInContext(id, *context);
+        ASSERT_TRUE(chat);
+        chat->setConferenceActive(true);
+        if (c.users >= 0) {
+            auto conference = std::make_shared<QXConference>(id);
+            QVariantMap users;
+            for (int i = 0; i < c.users; ++i)
+                users.insert(QString::number(kAla + i), 0);
+            conference->setUsers(users);
+            messages().setConference(conference);
+        }
+        chat->moveActiveToLatestOrDeleteInContext(*context);
+        EXPECT_EQ(messages().conferenceForIdString(id) == nullptr, c.leaves || c.users < 0);
+        EXPECT_FALSE(chat->managedObjectContext()); // gone either way: left, or closed
+        EXPECT_FALSE(QXChatsChat::activeChatWithConferenceInContext(id, *context)->conferenceActive());
+    }
+}
+
+class RecordingCleanUp : public QXChatsCleanUpDelegate {
+public:
+    void deleteChat(const std::shared_ptr<QXChatsChat>& chat) override
+    {
+        deleted << QXChatsQXInterlocutor::qxNumbersAsStringWithInterlocutors(chat->interlocutors());
+        chat->deleteChat();
+        progress << QStringLiteral("%1/%2").arg(deleted.size()).arg(expected);
+    }
+    QStringList deleted;
+    QStringList progress;
+    int expected = 0;
+};
+
+TEST_F(MessagesTest, CleanUpDeletesTheChatsThatAreNotActiveInOrderOneAtATime)
+{
+    for (qint32 number : {kAla, kAla + 1, kAla + 2, kAla + 3, kAla + 4})
+        receive(QStringLiteral("x"), number);
+    activeChatWith(kAla + 1)->moveActiveToLatest();
+    activeChatWith(kAla + 3)->moveActiveToLatest();
+    // A chat without state (history only).
+    const auto history = QXChatsChat::activeChatWithInterlocutorsInContext(
+        {QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kBob, *context)}, *context);
+    store()->deleteObject(history->activeOrLatest());
+    ASSERT_FALSE(store()->save());
+    ASSERT_EQ(QXChatsChat::chatsCountInContext(*context), 6);
+
+    const auto cleanUp = std::make_shared<RecordingCleanUp>();
+    cleanUp->expected = 3;
+    QXChatsCleanUpDelegate::setShared(cleanUp);
+    QXChatsChat::cleanUpChatsInContext(*context);
+    ASSERT_TRUE(qxtest::runUntil([&] { return cleanUp->deleted.size() == 3; }));
+    QXChatsCleanUpDelegate::setShared({});
+    QStringList deleted = cleanUp->deleted;
+    deleted.sort();
+    EXPECT_EQ(deleted, QStringList({QString::number(kAla + 1), QString::number(kAla + 3), QString::number(kBob)}));
+    EXPECT_EQ(cleanUp->progress, QStringList({"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(QXChatsChat::chatsCountInContext(*context), 3);
+    for (qint32 number : {kAla, kAla + 2, kAla + 4})
+        EXPECT_TRUE(activeChatWith(number));
+}
+
+} // namespace
+} // namespace messages_test

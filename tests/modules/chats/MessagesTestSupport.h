@@ -1,0 +1,149 @@
+#pragma once
+
+#include "tests/modules/chats/NotificationsTestSupport.h"
+
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsDataModel.h"
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/messages/QXMessagesController.h"
+
+#include "accounts/QXPreferences.h"
+#include "platform/foundation/Clock.h"
+#include "tests/peer/ConfigurationService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/LoadBalancer.h"
+#include "tests/peer/MessagesRelay.h"
+#include "tests/protocol/ClientTestSupport.h"
+
+namespace messages_test {
+
+using namespace std::chrono_literals;
+
+constexpr qint32 kOwn = 12345;  // the profile
+constexpr qint32 kAla = 54321;  // another user, on a plain client
+constexpr qint32 kBob = 77777;
+
+// The profile (12345) with the messages controller, the notification centre and the chat store,
+// signed in through the loopback IM server; Ala (54321) on a plain client of the same server.
+// The sound player and the records are the notification centre's (see NotificationsTest).
+class MessagesTest : public notifications_test::NotificationsTest {
+protected:
+    void SetUp() override
+    {
+        QXChatsDataModel::registerInProfileStore();
+        NotificationsTest::SetUp();
+        QXChatsDataModel::registerInProfileStore();
+        QXContextMemberMakers makers = QXContextMutable::memberMakers();
+        QXMessagesController::registerMemberMaker(makers);
+        extraMakers(makers);
+        QXContextMutable::setMemberMakers(makers);
+        preferences = QXPreferences::sharedPreferences();
+        preferences->setSoundEnabled(true);
+        preferences->setVibrationEnabled(true);
+        preferences->setNotificationSoundAndVibrateEveryMessage(false);
+    }
+
+    void TearDown() override
+    {
+        if (ala.client)
+            ala.client->disconnect();
+        ala.client.reset();
+        NotificationsTest::TearDown();
+        relay.reset();
+        server.reset();
+        qxtest::drainEvents();
+    }
+
+    virtual void extraMakers(QXContextMemberMakers&) {}
+
+    // The server, the profile signed in to it, and Ala's plain client.
+    void signIn()
+    {
+        server = std::make_unique<peer::IMServer>();
+        server->addAccount({kOwn, QString(), QStringLiteral("secret")});
+        server->addAccount({kAla, QString(), QStringLiteral("ala")});
+        relay = std::make_unique<peer::MessagesRelay>(*server);
+        relay->setNextMessageId(kHighId);
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        configurationService.setAPIURL(QStringLiteral("appmsg"), balancer.baseURL());
+        configuration->setCurrentConfigurator(nullptr);
+        configuration->setShouldReloadConfigurator(true);
+        QXConfiguratorManager::setConfigurationServiceBases(configurationService.baseURL(), {});
+        configuration->setAcceptedServerDomain(QStringLiteral("localhost"));
+        accounts_test::offMainThread([this] { return configuration->currentConfigurator(); });
+        profile->loginByAppWithStatusCode(2);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); })) << accounts_test::SignInTest::application->events.join(", ").toStdString();
+        ownSession = server->sessions().back();
+
+        alaContext->qxId = QString::number(kAla);
+        alaContext->balancerBase = balancer.baseURL();
+        ala.client = QXClient::initWithContext(alaContext);
+        ala.client->addDelegate(alaEvents);
+        ala.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+            kAla, std::nullopt, QStringLiteral("ala"), 2, 0, std::nullopt);
+        ASSERT_TRUE(qxtest::runUntil([&] { return alaEvents->events.contains(QStringLiteral("didLogin %1").arg(kAla)); }))
+            << alaEvents->events.join(", ").toStdString();
+        alaSession = server->sessions().back();
+    }
+
+    QXMessagesController& messages() { return *context->messagesController(); }
+    std::shared_ptr<store::Context> store() { return profile->managedObjectContext(); }
+    std::shared_ptr<QXChatsChat> activeChatWith(qint64 number)
+    {
+        const auto person = QXChatsQXInterlocutor::interlocutorForQXNumberInContext(number, *context);
+        return person ? QXChatsChat::chatWithInterlocutorsActiveOrLatestInContext({person}, true, *context) : nullptr;
+    }
+    // Bodies of the chat's messages by order.
+    QStringList bodies(const std::shared_ptr<QXChatsChat>& chat)
+    {
+        QStringList out;
+        if (chat)
+            for (const auto& message : chat->messagesByOrder())
+                out << message->body();
+        return out;
+    }
+    // The read notices the server received from the profile: message ids and types.
+    QStringList readNotices()
+    {
+        QStringList out;
+        for (const auto& frame : ownSession->receivedOfType(153)) {
+            CliMessageRead read;
+            if (read.ParseFromArray(frame.body.constData(), int(frame.body.size())))
+                out << QStringLiteral("%1/%2").arg(read.mid()).arg(read.msgtype());
+        }
+        return out;
+    }
+
+    // Events as the client delivers them, for texts given straight to the controller.
+    void receive(const QString& text, qint32 from, const QString& html = QString(), quint64 id = 7)
+    {
+        messages()
+            .clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+                *context->client(), text, id, 9, html, {}, from, fnd::Clock::shared()->now(), 1, false, false);
+    }
+    void receiveForwarded(const QString& text, qint32 to, quint64 id = 8)
+    {
+        messages()
+            .clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+                *context->client(), text, id, 9, QString(), {}, to, fnd::Clock::shared()->now(), 1, false, false);
+    }
+
+    static constexpr std::uint64_t kHighId = 0x8000000000000010ull; // above 2^63
+
+    fnd::ScopedManualClock clock;
+    std::shared_ptr<QXPreferences> preferences;
+    peer::ConfigurationService configurationService;
+    peer::LoadBalancer balancer;
+    std::unique_ptr<peer::IMServer> server;
+    std::unique_ptr<peer::MessagesRelay> relay;
+    peer::IMSession* ownSession = nullptr;
+    peer::IMSession* alaSession = nullptr;
+    struct Party {
+        std::shared_ptr<QXClient> client;
+    } ala;
+    std::shared_ptr<client_test::FakeClientContext> alaContext = std::make_shared<client_test::FakeClientContext>();
+    std::shared_ptr<client_test::RecordingClientDelegate> alaEvents = std::make_shared<client_test::RecordingClientDelegate>();
+};
+
+} // namespace messages_test
