@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,4 +32,13 @@ public:
     // The number of records whose module is one of the catalog's modules that this application
     // has (the icon badge).
     virtual int countForAppInstalledModules() const = 0;
+
+    // Calls `changed` with the records after every change of the set, until the observation
+    // ends.
+    [[nodiscard]] fnd::Observation observeNotifications(
+        std::function<void(const std::vector<std::shared_ptr<const QXNotificationRecord>>&)> changed)
+    {
+        return observe(kNotificationsKey, fnd::ObservingOption::New,
+                       [this, changed = std::move(changed)](const fnd::KeyValueChange&) { changed(notifications()); });
+    }
 };

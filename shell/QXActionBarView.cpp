@@ -157,11 +157,8 @@ void QXActionBarView::setContext(const std::shared_ptr<QXContextMutable>& contex
     notificationsObservation_.reset();
     context_ = context;
     notificationCenter_ = context_ ? context_->notificationRecords() : nullptr;
-    if (notificationCenter_) {
-        notificationsObservation_ = notificationCenter_->observe(
-            QXNotificationRecords::kNotificationsKey, fnd::ObservingOption::New,
-            [this](const fnd::KeyValueChange&) { parseNotifications(currentNotifications()); });
-    }
+    if (notificationCenter_)
+        notificationsObservation_ = notificationCenter_->observeNotifications([this](const auto& records) { parseNotifications(records); });
     setNeedsLayout();
 }
 

@@ -16,17 +16,17 @@
 
 namespace {
 
-bool isPortrait(ui::InterfaceOrientation orientation)
+bool isPortraitOrientation(ui::InterfaceOrientation orientation)
 {
     return orientation == ui::InterfaceOrientation::Portrait || orientation == ui::InterfaceOrientation::PortraitUpsideDown;
 }
 
-bool isLandscape(ui::InterfaceOrientation orientation)
+bool isLandscapeOrientation(ui::InterfaceOrientation orientation)
 {
     return orientation == ui::InterfaceOrientation::LandscapeLeft || orientation == ui::InterfaceOrientation::LandscapeRight;
 }
 
-ui::AnimationCurve curveFromKeyboard(int curve)
+ui::AnimationCurve curveOfKeyboardAnimation(int curve)
 {
     switch (curve) {
     case 1:
@@ -40,7 +40,7 @@ ui::AnimationCurve curveFromKeyboard(int curve)
     }
 }
 
-void setTop(ui::View* view, qreal top, qreal height)
+void placeTopAndHeight(ui::View* view, qreal top, qreal height)
 {
     QRectF frame = view->frame();
     frame.moveTop(top);
@@ -48,7 +48,7 @@ void setTop(ui::View* view, qreal top, qreal height)
     view->setFrame(frame);
 }
 
-void rollTo(ui::View* view, qreal y, bool up)
+void rollHeaderViewTo(ui::View* view, qreal y, bool up)
 {
     if (auto* withState = dynamic_cast<QXViewWithState*>(view)) {
         if (up)
@@ -69,12 +69,12 @@ QRectF QXRootViewController::orientedFrame()
     auto& application = ui::Application::sharedApplication();
     interfaceOrientation_ = application.statusBarOrientation();
     if (ui::Device::currentDevice().userInterfaceIdiom() != ui::UserInterfaceIdiom::Phone)
-        return isLandscape(interfaceOrientation_) ? QRectF(0, 20, 1024, 748) : QRectF(0, 20, 768, 1004);
+        return isLandscapeOrientation(interfaceOrientation_) ? QRectF(0, 20, 1024, 748) : QRectF(0, 20, 768, 1004);
     const QRectF applicationFrame = ui::Screen::mainScreen().applicationFrame();
     const QRectF statusBar = application.statusBarFrame();
-    if (isPortrait(interfaceOrientation_))
+    if (isPortraitOrientation(interfaceOrientation_))
         return QRectF(0, statusBar.height(), applicationFrame.width(), applicationFrame.height());
-    if (isLandscape(interfaceOrientation_))
+    if (isLandscapeOrientation(interfaceOrientation_))
         return QRectF(0, statusBar.width(), applicationFrame.height(), applicationFrame.width());
     return QRectF();
 }
@@ -156,7 +156,7 @@ void QXRootViewController::setNavigationBarVisibleAndStatusBarVisibleAnimated(bo
                 statusBarView_->setFrame(strip);
                 top = std::max(top, strip.bottom());
             }
-            setTop(contentView_, top, view()->bounds().height() - top);
+            placeTopAndHeight(contentView_, top, view()->bounds().height() - top);
             isHidden_ = !showBar;
         },
         [weak, showBar](bool) {
@@ -294,7 +294,7 @@ void QXRootViewController::rollHeader(bool up)
     if (!up)
         options |= ui::AnimationOption::LayoutSubviews;
     if (animationFromNotification_) {
-        switch (curveFromKeyboard(keyboardAnimationCurve_)) {
+        switch (curveOfKeyboardAnimation(keyboardAnimationCurve_)) {
         case ui::AnimationCurve::EaseIn:
             options |= ui::AnimationOption::CurveEaseIn;
             break;
@@ -315,13 +315,13 @@ void QXRootViewController::rollHeader(bool up)
             // at the places they were laid out at.
             const qreal barHeight = navigationBar_->frame().height();
             const auto* barState = static_cast<QXViewWithState*>(navigationBar_);
-            rollTo(navigationBar_, up ? kBarHeight - barHeight : barState->originalSize().y(), up);
+            rollHeaderViewTo(navigationBar_, up ? kBarHeight - barHeight : barState->originalSize().y(), up);
             qreal top = navigationBar_->frame().bottom();
             if (statusBarView_) {
                 const qreal stripHeight = statusBarView_->frame().height();
                 const auto* stripState = dynamic_cast<QXViewWithState*>(statusBarView_);
                 const qreal back = stripState ? stripState->originalSize().y() : top;
-                rollTo(statusBarView_, up ? kBarHeight - stripHeight : back, up);
+                rollHeaderViewTo(statusBarView_, up ? kBarHeight - stripHeight : back, up);
                 top = std::max(top, statusBarView_->frame().bottom());
             }
             if (up)
@@ -330,7 +330,7 @@ void QXRootViewController::rollHeader(bool up)
             const qreal dy = top - content.top();
             if (activeChild_)
                 activeChild_->viewWillMoveVerticallyAndResizeBy(dy, -dy);
-            setTop(contentView_, top, content.height() - dy);
+            placeTopAndHeight(contentView_, top, content.height() - dy);
         },
         nullptr);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/ViewOutline.h"
 
@@ -252,6 +253,51 @@ TEST_F(RootScreenTest, TheHeaderCollapsesOverTheStatusStrip)
     contacts->handlesActionBarTap = true;
     root->actionBarClicked();
     EXPECT_TRUE(root->isTheNavigationBarVisible());
+}
+
+TEST_F(RootScreenTest, TheHeaderRollsAwayAndBackInTheKeyboardsTime)
+{
+    shownRoot();
+    const auto contacts = module<RecordingContacts>();
+    root->showModule(contacts);
+    contacts->log.clear();
+
+    // The keyboard alone never hides the header.
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.post(ui::KeyboardWillShowNotification, nullptr,
+                {{ui::KeyboardAnimationDurationUserInfoKey, 0.3}, {ui::KeyboardAnimationCurveUserInfoKey, 3}});
+    EXPECT_TRUE(root->isKeyboardVisible());
+    EXPECT_FALSE(root->isHidden());
+    EXPECT_TRUE(root->isTheNavigationBarVisible());
+
+    ui::View::setAnimationsEnabled(true);
+    root->hideMenuAndStatusBar();
+    EXPECT_TRUE(root->isHidden());
+    EXPECT_EQ(root->navigationBar()->frame().y(), 0);
+    EXPECT_EQ(root->contentView()->frame(), QRectF(0, 40, 320, 420));
+    EXPECT_EQ(contacts->log, QStringList{"moved -40 40"});
+    EXPECT_TRUE(root->actionBar()->pulldownIndicatorVisible());
+    clock_->advance(std::chrono::milliseconds(270));
+    EXPECT_TRUE(ui::Animator::shared().isAnimating(root->navigationBar())) << "it rolls in the keyboard's 0.3 s";
+    clock_->advance(std::chrono::milliseconds(40));
+    EXPECT_FALSE(ui::Animator::shared().isAnimating(root->navigationBar()));
+    ui::View::setAnimationsEnabled(false);
+
+    root->hideMenuAndStatusBar();
+    EXPECT_EQ(contacts->log.size(), 1) << "already rolled away";
+    root->setShouldIgnoreShowMenuAndStatusBarCall(true);
+    root->showMenuAndStatusBar();
+    EXPECT_TRUE(root->isHidden());
+
+    center.post(ui::KeyboardWillHideNotification, nullptr, {{ui::KeyboardAnimationDurationUserInfoKey, 0.25}});
+    EXPECT_FALSE(root->isKeyboardVisible());
+    root->setShouldIgnoreShowMenuAndStatusBarCall(false);
+    root->showMenuAndStatusBar();
+    EXPECT_FALSE(root->isHidden());
+    EXPECT_EQ(root->navigationBar()->frame().y(), 40);
+    EXPECT_EQ(root->contentView()->frame(), QRectF(0, 80, 320, 380));
+    EXPECT_EQ(contacts->log, (QStringList{"moved -40 40", "moved 40 -40"}));
+    EXPECT_FALSE(root->actionBar()->pulldownIndicatorVisible());
 }
 
 TEST_F(RootScreenTest, TheMenuStaysShutAfterSigningOutUntilReEnabled)

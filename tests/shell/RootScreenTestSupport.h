@@ -67,6 +67,10 @@ public:
         return handlesActionBarTap;
     }
     void headerDidCollapse() override { log.append(QStringLiteral("headerDidCollapse")); }
+    void viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh) override
+    {
+        log.append(QStringLiteral("moved %1 %2").arg(dy).arg(dh));
+    }
     void headerDidExpand() override { log.append(QStringLiteral("headerDidExpand")); }
 
     QStringList log;
@@ -178,6 +182,9 @@ protected:
         registerRootTestModules();
 
         rootData = std::make_shared<QXRootDataManager>();
+        rootData->updateWithJSON(R"({"modules": {"ver": 1, "items": [
+            {"id": 1, "common": {"type": 1}, "iphone": {"scheme": "qx-chats"}},
+            {"id": 2, "common": {"type": 1}, "iphone": {"scheme": "qx-contacts"}}]}})");
         profiles = QXProfileManager::initWithRootDataManager(rootData);
         contexts = QXContextManager::init();
         context = contexts->contextWithProfile(profiles->activeProfile());
