@@ -2,24 +2,14 @@
 #include "modules/status/QXContactGift.h"
 #include "platform/ui/Screen.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include "fuzz/driver/OffscreenApplication.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_gift_xml";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir dataRoot;
-    static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QX_DATA_ROOT", dataRoot.path().toUtf8());
-        return new QApplication(argc, argv);
-    }();
-    Q_UNUSED(application);
+    qxFuzzOffscreenApplication();
     // Both screens: the offsets are read differently on a double-resolution one.
     ui::Screen::mainScreen().setScale(size % 2 ? 2 : 1);
 

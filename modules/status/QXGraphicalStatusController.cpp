@@ -6,7 +6,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/ZipArchive.h"
-#include "platform/ui/Application.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -29,10 +28,7 @@ std::shared_ptr<QXGraphicalStatusController> QXGraphicalStatusController::defaul
 
 QXGraphicalStatusController::QXGraphicalStatusController()
 {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    memoryWarning_ = fnd::ObserverRegistration(
-        center, center.addObserver(ui::ApplicationDidReceiveMemoryWarningNotification, nullptr,
-                                   [this](const fnd::Notification&) { clearCache(); }));
+    memoryWarning_ = qximages::observeMemoryWarning([this] { clearCache(); });
 }
 
 QXGraphicalStatusController::~QXGraphicalStatusController() = default;

@@ -84,16 +84,7 @@ ui::Image QXImageController::avatarImageForRequest(const std::shared_ptr<QXImage
         }
         qximages::removeItem(file);
     }
-    if (!qximages::isFetchableURL(request->URL()))
-        return {};
-    if (const auto fetcher = fetchers_.value(key)) {
-        fetcher->addRequest(request);
-        return {};
-    }
-    auto fetcher = std::make_shared<QXImageControllerFetcher>(*request, weak_from_this(), true);
-    fetcher->addRequest(request);
-    fetchers_.insert(key, fetcher);
-    fetcher->scheduleStart(kAvatarStartDelay);
+    joinOrStartFetcher(request, true);
     return {};
 }
 

@@ -6,7 +6,6 @@
 #include "modules/status/QXImageDownload.h"
 #include "modules/status/QXImageFiles.h"
 #include "platform/net/HttpConnection.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
 #include <QFileInfo>
@@ -32,10 +31,7 @@ std::shared_ptr<QXImageController> QXImageController::sharedImageController()
 
 QXImageController::QXImageController()
 {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    memoryWarning_ = fnd::ObserverRegistration(
-        center, center.addObserver(ui::ApplicationDidReceiveMemoryWarningNotification, nullptr,
-                                   [this](const fnd::Notification&) { didReceiveMemoryWarning(); }));
+    memoryWarning_ = qximages::observeMemoryWarning([this] { didReceiveMemoryWarning(); });
 }
 
 QXImageController::~QXImageController()
@@ -104,30 +100,41 @@ ui::Image QXImageController::cachedFileImage(const QXImageControllerRequestDesc&
     return image;
 }
 
+ui::Image QXImageController::cachedImageForRequest(const QXImageRequest& request)
+{
+    const QString key = request.key();
+    if (request.memCached())
+        if (ui::Image image = cachedImage(key))
+            return image;
+    // A file that no longer decodes is dropped by cachedFileImage: the picture is fetched again.
+    const ui::Image image = cachedFileImage(request);
+    if (image && request.memCached())
+        keepInMemory(key, image);
+    return image;
+}
+
+void QXImageController::joinOrStartFetcher(const std::shared_ptr<QXImageRequest>& request, bool forAvatar)
+{
+    if (!qximages::isFetchableURL(request->URL()))
+        return;
+    const QString key = request->key();
+    if (const auto fetcher = fetchers_.value(key)) {
+        fetcher->addRequest(request);
+        return;
+    }
+    auto fetcher = std::make_shared<QXImageControllerFetcher>(*request, weak_from_this(), forAvatar);
+    fetcher->addRequest(request);
+    fetchers_.insert(key, fetcher);
+    fetcher->scheduleStart(forAvatar ? kAvatarStartDelay : kPictureStartDelay);
+}
+
 ui::Image QXImageController::imageForRequest(const std::shared_ptr<QXImageRequest>& request)
 {
     if (!request)
         return {};
-    const QString key = request->key();
-    if (request->memCached())
-        if (ui::Image image = cachedImage(key))
-            return image;
-    // A file that no longer decodes is dropped by cachedFileImage: the picture is fetched again.
-    if (const ui::Image image = cachedFileImage(*request)) {
-        if (request->memCached())
-            keepInMemory(key, image);
+    if (const ui::Image image = cachedImageForRequest(*request))
         return image;
-    }
-    if (!qximages::isFetchableURL(request->URL()))
-        return {};
-    if (const auto fetcher = fetchers_.value(key)) {
-        fetcher->addRequest(request);
-        return {};
-    }
-    auto fetcher = std::make_shared<QXImageControllerFetcher>(*request, weak_from_this(), false);
-    fetcher->addRequest(request);
-    fetchers_.insert(key, fetcher);
-    fetcher->scheduleStart(kPictureStartDelay);
+    joinOrStartFetcher(request, false);
     return {};
 }
 
@@ -142,15 +149,8 @@ ui::Image QXImageController::synchImageForRequest(const std::shared_ptr<QXImageR
 {
     if (!request)
         return {};
-    const QString key = request->key();
-    if (request->memCached())
-        if (ui::Image image = cachedImage(key))
-            return image;
-    if (const ui::Image image = cachedFileImage(*request)) {
-        if (request->memCached())
-            keepInMemory(key, image);
+    if (const ui::Image image = cachedImageForRequest(*request))
         return image;
-    }
     const QString path = request->cachesPathWithModifier();
     if (!qximages::isFetchableURL(request->URL()))
         return {};

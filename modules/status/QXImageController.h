@@ -111,6 +111,10 @@ private:
     friend class QXImageControllerFetcher;
     ui::Image cachedImage(const QString& key) const;
     ui::Image cachedFileImage(const QXImageControllerRequestDesc& request) const;
+    // The picture from the memory cache or its file (kept in memory when the request says so).
+    ui::Image cachedImageForRequest(const QXImageRequest& request);
+    // The request joins the download of its key, or a new one is scheduled.
+    void joinOrStartFetcher(const std::shared_ptr<QXImageRequest>& request, bool forAvatar);
     void keepInMemory(const QString& key, const ui::Image& image);
     void evictUin(qint64 uin);
     void dropFetcher(const QString& key);

@@ -101,21 +101,32 @@ void QXImageControllerFetcher::cancel()
     if (startTask_)
         fnd::Clock::shared()->cancel(startTask_);
     startTask_ = 0;
-    // A running avatar download goes on: its file serves the next ask.
-    if (download_ && !forAvatar_) {
-        download_->cancel();
-        download_.reset();
+    if (!download_)
+        return;
+    if (forAvatar_) {
+        keepAlive_ = shared_from_this();
+        return;
     }
+    download_->cancel();
+    download_.reset();
+}
+
+std::shared_ptr<QXImageController> QXImageControllerFetcher::finishWithController()
+{
+    download_.reset();
+    keepAlive_.reset(); // the callers hold this fetcher until they return
+    const auto controller = controller_.lock();
+    if (controller)
+        controller->fetcherDidFinish(*this);
+    return controller;
 }
 
 void QXImageControllerFetcher::downloadDidFail(const fnd::Error& error)
 {
     const auto self = shared_from_this();
-    download_.reset();
-    const auto controller = controller_.lock();
+    const auto controller = finishWithController();
     if (!controller)
         return;
-    controller->fetcherDidFinish(*this);
     const auto requests = requests_;
     for (const auto& request : requests) {
         QXImageControllerListener* listener = request->listener();
@@ -137,20 +148,14 @@ void QXImageControllerFetcher::downloadDidFinish(const QByteArray& body)
         return;
     }
     const auto self = shared_from_this();
-    download_.reset();
-    const auto controller = controller_.lock();
+    const auto controller = finishWithController();
     if (!controller)
         return;
-    controller->fetcherDidFinish(*this);
-    if (forAvatar_) {
-        const QString folder = avatarPath_.section(QLatin1Char('/'), 0, -2);
-        qximages::ensurePlainFolder(QXImageControllerRequestDesc::cachesDirectoryPath());
-        if (!qximages::ensurePlainFolder(folder).isEmpty())
-            qximages::writeFileAtomically(avatarPath_, body);
-    } else {
-        qximages::ensurePlainFolder(QXImageControllerRequestDesc::cachesDirectoryPath());
+    qximages::ensurePlainFolder(QXImageControllerRequestDesc::cachesDirectoryPath());
+    if (forAvatar_)
+        qximages::writeFileInFolder(avatarPath_.section(QLatin1Char('/'), 0, -2), avatarPath_, body);
+    else
         qximages::writeFileAtomically(cachesPathWithModifier(), body);
-    }
     fnd::NotificationCenter::defaultCenter().post(kQXAvatarFetchedNotification, this);
     const auto requests = requests_;
     for (const auto& request : requests)

@@ -35,6 +35,8 @@ public:
     void cancel();
 
 private:
+    // The download is over: the controller forgets this fetcher. Null once the controller is gone.
+    std::shared_ptr<QXImageController> finishWithController();
     void downloadDidFail(const fnd::Error& error);
     void downloadDidFinish(const QByteArray& body);
 
@@ -45,4 +47,7 @@ private:
     bool forAvatar_ = false;
     bool started_ = false;
     QString avatarPath_;
+    // A running avatar download outlives its withdrawal from the controller: its file serves
+    // the next ask.
+    std::shared_ptr<QXImageControllerFetcher> keepAlive_;
 };

@@ -2,15 +2,11 @@
 
 #include "modules/status/QXImageDownload.h"
 #include "modules/status/QXImageFiles.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
 QXImageFetcher::QXImageFetcher()
 {
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    memoryWarning_ = fnd::ObserverRegistration(
-        center, center.addObserver(ui::ApplicationDidReceiveMemoryWarningNotification, nullptr,
-                                   [this](const fnd::Notification&) { memoryWarningReceived(); }));
+    memoryWarning_ = qximages::observeMemoryWarning([this] { memoryWarningReceived(); });
 }
 
 QXImageFetcher::~QXImageFetcher()

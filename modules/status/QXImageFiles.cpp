@@ -1,5 +1,6 @@
 #include "modules/status/QXImageFiles.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/settings/SettingsPropertyList.h"
 
 #include <QBuffer>
@@ -109,6 +110,19 @@ QString ensurePlainFolder(const QString& path)
     if (!QDir().mkpath(path))
         return {};
     return path;
+}
+
+fnd::ObserverRegistration observeMemoryWarning(std::function<void()> handler)
+{
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    return fnd::ObserverRegistration(
+        center, center.addObserver(ui::ApplicationDidReceiveMemoryWarningNotification, nullptr,
+                                   [handler = std::move(handler)](const fnd::Notification&) { handler(); }));
+}
+
+bool writeFileInFolder(const QString& folder, const QString& path, const QByteArray& bytes)
+{
+    return !ensurePlainFolder(folder).isEmpty() && writeFileAtomically(path, bytes);
 }
 
 namespace {

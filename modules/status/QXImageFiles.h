@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -7,6 +9,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // File and byte handling shared by the picture caches (image controller, image fetcher,
@@ -41,6 +44,12 @@ bool removeItem(const QString& path);
 // The folder, made with its parents when missing; a symbolic link in its place is removed
 // first. Empty when it cannot be made.
 QString ensurePlainFolder(const QString& path);
+
+// Calls `handler` on each of the system's memory warnings while the registration lives.
+fnd::ObserverRegistration observeMemoryWarning(std::function<void()> handler);
+
+// Writes `bytes` under `folder` (made when missing), atomically.
+bool writeFileInFolder(const QString& folder, const QString& path, const QByteArray& bytes);
 
 // A property list in its XML form around one value (integers, texts, arrays and dictionaries
 // of them), and the value read back; an invalid QVariant for anything unreadable.

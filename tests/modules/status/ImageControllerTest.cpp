@@ -210,6 +210,17 @@ TEST_F(ImageControllerTest, AvatarsAreFetchedByNumberAndSizeIntoTheNumbersFolder
     advance(2);
     ASSERT_TRUE(qxtest::runUntil([&] { return !own.heard.isEmpty(); }));
     EXPECT_EQ(fixture->requests().last().path(), "/avatars/4321/s,80x80");
+
+    // A listener that leaves while its avatar downloads: the download goes on and writes its
+    // file, and nobody is told.
+    RecordingImageListener leaving;
+    controller->imageAvatarWithUinSizeListener(4321, QSizeF(20, 20), &leaving);
+    advance(0.1);
+    controller->unregisterListener(&leaving);
+    EXPECT_EQ(controller->fetcherCount(), 0);
+    ASSERT_TRUE(qxtest::runUntil([&] { return QFileInfo::exists(cacheFolder() + "/4321/20x20.png"); }));
+    qxtest::drainEvents();
+    EXPECT_TRUE(leaving.heard.isEmpty());
 }
 
 TEST_F(ImageControllerTest, AvatarFailuresCarryTheStatusAndTheBlacklistSurvivesARestart)

@@ -82,13 +82,16 @@ protected:
         clock->advance(std::chrono::duration_cast<fnd::Duration>(std::chrono::duration<double>(seconds)));
     }
 
-    // Every file under the data root, relative to it, sorted.
+    // Every file under the data root but the preferences, relative to it, sorted.
     QStringList filesUnderRoot() const
     {
         QStringList files;
         QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << QDir(root.path()).relativeFilePath(it.next());
+        while (it.hasNext()) {
+            const QString file = QDir(root.path()).relativeFilePath(it.next());
+            if (!file.startsWith(QLatin1String("Library/Preferences/")))
+                files << file;
+        }
         files.sort();
         return files;
     }
