@@ -3,6 +3,7 @@
 #include "accounts/QXContextMutable.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "modules/contacts/add/QXAddContactLink.h"
 
 QUrl QXDesktopNeighbours::chatURLWithInterlocutorAndMessage(qint64 number, const QString& message)
 {
@@ -24,4 +25,11 @@ void QXDesktopNeighbours::bufferContactStatusChanges(const std::shared_ptr<QXCon
 {
     if (const auto contacts = context ? context->contactsManager() : nullptr)
         contacts->bufferStatusChangesUntilNotifingServer();
+}
+
+std::shared_ptr<ui::ViewController> QXDesktopNeighbours::addContactScreen(const std::shared_ptr<QXContextMutable>& context,
+                                                                        qint64 number, bool details, const QString& phone,
+                                                                        const QString& nick)
+{
+    return qxAddContactScreenForLink(context, number, details, phone, nick);
 }

@@ -3,11 +3,13 @@
 #include "shell/QXAppDelegateNeighbours.h"
 
 // The neighbours the desktop client has so far: chat URLs from the chats module's caller and
-// the contact list of the profile's contacts manager. The rest do nothing until their
+// the contact list of the profile's contacts manager, the add-contact screens of the contacts module. The rest do nothing until their
 // subsystems are built.
 class QXDesktopNeighbours : public QXAppDelegateNeighbours {
 public:
     QUrl chatURLWithInterlocutorAndMessage(qint64 number, const QString& message) override;
     bool contactExistsWithNumber(const std::shared_ptr<QXContextMutable>& context, qint64 number) override;
     void bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>& context) override;
+    std::shared_ptr<ui::ViewController> addContactScreen(const std::shared_ptr<QXContextMutable>& context, qint64 number,
+                                                         bool details, const QString& phone, const QString& nick) override;
 };

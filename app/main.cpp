@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <unistd.h>
 #include <exception>
 #include <future>
 #include <memory>
@@ -72,6 +73,12 @@ int run(int argc, char** argv)
 {
     // The web pages' engine shares GL contexts; that must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's sandbox cannot run for the superuser and the engine would end the
+    // process instead: only then does it go without.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        std::fprintf(stderr, "qx: running as root: web pages are shown without the engine's sandbox\n");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
