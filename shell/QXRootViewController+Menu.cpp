@@ -1,6 +1,7 @@
 // The application menu of the root screen and the screens it opens.
 #include "shell/QXRootViewController.h"
 
+#include "shell/QXOutsideURL.h"
 #include "shell/QXRootViewControllerAppDelegate.h"
 #include "shell/QXRootViewControllerChild.h"
 
@@ -31,29 +32,6 @@ QXConferencePickerMaker& conferencePickerMaker()
     return maker;
 }
 
-// The number a text begins with (after blanks, with an optional sign), as a 64-bit integer;
-// 0 when it begins with none, the limit when it is out of range.
-qint64 leadingInteger(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    quint64 value = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        const quint64 digit = quint64(text[i].unicode() - '0');
-        if (value > (limit - digit) / 10) {
-            value = limit;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? qint64(0 - value) : qint64(value);
-}
-
 // The archive's filter for a chat URL: its first "&"-part, read after the interlocutors' or
 // the conference's key.
 std::optional<std::pair<QString, qint64>> archiveFilterForChatURL(const QString& url)
@@ -69,7 +47,7 @@ std::optional<std::pair<QString, qint64>> archiveFilterForChatURL(const QString&
     for (const auto& [marker, key] : keys) {
         const QStringList split = text.split(marker);
         if (split.size() >= 2)
-            return std::make_pair(key, leadingInteger(split.last()));
+            return std::make_pair(key, QXOutsideURL::integerValue(split.last()));
     }
     return std::nullopt;
 }

@@ -359,6 +359,7 @@ TEST_F(RootScreenTest, TheArchiveOpensFilteredByTheShownChat)
         {"qx-chats:/chat?chat_interlocutors=123+456&chat_message=a", {{"interlocutorID", qint64(123)}}},
         {"qx-chats:/chat?chat_conferenceId=77&x=1", {{"conferenceID", qint64(77)}}},
         {"qx-chats:/chat?chat_interlocutors=9223372036854775807", {{"interlocutorID", qint64(9223372036854775807)}}},
+        {"qx-chats:/chat?chat_interlocutors=99999999999999999999", {{"interlocutorID", qint64(0)}}}, // does not fit
     };
     for (const auto& [chatURL, parameters] : cases) {
         const auto chat = module<ShownChat>();
