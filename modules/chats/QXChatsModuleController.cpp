@@ -1,0 +1,411 @@
+#include "modules/chats/QXChatsModuleController.h"
+
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsIds.h"
+#include "modules/chats/QXChatsInterlocutor.h"
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsModuleApplication.h"
+#include "modules/chats/QXChatsPlainTextMessage.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXChatsScreenAnswers.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/notifications/QXNotificationCenter.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/View.h"
+#include "protocol/QXClient.h"
+#include "shell/QXModuleViewController.h"
+#include "shell/QXRootViewController.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <mutex>
+
+namespace {
+
+const QString kRecentTitle = QStringLiteral("Ostatnie");
+const QString kEdiscTicketParameter = QStringLiteral("index_ticketId");
+
+std::mutex chatsModuleApplicationMutex;
+std::weak_ptr<QXChatsModuleApplication> chatsModuleApplicationDelegate;
+
+std::shared_ptr<QXChatsModuleApplication> chatsModuleApplication()
+{
+    std::lock_guard lock(chatsModuleApplicationMutex);
+    return chatsModuleApplicationDelegate.lock();
+}
+
+} // namespace
+
+QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutable> context)
+    : QXModuleController(std::move(context))
+{
+    if (const auto& profileContext = this->context())
+        if (const auto client = profileContext->client())
+            client->addDelegate(std::shared_ptr<QXClientDelegate>(observerAnchor_, static_cast<QXClientDelegate*>(this)));
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    ticketObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kQXEdiscReceivedTicketNotification, nullptr,
+                                   [this](const fnd::Notification& notification) { ediscTicketReceived(notification); }));
+    setModal(true);
+}
+
+QXChatsModuleController::~QXChatsModuleController()
+{
+    ticketObservation_.reset();
+    if (const auto& profileContext = context())
+        if (const auto client = profileContext->client())
+            client->removeDelegate(this);
+}
+
+void QXChatsModuleController::registerModule()
+{
+    registerModuleController<QXChatsModuleController>();
+}
+
+void QXChatsModuleController::setApplication(std::weak_ptr<QXChatsModuleApplication> delegate)
+{
+    std::lock_guard lock(chatsModuleApplicationMutex);
+    chatsModuleApplicationDelegate = std::move(delegate);
+}
+
+std::uint64_t QXChatsModuleController::longlongWithConferenceIdStr(const QString& conferenceId)
+{
+    return qxChatsIdValue(conferenceId);
+}
+
+void QXChatsModuleController::saveStore() const
+{
+    const auto& profileContext = context();
+    if (profileContext && profileContext->profile())
+        if (const auto store = profileContext->profile()->managedObjectContext())
+            store->save(); // a failed save keeps the changes for the next one
+}
+
+// ---- Sending ----
+
+std::shared_ptr<QXChatsMessage> QXChatsModuleController::sendInChatPlainTextMessageFrom(
+    const std::shared_ptr<QXChatsChat>& chat, const QString& text, const std::shared_ptr<QXChatsInterlocutor>& from)
+{
+    const auto& profileContext = context();
+    const auto client = profileContext ? profileContext->client() : nullptr;
+    if (!chat || !client)
+        return nullptr;
+    const QString body = text.isNull() ? QStringLiteral("") : text;
+    const auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*profileContext);
+    if (!message)
+        return nullptr;
+    const QDateTime now = fnd::Clock::shared()->now();
+    message->setAcked(false);
+    message->setRead(false);
+    message->setWaiting(true);
+    message->setBody(body);
+    message->setTimestamp(now);
+    message->setInterlocutor(from);
+    chat->appendMessage(message);
+    chat->setHasNewMessages(false);
+    chat->setActivityTimestamp(now);
+
+    qint32 sequence = 0;
+    if (chat->isConference()) {
+        sequence = client->sendConferenceMessageAsPlainTextAndHtmlText(longlongWithConferenceIdStr(chat->conferenceId()),
+                                                                     body, QString());
+    } else {
+        const auto numbers = QXChatsQXInterlocutor::qxNumbersWithInterlocutors(chat->interlocutors());
+        sequence = client->sendMessageAsPlainTextAndHtmlTextToQXNumber(body, body,
+                                                                      numbers.isEmpty() ? 0 : numbers.front().toInt());
+    }
+    waitingMessages_.insert(sequence, message);
+    if (waitingMessages_.size() == 1)
+        enableBackgroundTask();
+    saveStore();
+    return message;
+}
+
+void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+    QXClient&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments)
+{
+    const auto message = waitingMessages_.take(seqNumber);
+    if (!message)
+        return;
+    if (waitingMessages_.isEmpty())
+        disableBackgroundTask();
+    message->setAcked(true);
+    message->setConversationId(QXMessagesController::conferencesKeyForId(conversationId));
+    message->setMessageId(QXMessagesController::conferencesKeyForId(messageId));
+    message->setWaiting(false);
+    message->setAttachments(QXMessagesController::storedAttachments(attachments));
+    fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
+    saveStore();
+}
+
+void QXChatsModuleController::clientReconnectAttemptOutOf(QXClient&, qint32, qint32)
+{
+    if (waitingMessages_.isEmpty())
+        return;
+    // No acknowledgement can reach these any more: stored as no longer waiting (and not
+    // acknowledged), so no message claims a wait that nothing can end.
+    const auto forgotten = std::exchange(waitingMessages_, {});
+    for (const auto& message : forgotten) {
+        message->setWaiting(false);
+        message->setAcked(false);
+    }
+    disableBackgroundTask();
+    saveStore();
+}
+
+void QXChatsModuleController::clientNetworkReachabilityChanged(QXClient& client, qint32 status)
+{
+    if (status != 0)
+        return;
+    if (QXChatsScreenAnswers* answers = topAnswers())
+        answers->clientDidReceiveTypingNotifyByQXNumberCharsCount(client, 0, 0);
+}
+
+// ---- Background task ----
+
+void QXChatsModuleController::enableBackgroundTask()
+{
+    if (const auto delegate = chatsModuleApplication())
+        delegate->setBackgroundTaskPending(true);
+    if (backgroundTaskAcks_ != ui::BackgroundTaskInvalid)
+        return;
+    const std::weak_ptr<int> alive = observerAnchor_;
+    backgroundTaskAcks_ = ui::Application::sharedApplication().beginBackgroundTaskWithExpirationHandler([this, alive] {
+        if (alive.expired())
+            return;
+        if (const auto delegate = chatsModuleApplication()) {
+            delegate->setBackgroundTaskPending(false);
+            if (!delegate->isApplicationActive())
+                delegate->finalizeProfileProtocolConnection();
+        }
+        ui::Application::sharedApplication().endBackgroundTask(backgroundTaskAcks_);
+        backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
+    });
+}
+
+void QXChatsModuleController::disableBackgroundTask()
+{
+    const auto delegate = chatsModuleApplication();
+    if (delegate && delegate->isBackgroundTaskPending()) {
+        delegate->setBackgroundTaskPending(false);
+        if (!delegate->isApplicationActive())
+            delegate->finalizeProfileProtocolConnection();
+    }
+    // Ended whatever the flag says, so a task never outlives the wait it stood for.
+    if (backgroundTaskAcks_ != ui::BackgroundTaskInvalid) {
+        ui::Application::sharedApplication().endBackgroundTask(backgroundTaskAcks_);
+        backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
+    }
+}
+
+// ---- Incoming texts ----
+
+void QXChatsModuleController::incomingInChat(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat)
+        return;
+    if (QXChatsScreenAnswers* answers = topAnswers())
+        answers->resetHasNewMessagesTimerForChat(chat);
+}
+
+void QXChatsModuleController::
+    clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32 fromQXNumber,
+        const QDateTime&, qint32, bool, bool)
+{
+    const auto& profileContext = context();
+    if (!profileContext)
+        return;
+    const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *profileContext);
+    incomingInChat(person ? QXChatsChat::activeChatWithInterlocutorsInContext({person}, *profileContext) : nullptr);
+}
+
+void QXChatsModuleController::
+    clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32 toQXNumber,
+        const QDateTime&, qint32, bool, bool)
+{
+    const auto& profileContext = context();
+    if (!profileContext)
+        return;
+    const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(toQXNumber, *profileContext);
+    incomingInChat(person ? QXChatsChat::activeChatWithInterlocutorsInContext({person}, *profileContext) : nullptr);
+}
+
+void QXChatsModuleController::
+    clientDidReceiveConferenceMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
+        qint32, const QDateTime&, qint32, bool, bool)
+{
+    if (const auto& profileContext = context())
+        incomingInChat(QXChatsChat::activeChatWithConferenceInContext(qxChatsIdText(conference), *profileContext));
+}
+
+void QXChatsModuleController::
+    clientDidReceiveConferenceForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
+        const QDateTime&, qint32, bool, bool)
+{
+    if (const auto& profileContext = context())
+        incomingInChat(QXChatsChat::activeChatWithConferenceInContext(qxChatsIdText(conference), *profileContext));
+}
+
+// ---- E-disc tickets ----
+
+void QXChatsModuleController::ediscTicketReceived(const fnd::Notification& notification)
+{
+    const auto& profileContext = context();
+    const QString temporary = notification.userInfo.value(kTemporaryTicketIdKey).toString();
+    const QString ticket = notification.userInfo.value(kTicketIdKey).toString();
+    if (!profileContext || temporary.isEmpty() || ticket.isEmpty())
+        return;
+    // Only an e-disc link whose ticket parameter is exactly the temporary id is rewritten, and
+    // only that parameter: a text that merely holds the same digits stays as it was.
+    const QRegularExpression parameter(QStringLiteral("([?&])%1=%2(?=&|$)")
+                                           .arg(QRegularExpression::escape(kEdiscTicketParameter),
+                                                QRegularExpression::escape(QXChatsLinkView::escapedLinkText(temporary))));
+    const QString replacement = QStringLiteral("\\1%1=%2").arg(kEdiscTicketParameter, QXChatsLinkView::escapedLinkText(ticket));
+    bool changed = false;
+    for (const auto& message : QXChatsMessage::messagesWithTextInContext(temporary, *profileContext)) {
+        const QString body = message->body();
+        if (message->attachments().size() != 1 || !body.startsWith(QXChatsLinkView::kEdiscScheme + QStringLiteral(":")))
+            continue;
+        if (QXChatsLinkView::paramsForLink(body).value(kEdiscTicketParameter).toString() != temporary)
+            continue;
+        QString rewritten = body;
+        rewritten.replace(parameter, replacement);
+        message->setBody(rewritten);
+        message->setAttachments({QVariantMap{{QXChatsMessage::kAttachmentContentKey, rewritten}}});
+        if (store::Context* store = message->managedObjectContext())
+            store->save();
+        changed = true;
+    }
+    if (changed && chatScreenOnTop())
+        topAnswers()->reloadCurrentChatTable();
+}
+
+// ---- Notifications no chat can show ----
+
+void QXChatsModuleController::deleteUnhandableNotifications()
+{
+    const auto& profileContext = context();
+    const auto center = profileContext ? profileContext->notificationCenter() : nullptr;
+    if (!center)
+        return;
+    const QVariantList notifications = center->notificationsWithScheme(urlScheme());
+    if (notifications.isEmpty())
+        return;
+    const auto active = QXChatsChat::chatsWithActiveOrLatestInContext(true, *profileContext);
+    for (const QVariant& value : notifications) {
+        const auto notification = value.value<QXNotification>();
+        const QString query = notification.url.query(QUrl::FullyEncoded);
+        bool remove = false;
+        for (const QString& component : query.split(QLatin1Char('&'))) {
+            const qsizetype equals = component.indexOf(QLatin1Char('='));
+            const QString key = equals < 0 ? component : component.left(equals);
+            const QString raw = equals < 0 ? QString() : component.mid(equals + 1);
+            if (key == QStringLiteral("chat_conferenceId")) {
+                const QString id = QXChatsLinkView::unescapedLinkText(QUrl::fromPercentEncoding(raw.toUtf8()));
+                remove = std::none_of(active.begin(), active.end(),
+                                      [&](const auto& chat) { return chat->conferenceId() == id; });
+            } else if (key == QStringLiteral("chat_interlocutors")) {
+                QSet<QString> numbers;
+                for (const QString& number : QUrl::fromPercentEncoding(raw.toUtf8()).split(QLatin1Char('+')))
+                    numbers.insert(QXChatsLinkView::unescapedLinkText(number));
+                const bool shown = std::any_of(active.begin(), active.end(), [&](const auto& chat) {
+                    const auto members = QXChatsQXInterlocutor::qxNumbersWithInterlocutors(chat->interlocutors());
+                    return members.size() == numbers.size() && chat->hasUnreadMessages()
+                        && std::all_of(members.begin(), members.end(), [&](const QString& n) { return numbers.contains(n); });
+                });
+                remove = !shown;
+            }
+        }
+        if (remove)
+            center->removeNotificationWithURL(notification.url);
+    }
+}
+
+// ---- Root screen ----
+
+QXChatsScreenAnswers* QXChatsModuleController::topAnswers() const
+{
+    return dynamic_cast<QXChatsScreenAnswers*>(topViewController().get());
+}
+
+bool QXChatsModuleController::chatScreenOnTop() const
+{
+    const QXChatsScreenAnswers* answers = topAnswers();
+    return answers && answers->isChatScreen();
+}
+
+QString QXChatsModuleController::moduleActionBarTitle() const
+{
+    if (chatScreenOnTop())
+        return topAnswers()->actionBarTitle();
+    return fnd::localizedString(kRecentTitle);
+}
+
+ui::Image QXChatsModuleController::moduleActionBarIcon() const
+{
+    const auto root = rootScreen_.lock();
+    if (chatScreenOnTop()) {
+        if (root)
+            root->setActionBarIconOffset(8);
+        return topAnswers()->actionBarIcon();
+    }
+    if (root)
+        root->setActionBarIconOffset(0);
+    return ui::Image();
+}
+
+std::optional<bool> QXChatsModuleController::shouldShowNavigationBarOnKeyboardHide()
+{
+    return !chatScreenOnTop();
+}
+
+void QXChatsModuleController::setRootViewController(const std::shared_ptr<QXRootViewController>& root)
+{
+    rootScreen_ = root;
+    QXModuleController::setRootViewController(root);
+}
+
+void QXChatsModuleController::moduleActivated()
+{
+    if (const auto top = std::dynamic_pointer_cast<QXRootViewControllerChild>(topViewController()))
+        top->moduleActivated();
+    deleteUnhandableNotifications();
+}
+
+void QXChatsModuleController::moduleDeactivated()
+{
+    QXModuleController::moduleDeactivated();
+    setStatusBarView(nullptr);
+}
+
+void QXChatsModuleController::back()
+{
+    saveState();
+    const auto root = rootScreen_.lock();
+    if (root && !root->previousSelectedURL().isEmpty() && root->previousSelectedURL() != urlScheme()) {
+        if (const auto caller = QXCaller::callerWithScheme<QXCaller>(root->previousSelectedURL()))
+            caller->restore();
+        return;
+    }
+    popToRootViewControllerAnimated(true);
+    setStatusBarView(nullptr);
+}
+
+void QXChatsModuleController::headerWillExpand()
+{
+    if (const auto top = topViewController())
+        if (top->isViewLoaded())
+            top->view()->endEditing(true);
+}

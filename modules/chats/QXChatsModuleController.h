@@ -1,0 +1,116 @@
+#pragma once
+
+#include "modules/chats/QXChatsDataModel.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "protocol/QXClientDelegate.h"
+#include "shell/QXClassName.h"
+#include "shell/QXModuleController.h"
+
+#include <QHash>
+
+#include <memory>
+
+class QXChatsChat;
+class QXChatsInterlocutor;
+class QXChatsMessage;
+class QXChatsModuleApplication;
+class QXChatsScreenAnswers;
+class QXRootViewController;
+
+// Posted on the default centre with the acknowledged message as object (and payload).
+inline const QString kQXChatsMessageDidEndWaiting = QStringLiteral("kQXChatsMessageDidEndWaiting");
+// Posted by the e-disc service with "temporaryTicketId" and "ticketId" once a file sent under a
+// temporary ticket id has its real one.
+inline const QString kQXEdiscReceivedTicketNotification = QStringLiteral("kQXEdiscReceivedTicketNotification");
+
+// The chats module ("qx-chats", kept alive once made): the navigation controller of the chat
+// screen and the sender of typed texts. A sent text is stored at once, waiting, and kept by its
+// sequence number until the server acknowledges it with its ids and attachments; meanwhile the
+// application holds a background task so the connection is not closed under it. As the client's
+// observer after the messages controller it hears every incoming text once it is stored.
+// Main thread only.
+class QXChatsModuleController : public QXModuleController, public QXClientDelegate {
+    QX_CLASS_NAME("QXChatsModuleController")
+public:
+    static inline const QString kTemporaryTicketIdKey = QStringLiteral("temporaryTicketId");
+    static inline const QString kTicketIdKey = QStringLiteral("ticketId");
+
+    // initWithContext:delegate:
+    explicit QXChatsModuleController(std::shared_ptr<QXContextMutable> context);
+    ~QXChatsModuleController() override;
+
+    static bool shouldStayAlive() { return true; }
+    static std::optional<QXModuleDataModel> coreDataModel() { return QXChatsDataModel::dataModel(); }
+    // The module, its URLs' caller and the chat store's model; once at start-up.
+    static void registerModule();
+    static void setApplication(std::weak_ptr<QXChatsModuleApplication> application);
+
+    // ---- Sending ----
+    // Stores the text as the own interlocutor's waiting message of the chat, sends it and
+    // keeps it until its acknowledgement.
+    std::shared_ptr<QXChatsMessage> sendInChatPlainTextMessageFrom(const std::shared_ptr<QXChatsChat>& chat,
+                                                                   const QString& text,
+                                                                   const std::shared_ptr<QXChatsInterlocutor>& from);
+    static std::uint64_t longlongWithConferenceIdStr(const QString& conferenceId);
+    // The messages waiting for their acknowledgement, by sequence number.
+    const QHash<qint32, std::shared_ptr<QXChatsMessage>>& waitingMessages() const { return waitingMessages_; }
+    ui::BackgroundTaskIdentifier backgroundTaskAcks() const { return backgroundTaskAcks_; }
+    void enableBackgroundTask();
+    void disableBackgroundTask();
+
+    // ---- Client events ----
+    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+        QXClient& client, qint32 seqNumber, quint64 messageId, quint64 conversationId,
+        const QList<Attachment>& attachments) override;
+    void clientReconnectAttemptOutOf(QXClient& client, qint32 attempt, qint32 maximum) override;
+    void clientNetworkReachabilityChanged(QXClient& client, qint32 status) override;
+    void
+    clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32 fromQXNumber,
+        const QDateTime&, qint32, bool, bool) override;
+    void
+    clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32 toQXNumber,
+        const QDateTime&, qint32, bool, bool) override;
+    void
+    clientDidReceiveConferenceMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
+        qint32, const QDateTime&, qint32, bool, bool) override;
+    void
+    clientDidReceiveConferenceForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
+        const QDateTime&, qint32, bool, bool) override;
+
+    // ---- E-disc tickets ----
+    void ediscTicketReceived(const fnd::Notification& notification);
+
+    // Removes the chats module's notifications that no active chat can show.
+    void deleteUnhandableNotifications();
+
+    // ---- Root screen ----
+    QString moduleURL() const override { return QStringLiteral("qx-chats://"); }
+    QString moduleActionBarTitle() const override;
+    ui::Image moduleActionBarIcon() const override;
+    std::optional<bool> shouldToggleStatusBar() override { return true; }
+    std::optional<bool> shouldShowNavigationBarOnKeyboardHide() override;
+    void setRootViewController(const std::shared_ptr<QXRootViewController>& root) override;
+    void moduleActivated() override;
+    void moduleDeactivated() override;
+    void back() override;
+    void headerWillExpand() override;
+
+private:
+    QXChatsScreenAnswers* topAnswers() const;
+    bool chatScreenOnTop() const;
+    void incomingInChat(const std::shared_ptr<QXChatsChat>& chat);
+    void saveStore() const;
+
+    QHash<qint32, std::shared_ptr<QXChatsMessage>> waitingMessages_;
+    ui::BackgroundTaskIdentifier backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
+    // Anchors the client's weak hold on this module as its observer.
+    std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);
+    fnd::ObserverRegistration ticketObservation_;
+    std::weak_ptr<QXRootViewController> rootScreen_;
+};

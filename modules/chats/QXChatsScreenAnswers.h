@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+
+#include <QString>
+
+#include <memory>
+
+class QXChatsChat;
+class QXClient;
+
+// What the chats module asks of the screen on top of its stack, when that screen answers it:
+// the chat screen gives the action bar's title and icon, clears the partner's typing line and
+// reloads the table of its current chat; the recent list restarts a chat's new-message
+// highlight.
+class QXChatsScreenAnswers {
+public:
+    virtual ~QXChatsScreenAnswers() = default;
+    // Only the chat screen is one.
+    virtual bool isChatScreen() const { return false; }
+    virtual QString actionBarTitle() const { return QString(); }
+    virtual ui::Image actionBarIcon() const { return ui::Image(); }
+    virtual void clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient&, qint32 /*number*/, qint32 /*count*/) {}
+    virtual void reloadCurrentChatTable() {}
+    virtual void resetHasNewMessagesTimerForChat(const std::shared_ptr<QXChatsChat>&) {}
+};

@@ -1,0 +1,204 @@
+// The chats module: sending with acknowledgements and the background task, a dropped link,
+// notifications no chat can show, and e-disc tickets.
+#include "tests/modules/chats/MessagesTestSupport.h"
+
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXChatsModuleApplication.h"
+#include "modules/chats/QXChatsModuleController.h"
+
+namespace messages_test {
+namespace {
+
+class RecordingModuleApplication : public QXChatsModuleApplication {
+public:
+    bool isBackgroundTaskPending() const override { return pending; }
+    void setBackgroundTaskPending(bool value) override
+    {
+        pending = value;
+        events << QStringLiteral("pending %1").arg(value);
+    }
+    void finalizeProfileProtocolConnection() override { events << QStringLiteral("finalize"); }
+    bool isApplicationActive() const override { return active; }
+    bool pending = false;
+    bool active = true;
+    QStringList events;
+};
+
+class ChatsModuleTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        MessagesTest::SetUp();
+        QXChatsModuleController::setApplication(moduleApplication);
+    }
+    void TearDown() override
+    {
+        module.reset();
+        QXChatsModuleController::setApplication({});
+        MessagesTest::TearDown();
+    }
+    void makeModule() { module = QXModuleController::initWithContext<QXChatsModuleController>(context); }
+    std::shared_ptr<QXChatsMessage> send(const QString& text, qint32 to = kAla)
+    {
+        const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(to, *context);
+        const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({person}, *context);
+        const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kOwn, *context);
+        return module->sendInChatPlainTextMessageFrom(chat, text, own);
+    }
+    std::shared_ptr<RecordingModuleApplication> moduleApplication = std::make_shared<RecordingModuleApplication>();
+    std::shared_ptr<QXChatsModuleController> module;
+};
+
+TEST_F(ChatsModuleTest, ASentTextWaitsAndIsAcknowledgedWithTheServersIdsAndAttachments)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    relay->setAckAttachments({{0xFFFFFFFFFFFFFFF0ull, "pierwszy"}, {7, "drugi"}});
+    QStringList ended;
+    fnd::ObserverRegistration token(fnd::NotificationCenter::defaultCenter(),
+                                    fnd::NotificationCenter::defaultCenter().addObserver(
+                                        kQXChatsMessageDidEndWaiting, nullptr, [&](const fnd::Notification& n) {
+                                            ended << static_cast<const QXChatsMessage*>(n.object)->body();
+                                        }));
+    relay->setHoldsAcks(true);
+    const auto message = send(QStringLiteral("Cześć, Ala"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->waiting());
+    EXPECT_FALSE(message->acked());
+    EXPECT_NE(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    EXPECT_TRUE(moduleApplication->pending);
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaEvents->events.contains(QStringLiteral("message Cześć, Ala from %1").arg(kOwn)); }))
+        << alaEvents->events.join(", ").toStdString();
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+
+    relay->releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return message->acked(); }));
+    EXPECT_FALSE(message->waiting());
+    EXPECT_EQ(message->messageId(), QString::number(kHighId));
+    EXPECT_EQ(message->conversationId(), QString::number((quint64(kOwn) << 32) | quint64(kAla)));
+    EXPECT_EQ(message->attachments(),
+              QVariantList({QXChatsMessage::attachment(QStringLiteral("pierwszy"), 0xFFFFFFFFFFFFFFF0ull),
+                            QXChatsMessage::attachment(QStringLiteral("drugi"), 7)}));
+    EXPECT_EQ(ended, QStringList({QStringLiteral("Cześć, Ala")}));
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    EXPECT_EQ(moduleApplication->events, QStringList({"pending 1", "pending 0"}));
+    EXPECT_FALSE(store()->hasChanges());
+
+    // Two quick sends: one task from the first send to the second acknowledgement.
+    const auto first = send(QStringLiteral("raz"));
+    const auto second = send(QStringLiteral("dwa"));
+    EXPECT_EQ(module->waitingMessages().size(), 2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 2; }));
+    relay->releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return first->acked() && second->acked(); }));
+    EXPECT_NE(first->messageId(), second->messageId());
+    EXPECT_EQ(moduleApplication->events, QStringList({"pending 1", "pending 0", "pending 1", "pending 0"}));
+
+    // In the background the end of the wait closes the connection.
+    moduleApplication->active = false;
+    const auto third = send(QStringLiteral("trzy"));
+    relay->releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+    relay->releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return third->acked(); }));
+    EXPECT_EQ(moduleApplication->events.mid(4), QStringList({"pending 1", "pending 0", "finalize"}));
+}
+
+TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgementChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    relay->setHoldsAcks(true);
+    const auto message = send(QStringLiteral("zaraz zniknę"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+
+    ownSession->close();
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(1s);
+        return module->waitingMessages().isEmpty();
+    }));
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    EXPECT_FALSE(message->waiting());
+    EXPECT_FALSE(message->acked());
+
+    // The client is back on a new session; the held acknowledgement arrives there.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(1s);
+        return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != ownSession && profile->isLogged();
+    }));
+    relay->releaseHeldAcks();
+    ownSession = relay->sessionsOf(kOwn).front();
+    qxtest::runUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(message->acked());
+    EXPECT_FALSE(message->waiting());
+    EXPECT_TRUE(message->messageId().isNull());
+}
+
+TEST_F(ChatsModuleTest, ActivationDropsNotificationsNoActiveChatCanShow)
+{
+    makeModule();
+    receive(QStringLiteral("nieprzeczytana"), kAla);
+    receive(QStringLiteral("przeczytana"), kBob);
+    activeChatWith(kBob)->markAllMessagesRead();
+    const QUrl conference = QXChatsCaller::caller()->activeChatURLWithConferenceId(QStringLiteral("4242"));
+    messages().createNotificationFromConferenceDescriptionSoundAndVibrate(QStringLiteral("4242"), QStringLiteral("konf"), false);
+    ASSERT_EQ(records().size(), 3);
+
+    module->moduleActivated();
+    EXPECT_EQ(records(), QStringList({QStringLiteral("qx-chats:/chat?chat_interlocutors=%1 1").arg(kAla)}));
+    EXPECT_FALSE(center().notificationWithUrl(conference.toString()));
+}
+
+TEST_F(ChatsModuleTest, AnEdiscTicketRewritesOnlyTheLinksThatCarryTheTemporaryId)
+{
+    makeModule();
+    const auto edisc = [](const QString& ticket) {
+        return QStringLiteral("qx-edisc:///index?index_mode=sent&index_ticketId=%1&index_fileName=a.txt").arg(ticket);
+    };
+    const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kOwn, *context);
+    struct Case {
+        qint32 chatWith;
+        QString body;
+        int attachments;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {kAla, edisc(QStringLiteral("123")), 1, edisc(QStringLiteral("T-9"))},
+        {kBob, edisc(QStringLiteral("123")), 1, edisc(QStringLiteral("T-9"))},
+        {kAla, QStringLiteral("ticket 123"), 1, QStringLiteral("ticket 123")},
+        {kAla, edisc(QStringLiteral("1234")), 1, edisc(QStringLiteral("1234"))},
+        {kBob, edisc(QStringLiteral("123")), 2, edisc(QStringLiteral("123"))},
+    };
+    std::vector<std::shared_ptr<QXChatsMessage>> stored;
+    for (const Case& c : cases) {
+        const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(c.chatWith, *context);
+        const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({person}, *context);
+        auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+        message->setBody(c.body);
+        message->setInterlocutor(own);
+        QVariantList attachments;
+        for (int i = 0; i < c.attachments; ++i)
+            attachments << QXChatsMessage::attachment(c.body, 5 + i);
+        message->setAttachments(attachments);
+        chat->appendMessage(message);
+        stored.push_back(message);
+    }
+    ASSERT_FALSE(store()->save());
+
+    fnd::NotificationCenter::defaultCenter().post(kQXEdiscReceivedTicketNotification, nullptr,
+                                                  {{QStringLiteral("temporaryTicketId"), QStringLiteral("123")},
+                                                   {QStringLiteral("ticketId"), QStringLiteral("T-9")}});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].body.toStdString());
+        EXPECT_EQ(stored[i]->body(), cases[i].expected);
+        if (cases[i].expected != cases[i].body)
+            EXPECT_EQ(stored[i]->attachments(),
+                      QVariantList({QVariantMap{{QXChatsMessage::kAttachmentContentKey, cases[i].expected}}}));
+        else
+            EXPECT_EQ(stored[i]->attachments().size(), cases[i].attachments);
+    }
+    EXPECT_FALSE(store()->hasChanges());
+}
+
+} // namespace
+} // namespace messages_test
