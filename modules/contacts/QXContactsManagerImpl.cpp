@@ -6,6 +6,7 @@
 #include "modules/contacts/QXContactsAPIHandler.h"
 #include "modules/contacts/QXContactsManagerDataModel.h"
 #include "modules/contacts/QXContactsManagerServices.h"
+#include "modules/contacts/directory/QXPubDirAPIHandler.h"
 #include "modules/status/QXExtendedStatusKinds.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
@@ -38,6 +39,9 @@ void QXContactsManagerImpl::start()
         if (const auto engine = owner->apiDataEngine())
             QXContactsAPIHandler::registerRequestsInAPIDataEngine(*engine);
     }
+    // The profile, the chats and the recent list read people's directory data through the
+    // engine of a profile whose contacts are running.
+    QXPubDirAPIHandler::registerInContext(context());
 }
 
 QXContactsManagerImpl::~QXContactsManagerImpl()

@@ -5,6 +5,7 @@
 #include "tests/peer/AccountSettingsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/LoadBalancer.h"
 #include "tests/peer/MessagesRelay.h"
@@ -45,6 +46,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     accountSettings_ = std::make_unique<AccountSettingsService>(settings_.number, token, authority);
     pages_ = std::make_unique<AccountPagesService>(authority);
     relay_ = std::make_unique<MessagesRelay>(*im_);
+    directory_ = std::make_unique<PublicDirectoryService>(authority, token);
 
     const std::int32_t own = settings_.number.toInt();
     im_->addAccount({own, QString(), settings_.password});
@@ -56,6 +58,22 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setAPIURL(QStringLiteral("appmsg"), balancer_->baseURL());
     configuration_->setAPIURL(QStringLiteral("unicontacter"), contacts_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("account-settings"), accountSettings_->baseURL().toString());
+    configuration_->setAPIURL(QStringLiteral("pubdir"), directory_->baseURL().toString());
+    // People to find and add: one with every detail, one hiding its city, and a bot.
+    directory_->addPerson(QStringLiteral("3000001"),
+                          {{QStringLiteral("label"), QStringLiteral("Zofia Wiśniewska")}, {QStringLiteral("city"), QStringLiteral("Łódź")},
+                           {QStringLiteral("age"), 29}, {QStringLiteral("gender"), 1},
+                           {QStringLiteral("cellphone"), QStringLiteral("600 100 200")},
+                           {QStringLiteral("phone"), QStringLiteral("42 123 45 67")},
+                           {QStringLiteral("email"), QStringLiteral("zofia@example.pl")},
+                           {QStringLiteral("wwwUrl"), QStringLiteral("http://zofia.example.pl")}});
+    directory_->addPerson(QStringLiteral("3000002"),
+                          {{QStringLiteral("label"), QStringLiteral("Marek")}, {QStringLiteral("age"), 41}, {QStringLiteral("gender"), 2},
+                           {QStringLiteral("city"), QJsonObject{{QStringLiteral("_content"), QStringLiteral("Gdańsk")},
+                                                                {QStringLiteral("_priv"), 5}}}});
+    directory_->addPerson(QStringLiteral("3000003"),
+                          {{QStringLiteral("label"), QStringLiteral("Pogodynka")},
+                           {QStringLiteral("properties"), QJsonObject{{QStringLiteral("_content"), QJsonObject{{QStringLiteral("bot"), true}}}}}});
     configuration_->setAPIEntry(QStringLiteral("authcenter"), QJsonObject{{QStringLiteral("tokenUrl"), pages_->tokenURLTemplate()}});
     configuration_->setInternalAppEntry(QStringLiteral("authcenter"),
                                         QJsonObject{{QStringLiteral("migrationUrl"), pages_->migrationURLTemplate()},
@@ -66,6 +84,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         people_.push_back(person);
         contacts_->addContact(settings_.number, {{QStringLiteral("QXNumber"), QString::number(person.number)},
                                                  {QStringLiteral("ShowName"), person.name}});
+        directory_->addPerson(QString::number(person.number), {{QStringLiteral("label"), person.name}});
         MessagesRelay::Presence presence;
         presence.status = i % 3 == 0 ? 2 : (i % 3 == 1 ? 3 : 1);
         relay_->setStandInPresence(person.number, presence);

@@ -18,11 +18,13 @@ class ContactListService;
 class IMServer;
 class LoadBalancer;
 class MessagesRelay;
+class PublicDirectoryService;
 class TestCertificateAuthority;
 
 // Everything a client needs to sign in and chat, on 127.0.0.1, for trying the client out: the
 // configuration service (the client's only setting), the load balancer and IM server, the
-// contact-list, account-settings and account-page services. One demo account has a dozen
+// contact-list, account-settings and account-page services and a small public directory (the
+// contacts and a few people not on the list, from 3000001 on). One demo account has a dozen
 // contacts whose statuses and descriptions change every few seconds; one of them answers texts.
 // Timers run on fnd::Clock.
 class DemoServer {
@@ -57,6 +59,7 @@ public:
     ContactListService& contactList() { return *contacts_; }
     AccountPagesService& accountPages() { return *pages_; }
     MessagesRelay& relay() { return *relay_; }
+    PublicDirectoryService& directory() { return *directory_; }
 
 private:
     void changeOneStatus();
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<AccountSettingsService> accountSettings_;
     std::unique_ptr<AccountPagesService> pages_;
     std::unique_ptr<MessagesRelay> relay_;
+    std::unique_ptr<PublicDirectoryService> directory_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;

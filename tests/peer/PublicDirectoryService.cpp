@@ -32,7 +32,17 @@ WebReply answer(const QJsonObject& result)
 } // namespace
 
 PublicDirectoryService::PublicDirectoryService(const QString& token)
-    : fixture_(WebServiceFixture::https()), token_(token)
+    : PublicDirectoryService(std::unique_ptr<WebServiceFixture>(), token)
+{
+}
+
+PublicDirectoryService::PublicDirectoryService(const TestCertificateAuthority& authority, const QString& token)
+    : PublicDirectoryService(WebServiceFixture::https(authority), token)
+{
+}
+
+PublicDirectoryService::PublicDirectoryService(std::unique_ptr<WebServiceFixture> fixture, const QString& token)
+    : fixture_(fixture ? std::move(fixture) : WebServiceFixture::https()), token_(token)
 {
     fixture_->route(QStringLiteral("GET"), kSearchPath, [this](const WebRequest& request) {
         if (!authorised(request))

@@ -14,6 +14,8 @@
 
 namespace peer {
 
+class TestCertificateAuthority;
+
 // The loopback public directory: persons who publish data about themselves, read one at a
 // time at "/persons/<number>.json" and searched at "/persons.json" with the query keys "any"
 // (label or city containing the text, or the number), "uin", "label" (containing), "city"
@@ -37,6 +39,7 @@ public:
     };
 
     explicit PublicDirectoryService(const QString& token = QString());
+    PublicDirectoryService(const TestCertificateAuthority& authority, const QString& token);
     ~PublicDirectoryService();
     PublicDirectoryService(const PublicDirectoryService&) = delete;
     PublicDirectoryService& operator=(const PublicDirectoryService&) = delete;
@@ -59,6 +62,8 @@ public:
     QStringList searchQueries() const;
 
 private:
+    PublicDirectoryService(std::unique_ptr<WebServiceFixture> fixture, const QString& token);
+
     struct Person {
         QString number;
         QJsonObject fields;
