@@ -132,6 +132,22 @@ TEST_F(AddContactScreenTest, AnUnknownOrUnreachablePersonOpensTheFormWithTheNumb
     }
 }
 
+TEST_F(AddContactScreenTest, AScreenClosedDuringItsLookupIsLeftAlone)
+{
+    directory.setFault(peer::PublicDirectoryService::Fault::Slow);
+    show(98765);
+    screen->searchAction();
+    ASSERT_TRUE(screen->isLookupRunning());
+    const std::weak_ptr<QXAddContactViewController> watched = screen;
+    root->dismissModalViewControllerAnimated(false);
+    screen.reset();
+    qxtest::drainEvents();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(qxtest::runUntil([&] { return !directory.requests().isEmpty(); }));
+    qxtest::drainEvents();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(AddContactScreenTest, CancelRulesOfTheFormAndTheScreen)
 {
     opener->dismissOnDetailsCancel = true;

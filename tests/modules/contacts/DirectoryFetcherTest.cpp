@@ -164,6 +164,30 @@ TEST_F(DirectoryFetcherTest, FailuresStopThePassAndAreToldOnce)
     EXPECT_TRUE(recorder->passes.empty());
 }
 
+TEST_F(DirectoryFetcherTest, AFetcherDroppedInFlightHearsNothingAndLeavesNothingBehind)
+{
+    pages = {{QStringLiteral("ala@0"), {{1}, 0}}};
+    stallNext = {QStringLiteral("ala")};
+    fetcher->setQuery(any(QStringLiteral("ala")));
+    ASSERT_TRUE(fetcher->startFetch());
+    ASSERT_TRUE(qxtest::runUntil([&] { return directory.fixture().stalledAnswers() == 1; }));
+    const std::weak_ptr<QXPubDirFetcher> watched = fetcher;
+    fetcher.reset();
+    EXPECT_TRUE(watched.expired());
+    directory.fixture().releaseStalled();
+    qxtest::drainEvents();
+    EXPECT_TRUE(recorder->passes.empty());
+
+    // A new fetcher on the same engine works as the first did.
+    stallNext.clear();
+    fetcher = QXPubDirFetcher::initWithContext(context);
+    fetcher->setDelegate(recorder);
+    fetcher->setQuery(any(QStringLiteral("ala")));
+    ASSERT_TRUE(fetcher->startFetch());
+    ASSERT_TRUE(waitForPassOrFailure());
+    EXPECT_EQ(recorder->passes.back().numbers, QList<qint64>{1});
+}
+
 TEST_F(DirectoryFetcherTest, NothingToSendAnswersNo)
 {
     EXPECT_FALSE(fetcher->startFetch());
