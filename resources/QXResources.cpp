@@ -19,6 +19,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(emoticons);
     Q_INIT_RESOURCE(sounds);
     Q_INIT_RESOURCE(login_images);
+    Q_INIT_RESOURCE(contact_list_images);
     Q_INIT_RESOURCE(root_images);
     Q_INIT_RESOURCE(add_contact_images);
 }

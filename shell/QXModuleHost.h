@@ -22,4 +22,8 @@ public:
     virtual void setStatusBarAutohide(bool) {}
     virtual void setStatusBarView(ui::View*) {}
     virtual void notifyActivity(QXBaseModuleController*) {}
+    // The module bar above the content area.
+    virtual bool isTheNavigationBarVisible() const { return true; }
+    virtual void setNavigationBarVisibleAndStatusBarVisibleAnimated(bool, bool, bool) {}
+    virtual void setBackButtonVisible(bool) {}
 };

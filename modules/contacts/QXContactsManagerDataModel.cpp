@@ -75,13 +75,17 @@ void QXContactsManagerDataModel::setOwner(const std::shared_ptr<QXContactsManage
         return;
     const std::weak_ptr<QXContactsManagerImpl> weakOwner = owner;
     contactsRelay_ = observe(QStringLiteral("contacts"), fnd::ObservingOption::Prior,
-                             [weakOwner](const fnd::KeyValueChange& change) {
+                             [this, weakOwner](const fnd::KeyValueChange& change) {
                                  const auto relayTo = weakOwner.lock();
                                  if (!relayTo)
                                      return;
-                                 if (change.isPrior)
+                                 if (change.isPrior) {
                                      relayTo->willChangeValueForKey(QStringLiteral("contacts"));
-                                 else
-                                     relayTo->didChangeValueForKey(QStringLiteral("contacts"));
+                                     return;
+                                 }
+                                 // The manager's observers read the list at once: it must not
+                                 // answer from before the change.
+                                 contactsHeldValid_ = false;
+                                 relayTo->didChangeValueForKey(QStringLiteral("contacts"));
                              });
 }

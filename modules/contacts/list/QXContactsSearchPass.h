@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One contact as the search pass sees it: everything read on the main thread when the pass was
+// started, so the pass never touches a stored record; `index` is the contact's place in the
+// list the snapshot was taken from.
+struct QXContactsSearchEntry {
+    std::size_t index = 0;
+    QString uinText;
+    QString showName;
+    QString sortKey;
+};
+
+// The matching of the contact-list search. A query of digits only also matches numbers (the
+// exact number first); otherwise, and besides, a contact matches when a word of its name (words
+// split at single spaces) begins with the query, compared without diacritics, then with "ł" read
+// as "l". The results (indexes into the snapshot) are the number matches and the name matches
+// in list order (by sort key), after the exact match. `stale` is asked after every contact; a
+// stale pass answers nothing (std::nullopt).
+class QXContactsSearchPass {
+public:
+    static std::optional<std::vector<std::size_t>> match(const std::vector<QXContactsSearchEntry>& snapshot,
+                                                          const QString& query,
+                                                          const std::function<bool()>& stale = {});
+    // Lower case without diacritics ("Łódź" → "łodz": "ł" is a letter of its own).
+    static QString fold(const QString& text);
+    // Whether a word of the name begins with the query under the folding rule.
+    static bool nameMatches(const QString& showName, const QString& loweredQuery);
+};

@@ -1,0 +1,255 @@
+// The contact list on a real contacts manager: its own sorted array following the manager, the
+// one re-sort after availability changes, the overlays, row heights, avatars and the header.
+#include "tests/modules/contacts/list/ContactListTestSupport.h"
+
+#include "modules/contacts/list/QXContactsContactTableViewCell.h"
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SearchBar.h"
+#include "tests/support/ViewOutline.h"
+
+namespace contactlist_test {
+namespace {
+
+class ContactListScreenTest : public ContactListTest {
+protected:
+    // Ala, Bartek, Celina and Darek on the server, imported, the list on screen.
+    void SetUp() override
+    {
+        ContactListTest::SetUp();
+        serverContact(QStringLiteral("501"), QStringLiteral("Ala"));
+        serverContact(QStringLiteral("502"), QStringLiteral("Bartek"));
+        serverContact(QStringLiteral("503"), QStringLiteral("Celina"));
+        serverContact(QStringLiteral("504"), QStringLiteral("Darek"));
+        ASSERT_TRUE(importAndSettle());
+        for (qint64 uin : {501, 502, 503, 504})
+            live(uin)->setStatusCode(2);
+        showList();
+    }
+};
+
+TEST_F(ContactListScreenTest, OnlyAnAvailabilityCrossingMovesContactsAndThenAllOfTheWindowTwoSecondsLater)
+{
+    advance(2.0); // the re-sort armed on appearing
+    ASSERT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+    ASSERT_FALSE(screen->isResortPending());
+
+    live(501)->setStatusCode(3); // available to available
+    EXPECT_FALSE(screen->isResortPending());
+
+    live(501)->setStatusCode(1); // to unavailable: the one re-sort is armed
+    EXPECT_TRUE(screen->isResortPending());
+    advance(1.0);
+    live(503)->setStatusCode(6); // absorbed by the pending re-sort
+    EXPECT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+    advance(0.99);
+    EXPECT_EQ(shownNames().first(), QStringLiteral("Ala"));
+    advance(0.02);
+    EXPECT_EQ(shownNames(), (QStringList{"Bartek", "Darek", "Ala", "Celina"}));
+    EXPECT_FALSE(screen->isResortPending());
+}
+
+TEST_F(ContactListScreenTest, AContactWithAnEqualKeyGoesAfterTheOneShownAndAContactWithoutNumberNever)
+{
+    advance(2.0);
+    const auto before = screen->contacts();
+    const auto twin = addLocalContact(505, QStringLiteral("Bartek"));
+    live(505)->setStatusCode(2);
+    EXPECT_EQ(QXContactsViewControllerIndex::findIndexForContactOnListFromIndex(twin, before, 0), 2u);
+    EXPECT_EQ(QXContactsViewControllerIndex::findIndexForContactOnListFromIndex(twin, before, 3), 3u);
+
+    // Row by row, as an insertion notice of the manager does it.
+    screen->removeContact(twin);
+    ASSERT_EQ(screen->contacts(), before);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 4);
+    screen->addContact(twin);
+    screen->addContact(twin); // already shown
+    ASSERT_EQ(screen->contacts().size(), 5u);
+    EXPECT_EQ(screen->contacts()[1]->showName(), QStringLiteral("Bartek"));
+    EXPECT_EQ(screen->contacts()[2], twin);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 5);
+
+    const auto numberless = addLocalContact(0, QStringLiteral("Bez numeru"));
+    numberless->setUin(std::nullopt);
+    screen->refreshTable();
+    EXPECT_EQ(screen->contacts().size(), 5u);
+    screen->addContact(numberless);
+    EXPECT_EQ(screen->contacts().size(), 5u);
+}
+
+TEST_F(ContactListScreenTest, ADescriptionChangeReloadsItsRowAndAManagerChangeClearsTheSearch)
+{
+    advance(2.0);
+    screen->searchBar()->setText(QStringLiteral("ce"));
+    live(503)->setStatusDescription(QStringLiteral("w pracy"));
+    ui::TestDriver::layout();
+    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(2, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->description(), QStringLiteral("w pracy"));
+    EXPECT_EQ(screen->searchBar()->text(), QStringLiteral("ce")); // live data is no list change
+
+    serverContact(QStringLiteral("506"), QStringLiteral("Edek"));
+    ASSERT_TRUE(importAndSettle());
+    EXPECT_EQ(screen->searchBar()->text(), QString());
+    EXPECT_TRUE(shownNames().contains(QStringLiteral("Edek")));
+}
+
+TEST_F(ContactListScreenTest, RowHeightsFollowTheDescriptionAndAvatarPreferences)
+{
+    advance(2.0);
+    const QString threeLines = QStringLiteral("opis, który na pewno zajmie trzy linie w wierszu listy kontaktów "
+                                              "bo jest naprawdę bardzo długi i nie kończy się szybko wcale");
+    live(501)->setStatusDescription(QStringLiteral("krótko"));
+    live(502)->setStatusDescription(threeLines);
+    avatars->versions.insert(QStringLiteral("503"), 7);
+    ui::TableView* table = screen->tableView();
+    const auto height = [&](qsizetype row) { return screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath(row, 0)); };
+
+    struct Case {
+        int descriptions;
+        bool avatarsVisible;
+        qreal shortDescription, longDescription, avatarOnly, plain;
+    };
+    const Case cases[] = {
+        {0, true, 47, -1, 47, 40}, // Multiline: the long one is measured (checked below)
+        {1, true, 47, 60, 47, 40}, // Short
+        {2, true, 40, 40, 47, 40}, // None
+        {2, false, 40, 40, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descriptions);
+        preferences->setDescriptions(c.descriptions);
+        preferences->setAvatarsVisible(c.avatarsVisible);
+        EXPECT_EQ(height(0), c.shortDescription);
+        if (c.longDescription > 0)
+            EXPECT_EQ(height(1), c.longDescription);
+        else
+            EXPECT_GT(height(1), 60);
+        EXPECT_EQ(height(2), c.avatarOnly);
+        EXPECT_EQ(height(3), c.plain);
+    }
+    EXPECT_EQ(height(9), 60); // beyond the list
+}
+
+TEST_F(ContactListScreenTest, TwentyFetchedAvatarsASecondApartCostOneReloadTenSecondsAfterTheLast)
+{
+    advance(2.0);
+    auto& application = ui::Application::sharedApplication();
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0)
+            advance(1.0);
+        fnd::NotificationCenter::defaultCenter().post(QXContactsViewControllerIndex::kAvatarFetchedNotification);
+        EXPECT_TRUE(application.isNetworkActivityIndicatorVisible()) << i;
+    }
+    const int lookupsBefore = avatars->lookups;
+    advance(0.99);
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
+    advance(0.02);
+    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+    EXPECT_FALSE(screen->isFetchingAvatars());
+    advance(8.9);
+    EXPECT_EQ(avatars->lookups, lookupsBefore); // no reload yet
+    advance(0.1);
+    const int afterReload = avatars->lookups;
+    EXPECT_GT(afterReload, lookupsBefore); // the reload shows the rows again
+    advance(20);
+    EXPECT_EQ(avatars->lookups, afterReload);
+}
+
+TEST_F(ContactListScreenTest, AnAvatarNoticeReachesOnlyItsVisibleRow)
+{
+    advance(2.0);
+    const ui::Image picture(QImage(80, 80, QImage::Format_ARGB32));
+    avatars->pictures.insert(QStringLiteral("502"), picture);
+    avatars->center.post(QXContactListAvatars::avatarDownloadedNotification, nullptr,
+                         {{QXContactListAvatars::kQXAvatarManagerNotificationUinKey, QStringLiteral("502")}});
+    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(1, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->avatar().isNull());
+    avatars->center.post(QXContactListAvatars::avatarRemovedNotification, nullptr,
+                         {{QXContactListAvatars::kQXAvatarManagerNotificationUinKey, QStringLiteral("502")}});
+    EXPECT_TRUE(cell->avatar().isNull());
+    avatars->center.post(QXContactListAvatars::avatarDownloadedNotification, nullptr,
+                         {{QXContactListAvatars::kQXAvatarManagerNotificationUinKey, QStringLiteral("999")}});
+}
+
+TEST_F(ContactListScreenTest, AnAdGivesTheTableItsOverlapAsBottomInset)
+{
+    const QRectF table = screen->tableView()->frame();
+    screen->adViewFrameChanged(QRectF(0, table.bottom() - 50, 320, 50));
+    EXPECT_EQ(screen->tableView()->contentInset().bottom, 50);
+    EXPECT_EQ(screen->tableView()->scrollIndicatorInsets().bottom, 50);
+    screen->adViewFrameChanged(QRectF(0, table.bottom() + 10, 320, 50));
+    EXPECT_EQ(screen->tableView()->contentInset().bottom, 0);
+}
+
+TEST_F(ContactListScreenTest, LandscapeHidesTheModuleBarAndPortraitShowsItOnlyIfItWasVisible)
+{
+    module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::LandscapeLeft, 0.3);
+    EXPECT_FALSE(root->barVisible);
+    EXPECT_TRUE(root->statusVisible);
+    module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::Portrait, 0.3);
+    EXPECT_TRUE(root->barVisible);
+
+    // A header tap that is about to hide the bar is remembered.
+    EXPECT_EQ(module->shouldIgnoreHeaderTap(), std::optional<bool>(false));
+    root->barVisible = false;
+    module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::LandscapeRight, 0.3);
+    const int changes = root->barChanges;
+    module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::Portrait, 0.3);
+    EXPECT_EQ(root->barChanges, changes);
+    EXPECT_FALSE(root->barVisible);
+}
+
+TEST_F(ContactListScreenTest, ListDump)
+{
+    advance(2.0);
+    live(502)->setStatusDescription(QStringLiteral("na spacerze"));
+    live(504)->setStatusCode(1);
+    advance(2.0);
+    ui::TestDriver::layout();
+    qxtest::expectViewOutline(screen->view(), QStringLiteral("contact_list"));
+}
+
+class EmptyContactListTest : public ContactListTest {};
+
+TEST_F(EmptyContactListTest, TheLoadingTextThenTheEmptyPictureFadingInOnceThenTheFirstContactRemovesIt)
+{
+    showList();
+    ASSERT_FALSE(manager()->isDataReady());
+    ASSERT_TRUE(screen->noContactsView());
+    auto* label = dynamic_cast<ui::Label*>(screen->noContactsView()->subviews().front());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Importuję listę kontaktów..."));
+    EXPECT_FALSE(screen->tableView()->isScrollEnabled());
+    EXPECT_TRUE(ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
+
+    ASSERT_TRUE(importAndSettle());
+    ASSERT_TRUE(manager()->isDataReady());
+    ui::View* overlay = screen->noContactsView();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(dynamic_cast<ui::ImageView*>(overlay->subviews().front()));
+    EXPECT_FALSE(screen->didShowSpinner());
+    EXPECT_FALSE(ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
+    screen->showNoContactsView();
+    EXPECT_EQ(screen->noContactsView(), overlay); // not made again, so the fade does not restart
+
+    serverContact(QStringLiteral("501"), QStringLiteral("Ala"));
+    ASSERT_TRUE(importAndSettle());
+    EXPECT_EQ(screen->noContactsView(), nullptr);
+    EXPECT_TRUE(screen->tableView()->isScrollEnabled());
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Ala")});
+
+    const auto ala = contactNamed(QStringLiteral("Ala"));
+    auto remove = std::make_shared<QXContactDeleteOperation>(*ala);
+
+    ASSERT_TRUE(manager()->performCUDOperation(remove));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(screen->contacts().empty());
+    ASSERT_TRUE(screen->noContactsView());
+    EXPECT_TRUE(dynamic_cast<ui::ImageView*>(screen->noContactsView()->subviews().front()));
+}
+
+} // namespace
+} // namespace contactlist_test
