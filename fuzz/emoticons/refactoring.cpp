@@ -4,12 +4,11 @@
 // measured. Every piece fits the width or is one character, holds no whitespace, and the
 // pieces with the emoticon codes, in order, give back the text without its whitespace.
 #include "accounts/QXPreferences.h"
+#include "fuzz/driver/OffscreenApplication.h"
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 #include "modules/emoticons/QXTextMeasure.h"
 
-#include <QApplication>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -50,16 +49,7 @@ bool isOneCharacter(const QString& piece)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_emoticons_refactoring";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir dataRoot;
-    static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QX_DATA_ROOT", dataRoot.path().toUtf8());
-        return new QApplication(argc, argv);
-    }();
-    Q_UNUSED(application);
+    qxFuzzOffscreenApplication();
     if (size < 2)
         return 0;
 
