@@ -1,6 +1,7 @@
 #include "modules/status/QXContactExternals.h"
 
 #include "modules/status/QXContactGift.h"
+#include "modules/status/QXGraphicalStatusController.h"
 
 #include <QHash>
 
@@ -22,9 +23,29 @@ QXContactExternals::AvatarProvider& avatarProviderSlot()
 
 const QString kUserbarKey = QStringLiteral("userbar");
 
+class UserbarListener : public QXGraphicalStatusControllerListener {
+public:
+    explicit UserbarListener(std::function<void()> updated) : updated_(std::move(updated)) {}
+    void graphicalStatusControllerDidUpdateGraphicalStatusWithName(QXGraphicalStatusController*, const QString&) override
+    {
+        updated_();
+    }
+
+private:
+    std::function<void()> updated_;
+};
+
 } // namespace
 
-QXContactExternals::QXContactExternals(qint64 uin) : uin_(uin) {}
+QXContactExternals::QXContactExternals(qint64 uin)
+    : uin_(uin), userbarListener_(std::make_shared<UserbarListener>([this] {
+          willChangeValueForKey(QStringLiteral("userbarPresent"));
+          willChangeValueForKey(kUserbarKey);
+          didChangeValueForKey(kUserbarKey);
+          didChangeValueForKey(QStringLiteral("userbarPresent"));
+      }))
+{
+}
 
 QXContactExternals::~QXContactExternals() = default;
 
@@ -118,9 +139,18 @@ void QXContactExternals::setEdiscForFriendsModificationDate(const QDateTime& dat
     setAnnounced(QStringLiteral("ediscForFriendsModificationDate"), ediscForFriendsModificationDate_, date);
 }
 
+ui::Image QXContactExternals::userbarImage() const
+{
+    if (!userbarPresent_ || statusDescription_.isEmpty())
+        return {};
+    return QXGraphicalStatusController::defaultController()->graphicalStatusWithNameAndListener(statusDescription_,
+                                                                                                userbarListener_);
+}
+
 QImage QXContactExternals::userbar() const
 {
-    return QImage();
+    const ui::Image image = userbarImage();
+    return image ? image.qImage() : QImage();
 }
 
 void QXContactExternals::setAvatarVersion(quint32 version)

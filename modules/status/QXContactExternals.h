@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Observable.h"
+#include "platform/ui/Image.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 class QXContactDataModel;
 class QXContactGift;
+class QXGraphicalStatusControllerListener;
 
 // A user's live data: what the IM session tells about the user while the profile is logged in
 // and what is never stored (status, description, capabilities, gift, bot and e-disc data, game
@@ -69,8 +71,10 @@ public:
     bool userbarPresent() const { return userbarPresent_; }
     bool bilateralAcquaintance() const { return bilateralAcquaintance_; }
     bool sipAudio() const { return sipAudio_; }
-    // The graphical status named by the description; none until one has been downloaded.
+    // The graphical status named by the description while the flags announce one; none until
+    // it has been downloaded ("userbar" is announced then). userbarImage keeps its stretch caps.
     QImage userbar() const;
+    ui::Image userbarImage() const;
 
     quint32 avatarVersion() const { return avatarVersion_; }
     // Announces "avatar" around the change.
@@ -100,6 +104,9 @@ private:
     qint32 statusCode_ = 0;
     QString statusDescription_;
     std::shared_ptr<QXContactGift> gift_;
+    // Hears the graphical-status controller for this object; the controller holds it weakly, so
+    // it goes with this object.
+    std::shared_ptr<QXGraphicalStatusControllerListener> userbarListener_;
     fnd::Observation giftImageObservation_;
     qint32 gameId_ = 0;
     qint32 gameState_ = 0;

@@ -52,12 +52,18 @@ QString QXGraphicalStatusController::keyForName(const QString& name) const
 
 QString QXGraphicalStatusController::pathForStorageDirectory()
 {
-    return qximages::ensurePlainFolder(fnd::paths::library() + QStringLiteral("/statuses"));
+    return qximages::ensurePlainFolder(storageDirectory());
+}
+
+QString QXGraphicalStatusController::storageDirectory()
+{
+    return fnd::paths::dataRoot() + QStringLiteral("/Library/statuses");
 }
 
 QString QXGraphicalStatusController::imagePathForName(const QString& name)
 {
-    return pathForStorageDirectory() + QLatin1Char('/') + md5(name);
+    // Reading makes no folder: only a stored status does.
+    return storageDirectory() + QLatin1Char('/') + md5(name);
 }
 
 ui::Image QXGraphicalStatusController::graphicalStatusWithNameAndListener(
@@ -135,6 +141,7 @@ void QXGraphicalStatusController::downloadDidEnd(const QString& key, const QByte
     const QString name = names_.value(key);
     const ui::Image image = extractImageFromZipDataForName(*body, name);
     const QString path = imagePathForName(name);
+    pathForStorageDirectory();
     if (image) {
         QByteArray png;
         QBuffer buffer(&png);

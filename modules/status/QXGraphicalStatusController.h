@@ -61,6 +61,7 @@ public:
     // The download address of a status: the add-ons base, "/newuserbar/get/id/" and the name
     // percent-escaped as UTF-8.
     QString keyForName(const QString& name) const;
+    // The "statuses" folder in the Library folder, made when missing.
     static QString pathForStorageDirectory();
     static QString imagePathForName(const QString& name);
 
@@ -81,6 +82,7 @@ private:
     void postNotificationsForKey(const QString& key);
     void cleanArraysForKey(const QString& key);
     QString addOnsBase() const;
+    static QString storageDirectory();
 
     QHash<QString, QString> names_;
     QHash<QString, std::shared_ptr<QXImageDownload>> connections_;

@@ -1,6 +1,7 @@
 #include "tests/modules/status/ImagesTestSupport.h"
 
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+#include "modules/status/QXContactExternals.h"
 #include "modules/status/QXGraphicalStatusController.h"
 #include "modules/status/QXImageFiles.h"
 #include "platform/ui/Application.h"
@@ -188,6 +189,36 @@ TEST_F(GraphicalStatusTest, ListenersAreHeldWeaklyAndCanLeave)
     statuses->removeListener(leaving.get());
     waitForDownload("c");
     EXPECT_EQ(log, QStringList{"posted:c"});
+}
+
+TEST_F(GraphicalStatusTest, AContactsUserbarIsItsDescriptionsStatusOnceDownloaded)
+{
+    const auto shared = QXGraphicalStatusController::defaultController();
+    shared->setAddOnsBase(fixture->baseURL().toString());
+    QStringList announced;
+    {
+        QXContactExternals live(500);
+        std::vector<fnd::Observation> observations;
+        for (const QString key : {"userbar", "userbarPresent"})
+            observations.push_back(live.observe(key, {}, [&announced, key](const fnd::KeyValueChange&) { announced << key; }));
+        live.setStatusDescription("party");
+        EXPECT_TRUE(live.userbar().isNull()); // no flag: no userbar, whatever the description
+        EXPECT_EQ(fixture->requests().size(), 0);
+        live.setStatusFlags(0x100);
+        announced.clear();
+        EXPECT_TRUE(live.userbar().isNull());
+        ASSERT_TRUE(qxtest::runUntil([&] { return !shared->isDownloading("party"); }));
+        EXPECT_EQ(announced, (QStringList{"userbar", "userbarPresent"})); // once each, after the change
+        EXPECT_EQ(live.userbar().size(), QSize(31, 16));
+        EXPECT_EQ(live.userbarImage().leftCapWidth(), 10);
+
+        live.setStatusDescription("gone");
+        EXPECT_TRUE(live.userbar().isNull());
+    }
+    // The live data went while its status downloaded: nothing is told to it.
+    ASSERT_TRUE(qxtest::runUntil([&] { return !shared->isDownloading("gone"); }));
+    shared->setAddOnsBase(QString());
+    shared->clearCache();
 }
 
 } // namespace
