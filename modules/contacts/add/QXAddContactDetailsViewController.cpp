@@ -22,6 +22,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardObservation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
@@ -281,28 +282,13 @@ bool QXAddContactDetailsViewController::textFieldShouldBeginEditing(ui::TextFiel
 
 void QXAddContactDetailsViewController::registerForKeyboardNotifications()
 {
-    if (registeredForKeyboardNotifications_)
-        return;
-    registeredForKeyboardNotifications_ = true;
-    auto& center = fnd::NotificationCenter::defaultCenter();
-    std::weak_ptr<QXAddContactDetailsViewController> weak = self();
-    keyboardWillShowObservation_ = fnd::ObserverRegistration(
-        center, center.addObserver(ui::KeyboardWillShowNotification, nullptr, [weak](const fnd::Notification& n) {
-            if (const auto strong = weak.lock())
-                strong->keyboardWillShow(n);
-        }));
-    keyboardWillHideObservation_ = fnd::ObserverRegistration(
-        center, center.addObserver(ui::KeyboardWillHideNotification, nullptr, [weak](const fnd::Notification& n) {
-            if (const auto strong = weak.lock())
-                strong->keyboardWillHide(n);
-        }));
+    keyboardObservation_.start(self(), &QXAddContactDetailsViewController::keyboardWillShow,
+                               &QXAddContactDetailsViewController::keyboardWillHide);
 }
 
 void QXAddContactDetailsViewController::unregisterForKeyboardNotifications()
 {
-    registeredForKeyboardNotifications_ = false;
-    keyboardWillShowObservation_.reset();
-    keyboardWillHideObservation_.reset();
+    keyboardObservation_.stop();
 }
 
 void QXAddContactDetailsViewController::keyboardWillShow(const fnd::Notification& notification)

@@ -4,6 +4,7 @@
 #include "modules/contacts/directory/QXPubDirAPIContact.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/KeyboardObservation.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -91,9 +92,7 @@ private:
     ui::TextField* emailTextField_ = nullptr;
     ui::TextField* wwwTextField_ = nullptr;
     ui::TextField* editingTextField_ = nullptr;
-    bool registeredForKeyboardNotifications_ = false;
-    fnd::ObserverRegistration keyboardWillShowObservation_;
-    fnd::ObserverRegistration keyboardWillHideObservation_;
+    ui::KeyboardObservation keyboardObservation_;
     fnd::ObserverRegistration imageDownloadedObservation_;
     std::shared_ptr<QXImageFetcherInterface> fetcher_;
 };

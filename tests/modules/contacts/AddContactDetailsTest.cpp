@@ -4,7 +4,9 @@
 
 #include "Framework/QXFramework/QXAvatarView/QXAvatarImageView.h"
 #include "Framework/QXFramework/QXAvatarView/QXImageFetcherInterface.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 
 namespace contacts_test {
 namespace {
@@ -77,6 +79,25 @@ TEST_F(AddContactDetailsTest, APersonOfANumberAloneShowsTheNumberEverywhere)
     EXPECT_EQ(form->wwwTextField()->keyboardType(), ui::KeyboardType::URL);
     EXPECT_TRUE(form->textFieldShouldBeginEditing(form->emailTextField()));
     EXPECT_EQ(form->editingTextField(), form->emailTextField());
+}
+
+TEST_F(AddContactDetailsTest, TheFormShrinksAboveTheKeyboardWhileOnScreen)
+{
+    show(QXPubDirAPIContact::initWithUin(4321));
+    const QRectF full = form->view()->bounds();
+    const QRectF keyboard = form->view()->convertRectToView(QRectF(0, full.height() - 216, full.width(), 216), nullptr);
+    const auto post = [&](const QString& name) {
+        fnd::NotificationCenter::defaultCenter().post(name, nullptr, {{ui::KeyboardFrameEndUserInfoKey, keyboard}});
+    };
+    post(ui::KeyboardWillShowNotification);
+    EXPECT_EQ(form->innerScrollView()->frame(), QRectF(0, 0, full.width(), full.height() - 216));
+    post(ui::KeyboardWillHideNotification);
+    EXPECT_EQ(form->innerScrollView()->frame(), full);
+
+    // Off screen the form no longer follows the keyboard.
+    form->viewWillDisappear(false);
+    post(ui::KeyboardWillShowNotification);
+    EXPECT_EQ(form->innerScrollView()->frame(), full);
 }
 
 TEST_F(AddContactDetailsTest, DodajStoresWhatTheFieldsHoldAndTellsTheServerAndTheOpener)
