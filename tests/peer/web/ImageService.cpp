@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <zlib.h>
+
 namespace peer {
 
 QByteArray ImageService::png(int width, int height, QRgb colour)
@@ -33,11 +35,14 @@ QByteArray jpeg(int width, int height)
     return bytes;
 }
 
-// A PNG header with a zero width: no decoder takes it.
+// A PNG whose header says zero width, its checksum made right: only the width is wrong.
 QByteArray zeroWidthPng()
 {
     QByteArray bytes = ImageService::png(1, 16);
     bytes[16] = bytes[17] = bytes[18] = bytes[19] = 0; // the IHDR width
+    const quint32 crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17); // type and data
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
     return bytes;
 }
 
