@@ -19,20 +19,24 @@ void qxPrepareSubsystems()
     QXContextMutable::setMemberMakers(makers);
 }
 
+std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                                         const QString& title, const QString& backTitle,
+                                                         std::weak_ptr<QXWebViewControllerDelegate> delegate)
+{
+    auto page = std::make_shared<QXWebViewController>(context, url, title);
+    page->setForceBackButton(true);
+    page->setForceHideRightButton(true);
+    page->setNavigationBarVisible(true);
+    page->setBackButtonTitle(backTitle);
+    page->setDelegate(std::move(delegate));
+    page->setThemeEnabled(false);
+    return page;
+}
+
 std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate()
 {
     auto delegate = std::make_shared<QXAppDelegate>();
     delegate->setNeighbours(std::make_shared<QXDesktopNeighbours>());
-    delegate->setAccountPageMaker([](const std::shared_ptr<QXContextMutable>& context, const QUrl& url, const QString& title,
-                                     const QString& backTitle, std::weak_ptr<QXWebViewControllerDelegate> pageDelegate) {
-        auto page = std::make_shared<QXWebViewController>(context, url, title);
-        page->setForceBackButton(true);
-        page->setForceHideRightButton(true);
-        page->setNavigationBarVisible(true);
-        page->setBackButtonTitle(backTitle);
-        page->setDelegate(std::move(pageDelegate));
-        page->setThemeEnabled(false);
-        return std::static_pointer_cast<ui::ViewController>(page);
-    });
+    delegate->setAccountPageMaker(qxDesktopAccountPage);
     return delegate;
 }

@@ -2,10 +2,24 @@
 
 #include <memory>
 
+#include <QString>
+#include <QUrl>
+
 class QXAppDelegate;
+class QXContextMutable;
+class QXWebViewControllerDelegate;
+
+namespace ui {
+class ViewController;
+} // namespace ui
 
 // What the desktop client sets up before its delegate launches: the members the upper
 // subsystems make for each profile context, the records they keep in the profile stores, the
 // drawing of navigation bars, and the delegate with its neighbours and account pages.
 void qxPrepareSubsystems();
 std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate();
+// An account page: a web screen with its bar, a back button titled `backTitle` that closes it
+// and tells `delegate`, and the theme off.
+std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                                         const QString& title, const QString& backTitle,
+                                                         std::weak_ptr<QXWebViewControllerDelegate> delegate);

@@ -190,13 +190,14 @@ protected:
     }
 
     // A new configuration revision each time, so that a running client takes it.
-    void setRevisions(const QString& minimal, const QString& recommended)
+    void setRevisions(const QString& minimal, const QString& recommended, const QString& current = QStringLiteral("0"))
     {
         configurationService.setRevision(++configurationRevision);
         configurationService.setAPIEntry(
             QStringLiteral("minfo"),
             QJsonObject{{QStringLiteral("version"), QJsonObject{{QStringLiteral("minimal"), minimal},
                                                                  {QStringLiteral("recommended"), recommended},
+                                                                 {QStringLiteral("current"), current},
                                                                  {QStringLiteral("url"), QStringLiteral("https://store.example/qx")}}}});
     }
 

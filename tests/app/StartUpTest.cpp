@@ -136,6 +136,38 @@ TEST_F(StartUpTest, BelowTheMinimalRevisionRefusingLogsOutAndShowsTheLoginScreen
     EXPECT_NE(delegate->loginViewController(), nullptr);
 }
 
+TEST_F(StartUpTest, AGameNeedingANewerVersionOffersTheStoreOnlyWhenThereIsOne)
+{
+    const struct {
+        const char* current;
+        QStringList buttons;
+        const char* begins;
+    } cases[] = {
+        {"351", {QStringLiteral("Anuluj"), QStringLiteral("Pobierz")}, "Twoja wersja komunikatora nie obsługuje tej gry. Zainstaluj"},
+        {"350", {QStringLiteral("Anuluj")}, "Twoja wersja komunikatora nie obsługuje tej gry. Skorzystaj"},
+    };
+    for (const auto& c : cases) {
+        setRevisions(QStringLiteral("0"), QStringLiteral("0"), QString::fromLatin1(c.current));
+        QFile::remove(cachePath());
+        launch(QStringLiteral("20104.350"));
+        delegate->gameIsNotSupported();
+        ui::AlertView* alert = alertWithTag(QXAppDelegate::kTagGameNotSupported);
+        ASSERT_NE(alert, nullptr) << c.current;
+        QStringList buttons;
+        for (qsizetype i = 0; i < alert->numberOfButtons(); ++i)
+            buttons << alert->buttonTitleAtIndex(i);
+        EXPECT_EQ(buttons, c.buttons) << c.current;
+        EXPECT_TRUE(alert->message().startsWith(QString::fromUtf8(c.begins))) << c.current;
+        EXPECT_TRUE(alert->message().endsWith(delegate->settings().serviceWebAddress + QLatin1Char('.'))) << c.current;
+        if (c.buttons.size() == 2) {
+            press(alert, QStringLiteral("Pobierz"));
+            EXPECT_EQ(opened, QStringList{QStringLiteral("https://store.example/qx")});
+        }
+        dismissAlerts();
+        quit();
+    }
+}
+
 TEST_F(StartUpTest, TheIndicatorCountNeverGoesBelowZero)
 {
     launch();
