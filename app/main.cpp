@@ -115,6 +115,9 @@ int run(int argc, char** argv)
     delegate->setWindow(window.get());
     ui::Application& application = ui::Application::sharedApplication();
     application.setDelegate(delegate);
+    // A minimised desktop client stays online: its time in the background has no end that
+    // matters (ten years).
+    application.setBackgroundTimeBudget(10.0 * 365 * 24 * 3600);
 
     links.listen([delegate](const QUrl& link) {
         // A bare "qx:" only brings the client up.
