@@ -46,32 +46,6 @@ TEST_F(NotificationsTest, WhileInactiveADesktopNotificationReopensItsModuleURL)
     EXPECT_EQ(center().scheduledLocalNotifications().size(), 1u);
 }
 
-TEST_F(NotificationsTest, DoNotDisturbCountsSilently)
-{
-    profile->loginByAppWithStatusCode(33);
-    serverAcceptsLogin();
-    for (const qint32 code : {33, 34}) {
-        SCOPED_TRACE(code);
-        setStored(code);
-        ASSERT_EQ(profile->statusCode(), code);
-        application.becomeActive();
-        center().addNotification(chat(2001, QStringLiteral("Ala")));
-        application.enterBackground();
-        auto vibrating = chat(2001, QStringLiteral("Ala"));
-        vibrating.vibration = true;
-        center().addNotification(vibrating);
-    }
-    EXPECT_EQ(records(), QStringList{"qx-chats:/chat?chat_interlocutors=2001 4"});
-    EXPECT_TRUE(heard().isEmpty());
-    EXPECT_TRUE(presenter->shown.empty());
-
-    // Back to available: heard again.
-    setStored(2);
-    application.becomeActive();
-    center().addNotification(chat(2001, QStringLiteral("Ala")));
-    EXPECT_EQ(heard(), QStringList{"sound msg_snd.wav"});
-}
-
 TEST_F(NotificationsTest, AServerNotificationInTheBackgroundShowsItsBodyAndOpensTheRecentList)
 {
     const auto serverNotification = QXNotification::notificationWithSchemeUrlAndDescription(
@@ -113,8 +87,9 @@ TEST_F(NotificationsTest, BeforeSystemFiveOneDesktopNotificationPerModuleIsKept)
         for (const auto& [identity, kept] : center().scheduledLocalNotifications()) {
             if (kept->userInfo().value("scheme") == QVariant("qx-chats")) {
                 ++chats;
-                if (c.keptChats == 1)
+                if (c.keptChats == 1) {
                     EXPECT_EQ(kept->alertBody(), QStringLiteral("Ola")) << "the newer one stays";
+                }
             }
         }
         EXPECT_EQ(chats, c.keptChats);

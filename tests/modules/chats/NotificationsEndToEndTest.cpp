@@ -70,5 +70,31 @@ TEST_F(NotificationsEndToEndTest, ServerEventsMatchingARuleAreCountedOrAlerted)
     EXPECT_EQ(records(), QStringList{"qx-life:/wall 2"});
 }
 
+TEST_F(NotificationsEndToEndTest, DoNotDisturbCountsSilently)
+{
+    profile->loginByAppWithStatusCode(33);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    for (const qint32 code : {33, 34}) {
+        SCOPED_TRACE(code);
+        setStored(code);
+        ASSERT_EQ(profile->statusCode(), code);
+        application.becomeActive();
+        center().addNotification(chat(2001, QStringLiteral("Ala")));
+        application.enterBackground();
+        auto vibrating = chat(2001, QStringLiteral("Ala"));
+        vibrating.vibration = true;
+        center().addNotification(vibrating);
+    }
+    EXPECT_EQ(records(), QStringList{"qx-chats:/chat?chat_interlocutors=2001 4"});
+    EXPECT_TRUE(heard().isEmpty());
+    EXPECT_TRUE(presenter->shown.empty());
+
+    // Back to available: heard again.
+    setStored(2);
+    application.becomeActive();
+    center().addNotification(chat(2001, QStringLiteral("Ala")));
+    EXPECT_EQ(heard(), QStringList{"sound msg_snd.wav"});
+}
+
 } // namespace
 } // namespace notifications_test
