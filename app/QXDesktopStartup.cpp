@@ -4,6 +4,7 @@
 #include "accounts/QXContextMutable.h"
 #include "app/QXDesktopNeighbours.h"
 #include "modules/chats/QXChatsDataModel.h"
+#include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "resources/QXResources.h"
 #include "shell/QXAppDelegate.h"
@@ -16,6 +17,7 @@ void qxPrepareSubsystems()
     QXChatsDataModel::registerInProfileStore();
     QXContextMemberMakers makers = QXContextMutable::memberMakers();
     makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
+    QXNotificationCenter::registerMemberMaker(makers);
     QXContextMutable::setMemberMakers(makers);
 }
 
