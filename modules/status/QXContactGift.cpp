@@ -16,7 +16,7 @@ QXContactGift::QXContactGift(qint64 uin, QByteArray xmlData) : uin_(uin), xmlDat
 
 QXContactGift::~QXContactGift()
 {
-    if (const auto controller = imageController())
+    if (const auto controller = askedController_.lock())
         controller->unregisterListener(this);
 }
 
@@ -56,8 +56,9 @@ std::shared_ptr<QXImageController> QXContactGift::imageController() const
 
 void QXContactGift::setImageController(std::shared_ptr<QXImageController> controller)
 {
-    if (const auto previous = imageController())
+    if (const auto previous = askedController_.lock())
         previous->unregisterListener(this);
+    imageRequested_ = false;
     imageController_ = controller;
     usesSharedController_ = false;
 }
@@ -69,6 +70,7 @@ ui::Image QXContactGift::image()
     const auto controller = imageController();
     if (!controller || imageURL_.isEmpty() || imageRequested_)
         return {};
+    askedController_ = controller;
     const ui::Image picture = controller->imageForURLHiResURL(imageURL_, retinaImageURL(), this);
     // A picture that is neither cached nor being fetched (no web address) is never told of.
     imageRequested_ = !picture && controller->fetcherForKey(QXImageControllerRequestDesc(imageURL_, retinaImageURL()).key());

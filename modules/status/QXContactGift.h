@@ -69,6 +69,9 @@ private:
     QPointF offset_;
     ui::Image givenImage_;
     std::weak_ptr<QXImageController> imageController_;
+    // The controller last asked, to leave on destruction without reaching for the shared one
+    // (which may already be gone when the process ends).
+    std::weak_ptr<QXImageController> askedController_;
     bool usesSharedController_ = true;
     // Asked and not yet told: asking again would only add a second callback.
     bool imageRequested_ = false;
