@@ -2,3 +2,7 @@
 # finders, unread counts, and a chat's messages in order with their authors.
 qx_benchmark(bench_chats_store SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chats/BenchChatsStore.cpp
              DEPS qx_chats SQLite::SQLite3 Qt6::Widgets)
+
+# Incoming texts through the messages controller against raw SQLite on both store files.
+qx_benchmark(bench_chats_incoming SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chats/BenchChatsIncoming.cpp
+             DEPS qx_chats SQLite::SQLite3 Qt6::Widgets)

@@ -15,6 +15,7 @@
 #include "modules/contacts/QXContactsManager.h"
 
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXNotificationModel.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Paths.h"
@@ -25,6 +26,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -193,6 +196,7 @@ void QXMessagesController::
     if (!message)
         return;
     chat->appendMessage(message);
+    keepRecentChat(chat);
     saveStore();
     createNotificationWithMessageSoundAndVibrate(message, shouldSoundAndVibrateForMessageInChat(*message, chat, fromQXNumber));
 }
@@ -247,6 +251,17 @@ void QXMessagesController::clientDidReceiveForwardedMessageReadOfType(QXClient&,
     if (const auto center = context->notificationCenter())
         center->removeNotificationWithURL(notificationURLForChat(*chat));
     chat->setHasNewMessages(false);
+}
+
+void QXMessagesController::keepRecentChat(const std::shared_ptr<QXChatsChat>& chat)
+{
+    constexpr std::size_t kKept = 128;
+    const auto found = std::find(recentChats_.begin(), recentChats_.end(), chat);
+    if (found != recentChats_.end())
+        recentChats_.erase(found);
+    else if (recentChats_.size() == kKept)
+        recentChats_.erase(recentChats_.begin());
+    recentChats_.push_back(chat);
 }
 
 // ---- Notifications ----
@@ -346,6 +361,7 @@ void QXMessagesController::addChatNotification(const QUrl& url, const QString& d
     const bool vibration = soundAndVibrate && preferences && preferences->isVibrationEnabled();
     center->addNotification(QXNotification::initWithSchemeUrlAndDescriptionSoundFileVibration(
         kChatsScheme, url, description, sound ? kMessageSoundFile : QString(), vibration));
+    chatRecords_ = center->notificationModelsWithScheme(kChatsScheme);
 }
 
 QUrl QXMessagesController::notificationURLForChat(const QXChatsChat& chat)

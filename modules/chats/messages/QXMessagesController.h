@@ -24,6 +24,7 @@ class QXConference;
 class QXContextMutable;
 class QXEmbeddedImageAssembler;
 class QXInvitationsAPI;
+class QXNotificationModel;
 class QXServerNotificationsController;
 
 // The profile's receiver of the session's events: it turns a text from another user into a
@@ -144,4 +145,11 @@ private:
     quint32 exportedChatsEnd_ = 0;
     bool fullInfoDumpCompleted_ = false;
     std::unique_ptr<QXEmbeddedImageAssembler> imageAssembler_;
+    // The chats texts arrived in lately, kept loaded (with their in-memory marks) so the next
+    // text of a conversation finds them in memory; the oldest goes first.
+    std::vector<std::shared_ptr<QXChatsChat>> recentChats_;
+    void keepRecentChat(const std::shared_ptr<QXChatsChat>& chat);
+    // The chats' notification records, kept loaded: each new text looks its record up by URL
+    // among them.
+    std::vector<std::shared_ptr<QXNotificationModel>> chatRecords_;
 };
