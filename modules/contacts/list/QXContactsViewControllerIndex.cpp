@@ -6,6 +6,7 @@
 #include "modules/contacts/list/QXContactListAvatars.h"
 #include "modules/contacts/list/QXContactRowDescriptions.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
+#include "modules/contacts/list/QXContactsSorting.h"
 
 #include "shell/QXAdView.h"
 #include "shell/QXModuleController.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/StringDrawing.h"
 #include "platform/ui/TableView.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
 
 #include <algorithm>
@@ -151,13 +153,15 @@ void QXContactsViewControllerIndex::setContactsWith(const std::vector<Contact>& 
 {
     resetContacts();
     for (const Contact& contact : contacts) {
+        // The attribute caches are not dropped here: the manager reloads them after every
+        // import and every local change writes through them, and reading thousands of
+        // contacts back from the store would cost more than the whole rest of the fill.
         if (!contact || !contact->uin())
             continue;
-        contact->clearAttributesCache();
         contacts_.push_back(contact);
         observeContact(contact);
     }
-    std::stable_sort(contacts_.begin(), contacts_.end(), [](const Contact& a, const Contact& b) { return a->compare(*b) < 0; });
+    QXSortContactsByCompare(contacts_);
     if (tableView_)
         tableView_->reloadData();
 }
@@ -286,7 +290,7 @@ void QXContactsViewControllerIndex::armMoveContactsTimer()
 void QXContactsViewControllerIndex::moveContactsOnTimer(fnd::Timer&)
 {
     if (isViewLoaded() && view()->window()) {
-        std::stable_sort(contacts_.begin(), contacts_.end(), [](const Contact& a, const Contact& b) { return a->compare(*b) < 0; });
+        QXSortContactsByCompare(contacts_);
         if (tableView_)
             tableView_->reloadData();
     }
@@ -515,8 +519,13 @@ qreal QXContactsViewControllerIndex::tableViewHeightForRowAtIndexPath(ui::TableV
         const ui::Font font = ui::Font::systemFontOfSize(11);
         const qreal line = qxLineHeight(font);
         const qreal avatarSpace = (contact->gift() || version != 0) ? 100 : 40;
+        const qreal width = tableView->bounds().width() - 40 - avatarSpace;
+        // Every row is asked for when the table lays out: a description that fits on one line
+        // is told by its advance, without laying the text out.
+        if (QFontMetricsF(font.qFont()).horizontalAdvance(description) <= width && !description.contains(QLatin1Char('\n')))
+            return 47;
         const qreal measured = ui::sizeWithFontConstrainedToSizeLineBreakMode(
-                                   description, font, QSizeF(tableView->bounds().width() - 40 - avatarSpace, 1e9),
+                                   description, font, QSizeF(width, 1e9),
                                    ui::LineBreakMode::WordWrap)
                                    .height();
         if (measured < 2 * line)

@@ -3,6 +3,7 @@
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/list/QXContactsListTableViewCell.h"
+#include "modules/contacts/list/QXContactsSorting.h"
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
@@ -119,7 +120,7 @@ void QXModuleContactListController::loadContacts()
     if (!manager)
         return;
     auto contacts = manager->contacts();
-    std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& a, const Contact& b) { return a->compare(*b) < 0; });
+    QXSortContactsByCompare(contacts);
     contactsArray_.insert(contactsArray_.end(), contacts.begin(), contacts.end());
     if (!contactsArray_.empty()) {
         buildSections();
