@@ -5,6 +5,9 @@
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsModuleApplication.h"
 #include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/QXChatsScreenAnswers.h"
+
+#include "shell/QXModuleViewController.h"
 
 namespace messages_test {
 namespace {
@@ -198,6 +201,40 @@ TEST_F(ChatsModuleTest, AnEdiscTicketRewritesOnlyTheLinksThatCarryTheTemporaryId
             EXPECT_EQ(stored[i]->attachments().size(), cases[i].attachments);
     }
     EXPECT_FALSE(store()->hasChanges());
+}
+
+// The screen on top of the module as the recent list and the chat screen answer it.
+class AnsweringScreen : public QXModuleViewController, public QXChatsScreenAnswers {
+    QX_CLASS_NAME("QXChatsViewControllerAnswering")
+public:
+    using QXModuleViewController::QXModuleViewController;
+    void clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient&, qint32 number, qint32 count) override
+    {
+        heard << QStringLiteral("typing %1 %2").arg(number).arg(count);
+    }
+    void resetHasNewMessagesTimerForChat(const std::shared_ptr<QXChatsChat>& chat) override
+    {
+        heard << QStringLiteral("reset %1 unread %2").arg(QXChatsQXInterlocutor::qxNumbersAsStringWithInterlocutors(chat->interlocutors())).arg(chat->unreadMessagesCount());
+    }
+    QStringList heard;
+};
+
+TEST_F(ChatsModuleTest, IncomingTextsReachTheTopScreenAfterTheyAreStoredAndALostNetworkClearsTyping)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    const auto screen = std::make_shared<AnsweringScreen>(context);
+    module->pushViewControllerAnimated(screen, false);
+    ASSERT_EQ(module->topViewController(), screen);
+
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("hej"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !screen->heard.isEmpty(); }));
+    // The messages controller came first: the chat already holds the text.
+    EXPECT_EQ(screen->heard, QStringList({QStringLiteral("reset %1 unread 1").arg(kAla)}));
+
+    reachability->setStatus(net::NetworkStatus::NotReachable);
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->heard.size() == 2; }));
+    EXPECT_EQ(screen->heard.last(), QStringLiteral("typing 0 0"));
 }
 
 } // namespace
