@@ -1,0 +1,42 @@
+#pragma once
+
+#include "tests/peer/web/WebServiceFixture.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace peer {
+
+// The web mail on a web-service fixture, under "/mail": a form POST with the right "m_login"
+// and "m_password" sets the sign-in cookie and shows the inbox; a GET with that cookie shows
+// the inbox; anything else shows the sign-in page. The inbox page calls qx.loaded() when its
+// script object exists (the mail screen defines none: a page must show without it) and links
+// to another host and to plain http. Every theme asked for is recorded.
+class MailService {
+public:
+    static inline const QString kPath = QStringLiteral("/mail");
+    static inline const QByteArray kCookieName = "mail_session";
+
+    MailService(WebServiceFixture& fixture, QString number, QString password);
+
+    // The themes of the requests in order ("" when none was asked).
+    const QStringList& themes() const { return themes_; }
+    int formPosts() const { return formPosts_; }
+    int signedInPages() const { return signedInPages_; }
+
+    // The inbox: recognisable by its title.
+    static QByteArray inboxPage();
+    static QByteArray signInPage();
+
+private:
+    WebReply answer(const WebRequest& request);
+
+    QString number_;
+    QString password_;
+    QByteArray session_;
+    QStringList themes_;
+    int formPosts_ = 0;
+    int signedInPages_ = 0;
+};
+
+} // namespace peer
