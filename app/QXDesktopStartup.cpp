@@ -4,8 +4,11 @@
 #include "accounts/QXContextMutable.h"
 #include "app/QXDesktopNeighbours.h"
 #include "modules/chats/QXChatsDataModel.h"
-#include "modules/chats/notifications/QXNotificationCenter.h"
+#include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
+#include "modules/contacts/list/QXContactsModuleController.h"
+#include "modules/status/QXImageServices.h"
+#include "accounts/QXConfigurator.h"
 #include "resources/QXResources.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/web/QXWebViewController.h"
@@ -15,9 +18,17 @@ void qxPrepareSubsystems()
     qxInitResources();
     qxInstallNavigationBarDrawing();
     QXChatsDataModel::registerInProfileStore();
+    // The modules with screens so far; the chats module waits for its chat screen.
+    registerContactsModule();
+    qxRegisterImageServices([] {
+        const auto delegate = QXAppDelegate::sharedAppDelegate();
+        const auto& context = delegate ? delegate->currentContext() : nullptr;
+        const auto configurator = context ? context->configurator() : nullptr;
+        return configurator ? configurator->avatarsDownloadServer() : QString();
+    });
     QXContextMemberMakers makers = QXContextMutable::memberMakers();
     makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
-    QXNotificationCenter::registerMemberMaker(makers);
+    QXMessagesController::registerMemberMaker(makers);
     QXContextMutable::setMemberMakers(makers);
 }
 

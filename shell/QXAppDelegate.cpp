@@ -6,6 +6,7 @@
 #include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextManager.h"
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXNotificationRecords.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
@@ -292,8 +293,8 @@ void QXAppDelegate::setApplicationIconBadgeNumber(ui::Application* application)
 {
     if (!application)
         return;
-    application->setApplicationIconBadgeNumber(loginViewController_ ? 0
-                                                                    : neighbours_->notificationCountForAppInstalledModules(context_));
+    const auto records = context_ && !loginViewController_ ? context_->notificationRecords() : nullptr;
+    application->setApplicationIconBadgeNumber(records ? records->countForAppInstalledModules() : 0);
 }
 
 void QXAppDelegate::showAlert(const QString& title, const QString& message, const QString& cancel,

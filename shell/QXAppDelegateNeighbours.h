@@ -23,8 +23,6 @@ public:
     // The chat screen's URL with one interlocutor and, when not empty, a message put into the
     // input field, never sent. An empty URL when no chats module is there.
     virtual QUrl chatURLWithInterlocutorAndMessage(qint64 /*number*/, const QString& /*message*/) { return {}; }
-    // The number of notifications of the modules installed in the application.
-    virtual int notificationCountForAppInstalledModules(const std::shared_ptr<QXContextMutable>&) { return 0; }
     // The stored chats are exported to the online archive (without forcing).
     virtual void exportToOnlineArchive(const std::shared_ptr<QXContextMutable>&) {}
 

@@ -93,16 +93,13 @@ public:
     using LoggingScreen::LoggingScreen;
 };
 
+// Registered anew by each test: a test of the desktop wiring registers the real modules.
 inline void registerStandInModules()
 {
-    static const bool registered = [] {
-        QXModuleController::registerModuleController<ChatsModule>();
-        QXModuleViewController::registerModuleViewController<ChatsChat>();
-        QXModuleController::registerModuleController<ContactsModule>();
-        QXModuleViewController::registerModuleViewController<ContactsIndex>();
-        return true;
-    }();
-    (void)registered;
+    QXModuleController::registerModuleController<ChatsModule>();
+    QXModuleViewController::registerModuleViewController<ChatsChat>();
+    QXModuleController::registerModuleController<ContactsModule>();
+    QXModuleViewController::registerModuleViewController<ContactsIndex>();
 }
 
 // The neighbours as stand-ins: chat URLs from the chats caller, contacts by number from a set,
