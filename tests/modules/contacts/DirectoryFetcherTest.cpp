@@ -200,3 +200,50 @@ TEST_F(DirectoryFetcherTest, NothingToSendAnswersNo)
 
 } // namespace
 } // namespace contacts_test
+
+namespace contacts_test {
+namespace {
+
+// The queue against the loopback directory's own paging: a name search and a number search
+// for one text, as the search screen makes them.
+class DirectoryPagingTest : public DirectoryTest {};
+
+TEST_F(DirectoryPagingTest, ATextSearchPagesThroughTheDirectory)
+{
+    directory.setPageSize(10);
+    for (int i = 0; i < 25; ++i)
+        directory.addPerson(QString::number(5000 + i), {{QStringLiteral("label"), QStringLiteral("Ala %1").arg(i)},
+                                                         {QStringLiteral("city"), QStringLiteral("Łódź")}});
+    directory.addPerson(QStringLiteral("777"), {{QStringLiteral("label"), QStringLiteral("Bolek")}});
+    auto recorder = std::make_shared<RecordingFetcherDelegate>();
+    auto fetcher = QXPubDirFetcher::initWithContext(context);
+    fetcher->setDelegate(recorder);
+    fetcher->clearQueriesQueue();
+    fetcher->addQueryToQueue({{QStringLiteral("any"), QStringLiteral("ala")}});
+    fetcher->addQueryToQueue({{QStringLiteral("uin"), QStringLiteral("777")}});
+
+    const auto pass = [&](bool start) {
+        const std::size_t before = recorder->passes.size();
+        EXPECT_TRUE(start ? fetcher->startFetch() : fetcher->continueFetch());
+        EXPECT_TRUE(qxtest::runUntil([&] { return recorder->passes.size() > before || !recorder->failures.empty(); }));
+        return recorder->passes.empty() ? Pass() : recorder->passes.back();
+    };
+    Pass first = pass(true);
+    EXPECT_EQ(first.numbers.size(), 11);
+    EXPECT_EQ(first.numbers.first(), 5000);
+    EXPECT_EQ(first.numbers.last(), 777);
+    EXPECT_TRUE(first.more);
+    Pass second = pass(false);
+    EXPECT_EQ(second.numbers.size(), 10);
+    EXPECT_EQ(second.numbers.first(), 5010);
+    EXPECT_TRUE(second.more);
+    Pass last = pass(false);
+    EXPECT_EQ(last.numbers.size(), 5);
+    EXPECT_EQ(last.numbers.last(), 5024);
+    EXPECT_FALSE(last.more);
+    EXPECT_TRUE(recorder->failures.empty());
+    fetcher->clearQueriesQueue();
+}
+
+} // namespace
+} // namespace contacts_test
