@@ -7,6 +7,7 @@
 #include "shell/QXModuleHost.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
@@ -48,7 +49,7 @@ QString QXContactsModuleController::moduleActionBarTitle() const
 void QXContactsModuleController::moduleActivated()
 {
     QXModuleController::moduleActivated();
-    auto* bar = new ui::View(QRectF(0, 0, 360, 44));
+    auto* bar = new QXShadowViewWithState(QRectF(0, 0, 360, 44));
     bar->setBackgroundColor(ui::Color::colorWithRedGreenBlueAlpha(223 / 255.0, 223 / 255.0, 223 / 255.0, 1));
     viewBar_ = bar;
     setStatusBarAutohide(false);

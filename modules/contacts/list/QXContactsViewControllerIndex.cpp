@@ -109,6 +109,7 @@ QXContactsViewControllerIndex::QXContactsViewControllerIndex(std::shared_ptr<QXC
 QXContactsViewControllerIndex::~QXContactsViewControllerIndex()
 {
     registrations_.clear();
+    adFrameObservation_.reset();
     contactsObservation_.reset();
     dataReadyObservation_.reset();
     resetContacts();
@@ -413,6 +414,14 @@ void QXContactsViewControllerIndex::viewDidLoad()
     if (const auto root = host())
         lastHeaderStateWasVisible_ = root->isTheNavigationBarVisible();
     loadAdViewAtLocationWithSize(2, QSizeF(kMainViewWidth, kMainViewHeight));
+    if (QXAdView* ad = adView()) {
+        QPointer<QXAdView> watched(ad);
+        adFrameObservation_ = ad->observe(QStringLiteral("frame"), fnd::ObservingOption::New, [this, watched](const fnd::KeyValueChange&) {
+            if (watched && tableView_ && tableView_->superview())
+                adViewFrameChanged(watched->superview() ? watched->superview()->convertRectToView(watched->frame(), tableView_->superview())
+                                                        : watched->frame());
+        });
+    }
 }
 
 void QXContactsViewControllerIndex::viewWillAppear(bool animated)

@@ -171,5 +171,6 @@ private:
     std::shared_ptr<fnd::Timer> searchPauseTimer_;
     fnd::Observation contactsObservation_;
     fnd::Observation dataReadyObservation_;
+    fnd::Observation adFrameObservation_;
     std::vector<fnd::ObserverRegistration> registrations_;
 };

@@ -4,6 +4,8 @@
 
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 
+#include "shell/QXAdView.h"
+
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
@@ -210,6 +212,34 @@ TEST_F(ContactListScreenTest, ListDump)
     advance(2.0);
     ui::TestDriver::layout();
     qxtest::expectViewOutline(screen->view(), QStringLiteral("contact_list"));
+}
+
+// Stands in for the ads subsystem's banner.
+class StandInAd : public QXAdView {
+public:
+    StandInAd() : QXAdView(QRectF(0, 0, 320, 50), 2) {}
+};
+
+class ContactListAdTest : public ContactListTest {
+protected:
+    void TearDown() override
+    {
+        QXAdView::setMaker(nullptr);
+        ContactListTest::TearDown();
+    }
+};
+
+TEST_F(ContactListAdTest, ABannerAtTheBottomGivesTheTableABottomInsetOfItsHeight)
+{
+    QXAdView::setMaker([](const QVariantMap&, int, ui::InterfaceOrientation, QXModuleController*) { return new StandInAd(); });
+    showList();
+    QXAdView* ad = screen->adView();
+    ASSERT_TRUE(ad);
+    const QRectF table = screen->tableView()->frame();
+    ad->setFrame(QRectF(0, table.bottom() - 50, 320, 50));
+    EXPECT_EQ(screen->tableView()->contentInset().bottom, 50);
+    ad->setFrame(QRectF(0, table.bottom(), 320, 50));
+    EXPECT_EQ(screen->tableView()->contentInset().bottom, 0);
 }
 
 class EmptyContactListTest : public ContactListTest {};
