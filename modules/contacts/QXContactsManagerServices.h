@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/contacts/list/QXContactListAvatars.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -28,11 +30,17 @@ public:
     virtual void enableContactRemovalObserving() {}
     // The invitations list drops the user's invitations of the type ("game", "preGame").
     virtual void removeInvitationWithUserIdAndType(const QString& /*userId*/, const QString& /*type*/) {}
-    // The avatar manager's version for a number text (0: no avatar).
-    virtual quint32 avatarVersionForUin(const QString& /*uin*/) { return 0; }
-    virtual void setAvatarVersionTimestampForUin(quint32 /*version*/, const QDateTime& /*timestamp*/,
-                                                 const QString& /*uin*/)
+    // The avatar manager's version for a number text (0: no avatar); by default the installed
+    // avatar look-up's.
+    virtual quint32 avatarVersionForUin(const QString& uin)
     {
+        const auto avatars = QXContactListAvatars::shared();
+        return avatars ? avatars->avatarVersionForUin(uin) : 0;
+    }
+    virtual void setAvatarVersionTimestampForUin(quint32 version, const QDateTime& timestamp, const QString& uin)
+    {
+        if (const auto avatars = QXContactListAvatars::shared())
+            avatars->setAvatarVersionTimestampForUin(version, timestamp, uin);
     }
     // The gift of the profile's own number.
     virtual void setUserGift(const std::shared_ptr<QXContactGift>& /*gift*/) {}

@@ -37,6 +37,16 @@ void QXAvatarManager::install(const std::shared_ptr<QXAvatarManager>& manager)
     });
 }
 
+std::shared_ptr<QXAvatarManager> QXAvatarManager::installOverSharedImageController(std::function<QString()> downloadBase)
+{
+    const auto controller = std::dynamic_pointer_cast<QXImageController>(QXImageControllerInterface::sharedImageController());
+    if (!controller)
+        return nullptr;
+    auto manager = std::make_shared<QXAvatarManager>(controller, std::move(downloadBase));
+    install(manager);
+    return manager;
+}
+
 QString QXAvatarManager::cacheKey(const QString& uin, const QSize& pixels)
 {
     return QStringLiteral("%1/%2x%3").arg(uin).arg(pixels.width()).arg(pixels.height());

@@ -29,6 +29,9 @@ public:
 
     // Becomes the contact screens' avatar look-up and the contacts' picture source.
     static void install(const std::shared_ptr<QXAvatarManager>& manager);
+    // Makes a manager over the shared image controller (none without one) and installs it; the
+    // application calls it once at start-up, after the image services are registered.
+    static std::shared_ptr<QXAvatarManager> installOverSharedImageController(std::function<QString()> downloadBase);
 
     // The number's picture at a size in points, or none: a fetch starts when the number has an
     // avatar (or its version is not known yet) and none of that size is running.
@@ -39,7 +42,7 @@ public:
     quint32 avatarVersionForUin(const QString& uin) override;
     // A new version drops the number's pictures and is announced; version 0 says the number
     // has no avatar.
-    void setAvatarVersionTimestampForUin(quint32 version, const QDateTime& timestamp, const QString& uin);
+    void setAvatarVersionTimestampForUin(quint32 version, const QDateTime& timestamp, const QString& uin) override;
     QDateTime avatarTimestampForUin(const QString& uin) const { return timestamps_.value(uin); }
     // "<base>/<number>/s,<W>x<H>" in pixels (points times the screen scale); empty without a base.
     QString avatarURLForUinSize(const QString& uin, const QSizeF& size) const;

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Image.h"
 
+#include <QDateTime>
 #include <QSizeF>
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
     // The cached picture, or none (a fetch then starts).
     virtual ui::Image avatarForUinSize(const QString& uin, const QSizeF& size) = 0;
     virtual quint32 avatarVersionForUin(const QString& uin) = 0;
+    // What the avatar extended statuses tell of a number (0: no avatar).
+    virtual void setAvatarVersionTimestampForUin(quint32, const QDateTime&, const QString&) {}
     // Where the manager posts its notices, with the number under kQXAvatarManagerNotificationUinKey.
     virtual fnd::NotificationCenter& notificationCenter() = 0;
     virtual void uploadAvatar(const ui::Image&) {}

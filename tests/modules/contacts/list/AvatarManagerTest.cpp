@@ -2,6 +2,7 @@
 // avatar server.
 #include "tests/modules/status/ImagesTestSupport.h"
 
+#include "modules/contacts/QXContactsManagerServices.h"
 #include "modules/contacts/list/QXAvatarManager.h"
 #include "modules/status/QXContactExternals.h"
 #include "modules/status/QXImageController.h"
@@ -105,13 +106,19 @@ TEST_F(AvatarManagerTest, AddressesArePixelsOfTheScreenAndPicturesLiveWhileAProf
 
 TEST_F(AvatarManagerTest, InstalledTheContactsReadTheirPicturesFromTheCache)
 {
+    QXImageControllerInterface::setSharedImageController(nullptr);
+    EXPECT_FALSE(QXAvatarManager::installOverSharedImageController({}));
     QXAvatarManager::install(manager);
     EXPECT_EQ(QXContactListAvatars::shared(), manager);
+    // The contacts manager's services feed the versions of the avatar extended statuses.
+    QXContactsManagerServices().setAvatarVersionTimestampForUin(5, QDateTime::fromSecsSinceEpoch(9), QStringLiteral("4321"));
+    EXPECT_EQ(manager->avatarVersionForUin(QStringLiteral("4321")), 5u);
+    EXPECT_EQ(QXContactsManagerServices().avatarVersionForUin(QStringLiteral("4321")), 5u);
     auto live = std::make_shared<QXContactExternals>(4321);
     live->setAvatarVersion(1);
     EXPECT_TRUE(live->avatar().isNull());
     manager->avatarForUinSize(QStringLiteral("4321"), QSizeF(40, 40));
-    ASSERT_TRUE(waitForNotices(1));
+    ASSERT_TRUE(waitForNotices(2));
     EXPECT_EQ(live->avatar().size(), QSize(40, 40));
 }
 
