@@ -4,6 +4,7 @@
 #include "accounts/QXContextMutable.h"
 #include "app/QXDesktopNeighbours.h"
 #include "modules/chats/QXChatsDataModel.h"
+#include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
@@ -29,6 +30,7 @@ void qxPrepareSubsystems()
     QXContextMemberMakers makers = QXContextMutable::memberMakers();
     makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
     QXMessagesController::registerMemberMaker(makers);
+    QXNotificationCenter::registerMemberMaker(makers);
     QXContextMutable::setMemberMakers(makers);
 }
 
