@@ -196,14 +196,11 @@ BENCHMARK(BM_RawIncoming)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no keychain: nothing here is secret
+    prepareProcess();
     QApplication app(argc, argv);
-    QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.bench.chats.incoming"));
+    prepareStores(QStringLiteral("pl.qx.bench.chats.incoming"));
     // In the foreground, as while the user chats: sounds, no desktop notifications.
     ui::Application::sharedApplication().becomeActive();
-    QXModuleDataModelRegistry::setModules({QXChatsDataModel::moduleDataModelEntry()});
     QXContextMemberMakers makers;
     QXMessagesController::registerMemberMaker(makers);
     QXNotificationCenter::registerMemberMaker(makers);

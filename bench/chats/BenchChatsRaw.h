@@ -9,6 +9,7 @@
 
 #include "accounts/QXContextManager.h"
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXModuleDataModel.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
 #include "accounts/QXRootDataManager.h"
@@ -293,6 +294,21 @@ inline double alternatingRatio(int rounds, const std::function<void()>& prepareS
         b += seconds(raw);
     }
     return b > 0 ? a / b : 0;
+}
+
+// Before the application object: offscreen, and without the keychain (nothing here is secret).
+inline void prepareProcess()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// After it: the root store's keychain item and the chat store's records in every profile.
+inline void prepareStores(const QString& keychainService)
+{
+    QXRootDataManager::setKeychainService(keychainService);
+    QXModuleDataModelRegistry::setModules({QXChatsDataModel::moduleDataModelEntry()});
 }
 
 } // namespace bench_chats

@@ -205,12 +205,9 @@ BENCHMARK(BM_RawAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no keychain: nothing here is secret
+    prepareProcess();
     QApplication app(argc, argv);
-    QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.bench.chats"));
-    QXModuleDataModelRegistry::setModules({QXChatsDataModel::moduleDataModelEntry()});
+    prepareStores(QStringLiteral("pl.qx.bench.chats"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 

@@ -186,6 +186,28 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     }
 }
 
+void MessagesRelay::sendExtendedStatus(std::int32_t to, std::uint32_t number, const QByteArray& name,
+                                       const QByteArray& data, std::uint32_t version)
+{
+    QByteArray body;
+    const auto word = [&body](std::uint32_t value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        body.append(bytes, 4);
+    };
+    word(0); // flags: not the end of a dump
+    word(1); // one user
+    word(number);
+    word(1); // one entry
+    word(std::uint32_t(name.size()));
+    body += name;
+    word(version);
+    word(std::uint32_t(data.size()));
+    body += data;
+    for (IMSession* session : sessionsOf(to))
+        session->send(68, body);
+}
+
 void MessagesRelay::releaseHeldAcks()
 {
     auto held = std::move(heldAcks_);

@@ -80,6 +80,11 @@ public:
     std::size_t heldAcks() const { return heldAcks_.size(); }
     void releaseHeldAcks();
 
+    // An extended status of `number` ("bot", "botCaps", …; packet 68, one entry) sent at once to
+    // every session of `to`.
+    void sendExtendedStatus(std::int32_t to, std::uint32_t number, const QByteArray& name, const QByteArray& data,
+                            std::uint32_t version = 1);
+
     // Bodies as the server writes them.
     static std::string unifiedId(std::int32_t number);
     static QByteArray statusRecord(std::uint32_t number, const Presence& presence);
