@@ -12,6 +12,8 @@
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 
+#include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
+
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Clock.h"
@@ -63,6 +65,9 @@ QXChatsModuleController::~QXChatsModuleController()
     if (const auto& profileContext = context())
         if (const auto client = profileContext->client())
             client->removeDelegate(this);
+    // Signing out ends the module: nothing can acknowledge what still waits.
+    forgetWaitingMessages();
+    dropStatusStrip();
 }
 
 void QXChatsModuleController::registerModule()
@@ -147,6 +152,11 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
 }
 
 void QXChatsModuleController::clientReconnectAttemptOutOf(QXClient&, qint32, qint32)
+{
+    forgetWaitingMessages();
+}
+
+void QXChatsModuleController::forgetWaitingMessages()
 {
     if (waitingMessages_.isEmpty())
         return;
@@ -408,4 +418,85 @@ void QXChatsModuleController::headerWillExpand()
     if (const auto top = topViewController())
         if (top->isViewLoaded())
             top->view()->endEditing(true);
+}
+
+void QXChatsModuleController::backPressed()
+{
+    if (const auto delegate = chatsModuleApplication())
+        delegate->removeModalModuleController(std::static_pointer_cast<QXModuleController>(shared_from_this()));
+}
+
+std::optional<bool> QXChatsModuleController::shouldIgnoreHeaderTap()
+{
+    if (auto* top = dynamic_cast<QXRootViewControllerHeaderLayoutDelegate*>(topViewController().get()))
+        if (const auto answer = top->shouldIgnoreHeaderTap())
+            return answer;
+    return false;
+}
+
+void QXChatsModuleController::willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation,
+                                                                       double duration)
+{
+    if (QXChatsScreenAnswers* answers = topAnswers(); answers && answers->rotatesItself()) {
+        topViewController()->willRotateToInterfaceOrientationDuration(orientation, duration);
+        return;
+    }
+    const auto root = rootScreen_.lock();
+    if (!root)
+        return;
+    const bool landscape = orientation == ui::InterfaceOrientation::LandscapeRight
+        || orientation == ui::InterfaceOrientation::LandscapeLeft;
+    root->setNavigationBarVisibleAndStatusBarVisibleAnimated(!landscape, false, true);
+}
+
+void QXChatsModuleController::viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh)
+{
+    if (auto* top = dynamic_cast<QXRootViewControllerChild*>(topViewController().get()))
+        top->viewWillMoveVerticallyAndResizeBy(dy, dh);
+}
+
+void QXChatsModuleController::setStatusBarVisibleWithView(bool visible, ui::View* view)
+{
+    if (!visible) {
+        setStatusBarView(nullptr);
+        dropStatusStrip();
+        return;
+    }
+    const qreal width = view ? view->frame().width() : 320;
+    auto strip = std::make_unique<QXShadowViewWithState>(QRectF(0, 0, width, 44));
+    strip->setBackgroundColor(QColor::fromRgbF(223 / 255.0, 223 / 255.0, 223 / 255.0, 1));
+    if (view)
+        strip->insertSubviewAtIndex(view, 0);
+    setStatusBarAutohide(true);
+    setStatusBarView(strip.get());
+    // The old strip leaves only once the root screen shows the new one.
+    dropStatusStrip();
+    statusStrip_ = std::move(strip);
+    statusStripContent_ = view;
+}
+
+ui::View* QXChatsModuleController::statusStrip() const
+{
+    return statusStrip_.get();
+}
+
+void QXChatsModuleController::dropStatusStrip()
+{
+    if (!statusStrip_)
+        return;
+    // The carried view belongs to the screen that gave it, not to the strip.
+    if (statusStripContent_ && statusStripContent_->superview() == statusStrip_.get()) {
+        statusStripContent_->removeFromSuperview();
+    }
+    statusStripContent_ = nullptr;
+    statusStrip_.reset();
+}
+
+void QXChatsModuleController::navigationControllerDidShowViewControllerAnimated(ui::NavigationController* navigation,
+                                                                                ui::ViewController* shown, bool animated)
+{
+    QXModuleController::navigationControllerDidShowViewControllerAnimated(navigation, shown, animated);
+    if (viewControllers().size() == 1)
+        if (const auto root = rootScreen_.lock())
+            root->reloadActionBar();
 }

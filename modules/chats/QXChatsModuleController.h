@@ -4,11 +4,13 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/View.h"
 #include "protocol/QXClientDelegate.h"
 #include "shell/QXClassName.h"
 #include "shell/QXModuleController.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <memory>
 
@@ -18,6 +20,7 @@ class QXChatsMessage;
 class QXChatsModuleApplication;
 class QXChatsScreenAnswers;
 class QXRootViewController;
+class QXShadowViewWithState;
 
 // Posted on the default centre with the acknowledged message as object (and payload).
 inline const QString kQXChatsMessageDidEndWaiting = QStringLiteral("kQXChatsMessageDidEndWaiting");
@@ -99,12 +102,24 @@ public:
     void moduleActivated() override;
     void moduleDeactivated() override;
     void back() override;
+    // The module's back button: the application removes this modal module.
+    void backPressed();
     void headerWillExpand() override;
+    std::optional<bool> shouldIgnoreHeaderTap() override;
+    void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
+    void viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh) override;
+    // Shows `view` in the module's grey status strip (44 points high, as wide as the view), or
+    // removes the strip.
+    void setStatusBarVisibleWithView(bool visible, ui::View* view);
+    ui::View* statusStrip() const;
+    void navigationControllerDidShowViewControllerAnimated(ui::NavigationController* navigation, ui::ViewController* shown,
+                                                           bool animated) override;
 
 private:
     QXChatsScreenAnswers* topAnswers() const;
     bool chatScreenOnTop() const;
     void incomingInChat(const std::shared_ptr<QXChatsChat>& chat);
+    void forgetWaitingMessages();
     void saveStore() const;
 
     QHash<qint32, std::shared_ptr<QXChatsMessage>> waitingMessages_;
@@ -113,4 +128,9 @@ private:
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);
     fnd::ObserverRegistration ticketObservation_;
     std::weak_ptr<QXRootViewController> rootScreen_;
+    // The strip stays the module's while the root screen shows it; the view it carries is
+    // handed back to its owner when the strip goes.
+    std::unique_ptr<QXShadowViewWithState> statusStrip_;
+    QPointer<ui::View> statusStripContent_;
+    void dropStatusStrip();
 };

@@ -23,4 +23,8 @@ public:
     virtual void clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient&, qint32 /*number*/, qint32 /*count*/) {}
     virtual void reloadCurrentChatTable() {}
     virtual void resetHasNewMessagesTimerForChat(const std::shared_ptr<QXChatsChat>&) {}
+    // True when the screen lays itself out for a rotation (its view controller's
+    // willRotateToInterfaceOrientationDuration); otherwise the module collapses the header in
+    // landscape and expands it in portrait.
+    virtual bool rotatesItself() const { return false; }
 };

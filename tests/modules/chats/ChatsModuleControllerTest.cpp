@@ -8,6 +8,7 @@
 #include "modules/chats/QXChatsScreenAnswers.h"
 
 #include "shell/QXModuleViewController.h"
+#include "shell/QXRootViewController.h"
 
 namespace messages_test {
 namespace {
@@ -21,6 +22,10 @@ public:
         events << QStringLiteral("pending %1").arg(value);
     }
     void finalizeProfileProtocolConnection() override { events << QStringLiteral("finalize"); }
+    void removeModalModuleController(const std::shared_ptr<QXModuleController>& module) override
+    {
+        events << QStringLiteral("remove ") + module->className();
+    }
     bool isApplicationActive() const override { return active; }
     bool pending = false;
     bool active = true;
@@ -137,6 +142,49 @@ TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgemen
     EXPECT_TRUE(message->messageId().isNull());
 }
 
+TEST_F(ChatsModuleTest, SigningOutWhileATextWaitsAndStartingAgainOnTheSameStores)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("jesteś?"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return activeChatWith(kAla) != nullptr; }));
+    relay->setHoldsAcks(true);
+    send(QStringLiteral("już idę"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+
+    // Signing out ends the module: the wait ends with it and the text is kept as not sent.
+    profile->logout();
+    module.reset();
+    EXPECT_FALSE(moduleApplication->pending);
+    EXPECT_FALSE(store()->hasChanges());
+
+    const QString alaURL = QStringLiteral("qx-chats:/chat?chat_interlocutors=%1").arg(kAla);
+    restartOnTheSameStores();
+
+    auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(bodies(chat), QStringList({QStringLiteral("jesteś?"), QStringLiteral("już idę")}));
+    const auto unsent = chat->lastMessage();
+    EXPECT_FALSE(unsent->waiting());
+    EXPECT_FALSE(unsent->acked());
+    EXPECT_TRUE(unsent->messageId().isNull());
+    EXPECT_EQ(records(), QStringList({alaURL + QStringLiteral(" 1")}));
+
+    // Signed in again, texts go on in both directions in the same chat.
+    profile->setQxPassword(QStringLiteral("secret"));
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    relay->setHoldsAcks(false);
+    makeModule();
+    const auto again = send(QStringLiteral("ponownie"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return again->acked(); }));
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("widzę"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return chat->messagesCount() == 4; }));
+    EXPECT_EQ(bodies(chat), QStringList({QStringLiteral("jesteś?"), QStringLiteral("już idę"), QStringLiteral("ponownie"),
+                                         QStringLiteral("widzę")}));
+    EXPECT_EQ(records(), QStringList({alaURL + QStringLiteral(" 2")}));
+}
+
 TEST_F(ChatsModuleTest, ActivationDropsNotificationsNoActiveChatCanShow)
 {
     makeModule();
@@ -235,6 +283,43 @@ TEST_F(ChatsModuleTest, IncomingTextsReachTheTopScreenAfterTheyAreStoredAndALost
     reachability->setStatus(net::NetworkStatus::NotReachable);
     ASSERT_TRUE(qxtest::runUntil([&] { return screen->heard.size() == 2; }));
     EXPECT_EQ(screen->heard.last(), QStringLiteral("typing 0 0"));
+}
+
+TEST_F(ChatsModuleTest, HeaderAnswersWithoutAChatScreen)
+{
+    makeModule();
+    const auto rootScreen = QXRootViewController::initWithContext(context);
+    window->setRootViewController(rootScreen);
+    rootScreen->showModule(module);
+    ASSERT_EQ(rootScreen->activeModuleViewController(), module);
+    EXPECT_EQ(module->moduleActionBarTitle(), QStringLiteral("Ostatnie"));
+    EXPECT_EQ(module->shouldIgnoreHeaderTap(), std::optional<bool>(false));
+    EXPECT_EQ(module->shouldShowNavigationBarOnKeyboardHide(), std::optional<bool>(true));
+
+    // Landscape collapses the header, portrait brings it back.
+    module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::LandscapeLeft, 0.3);
+    EXPECT_FALSE(rootScreen->isTheNavigationBarVisible());
+    module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::PortraitUpsideDown, 0.3);
+    EXPECT_TRUE(rootScreen->isTheNavigationBarVisible());
+
+    // The status strip carries the given view and gives it back when it goes.
+    auto carried = std::make_unique<ui::View>(QRectF(0, 0, 200, 30));
+    module->setStatusBarVisibleWithView(true, carried.get());
+    ASSERT_TRUE(module->statusStrip());
+    EXPECT_EQ(rootScreen->statusBarView(), module->statusStrip());
+    EXPECT_TRUE(rootScreen->statusBarAutohide());
+    EXPECT_EQ(module->statusStrip()->frame().height(), 44);
+    EXPECT_EQ(carried->superview(), module->statusStrip());
+    module->setStatusBarVisibleWithView(true, nullptr);
+    EXPECT_EQ(rootScreen->statusBarView(), module->statusStrip());
+    EXPECT_EQ(carried->superview(), nullptr);
+    module->setStatusBarVisibleWithView(false, nullptr);
+    EXPECT_EQ(rootScreen->statusBarView(), nullptr);
+    EXPECT_EQ(module->statusStrip(), nullptr);
+
+    module->backPressed();
+    EXPECT_EQ(moduleApplication->events, QStringList({QStringLiteral("remove QXChatsModuleController")}));
+    window->setRootViewController(nullptr);
 }
 
 } // namespace

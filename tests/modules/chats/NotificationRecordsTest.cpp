@@ -85,19 +85,7 @@ TEST_F(NotificationsTest, RecordsOutliveARestartAndLeaveOnlyWhenRemoved)
     center().addNotification(chat(2001, QStringLiteral("Ala znowu")));
     center().addNotification(chat(2002, QStringLiteral("Ola")));
 
-    // The application ends and starts again on the same stores.
-    context.reset();
-    profile.reset();
-    registry.reset();
-    manager.reset();
-    root.reset();
-    qxtest::drainEvents();
-    root = std::make_shared<QXRootDataManager>();
-    manager = QXProfileManager::initWithRootDataManager(root);
-    registry = QXContextManager::init();
-    profile = manager->activeProfile();
-    context = QXContextMutable::initWithProfileManager(profile, registry);
-    context->setRootDataManager(root);
+    restartOnTheSameStores();
 
     EXPECT_EQ(records(), (QStringList{"qx-chats:/chat?chat_interlocutors=2001 2", "qx-chats:/chat?chat_interlocutors=2002 1"}));
     const auto kept = center().notificationWithUrl(QStringLiteral("qx-chats:/chat?chat_interlocutors=2001"));

@@ -134,6 +134,25 @@ protected:
         QXContextMutable::setMemberMakers({});
     }
 
+    // The application ends and starts again on the same stores, with the same configuration.
+    void restartOnTheSameStores()
+    {
+        context.reset();
+        profile.reset();
+        registry.reset();
+        manager.reset();
+        root.reset();
+        qxtest::drainEvents();
+        root = std::make_shared<QXRootDataManager>();
+        manager = QXProfileManager::initWithRootDataManager(root);
+        registry = QXContextManager::init();
+        profile = manager->activeProfile();
+        context = QXContextMutable::initWithProfileManager(profile, registry);
+        context->setRootDataManager(root);
+        context->setConfiguratorManager(configuration);
+        SignInTest::application->currentContext = context;
+    }
+
     QXNotificationCenter& center() { return *context->notificationCenter(); }
     QStringList heard() const { return appDelegate->engine->heard; }
     static QXNotification chat(qint64 number, const QString& text, const QString& sound = QStringLiteral("msg_snd.wav"))
