@@ -4,6 +4,7 @@
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/add/QXAddContactLink.h"
+#include "modules/status/QXImageController.h"
 
 QUrl QXDesktopNeighbours::chatURLWithInterlocutorAndMessage(qint64 number, const QString& message)
 {
@@ -32,4 +33,9 @@ std::shared_ptr<ui::ViewController> QXDesktopNeighbours::addContactScreen(const 
                                                                         const QString& nick)
 {
     return qxAddContactScreenForLink(context, number, details, phone, nick);
+}
+
+void QXDesktopNeighbours::saveImageBlacklist()
+{
+    QXImageController::sharedImageController()->saveBlacklist();
 }

@@ -2,9 +2,10 @@
 
 #include "shell/QXAppDelegateNeighbours.h"
 
-// The neighbours the desktop client has so far: chat URLs from the chats module's caller and
-// the contact list of the profile's contacts manager, the add-contact screens of the contacts module. The rest do nothing until their
-// subsystems are built.
+// The neighbours the desktop client has so far: chat URLs from the chats module's caller, the
+// contact list of the profile's contacts manager, the add-contact screens of the contacts
+// module and the shared image controller's list of failed pictures. The rest do nothing until
+// their subsystems are built.
 class QXDesktopNeighbours : public QXAppDelegateNeighbours {
 public:
     QUrl chatURLWithInterlocutorAndMessage(qint64 number, const QString& message) override;
@@ -12,4 +13,5 @@ public:
     void bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>& context) override;
     std::shared_ptr<ui::ViewController> addContactScreen(const std::shared_ptr<QXContextMutable>& context, qint64 number,
                                                          bool details, const QString& phone, const QString& nick) override;
+    void saveImageBlacklist() override;
 };

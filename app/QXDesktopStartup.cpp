@@ -8,6 +8,7 @@
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
+#include "modules/mail/QXMailModuleController.h"
 #include "modules/status/QXImageServices.h"
 #include "accounts/QXConfigurator.h"
 #include "resources/QXResources.h"
@@ -21,6 +22,7 @@ void qxPrepareSubsystems()
     QXChatsDataModel::registerInProfileStore();
     // The modules with screens so far; the chats module waits for its chat screen.
     registerContactsModule();
+    QXMailModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

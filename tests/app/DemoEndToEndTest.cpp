@@ -49,6 +49,10 @@ protected:
 
 TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesChange)
 {
+    // The desktop start-up's modules: the contact list and the web mail.
+    for (const char* scheme : {"qx-contacts", "qx-mail"})
+        EXPECT_TRUE(QXModuleController::isURLSchemeHandled(QString::fromLatin1(scheme))) << scheme;
+
     QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
     auto configuration = std::make_shared<QXConfiguratorManager>();
     configuration->setAcceptedServerDomain(demo->configurationBase().host());
