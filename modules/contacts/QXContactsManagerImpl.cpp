@@ -64,7 +64,8 @@ QXContactsManagerImpl::contextMemberMaker(ServicesMaker services)
 {
     QXExtendedStatusKinds::registerKinds();
     return [services](const std::shared_ptr<QXContextMutable>& context) {
-        const auto manager = initWithContext(context, services ? services(context) : nullptr);
+        // Without a maker the defaults hold: avatar versions go to the application's avatar manager.
+        const auto manager = initWithContext(context, services ? services(context) : std::make_shared<QXContactsManagerServices>());
         return QXContextClientObserver<QXContactsManager>{manager, manager};
     };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/contacts/list/QXContactListAvatars.h"
+#include "accounts/QXAvatarManagerInterface.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,16 +30,16 @@ public:
     virtual void enableContactRemovalObserving() {}
     // The invitations list drops the user's invitations of the type ("game", "preGame").
     virtual void removeInvitationWithUserIdAndType(const QString& /*userId*/, const QString& /*type*/) {}
-    // The avatar manager's version for a number text (0: no avatar); by default the installed
-    // avatar look-up's.
+    // The avatar manager's version for a number text (0: no avatar); by default the
+    // application's avatar manager's.
     virtual quint32 avatarVersionForUin(const QString& uin)
     {
-        const auto avatars = QXContactListAvatars::shared();
+        const auto avatars = QXAvatarManagerInterface::shared();
         return avatars ? avatars->avatarVersionForUin(uin) : 0;
     }
     virtual void setAvatarVersionTimestampForUin(quint32 version, const QDateTime& timestamp, const QString& uin)
     {
-        if (const auto avatars = QXContactListAvatars::shared())
+        if (const auto avatars = QXAvatarManagerInterface::shared())
             avatars->setAvatarVersionTimestampForUin(version, timestamp, uin);
     }
     // The gift of the profile's own number.

@@ -2,24 +2,14 @@
 
 #include "modules/status/QXContactGift.h"
 #include "modules/status/QXGraphicalStatusController.h"
+#include "modules/status/QXImageController.h"
+
+#include "Framework/QXFramework/QXAvatarView/QXImageControllerListener.h"
+#include "accounts/QXAvatarManagerInterface.h"
 
 #include <QHash>
 
-#include <mutex>
-
 namespace {
-
-std::mutex& avatarProviderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QXContactExternals::AvatarProvider& avatarProviderSlot()
-{
-    static QXContactExternals::AvatarProvider provider;
-    return provider;
-}
 
 const QString kUserbarKey = QStringLiteral("userbar");
 
@@ -35,6 +25,24 @@ private:
     std::function<void()> updated_;
 };
 
+class ImageListener : public QXImageControllerListener {
+public:
+    explicit ImageListener(QXContactExternals* externals) : externals_(externals) {}
+    void imageControllerDidFinishRequest(QXImageControllerInterface*, const std::shared_ptr<QXImageRequest>& request) override
+    {
+        externals_->imageControllerDidFinishRequest(request);
+    }
+    void imageControllerDidFailRequestWithError(QXImageControllerInterface*, const std::shared_ptr<QXImageRequest>&,
+                                                const fnd::Error& error) override
+    {
+        if (error.domain == kQXAvatarAPIErrorDomain)
+            externals_->imageControllerDidFailRequestWithStatus(error.code);
+    }
+
+private:
+    QXContactExternals* externals_;
+};
+
 } // namespace
 
 QXContactExternals::QXContactExternals(qint64 uin)
@@ -43,11 +51,17 @@ QXContactExternals::QXContactExternals(qint64 uin)
           willChangeValueForKey(kUserbarKey);
           didChangeValueForKey(kUserbarKey);
           didChangeValueForKey(QStringLiteral("userbarPresent"));
-      }))
+      })),
+      imageListener_(std::make_unique<ImageListener>(this))
 {
 }
 
-QXContactExternals::~QXContactExternals() = default;
+QXContactExternals::~QXContactExternals()
+{
+    // The image controller holds its listeners by address.
+    if (const auto controller = QXImageControllerInterface::sharedImageController())
+        controller->unregisterListener(imageListener_.get());
+}
 
 void QXContactExternals::setStatusCode(qint32 code)
 {
@@ -158,22 +172,51 @@ void QXContactExternals::setAvatarVersion(quint32 version)
     changeValueForKey(QStringLiteral("avatar"), avatarVersion_, version);
 }
 
-QImage QXContactExternals::avatarWithSize(QSizeF size) const
+quint32 QXContactExternals::avatarVersion() const
 {
-    if (avatarVersion_ == 0)
-        return QImage();
-    AvatarProvider provider;
-    {
-        std::lock_guard lock(avatarProviderMutex());
-        provider = avatarProviderSlot();
-    }
-    return provider ? provider(uin_, size) : QImage();
+    if (uin_ > 0 && QXImageController::sharedImageController()->isUinBlacklisted(uin_))
+        return 0;
+    return avatarVersion_;
 }
 
-void QXContactExternals::setAvatarProvider(AvatarProvider provider)
+QImage QXContactExternals::avatarWithSize(QSizeF size) const
 {
-    std::lock_guard lock(avatarProviderMutex());
-    avatarProviderSlot() = std::move(provider);
+    // The live data never learn a version themselves: the avatar manager's version of the
+    // number says whether there is a picture to ask for.
+    if (uin_ <= 0 || QXImageController::sharedImageController()->isUinBlacklisted(uin_))
+        return QImage();
+    const auto manager = QXAvatarManagerInterface::shared();
+    if (!manager)
+        return QImage();
+    const quint32 version = manager->avatarVersionForUin(QString::number(uin_));
+    if (version == 0 || version == QXAvatarManagerInterface::kAvatarVersionNotFound)
+        return QImage();
+    const ui::Image image = avatarWithUinSize(uin_, size);
+    return image ? image.qImage() : QImage();
+}
+
+ui::Image QXContactExternals::avatarWithUinSize(qint64 uin, QSizeF size)
+{
+    if (uin == 0)
+        return ui::Image::imageNamed(QStringLiteral("default_avatar.png"));
+    const auto manager = QXAvatarManagerInterface::shared();
+    return manager ? manager->avatarForUinSize(QString::number(uin), size) : ui::Image();
+}
+
+void QXContactExternals::imageControllerDidFinishRequest(const std::shared_ptr<QXImageRequest>& request)
+{
+    const auto controller = QXImageController::sharedImageController();
+    willChangeValueForKey(QStringLiteral("avatar"));
+    if (controller->avatarImageForRequest(request).isNull())
+        avatarVersion_ = 0;
+    didChangeValueForKey(QStringLiteral("avatar"));
+}
+
+void QXContactExternals::imageControllerDidFailRequestWithStatus(int status)
+{
+    // 204: the avatar server has no picture of the number.
+    if (status == 204 && uin_ > 0)
+        QXImageController::sharedImageController()->addUinToBlacklist(uin_);
 }
 
 bool QXContactExternals::isBoundTo(const QXContactDataModel* contact) const
@@ -203,7 +246,7 @@ QVariant QXContactExternals::valueForKey(const QString& key) const
         {QStringLiteral("gameState"), [](const QXContactExternals& e) { return QVariant(e.gameState_); }},
         {QStringLiteral("botWelcomeMessage"), [](const QXContactExternals& e) { return QVariant(e.botWelcomeMessage_); }},
         {QStringLiteral("botAutoMessage"), [](const QXContactExternals& e) { return QVariant(e.botAutoMessage_); }},
-        {QStringLiteral("avatarVersion"), [](const QXContactExternals& e) { return QVariant(e.avatarVersion_); }},
+        {QStringLiteral("avatarVersion"), [](const QXContactExternals& e) { return QVariant(e.avatarVersion()); }},
     };
     const auto reader = readers.constFind(key);
     if (reader != readers.constEnd())

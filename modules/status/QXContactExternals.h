@@ -14,6 +14,8 @@
 class QXContactDataModel;
 class QXContactGift;
 class QXGraphicalStatusControllerListener;
+class QXImageControllerListener;
+class QXImageRequest;
 
 // A user's live data: what the IM session tells about the user while the profile is logged in
 // and what is never stored (status, description, capabilities, gift, bot and e-disc data, game
@@ -24,10 +26,6 @@ class QXGraphicalStatusControllerListener;
 // well ("userbar", "avatar", "gift"). Main thread only.
 class QXContactExternals : public fnd::Observable {
 public:
-    // Draws the avatar picture of a number at a size in points (the avatar manager's; set by
-    // whoever owns it). Without one there are no avatar pictures.
-    using AvatarProvider = std::function<QImage(qint64 uin, QSizeF size)>;
-
     // initWithUin: status code 0, no userbar, the e-disc folder marked empty.
     explicit QXContactExternals(qint64 uin);
     ~QXContactExternals() override;
@@ -76,13 +74,25 @@ public:
     QImage userbar() const;
     ui::Image userbarImage() const;
 
-    quint32 avatarVersion() const { return avatarVersion_; }
+    // 0 while the image controller lists the number as one without avatar.
+    quint32 avatarVersion() const;
     // Announces "avatar" around the change.
     void setAvatarVersion(quint32 version);
-    // None while the avatar version is 0; else the avatar provider's picture of the number.
+    // The avatar manager's picture of the number at a size in points (a download may start):
+    // none while the avatar version is 0 or the manager knows of no avatar of the number.
     QImage avatarWithSize(QSizeF size) const;
     QImage avatar() const { return avatarWithSize(QSizeF(40, 40)); }
-    static void setAvatarProvider(AvatarProvider provider);
+    // Without a number (0) the application's "default_avatar.png"; else the avatar manager's
+    // picture of the number, or none.
+    static ui::Image avatarWithUinSize(qint64 uin, QSizeF size);
+    static ui::Image avatarWithUin(qint64 uin) { return avatarWithUinSize(uin, QSizeF(40, 40)); }
+
+    // The image controller's answers to an avatar request of this number: a finished request
+    // without a picture sets the version to 0; a 204 ("no avatar") lists the number as one
+    // without avatar. The listener is handed to the controller with such requests.
+    QXImageControllerListener* imageControllerListener() const { return imageListener_.get(); }
+    void imageControllerDidFinishRequest(const std::shared_ptr<QXImageRequest>& request);
+    void imageControllerDidFailRequestWithStatus(int status);
 
     // The stored contact bound to these data (set and cleared by the contact; not kept alive).
     std::shared_ptr<QXContactDataModel> contactDataModel() const { return contactDataModel_.lock(); }
@@ -107,6 +117,7 @@ private:
     // Hears the graphical-status controller for this object; the controller holds it weakly, so
     // it goes with this object.
     std::shared_ptr<QXGraphicalStatusControllerListener> userbarListener_;
+    std::unique_ptr<QXImageControllerListener> imageListener_;
     fnd::Observation giftImageObservation_;
     qint32 gameId_ = 0;
     qint32 gameState_ = 0;

@@ -6,6 +6,7 @@
 #include "Framework/QXFramework/QXCategories/NSDate+DateStyle.h"
 
 #include <QJsonObject>
+#include <QTimeZone>
 
 QXEdiscExtendedStatus::QXEdiscExtendedStatus(QString applicationName, QByteArray applicationData,
                                              quint32 applicationDataVersion)
@@ -50,5 +51,14 @@ QDateTime QXEdiscExtendedStatus::friendsLastModificationDate() const
     if (!info_)
         return QDateTime();
     const QJsonValue time = info_->value(QStringLiteral("for_friends_last_modification_time"));
-    return time.isString() ? dateFromStringWithStyle(time.toString(), 1) : QDateTime();
+    if (!time.isString())
+        return QDateTime();
+    // Only the accepted form counts, and its wall-clock time is taken as UTC: the folder's
+    // offset is not applied.
+    const QString text = time.toString();
+    if (!dateFromStringWithStyle(text, 1).isValid())
+        return QDateTime();
+    QDateTime wall = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    wall.setTimeZone(QTimeZone::utc());
+    return wall;
 }

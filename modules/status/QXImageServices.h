@@ -5,6 +5,7 @@
 #include <functional>
 
 // Registers the image subsystem with the kit at start-up: the shared image controller (with
-// where avatars are downloaded from, read anew for every avatar URL) and the maker of the
-// application delegate's image fetcher.
+// where avatars are downloaded from, read anew for every avatar URL), the maker of the
+// application delegate's image fetcher, and the maker of the application's avatar manager,
+// which follows the application delegate's current context.
 void qxRegisterImageServices(std::function<QString()> avatarsDownloadServer);

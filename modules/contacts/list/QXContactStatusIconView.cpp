@@ -2,15 +2,6 @@
 
 #include "accounts/QXStatusCodes.h"
 
-namespace {
-
-ui::Image iconNamed(const char* format, qint32 code)
-{
-    return ui::Image::imageNamed(QString::asprintf(format, int(QXStatusCodeWithoutDescription(code))));
-}
-
-} // namespace
-
 QXContactStatusIconView::QXContactStatusIconView(const QRectF& frame) : ui::ImageView(frame)
 {
     setStatusCode(1);
@@ -25,19 +16,17 @@ QXContactStatusIconView* QXContactStatusIconView::initWithStatusCode(qint32 code
 
 ui::Image QXContactStatusIconView::smallIconForStatusCode(qint32 code)
 {
-    return iconNamed("qx_status_%.2d_20.png", code);
+    return ui::Image::imageNamed(QXStatusIconName(code, 20, 20));
 }
 
 ui::Image QXContactStatusIconView::largeIconForStatusCode(qint32 code)
 {
-    return iconNamed("qx_status_%.2d_30.png", code);
+    return ui::Image::imageNamed(QXStatusIconName(code, 30, 30));
 }
 
 ui::Image QXContactStatusIconView::iconForStatusCodeForSize(qint32 code, const QSizeF& size)
 {
-    if (size.width() <= 20 && size.height() <= 20)
-        return smallIconForStatusCode(code);
-    return largeIconForStatusCode(code);
+    return ui::Image::imageNamed(QXStatusIconName(code, size.width(), size.height()));
 }
 
 ui::Image QXContactStatusIconView::iconForStatusCode(qint32 code) const

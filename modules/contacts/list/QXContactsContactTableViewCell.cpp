@@ -1,7 +1,7 @@
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 
 #include "modules/contacts/list/QXContactRowDescriptions.h"
-#include "modules/contacts/list/QXContactRowDrawing.h"
+#include "modules/status/QXAvatarImage.h"
 #include "modules/contacts/list/QXContactStatusIconView.h"
 #include "modules/status/QXContactGift.h"
 
@@ -270,8 +270,8 @@ void QXContactsContactTableViewCell::drawContentRect(const QRectF& rect)
     painter->drawLine(QPointF(0, rect.bottom()), QPointF(rect.right(), rect.bottom()));
 
     const bool descriptionShown = !description_.isNull() && descriptions != kQXContactRowDescriptionsNone;
-    QXContactRowDrawAvatar(avatarsOn ? avatar_ : ui::Image(), true, statusIcon_, gift_, QRectF(width - 80, 3, 40, 40), true,
-                           descriptionShown);
+    QXAvatarImage::drawAvatarForImage(avatarsOn ? avatar_ : ui::Image(), true, statusIcon_, gift_, QRectF(width - 80, 3, 40, 40),
+                                      true, descriptionShown);
 
     const TextLayout layout = textLayout(preferences);
     const qreal nameLine = qxLineHeight(nameFont());

@@ -1,6 +1,6 @@
 #include "modules/contacts/list/QXContactsModuleController.h"
 
-#include "modules/contacts/list/QXContactListAvatars.h"
+#include "accounts/QXAvatarManagerInterface.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
 #include "modules/contacts/list/QXStatusView.h"
 
@@ -159,7 +159,7 @@ void QXContactsModuleController::statusViewAvatarButtonPressed(QXStatusView*, ui
 
 void QXContactsModuleController::picturePickerPickedImage(QXPicturePicker*, const ui::Image& image)
 {
-    if (const auto avatars = QXContactListAvatars::shared())
+    if (const auto avatars = QXAvatarManagerInterface::shared())
         avatars->uploadAvatar(image);
 }
 

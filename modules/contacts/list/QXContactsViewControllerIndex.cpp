@@ -3,7 +3,7 @@
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
-#include "modules/contacts/list/QXContactListAvatars.h"
+#include "accounts/QXAvatarManagerInterface.h"
 #include "modules/contacts/list/QXContactRowDescriptions.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 #include "modules/contacts/list/QXContactsSorting.h"
@@ -31,6 +31,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/StringDrawing.h"
 #include "platform/ui/TableView.h"
 
@@ -89,16 +90,16 @@ QXContactsViewControllerIndex::QXContactsViewControllerIndex(std::shared_ptr<QXC
                                                          hideSpinnerForContacts();
                                                  });
     }
-    if (const auto avatars = QXContactListAvatars::shared()) {
+    if (const auto avatars = QXAvatarManagerInterface::shared()) {
         auto& avatarCenter = avatars->notificationCenter();
-        registrations_.emplace_back(avatarCenter, avatarCenter.addObserver(QXContactListAvatars::avatarDownloadedNotification, nullptr,
+        registrations_.emplace_back(avatarCenter, avatarCenter.addObserver(QXAvatarManagerInterface::avatarDownloadedNotification, nullptr,
                                                                            [this](const fnd::Notification& n) { avatarNotice(n, false); }));
-        registrations_.emplace_back(avatarCenter, avatarCenter.addObserver(QXContactListAvatars::avatarVersionDidUpdateNotification, nullptr,
+        registrations_.emplace_back(avatarCenter, avatarCenter.addObserver(QXAvatarManagerInterface::avatarVersionDidUpdateNotification, nullptr,
                                                                            [this](const fnd::Notification& n) { avatarNotice(n, false); }));
-        registrations_.emplace_back(avatarCenter, avatarCenter.addObserver(QXContactListAvatars::avatarRemovedNotification, nullptr,
+        registrations_.emplace_back(avatarCenter, avatarCenter.addObserver(QXAvatarManagerInterface::avatarRemovedNotification, nullptr,
                                                                            [this](const fnd::Notification& n) { avatarNotice(n, true); }));
         registrations_.emplace_back(avatarCenter,
-                                    avatarCenter.addObserver(QXContactListAvatars::kQXAvatarManagerAvatarUploadFailedNotification, nullptr,
+                                    avatarCenter.addObserver(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification, nullptr,
                                                              [this](const fnd::Notification&) {
                                                                  if (isViewLoaded() && view()->window())
                                                                      showAvatarUploadFailedAlertView();
@@ -271,8 +272,8 @@ void QXContactsViewControllerIndex::statusDescriptionChanged(QXContactDataModel*
 {
     if (change.oldValue == change.newValue)
         return;
-    const std::vector<Contact>& list = searchActive_ ? filteredContacts_ : contacts_;
-    ui::TableView* table = searchActive_ ? resultsTableView_ : tableView_;
+    const std::vector<Contact>& list = isSearchActive() ? filteredContacts_ : contacts_;
+    ui::TableView* table = isSearchActive() ? resultsTableView_ : tableView_;
     const auto found = std::find_if(list.begin(), list.end(), [contact](const Contact& c) { return c.get() == contact; });
     if (found == list.end() || !table)
         return;
@@ -344,17 +345,12 @@ void QXContactsViewControllerIndex::loadView()
     tableView_->setTableHeaderView(tableHeaderView_);
     root->addSubview(tableView_);
 
-    // The results lie over the list, below the search bar, while a search is active.
-    resultsTableView_ = new ui::TableView(QRectF(0, kSearchBarHeight, root->bounds().width(),
-                                                 root->bounds().height() - kSearchBarHeight),
-                                          ui::TableViewStyle::Plain);
-    resultsTableView_->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
-    resultsTableView_->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
-    resultsTableView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    resultsTableView_->setRowHeight(kRowHeight);
-    resultsTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    resultsTableView_->setHidden(true);
-    root->addSubview(resultsTableView_);
+    // The search's results lie over the list, below the search bar, while it is active.
+    mySearchDisplayController_ = std::make_unique<ui::SearchDisplayController>(searchBar_, this);
+    mySearchDisplayController_->setDelegate(std::dynamic_pointer_cast<ui::SearchDisplayControllerDelegate>(self));
+    mySearchDisplayController_->setSearchResultsDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
+    mySearchDisplayController_->setSearchResultsDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
+    mySearchDisplayController_->searchResultsTableView();
 
     applyTheme();
     if (const auto manager = contactsManager(); manager && !manager->isDataReady())
@@ -520,9 +516,9 @@ qreal QXContactsViewControllerIndex::tableViewHeightForRowAtIndexPath(ui::TableV
     const auto preferences = QXPreferences::sharedPreferences();
     const int descriptions = preferences ? preferences->descriptions() : 0;
     const bool avatarsOn = preferences ? preferences->areAvatarsVisible() : true;
-    const auto avatars = QXContactListAvatars::shared();
+    const auto avatars = QXAvatarManagerInterface::shared();
     const quint32 version = avatars ? avatars->avatarVersionForUin(contact->uinString()) : 0;
-    const bool pictured = (version != 0 && version != QXContactListAvatars::kAvatarVersionNotFound) || contact->gift();
+    const bool pictured = (version != 0 && version != QXAvatarManagerInterface::kAvatarVersionNotFound) || contact->gift();
     const QString description = contact->statusDescription();
     if (!description.isEmpty() && descriptions != kQXContactRowDescriptionsNone) {
         const ui::Font font = ui::Font::systemFontOfSize(11);
@@ -550,7 +546,7 @@ void QXContactsViewControllerIndex::tableViewWillDisplayCellForRowAtIndexPath(ui
                                                                               const ui::IndexPath& indexPath)
 {
     auto* row = dynamic_cast<QXContactsContactTableViewCell*>(cell);
-    const auto avatars = QXContactListAvatars::shared();
+    const auto avatars = QXAvatarManagerInterface::shared();
     if (!row || !avatars)
         return;
     const std::vector<Contact>& list = tableView == resultsTableView_ ? filteredContacts_ : contacts_;
@@ -587,7 +583,7 @@ void QXContactsViewControllerIndex::showFullScreenMessage(const QString& text)
     noContactsView_ = new ui::View(frame);
     noContactsView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     noContactsView_->setBackgroundColor(ui::Color::clearColor());
-    noContactsView_->setHidden(searchActive_);
+    noContactsView_->setHidden(isSearchActive());
     auto* label = new ui::Label(noContactsView_->bounds());
     label->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     label->setBackgroundColor(ui::Color::clearColor());
@@ -624,7 +620,7 @@ void QXContactsViewControllerIndex::showNoContactsView()
     noContactsView_ = new ui::View(QRectF(viewFrame.x(), barBottom, viewFrame.width(), viewFrame.height() - barBottom - 10));
     noContactsView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     noContactsView_->setBackgroundColor(ui::Color::clearColor());
-    noContactsView_->setHidden(searchActive_);
+    noContactsView_->setHidden(isSearchActive());
     noContactsView_->setAlpha(0);
     auto* picture = new ui::ImageView(noContactsView_->bounds());
     picture->setImage(ui::Image::imageNamed(QStringLiteral("noContacts")));
@@ -675,7 +671,7 @@ void QXContactsViewControllerIndex::avatarNotice(const fnd::Notification& notifi
 {
     if (!tableView_)
         return;
-    const QString uin = notification.userInfo.value(QXContactListAvatars::kQXAvatarManagerNotificationUinKey).toString();
+    const QString uin = notification.userInfo.value(QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey).toString();
     for (const ui::IndexPath& indexPath : tableView_->indexPathsForVisibleRows()) {
         const Contact contact = contactForIndexPath(indexPath);
         if (!contact || contact->uinString() != uin)
@@ -685,7 +681,7 @@ void QXContactsViewControllerIndex::avatarNotice(const fnd::Notification& notifi
             return;
         if (removed) {
             cell->setAvatar(ui::Image());
-        } else if (const auto avatars = QXContactListAvatars::shared()) {
+        } else if (const auto avatars = QXAvatarManagerInterface::shared()) {
             const ui::Image image = avatars->avatarForUinSize(uin, QSizeF(kAvatarSide, kAvatarSide));
             if (!image.isNull())
                 cell->setAvatar(image);
@@ -715,34 +711,84 @@ void QXContactsViewControllerIndex::showAvatarUploadFailedAlertView()
 
 // ---- Search ----
 
+bool QXContactsViewControllerIndex::isSearchActive() const
+{
+    return mySearchDisplayController_ && mySearchDisplayController_->isActive();
+}
+
 void QXContactsViewControllerIndex::setSearchActive(bool active)
 {
-    if (active == searchActive_)
+    if (mySearchDisplayController_)
+        mySearchDisplayController_->setActiveAnimated(active, true);
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController*)
+{
+    tableViewContentOffset_ = tableView_ ? tableView_->contentOffset() : QPointF();
+    if (const auto manager = QXAdManager::defaultAdManager())
+        manager->stopAllAds();
+    if (noContactsView_)
+        ui::View::animateWithDurationAnimations(0.3, [overlay = QPointer<ui::View>(noContactsView_)] {
+            if (overlay)
+                overlay->setAlpha(0);
+        });
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerDidBeginSearch(ui::SearchDisplayController*)
+{
+    if (noContactsView_)
+        noContactsView_->setHidden(true);
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerWillEndSearch(ui::SearchDisplayController*)
+{
+    if (!noContactsView_)
         return;
-    searchActive_ = active;
-    if (active) {
-        tableViewContentOffset_ = tableView_ ? tableView_->contentOffset() : QPointF();
-        if (const auto manager = QXAdManager::defaultAdManager())
-            manager->stopAllAds();
-        if (noContactsView_)
-            noContactsView_->setHidden(true);
-    } else {
-        if (searchBar_)
-            searchBar_->setText(QString());
-        filteredContacts_.clear();
-        if (noContactsView_) {
-            noContactsView_->setHidden(false);
-            noContactsView_->setAlpha(1);
-        }
-        if (tableView_)
-            tableView_->setContentOffsetAnimated(tableViewContentOffset_, true);
-        if (const auto manager = QXAdManager::defaultAdManager())
-            manager->startAllAds();
-    }
-    if (resultsTableView_) {
-        resultsTableView_->setHidden(!active);
-        resultsTableView_->reloadData();
-    }
+    noContactsView_->setHidden(false);
+    noContactsView_->setAlpha(0);
+    ui::View::animateWithDurationAnimations(0.3, [overlay = QPointer<ui::View>(noContactsView_)] {
+        if (overlay)
+            overlay->setAlpha(1);
+    });
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerDidEndSearch(ui::SearchDisplayController*)
+{
+    filteredContacts_.clear();
+    if (tableView_)
+        tableView_->setContentOffsetAnimated(tableViewContentOffset_, true);
+    if (const auto manager = QXAdManager::defaultAdManager())
+        manager->startAllAds();
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerDidLoadSearchResultsTableView(ui::SearchDisplayController*,
+                                                                                       ui::TableView* tableView)
+{
+    resultsTableView_ = tableView;
+    tableView->setRowHeight(kRowHeight);
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerWillUnloadSearchResultsTableView(ui::SearchDisplayController*,
+                                                                                          ui::TableView*)
+{
+    resultsTableView_ = nullptr;
+}
+
+void QXContactsViewControllerIndex::searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController*,
+                                                                                        ui::TableView* tableView)
+{
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setBackgroundColor(themeColor(kQXThemeContactsListBackgroundColor));
+}
+
+bool QXContactsViewControllerIndex::searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController*,
+                                                                                          const QString&)
+{
+    filterContacts();
+    if (resultsTableView_)
+        resultsTableView_->setRowHeight(kRowHeight);
+    return true;
 }
 
 void QXContactsViewControllerIndex::filterContacts()
@@ -825,11 +871,12 @@ bool QXContactsViewControllerIndex::searchBarShouldEndEditing(ui::SearchBar*)
     return true;
 }
 
-void QXContactsViewControllerIndex::searchBarTextDidChange(ui::SearchBar*, const QString&)
+void QXContactsViewControllerIndex::searchBarTextDidChange(ui::SearchBar*, const QString& text)
 {
-    filterContacts();
-    if (resultsTableView_)
-        resultsTableView_->setRowHeight(kRowHeight);
+    if (mySearchDisplayController_)
+        mySearchDisplayController_->searchTextDidChange(text);
+    else
+        filterContacts();
 }
 
 void QXContactsViewControllerIndex::searchBarCancelButtonClicked(ui::SearchBar*)
@@ -855,7 +902,7 @@ void QXContactsViewControllerIndex::willRotateToInterfaceOrientationDuration(ui:
 {
     QXModuleViewController::willRotateToInterfaceOrientationDuration(orientation, duration);
     const auto root = host();
-    if (searchActive_ || !root)
+    if (isSearchActive() || !root)
         return;
     const bool landscape = orientation == ui::InterfaceOrientation::LandscapeLeft || orientation == ui::InterfaceOrientation::LandscapeRight;
     if (landscape)

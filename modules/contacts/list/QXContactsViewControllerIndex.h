@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/SearchBarDelegate.h"
+#include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
@@ -19,7 +20,7 @@
 class QXContactDataModel;
 class QXContactsContactTableViewCell;
 class QXContactsManager;
-class QXContactListAvatars;
+class QXAvatarManagerInterface;
 class QXModuleHost;
 class QXProfile;
 namespace ui {
@@ -36,7 +37,8 @@ class TableView;
 class QXContactsViewControllerIndex : public QXModuleViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate,
-                                      public ui::SearchBarDelegate {
+                                      public ui::SearchBarDelegate,
+                                      public ui::SearchDisplayControllerDelegate {
     QX_CLASS_NAME("QXContactsViewControllerIndex")
 public:
     using Contact = std::shared_ptr<QXContactDataModel>;
@@ -92,7 +94,7 @@ public:
     void showAvatarUploadFailedAlertView();
 
     // ---- Search ----
-    bool isSearchActive() const { return searchActive_; }
+    bool isSearchActive() const;
     void setSearchActive(bool active);
     const std::vector<Contact>& filteredContacts() const { return filteredContacts_; }
     void filterContacts();
@@ -124,6 +126,17 @@ public:
     bool searchBarShouldEndEditing(ui::SearchBar* searchBar) override;
     void searchBarTextDidChange(ui::SearchBar* searchBar, const QString& text) override;
     void searchBarCancelButtonClicked(ui::SearchBar* searchBar) override;
+
+    // ---- Search display ----
+    ui::SearchDisplayController* mySearchDisplayController() const { return mySearchDisplayController_.get(); }
+    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController* controller) override;
+    void searchDisplayControllerDidBeginSearch(ui::SearchDisplayController* controller) override;
+    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController* controller) override;
+    void searchDisplayControllerDidEndSearch(ui::SearchDisplayController* controller) override;
+    void searchDisplayControllerDidLoadSearchResultsTableView(ui::SearchDisplayController* controller, ui::TableView* tableView) override;
+    void searchDisplayControllerWillUnloadSearchResultsTableView(ui::SearchDisplayController* controller, ui::TableView* tableView) override;
+    void searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController* controller, ui::TableView* tableView) override;
+    bool searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController* controller, const QString& text) override;
 
 private:
     struct Watched {
@@ -160,7 +173,7 @@ private:
     std::vector<Contact> filteredContacts_;
     // Written on the main thread, read by the pass on its own thread.
     std::shared_ptr<std::atomic<std::uint32_t>> filterOperationTag_ = std::make_shared<std::atomic<std::uint32_t>>(0);
-    bool searchActive_ = false;
+    std::unique_ptr<ui::SearchDisplayController> mySearchDisplayController_;
     ui::View* noContactsView_ = nullptr;
     bool didShowSpinner_ = false;
     std::shared_ptr<fnd::Timer> reloadAfterAvatarFetchTimer_;

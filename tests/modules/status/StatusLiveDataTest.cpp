@@ -5,7 +5,14 @@
 #include "modules/status/QXContactGift.h"
 #include "modules/status/QXEdiscExtendedStatus.h"
 #include "modules/status/QXExtendedStatusKinds.h"
+#include "modules/status/QXImageController.h"
 #include "modules/status/QXTextValues.h"
+
+#include "accounts/QXAvatarManagerInterface.h"
+#include "platform/foundation/Paths.h"
+#include "resources/QXResources.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -82,12 +89,75 @@ TEST(StatusExtendedStatusKinds, EachKindReadsItsData)
     EXPECT_EQ(edisc->friendsPath(), QStringLiteral("P"));
     EXPECT_FALSE(edisc->isFriendsEmpty());
     EXPECT_EQ(edisc->friendsLastModificationDate(), QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    // The offset is not applied: the first 19 characters are read as UTC.
+    const auto offset = std::dynamic_pointer_cast<QXEdiscExtendedStatus>(extendedStatus(
+        "edisc", R"({"edisc_info":{"for_friends_last_modification_time":"2012-03-04T05:06:07+02:00"}})"));
+    EXPECT_EQ(offset->friendsLastModificationDate(), QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7), Qt::UTC));
     const auto noInfo = std::dynamic_pointer_cast<QXEdiscExtendedStatus>(extendedStatus("edisc", R"({"edisc_info":3})"));
     EXPECT_FALSE(noInfo->ediscInfo());
     EXPECT_TRUE(noInfo->friendsPath().isNull());
 
     // A name that is not handled keeps the plain kind.
     EXPECT_FALSE(std::dynamic_pointer_cast<QXAvatarExtendedStatus>(extendedStatus("Avatar", "1")));
+}
+
+// The avatar manager as the live data ask it: versions and pictures by number.
+class StandInAvatarManager : public QXAvatarManagerInterface {
+public:
+    void setContext(const std::shared_ptr<QXContextMutable>&) override {}
+    ui::Image avatarForUinSize(const QString& uin, const QSizeF& size) override
+    {
+        asked << QStringLiteral("%1@%2").arg(uin).arg(size.width());
+        return picture;
+    }
+    ui::Image cachedAvatarForUinSize(const QString&, const QSizeF&) override { return {}; }
+    quint32 avatarVersionForUin(const QString& uin) override { return versions.value(uin, kAvatarVersionNotFound); }
+    void setAvatarVersionTimestampForUin(quint32 version, const QDateTime&, const QString& uin) override
+    {
+        versions.insert(uin, version);
+    }
+    void uncacheAvatarsForUinProfileUin(const QString&, const QString&) override {}
+    void uploadAvatar(const ui::Image&) override {}
+    fnd::NotificationCenter& notificationCenter() override { return center; }
+
+    QHash<QString, quint32> versions;
+    QStringList asked;
+    ui::Image picture{QImage(4, 4, QImage::Format_ARGB32)};
+    fnd::NotificationCenter center;
+};
+
+TEST(StatusLiveData, TheAvatarIsTheManagersPictureWhileItKnowsOneAndTheNumberIsNotBlacklisted)
+{
+    QTemporaryDir root;
+    fnd::paths::setDataRoot(root.path());
+    qxInitResources();
+    const auto manager = std::make_shared<StandInAvatarManager>();
+    QXAvatarManagerInterface::setShared(manager);
+
+    QXContactExternals live(501);
+    EXPECT_TRUE(live.avatar().isNull()) << "nothing known of the number";
+    manager->setAvatarVersionTimestampForUin(0, {}, QStringLiteral("501"));
+    EXPECT_TRUE(live.avatar().isNull()) << "the number has no avatar";
+    EXPECT_TRUE(manager->asked.isEmpty()) << "neither asks the manager for a picture";
+    manager->setAvatarVersionTimestampForUin(3, {}, QStringLiteral("501"));
+    EXPECT_FALSE(live.avatar().isNull());
+    EXPECT_EQ(manager->asked, QStringList{QStringLiteral("501@40")});
+
+    // A number the avatar server answered 204 for has version 0 and no picture, whatever the
+    // avatar statuses say.
+    live.setAvatarVersion(3);
+    EXPECT_EQ(live.avatarVersion(), 3u);
+    QXImageController::sharedImageController()->addUinToBlacklist(501);
+    EXPECT_EQ(live.avatarVersion(), 0u);
+    manager->setAvatarVersionTimestampForUin(4, {}, QStringLiteral("501"));
+    EXPECT_TRUE(live.avatar().isNull());
+    QXImageController::sharedImageController()->removeUinFromBlacklist(501);
+
+    // Without a number, the application's default picture.
+    EXPECT_FALSE(QXContactExternals::avatarWithUinSize(0, QSizeF(40, 40)).isNull());
+    EXPECT_EQ(QXContactExternals::avatarWithUin(501).qImage(), manager->picture.qImage());
+    QXAvatarManagerInterface::setShared(nullptr);
+    EXPECT_TRUE(QXContactExternals::avatarWithUin(501).isNull());
 }
 
 } // namespace

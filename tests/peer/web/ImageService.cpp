@@ -89,14 +89,58 @@ ImageService::ImageService(WebServiceFixture& fixture)
     fixture.routeMatching("GET", QStringLiteral("/avatars/(\\d+)/s,(\\d+)x(\\d+)"), [this](const WebRequest& request) {
         static const QRegularExpression parts(QStringLiteral("/avatars/(\\d+)/s,(\\d+)x(\\d+)"));
         const auto match = parts.match(request.path());
-        if (numbersWithoutAvatar.contains(match.captured(1).toLongLong()))
+        const qint64 number = match.captured(1).toLongLong();
+        if (numbersWithoutAvatar.contains(number))
             return WebReply::text(204, {});
+        if (failingNumbers.contains(number))
+            return WebReply::text(500, "avatar store down");
+        if (notImageNumbers.contains(number))
+            return WebReply::text(200, "<html>not a picture</html>", "image/png");
+        if (hugeNumbers.contains(number)) {
+            QByteArray body = png(4, 4);
+            body.append(QByteArray(2 * 1024 * 1024, 'x'));
+            return WebReply::text(200, body, "image/png");
+        }
+        if (slowNumbers.contains(number)) {
+            WebReply reply = WebReply::text(200, png(match.captured(2).toInt(), match.captured(3).toInt()), "image/png");
+            reply.pieceSize = 16;
+            reply.interval = std::chrono::milliseconds(5);
+            return reply;
+        }
         if (stalledNumbers.contains(match.captured(1).toLongLong())) {
             WebReply reply = WebReply::text(200, png(4, 4), "image/png");
             reply.stallAfter = 0;
             return reply;
         }
         return WebReply::text(200, png(match.captured(2).toInt(), match.captured(3).toInt()), "image/png");
+    });
+
+    fixture.routeMatching("POST", QStringLiteral("/avatars/user,(\\d+)/0"), [this](const WebRequest& request) {
+        if (request.header("Authorization") != "IMToken " + uploadToken)
+            return WebReply::text(401, "{}", "application/json");
+        // The fields as sent: the photo keeps its escapes and its "=" padding.
+        QByteArray method;
+        QByteArray photo;
+        for (const QByteArray& field : request.body.split('&')) {
+            if (field.startsWith("_method="))
+                method = field.mid(8);
+            else if (field.startsWith("photo="))
+                photo = field.mid(6);
+        }
+        if (method != "PUT" || photo.isEmpty())
+            return WebReply::text(400, "{}", "application/json");
+        uploadedPhotos << photo;
+        switch (uploadAnswer) {
+        case UploadAnswer::Status0:
+            return WebReply::text(200, R"({"result":{"status":0}})", "application/json");
+        case UploadAnswer::Status1:
+            return WebReply::text(200, R"({"result":{"status":1}})", "application/json");
+        case UploadAnswer::NotJSON:
+            return WebReply::text(200, "<html>maintenance</html>", "text/html");
+        case UploadAnswer::NoStatus:
+            return WebReply::text(200, R"({"result":{}})", "application/json");
+        }
+        return WebReply::text(500, {});
     });
 
     fixture.routeMatching("GET", QStringLiteral("/newuserbar/get/id/.+"), [](const WebRequest& request) {

@@ -31,6 +31,21 @@ public:
     QSet<qint64> numbersWithoutAvatar;
     // Numbers whose avatar answer never comes (for time-outs).
     QSet<qint64> stalledNumbers;
+    // Numbers answered 500, with a page that is no picture, with 2 MiB, or slowly in pieces.
+    QSet<qint64> failingNumbers;
+    QSet<qint64> notImageNumbers;
+    QSet<qint64> hugeNumbers;
+    QSet<qint64> slowNumbers;
+
+    // The own-avatar upload, "POST /avatars/user,{number}/0": the answer's "result"."status"
+    // (0 or 1), or a page that is no JSON, or JSON without a status. The route checks the
+    // token ("Authorization: IMToken <uploadToken>", else 401) and that the form body carries
+    // "_method=PUT" and a photo; what it took is kept in `uploadedPhotos` (Base64 text, "/" and
+    // "+" percent-escaped as sent).
+    enum class UploadAnswer { Status0, Status1, NotJSON, NoStatus };
+    UploadAnswer uploadAnswer = UploadAnswer::Status0;
+    QByteArray uploadToken;
+    QList<QByteArray> uploadedPhotos;
 
     // A PNG of that size filled with one colour.
     static QByteArray png(int width, int height, QRgb colour = qRgb(200, 30, 30));

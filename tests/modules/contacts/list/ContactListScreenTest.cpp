@@ -164,16 +164,16 @@ TEST_F(ContactListScreenTest, AnAvatarNoticeReachesOnlyItsVisibleRow)
     advance(2.0);
     const ui::Image picture(QImage(80, 80, QImage::Format_ARGB32));
     avatars->pictures.insert(QStringLiteral("502"), picture);
-    avatars->center.post(QXContactListAvatars::avatarDownloadedNotification, nullptr,
-                         {{QXContactListAvatars::kQXAvatarManagerNotificationUinKey, QStringLiteral("502")}});
+    avatars->center.post(QXAvatarManagerInterface::avatarDownloadedNotification, nullptr,
+                         {{QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey, QStringLiteral("502")}});
     auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(1, 0)));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->avatar().isNull());
-    avatars->center.post(QXContactListAvatars::avatarRemovedNotification, nullptr,
-                         {{QXContactListAvatars::kQXAvatarManagerNotificationUinKey, QStringLiteral("502")}});
+    avatars->center.post(QXAvatarManagerInterface::avatarRemovedNotification, nullptr,
+                         {{QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey, QStringLiteral("502")}});
     EXPECT_TRUE(cell->avatar().isNull());
-    avatars->center.post(QXContactListAvatars::avatarDownloadedNotification, nullptr,
-                         {{QXContactListAvatars::kQXAvatarManagerNotificationUinKey, QStringLiteral("999")}});
+    avatars->center.post(QXAvatarManagerInterface::avatarDownloadedNotification, nullptr,
+                         {{QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey, QStringLiteral("999")}});
 }
 
 TEST_F(ContactListScreenTest, AnAdGivesTheTableItsOverlapAsBottomInset)

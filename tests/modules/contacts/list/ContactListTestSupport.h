@@ -6,7 +6,7 @@
 #include "tests/Framework/ViewsTestSupport.h"
 #include "tests/modules/contacts/ContactsTestSupport.h"
 
-#include "modules/contacts/list/QXContactListAvatars.h"
+#include "accounts/QXAvatarManagerInterface.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
 
@@ -44,14 +44,21 @@ public:
 };
 
 // A memory of pictures by number, as the avatar subsystem will answer.
-class StandInAvatars : public QXContactListAvatars {
+class StandInAvatars : public QXAvatarManagerInterface {
 public:
     ui::Image avatarForUinSize(const QString& uin, const QSizeF&) override
     {
         ++lookups;
         return pictures.value(uin);
     }
+    ui::Image cachedAvatarForUinSize(const QString& uin, const QSizeF&) override { return pictures.value(uin); }
     quint32 avatarVersionForUin(const QString& uin) override { return versions.value(uin, 0); }
+    void setAvatarVersionTimestampForUin(quint32 version, const QDateTime&, const QString& uin) override
+    {
+        versions.insert(uin, version);
+    }
+    void setContext(const std::shared_ptr<QXContextMutable>&) override {}
+    void uncacheAvatarsForUinProfileUin(const QString&, const QString&) override {}
     fnd::NotificationCenter& notificationCenter() override { return center; }
     void uploadAvatar(const ui::Image&) override { ++uploads; }
 
@@ -80,7 +87,7 @@ protected:
             return true;
         }();
         (void)registered;
-        QXContactListAvatars::setShared(avatars);
+        QXAvatarManagerInterface::setShared(avatars);
         preferences = QXPreferences::sharedPreferences();
         savedAvatarsVisible = preferences->areAvatarsVisible();
         savedDescriptions = preferences->descriptions();
@@ -92,7 +99,7 @@ protected:
         screen.reset();
         module.reset();
         window.reset();
-        QXContactListAvatars::setShared(nullptr);
+        QXAvatarManagerInterface::setShared(nullptr);
         preferences->setAvatarsVisible(savedAvatarsVisible);
         preferences->setDescriptions(savedDescriptions);
         ui::View::setAnimationsEnabled(true);

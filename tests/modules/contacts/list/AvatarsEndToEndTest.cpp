@@ -1,0 +1,155 @@
+#include "tests/modules/contacts/ContactsTestSupport.h"
+
+#include "modules/status/QXAvatarManager.h"
+#include "platform/ui/Screen.h"
+#include "tests/peer/ExtendedStatuses.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+#include "tests/peer/LoadBalancer.h"
+#include "tests/peer/MessagesRelay.h"
+#include "tests/peer/web/ImageService.h"
+#include "tests/peer/web/WebServiceFixture.h"
+
+namespace contacts_test {
+namespace {
+
+// The contacts manager as the application wires it: the avatar extended statuses reach the
+// application's avatar manager, and the calls are written down as well.
+class AvatarForwardingServices : public RecordingServices {
+public:
+    void setAvatarVersionTimestampForUin(quint32 version, const QDateTime& timestamp, const QString& uin) override
+    {
+        RecordingServices::setAvatarVersionTimestampForUin(version, timestamp, uin);
+        QXContactsManagerServices::setAvatarVersionTimestampForUin(version, timestamp, uin);
+    }
+    quint32 avatarVersionForUin(const QString& uin) override { return QXContactsManagerServices::avatarVersionForUin(uin); }
+};
+
+// Profile 12345 signs in to the loopback IM server, which tells the avatar versions of its
+// contacts after the login; the pictures come from the loopback avatar server over TLS.
+class AvatarsEndToEndTest : public ContactsTest {
+protected:
+    void SetUp() override
+    {
+        services = std::make_shared<AvatarForwardingServices>();
+        ContactsTest::SetUp();
+        ui::Screen::mainScreen().setScale(1);
+        server.addAccount({12345, QString(), QStringLiteral("secret")});
+        server.serverNotices().setAccessToken(kToken);
+        balancer.pointTo(QStringLiteral("localhost"), server.port());
+        service.attachIMServer(server);
+        configuration->setAcceptedServerDomain(QStringLiteral("localhost"));
+        configuration->setCurrentConfigurator(configuratorWithServices(
+            {{QStringLiteral("appmsg"), apiURL(balancer.baseURL())},
+             {QStringLiteral("unicontacter"), apiURL(service.baseURL().toString())},
+             {QStringLiteral("avatars"),
+              QJsonObject{{QStringLiteral("url"), pictures->baseURL().toString()},
+                          {QStringLiteral("res"), pictures->url(QStringLiteral("/avatars")).toString()}}}}));
+        profile->setQxPassword(QStringLiteral("secret"));
+        profile->setAccessToken(QString());
+        service.addContact(kOwnNumber, {{QStringLiteral("QXNumber"), QStringLiteral("555")},
+                                        {QStringLiteral("ShowName"), QStringLiteral("Z awatarem")}});
+        service.addContact(kOwnNumber, {{QStringLiteral("QXNumber"), QStringLiteral("556")},
+                                        {QStringLiteral("ShowName"), QStringLiteral("Bez awatara")}});
+        statuses.setAvatar(555, 2, QDateTime::fromSecsSinceEpoch(1000, Qt::UTC));
+        startManager();
+    }
+    void TearDown() override
+    {
+        QXAvatarManagerInterface::setShared(nullptr);
+        avatars.reset();
+        ContactsTest::TearDown();
+    }
+
+    // A manager as a new process makes it, on the same files.
+    void startManager()
+    {
+        avatars = std::make_shared<QXAvatarManager>();
+        avatars->setContext(context);
+        QXAvatarManagerInterface::setShared(avatars);
+        heard.clear();
+        avatars->notificationCenter().addObserver(QString(), nullptr, [this](const fnd::Notification& n) {
+            heard << n.name + QLatin1Char(' ')
+                    + n.userInfo.value(QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey).toString();
+        });
+    }
+    void signIn()
+    {
+        profile->setQxPassword(QStringLiteral("secret"));
+        profile->loginByAppWithStatusCode(2);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return contactNamed(QStringLiteral("Z awatarem")) != nullptr; }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return avatars->avatarVersionForUin(QStringLiteral("555")) == 2; }));
+    }
+    void signOut()
+    {
+        profile->logout();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+    }
+    int downloads() const { return int(pictures->requestsForPath(QStringLiteral("/avatars/555/s,40x40")).size()); }
+
+    peer::IMServer server;
+    peer::MessagesRelay relay{server};
+    peer::ExtendedStatuses statuses{server};
+    peer::LoadBalancer balancer;
+    std::unique_ptr<peer::WebServiceFixture> pictures = peer::WebServiceFixture::https();
+    peer::ImageService pictureService{*pictures};
+    std::shared_ptr<QXAvatarManager> avatars;
+    QStringList heard;
+};
+
+TEST_F(AvatarsEndToEndTest, AContactsAvatarIsFetchedOnceAndShownAgainAfterARestartWithoutADownload)
+{
+    signIn();
+    const auto contact = contactNamed(QStringLiteral("Z awatarem"));
+    EXPECT_TRUE(contact->avatar().isNull()) << "asked: the download starts";
+    ASSERT_TRUE(qxtest::runUntil([&] { return heard.contains(QStringLiteral("avatarDownloadedNotification 555")); }));
+    EXPECT_FALSE(contact->avatar().isNull());
+    EXPECT_EQ(downloads(), 1);
+    EXPECT_TRUE(contactNamed(QStringLiteral("Bez awatara"))->avatar().isNull());
+
+    // The link goes and the client comes back on a new session: the same avatar status
+    // changes nothing.
+    heard.clear();
+    peer::IMSession* lost = server.sessions().back();
+    const std::size_t sessions = server.sessions().size();
+    lost->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.sessions().size() > sessions && profile->isLogged(); }, 20s));
+    qxtest::drainEvents();
+    EXPECT_FALSE(heard.contains(QStringLiteral("avatarVersionDidUpdateNotification 555")));
+    EXPECT_FALSE(contactNamed(QStringLiteral("Z awatarem"))->avatar().isNull());
+    EXPECT_EQ(downloads(), 1);
+
+    // Signed out and a new process on the same stores: nothing is known until the statuses
+    // come, then the stored picture shows at once.
+    signOut();
+    startManager();
+    EXPECT_TRUE(avatars->avatarForUinSize(QStringLiteral("555"), QSizeF(40, 40)).isNull());
+    signIn();
+    EXPECT_FALSE(contactNamed(QStringLiteral("Z awatarem"))->avatar().isNull());
+    qxtest::drainEvents();
+    EXPECT_EQ(downloads(), 1);
+
+    // A new avatar replaces the stored one.
+    statuses.setAvatar(555, 3, QDateTime::fromSecsSinceEpoch(2000, Qt::UTC));
+    statuses.announce(555);
+    ASSERT_TRUE(qxtest::runUntil([&] { return avatars->avatarVersionForUin(QStringLiteral("555")) == 3; }));
+    EXPECT_TRUE(contactNamed(QStringLiteral("Z awatarem"))->avatar().isNull());
+    ASSERT_TRUE(qxtest::runUntil([&] { return downloads() == 2; }));
+}
+
+TEST_F(AvatarsEndToEndTest, TheOwnUploadReportsTheServersAnswer)
+{
+    pictureService.uploadToken = kToken.toLatin1();
+    signIn();
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    avatars->uploadAvatar(ui::Image(picture));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return heard.contains(QStringLiteral("kQXAvatarManagerAvatarUploadFinishedNotification "));
+    })) << heard.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pictureService.uploadedPhotos.size(), 1);
+}
+
+} // namespace
+} // namespace contacts_test
