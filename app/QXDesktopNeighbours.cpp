@@ -1,6 +1,8 @@
 #include "app/QXDesktopNeighbours.h"
 
+#include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/add/QXAddContactLink.h"
@@ -33,6 +35,21 @@ std::shared_ptr<ui::ViewController> QXDesktopNeighbours::addContactScreen(const 
                                                                         const QString& nick)
 {
     return qxAddContactScreenForLink(context, number, details, phone, nick);
+}
+
+// The deleted profile stops owning its contacts' pictures and its own; pictures no other profile
+// owns go with it.
+void QXDesktopNeighbours::uncacheAvatarsOfProfile(const std::shared_ptr<QXContextMutable>& context)
+{
+    const auto avatars = QXAvatarManagerInterface::shared();
+    const auto profile = context ? context->profile() : nullptr;
+    if (!avatars || !profile)
+        return;
+    const QString own = profile->qxId();
+    if (const auto contacts = context->contactsManager())
+        for (const QString& uin : contacts->contactStringUins())
+            avatars->uncacheAvatarsForUinProfileUin(uin, own);
+    avatars->uncacheAvatarsForUinProfileUin(own, own);
 }
 
 void QXDesktopNeighbours::saveImageBlacklist()

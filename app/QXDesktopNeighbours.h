@@ -4,8 +4,8 @@
 
 // The neighbours the desktop client has so far: chat URLs from the chats module's caller, the
 // contact list of the profile's contacts manager, the add-contact screens of the contacts
-// module and the shared image controller's list of failed pictures. The rest do nothing until
-// their subsystems are built.
+// module, the avatars of a deleted profile's contacts and the shared image controller's list of
+// failed pictures. The rest do nothing until their subsystems are built.
 class QXDesktopNeighbours : public QXAppDelegateNeighbours {
 public:
     QUrl chatURLWithInterlocutorAndMessage(qint64 number, const QString& message) override;
@@ -13,5 +13,6 @@ public:
     void bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>& context) override;
     std::shared_ptr<ui::ViewController> addContactScreen(const std::shared_ptr<QXContextMutable>& context, qint64 number,
                                                          bool details, const QString& phone, const QString& nick) override;
+    void uncacheAvatarsOfProfile(const std::shared_ptr<QXContextMutable>& context) override;
     void saveImageBlacklist() override;
 };

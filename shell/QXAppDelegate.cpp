@@ -2,6 +2,7 @@
 
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextManager.h"
@@ -193,6 +194,8 @@ void QXAppDelegate::setContext(const std::shared_ptr<QXContextMutable>& context)
     observeAuthorization();
     if (rootViewController_)
         rootSetContext(context_);
+    if (const auto avatars = avatarManager(); avatars && context_)
+        avatars->setContext(context_);
 }
 
 void QXAppDelegate::observeAuthorization()
@@ -244,6 +247,17 @@ std::shared_ptr<QXThemeManager> QXAppDelegate::themeManager()
     if (!themeManager_)
         themeManager_ = std::make_shared<QXThemeManager>();
     return themeManager_;
+}
+
+std::shared_ptr<QXAvatarManagerInterface> QXAppDelegate::avatarManager() const
+{
+    return QXAvatarManagerInterface::shared();
+}
+
+ui::Image QXAppDelegate::cachedAvatarForUinSize(const QString& uin, const QSizeF& size)
+{
+    const auto avatars = avatarManager();
+    return avatars ? avatars->cachedAvatarForUinSize(uin, size) : ui::Image();
 }
 
 void QXAppDelegate::setNetworkActivityIndicatorVisible(bool visible)

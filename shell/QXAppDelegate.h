@@ -26,6 +26,7 @@
 #include <memory>
 
 class QXAppDelegateNeighbours;
+class QXAvatarManagerInterface;
 class QXBaseModuleController;
 class QXConfiguratorManager;
 class QXContextManager;
@@ -164,6 +165,9 @@ public:
 
     // ---- Shared services ----
     std::shared_ptr<QXThemeManager> themeManager() override;
+    // The application's avatar manager (null until the avatar subsystem registers its maker).
+    std::shared_ptr<QXAvatarManagerInterface> avatarManager() const;
+    ui::Image cachedAvatarForUinSize(const QString& uin, const QSizeF& size) override;
     void setNetworkActivityIndicatorVisible(bool visible) override;
     void showSpinnerViewWithTextInFullScreen(const QString& text, bool fullScreen);
     void hideSpinnerView();
