@@ -56,7 +56,7 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
     auto configuration = std::make_shared<QXConfiguratorManager>();
     configuration->setAcceptedServerDomain(demo->configurationBase().host());
-    offMainThread([configuration] { return configuration->currentConfigurator(); });
+    fetchConfiguration(*configuration);
 
     delegate = qxMakeDesktopAppDelegate();
     delegate->setConfiguratorManager(configuration);
