@@ -33,6 +33,20 @@ ConferenceService::ConferenceService(IMServer& server) : server_(server)
     server_.setHandler(kChangePrivileges, bind(&ConferenceService::changePrivileges));
     server_.setHandler(kClose, bind(&ConferenceService::close));
     server_.setHandler(kClientText, bind(&ConferenceService::text));
+    server_.addLoginObserver([this](IMSession& session) { sendFullInfoDump(session); });
+}
+
+void ConferenceService::sendFullInfoDump(IMSession& session)
+{
+    const auto user = userOf(session);
+    if (!user)
+        return;
+    for (const auto& [id, conference] : conferences_)
+        if (conference.members.count(*user))
+            sendFullState(session, conference, 0);
+    Conference end;
+    end.version = 0;
+    sendFullState(session, end, 0);
 }
 
 const ConferenceService::Conference* ConferenceService::conference(std::uint64_t id) const

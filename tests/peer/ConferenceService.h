@@ -32,6 +32,8 @@ class IMSession;
 // - conference text (141): every other member's sessions get 136, the sender's other
 //   sessions 142, and the sending session an acknowledgement (135, ack type 2) with the
 //   message's id. A text from a non-member is answered with 159 (error type 1).
+// - after each accepted login: 147 for every conference the user is a member of, then 147 for
+//   conference 0, which ends the dump.
 // A request the server cannot carry out is answered with 71 and one of the ErrorCode values.
 class ConferenceService {
 public:
@@ -96,6 +98,7 @@ private:
     void changePrivileges(IMSession& session, const IMFrame& frame);
     void close(IMSession& session, const IMFrame& frame);
     void text(IMSession& session, const IMFrame& frame);
+    void sendFullInfoDump(IMSession& session);
 
     // The conference a request names, when its sender may act in it; otherwise 71 has answered.
     Conference* memberConference(IMSession& session, std::uint64_t id, std::uint32_t seq, bool ownerOnly = false);

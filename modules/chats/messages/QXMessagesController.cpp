@@ -52,8 +52,9 @@ QString filledFormat(const QString& format, const QStringList& values)
 
 QXMessagesController::QXMessagesController(const std::shared_ptr<QXContextMutable>& context) : context_(context)
 {
-    // The server-notification list, the invitations client and the queued messages of the
-    // root store belong to their own controllers, which take their place here when they exist.
+    // The server-notification list and the invitations client belong to their own
+    // controllers, which take their place here when they exist.
+    handleChangeInMessagesQueue();
 }
 
 QXMessagesController::~QXMessagesController() = default;
@@ -85,38 +86,6 @@ QVariant QXMessagesController::valueForKey(const QString& key) const
         return ids;
     }
     return fnd::Observable::valueForKey(key);
-}
-
-// ---- Conferences ----
-
-std::shared_ptr<QXConference> QXMessagesController::conferenceForIdString(const QString& conferenceId) const
-{
-    return conferences_.value(conferenceId);
-}
-
-void QXMessagesController::setConference(const std::shared_ptr<QXConference>& conference)
-{
-    if (!conference)
-        return;
-    willChangeValueForKey(kConferencesKey);
-    conferences_.insert(conference->conferenceId(), conference);
-    didChangeValueForKey(kConferencesKey);
-}
-
-void QXMessagesController::leaveConferenceForChat(const std::shared_ptr<QXChatsChat>& chat)
-{
-    if (!chat || !chat->isConference())
-        return;
-    const QString id = chat->conferenceId();
-    if (const auto context = context_.lock()) {
-        if (const auto client = context->client())
-            client->sendConferenceLeave(qxChatsIdValue(id));
-    }
-    if (conferences_.contains(id)) {
-        willChangeValueForKey(kConferencesKey);
-        conferences_.remove(id);
-        didChangeValueForKey(kConferencesKey);
-    }
 }
 
 // ---- Messages ----

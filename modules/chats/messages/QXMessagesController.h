@@ -1,6 +1,10 @@
 #pragma once
 
+#include "modules/archive/QXArchiveAPIDelegate.h"
+
 #include "accounts/QXContextMemberMakers.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/foundation/Observable.h"
 #include "protocol/QXClientDelegate.h"
 
@@ -13,14 +17,18 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 class QFile;
 class QXArchiveAPI;
+class QXArchiveChatsChat;
 class QXChatsChat;
 class QXChatsMessage;
+class QXChatsQXInterlocutor;
 class QXConference;
+class QXMessageModel;
 class QXContextMutable;
 class QXEmbeddedImageAssembler;
 class QXInvitationsAPI;
@@ -36,6 +44,8 @@ class QXServerNotificationsController;
 // stored before the notification centre, the module controllers and the screens hear of the
 // same event. Main thread only.
 class QXMessagesController : public QXClientDelegate,
+                             public QXArchiveAPIDelegate,
+                             public ui::AlertViewDelegate,
                              public fnd::Observable,
                              public std::enable_shared_from_this<QXMessagesController> {
 public:
@@ -61,26 +71,135 @@ public:
     // ---- Fields ----
     const std::shared_ptr<QXServerNotificationsController>& serverNotifications() const { return serverNotifications_; }
     const QHash<QString, std::shared_ptr<QXConference>>& conferences() const { return conferences_; }
-    QVariantMap& createdConferences() { return createdConferences_; }
-    QHash<QString, std::shared_ptr<QFile>>& receivedFiles() { return receivedFiles_; }
     const std::shared_ptr<QXInvitationsAPI>& invitationsAPI() const { return invitationsAPI_; }
     QSet<qint64>& unknownInterlocutorsBeingListened() { return unknownInterlocutorsBeingListened_; }
-    const std::shared_ptr<QXArchiveAPI>& archiveExportAPI() const { return archiveExportAPI_; }
-    QVariantList& exportedChats() { return exportedChats_; }
-    QString exportTicket() const { return exportTicket_; }
-    quint32 exportedChatsStart() const { return exportedChatsStart_; }
-    quint32 exportedChatsEnd() const { return exportedChatsEnd_; }
     bool fullInfoDumpCompleted() const { return fullInfoDumpCompleted_; }
-    void setFullInfoDumpCompleted(bool completed) { fullInfoDumpCompleted_ = completed; }
     // The assembler of embedded images received in pieces (cache folder Library "embedImg").
     QXEmbeddedImageAssembler& imageAssembler();
 
     // ---- Conferences (the conference events fill the table) ----
+    // The C library's unsigned reading with base 0 ("0x10" is 16, "010" is 8, "abc" is 0).
+    static std::uint64_t conferenceIdForStr(const QString& text);
+    std::shared_ptr<QXConference> conferenceForId(std::uint64_t id) const;
     std::shared_ptr<QXConference> conferenceForIdString(const QString& conferenceId) const;
-    // Adds or replaces a conference in the table, announcing "conferences".
-    void setConference(const std::shared_ptr<QXConference>& conference);
-    // Leaves the chat's conference: the server is told and the conference leaves the table.
+    // Stores a conference under the id text; announced as a change of "conferences" unless
+    // `announced` is false.
+    void setConferenceForIdString(const std::shared_ptr<QXConference>& conference, const QString& conferenceId,
+                                  bool announced = true);
+    void removeConferenceForIdString(const QString& conferenceId);
+    // Creation requests: the members, or those of a chat whose conference has ended (stored or
+    // archived); the chat opens when the server reports the conference created.
+    void createConferenceWithInterlocutors(const QList<qint64>& numbers);
+    void createConferenceBasedOnConference(const std::shared_ptr<QXChatsChat>& chat);
+    void createConferenceBasedOnConference(const QXArchiveChatsChat& chat);
+    // Asks the server to leave the chat's conference; the client hands back the left event.
     void leaveConferenceForChat(const std::shared_ptr<QXChatsChat>& chat);
+    // The system lines of a conference chat.
+    void addConferenceMembershipChangedFromToForUserAtTime(std::uint64_t conference, qint32 oldPrivileges,
+                                                           qint32 newPrivileges, qint64 user, const QDateTime& time);
+    static QString urlForNoInterlocutorsInConference(std::uint64_t conference);
+    void addConferenceNoInterlocutors(std::uint64_t conference);
+    void removeConferenceNoInterlocutors(std::uint64_t conference);
+    static void postConferenceChangedNotificationForId(const std::shared_ptr<QXConference>& conference,
+                                                       const QString& conferenceId);
+
+    void
+    clientDidReceiveConferenceMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient& client, quint64 conference, const QString& text, quint64 messageId, quint64 conversationId,
+        const QString& html, const QList<Attachment>& attachments, qint32 fromQXNumber, const QDateTime& sendOnTime,
+        qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow) override;
+    void
+    clientDidReceiveConferenceForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient& client, quint64 conference, const QString& text, quint64 messageId, quint64 conversationId,
+        const QString& html, const QList<Attachment>& attachments, const QDateTime& sendOnTime, qint32 sequenceNumber,
+        bool isQueued, bool shouldAppearInNewWindow) override;
+    void clientDidReceiveConferenceClosed(QXClient& client, quint64 conference) override;
+    void clientDidReceiveConferencePropertiesChanged(QXClient& client, quint64 conference,
+                                                     const QVariantMap& properties) override;
+    void clientDidReceiveConferenceKickUserByUserForReasonFromInfoVersionToInfoVersion(
+        QXClient& client, quint64 conference, quint32 kickedUser, quint32 byUser, const QString& reason,
+        quint32 fromInfoVersion, quint32 toInfoVersion) override;
+    void clientDidReceiveConferenceForwardedLeftForNumber(QXClient& client, quint64 conference, quint32 number) override;
+    void clientDidReceiveConferenceUserChangedMembershipOfGivingPrivilegesAtTime(QXClient& client, quint64 conference,
+                                                                                qint32 user, qint32 changedMembershipOf,
+                                                                                qint32 privileges,
+                                                                                const QDateTime& time) override;
+    void clientDidReceiveConferenceRejectedBy(QXClient& client, quint64 conference, quint32 user) override;
+    void clientDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
+        QXClient& client, quint64 conference, const QVariantMap& properties, const QVariantMap& users,
+        quint32 infoVersion, quint32 number) override;
+    void clientDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(QXClient& client, quint64 conference,
+                                                                                    quint32 invitedBy,
+                                                                                    const QVariantMap& properties,
+                                                                                    const QVariantMap& users,
+                                                                                    quint32 infoVersion) override;
+    void clientDidReceiveConferenceCreatedForNumber(QXClient& client, quint64 conference, quint32 number) override;
+    void clientDidReceiveConferenceErrorForNumber(QXClient& client, quint64 conference, qint32 error,
+                                                  quint32 number) override;
+
+    // ---- Queued, artificial and phone messages, delivery errors ----
+    // Moves the root store's waiting records of the profile into its chats (run once, when the
+    // controller is made).
+    void handleChangeInMessagesQueue();
+    // A new stored message made from a queued record, by `author`.
+    std::shared_ptr<QXChatsMessage> chatMessageWithMessageInterlocutor(const QXMessageModel& record,
+                                                                      const std::shared_ptr<QXChatsQXInterlocutor>& author);
+    void addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
+        const QString& text, const QList<Attachment>& attachments, qint32 author, qint32 partner, const QDateTime& time);
+    void addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(const QString& text,
+                                                                             const QList<Attachment>& attachments,
+                                                                             qint32 author, const QDateTime& time);
+    void addConferenceArtificialMessageAsPlainTextWithAttachmentsFromQXNumberWithConferenceIdSendOnTime(
+        const QString& text, const QList<Attachment>& attachments, qint32 author, std::uint64_t conference,
+        const QDateTime& time);
+    void clientDidReceiveSmsWithTextWithIdCoversationIdAttachmentsFromQXNumberPhoneNumberSendOnTimeWithSequenceNumber(
+        QXClient& client, const QString& text, quint64 messageId, quint64 conversationId,
+        const QList<Attachment>& attachments, qint32 fromQXNumber, const QString& phoneNumber,
+        const QDateTime& sendOnTime, qint32 sequenceNumber) override;
+    void
+    clientDidReceiveForwardedSmsWithTextWithIdCoversationIdAttachmentsToQXNumberPhoneNumberSendOnTimeWithSequenceNumber(
+        QXClient& client, const QString& text, quint64 messageId, quint64 conversationId,
+        const QList<Attachment>& attachments, qint32 toQXNumber, const QString& phoneNumber,
+        const QDateTime& sendOnTime, qint32 sequenceNumber) override;
+    void clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
+        QXClient& client, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
+        const QByteArray& additionalData, qint32 sequenceNumber) override;
+    // The alerts of this controller: tag 4 the invitation offer, tag 3 the export question.
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+    // The invitations client's answers to the offered invitation.
+    void inviteToContactsFinishedWithError(const QString& error);
+    void inviteToContactsFinishedSuccessfully();
+    static constexpr qint64 kExportQuestionTag = 3;
+    static constexpr qint64 kInvitationOfferTag = 4;
+
+    // ---- Embedded images ----
+    static QString imageCacheKeyForSizeCrc32(std::uint32_t size, std::uint32_t crc32);
+    // The finished image of the key, or none; a file still being received is never given.
+    QString imageCachePathForKey(const QString& key) const;
+    QString cachedImageNameWithSizeCrc32(std::uint32_t size, std::uint32_t crc32) const;
+    // The cached image's path; without one, asks the sender (again only after
+    // kImageRequestRetryInterval) and gives a null text.
+    QString getCachedEmbedImageOrRequestNewOneWithSizeCrc32FromInterlocutor(std::uint32_t size, std::uint32_t crc32,
+                                                                           qint32 sender);
+    static constexpr fnd::Duration kImageRequestRetryInterval = std::chrono::seconds(30);
+    void clientDidReceiveImageBeginWithSizeCrc32Data(QXClient& client, const QString& fileName, quint32 size,
+                                                     quint32 crc32, const QByteArray& data) override;
+    void clientDidReceiveImageContinuationWithSizeCrc32Data(QXClient& client, quint32 size, quint32 crc32,
+                                                            const QByteArray& data) override;
+
+    // ---- Export of old chats to the online archive ----
+    static constexpr qsizetype kExportBatchSize = 5;
+    void exportToAOLForceExport(bool force);
+    // The document of the chats' messages; `exported` gets the messages it holds.
+    static QByteArray exportDocumentForChats(const std::vector<std::shared_ptr<QXChatsChat>>& chats,
+                                             std::vector<std::shared_ptr<QXChatsMessage>>* exported = nullptr);
+    const std::shared_ptr<QXArchiveAPI>& archiveExportAPI() const { return archiveExportAPI_; }
+    const std::vector<std::shared_ptr<QXChatsChat>>& exportedChats() const { return exportedChats_; }
+    QString exportTicket() const { return exportTicket_; }
+    void exportToAOLStartedSuccessfullyWithTicket(const QString& ticket) override;
+    void exportToAOLDataReceivedSuccessfully() override;
+    void exportToAOLFinnishedSuccessfully() override;
+    void exportToAOLFailed() override;
 
     // ---- Message creation ----
     // A new message in the store, not yet in any chat; only the arguments the stored message
@@ -134,16 +253,35 @@ private:
     std::weak_ptr<QXContextMutable> context_;
     std::shared_ptr<QXServerNotificationsController> serverNotifications_;
     QHash<QString, std::shared_ptr<QXConference>> conferences_;
-    QVariantMap createdConferences_;
-    QHash<QString, std::shared_ptr<QFile>> receivedFiles_;
     std::shared_ptr<QXInvitationsAPI> invitationsAPI_;
     QSet<qint64> unknownInterlocutorsBeingListened_;
+    bool fullInfoDumpCompleted_ = false;
+    // What a creation request was for, by the request's sequence number.
+    struct CreatedConference {
+        enum class Kind { Numbers, StoredChat, ArchivedChat };
+        Kind kind = Kind::Numbers;
+        QList<qint64> numbers;
+        std::shared_ptr<QXChatsChat> chat;
+    };
+    std::map<qint32, CreatedConference> createdConferences_;
+    void fileCreationRequest(CreatedConference request);
+    void conferenceMembershipChanged(std::uint64_t conference, qint64 user, qint32 privileges, const QDateTime& time);
+    std::shared_ptr<QXChatsMessage> noInterlocutorsLine(std::uint64_t conference) const;
+    void showAlert(const QString& title, const QString& message);
+    std::shared_ptr<QXChatsChat> activeChatForPartner(qint64 partner);
+    // The user's own line from elsewhere: read, and the chat's new-messages mark kept; saved.
+    void appendOwnMessageQuietly(const std::shared_ptr<QXChatsChat>& chat, const std::shared_ptr<QXChatsMessage>& message);
+    // Images asked for and when, by key: one request out at a time.
+    std::map<QString, fnd::Duration> imageRequests_;
+    // The running export: its client, batch, ticket and the messages its document holds.
     std::shared_ptr<QXArchiveAPI> archiveExportAPI_;
-    QVariantList exportedChats_;
+    std::vector<std::shared_ptr<QXChatsChat>> exportedChats_;
+    std::vector<std::shared_ptr<QXChatsMessage>> exportedMessages_;
     QString exportTicket_;
     quint32 exportedChatsStart_ = 0;
     quint32 exportedChatsEnd_ = 0;
-    bool fullInfoDumpCompleted_ = false;
+    void endExport();
+    void announceDownloadedImage(std::uint32_t size, std::uint32_t crc32);
     std::unique_ptr<QXEmbeddedImageAssembler> imageAssembler_;
     // The chats texts arrived in lately, kept loaded (with their in-memory marks) so the next
     // text of a conversation finds them in memory; the oldest goes first.

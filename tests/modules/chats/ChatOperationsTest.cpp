@@ -117,12 +117,10 @@ TEST_F(MessagesTest, ClosingAConferencePageLeavesItOnlyWhenFewerThanTwoUsersAreL
         ASSERT_TRUE(chat);
         chat->setConferenceActive(true);
         if (c.users >= 0) {
-            auto conference = std::make_shared<QXConference>(id);
-            QVariantMap users;
+            QXConference::Users users;
             for (int i = 0; i < c.users; ++i)
-                users.insert(QString::number(kAla + i), 0);
-            conference->setUsers(users);
-            messages().setConference(conference);
+                users.emplace(kAla + i, 30);
+            messages().setConferenceForIdString(QXConference::conferenceWithUsersAndProperties(users, {}), id);
         }
         chat->moveActiveToLatestOrDeleteInContext(*context);
         EXPECT_EQ(messages().conferenceForIdString(id) == nullptr, c.leaves || c.users < 0);

@@ -1,0 +1,176 @@
+#include "modules/archive/QXArchiveAPI.h"
+
+#include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
+#include "accounts/QXConfigurator.h"
+#include "accounts/QXContextApplication.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/HttpConnection.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+std::shared_ptr<QXArchiveAPI> QXArchiveAPI::initWithContextAndDelegate(const std::shared_ptr<QXContextMutable>& context,
+                                                                       std::weak_ptr<QXArchiveAPIDelegate> delegate)
+{
+    return std::shared_ptr<QXArchiveAPI>(new QXArchiveAPI(context, std::move(delegate)));
+}
+
+QXArchiveAPI::QXArchiveAPI(const std::shared_ptr<QXContextMutable>& context, std::weak_ptr<QXArchiveAPIDelegate> delegate)
+    : context_(context), delegate_(std::move(delegate))
+{
+}
+
+QXArchiveAPI::~QXArchiveAPI()
+{
+    cancelConnection();
+}
+
+void QXArchiveAPI::cancelConnection()
+{
+    if (!urlConnection_)
+        return;
+    const bool running = urlConnection_->isRunning();
+    urlConnection_->cancel();
+    urlConnection_.reset();
+    if (running)
+        setIndicatorVisible(false);
+}
+
+void QXArchiveAPI::setIndicatorVisible(bool visible)
+{
+    if (const auto application = QXContextMutable::application())
+        application->setNetworkActivityIndicatorVisible(visible);
+}
+
+std::optional<QUrl> QXArchiveAPI::urlForPath(const QString& path) const
+{
+    const auto context = context_.lock();
+    const auto configurator = context ? context->configurator() : nullptr;
+    if (!configurator || !context->profile())
+        return std::nullopt;
+    const QString base = configurator->AOLServer();
+    if (base.isEmpty())
+        return std::nullopt;
+    const QUrl url(QStringLiteral("%1/%2/user,%3").arg(base, path, context->profile()->qxId()));
+    return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
+}
+
+void QXArchiveAPI::startExportToAOL()
+{
+    const auto url = urlForPath(QStringLiteral("exportBegin"));
+    if (!url)
+        return reportFailure();
+    startRequest(kExportBegin, qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt));
+}
+
+void QXArchiveAPI::exportToAOLWithTicket(const QByteArray& json, const QString& ticket)
+{
+    const auto url = urlForPath(QStringLiteral("exportData"));
+    if (!url)
+        return reportFailure();
+    net::HttpRequest request = qxRequestWithURLMethodBody(*url, QStringLiteral("POST"), json);
+    request.setValueForHTTPHeaderField(ticket, kTicketHeader);
+    request.setValueForHTTPHeaderField(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
+    startRequest(kExportData, std::move(request));
+}
+
+void QXArchiveAPI::finishExportToAOLWithTicket(const QString& ticket)
+{
+    const auto url = urlForPath(QStringLiteral("exportFinish"));
+    if (!url)
+        return reportFailure();
+    net::HttpRequest request = qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt);
+    request.setValueForHTTPHeaderField(ticket, kTicketHeader);
+    startRequest(kExportFinish, std::move(request));
+}
+
+void QXArchiveAPI::startRequest(Action action, net::HttpRequest request)
+{
+    cancelConnection();
+    archiveAPIAction_ = action;
+    setIndicatorVisible(true);
+    const auto context = context_.lock();
+    request.setValueForHTTPHeaderField(QStringLiteral("IMToken %1").arg(context ? context->profileAccessToken() : QString()),
+                                       QStringLiteral("Authorization"));
+    receivedData_.clear();
+    overflowed_ = false;
+    urlConnection_ = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
+}
+
+void QXArchiveAPI::reportFailure()
+{
+    // Told on the next turn of the main loop, as an answer would be, never inside the call.
+    std::weak_ptr<QXArchiveAPI> weak = weak_from_this();
+    fnd::dispatchMain([weak] {
+        if (const auto self = weak.lock())
+            if (const auto target = self->delegate())
+                target->exportToAOLFailed();
+    });
+}
+
+void QXArchiveAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&)
+{
+    receivedData_.clear();
+    overflowed_ = false;
+}
+
+void QXArchiveAPI::connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk)
+{
+    if (receivedData_.size() + chunk.size() > kMaxAnswerBytes) {
+        overflowed_ = true;
+        return;
+    }
+    receivedData_.append(chunk);
+}
+
+std::optional<QString> QXArchiveAPI::exportAnswerForAction(Action action, QByteArrayView body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray());
+    const QJsonValue result = document.object().value(QStringLiteral("result"));
+    if (!result.isObject())
+        return std::nullopt;
+    const QJsonObject answer = result.toObject();
+    if (action == kExportBegin) {
+        const QJsonValue ticket = answer.value(QStringLiteral("x-export-ticket"));
+        if (ticket.isString() && !ticket.toString().isEmpty())
+            return ticket.toString();
+        if (ticket.isDouble())
+            return QString::number(ticket.toInteger());
+        return std::nullopt;
+    }
+    const QJsonValue status = answer.value(QStringLiteral("status"));
+    const bool zero = (status.isDouble() && status.toDouble() == 0) || (status.isString() && status.toString() == QStringLiteral("0"));
+    return zero ? std::optional<QString>(QString()) : std::nullopt;
+}
+
+void QXArchiveAPI::connectionDidFinishLoading(net::HttpConnection&)
+{
+    // Keeps the client alive through the delegate's calls, which may drop its owner's hold.
+    const auto self = shared_from_this();
+    setIndicatorVisible(false);
+    const auto target = delegate();
+    if (!target)
+        return;
+    const auto answer = overflowed_ ? std::nullopt : exportAnswerForAction(Action(archiveAPIAction_), receivedData_);
+    if (!answer)
+        return target->exportToAOLFailed();
+    switch (archiveAPIAction_) {
+    case kExportBegin:
+        return target->exportToAOLStartedSuccessfullyWithTicket(*answer);
+    case kExportData:
+        return target->exportToAOLDataReceivedSuccessfully();
+    case kExportFinish:
+        return target->exportToAOLFinnishedSuccessfully();
+    }
+}
+
+void QXArchiveAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Error&)
+{
+    const auto self = shared_from_this();
+    urlConnection_.reset();
+    setIndicatorVisible(false);
+    if (const auto target = delegate())
+        target->exportToAOLFailed();
+}

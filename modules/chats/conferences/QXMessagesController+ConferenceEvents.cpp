@@ -1,0 +1,299 @@
+// The conference events of the session as the messages controller files them: the conference
+// table follows the server, the conference chats keep their members and system lines.
+#include "modules/chats/messages/QXMessagesController.h"
+
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXConference.h"
+
+#include "accounts/QXContextMutable.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
+#include "protocol/QXClient.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint32 kInvitedPrivileges = 30;
+constexpr qint32 kNotInContactsError = 16;
+const QString kNotInContactsText = QStringLiteral("Conajmniej jedna osoba z konferencji nie ma Cię na liście kontaktów.");
+
+QXConference::Users usersOf(const QVariantMap& users)
+{
+    QXConference::Users members;
+    for (auto it = users.cbegin(); it != users.cend(); ++it)
+        members.emplace(it.key().toLongLong(), it.value().toInt());
+    return members;
+}
+
+void addInterlocutor(QXChatsInterlocutorSet& set, const std::shared_ptr<QXChatsInterlocutor>& interlocutor)
+{
+    if (interlocutor && std::find(set.begin(), set.end(), interlocutor) == set.end())
+        set.push_back(interlocutor);
+}
+
+bool isBlankText(const QString& text, const QString& html)
+{
+    return (text.isEmpty() && html.isEmpty()) || text == QString(QChar(0x00A0)) || html.startsWith(QStringLiteral("<img"));
+}
+
+} // namespace
+
+void QXMessagesController::
+    clientDidReceiveConferenceMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString& text, quint64 messageId, quint64 conversationId,
+        const QString& html, const QList<Attachment>& attachments, qint32 fromQXNumber, const QDateTime& sendOnTime,
+        qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow)
+{
+    const auto context = context_.lock();
+    if (!context || isBlankText(text, html))
+        return;
+    const auto sender = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *context);
+    const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(ownNumber(), *context);
+    const auto chat = QXChatsChat::activeChatWithConferenceInContext(conferencesKeyForId(conference), *context);
+    if (!chat)
+        return;
+    chat->addInterlocutor(sender);
+    chat->addInterlocutor(own);
+    const auto message =
+        createMessagePlainTextHtmlTextFromToMessageIdConversationIdOutgoingSendTimeSeqNumberIsQueuedShouldAppearInNewWindowGiftSignatureGiftImageURLGiftSecretAttachmentsTergetMessagesSetSms(
+            text, html, fromQXNumber, ownNumber(), messageId, conversationId, false, sendOnTime, sequenceNumber,
+            isQueued, shouldAppearInNewWindow, QString(), QString(), false, attachments, chat->messagesCount(), false);
+    if (!message)
+        return;
+    chat->appendMessage(message);
+    saveStore();
+    createNotificationWithMessageSoundAndVibrate(message, true);
+}
+
+void QXMessagesController::
+    clientDidReceiveConferenceForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString& text, quint64 messageId, quint64 conversationId,
+        const QString& html, const QList<Attachment>& attachments, const QDateTime& sendOnTime, qint32, bool, bool)
+{
+    const auto context = context_.lock();
+    if (!context || (text.isEmpty() && html.isEmpty()))
+        return;
+    const auto chat = QXChatsChat::activeChatWithConferenceInContext(conferencesKeyForId(conference), *context);
+    if (!chat)
+        return;
+    chat->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(ownNumber(), *context));
+    const auto message =
+        createMessagePlainTextHtmlTextFromToMessageIdConversationIdOutgoingSendTimeSeqNumberIsQueuedShouldAppearInNewWindowGiftSignatureGiftImageURLGiftSecretAttachmentsTergetMessagesSetSms(
+            text, html, ownNumber(), 0, messageId, conversationId, true, sendOnTime, 0, false, true, QString(),
+            QString(), false, attachments, chat->messagesCount(), false);
+    if (!message)
+        return;
+    appendOwnMessageQuietly(chat, message);
+}
+
+void QXMessagesController::clientDidReceiveConferenceClosed(QXClient&, quint64 conference)
+{
+    const QString key = conferencesKeyForId(conference);
+    if (const auto context = context_.lock())
+        if (const auto chat = QXChatsChat::chatWithConferenceActiveOrLatestInContext(key, true, *context))
+            chat->moveActiveToLatest();
+    removeConferenceForIdString(key);
+}
+
+void QXMessagesController::clientDidReceiveConferencePropertiesChanged(QXClient&, quint64 conference,
+                                                                       const QVariantMap& properties)
+{
+    const QString key = conferencesKeyForId(conference);
+    const auto found = conferenceForIdString(key);
+    willChangeValueForKey(kConferencesKey);
+    if (found)
+        found->setProperties(properties);
+    didChangeValueForKey(kConferencesKey);
+    postConferenceChangedNotificationForId(found, key);
+}
+
+void QXMessagesController::clientDidReceiveConferenceKickUserByUserForReasonFromInfoVersionToInfoVersion(
+    QXClient&, quint64 conference, quint32 kickedUser, quint32, const QString&, quint32, quint32)
+{
+    willChangeValueForKey(kConferencesKey);
+    if (const auto found = conferenceForId(conference))
+        found->removeUser(kickedUser);
+    didChangeValueForKey(kConferencesKey);
+}
+
+void QXMessagesController::clientDidReceiveConferenceRejectedBy(QXClient&, quint64 conference, quint32 user)
+{
+    willChangeValueForKey(kConferencesKey);
+    if (const auto found = conferenceForId(conference))
+        found->removeUser(user);
+    didChangeValueForKey(kConferencesKey);
+}
+
+void QXMessagesController::clientDidReceiveConferenceForwardedLeftForNumber(QXClient&, quint64 conference, quint32)
+{
+    const QString key = conferencesKeyForId(conference);
+    removeConferenceForIdString(key);
+    const auto context = context_.lock();
+    const auto chat = context ? QXChatsChat::chatWithConferenceInContext(key, *context) : nullptr;
+    if (!chat)
+        return;
+    chat->setConferenceActive(false);
+    if (chat->isActive())
+        chat->deleteChat();
+}
+
+void QXMessagesController::clientDidReceiveConferenceUserChangedMembershipOfGivingPrivilegesAtTime(
+    QXClient&, quint64 conference, qint32, qint32 changedMembershipOf, qint32 privileges, const QDateTime& time)
+{
+    conferenceMembershipChanged(conference, changedMembershipOf, privileges, time);
+}
+
+void QXMessagesController::conferenceMembershipChanged(std::uint64_t conference, qint64 user, qint32 privileges,
+                                                       const QDateTime& time)
+{
+    willChangeValueForKey(kConferencesKey);
+    const auto found = conferenceForId(conference);
+    const qint32 oldPrivileges = found ? found->privilegeForUser(user) : 0;
+    if (found)
+        found->updateUserWithPermission(user, privileges);
+    const auto context = context_.lock();
+    const auto chat = context ? QXChatsChat::chatWithConferenceInContext(conferencesKeyForId(conference), *context) : nullptr;
+    if (chat) {
+        QXChatsInterlocutorSet members = chat->interlocutors();
+        addInterlocutor(members, QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(user, *context));
+        const bool active = chat->isActive();
+        if (active)
+            addConferenceMembershipChangedFromToForUserAtTime(conference, oldPrivileges, privileges, user, time);
+        chat->setInterlocutors(members);
+        if ((found ? found->usersCount() : 0) < 2) {
+            if (active)
+                addConferenceNoInterlocutors(conference);
+            else
+                chat->leaveConferenceInContext(*context);
+        } else {
+            removeConferenceNoInterlocutors(conference);
+        }
+    }
+    didChangeValueForKey(kConferencesKey);
+}
+
+void QXMessagesController::clientDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
+    QXClient&, quint64 conference, const QVariantMap& properties, const QVariantMap& users, quint32, quint32)
+{
+    if (conference == 0) {
+        fullInfoDumpCompleted_ = true;
+        return;
+    }
+    const auto context = context_.lock();
+    if (!context)
+        return;
+    const QString key = conferencesKeyForId(conference);
+    const QXConference::Users members = usersOf(users);
+    const auto chat = QXChatsChat::chatWithConferenceInContext(key, *context);
+    if (chat) {
+        QXChatsInterlocutorSet set;
+        for (const auto& [number, privileges] : members)
+            addInterlocutor(set, QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context));
+        chat->setInterlocutors(set);
+        chat->setConferenceActive(true);
+    }
+    if (members.size() < 2) {
+        if (fullInfoDumpCompleted_) {
+            removeConferenceNoInterlocutors(conference);
+        } else if (chat && chat->isActive()) {
+            addConferenceNoInterlocutors(conference);
+        } else {
+            if (chat)
+                chat->leaveConferenceInContext(*context);
+            else if (const auto client = context->client())
+                client->sendConferenceLeave(conference);
+            return;
+        }
+    } else {
+        removeConferenceNoInterlocutors(conference);
+    }
+    const auto made = QXConference::conferenceWithUsersAndProperties(members, properties);
+    setConferenceForIdString(made, key);
+    postConferenceChangedNotificationForId(made, key);
+}
+
+void QXMessagesController::clientDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(
+    QXClient& client, quint64 conference, quint32, const QVariantMap& properties, const QVariantMap& users,
+    quint32 infoVersion)
+{
+    client.sendConferenceAcceptWithInfoVersionAndNumber(conference, qint32(infoVersion), 1);
+    setConferenceForIdString(QXConference::conferenceWithUsersAndProperties(usersOf(users), properties),
+                             conferencesKeyForId(conference));
+}
+
+void QXMessagesController::clientDidReceiveConferenceCreatedForNumber(QXClient& client, quint64 conference,
+                                                                      quint32 number)
+{
+    const auto context = context_.lock();
+    if (!context)
+        return;
+    const QString key = conferencesKeyForId(conference);
+    const auto entry = createdConferences_.find(qint32(number));
+    if (entry == createdConferences_.end()) {
+        client.sendConferenceFullStateRequest(conference);
+        QXChatsChat::activeChatWithConferenceInContext(key, *context);
+    } else {
+        const CreatedConference request = std::move(entry->second);
+        createdConferences_.erase(entry);
+        QXConference::Users members;
+        const qint64 own = ownNumber();
+        if (request.kind == CreatedConference::Kind::StoredChat) {
+            for (const QString& member : QXChatsQXInterlocutor::qxNumbersWithInterlocutors(request.chat->interlocutors()))
+                if (member.toLongLong() != own)
+                    members.emplace(member.toLongLong(), kInvitedPrivileges);
+        } else {
+            for (const qint64 member : request.numbers)
+                if (request.kind == CreatedConference::Kind::Numbers || member != own)
+                    members.emplace(member, kInvitedPrivileges);
+        }
+        QVariantMap invited;
+        for (const auto& [member, privileges] : members)
+            invited.insert(QString::number(member), privileges);
+        client.sendConferenceInviteUsersWithPrivileges(conference, invited);
+        // The creator is a member from the start: without it a conference with one other
+        // member would count as emptied by the first membership change.
+        members.emplace(own, kInvitedPrivileges);
+        const auto made = QXConference::conferenceWithUsersAndProperties(members, {});
+        setConferenceForIdString(made, key, false);
+        postConferenceChangedNotificationForId(made, key);
+
+        const auto chat = QXChatsChat::activeChatWithConferenceInContext(key, *context);
+        if (chat) {
+            switch (request.kind) {
+            case CreatedConference::Kind::Numbers:
+                for (const qint64 member : request.numbers)
+                    chat->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(member, *context));
+                chat->setConferenceActive(true);
+                break;
+            case CreatedConference::Kind::StoredChat:
+                chat->setInterlocutors(request.chat->interlocutors());
+                request.chat->setConferenceActive(true);
+                break;
+            case CreatedConference::Kind::ArchivedChat:
+                for (const qint64 member : request.numbers)
+                    if (member != own)
+                        chat->addInterlocutor(
+                            QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(member, *context));
+                break;
+            }
+        }
+    }
+    saveStore();
+    if (const auto caller = QXChatsCaller::caller())
+        caller->activeChatWithConferenceId(key);
+}
+
+void QXMessagesController::clientDidReceiveConferenceErrorForNumber(QXClient&, quint64, qint32 error, quint32)
+{
+    if (error == kNotInContactsError)
+        showAlert(QString(), fnd::localizedString(kNotInContactsText));
+}
+
+void QXMessagesController::showAlert(const QString& title, const QString& message)
+{
+    (new ui::AlertView(title, message, {}, fnd::localizedString(QStringLiteral("OK")), {}))->show();
+}
