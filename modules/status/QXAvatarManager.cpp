@@ -159,10 +159,14 @@ ui::Image QXAvatarManager::avatarForUinSize(const QString& uin, const QSizeF& si
         return {};
     const qreal scale = screenScale();
     const QSize pixelSize = avatarPixelsFor(size, scale);
-    const auto record = database_->recordForUin(uin, pixelSize);
-    if (record) {
-        database_->addOwner(record, currentProfileUin());
-        return database_->imageForRecord(record, scale);
+    if (const auto record = database_->recordForUin(uin, pixelSize)) {
+        const ui::Image image = database_->imageForRecord(record, scale);
+        if (!image.isNull()) {
+            database_->addOwner(record, currentProfileUin());
+            return image;
+        }
+        // Its file is gone or no picture: the record is forgotten and the picture fetched again.
+        database_->uncacheRecord(*record);
     }
     if (!currentProfileUin().isEmpty())
         addToQueueFetchingAvatarForUinPixelSize(uin, pixelSize);

@@ -257,7 +257,7 @@ bool QXAvatarManagerDatabase::cachePNGData(const QByteArray& png, const QImage& 
         return false;
     record->directoryPath = folder;
     const QString path = filePathFor(*record);
-    if (!qximages::writeFileAtomically(path, png))
+    if (!qximages::replaceCacheFile(path, png))
         return false;
     if (!image.isNull())
         images_.insert(path, new ui::Image(image, 1.0), int(qMax<qsizetype>(1, image.sizeInBytes() / 1024)));

@@ -38,6 +38,9 @@ bool isPlainFile(const QString& path);
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`; a symbolic link
 // at `path` is replaced, never written through.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// The same replacement by rename, without waiting for the disk: for caches, whose files can be
+// fetched again (a file lost to a power cut reads as missing, never as a torn picture of ours).
+bool replaceCacheFile(const QString& path, const QByteArray& bytes);
 // Removes a file or a folder with its contents; a symbolic link is removed itself, never
 // entered.
 bool removeItem(const QString& path);

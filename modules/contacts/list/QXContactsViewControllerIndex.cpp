@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr qreal kAvatarSide = 40;
+constexpr qreal kRowAvatarSide = 40;
 const QString kContactCellIdentifier = QStringLiteral("ContactCell");
 
 ui::Color themeColor(const QString& key)
@@ -551,7 +551,7 @@ void QXContactsViewControllerIndex::tableViewWillDisplayCellForRowAtIndexPath(ui
         return;
     const std::vector<Contact>& list = tableView == resultsTableView_ ? filteredContacts_ : contacts_;
     if (std::size_t(indexPath.row()) < list.size())
-        row->setAvatar(avatars->avatarForUinSize(list[std::size_t(indexPath.row())]->uinString(), QSizeF(kAvatarSide, kAvatarSide)));
+        row->setAvatar(avatars->avatarForUinSize(list[std::size_t(indexPath.row())]->uinString(), QSizeF(kRowAvatarSide, kRowAvatarSide)));
 }
 
 // ---- Overlays ----
@@ -682,7 +682,7 @@ void QXContactsViewControllerIndex::avatarNotice(const fnd::Notification& notifi
         if (removed) {
             cell->setAvatar(ui::Image());
         } else if (const auto avatars = QXAvatarManagerInterface::shared()) {
-            const ui::Image image = avatars->avatarForUinSize(uin, QSizeF(kAvatarSide, kAvatarSide));
+            const ui::Image image = avatars->avatarForUinSize(uin, QSizeF(kRowAvatarSide, kRowAvatarSide));
             if (!image.isNull())
                 cell->setAvatar(image);
         }

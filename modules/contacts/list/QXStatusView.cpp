@@ -17,7 +17,7 @@
 namespace {
 
 constexpr qreal kMargin = 7;
-constexpr qreal kIconSide = 20;
+constexpr qreal kStripIconSide = 20;
 
 } // namespace
 
@@ -70,9 +70,9 @@ void QXStatusView::build()
     }, ui::ControlEvent::TouchUpInside);
     addSubview(avatarButton_);
 
-    statusIcon_ = new QXContactStatusIconView(QRectF(0, 0, kIconSide, kIconSide));
+    statusIcon_ = new QXContactStatusIconView(QRectF(0, 0, kStripIconSide, kStripIconSide));
     statusIconButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    statusIconButton_->setFrame(QRectF(0, 0, kIconSide + 10, kIconSide + 10));
+    statusIconButton_->setFrame(QRectF(0, 0, kStripIconSide + 10, kStripIconSide + 10));
     statusIconButton_->addTargetActionForControlEvents(ui::Target(this), [self](ui::Control*, ui::Event*) {
         if (self && self->statusIconAction_)
             self->statusIconAction_();
@@ -215,7 +215,7 @@ void QXStatusView::updateTheme()
 
 QSizeF QXStatusView::sizeForWidth(qreal width) const
 {
-    const qreal textWidth = std::max<qreal>(0, width - avatarSize_ - 3 * kMargin - kIconSide);
+    const qreal textWidth = std::max<qreal>(0, width - avatarSize_ - 3 * kMargin - kStripIconSide);
     const qreal nameHeight = ui::sizeWithFont(QStringLiteral("Ag"), nameLabel_->font()).height();
     qreal descriptionHeight = 0;
     if (!descriptionLabel_->text().isEmpty())
@@ -237,7 +237,7 @@ void QXStatusView::layoutSubviews()
     const qreal iconX = kMargin * 2 + avatarSize_;
     const QString description = descriptionLabel_->text();
     const qreal nameHeight = ui::sizeWithFont(QStringLiteral("Ag"), nameLabel_->font()).height();
-    const qreal textX = iconX + kIconSide + 4;
+    const qreal textX = iconX + kStripIconSide + 4;
     const qreal textWidth = std::max<qreal>(0, area.width() - textX - kMargin);
     qreal descriptionHeight = 0;
     if (!description.isEmpty())
@@ -250,7 +250,7 @@ void QXStatusView::layoutSubviews()
     if (truncateDescription_ && descriptionHeight > 0)
         descriptionHeight = std::min(descriptionHeight, ui::sizeWithFont(QStringLiteral("Ag"), descriptionLabel_->font()).height());
     const qreal top = std::round((area.height() - nameHeight - descriptionHeight) * 0.5);
-    statusIcon_->setFrame(QRectF(iconX, top + (nameHeight - kIconSide) * 0.5, kIconSide, kIconSide));
+    statusIcon_->setFrame(QRectF(iconX, top + (nameHeight - kStripIconSide) * 0.5, kStripIconSide, kStripIconSide));
     statusIconButton_->setFrame(statusIcon_->frame().adjusted(-5, -5, 5, 5));
     nameLabel_->setFrame(QRectF(textX, top, textWidth, nameHeight));
     descriptionLabel_->setFrame(QRectF(textX, top + nameHeight, textWidth, descriptionHeight));

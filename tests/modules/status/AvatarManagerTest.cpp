@@ -161,6 +161,16 @@ TEST_F(AvatarManagerTest, DoubleScalePicturesAreFetchedInPixelsAndAnnouncedInPoi
     EXPECT_TRUE(manager->cachedAvatarForUinSize(QStringLiteral("42"), QSizeF(40, 40)));
     EXPECT_EQ(avatarRequests(QStringLiteral("42"), 80), 1);
 
+    // A picture whose file went missing in another process is forgotten and fetched again.
+    manager.reset();
+    ASSERT_TRUE(QFile::remove(QXAvatarManagerDatabase::cachedImagesDirectoryPath() + QLatin1Char('/') + record->fileName()));
+    manager = freshManager();
+    manager->setAvatarVersionTimestampForUin(4, at(1000), QStringLiteral("42"));
+    EXPECT_FALSE(manager->avatarForUinSize(QStringLiteral("42"), QSizeF(40, 40)));
+    ASSERT_TRUE(qxtest::runUntil([&] { return heardDownload(QStringLiteral("42")); }));
+    EXPECT_EQ(avatarRequests(QStringLiteral("42"), 80), 2);
+    EXPECT_TRUE(manager->avatarForUinSize(QStringLiteral("42"), QSizeF(40, 40)));
+
     // A new timestamp drops the stored picture.
     manager->setAvatarVersionTimestampForUin(5, at(2000), QStringLiteral("42"));
     EXPECT_FALSE(manager->cachedAvatarForUinSize(QStringLiteral("42"), QSizeF(40, 40)));
