@@ -2,12 +2,15 @@
 
 #include "Framework/QXFramework/QXNavigationBar/UINavigationBar+CustomDrawing.h"
 #include "accounts/QXContextMutable.h"
+#include "app/QXDesktopChatsApplication.h"
 #include "app/QXDesktopNeighbours.h"
 #include "modules/chats/QXChatsDataModel.h"
+#include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
+#include "modules/edisc/QXEdiscManager.h"
 #include "modules/mail/QXMailModuleController.h"
 #include "modules/status/QXImageServices.h"
 #include "accounts/QXConfigurator.h"
@@ -20,8 +23,8 @@ void qxPrepareSubsystems()
     qxInitResources();
     qxInstallNavigationBarDrawing();
     QXChatsDataModel::registerInProfileStore();
-    // The modules with screens so far; the chats module waits for its chat screen.
     registerContactsModule();
+    QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
@@ -33,6 +36,7 @@ void qxPrepareSubsystems()
     makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
     QXMessagesController::registerMemberMaker(makers);
     QXNotificationCenter::registerMemberMaker(makers);
+    QXEdiscManager::registerMemberMaker(makers);
     QXContextMutable::setMemberMakers(makers);
 }
 
@@ -50,10 +54,19 @@ std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<Q
     return page;
 }
 
+void qxInstallChatsApplication(const std::shared_ptr<QXAppDelegate>& delegate)
+{
+    // The module keeps only a weak reference: the one in use lives here until the next.
+    static std::shared_ptr<QXDesktopChatsApplication> application;
+    application = delegate ? std::make_shared<QXDesktopChatsApplication>(delegate) : nullptr;
+    QXChatsModuleController::setApplication(application);
+}
+
 std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate()
 {
     auto delegate = std::make_shared<QXAppDelegate>();
     delegate->setNeighbours(std::make_shared<QXDesktopNeighbours>());
     delegate->setAccountPageMaker(qxDesktopAccountPage);
+    qxInstallChatsApplication(delegate);
     return delegate;
 }

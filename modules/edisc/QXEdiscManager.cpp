@@ -1,0 +1,139 @@
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "modules/edisc/QXEdiscSentFile.h"
+
+#include "accounts/QXContextMemberMakers.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "platform/foundation/Log.h"
+
+#include <cstdio>
+
+std::shared_ptr<QXEdiscManager> QXEdiscManager::initWithContext(const std::shared_ptr<QXContextMutable>& context)
+{
+    return std::make_shared<QXEdiscManager>(context);
+}
+
+QXEdiscManager::QXEdiscManager(const std::shared_ptr<QXContextMutable>& context) : context_(context) {}
+
+void QXEdiscManager::registerMemberMaker(QXContextMemberMakers& makers)
+{
+    makers.ediscManager = [](const std::shared_ptr<QXContextMutable>& context) { return initWithContext(context); };
+}
+
+QString QXEdiscManager::loggedUser() const
+{
+    const auto context = context_.lock();
+    return context && context->profile() ? context->profile()->qxId() : QString();
+}
+
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::existingSentFileForKey(const QString& key) const
+{
+    return sentAndReceivedFiles_.value(key);
+}
+
+void QXEdiscManager::setSentFileForKey(const std::shared_ptr<QXEdiscSentFile>& record, const QString& key)
+{
+    if (!key.isEmpty() && record)
+        sentAndReceivedFiles_.insert(key, record);
+}
+
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForTicketId(const QString& ticketId)
+{
+    if (ticketId.isEmpty())
+        return {};
+    if (auto record = existingSentFileForKey(ticketId); record && record->state() != QXEdiscSentFileStateNone)
+        return record;
+    // Until the service answers, the record stands on the placeholder ticket {"id": …}.
+    auto record = existingSentFileForKey(ticketId);
+    if (!record) {
+        record = QXEdiscSentFile::sentFileWithTicketManager({{QStringLiteral("id"), ticketId}}, shared_from_this());
+        setSentFileForKey(record, ticketId);
+    }
+    requestSentFileWithTicketModeOnlyMetadata({}, ticketId, {}, true);
+    return record;
+}
+
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForUrl(const QString& url)
+{
+    if (url.isEmpty())
+        return {};
+    if (auto record = existingSentFileForKey(url); record && record->state() != QXEdiscSentFileStateNone)
+        return record;
+    auto record = QXEdiscSentFile::sentFileWithTicketManager({}, shared_from_this());
+    setSentFileForKey(record, url);
+    return record;
+}
+
+int QXEdiscManager::sentFileStateForTicketId(const QString& ticketId) const
+{
+    const auto record = existingSentFileForKey(ticketId);
+    return record ? record->state() : QXEdiscSentFileStateNone;
+}
+
+int QXEdiscManager::sentFileStateForUrl(const QString& url) const
+{
+    return sentFileStateForTicketId(url);
+}
+
+void QXEdiscManager::cancelDownloadOfFile(const QVariantMap& file)
+{
+    const auto requests = cancelableRequests_;
+    for (const auto& request : requests)
+        if (request.dictionary == file && request.cancel)
+            request.cancel();
+}
+
+bool QXEdiscManager::isFileCached(const QVariantMap&) const
+{
+    return false;
+}
+
+void QXEdiscManager::requestSentFileWithTicketModeOnlyMetadata(const QString&, const QString& ticketId, const QString&,
+                                                               bool)
+{
+    // The ticket service is reached through the e-disc session, which this client does not
+    // open yet: the record keeps what it knows.
+    qCDebug(lcQX).noquote() << QStringLiteral("e-disc ticket %1 not asked: no e-disc session").arg(ticketId);
+}
+
+QXEdiscIconProvider& QXEdiscManager::iconProvider()
+{
+    static QXEdiscIconProvider provider;
+    return provider;
+}
+
+ui::Image QXEdiscManager::iconWithFileName(const QString& fileName)
+{
+    return iconProvider().iconWithFileName(fileName);
+}
+
+ui::Image QXEdiscManager::defaultIcon()
+{
+    return iconProvider().defaultIcon();
+}
+
+QString QXEdiscManager::formatSize(std::uint64_t size)
+{
+    if (size == ~std::uint64_t(0))
+        return {};
+    const float count = float(size);
+    // printf's own rounding (to even on a tie): 5.25 MB reads "5,2 MB".
+    const auto print = [](float value, const char* unit) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f %s", double(value), unit);
+        return QString::fromLatin1(text);
+    };
+    QString text;
+    if (count >= 1073741824.0f)
+        text = print(count * (1.0f / 1073741824.0f), "GB");
+    else if (count >= 1048576.0f)
+        text = print(count * (1.0f / 1048576.0f), "MB");
+    else if (count >= 1024.0f)
+        text = print(count * (1.0f / 1024.0f), "kB");
+    else
+        text = print(count, "B");
+    for (const char* unit : {" GB", " MB", " kB", " B"})
+        text.replace(QStringLiteral(".0") + QLatin1String(unit), QLatin1String(unit));
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Draws the e-disc file-type icons and the chat cells' small images as plain PNGs:
+a rounded tile in the type's colour with a folded corner (files) or a tab (folders)."""
+import struct
+import zlib
+
+def png(path, width, height, pixel):
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+def tile(colour, folder=False):
+    def pixel(x, y, size):
+        s = size
+        inset = s // 9
+        if x < inset or x >= s - inset or y < inset or y >= s - inset:
+            return (0, 0, 0, 0)
+        fold = s // 4
+        if folder:
+            if y < inset + s // 8 and x > s // 2:
+                return (0, 0, 0, 0)
+        elif x - (s - inset - fold) > y - inset:
+            return (0, 0, 0, 0)
+        edge = x in (inset, s - inset - 1) or y in (inset, s - inset - 1)
+        r, g, b = colour
+        return (r // 2, g // 2, b // 2, 255) if edge else (r, g, b, 255)
+    return pixel
+
+ICONS = {
+    "edisc_icon_default": ((150, 150, 160), False),
+    "edisc_icon_image": ((70, 150, 220), False),
+    "edisc_icon_document": ((60, 110, 200), False),
+    "edisc_icon_sheet": ((60, 160, 90), False),
+    "edisc_icon_archive": ((190, 140, 60), False),
+    "edisc_icon_audio": ((170, 80, 190), False),
+    "edisc_icon_video": ((210, 70, 70), False),
+    "edisc_icon_pdf": ((200, 40, 40), False),
+    "edisc_icon_folder": ((230, 190, 80), True),
+    "edisc_icon_shared": ((120, 190, 230), True),
+    "edisc_icon_public": ((110, 200, 120), True),
+    "edisc_icon_for_friends": ((230, 140, 90), True),
+}
+
+for name, (colour, folder) in ICONS.items():
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        size = 54 * scale
+        draw = tile(colour, folder)
+        png(f"{name}{suffix}.png", size, size, lambda x, y, d=draw, s=size: d(x, y, s))
+
+def link(x, y, s):
+    cx, cy = s // 2, s // 2
+    d2 = (x - cx) ** 2 + (y - cy) ** 2
+    return (60, 120, 200, 255) if (s * 0.3) ** 2 <= d2 <= (s * 0.42) ** 2 or abs(x - cx) <= s // 20 else (0, 0, 0, 0)
+
+def close(x, y, s):
+    on = abs(x - y) <= s // 10 or abs(x + y - s + 1) <= s // 10
+    return (90, 90, 90, 255) if on else (0, 0, 0, 0)
+
+def sending(x, y, s):
+    cx = cy = (s - 1) / 2
+    d2 = (x - cx) ** 2 + (y - cy) ** 2
+    hand = (abs(x - cx) < 1 and y <= cy) or (abs(y - cy) < 1 and x >= cx)
+    return (120, 120, 120, 255) if (s / 2 - 1.5) ** 2 <= d2 <= (s / 2) ** 2 or (hand and d2 < (s / 2) ** 2) else (0, 0, 0, 0)
+
+for name, width, height, draw in (("default_link_gfx", 55, 56, link), ("close", 22, 22, close),
+                                  ("ic_sending_message", 12, 12, sending)):
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        w, h = width * scale, height * scale
+        png(f"{name}{suffix}.png", w, h, lambda x, y, dr=draw, s=min(w, h): dr(x, y, s))
