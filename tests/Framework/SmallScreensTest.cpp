@@ -25,7 +25,9 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/WebView.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include <cmath>
@@ -67,7 +69,11 @@ TEST_F(SmallScreensTest, LicencesScreenShowsThePageAndGoesBack)
     root->presentModalViewControllerAnimated(licences, false);
     QXLicencesView* view = licences->licencesView();
     EXPECT_EQ(view->navigationBar()->topItem()->title(), QStringLiteral("Licencje"));
-    EXPECT_TRUE(view->webView()->text().contains(QStringLiteral("Qt")));
+    const QUrl page = view->webView()->request().URL();
+    EXPECT_TRUE(page.isLocalFile());
+    QFile shown(page.toLocalFile());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shown.readAll().contains("Qt 6")) << "the libraries and their licences";
     EXPECT_EQ(parentOrPresentingViewController(licences.get()), root.get());
     EXPECT_EQ(modalOrPresentedViewController(root.get()), licences.get());
     EXPECT_TRUE(licences->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));

@@ -28,7 +28,7 @@ QByteArray ConfigurationService::answerBody() const
     const QJsonObject config{
         {QStringLiteral("apis"), apis_},
         {QStringLiteral("iapps"), iapps_},
-        {QStringLiteral("outlets"), QJsonObject()},
+        {QStringLiteral("outlets"), outlets_},
         {QStringLiteral("ads"), QJsonObject()},
     };
     const QJsonObject result{

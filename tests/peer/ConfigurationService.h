@@ -43,6 +43,8 @@ public:
     // "version") or of "iapps".
     void setAPIEntry(const QString& name, const QJsonObject& entry) { apis_.insert(name, entry); }
     void setInternalAppEntry(const QString& name, const QJsonObject& entry) { iapps_.insert(name, entry); }
+    // A whole entry of "outlets" (such as "auth" with its "embedded" template).
+    void setOutletEntry(const QString& name, const QJsonObject& entry) { outlets_.insert(name, entry); }
     void setArgsHash(const QString& argsHash) { argsHash_ = argsHash; }
     void setRevision(int revision) { revision_ = revision; }
     void setFault(Fault fault) { fault_ = fault; }
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<WebServiceFixture> fixture_;
     QJsonObject apis_;
     QJsonObject iapps_;
+    QJsonObject outlets_;
     QString argsHash_ = QStringLiteral("global");
     int revision_ = 1;
     Fault fault_ = Fault::None;

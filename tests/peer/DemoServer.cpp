@@ -3,9 +3,12 @@
 #include "tests/peer/AccountEvents.h"
 #include "tests/peer/AccountPagesService.h"
 #include "tests/peer/AccountSettingsService.h"
+#include "tests/peer/AppsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
+#include "tests/peer/web/WebServiceFixture.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/LoadBalancer.h"
 #include "tests/peer/MessagesRelay.h"
@@ -47,6 +50,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     pages_ = std::make_unique<AccountPagesService>(authority);
     relay_ = std::make_unique<MessagesRelay>(*im_);
     directory_ = std::make_unique<PublicDirectoryService>(authority, token);
+    web_ = WebServiceFixture::https(authority);
+    apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
+    mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
 
     const std::int32_t own = settings_.number.toInt();
     im_->addAccount({own, QString(), settings_.password});
@@ -59,6 +65,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setAPIURL(QStringLiteral("unicontacter"), contacts_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("account-settings"), accountSettings_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("pubdir"), directory_->baseURL().toString());
+    configuration_->setAPIURL(QStringLiteral("extapps"), apps_->serviceURL());
+    configuration_->setOutletEntry(QStringLiteral("auth"), QJsonObject{{QStringLiteral("embedded"), apps_->outletTemplate()}});
+    configuration_->setInternalAppEntry(QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), web_->url(MailService::kPath).toString()}});
     // People to find and add: one with every detail, one hiding its city, and a bot.
     directory_->addPerson(QStringLiteral("3000001"),
                           {{QStringLiteral("label"), QStringLiteral("Zofia Wiśniewska")}, {QStringLiteral("city"), QStringLiteral("Łódź")},

@@ -12,19 +12,23 @@
 namespace peer {
 
 class AccountPagesService;
+class AppsService;
 class AccountSettingsService;
 class ConfigurationService;
 class ContactListService;
 class IMServer;
 class LoadBalancer;
+class MailService;
 class MessagesRelay;
 class PublicDirectoryService;
 class TestCertificateAuthority;
+class WebServiceFixture;
 
 // Everything a client needs to sign in and chat, on 127.0.0.1, for trying the client out: the
 // configuration service (the client's only setting), the load balancer and IM server, the
-// contact-list, account-settings and account-page services and a small public directory (the
-// contacts and a few people not on the list, from 3000001 on). One demo account has a dozen
+// contact-list, account-settings and account-page services, a small public directory (the
+// contacts and a few people not on the list, from 3000001 on), three web applications and the
+// web mail. One demo account has a dozen
 // contacts whose statuses and descriptions change every few seconds; one of them answers texts.
 // Timers run on fnd::Clock.
 class DemoServer {
@@ -75,6 +79,11 @@ private:
     std::unique_ptr<AccountPagesService> pages_;
     std::unique_ptr<MessagesRelay> relay_;
     std::unique_ptr<PublicDirectoryService> directory_;
+    // The web applications (a list, the demo application's page, the cookie outlet) and the
+    // web mail, which signs in with the demo account.
+    std::unique_ptr<WebServiceFixture> web_;
+    std::unique_ptr<AppsService> apps_;
+    std::unique_ptr<MailService> mail_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;

@@ -1,10 +1,8 @@
 #include "Framework/QXFramework/QXLicences/QXLicencesView.h"
 
 #include "platform/ui/NavigationBar.h"
-#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
-
-#include <QTextDocumentFragment>
+#include "platform/ui/WebView.h"
 
 QXLicencesView::QXLicencesView(const QRectF& frame) : ui::View(frame)
 {
@@ -24,14 +22,19 @@ QXLicencesView::QXLicencesView(const QRectF& frame) : ui::View(frame)
     addSubview(toolbar_);
 
     const qreal top = navigationBar_->frame().bottom();
-    webView_ = new ui::TextView(QRectF(0, top, b.width(), b.height() - top - toolbarHeight));
-    webView_->setEditable(false);
-    webView_->setDataDetectorTypes(ui::DataDetectorType::Link);
+    webView_ = new ui::WebView(QRectF(0, top, b.width(), b.height() - top - toolbarHeight));
     webView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     addSubview(webView_);
 }
 
-void QXLicencesView::loadHTML(const QString& html)
+void QXLicencesView::layoutSubviews()
 {
-    webView_->setText(QTextDocumentFragment::fromHtml(html).toPlainText());
+    ui::View::layoutSubviews();
+    const QRectF b = bounds();
+    navigationBar_->sizeToFit();
+    const qreal top = navigationBar_->frame().height();
+    navigationBar_->setFrame(QRectF(0, 0, b.width(), top));
+    const QSizeF toolbarSize = toolbar_->sizeThatFits(b.size());
+    toolbar_->setFrame(QRectF(0, b.height() - toolbarSize.height(), toolbarSize.width(), toolbarSize.height()));
+    webView_->setFrame(QRectF(0, top, b.width(), b.height() - top - toolbarSize.height()));
 }

@@ -8,9 +8,14 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Application.h"
+#include "platform/foundation/Paths.h"
 #include "resources/QXResources.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 void QXLicencesViewController::loadView()
 {
@@ -28,11 +33,10 @@ void QXLicencesViewController::loadView()
     auto space = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::FlexibleSpace, nullptr, nullptr);
     view->toolbar()->setItems({back, space});
 
-    qxInitResources();
-    QFile page(kLicencePagePath);
-    if (page.open(QIODevice::ReadOnly))
-        view->loadHTML(QString::fromUtf8(page.readAll()));
     setView(view);
+    view->webView()->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(shared_from_this()));
+    if (const QUrl page = licencePageFileURL(); page.isValid())
+        view->webView()->loadRequest(net::HttpRequest(page));
 }
 
 QXLicencesView* QXLicencesViewController::licencesView()
@@ -49,4 +53,32 @@ void QXLicencesViewController::backAction()
 bool QXLicencesViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation)
 {
     return true;
+}
+
+QUrl QXLicencesViewController::licencePageFileURL()
+{
+    qxInitResources();
+    QFile page(kLicencePagePath);
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray html = page.readAll();
+    const QString path = QDir(fnd::paths::ensureFolder(fnd::paths::caches())).filePath(QStringLiteral("licence.html"));
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != html) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size() || !file.commit())
+            return {};
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+bool QXLicencesViewController::webViewShouldStartLoadWithRequestNavigationType(ui::WebView*, const net::HttpRequest& request,
+                                                                              ui::WebViewNavigationType)
+{
+    // Only the page itself shows here; whatever it links to goes to the desktop, which opens
+    // web and mail addresses only.
+    if (request.URL().isLocalFile() && request.URL() == licencePageFileURL())
+        return true;
+    ui::Application::sharedApplication().openURL(request.URL());
+    return false;
 }

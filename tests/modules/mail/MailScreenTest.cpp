@@ -9,11 +9,13 @@
 #include "platform/net/TrustStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ViewOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,14 @@ TEST_F(MailScreenTest, AnAddressThatCannotCarryThePasswordIsRefused)
         alerts.back()->dismissWithClickedButtonIndexAnimated(0, false);
     }
     EXPECT_TRUE(server_->requests().isEmpty());
+}
+
+TEST_F(MailScreenTest, ViewOutline)
+{
+    ASSERT_TRUE(open());
+    screen_->view()->setFrame(QRectF(0, 0, 320, 411));
+    ui::TestDriver::layout();
+    qxtest::expectViewOutline(screen_->view(), QStringLiteral("mail"));
 }
 
 TEST(MailModuleTest, AnswersTheRootScreen)

@@ -1,0 +1,279 @@
+#include "shell/webapps/QXAppsAPI.h"
+
+#include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
+#include "accounts/QXConfigurator.h"
+#include "accounts/QXContextApplication.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXProfileModel.h"
+#include "accounts/catalog/QXModuleModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/HttpConnection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QUrlQuery>
+
+namespace {
+
+QString gMarker = QStringLiteral(".qx.pl/#app/");
+
+// A value from outside standing as one path segment.
+QString pathSegment(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+std::shared_ptr<QXAppsAPI> QXAppsAPI::initWithContext(const std::shared_ptr<QXContextMutable>& context)
+{
+    return std::make_shared<QXAppsAPI>(context);
+}
+
+QXAppsAPI::QXAppsAPI(std::weak_ptr<QXContextMutable> context) : context_(std::move(context)) {}
+
+QXAppsAPI::~QXAppsAPI()
+{
+    if (connection_)
+        connection_->cancel();
+    if (action_ != ActionNone)
+        setIndicator(false);
+}
+
+std::shared_ptr<QXProfile> QXAppsAPI::profile() const
+{
+    const auto context = context_.lock();
+    return context ? context->profile() : nullptr;
+}
+
+QString QXAppsAPI::serviceBase() const
+{
+    const auto context = context_.lock();
+    const auto configurator = context ? context->configurator() : nullptr;
+    return configurator ? configurator->APIAppsServer() : QString();
+}
+
+net::HttpRequest QXAppsAPI::authorizedRequest(const QUrl& url) const
+{
+    net::HttpRequest request = qxRequestWithURLMethodBody(url, QStringLiteral("GET"), std::nullopt);
+    const auto own = profile();
+    request.setValueForHTTPHeaderField(QStringLiteral("IMToken %1").arg(own ? own->accessToken() : QString()),
+                                       QStringLiteral("Authorization"));
+    return request;
+}
+
+void QXAppsAPI::setIndicator(bool visible) const
+{
+    if (const auto application = QXContextMutable::application())
+        application->setNetworkActivityIndicatorVisible(visible);
+}
+
+void QXAppsAPI::start(Action action, const QUrl& url)
+{
+    cancelActualRequest();
+    action_ = action;
+    receivedData_.clear();
+    overflow_ = false;
+    setIndicator(true);
+    connection_ = net::HttpConnection::connectionWithRequestDelegate(authorizedRequest(url), weak_from_this());
+}
+
+void QXAppsAPI::endAction()
+{
+    const bool wasRunning = action_ != ActionNone;
+    action_ = ActionNone;
+    connection_.reset();
+    receivedData_.clear();
+    if (wasRunning)
+        setIndicator(false);
+}
+
+void QXAppsAPI::reloadMyApps()
+{
+    const auto own = profile();
+    if (!own || !own->model())
+        return;
+    const QVariant pending = own->model()->attributeValueForName(kExtAppsListReloadPendingKey);
+    if (pending.isValid() && pending.toString() != QLatin1String("NO"))
+        return;
+    const QString base = serviceBase();
+    if (base.isEmpty())
+        return;
+    own->model()->setAttributeValueForName(QStringLiteral("YES"), kExtAppsListReloadPendingKey);
+    start(ActionList, QUrl(QStringLiteral("%1/user/uin,%2/platform/id,iphone/apps/icon,xhdpi")
+                                .arg(base, pathSegment(own->qxId()))));
+}
+
+std::vector<QXToolboxEntry> QXAppsAPI::myApps() const
+{
+    const auto own = profile();
+    if (!own || !own->model())
+        return {};
+    return appsFromList(own->model()->attributeValueForName(kExtAppsListKey).toString().toUtf8());
+}
+
+std::vector<QXToolboxEntry> QXAppsAPI::appsFromList(const QByteArray& listAnswer)
+{
+    std::vector<QXToolboxEntry> entries;
+    if (listAnswer.size() > kMaxAnswerBytes)
+        return entries;
+    const auto apps = QJsonDocument::fromJson(listAnswer)
+                          .object()
+                          .value(QStringLiteral("result"))
+                          .toObject()
+                          .value(QStringLiteral("apps"))
+                          .toArray();
+    for (const auto& value : apps) {
+        const QJsonObject app = value.toObject();
+        const QString scheme = app.value(QStringLiteral("short_name")).toString();
+        // Without a short name the application can be neither asked for nor told apart.
+        if (scheme.isEmpty())
+            continue;
+        QXToolboxEntry entry;
+        entry.type = QXModuleModel::TypeWebAppByScheme;
+        entry.scheme = scheme;
+        entry.name = app.value(QStringLiteral("title")).toString();
+        entry.iconURL = QUrl(app.value(QStringLiteral("icon")).toString());
+        entry.location = 1;
+        entry.order = 100 + qint64(entries.size());
+        entry.webApp = true;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void QXAppsAPI::getInfoForAppWithParameters(const QString& shortName, const QString& parameters)
+{
+    const auto own = profile();
+    const QString base = serviceBase();
+    if (!own || base.isEmpty())
+        return;
+    QString url = QStringLiteral("%1/user/uin,%2/platform/id,iphone/app/short_name,%3")
+                      .arg(base, pathSegment(own->qxId()), pathSegment(shortName));
+    if (!parameters.isEmpty())
+        url += QStringLiteral("?extra_url=") + QString::fromLatin1(QUrl::toPercentEncoding(parameters));
+    start(ActionInfo, QUrl(url, QUrl::StrictMode));
+    appRequest_ = parameters.isEmpty() ? shortName : shortName + parameters;
+}
+
+void QXAppsAPI::cancelActualRequest()
+{
+    if (action_ == ActionNone)
+        return;
+    const Action was = action_;
+    if (connection_)
+        connection_->cancel();
+    endAction();
+    if (was == ActionInfo)
+        if (const auto delegate = delegate_.lock())
+            delegate->appInfoRequestDidEnd(appRequest_);
+}
+
+void QXAppsAPI::setAuthorizationCookie()
+{
+    const auto context = context_.lock();
+    const auto own = profile();
+    if (!context || !own)
+        return;
+    const QString address = context->configurator() ? context->configurator()->outletAuthEmbeddedURLWithIMTokenAndURL(own->accessToken(), QString()) : QString();
+    const QUrl url(address);
+    // The token travels in this address: only to a verified server.
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return;
+    const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(qxRequestWithURLMethodBody(
+        url, QStringLiteral("GET"), std::nullopt));
+    if (!result.response)
+        return;
+    QList<QNetworkCookie> cookies;
+    for (const auto& [field, value] : result.response->allHeaderFields())
+        if (field.compare(QLatin1String("Set-Cookie"), Qt::CaseInsensitive) == 0)
+            for (const QString& line : value.split(u'\n'))
+                cookies += QNetworkCookie::parseCookies(line.toUtf8());
+    if (const auto store = net::CookieStore::sharedHTTPCookieStorage(); store && !cookies.isEmpty())
+        store->setCookiesForURL(cookies, url);
+}
+
+std::optional<QStringList> QXAppsAPI::partsOfModuleURL(const QString& moduleURL)
+{
+    if (!moduleURL.contains(QLatin1String(" @ ")))
+        return std::nullopt;
+    return moduleURL.split(QStringLiteral(" @ "));
+}
+
+QVariantMap QXAppsAPI::partsOfAppURL(const QString& link)
+{
+    // Recognised in any letter case, so split in any letter case too.
+    const QStringList pieces = link.split(webAppMarker(), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    const QString appLink = pieces.last();
+    const QStringList parts = appLink.split(u'/');
+    QString params;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        params += u'/' + parts[i];
+    return {{QStringLiteral("appName"), parts.first()},
+            {QStringLiteral("appParams"), params},
+            {QStringLiteral("appLink"), appLink}};
+}
+
+QString QXAppsAPI::webAppMarker()
+{
+    return gMarker;
+}
+
+void QXAppsAPI::setWebAppMarker(const QString& marker)
+{
+    gMarker = marker;
+}
+
+void QXAppsAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&)
+{
+    receivedData_.clear();
+    overflow_ = false;
+}
+
+void QXAppsAPI::connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk)
+{
+    if (overflow_ || receivedData_.size() + chunk.size() > kMaxAnswerBytes) {
+        overflow_ = true;
+        receivedData_.clear();
+        return;
+    }
+    receivedData_ += chunk;
+}
+
+void QXAppsAPI::connectionDidFinishLoading(net::HttpConnection&)
+{
+    // The connection reporting goes only once it has returned.
+    const auto keep = shared_from_this();
+    const auto reporting = connection_;
+    const Action action = action_;
+    const QByteArray body = overflow_ ? QByteArray() : receivedData_;
+    endAction();
+    if (action == ActionList) {
+        if (const auto own = profile(); own && own->model()) {
+            own->model()->setAttributeValueForName(QString::fromUtf8(body), kExtAppsListKey);
+            own->model()->setAttributeValueForName(QStringLiteral("NO"), kExtAppsListReloadPendingKey);
+        }
+        fnd::NotificationCenter::defaultCenter().post(kExtAppsListReloaded);
+    } else if (action == ActionInfo) {
+        const QVariantMap answer = QJsonDocument::fromJson(body).object().toVariantMap();
+        if (const auto delegate = delegate_.lock())
+            delegate->appInfoReceivedSuccessfullyForAppRequest(answer, appRequest_);
+    }
+}
+
+void QXAppsAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Error& error)
+{
+    const auto keep = shared_from_this();
+    const auto reporting = connection_;
+    const Action action = action_;
+    qCInfo(lcQXNet) << "web-apps request failed:" << error.code;
+    endAction();
+    if (action == ActionInfo)
+        if (const auto delegate = delegate_.lock())
+            delegate->appInfoRequestDidEnd(appRequest_);
+}

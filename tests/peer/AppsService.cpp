@@ -1,0 +1,110 @@
+#include "tests/peer/AppsService.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace peer {
+namespace {
+
+// A PNG of `size`, blue in its top square and red below.
+QByteArray icon(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, size.width(), size.width(), size.height() - size.width(), Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+AppsService::AppsService(WebServiceFixture& fixture, QString number, QString token)
+    : fixture_(fixture), number_(std::move(number)), token_(std::move(token))
+{
+    const QString user = QStringLiteral("/apps/user/uin,%1/platform/id,iphone").arg(number_);
+    fixture.route(QStringLiteral("GET"), user + QStringLiteral("/apps/icon,xhdpi"),
+                  WebServiceFixture::requiringToken(token_, [this](const WebRequest&) {
+                      ++listRequests_;
+                      return WebReply::text(200, listAnswer(), "application/json");
+                  }));
+    fixture.routeMatching(QStringLiteral("GET"), QRegularExpression::escape(user) + QStringLiteral("/app/short_name,(.+)"),
+                          WebServiceFixture::requiringToken(token_, [this, user](const WebRequest& request) {
+                              const QString encoded = request.url.path(QUrl::FullyEncoded)
+                                                          .mid(user.size() + QStringLiteral("/app/short_name,").size());
+                              return info(QUrl::fromPercentEncoding(encoded.toUtf8()), request);
+                          }));
+    fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/square.png"),
+                  WebReply::text(200, icon(QSize(50, 50)), "image/png"));
+    fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/tall.png"),
+                  WebReply::text(200, icon(QSize(50, 100)), "image/png"));
+    fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/broken.png"),
+                  WebReply::text(200, "not a picture", "image/png"));
+    fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/apps/page/[a-z]+"), [](const WebRequest&) {
+        return WebReply::text(200, demoPage(), "text/html; charset=utf-8");
+    });
+    fixture.route(QStringLiteral("GET"), kOutletPath, [this](const WebRequest& request) {
+        if (request.query().queryItemValue(QStringLiteral("imtoken")) != token_)
+            return WebServiceFixture::unauthorized();
+        return WebReply::text(200, "", "text/plain").withCookie(kCookieName, token_.toUtf8().toHex(), "/", "; Secure; HttpOnly");
+    });
+}
+
+QString AppsService::serviceURL() const
+{
+    return fixture_.url(kPath).toString();
+}
+
+QString AppsService::outletTemplate() const
+{
+    return fixture_.url(kOutletPath).toString() + QStringLiteral("?imtoken=%imtoken%&url=%url%");
+}
+
+QString AppsService::pageURL(const QString& name) const
+{
+    return fixture_.url(QStringLiteral("/apps/page/") + name).toString();
+}
+
+QByteArray AppsService::listAnswer() const
+{
+    auto app = [this](const char* title, const char* shortName, const char* iconPath) {
+        return QJsonObject{{QStringLiteral("title"), QString::fromUtf8(title)},
+                           {QStringLiteral("short_name"), QString::fromUtf8(shortName)},
+                           {QStringLiteral("icon"), fixture_.url(QString::fromUtf8(iconPath)).toString()}};
+    };
+    const QJsonArray apps{app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
+                          app("Zepsuta", "zepsuta", "/apps/icons/broken.png")};
+    const QJsonObject result{{QStringLiteral("apps"), apps}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray AppsService::demoPage()
+{
+    return "<!DOCTYPE html><html><head><title>Demo</title></head><body><h1>Demo</h1></body></html>";
+}
+
+WebReply AppsService::info(const QString& shortName, const WebRequest& request)
+{
+    extraURLs_ << request.query().queryItemValue(QStringLiteral("extra_url"), QUrl::FullyDecoded);
+    if (shortName == QLatin1String("brak"))
+        return WebReply::text(404, "{}", "application/json");
+    if (shortName == QLatin1String("zepsuta"))
+        return WebReply::text(200, "<html>502</html>", "text/html");
+    QJsonObject app{{QStringLiteral("title"), shortName}, {QStringLiteral("short_name"), shortName},
+                    {QStringLiteral("icon"), fixture_.url(QStringLiteral("/apps/icons/square.png")).toString()}};
+    if (shortName != QLatin1String("pusta"))
+        app.insert(QStringLiteral("url"), pageURL(shortName == QLatin1String("powolna") ? QStringLiteral("gra") : shortName));
+    WebReply reply = WebReply::json(QJsonDocument(QJsonObject{
+        {QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("app"), app}}}}));
+    if (shortName == QLatin1String("powolna"))
+        reply.stallAfter = 1;
+    return reply;
+}
+
+} // namespace peer
