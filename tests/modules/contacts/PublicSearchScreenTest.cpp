@@ -213,6 +213,25 @@ TEST_F(PublicSearchTest, DirectoryFaults)
     EXPECT_FALSE(ui::TestDriver::visibleAlertView());
 }
 
+TEST_F(PublicSearchTest, ClosingWhileSearchingLeavesNoIndicatorBehind)
+{
+    addPerson(QStringLiteral("9001"), QStringLiteral("Ala"));
+    open();
+    type(QStringLiteral("Ala"));
+    ASSERT_TRUE(settleSearch());
+    type(QStringLiteral("n"));
+    ASSERT_EQ(application->indicator, 1);
+
+    screen->cancelButtonPressed();
+    qxtest::drainEvents();
+    EXPECT_FALSE(root->presentedViewController());
+    const std::weak_ptr<QXPublicSearchViewController> closed = screen;
+    screen.reset();
+    qxtest::drainEvents();
+    EXPECT_TRUE(closed.expired());
+    EXPECT_EQ(application->indicator, 0);
+}
+
 TEST_F(PublicSearchTest, DuplicatesGoAndTheNumberMovesFirst)
 {
     const auto person = [](qint64 uin) { return QXPubDirAPIContact::initWithUin(uin); };
