@@ -1,0 +1,186 @@
+#include "tests/modules/chats/servernotifications/ServerNotificationsTestSupport.h"
+
+#include "modules/contacts/QXContactsManager.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace servernotifications_test {
+namespace {
+
+QVariantMap invite(const QString& id, const QVariant& uid, const QVariant& nick = QVariant())
+{
+    QVariantMap args{{QStringLiteral("uid"), uid}};
+    if (nick.isValid())
+        args.insert(QStringLiteral("nick"), nick);
+    return QVariantMap{{QStringLiteral("id"), id},
+                       {QStringLiteral("template"), QStringLiteral("greeting")},
+                       {QStringLiteral("body"), QStringLiteral("raw")},
+                       {QStringLiteral("args"), args}};
+}
+
+TEST_F(ServerNotificationsTest, UserPlaceholdersTakeTheNicknameOrNothingAndIconsComeAtBothSizes)
+{
+    start();
+    ASSERT_EQ(controller->templatesVersion(), 1);
+    struct Case {
+        QVariant uid;
+        QVariant nick;
+        QString body;
+    } cases[] = {
+        {999, QStringLiteral("Ola"), QStringLiteral("Ola zaprasza")},  // no contact: the nickname
+        {999, QVariant(), QStringLiteral("999 zaprasza")},             // nor a nickname: the number
+        {0, QStringLiteral("Ola"), QStringLiteral(" zaprasza")},        // id 0: nothing
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QString::number(++n);
+        controller->addNotification(invite(id, c.uid, c.nick));
+        ASSERT_TRUE(qxtest::runUntil([&] { return controller->notificationForId(id) != nullptr; }));
+        const auto listed = controller->notificationForId(id);
+        EXPECT_EQ(listed->message(), c.body) << n;
+        EXPECT_EQ(listed->value(QStringLiteral("iconURL")).toString(), services.iconsBase() + QStringLiteral("/30x30/invite.png"));
+        EXPECT_EQ(listed->value(QStringLiteral("retinaIconURL")).toString(),
+                  services.iconsBase() + QStringLiteral("/60x60/invite.png"));
+        EXPECT_TRUE(listed->icon()) << n;
+    }
+}
+
+TEST_F(ServerNotificationsTest, EveryPlaceholderIsFilledAndUnknownTemplatesKeepTheBody)
+{
+    services.templates.insert(
+        QStringLiteral("twice"),
+        peer::NotificationServices::templateWith(
+            QStringLiteral("%t.0% i %t.0% od %me.0%, %odd.0%."),
+            QJsonObject{{QStringLiteral("t"), QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                          {QStringLiteral("textField"), QStringLiteral("args.word")}}},
+                        {QStringLiteral("me"), QJsonObject{{QStringLiteral("type"), QStringLiteral("profileNameTag")}}},
+                        {QStringLiteral("odd"), QJsonObject{{QStringLiteral("type"), QStringLiteral("weather")}}}},
+            QStringLiteral("missing")));
+    start();
+    const auto result = controller->stringWithTemplateNotification(
+        QStringLiteral("twice"), QVariantMap{{QStringLiteral("args"), QVariantMap{{QStringLiteral("word"), QStringLiteral("a")}}}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value(QStringLiteral("templateBody")).toString(),
+              QStringLiteral("a i a od %1, .").arg(profile->name()));
+    EXPECT_FALSE(controller->stringWithTemplateNotification(QStringLiteral("nobody"), {}));
+
+    // An unknown template keeps the body; a failed icon leaves the item without one.
+    controller->addNotification(QVariantMap{{QStringLiteral("id"), QStringLiteral("u")},
+                                            {QStringLiteral("template"), QStringLiteral("nobody")},
+                                            {QStringLiteral("body"), QStringLiteral("as sent")}});
+    controller->addNotification(QVariantMap{{QStringLiteral("id"), QStringLiteral("m")},
+                                            {QStringLiteral("template"), QStringLiteral("twice")}});
+    ASSERT_TRUE(waitForCount(2));
+    EXPECT_EQ(controller->notificationForId(QStringLiteral("u"))->message(), QStringLiteral("as sent"));
+    EXPECT_FALSE(controller->notificationForId(QStringLiteral("m"))->icon());
+    EXPECT_EQ(controller->notificationForId(QStringLiteral("m"))->value(QStringLiteral("iconURL")).toString(),
+              services.iconsBase() + QStringLiteral("/30x30/missing.png"));
+}
+
+TEST_F(ServerNotificationsTest, TheGroupedVariantIsKeptAndTheSameVersionDoesNotRewriteTheFile)
+{
+    const auto variant = [](int grouped, const QString& text) {
+        return QJsonObject{{QStringLiteral("grouped"), grouped},
+                           {QStringLiteral("template"), QJsonObject{{QStringLiteral("plain"), text}}}};
+    };
+    const auto withVariants = [](const QJsonArray& variants) {
+        return QJsonObject{{QStringLiteral("fields"), QJsonObject{}},
+                           {QStringLiteral("body"), QJsonObject{{QStringLiteral("pl"), variants}}}};
+    };
+    services.templates = QJsonObject{
+        {QStringLiteral("marked"), withVariants({variant(0, QStringLiteral("zero")), variant(1, QStringLiteral("first")),
+                                                 variant(1, QStringLiteral("second"))})},
+        {QStringLiteral("plain"), withVariants({variant(0, QStringLiteral("only")), variant(0, QStringLiteral("other"))})}};
+    start();
+    const auto body = [&](const QString& name) {
+        return controller->stringWithTemplateNotification(name, {})->value(QStringLiteral("templateBody")).toString();
+    };
+    EXPECT_EQ(body(QStringLiteral("marked")), QStringLiteral("first"));
+    EXPECT_EQ(body(QStringLiteral("plain")), QStringLiteral("only"));
+
+    // Stored as a property list; read back by the next controller.
+    QFile stored(QXServerNotificationsController::templatesFile());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("<plist"));
+    stored.close();
+    QFile::setPermissions(QXServerNotificationsController::templatesFile(), QFileDevice::ReadOwner);
+    const QDateTime written = QFileInfo(QXServerNotificationsController::templatesFile()).lastModified();
+    EXPECT_FALSE(controller->updateTemplatesFromJSON(
+        QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0},
+                                                            {QStringLiteral("templatesVersion"), 1},
+                                                            {QStringLiteral("templates"), QJsonObject{}}}}}));
+    EXPECT_EQ(QFileInfo(QXServerNotificationsController::templatesFile()).lastModified(), written);
+    QFile::setPermissions(QXServerNotificationsController::templatesFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    services.templatesAnswer = peer::NotificationServices::TemplatesAnswer::Error500;
+    controller.reset();
+    start();
+    EXPECT_EQ(controller->templatesVersion(), 1);
+    EXPECT_EQ(body(QStringLiteral("marked")), QStringLiteral("first"));
+}
+
+TEST_F(ServerNotificationsTest, ABatchAnnouncingNewerTemplatesWaitsForThemOrIsDropped)
+{
+    start();
+    // The update fails in each of these ways: the batch is dropped, the next one still comes.
+    for (const auto answer : {peer::NotificationServices::TemplatesAnswer::Error500,
+                              peer::NotificationServices::TemplatesAnswer::NotJSON,
+                              peer::NotificationServices::TemplatesAnswer::Status1}) {
+        services.templatesAnswer = answer;
+        services.templatesVersion = 5;
+        QVariantMap newer = batch({item(QStringLiteral("dropped"))});
+        newer.insert(QStringLiteral("templatesVersion"), 5);
+        controller->addNotifications(newer);
+        controller->addNotifications(batch({item(QStringLiteral("kept"))}));
+        ASSERT_TRUE(qxtest::runUntil([&] { return controller->notificationForId(QStringLiteral("kept")) != nullptr; }));
+        settle();
+        EXPECT_EQ(ids(), QStringList{QStringLiteral("kept")});
+        controller->deleteNotification(0);
+    }
+
+    // A slow answer: the main thread goes on; the batch and the one behind it wait in order.
+    services.templatesAnswer = peer::NotificationServices::TemplatesAnswer::Stalled;
+    services.templates.insert(QStringLiteral("fresh"), peer::NotificationServices::templateWith(QStringLiteral("nowy"), {}));
+    QVariantMap newer = batch({QVariantMap{{QStringLiteral("id"), QStringLiteral("n")}, {QStringLiteral("template"), QStringLiteral("fresh")}}});
+    newer.insert(QStringLiteral("templatesVersion"), 5);
+    controller->addNotifications(newer);
+    controller->addNotifications(batch({item(QStringLiteral("after"))}));
+    bool turned = false;
+    fnd::dispatchMain([&] { turned = true; });
+    ASSERT_TRUE(qxtest::runUntil([&] { return web->stalledAnswers() == 1; }));
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(controller->count(), 0);
+    web->releaseStalled();
+    ASSERT_TRUE(waitForCount(2));
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("after"), QStringLiteral("n")}));
+    EXPECT_EQ(controller->notificationForId(QStringLiteral("n"))->message(), QStringLiteral("nowy"));
+    EXPECT_EQ(controller->templatesVersion(), 5);
+}
+
+TEST_F(ServerNotificationsTest, DictionariesAreFetchedAgainOnlyBelowTheAskedVersion)
+{
+    services.dictionaries.insert(QStringLiteral("games"), {3, {{QStringLiteral("7"), QStringLiteral("Szachy")}}});
+    start();
+    // The look-up blocks for the download: it runs off the main thread, as a completion does.
+    const auto label = [&](float minimum, const QString& dictionary = QStringLiteral("games")) {
+        return accounts_test::offMainThread([&] {
+            return controller->dictionaryEntryForDictionaryMinVersion(QStringLiteral("7"), dictionary, minimum);
+        });
+    };
+    ASSERT_TRUE(label(1));
+    EXPECT_EQ(label(3)->toString(), QStringLiteral("Szachy"));
+    EXPECT_EQ(services.dictionaryRequests, 1);
+    // Held at 3, asked for 4: fetched again; the service still has 3, so nothing is known.
+    EXPECT_FALSE(label(4));
+    EXPECT_EQ(services.dictionaryRequests, 2);
+    services.dictionaries[QStringLiteral("games")] = {4, {{QStringLiteral("7"), QStringLiteral("Warcaby")}}};
+    EXPECT_EQ(label(4)->toString(), QStringLiteral("Warcaby"));
+    EXPECT_EQ(services.dictionaryRequests, 3);
+    EXPECT_FALSE(label(1, QStringLiteral("nope")));
+}
+
+} // namespace
+} // namespace servernotifications_test
