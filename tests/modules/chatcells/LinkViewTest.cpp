@@ -2,6 +2,9 @@
 
 #include "modules/chats/cells/QXPreviewManager.h"
 #include "modules/edisc/QXEdiscSentFile.h"
+
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/net/TrustStore.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/PeeksService.h"
@@ -54,6 +57,20 @@ public:
         return texts;
     }
     static bool shown(ui::View* view) { return view && !view->isHidden(); }
+
+    // A file being sent under `ticket`, whose transfer counts its cancellations in `cancelled`.
+    std::shared_ptr<QXEdiscSentFile> sendingFile(const QString& ticket, int& cancelled)
+    {
+        auto manager = context->ediscManager();
+        auto record = manager->sentFileForTicketId(ticket);
+        record->setTicket({{QStringLiteral("id"), ticket},
+                           {QStringLiteral("recipient"), QStringLiteral("2000")},
+                           {QStringLiteral("send_status"), QStringLiteral("in_progress")}});
+        const QVariantMap file{{QStringLiteral("path"), QStringLiteral("drive:/") + ticket}};
+        record->setFile(file);
+        manager->addCancelableRequest({file, [&cancelled] { ++cancelled; }});
+        return record;
+    }
 };
 
 TEST_F(LinkViewTest, CapitalWebAddressShownLowerCasedAndTappedAsWritten)
@@ -136,15 +153,8 @@ TEST_F(LinkViewTest, TextOfNoKindStartsFromNothingAndOpensNothingOfItsOwn)
 
 TEST_F(LinkViewTest, TransferFromSendingToSentHidesProgressAndClosesTheQuestion)
 {
-    auto manager = context->ediscManager();
-    auto record = manager->sentFileForTicketId(QStringLiteral("T1"));
-    record->setTicket({{QStringLiteral("id"), QStringLiteral("T1")},
-                       {QStringLiteral("recipient"), QStringLiteral("2000")},
-                       {QStringLiteral("send_status"), QStringLiteral("in_progress")}});
-    const QVariantMap file{{QStringLiteral("path"), QStringLiteral("drive:/notes.txt")}};
-    record->setFile(file);
     int cancelled = 0;
-    manager->addCancelableRequest({file, [&] { ++cancelled; }});
+    auto record = sendingFile(QStringLiteral("T1"), cancelled);
     record->setPercentDone(0.25f);
     qxtest::drainEvents();
 
@@ -153,6 +163,8 @@ TEST_F(LinkViewTest, TransferFromSendingToSentHidesProgressAndClosesTheQuestion)
     EXPECT_TRUE(shown(view->cancelButton()));
     EXPECT_FLOAT_EQ(view->progressBar()->progress(), 0.25f);
     EXPECT_EQ(view->openLabel()->text(), QStringLiteral("Wysyłanie..."));
+    const auto theme = appDelegate->themeManager();
+    EXPECT_EQ(view->titleLabel()->textColor().qColor(), theme->colorNamed(kQXThemeChatsLinkViewEdiscLinkInactiveColor).qColor());
 
     ui::TestDriver::tap(view->cancelButton());
     ASSERT_TRUE(view->cancelAlert());
@@ -168,19 +180,15 @@ TEST_F(LinkViewTest, TransferFromSendingToSentHidesProgressAndClosesTheQuestion)
     EXPECT_FALSE(shown(view->progressBar()));
     EXPECT_FALSE(shown(view->cancelButton()));
     EXPECT_EQ(view->openLabel()->text(), QStringLiteral("Otwórz ≫"));
+    EXPECT_EQ(view->titleLabel()->textColor().qColor(), theme->colorNamed(kQXThemeChatsLinkViewEdiscLinkActiveColor).qColor());
+    EXPECT_NE(theme->colorNamed(kQXThemeChatsLinkViewEdiscLinkActiveColor).qColor(),
+              theme->colorNamed(kQXThemeChatsLinkViewEdiscLinkInactiveColor).qColor());
 }
 
 TEST_F(LinkViewTest, CancelQuestionAnsweredStopsTheTransfer)
 {
-    auto manager = context->ediscManager();
-    auto record = manager->sentFileForTicketId(QStringLiteral("T2"));
-    record->setTicket({{QStringLiteral("id"), QStringLiteral("T2")},
-                       {QStringLiteral("recipient"), QStringLiteral("2000")},
-                       {QStringLiteral("send_status"), QStringLiteral("in_progress")}});
-    const QVariantMap file{{QStringLiteral("path"), QStringLiteral("drive:/b.txt")}};
-    record->setFile(file);
     int cancelled = 0;
-    manager->addCancelableRequest({file, [&] { ++cancelled; }});
+    auto record = sendingFile(QStringLiteral("T2"), cancelled);
     auto* view = linkView(edisc(QStringLiteral("T2")));
     view->cancelButtonPressed();
     ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Wróć")));
