@@ -168,6 +168,25 @@ TEST_F(ToolboxTest, TheWebAppsSectionWaitsWithASpinnerWhileNotReady)
     EXPECT_EQ(toolbox->buttons().back()->nameLabel()->text(), QStringLiteral("Gra"));
 }
 
+TEST_F(ToolboxTest, AListArrivingWhileShownRebuildsTheIconsInPlace)
+{
+    openToolbox(2);
+    ASSERT_TRUE(toolbox->mainView()->appButtons().empty());
+    context->profile()->model()->setAttributeValueForName(
+        QStringLiteral(R"({"result": {"apps": [{"title": "Gra", "icon": "", "short_name": "gra"},
+                                              {"title": "Plansza", "icon": "", "short_name": "plansza"}]}})"),
+        QXAppsAPI::kExtAppsListKey);
+    fnd::NotificationCenter::defaultCenter().post(QXAppsAPI::kExtAppsListReloaded);
+    EXPECT_EQ(toolbox->mainView()->appButtons().size(), 2u);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Ostatnie"), QStringLiteral("App 1"), QString(),
+                                    QStringLiteral("Gra"), QStringLiteral("Plansza")}));
+    // The third web icon would be the fourth entry: counted around the close icon's place.
+    toolbox->buttons().at(4)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(toolbox->buttons().at(4)->isSpinning()) << "a web application waits for the service";
+    clock_->advance(60ms);
+    EXPECT_EQ(delegate->calls, QStringList{QStringLiteral("select plansza")});
+}
+
 TEST_F(ToolboxTest, AnIconTwiceAsTallAsWideShowsItsTopSquare)
 {
     QImage tall(50, 100, QImage::Format_ARGB32_Premultiplied);
