@@ -195,6 +195,7 @@ void QXMessagesController::clientDidReceiveConferenceFullInfoConferencePropertie
             addInterlocutor(set, QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context));
         chat->setInterlocutors(set);
         chat->setConferenceActive(true);
+        keepRecentChat(chat);
     }
     if (members.size() < 2) {
         if (fullInfoDumpCompleted_) {
@@ -263,6 +264,8 @@ void QXMessagesController::clientDidReceiveConferenceCreatedForNumber(QXClient& 
 
         const auto chat = QXChatsChat::activeChatWithConferenceInContext(key, *context);
         if (chat) {
+            // The conference's activity lives on the chat object in memory.
+            keepRecentChat(chat);
             switch (request.kind) {
             case CreatedConference::Kind::Numbers:
                 for (const qint64 member : request.numbers)

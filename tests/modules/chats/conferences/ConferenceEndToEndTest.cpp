@@ -1,0 +1,130 @@
+#include "tests/modules/chats/MessagesTestSupport.h"
+
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXConference.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+
+namespace {
+
+using namespace messages_test;
+
+// A plain client's side of a conference: it accepts every invitation and remembers the
+// conference it is in.
+class Member : public client_test::RecordingClientDelegate {
+public:
+    quint64 conference = 0;
+    void clientDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(QXClient& client, quint64 id, quint32,
+                                                                                    const QVariantMap&, const QVariantMap&,
+                                                                                    quint32 version) override
+    {
+        conference = id;
+        client.sendConferenceAcceptWithInfoVersionAndNumber(id, qint32(version), 1);
+    }
+};
+
+// The profile holds a conference with Ala and Bob, two plain clients of the same server.
+class ConferenceEndToEndTest : public MessagesTest {
+protected:
+    void extraMakers(QXContextMemberMakers& makers) override
+    {
+        QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+    }
+    void TearDown() override
+    {
+        if (bob.client)
+            bob.client->disconnect();
+        bob.client.reset();
+        MessagesTest::TearDown();
+    }
+    void signInAll()
+    {
+        signIn();
+        ala.client->addDelegate(alaMember);
+        server->addAccount({kBob, QString(), QStringLiteral("bob")});
+        bobContext->qxId = QString::number(kBob);
+        bobContext->balancerBase = balancer.baseURL();
+        bob.client = QXClient::initWithContext(bobContext);
+        bob.client->addDelegate(bobMember);
+        bob.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(kBob, std::nullopt, QStringLiteral("bob"),
+                                                                                          2, 0, std::nullopt);
+        ASSERT_TRUE(qxtest::runUntil([&] { return bobMember->has(QStringLiteral("didLogin %1").arg(kBob)); }));
+    }
+    QString key() const { return QXMessagesController::conferencesKeyForId(alaMember->conference); }
+    std::shared_ptr<QXChatsChat> chat() { return QXChatsChat::chatWithConferenceInContext(key(), *context); }
+    qsizetype members() const
+    {
+        const auto conference = const_cast<ConferenceEndToEndTest*>(this)->messages().conferenceForIdString(key());
+        return conference ? conference->usersCount() : -1;
+    }
+    // The chat's system lines, by their notification texts; other messages by their bodies.
+    QStringList lines()
+    {
+        QStringList out;
+        for (const QString& body : bodies(chat())) {
+            const QString text = QXChatsLinkView::paramsForLink(body).value(QStringLiteral("kQXLinkViewLocalNotificationBody")).toString();
+            out << (text.isEmpty() ? body : text.section(QLatin1Char('\n'), 0, 0));
+        }
+        return out;
+    }
+
+    Party bob;
+    std::shared_ptr<client_test::FakeClientContext> bobContext = std::make_shared<client_test::FakeClientContext>();
+    std::shared_ptr<Member> alaMember = std::make_shared<Member>();
+    std::shared_ptr<Member> bobMember = std::make_shared<Member>();
+};
+
+TEST_F(ConferenceEndToEndTest, ThreeClientsHoldAConferenceWithItsSystemLines)
+{
+    signInAll();
+    messages().createConferenceWithInterlocutors({kAla});
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaMember->conference != 0 && members() == 2; }));
+    ASSERT_TRUE(chat());
+    EXPECT_TRUE(chat()->isActive());
+    EXPECT_TRUE(chat()->conferenceActive());
+
+    context->client()->sendConferenceInviteUsersWithPrivileges(alaMember->conference, {{QString::number(kBob), 30}});
+    ASSERT_TRUE(qxtest::runUntil([&] { return members() == 3; }));
+    const QString bobJoins = QStringLiteral("%1 dołącza do rozmowy").arg(kBob);
+    EXPECT_TRUE(lines().contains(bobJoins)) << lines().join(QLatin1Char('|')).toStdString();
+
+    ala.client->sendConferenceMessageAsPlainTextAndHtmlText(alaMember->conference, QStringLiteral("Cześć wszystkim"), QString());
+    ASSERT_TRUE(qxtest::runUntil([&] { return lines().contains(QStringLiteral("Cześć wszystkim")); }));
+    EXPECT_FALSE(heard().isEmpty());
+
+    bob.client->sendConferenceLeave(bobMember->conference);
+    ASSERT_TRUE(qxtest::runUntil([&] { return members() == 2; }));
+    ala.client->sendConferenceLeave(alaMember->conference);
+    ASSERT_TRUE(qxtest::runUntil([&] { return members() == 1; }));
+    const QStringList got = lines();
+    ASSERT_GE(got.size(), 3);
+    EXPECT_EQ(got.mid(got.size() - 3),
+              (QStringList{QStringLiteral("%1 opuszcza rozmowę").arg(kBob), QStringLiteral("%1 opuszcza rozmowę").arg(kAla),
+                           QStringLiteral("Wszyscy uczestnicy opuścili rozmowę.")}));
+
+    // Closing the page with nobody else left leaves the conference on the server.
+    const std::uint64_t id = alaMember->conference;
+    chat()->moveActiveToLatestOrDeleteInContext(*context);
+    EXPECT_FALSE(messages().conferenceForId(id));
+    EXPECT_TRUE(qxtest::runUntil([&] { return !ownSession->receivedOfType(82).empty(); }));
+}
+
+TEST_F(ConferenceEndToEndTest, ClosingAPageWithTwoMembersLeftOnlyDeletesTheChat)
+{
+    signInAll();
+    messages().createConferenceWithInterlocutors({kAla, kBob});
+    ASSERT_TRUE(qxtest::runUntil([&] { return members() == 3; }));
+    chat()->moveActiveToLatestOrDeleteInContext(*context);
+    EXPECT_TRUE(messages().conferenceForIdString(key()));
+    EXPECT_FALSE(QXChatsChat::chatWithConferenceActiveOrLatestInContext(key(), true, *context));
+    qxtest::drainEvents();
+    EXPECT_TRUE(ownSession->receivedOfType(82).empty());
+}
+
+TEST_F(ConferenceEndToEndTest, TheServersDumpAfterLoginEndsWithConferenceZero)
+{
+    signInAll();
+    EXPECT_TRUE(qxtest::runUntil([&] { return messages().fullInfoDumpCompleted(); }));
+    EXPECT_TRUE(messages().conferences().isEmpty());
+}
+
+} // namespace
