@@ -22,8 +22,9 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(contact_list_images);
     Q_INIT_RESOURCE(root_images);
     Q_INIT_RESOURCE(add_contact_images);
-    Q_INIT_RESOURCE(public_search_images);
+    Q_INIT_RESOURCE(contact_card_images);
     Q_INIT_RESOURCE(edisc_images);
+    Q_INIT_RESOURCE(public_search_images);
 }
 
 void qxInitResources()

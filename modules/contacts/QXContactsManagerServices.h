@@ -22,6 +22,9 @@ public:
     // The number is on the contact list now: the chat model stops listening to it as an
     // unknown chat partner.
     virtual void resetListeningForUnknownInterlocutor(qint64 /*uin*/) {}
+    // The number left the contact list: the chat model goes on receiving its status as that of
+    // an unknown chat partner.
+    virtual void listenForUnknownInterlocutor(qint64 /*uin*/) {}
     // The messages controller as a client observer: a text this account sent (a bot's welcome
     // message) is recorded through its forwarded-message operation.
     virtual std::shared_ptr<QXClientDelegate> messagesControllerClientDelegate() { return nullptr; }

@@ -65,6 +65,7 @@ public:
     std::shared_ptr<QXContactGift> userGift;
 
     void resetListeningForUnknownInterlocutor(qint64 uin) override { calls << QStringLiteral("resetListening %1").arg(uin); }
+    void listenForUnknownInterlocutor(qint64 uin) override { calls << QStringLiteral("listen %1").arg(uin); }
     std::shared_ptr<QXClientDelegate> messagesControllerClientDelegate() override { return messages; }
     void disableContactRemovalObserving() override { calls << QStringLiteral("disableRemovalObserving"); }
     void enableContactRemovalObserving() override { calls << QStringLiteral("enableRemovalObserving"); }
