@@ -6,3 +6,7 @@ qx_benchmark(bench_chats_store SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chats/BenchCh
 # Incoming texts through the messages controller against raw SQLite on both store files.
 qx_benchmark(bench_chats_incoming SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chats/BenchChatsIncoming.cpp
              DEPS qx_chats SQLite::SQLite3 Qt6::Widgets)
+
+# Queued messages moved from the root store into the chats, against raw SQLite on both files.
+qx_benchmark(bench_chats_queue SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chats/BenchChatsQueue.cpp
+             DEPS qx_chats SQLite::SQLite3 Qt6::Widgets)
