@@ -76,6 +76,13 @@ public:
                                                                                         description, capabilities);
     }
 
+    void clientDidReceiveExtendedStatusForQXNumber(QXClient& client, const std::shared_ptr<QXExtendedStatus>& status,
+                                                   qint32 qxNumber) override
+    {
+        if (const auto profile = profile_.lock())
+            profile->clientDidReceiveExtendedStatusForQXNumber(client, status, qxNumber);
+    }
+
     void clientDidReceiveSystemMessageEventDataWithId(QXClient& client, const QByteArray& data, qint32 eventId) override
     {
         if (const auto profile = profile_.lock())

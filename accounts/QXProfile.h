@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -11,6 +12,8 @@
 
 class QXClient;
 class QXContextMutable;
+class QXExtendedStatus;
+class QXImageControllerListener;
 class QXProfileManager;
 class QXProfileModel;
 
@@ -19,6 +22,7 @@ class Timer;
 } // namespace fnd
 
 namespace ui {
+class Image;
 class AlertView;
 class AlertViewDelegate;
 } // namespace ui
@@ -232,4 +236,23 @@ private:
     QVariantMap systemMessage_;
     qint32 systemMessageId_ = 0;
     bool systemMessageForceClose_ = false;
+
+    // ---- The own avatar (QXProfile+Avatar.cpp) ----
+public:
+    // The avatar manager's picture of the own number, none while the manager knows no version
+    // of it or version 0. Asking also queues the 30, 40 and 80 point pictures, so every place
+    // the own avatar is drawn finds it.
+    ui::Image avatarWithSize(const QSizeF& size);
+    ui::Image avatar();
+    // An "avatar" status of the own number announces "avatar" on the record.
+    void clientDidReceiveExtendedStatusForQXNumber(QXClient& client, const std::shared_ptr<QXExtendedStatus>& status,
+                                                   qint32 qxNumber);
+    // The listener the profile gives the image controller for the own avatar: a finished
+    // download announces "avatar"; an avatar error 204 blacklists the own number.
+    QXImageControllerListener* imageListener();
+
+private:
+    class ImageListener;
+    void announceAvatar();
+    std::shared_ptr<ImageListener> imageListener_;
 };

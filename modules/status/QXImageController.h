@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/QXFramework/QXAvatarView/QXImageControllerInterface.h"
+#include "Framework/QXFramework/QXAvatarView/QXImageControllerListener.h"
 #include "modules/status/QXImageControllerRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -18,7 +19,6 @@
 class QXImageControllerFetcher;
 
 inline const QString kQXAvatarFetchedNotification = QStringLiteral("AVATAR_FETCHED");
-inline const QString kQXAvatarAPIErrorDomain = QStringLiteral("AvatarAPIError");
 
 // The application-wide fetcher and cache of pictures addressed by URL (gift pictures, icons,
 // link and notification pictures, banners, the own avatar). A cached picture is answered at
@@ -79,7 +79,7 @@ public:
     // ---- Blacklist of numbers without avatar ----
     const QSet<qint64>& blacklist();
     bool isUinBlacklisted(qint64 uin);
-    void addUinToBlacklist(qint64 uin);
+    void addUinToBlacklist(qint64 uin) override;
     void removeUinFromBlacklist(qint64 uin);
     // Writes "blacklist.plist" whole (the application calls it on entering the background).
     void saveBlacklist();

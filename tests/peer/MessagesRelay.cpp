@@ -1,6 +1,7 @@
 #include "tests/peer/MessagesRelay.h"
 
 #include "platform/foundation/Clock.h"
+#include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/LoginCheck.h"
 
 #include <QtEndian>
@@ -189,23 +190,9 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
 void MessagesRelay::sendExtendedStatus(std::int32_t to, std::uint32_t number, const QByteArray& name,
                                        const QByteArray& data, std::uint32_t version)
 {
-    QByteArray body;
-    const auto word = [&body](std::uint32_t value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        body.append(bytes, 4);
-    };
-    word(0); // flags: not the end of a dump
-    word(1); // one user
-    word(number);
-    word(1); // one entry
-    word(std::uint32_t(name.size()));
-    body += name;
-    word(version);
-    word(std::uint32_t(data.size()));
-    body += data;
+    const QByteArray body = ExtendedStatuses::body(0, {{number, {{name, data, version}}}});
     for (IMSession* session : sessionsOf(to))
-        session->send(68, body);
+        session->send(ExtendedStatuses::kPacket, body);
 }
 
 void MessagesRelay::releaseHeldAcks()

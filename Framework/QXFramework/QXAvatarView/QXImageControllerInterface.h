@@ -2,6 +2,8 @@
 
 #include "platform/ui/Image.h"
 
+#include <QtGlobal>
+
 #include <memory>
 
 class QXImageControllerListener;
@@ -21,6 +23,9 @@ public:
     // The image with its colour channels multiplied by `factor`, cached so the same image and
     // factor give the same image again.
     virtual ui::Image imageByMultiblyingWithRGB(const ui::Image& image, float factor) = 0;
+    // No avatar is fetched for the number again (the avatar server said it has none). Kits
+    // without avatars ignore it.
+    virtual void addUinToBlacklist(qint64 /*uin*/) {}
 
     // The registered shared controller; null until the image subsystem registers one.
     static std::shared_ptr<QXImageControllerInterface> sharedImageController();

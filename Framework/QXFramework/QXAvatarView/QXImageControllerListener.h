@@ -2,10 +2,15 @@
 
 #include "platform/foundation/Error.h"
 
+#include <QString>
+
 #include <memory>
 
 class QXImageControllerInterface;
 class QXImageRequest;
+
+// The domain of a failed avatar download's error; its code is the HTTP status.
+inline const QString kQXAvatarAPIErrorDomain = QStringLiteral("AvatarAPIError");
 
 // A listener of the shared image controller: told when a fetch it waits for has finished (the
 // image is then in the controller's caches) or failed.

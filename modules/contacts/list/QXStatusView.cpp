@@ -1,6 +1,7 @@
 #include "modules/contacts/list/QXStatusView.h"
 
 #include "modules/contacts/list/QXContactStatusIconView.h"
+#include "modules/contacts/list/QXOwnAvatarFollower.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
@@ -36,13 +37,19 @@ QXStatusView::QXStatusView(const QRectF& frame, const std::shared_ptr<QXProfile>
                 if (self)
                     self->refreshFromProfile();
             }));
+        ownAvatar_ = std::make_unique<QXOwnAvatarFollower>(profile_, [self] {
+            if (self)
+                self->refreshOwnAvatar();
+        });
     }
     refreshFromProfile();
+    refreshOwnAvatar();
 }
 
 QXStatusView::~QXStatusView()
 {
     observations_.clear();
+    ownAvatar_.reset();
 }
 
 void QXStatusView::build()
@@ -101,6 +108,12 @@ void QXStatusView::refreshFromProfile()
     if (!profile_)
         return;
     show(profile_->name().isEmpty() ? profile_->qxId() : profile_->name(), profile_->statusCode(), profile_->statusDescription());
+}
+
+void QXStatusView::refreshOwnAvatar()
+{
+    if (profile_)
+        setAvatarImage(profile_->avatarWithSize(QSizeF(avatarSize_, avatarSize_)));
 }
 
 void QXStatusView::refreshFromContact()
@@ -177,6 +190,7 @@ void QXStatusView::setStatusDescriptionShadowColor(const ui::Color& color)
 void QXStatusView::setAvatarSize(qreal size)
 {
     avatarSize_ = size;
+    refreshOwnAvatar();
     setNeedsLayout();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QXContactStatusIconView;
+class QXOwnAvatarFollower;
 class QXProfile;
 namespace ui {
 class Button;
@@ -63,11 +64,13 @@ private:
     void build();
     void show(const QString& name, qint32 code, const QString& description);
     void refreshFromProfile();
+    void refreshOwnAvatar();
     void refreshFromContact();
 
     std::shared_ptr<QXProfile> profile_;
     std::shared_ptr<fnd::Observable> contact_;
     std::vector<fnd::Observation> observations_;
+    std::unique_ptr<QXOwnAvatarFollower> ownAvatar_;
     std::weak_ptr<QXStatusViewDelegate> delegate_;
     std::function<void()> statusIconAction_;
     ui::Button* touchButton_ = nullptr;

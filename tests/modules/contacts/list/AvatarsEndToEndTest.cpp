@@ -1,6 +1,9 @@
 #include "tests/modules/contacts/ContactsTestSupport.h"
 
+#include "accounts/QXProfileModel.h"
+#include "modules/contacts/list/QXStatusView.h"
 #include "modules/status/QXAvatarManager.h"
+#include "modules/status/QXImageController.h"
 #include "platform/ui/Screen.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
@@ -149,6 +152,70 @@ TEST_F(AvatarsEndToEndTest, TheOwnUploadReportsTheServersAnswer)
         return heard.contains(QStringLiteral("kQXAvatarManagerAvatarUploadFinishedNotification "));
     })) << heard.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pictureService.uploadedPhotos.size(), 1);
+}
+
+TEST_F(AvatarsEndToEndTest, TheOwnAvatarComesWithTheOwnStatusInThreeSizesAndShowsAfterARestartWithoutADownload)
+{
+    statuses.setAvatar(12345, 4, QDateTime::fromSecsSinceEpoch(3000, Qt::UTC));
+    const auto ownDownloads = [&](int side) {
+        return int(pictures->requestsForPath(QStringLiteral("/avatars/12345/s,%1x%1").arg(side)).size());
+    };
+    int announced = 0;
+    const fnd::Observation observation =
+        profile->model()->observe(QStringLiteral("avatar"), {}, [&](const fnd::KeyValueChange&) { ++announced; });
+    auto strip = std::make_unique<QXStatusView>(QRectF(0, 0, 270, 44), profile);
+    strip->setAvatarSize(30);
+    EXPECT_TRUE(profile->avatar().isNull()) << "no version known yet";
+
+    signIn();
+    ASSERT_TRUE(qxtest::runUntil([&] { return avatars->avatarVersionForUin(kOwnNumber) == 4; }));
+    EXPECT_GE(announced, 1) << "the own avatar status is announced";
+    ASSERT_TRUE(qxtest::runUntil([&] { return !strip->avatarImage().isNull(); }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return heard.count(QStringLiteral("avatarDownloadedNotification 12345")) == 3; }));
+    for (const int side : {30, 40, 80})
+        EXPECT_EQ(ownDownloads(side), 1) << side;
+    EXPECT_FALSE(profile->avatarWithSize(QSizeF(80, 80)).isNull());
+
+    // Signed out, then a new process on the same stores: the strip shows the stored picture
+    // as soon as the version is known again, and nothing is downloaded.
+    signOut();
+    strip.reset();
+    startManager();
+    EXPECT_TRUE(profile->avatar().isNull());
+    strip = std::make_unique<QXStatusView>(QRectF(0, 0, 270, 44), profile);
+    strip->setAvatarSize(30);
+    signIn();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !strip->avatarImage().isNull(); }));
+    qxtest::drainEvents();
+    for (const int side : {30, 40, 80})
+        EXPECT_EQ(ownDownloads(side), 1) << side;
+
+    // The own avatar removed: the strip falls back to no picture.
+    statuses.setAvatar(12345, 0, QDateTime::fromSecsSinceEpoch(4000, Qt::UTC));
+    statuses.announce(12345);
+    ASSERT_TRUE(qxtest::runUntil([&] { return strip->avatarImage().isNull(); }));
+    EXPECT_TRUE(profile->avatar().isNull());
+}
+
+TEST_F(AvatarsEndToEndTest, AnOwnNumberTheAvatarServerHasNoPictureOfIsBlacklisted)
+{
+    pictureService.numbersWithoutAvatar = {12345};
+    const auto controller = std::make_shared<QXImageController>();
+    const QString server = pictures->url(QStringLiteral("/avatars")).toString();
+    controller->setAvatarsDownloadServerSource([server] { return server; });
+    controller->imageAvatarWithUinSizeListener(12345, QSizeF(40, 40), profile->imageListener());
+    ASSERT_TRUE(qxtest::runUntil([&] { return controller->isUinBlacklisted(12345); }));
+
+    // Once the server has a picture, its arrival announces "avatar".
+    int announced = 0;
+    const fnd::Observation observation =
+        profile->model()->observe(QStringLiteral("avatar"), {}, [&](const fnd::KeyValueChange&) { ++announced; });
+    controller->removeUinFromBlacklist(12345);
+    pictureService.numbersWithoutAvatar = {};
+    controller->imageAvatarWithUinSizeListener(12345, QSizeF(30, 30), profile->imageListener());
+    ASSERT_TRUE(qxtest::runUntil([&] { return announced == 1; }));
+    EXPECT_FALSE(controller->isUinBlacklisted(12345));
+    controller->unregisterListener(profile->imageListener());
 }
 
 } // namespace
