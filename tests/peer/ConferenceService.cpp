@@ -39,7 +39,7 @@ ConferenceService::ConferenceService(IMServer& server) : server_(server)
 void ConferenceService::sendFullInfoDump(IMSession& session)
 {
     const auto user = userOf(session);
-    if (!user)
+    if (!user || !sendsFullInfoDump_)
         return;
     for (const auto& [id, conference] : conferences_)
         if (conference.members.count(*user))

@@ -32,8 +32,8 @@ class IMSession;
 // - conference text (141): every other member's sessions get 136, the sender's other
 //   sessions 142, and the sending session an acknowledgement (135, ack type 2) with the
 //   message's id. A text from a non-member is answered with 159 (error type 1).
-// - after each accepted login: 147 for every conference the user is a member of, then 147 for
-//   conference 0, which ends the dump.
+// - after each accepted login, once a test turns it on: 147 for every conference the user is a
+//   member of, then 147 for conference 0, which ends the dump.
 // A request the server cannot carry out is answered with 71 and one of the ErrorCode values.
 class ConferenceService {
 public:
@@ -64,6 +64,8 @@ public:
     explicit ConferenceService(IMServer& server);
     ConferenceService(const ConferenceService&) = delete;
     ConferenceService& operator=(const ConferenceService&) = delete;
+
+    void setSendsFullInfoDumpAfterLogin(bool sends) { sendsFullInfoDump_ = sends; }
 
     const Conference* conference(std::uint64_t id) const;
     std::vector<std::uint64_t> conferenceIds() const;
@@ -118,6 +120,7 @@ private:
     std::uint64_t nextMessageId_ = 0x5000000000000001ull;
     std::uint32_t nextServerSeq_ = 70000;
     std::vector<DeliveredText> texts_;
+    bool sendsFullInfoDump_ = false;
 };
 
 } // namespace peer

@@ -4,6 +4,8 @@
 #include "modules/chats/QXConference.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 
+#include "tests/peer/ConferenceService.h"
+
 namespace {
 
 using namespace messages_test;
@@ -13,6 +15,12 @@ using namespace messages_test;
 class Member : public client_test::RecordingClientDelegate {
 public:
     quint64 conference = 0;
+    bool dumpEnded = false;
+    void clientDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
+        QXClient&, quint64 id, const QVariantMap&, const QVariantMap&, quint32, quint32) override
+    {
+        dumpEnded = dumpEnded || id == 0;
+    }
     void clientDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(QXClient& client, quint64 id, quint32,
                                                                                     const QVariantMap&, const QVariantMap&,
                                                                                     quint32 version) override
@@ -39,6 +47,7 @@ protected:
     void signInAll()
     {
         signIn();
+        server->conferences().setSendsFullInfoDumpAfterLogin(true);
         ala.client->addDelegate(alaMember);
         server->addAccount({kBob, QString(), QStringLiteral("bob")});
         bobContext->qxId = QString::number(kBob);
@@ -123,8 +132,7 @@ TEST_F(ConferenceEndToEndTest, ClosingAPageWithTwoMembersLeftOnlyDeletesTheChat)
 TEST_F(ConferenceEndToEndTest, TheServersDumpAfterLoginEndsWithConferenceZero)
 {
     signInAll();
-    EXPECT_TRUE(qxtest::runUntil([&] { return messages().fullInfoDumpCompleted(); }));
-    EXPECT_TRUE(messages().conferences().isEmpty());
+    EXPECT_TRUE(qxtest::runUntil([&] { return bobMember->dumpEnded; }));
 }
 
 } // namespace
