@@ -3,6 +3,7 @@
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
+#include "modules/contacts/actions/QXContactListActions.h"
 #include "accounts/QXAvatarManagerInterface.h"
 #include "modules/contacts/list/QXContactRowDescriptions.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
@@ -330,6 +331,12 @@ void QXContactsViewControllerIndex::loadView()
 
     addContactButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     addContactButton_->setBackgroundColor(ui::Color::clearColor());
+    actions_ = QXContactListActions::initWithList(std::static_pointer_cast<QXContactsViewControllerIndex>(self));
+    const std::weak_ptr<QXContactListActions> weakActions = actions_;
+    addContactButton_->addTargetActionForControlEvents(ui::Target(weakActions), [weakActions](ui::Control*, ui::Event*) {
+        if (const auto actions = weakActions.lock())
+            actions->addNewContact();
+    }, ui::ControlEvent::TouchUpInside);
 
     searchBar_ = new ui::SearchBar(QRectF(0, 0, root->bounds().width(), kSearchBarHeight));
     searchBar_->setPlaceholder(fnd::localizedString(QStringLiteral("Szukaj kontaktu ...")));
@@ -486,6 +493,8 @@ QXContactsContactTableViewCell* QXContactsViewControllerIndex::contactCellForCon
     if (ui::Button* star = cell->favouriteButton()) {
         star->setSelected(contact->flagFavourite());
         cell->updateFavouriteButtonHighlightedImage();
+        if (actions_)
+            actions_->attachFavouriteButton(star);
     }
     return cell;
 }
@@ -504,6 +513,25 @@ ui::TableViewCell* QXContactsViewControllerIndex::tableViewCellForRowAtIndexPath
     cell->setDrawTopLine(true);
     cell->setDisplayFavouriteButton(true);
     return cell;
+}
+
+std::optional<ui::IndexPath> QXContactsViewControllerIndex::tableViewWillSelectRowAtIndexPath(ui::TableView* tableView,
+                                                                                           const ui::IndexPath& indexPath)
+{
+    return actions_ ? actions_->tableViewWillSelectRowAtIndexPath(tableView, indexPath) : std::optional(indexPath);
+}
+
+void QXContactsViewControllerIndex::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath)
+{
+    if (actions_)
+        actions_->tableViewDidSelectRowAtIndexPath(tableView, indexPath);
+}
+
+void QXContactsViewControllerIndex::tableViewDidTapButtonAtIndexForCell(ui::TableView* tableView, int index,
+                                                                        QXTableViewSwipeMenuCell* cell)
+{
+    if (actions_)
+        actions_->tableViewDidTapButtonAtIndexForCell(tableView, index, cell);
 }
 
 qreal QXContactsViewControllerIndex::tableViewHeightForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath)

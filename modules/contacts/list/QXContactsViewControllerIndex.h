@@ -10,7 +10,7 @@
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
+#include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuDelegate.h"
 
 #include <atomic>
 #include <map>
@@ -34,9 +34,11 @@ class TableView;
 // unavailable arms one 2-second re-sort, a description change reloads one row. A search bar
 // above the list filters it in the background into a results table laid over it, whose last
 // row offers the public directory.
+class QXContactListActions;
+
 class QXContactsViewControllerIndex : public QXModuleViewController,
                                       public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
+                                      public QXTableViewSwipeMenuDelegate,
                                       public ui::SearchBarDelegate,
                                       public ui::SearchDisplayControllerDelegate {
     QX_CLASS_NAME("QXContactsViewControllerIndex")
@@ -117,6 +119,12 @@ public:
     qsizetype tableViewNumberOfRowsInSection(ui::TableView* tableView, qsizetype section) override;
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    // Taps, the swipe menu, the stars and the add button are the list actions' to answer.
+    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView* tableView,
+                                                                   const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    void tableViewDidTapButtonAtIndexForCell(ui::TableView* tableView, int index, QXTableViewSwipeMenuCell* cell) override;
+    QXContactListActions* actions() const { return actions_.get(); }
     void tableViewWillDisplayCellForRowAtIndexPath(ui::TableView* tableView, ui::TableViewCell* cell,
                                                    const ui::IndexPath& indexPath) override;
     QXContactsContactTableViewCell* contactCellForContact(const Contact& contact, ui::TableView* tableView);
@@ -164,6 +172,7 @@ private:
     ui::TableView* resultsTableView_ = nullptr;
     ui::SearchBar* searchBar_ = nullptr;
     ui::Button* addContactButton_ = nullptr;
+    std::shared_ptr<QXContactListActions> actions_;
     ui::View* tableHeaderView_ = nullptr;
     ui::View* tableHeaderBottomLineView_ = nullptr;
     std::vector<Contact> contacts_;
