@@ -153,6 +153,9 @@ public:
     static void cleanUpChatsInContext(QXContextMutable& context);
     // Ends observing the contact's auto-message (when the chat observes one).
     void stopObservingBotAutoMessage();
+    // The server-notification list's "count" changed: the newest notification, when it comes
+    // from this one-to-one chat's partner and was not shown yet, becomes a line of the chat.
+    void serverNotificationsCountChangedInContext(QXContextMutable& context);
 
     // ---- Finders (class operations) ----
     static std::shared_ptr<QXChatsChat> chatWithConferenceInContext(const QString& conferenceId, QXContextMutable& context);

@@ -53,6 +53,11 @@ public:
     void requestSentFileWithTicketModeOnlyMetadata(const QString& fileName, const QString& ticketId, const QString& mode,
                                                    bool onlyMetadata);
 
+    // ---- Events ----
+    // A session event whose type begins with "edisc": a changed send ticket updates its
+    // record (a cancelled one stops its download).
+    void processEventType(const QVariantMap& event, const QString& type);
+
     // ---- Small services ----
     static QString formatSize(std::uint64_t size);
     static ui::Image iconWithFileName(const QString& fileName);

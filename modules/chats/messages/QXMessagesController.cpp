@@ -11,6 +11,7 @@
 #include "modules/chats/QXChatsStoreSupport.h"
 #include "modules/chats/QXConference.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 
@@ -52,8 +53,7 @@ QString filledFormat(const QString& format, const QStringList& values)
 
 QXMessagesController::QXMessagesController(const std::shared_ptr<QXContextMutable>& context) : context_(context)
 {
-    // The server-notification list and the invitations client belong to their own
-    // controllers, which take their place here when they exist.
+    serverNotifications_ = QXServerNotificationsController::initWithContext(context);
     handleChangeInMessagesQueue();
 }
 

@@ -33,6 +33,7 @@ class QXContextMutable;
 class QXEmbeddedImageAssembler;
 class QXInvitationsAPI;
 class QXNotificationModel;
+class QXServerNotification;
 class QXServerNotificationsController;
 
 // The profile's receiver of the session's events: it turns a text from another user into a
@@ -229,6 +230,33 @@ public:
     // The user's own text sent elsewhere, stored read and silently (also the bot auto-message).
     void storeForwardedMessage(const QString& text, quint64 messageId, quint64 conversationId, const QString& html,
                                const QList<Attachment>& attachments, qint64 toQXNumber, const QDateTime& sendOnTime);
+
+    // ---- Generic events, gifts and unknown partners ----
+    static constexpr qint32 kUnknownInterlocutorContactType = 8;
+    // Localised (the keys are the Polish texts).
+    static inline const QString kGiftNotLoggedInText =
+        QStringLiteral("Nie można akceptować prezentów, kiedy nie jesteś zalogowany.");
+    static inline const QString kGiftAcceptanceFailedText = QStringLiteral("Nie udało się zaakceptować prezentu.");
+    // Routes a server event to its owner: the e-disc, the server-notification list, the web-apps
+    // list; other types are left to the other observers.
+    void clientDidReceiveNotificationOfTypeOldFormat(QXClient& client, const QJsonValue& notification,
+                                                     const QString& type, bool oldFormat) override;
+    // Removes the listed notifications the event reports read or deleted, without reports.
+    void processNotificationState(const QVariantMap& data);
+    // Tells the shop the gift is accepted (the look-up and request off the main thread); 200
+    // consumes the notification, anything else alerts and keeps it.
+    void acceptGiftFromNotification(const std::shared_ptr<QXServerNotification>& notification);
+    void displayGiftAcceptanceError();
+    // A partner who is no contact: followed on the server's list with contact type 8.
+    void listenForUnknownInterlocutor(qint64 number);
+    void resetListeningForUnknownInterlocutor(qint64 number);
+    bool isUnknownInterlocutorStatusChangeListened(qint64 number) const;
+    void clearUnknownInterlocutorsListeners();
+    void clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilitiesForQXNumber(
+        QXClient& client, quint32 status, quint32 flags, const QString& description, quint32 capabilities,
+        quint32 qxNumber) override;
+    void clientDidSendContactListNotification(QXClient& client) override;
+    void clientDidDisconnect(QXClient& client) override;
 
     // ---- Notifications ----
     // Whether a new text from `sender`, just appended to `chat`, is announced with sound and

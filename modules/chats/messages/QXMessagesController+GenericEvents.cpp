@@ -1,0 +1,64 @@
+#include "modules/chats/messages/QXMessagesController.h"
+
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "accounts/QXContextMutable.h"
+#include "shell/QXAppDelegate.h"
+#include "shell/QXAppDelegateNeighbours.h"
+
+#include <QJsonObject>
+
+namespace {
+
+const QString kNotificationsList = QStringLiteral("notifications/list");
+const QString kNotificationsNew = QStringLiteral("notifications/new");
+const QString kNotificationsState = QStringLiteral("notifications/state");
+const QString kInvitationsList = QStringLiteral("invitations/list");
+const QString kExtAppsRefresh = QStringLiteral("extapps/list/refresh");
+// The invitations client's event of an invitation's change of state.
+const QString kInvitationsStateChange = QStringLiteral("invitations/state-change");
+
+} // namespace
+
+void QXMessagesController::clientDidReceiveNotificationOfTypeOldFormat(QXClient&, const QJsonValue& notification,
+                                                                       const QString& type, bool)
+{
+    const QVariantMap data = notification.toObject().toVariantMap();
+    const auto context = context_.lock();
+    if (!context)
+        return;
+    if (type.startsWith(QStringLiteral("edisc"))) {
+        if (const auto edisc = context->ediscManager())
+            edisc->processEventType(data, type);
+        return;
+    }
+    if (type == kNotificationsState)
+        processNotificationState(data);
+    if (type == kExtAppsRefresh) {
+        if (const auto application = QXAppDelegate::sharedAppDelegate())
+            application->neighbours().reloadExternalAppsList(context);
+        return;
+    }
+    if (type != kNotificationsList && type != kNotificationsNew && type != kInvitationsList
+        && type != kInvitationsStateChange && type != kNotificationsState)
+        return;
+    if (!serverNotifications_)
+        return;
+    if (type == kNotificationsState)
+        serverNotifications_->notificationsStatusUpdate(data);
+    serverNotifications_->addNotifications(data);
+}
+
+void QXMessagesController::processNotificationState(const QVariantMap& data)
+{
+    if (!serverNotifications_)
+        return;
+    for (const QVariant& value : data.value(QXServerNotificationsController::kItemsKey).toList()) {
+        const QXServerNotification item(value.toMap());
+        if (!item.contains(QXServerNotification::kId) || !item.contains(QXServerNotification::kState))
+            continue;
+        if (item.state() == QXServerNotification::kStateRead || item.state() == QXServerNotification::kStateDeleted)
+            serverNotifications_->deleteNotificationWithNotification(item);
+    }
+}
