@@ -18,6 +18,9 @@ class ViewController;
 // drawing of navigation bars, and the delegate with its neighbours and account pages.
 void qxPrepareSubsystems();
 std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate();
+// The chats module asks `delegate` for the background-task flag, the closing of the connection,
+// the application's state and the removal of its modal screen; null leaves it without.
+void qxInstallChatsApplication(const std::shared_ptr<QXAppDelegate>& delegate);
 // An account page: a web screen with its bar, a back button titled `backTitle` that closes it
 // and tells `delegate`, and the theme off.
 std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<QXContextMutable>& context, const QUrl& url,

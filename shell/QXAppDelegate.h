@@ -146,6 +146,8 @@ public:
     void setApplicationActive(bool active) { applicationActive_ = active; }
     bool isBackgroundTaskPending() const { return backgroundTaskPending_; }
     void setBackgroundTaskPending(bool pending) { backgroundTaskPending_ = pending; }
+    // The delegate's own background task (kept while minimised and signed in) is running.
+    bool holdsBackgroundTask() const { return backgroundTask_ != ui::BackgroundTaskInvalid; }
     void setIntentionalAppQuit(bool quit);
     void finalizeProfileProtocolConnection();
     void reactWithGamesOnBackgroundActive();

@@ -49,8 +49,8 @@ protected:
 
 TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesChange)
 {
-    // The desktop start-up's modules: the contact list and the web mail.
-    for (const char* scheme : {"qx-contacts", "qx-mail"})
+    // The desktop start-up's modules: the contact list, the chats and the web mail.
+    for (const char* scheme : {"qx-contacts", "qx-chats", "qx-mail"})
         EXPECT_TRUE(QXModuleController::isURLSchemeHandled(QString::fromLatin1(scheme))) << scheme;
 
     QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
