@@ -335,7 +335,7 @@ void QXAvatarManager::fetchConnectionDidFinishLoading(const std::shared_ptr<QXAv
             if (const auto manager = weakManager.lock())
                 manager->fetchConnectionEnded(connection);
         };
-        const QImage image = avatarImageFromAnswer(200, bytes);
+        QImage image = avatarImageFromAnswer(200, bytes);
         if (image.isNull()) {
             fnd::dispatchMain([uin = connection->uin, moveOn] {
                 qCWarning(lcQX).noquote() << kFailedDataLogFormat.arg(uin);
@@ -353,6 +353,8 @@ void QXAvatarManager::fetchConnectionDidFinishLoading(const std::shared_ptr<QXAv
             return;
         }
         record->owningProfiles.insert(profileUin);
+        // Kept for drawing, which wants it premultiplied: converted in place, not copied.
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
         // Stored as PNG once, whatever came: the bytes that came are written when they are PNG.
         const bool isPNG = bytes.startsWith("\x89PNG\r\n\x1a\n");
         bool stored = false;

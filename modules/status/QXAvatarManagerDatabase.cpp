@@ -336,9 +336,11 @@ ui::Image QXAvatarManagerDatabase::imageForRecord(const RecordPtr& record, qreal
     const auto bytes = qximages::readPlainFile(path);
     if (!bytes || bytes->isEmpty())
         return {};
-    const QImage decoded = qximages::decodeImage(*bytes, QSize(kMaxPixelSide, kMaxPixelSide));
+    QImage decoded = qximages::decodeImage(*bytes, QSize(kMaxPixelSide, kMaxPixelSide));
     if (decoded.isNull())
         return {};
+    // Drawn premultiplied: converting in place spares the image a second pixel buffer.
+    decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
     auto* image = new ui::Image(decoded, scale);
     const ui::Image result = *image;
     images_.insert(path, image, int(qMax<qsizetype>(1, decoded.sizeInBytes() / 1024)));
