@@ -386,18 +386,8 @@ void QXContactListActions::favouriteButtonTouchedUpIn(ui::Button*, ui::Event*)
     update->setPrevFlagFavourite(contact->flagFavourite());
     // Refused while the list is imported: the refresh below shows the stored star again.
     manager->performCUDOperation(update);
-    if (contactPropertiesChangedTimer_)
-        return;
-    const std::weak_ptr<QXContactListActions> weak = shared_from_this();
-    contactPropertiesChangedTimer_ = fnd::Timer::scheduled(fnd::seconds(kContactPropertiesChangedDelay), false, {},
-                                                           [weak](fnd::Timer&) {
-                                                               const auto self = weak.lock();
-                                                               if (!self)
-                                                                   return;
-                                                               self->contactPropertiesChangedTimer_.reset();
-                                                               if (const auto list = self->list_.lock())
-                                                                   list->refreshTable();
-                                                           });
+    if (const auto list = list_.lock())
+        list->armContactPropertiesChangedTimer();
 }
 
 void QXContactListActions::attachFavouriteButton(ui::Button* button)
@@ -415,7 +405,10 @@ void QXContactListActions::attachFavouriteButton(ui::Button* button)
         }, events);
     };
     wire(&QXContactListActions::favouriteButtonTouchedDown, ui::ControlEvent::TouchDown);
-    wire(&QXContactListActions::favouriteButtonTouchedUpOut, ui::ControlEvent::TouchUpOutside | ui::ControlEvent::TouchDragExit);
+    // A touch the table takes over for scrolling (or the system cancels) ends like one let go
+    // outside: otherwise the star would stay flipped with nothing stored.
+    wire(&QXContactListActions::favouriteButtonTouchedUpOut,
+         ui::ControlEvent::TouchUpOutside | ui::ControlEvent::TouchDragExit | ui::ControlEvent::TouchCancel);
     wire(&QXContactListActions::favouriteButtonTouchedUpIn, ui::ControlEvent::TouchUpInside);
 }
 

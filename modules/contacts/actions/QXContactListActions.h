@@ -5,7 +5,6 @@
 #include "modules/contacts/card/QXContactNeighbours.h"
 
 #include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuDelegate.h"
-#include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheetDelegate.h"
 
 #include <memory>
@@ -31,7 +30,6 @@ class QXContactListActions : public QXTableViewSwipeMenuDelegate,
                              public QXInvitationsAPIDelegate,
                              public std::enable_shared_from_this<QXContactListActions> {
 public:
-    static constexpr double kContactPropertiesChangedDelay = 0.25;
     enum SheetTag { GameSheetTag = 1, WithdrawSheetTag = 2 };
     enum MenuButton { CardButton = 0, PhoneButton = 1, GameButton = 2, ArchiveButton = 3, MenuButtonCount = 4 };
 
@@ -87,5 +85,4 @@ private:
     std::shared_ptr<QXContactInvitations> invitationsAPI_;
     QString invitationToCancel_;
     int rowFavouriteSelected_ = -1;
-    std::shared_ptr<fnd::Timer> contactPropertiesChangedTimer_;
 };

@@ -62,6 +62,8 @@ public:
     const std::vector<Contact>& contacts() const { return contacts_; }
     void setContactsWith(const std::vector<Contact>& contacts);
     void refreshTable();
+    // One refresh 0.25 s after contact properties change (a star, a status), however many ask.
+    void armContactPropertiesChangedTimer();
     void resetContacts();
     void addContact(const Contact& contact);
     void removeContact(const Contact& contact);
@@ -159,7 +161,6 @@ private:
     void statusDescriptionChanged(QXContactDataModel* contact, const fnd::KeyValueChange& change);
     void armMoveContactsTimer();
     void moveContactsOnTimer(fnd::Timer& timer);
-    void armContactPropertiesChangedTimer();
     void avatarFetched();
     void avatarNotice(const fnd::Notification& notification, bool removed);
     void startFilterPass(std::uint32_t tag);

@@ -176,5 +176,152 @@ TEST_F(ListActionsTest, TheAddButtonTakesANumberTypedInTheSearchBar)
     }
 }
 
+
+// The same actions reached as the user reaches them: through the list's own table, its search
+// results, the stars' touches and the add button.
+class ListActionsOnScreenTest : public ListActionsTest {
+protected:
+    QXContactsContactTableViewCell* cellOf(const QString& name)
+    {
+        ui::TestDriver::layout();
+        return ListActionsTest::cellOf(name);
+    }
+    bool storedFavourite(qint64 uin) { return manager()->contactWithUin(uin).front()->flagFavourite(); }
+    void searchFor(const QString& text)
+    {
+        screen->setSearchActive(true);
+        screen->searchBar()->setText(text);
+        advance(QXContactsViewControllerIndex::kSearchPause);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            qxtest::drainEvents();
+            return !screen->filteredContacts().empty();
+        }));
+    }
+};
+
+TEST_F(ListActionsOnScreenTest, TheStarFlipsOnlyWhenReleasedOnItAndTheListResortsAQuarterSecondLater)
+{
+    const QStringList before = shownNames();
+    ui::Button* star = cellOf(QStringLiteral("Bartek"))->favouriteButton();
+    ASSERT_TRUE(star);
+    const QPointF centre = star->bounds().center();
+    const QPointF away = centre + QPointF(0, 300);
+
+    // Pressed, then dragged off it (just outside, or far enough for the table to take the touch
+    // over) or cancelled: the star comes back and nothing is stored.
+    const struct {
+        const char* how;
+        QPointF to;
+        bool cancel;
+    } releases[] = {{"dragged just outside", centre + QPointF(star->bounds().width() + 80, 0), false},
+                    {"dragged down the list", centre + QPointF(0, 300), false},
+                    {"cancelled", centre, true}};
+    for (const auto& release : releases) {
+        ui::TestDriver::touchDown(star, centre);
+        EXPECT_TRUE(star->isSelected()) << release.how;
+        EXPECT_EQ(screen->actions()->rowFavouriteSelected(), before.indexOf(QStringLiteral("Bartek"))) << release.how;
+        if (release.cancel) {
+            ui::TestDriver::touchCancel(star, centre);
+        } else {
+            ui::TestDriver::touchMove(star, release.to);
+            ui::TestDriver::touchUp(star, release.to);
+        }
+        EXPECT_FALSE(star->isSelected()) << release.how;
+        EXPECT_EQ(screen->actions()->rowFavouriteSelected(), -1) << release.how;
+        advance(0.3);
+        EXPECT_FALSE(storedFavourite(4322)) << release.how;
+        EXPECT_EQ(shownNames(), before) << release.how;
+    }
+
+    // Released on it: stored at once, the rows move only when the refresh comes.
+    ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
+    EXPECT_TRUE(storedFavourite(4322));
+    EXPECT_EQ(shownNames(), before);
+    advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay - 0.01);
+    EXPECT_EQ(shownNames(), before);
+    advance(0.02);
+    EXPECT_EQ(shownNames().front(), QStringLiteral("Bartek"));
+    EXPECT_TRUE(cellOf(QStringLiteral("Bartek"))->favouriteButton()->isSelected());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(service.contactWithQXNumber(contacts_test::kOwnNumber, QStringLiteral("4322"))->gids.contains(3));
+
+    // Released again: unmarked, back in its place, and the service hears it.
+    ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
+    advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.01);
+    EXPECT_EQ(shownNames(), before);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(storedFavourite(4322));
+    EXPECT_FALSE(service.contactWithQXNumber(contacts_test::kOwnNumber, QStringLiteral("4322"))->gids.contains(3));
+}
+
+TEST_F(ListActionsOnScreenTest, ARefusedChangeShowsTheStoredStarAgainAndTheCardSaysSo)
+{
+    // While the list is imported the manager takes no change.
+    manager()->importContactList();
+    ASSERT_TRUE(manager()->importInProgress());
+    ui::TestDriver::tap(cellOf(QStringLiteral("Ala"))->favouriteButton());
+    EXPECT_FALSE(storedFavourite(4321));
+    advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.01);
+    EXPECT_FALSE(cellOf(QStringLiteral("Ala"))->favouriteButton()->isSelected());
+
+    screen->tableViewDidTapButtonAtIndexForCell(screen->tableView(), 0, cellOf(QStringLiteral("Ala")));
+    const auto card = presentedScreen<QXContactCardViewController>();
+    ASSERT_TRUE(card);
+    card->editAction();
+    ui::TextField* name = card->dataFieldAtRow(1);
+    ASSERT_TRUE(name);
+    card->textFieldShouldChangeCharactersInRangeReplacementString(name, ui::Range{0, name->text().size()}, QStringLiteral("Ola"));
+    name->setText(QStringLiteral("Ola"));
+    card->doneAction();
+    ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("Nieznany błąd."));
+    EXPECT_TRUE(card->editModeEnabled()) << "what was typed stays";
+    EXPECT_EQ(manager()->contactWithUin(4321).front()->showName(), QStringLiteral("Ala"));
+    ASSERT_TRUE(settle());
+}
+
+TEST_F(ListActionsOnScreenTest, RowsOpenTheChatAndTheMenuAndAddButtonOpenTheirScreens)
+{
+    screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), rowOf(QStringLiteral("Ala")));
+    EXPECT_EQ(recording->shown, QStringList{QStringLiteral("qx-chats:/chat?chat_interlocutors=4321")});
+
+    screen->tableViewDidTapButtonAtIndexForCell(screen->tableView(), 0, cellOf(QStringLiteral("Bartek")));
+    const auto card = presentedScreen<QXContactCardViewController>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->contact()->showName(), QStringLiteral("Bartek"));
+    card->closeAction();
+    qxtest::drainEvents();
+    EXPECT_EQ(presentedAny(), nullptr);
+
+    screen->searchBar()->setText(QStringLiteral("123456"));
+    screen->addContactButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    const auto add = presentedScreen<QXAddContactViewController>();
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->uin(), std::optional<qint64>(123456));
+}
+
+TEST_F(ListActionsOnScreenTest, ASearchResultOpensItsChatAndTheLastRowThePublicSearch)
+{
+    searchFor(QStringLiteral("bar"));
+    ui::TableView* results = screen->searchResultsTableView();
+    ASSERT_EQ(resultNames(), QStringList{QStringLiteral("Bartek")});
+    const ui::IndexPath first = ui::IndexPath::indexPathForRowInSection(0, 0);
+    EXPECT_EQ(screen->tableViewWillSelectRowAtIndexPath(results, first), std::optional(first));
+    screen->tableViewDidSelectRowAtIndexPath(results, first);
+    EXPECT_EQ(recording->shown, QStringList{QStringLiteral("qx-chats:/chat?chat_interlocutors=4322")});
+    EXPECT_FALSE(screen->isSearchActive());
+
+    searchFor(QStringLiteral("bar"));
+    const ui::IndexPath last = ui::IndexPath::indexPathForRowInSection(1, 0);
+    screen->tableViewWillSelectRowAtIndexPath(results, last);
+    screen->tableViewDidSelectRowAtIndexPath(results, last);
+    const auto search = presentedScreen<QXPublicSearchViewController>();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->simpleSearchBar()->text(), QStringLiteral("bar")) << "the typed text carried over";
+    EXPECT_FALSE(screen->isSearchActive());
+    EXPECT_EQ(recording->shown.size(), 1) << "no chat for the directory row";
+}
+
 } // namespace
 } // namespace contactlist_test
