@@ -48,11 +48,13 @@ void QXChatsMessagesCTPreparedMessage::markURLs()
     urlsProcessed_ = true;
 }
 
-QSizeF QXChatsMessagesCTPreparedMessage::suggestedSizeForWidth(qreal width, const ui::Font& font) const
+std::unique_ptr<QTextLayout> QXChatsMessagesCTPreparedMessage::layoutForWidth(qreal width, const ui::Font& font) const
 {
-    QTextLayout layout(text_, font.qFont());
-    // Each emoticon takes its picture's width: the replacement glyph is widened (or narrowed)
-    // by letter spacing to it.
+    // The layout gives U+FFFC no width of its own, so each emoticon is laid out as a no-break
+    // space widened (or narrowed) by letter spacing to its picture's width; positions stay.
+    QString laidOut = text_;
+    laidOut.replace(kObjectReplacement, kEmoticonStandIn);
+    auto layout = std::make_unique<QTextLayout>(laidOut, font.qFont());
     const QFontMetricsF metrics(font.qFont());
     QList<QTextLayout::FormatRange> formats;
     for (auto it = runs_.cbegin(); it != runs_.cend(); ++it) {
@@ -60,24 +62,36 @@ QSizeF QXChatsMessagesCTPreparedMessage::suggestedSizeForWidth(qreal width, cons
         format.start = int(it.key());
         format.length = 1;
         format.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        format.format.setFontLetterSpacing(it.value()->width() - metrics.horizontalAdvance(kObjectReplacement));
+        format.format.setFontLetterSpacing(it.value()->width() - metrics.horizontalAdvance(kEmoticonStandIn));
         formats.append(format);
     }
-    layout.setFormats(formats);
+    layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    layout->setTextOption(option);
+    layout->beginLayout();
     qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        qreal lineHeight = line.height();
+        qreal ascent = line.ascent();
         for (auto it = runs_.cbegin(); it != runs_.cend(); ++it)
             if (it.key() >= line.textStart() && it.key() < line.textStart() + line.textLength())
-                lineHeight = std::max(lineHeight, it.value()->ascent() + line.descent());
-        height += lineHeight;
+                ascent = std::max(ascent, it.value()->ascent());
+        // A tall emoticon pushes its line's baseline down.
+        line.setPosition(QPointF(0, height + ascent - line.ascent()));
+        height += ascent + line.descent();
     }
-    layout.endLayout();
+    layout->endLayout();
+    return layout;
+}
+
+QSizeF QXChatsMessagesCTPreparedMessage::suggestedSizeForWidth(qreal width, const ui::Font& font) const
+{
+    const auto layout = layoutForWidth(width, font);
+    qreal height = 0;
+    if (layout->lineCount() > 0) {
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        height = last.y() + last.height();
+    }
     return {width, std::ceil(height)};
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -21,6 +22,7 @@
 class QXChatsMessagesCTPreparedMessage {
 public:
     static inline const QChar kObjectReplacement = QChar(0xFFFC);
+    static inline const QChar kEmoticonStandIn = QChar(0x00A0);
 
     QXChatsMessagesCTPreparedMessage(const QString& message, const QRegularExpression& emotsRegex,
                                      const QHash<QString, ui::Image>& emotsDict);
@@ -36,6 +38,8 @@ public:
     const QList<ui::Range>& urlRanges() const { return urlRanges_; }
     // The size the text takes at `width` (the width kept, the height rounded up).
     QSizeF suggestedSizeForWidth(qreal width, const ui::Font& font) const;
+    // The text laid out at `width`, emoticons at their pictures' widths, lines placed top down.
+    std::unique_ptr<QTextLayout> layoutForWidth(qreal width, const ui::Font& font) const;
 
 private:
     QString origMessage_;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+// The common part of the older, hand-drawn message cells: a bubble picture behind the
+// message, an avatar, and the measuring of a plain message.
+class QXChatsMessagesBaseTableViewCell : public ui::TableViewCell {
+public:
+    // The tallest a message may be drawn: the rest of a row of at most 2009 points.
+    static constexpr qreal kMaximumRowHeight = 2009;
+
+    QXChatsMessagesBaseTableViewCell(ui::TableViewCellStyle style, const QString& reuseIdentifier);
+
+    static qreal widthLeftForContentFrom(qreal width) { return width - 20; }
+    static QString prepareMessage(const QString& message) { return message; }
+    // The width left and the height of the text word-wrapped to it in the font, limited to what
+    // a row can hold.
+    static QSizeF sizeForPreparedMessage(const QString& message, const ui::Font& font, qreal fontHeight, qreal cellWidth);
+
+    const ui::Image& bubble() const { return bubble_; }
+    void setBubble(const ui::Image& bubble);
+    const ui::Image& avatar() const { return avatar_; }
+    void setAvatar(const ui::Image& avatar);
+    const QRectF& bubbleBounds() const { return bubbleBounds_; }
+    void setBubbleBounds(const QRectF& bounds);
+
+    // The rectangle the bubble is painted into: its bounds, at least as tall as the picture.
+    QRectF bubbleDrawingRect() const;
+    void drawRect(const QRectF& rect) override;
+
+private:
+    ui::Image bubble_;
+    ui::Image avatar_;
+    QRectF bubbleBounds_;
+};
