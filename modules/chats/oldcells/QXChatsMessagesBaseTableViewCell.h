@@ -7,6 +7,13 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
+
+class QXKVForwarder;
+namespace fnd {
+class Observable;
+}
+
 // The common part of the older, hand-drawn message cells: a bubble picture behind the
 // message, an avatar, and the measuring of a plain message.
 class QXChatsMessagesBaseTableViewCell : public ui::TableViewCell {
@@ -15,6 +22,7 @@ public:
     static constexpr qreal kMaximumRowHeight = 2009;
 
     QXChatsMessagesBaseTableViewCell(ui::TableViewCellStyle style, const QString& reuseIdentifier);
+    ~QXChatsMessagesBaseTableViewCell() override;
 
     static qreal widthLeftForContentFrom(qreal width) { return width - 20; }
     static QString prepareMessage(const QString& message) { return message; }
@@ -26,15 +34,22 @@ public:
     void setBubble(const ui::Image& bubble);
     const ui::Image& avatar() const { return avatar_; }
     void setAvatar(const ui::Image& avatar);
+    // The avatar follows the observed key path (an image) until another one is given.
+    void setAvatarObservable(const std::shared_ptr<fnd::Observable>& observable, const QString& keyPath);
     const QRectF& bubbleBounds() const { return bubbleBounds_; }
     void setBubbleBounds(const QRectF& bounds);
 
     // The rectangle the bubble is painted into: its bounds, at least as tall as the picture.
     QRectF bubbleDrawingRect() const;
     void drawRect(const QRectF& rect) override;
+    void setValueForKey(const QVariant& value, const QString& key) override;
+    QString className() const override { return QStringLiteral("QXChatsMessagesBaseTableViewCell"); }
+    // The class name of a drawing cell; nothing for the base itself.
+    QString defaultReuseIdentifier() const;
 
 private:
     ui::Image bubble_;
     ui::Image avatar_;
     QRectF bubbleBounds_;
+    std::unique_ptr<QXKVForwarder> forwarder_;
 };

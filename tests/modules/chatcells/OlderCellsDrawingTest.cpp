@@ -5,6 +5,7 @@
 
 #include "Framework/QXFramework/QXAvatarView/QXImageControllerInterface.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Observable.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -150,14 +151,56 @@ TEST_F(OlderCellsDrawingTest, PlainCellDrawsNameLeftTimeRightAndMessageBelowInsi
 
     const QImage image = ui::TestDriver::renderView(cell);
     const QRectF labels = cell->labelsBounds();
-    const QRectF leftHalf(labels.left(), labels.top(), labels.width() / 2, labels.height());
     const QRectF rightHalf(labels.center().x(), labels.top(), labels.width() / 2, labels.height());
     const qreal nameWidth = ui::sizeWithFont(cell->nameLabel(), QXChatsMessagesTableViewCell::nameFont()).width();
     EXPECT_TRUE(anyPixel(image, QRectF(labels.left(), labels.top(), 4, labels.height()), isDark)) << "name from the left";
     EXPECT_TRUE(anyPixel(image, QRectF(labels.right() - 4, labels.top(), 4, labels.height()), isDark)) << "time right-aligned";
     EXPECT_FALSE(anyPixel(image, QRectF(labels.left() + nameWidth + 2, labels.top(), rightHalf.left() - labels.left() - nameWidth - 4, labels.height()), isDark));
     EXPECT_TRUE(anyPixel(image, cell->messageBounds(), [](const QColor& c) { return c.alpha() > 0 && c.lightness() < 140; }));
-    (void)leftHalf;
+}
+
+// An object whose "picture" the cell's avatar follows.
+class Sender : public fnd::Observable {
+public:
+    QVariant picture;
+    QVariant valueForKey(const QString& key) const override
+    {
+        return key == QStringLiteral("picture") ? picture : fnd::Observable::valueForKey(key);
+    }
+    void setPicture(const ui::Image& image)
+    {
+        willChangeValueForKey(QStringLiteral("picture"));
+        picture = QVariant::fromValue(image);
+        didChangeValueForKey(QStringLiteral("picture"));
+    }
+};
+
+TEST_F(OlderCellsDrawingTest, AvatarFollowsTheObservedPictureAndCellsAreReusedByClassName)
+{
+    auto sender = std::make_shared<Sender>();
+    sender->setPicture(solid(8, 8, Qt::red));
+    auto cell = std::make_unique<QXChatsMessagesCGTableViewCell>(ui::TableViewCellStyle::Default, QString());
+    cell->setAvatarObservable(sender, QStringLiteral("picture"));
+    EXPECT_EQ(cell->avatar().size(), QSizeF(8, 8)) << "taken at once";
+    sender->setPicture(solid(12, 12, Qt::blue));
+    EXPECT_EQ(cell->avatar().size(), QSizeF(12, 12));
+    auto other = std::make_shared<Sender>();
+    cell->setAvatarObservable(other, QStringLiteral("picture"));
+    sender->setPicture(solid(20, 20, Qt::blue));
+    EXPECT_NE(cell->avatar().size(), QSizeF(20, 20)) << "the earlier source no longer writes";
+
+    const QXChatsMessagesBaseTableViewCell base(ui::TableViewCellStyle::Default, QString());
+    const QXChatsMessagesCTTableViewCell text(ui::TableViewCellStyle::Default, QString());
+    const QXChatsMessagesGiftTableViewCell gift(nullptr);
+    const struct {
+        const QXChatsMessagesBaseTableViewCell* cell;
+        QString identifier;
+    } cases[] = {{&base, QString()},
+                 {cell.get(), QStringLiteral("QXChatsMessagesCGTableViewCell")},
+                 {&text, QStringLiteral("QXChatsMessagesCTTableViewCell")},
+                 {&gift, QStringLiteral("QXChatsMessagesGiftTableViewCell")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.cell->defaultReuseIdentifier(), c.identifier);
 }
 
 TEST_F(OlderCellsDrawingTest, WaitingShowsOneSpinnerAtTheBubbleCentre)
