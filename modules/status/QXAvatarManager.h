@@ -67,7 +67,7 @@ public:
     void setContext(const std::shared_ptr<QXContextMutable>& context) override;
     // In place of a context (a profile without its stores: tests, benchmarks).
     void setContextSource(ContextSource source) { contextSource_ = std::move(source); }
-    const std::shared_ptr<QXContextMutable>& context() const { return context_; }
+    std::shared_ptr<QXContextMutable> context() const { return context_.lock(); }
     const std::shared_ptr<QXAvatarManagerDatabase>& database() const { return database_; }
     fnd::NotificationCenter& notificationCenter() override { return notificationCenter_; }
 
@@ -130,7 +130,9 @@ private:
 
     ContextValues contextValues() const;
 
-    std::shared_ptr<QXContextMutable> context_;
+    // Weak: the manager lives for the whole process and must not keep a signed-out profile's
+    // context (and its stores) alive past the end of main, when the store's registries are gone.
+    std::weak_ptr<QXContextMutable> context_;
     ContextSource contextSource_;
     std::shared_ptr<QXAvatarManagerDatabase> database_;
     fnd::NotificationCenter notificationCenter_;
