@@ -2,6 +2,7 @@
 #include "accounts/QXConfiguratorManager.h"
 #include "app/QXDesktopStartup.h"
 #include "app/QXLinkForwarder.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/CookieStore.h"
@@ -135,6 +136,7 @@ int run(int argc, char** argv)
     const int status = QApplication::exec();
     application.setDelegate({});
     window.reset();
+    fnd::drainBackgroundWork(std::chrono::seconds(5));
     return status;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/foundation/Dispatch.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
 
@@ -53,6 +55,20 @@ void dispatchMainSync(const std::function<void()>& work)
 void dispatchBackground(std::function<void()> work)
 {
     backgroundPool().start(std::move(work));
+}
+
+bool drainBackgroundWork(std::chrono::milliseconds limit)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Short waits between rounds of main-thread events: background items may be blocked on
+    // a synchronous call to the main thread.
+    while (!backgroundPool().waitForDone(10)) {
+        if (elapsed.elapsed() >= limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 Clock::TaskId dispatchAfter(Duration delay, std::function<void()> work)

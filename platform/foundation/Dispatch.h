@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,11 @@ void dispatchMain(std::function<void()> work);
 void dispatchMainSync(const std::function<void()>& work);
 // Runs on the global background pool.
 void dispatchBackground(std::function<void()> work);
+// Called on the main thread as the process ends, before the application object goes: lets
+// background work still running finish (serving the main-thread calls it waits for) for at
+// most `limit`, so none of it reaches Qt's application-wide objects after they are gone.
+// Answers whether the pool went idle.
+bool drainBackgroundWork(std::chrono::milliseconds limit);
 // Runs on the main thread after `delay` on the shared Clock.
 Clock::TaskId dispatchAfter(Duration delay, std::function<void()> work);
 

@@ -1,5 +1,7 @@
 // GoogleTest entry point for every test executable: offscreen Qt, one QApplication, and a
 // private data root so tests never touch a user's files or each other's.
+#include "platform/foundation/Dispatch.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,5 +27,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    fnd::drainBackgroundWork(std::chrono::seconds(10));
+    return status;
 }
