@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -274,6 +276,12 @@ QRectF Button::imageRectForContentRect(const QRectF& contentRect) const
         return QRectF(contentRect.center(), QSizeF(0, 0));
     const QRectF area = edgeInsetsInsetRect(contentRect, imageEdgeInsets_);
     QSizeF size = image.size();
+    // An image larger than its button is shrunk to fit, keeping its proportions, so a button
+    // given no room shows nothing instead of spilling its image around its origin.
+    if (!size.isEmpty() && (size.width() > area.width() || size.height() > area.height())) {
+        const qreal scale = std::max<qreal>(0, std::min(area.width() / size.width(), area.height() / size.height()));
+        size *= scale;
+    }
     const QSizeF title = titleSize();
     const qreal total = size.width() + title.width();
     if (contentVerticalAlignment() == ControlContentVerticalAlignment::Fill)
