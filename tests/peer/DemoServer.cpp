@@ -6,6 +6,8 @@
 #include "tests/peer/AppsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/ExtendedStatuses.h"
+#include "tests/peer/web/ImageService.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/web/WebServiceFixture.h"
@@ -53,6 +55,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
+    extendedStatuses_ = std::make_unique<ExtendedStatuses>(*im_);
+    images_ = std::make_unique<ImageService>(*web_);
 
     const std::int32_t own = settings_.number.toInt();
     im_->addAccount({own, QString(), settings_.password});
@@ -66,6 +70,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setAPIURL(QStringLiteral("account-settings"), accountSettings_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("pubdir"), directory_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("extapps"), apps_->serviceURL());
+    configuration_->setAPIEntry(QStringLiteral("avatars"), QJsonObject{{QStringLiteral("url"), web_->baseURL().toString()},
+                                                                       {QStringLiteral("res"), web_->url(QStringLiteral("/avatars")).toString()}});
     configuration_->setOutletEntry(QStringLiteral("auth"), QJsonObject{{QStringLiteral("embedded"), apps_->outletTemplate()}});
     configuration_->setInternalAppEntry(QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), web_->url(MailService::kPath).toString()}});
     // People to find and add: one with every detail, one hiding its city, and a bot.
@@ -97,6 +103,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         MessagesRelay::Presence presence;
         presence.status = i % 3 == 0 ? 2 : (i % 3 == 1 ? 3 : 1);
         relay_->setStandInPresence(person.number, presence);
+        // Most contacts have an avatar; every fourth has none.
+        if (i % 4 != 3)
+            extendedStatuses_->setAvatar(std::uint32_t(person.number), 1, QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC));
     }
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });

@@ -16,6 +16,8 @@ class AppsService;
 class AccountSettingsService;
 class ConfigurationService;
 class ContactListService;
+class ExtendedStatuses;
+class ImageService;
 class IMServer;
 class LoadBalancer;
 class MailService;
@@ -84,6 +86,9 @@ private:
     std::unique_ptr<WebServiceFixture> web_;
     std::unique_ptr<AppsService> apps_;
     std::unique_ptr<MailService> mail_;
+    // The contacts' avatars: their "avatar" statuses after each login and the pictures.
+    std::unique_ptr<ExtendedStatuses> extendedStatuses_;
+    std::unique_ptr<ImageService> images_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;
