@@ -549,17 +549,30 @@ void QXContactCardViewController::editAction()
     editModeEnabled_ = true;
     if (!tableView_)
         return;
+    updateRowsForEditMode(true);
+}
+
+// Editing shows the empty data rows and the delete row in place of the header rows; leaving
+// edit mode takes them back out.
+void QXContactCardViewController::updateRowsForEditMode(bool editing)
+{
     QList<ui::IndexPath> empty;
     for (int row = 1; row < 6; ++row)
         if (contactDataArray_[std::size_t(row)].value.isEmpty())
             empty << ui::IndexPath::indexPathForRowInSection(row, kDataSection);
+    const QList<ui::IndexPath> header{ui::IndexPath::indexPathForRowInSection(0, 0),
+                                      ui::IndexPath::indexPathForRowInSection(0, 1)};
+    const QList<ui::IndexPath> deleteRow{ui::IndexPath::indexPathForRowInSection(0, kDeleteSection)};
+    const auto show = [this](const QList<ui::IndexPath>& rows, bool shown) {
+        if (shown)
+            tableView_->insertRowsAtIndexPathsWithRowAnimation(rows, ui::TableViewRowAnimation::Fade);
+        else
+            tableView_->deleteRowsAtIndexPathsWithRowAnimation(rows, ui::TableViewRowAnimation::Fade);
+    };
     tableView_->beginUpdates();
-    tableView_->insertRowsAtIndexPathsWithRowAnimation(empty, ui::TableViewRowAnimation::Fade);
-    tableView_->deleteRowsAtIndexPathsWithRowAnimation(
-        {ui::IndexPath::indexPathForRowInSection(0, 0), ui::IndexPath::indexPathForRowInSection(0, 1)},
-        ui::TableViewRowAnimation::Fade);
-    tableView_->insertRowsAtIndexPathsWithRowAnimation({ui::IndexPath::indexPathForRowInSection(0, kDeleteSection)},
-                                                       ui::TableViewRowAnimation::Fade);
+    show(empty, editing);
+    show(header, !editing);
+    show(deleteRow, editing);
     tableView_->endUpdates();
     reloadNumberRowAndSwitch();
 }
@@ -575,19 +588,7 @@ void QXContactCardViewController::endEditingMode()
     editModeEnabled_ = false;
     if (!tableView_)
         return;
-    QList<ui::IndexPath> empty;
-    for (int row = 1; row < 6; ++row)
-        if (contactDataArray_[std::size_t(row)].value.isEmpty())
-            empty << ui::IndexPath::indexPathForRowInSection(row, kDataSection);
-    tableView_->beginUpdates();
-    tableView_->deleteRowsAtIndexPathsWithRowAnimation(empty, ui::TableViewRowAnimation::Fade);
-    tableView_->insertRowsAtIndexPathsWithRowAnimation(
-        {ui::IndexPath::indexPathForRowInSection(0, 0), ui::IndexPath::indexPathForRowInSection(0, 1)},
-        ui::TableViewRowAnimation::Fade);
-    tableView_->deleteRowsAtIndexPathsWithRowAnimation({ui::IndexPath::indexPathForRowInSection(0, kDeleteSection)},
-                                                       ui::TableViewRowAnimation::Fade);
-    tableView_->endUpdates();
-    reloadNumberRowAndSwitch();
+    updateRowsForEditMode(false);
 }
 
 void QXContactCardViewController::doneAction()

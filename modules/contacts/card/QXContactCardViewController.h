@@ -155,6 +155,7 @@ private:
     void showAlert(const QString& message);
     void openRowValue(const Row& row);
     void reloadNumberRowAndSwitch();
+    void updateRowsForEditMode(bool editing);
     std::shared_ptr<QXContactInvitations> invitations();
     void keyboardWillShow(const fnd::Notification& notification);
     void keyboardWillHide(const fnd::Notification& notification);
