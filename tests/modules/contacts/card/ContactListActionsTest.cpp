@@ -1,6 +1,8 @@
 // What the user does from the contact list's rows: taps, the swipe menu, game invitations, the
 // favourite star and the add-contact button.
 #include "platform/ui/Label.h"
+#include "tests/peer/web/WebReply.h"
+#include "tests/peer/web/WebServiceFixture.h"
 #include "tests/modules/contacts/card/ContactCardTestSupport.h"
 #include "tests/modules/contacts/list/ContactListTestSupport.h"
 
@@ -256,7 +258,11 @@ TEST_F(ListActionsOnScreenTest, TheStarFlipsOnlyWhenReleasedOnItAndTheListResort
 
 TEST_F(ListActionsOnScreenTest, ARefusedChangeShowsTheStoredStarAgainAndTheCardSaysSo)
 {
-    // While the list is imported the manager takes no change.
+    // While the list is imported the manager takes no change: the import's answer is held
+    // back until the checks are done, so a fast loopback answer cannot end it too early.
+    peer::WebReply held = peer::WebReply::text(200, QByteArray());
+    held.stallAfter = 0;
+    service.fixture().route(QString(), QStringLiteral("/contactList/user,%1").arg(contacts_test::kOwnNumber), held);
     manager()->importContactList();
     ASSERT_TRUE(manager()->importInProgress());
     ui::TestDriver::tap(cellOf(QStringLiteral("Ala"))->favouriteButton());
@@ -278,6 +284,9 @@ TEST_F(ListActionsOnScreenTest, ARefusedChangeShowsTheStoredStarAgainAndTheCardS
     EXPECT_EQ(alert->message(), QStringLiteral("Nieznany błąd."));
     EXPECT_TRUE(card->editModeEnabled()) << "what was typed stays";
     EXPECT_EQ(manager()->contactWithUin(4321).front()->showName(), QStringLiteral("Ala"));
+    EXPECT_TRUE(manager()->importInProgress());
+    service.addAccount(contacts_test::kOwnNumber, contacts_test::kToken);
+    service.fixture().releaseStalled();
     ASSERT_TRUE(settle());
 }
 
