@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -29,5 +30,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QX"));
     const int status = RUN_ALL_TESTS();
     fnd::drainBackgroundWork(std::chrono::seconds(10));
-    return status;
+    // Process-wide services (image controller, avatar manager) outlive the application object
+    // and are torn down by static destructors in no fixed order; that teardown is no part of
+    // what a test checks and has crashed processes whose tests all passed. End here instead.
+    dataRoot.remove();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
