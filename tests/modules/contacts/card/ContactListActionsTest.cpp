@@ -260,7 +260,8 @@ TEST_F(ListActionsOnScreenTest, ARefusedChangeShowsTheStoredStarAgainAndTheCardS
 {
     // While the list is imported the manager takes no change: the import's answer is held
     // back until the checks are done, so a fast loopback answer cannot end it too early.
-    peer::WebReply held = peer::WebReply::text(200, QByteArray());
+    // An empty body would be complete with its headers, so the held answer needs bytes.
+    peer::WebReply held = peer::WebReply::text(200, QByteArrayLiteral("held"));
     held.stallAfter = 0;
     service.fixture().route(QString(), QStringLiteral("/contactList/user,%1").arg(contacts_test::kOwnNumber), held);
     manager()->importContactList();
