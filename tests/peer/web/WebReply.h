@@ -30,6 +30,10 @@ struct WebReply {
     // After this many body bytes the server holds the rest back until
     // WebServiceFixture::releaseStalled() (negative: never stalls).
     qsizetype stallAfter = -1;
+    // The head is held back too, so a client that times out on inactivity counts from its request:
+    // a client that already has the head restarts its count when the head arrives, which a test
+    // cannot see on the server's side.
+    bool stallBeforeHead = false;
 
     static WebReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8")
     {

@@ -75,6 +75,7 @@ struct WebServiceFixture::Impl {
         WebReply reply;
         qsizetype sent = 0;
         bool stalled = false;
+        QByteArray heldHead;
     };
 
     detail::WebFixtureHttpServer server;
@@ -137,12 +138,17 @@ struct WebServiceFixture::Impl {
             break;
         }
         head += "\r\n";
-        socket->write(head);
 
         auto transmission = std::make_shared<Transmission>();
         transmission->socket = socket;
         transmission->reply = std::move(reply);
         transmissions.append(transmission);
+        if (transmission->reply.stallBeforeHead) {
+            transmission->heldHead = head;
+            transmission->stalled = true;
+            return;
+        }
+        socket->write(head);
         sendNextPiece(transmission);
     }
 
@@ -293,6 +299,8 @@ void WebServiceFixture::releaseStalled()
         t->reply.stallAfter = -1;
         if (t->stalled) {
             t->stalled = false;
+            if (!t->heldHead.isEmpty() && t->socket)
+                t->socket->write(std::exchange(t->heldHead, QByteArray()));
             impl_->sendNextPiece(t);
         }
     }

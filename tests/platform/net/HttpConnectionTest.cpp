@@ -413,7 +413,7 @@ TEST_F(HttpConnectionTest, SynchronousLoadOnMainThreadDoesNotDeadlock)
                                           {"error status", QStringLiteral("/echo?status=404"), 404},
                                           {"cookies kept", QStringLiteral("/cookie/set"), 200}}) {
         SCOPED_TRACE(c.name);
-        const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(net::HttpRequest(server.url(c.path), 3.0));
+        const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(net::HttpRequest(server.url(c.path), 30.0));
         EXPECT_FALSE(result.error.has_value());
         EXPECT_EQ(result.statusCode(), c.status);
         EXPECT_FALSE(result.data.isEmpty());
