@@ -61,7 +61,7 @@ void QXArchiveAPI::startExportToAOL()
 {
     const auto url = urlForPath(QStringLiteral("exportBegin"));
     if (!url)
-        return reportFailure();
+        return reportFailure(kExportBegin);
     startRequest(kExportBegin, qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt));
 }
 
@@ -69,7 +69,7 @@ void QXArchiveAPI::exportToAOLWithTicket(const QByteArray& json, const QString& 
 {
     const auto url = urlForPath(QStringLiteral("exportData"));
     if (!url)
-        return reportFailure();
+        return reportFailure(kExportData);
     net::HttpRequest request = qxRequestWithURLMethodBody(*url, QStringLiteral("POST"), json);
     request.setValueForHTTPHeaderField(ticket, kTicketHeader);
     request.setValueForHTTPHeaderField(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
@@ -80,7 +80,7 @@ void QXArchiveAPI::finishExportToAOLWithTicket(const QString& ticket)
 {
     const auto url = urlForPath(QStringLiteral("exportFinish"));
     if (!url)
-        return reportFailure();
+        return reportFailure(kExportFinish);
     net::HttpRequest request = qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt);
     request.setValueForHTTPHeaderField(ticket, kTicketHeader);
     startRequest(kExportFinish, std::move(request));
@@ -99,15 +99,31 @@ void QXArchiveAPI::startRequest(Action action, net::HttpRequest request)
     urlConnection_ = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
 }
 
-void QXArchiveAPI::reportFailure()
+void QXArchiveAPI::reportFailure(Action action)
 {
     // Told on the next turn of the main loop, as an answer would be, never inside the call.
     std::weak_ptr<QXArchiveAPI> weak = weak_from_this();
-    fnd::dispatchMain([weak] {
+    fnd::dispatchMain([weak, action] {
         if (const auto self = weak.lock())
-            if (const auto target = self->delegate())
-                target->exportToAOLFailed();
+            self->tellFailure(action);
     });
+}
+
+void QXArchiveAPI::tellFailure(qint32 action)
+{
+    const auto target = delegate();
+    if (!target)
+        return;
+    switch (action) {
+    case kFetch:
+        return target->AOLDataNotReceived();
+    case kDelete:
+        return target->AOLDataNotDeleted();
+    case kSearch:
+        return target->searchInAOLFailed();
+    default:
+        return target->exportToAOLFailed();
+    }
 }
 
 void QXArchiveAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&)
@@ -153,6 +169,13 @@ void QXArchiveAPI::connectionDidFinishLoading(net::HttpConnection&)
     const auto target = delegate();
     if (!target)
         return;
+    if (archiveAPIAction_ == kFetch) {
+        // A cut answer, an error page or anything without a result would read as a history
+        // with nothing in it, and the chat page would stop offering older messages.
+        if (overflowed_ || !QJsonDocument::fromJson(receivedData_).object().value(QStringLiteral("result")).isObject())
+            return target->AOLDataNotReceived();
+        return target->AOLDataReceived();
+    }
     const auto answer = overflowed_ ? std::nullopt : exportAnswerForAction(Action(archiveAPIAction_), receivedData_);
     if (!answer)
         return target->exportToAOLFailed();
@@ -171,6 +194,5 @@ void QXArchiveAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::E
     const auto self = shared_from_this();
     urlConnection_.reset();
     setIndicatorVisible(false);
-    if (const auto target = delegate())
-        target->exportToAOLFailed();
+    tellFailure(archiveAPIAction_);
 }

@@ -7,10 +7,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QJsonObject;
 class QXContextMutable;
 namespace net {
 class HttpConnection;
@@ -30,6 +33,9 @@ public:
         kExportBegin = 0,
         kExportData = 1,
         kExportFinish = 2,
+        kDelete = 3,
+        kSearch = 4,
+        kFetch = 5,
     };
     // Answers are read up to this size; a longer one counts as a failure.
     static constexpr qsizetype kMaxAnswerBytes = 1 << 20;
@@ -45,6 +51,34 @@ public:
     void setDelegate(std::weak_ptr<QXArchiveAPIDelegate> delegate) { delegate_ = std::move(delegate); }
     // Stops the running request; nothing is reported for it.
     void cancelConnection();
+
+    // The last `count` messages of one interlocutor (type 1 a person, 2 a conference whose
+    // identifier may come in decimal), older than the reference when both reference ids are
+    // given; answered by AOLDataReceived, then read with lastMessages.
+    void lastMessagesRequestWithInterlocutorIDAndInterlocutorTypeAndNumberOfMessagesAndReferenceQxMessageIdAndReferenceConversationID(
+        const QString& interlocutorId, int interlocutorType, int count, const QString& referenceMessageId,
+        const QString& referenceConversationId);
+    // The last fetch answer as two lists: the messages, newest first ("qxMessageID",
+    // "content", "sentTime", "sender", "senderName", "senderID", "conversationID"), and the
+    // attachments ("qxMessageID", "content").
+    QVariantList lastMessages() const;
+
+    // Who the parse operations take as the user: the own number and name, and the display name
+    // of any other number.
+    struct Reader {
+        QString ownId;
+        QString ownName;
+        std::function<QString(qint64)> nameOfNumber;
+    };
+    static QVariantList lastMessagesFromData(QByteArrayView body, const Reader& reader);
+    static QVariantList attachmentsFromResult(const QJsonObject& result);
+    // "qx-archiveedisc://fileName=…&fileSize=…&fileUrl=…", each value escaped.
+    static QString archivedFileLink(const QString& fileName, qint32 fileSize, const QString& fileUrl);
+    // A number in the automatic base ("0x…" hexadecimal, a leading 0 octal, else decimal); 0
+    // when it is none.
+    static quint64 numberWithAutomaticBase(const QString& text);
+    // The display name of a number: any one listed contact's show name, else the number.
+    static QString interlocutorNameWithIdAndContext(qint64 number, QXContextMutable& context);
 
     void startExportToAOL();
     void exportToAOLWithTicket(const QByteArray& json, const QString& ticket);
@@ -66,7 +100,9 @@ private:
     // "<base>/<path>/user,<number>", or none without a configured service.
     std::optional<QUrl> urlForPath(const QString& path) const;
     void startRequest(Action action, net::HttpRequest request);
-    void reportFailure();
+    void reportFailure(Action action);
+    void tellFailure(qint32 action);
+    Reader reader() const;
     void setIndicatorVisible(bool visible);
 
     std::weak_ptr<QXContextMutable> context_;

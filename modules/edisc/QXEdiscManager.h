@@ -16,6 +16,11 @@
 class QXContextMutable;
 struct QXContextMemberMakers;
 class QXEdiscSentFile;
+class QUrl;
+namespace ui {
+class View;
+class ViewController;
+}
 
 // The per-profile cloud-disk client, as far as the chats use it so far: the table of transfer
 // records by ticket id and by file address, their states, the file icons and the size text.
@@ -57,6 +62,19 @@ public:
     // A session event whose type begins with "edisc": a changed send ticket updates its
     // record (a cancelled one stops its download).
     void processEventType(const QVariantMap& event, const QString& type);
+    // The same for a tapped e-disc server notification, shown over `view`.
+    void processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view);
+
+    // ---- Taps on links ----
+    // A "qx-edisc" link: its ticket's record, asked for when none is known and a mode is given.
+    // The record that the tap found, if any.
+    std::shared_ptr<QXEdiscSentFile> processURLInViewController(const QUrl& url,
+                                                                const std::shared_ptr<ui::ViewController>& viewController);
+    // The text after "://" of a "qx-archiveedisc" link: the record of its file's address.
+    std::shared_ptr<QXEdiscSentFile>
+    processArchiveURLStringInViewController(const QString& text, const std::shared_ptr<ui::ViewController>& viewController);
+    // "a=b&c=d" split and each side unescaped; pieces not of two parts are skipped.
+    static QVariantMap parametersOfQuery(const QString& query);
 
     // ---- Small services ----
     static QString formatSize(std::uint64_t size);

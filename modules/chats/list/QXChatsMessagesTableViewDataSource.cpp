@@ -1,0 +1,252 @@
+#include "modules/chats/list/QXChatsMessagesTableViewDataSource.h"
+
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXChatsSMSMessage.h"
+#include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "modules/chats/imagepreview/QXImagePreviewViewController.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/list/QXChatsNotificationLinkActions.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "accounts/QXProfile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+bool neverShowsName(const QXChatsMessage& message)
+{
+    const QString body = message.body();
+    return body.startsWith(QStringLiteral("qx-conference://")) || body.startsWith(QStringLiteral("qx-gift://"));
+}
+
+// The text between `from` and `to` (to the end without `to`), as a signed 32-bit number.
+qint32 numberBetween(const QString& text, const QString& from, const QString& to)
+{
+    const qsizetype start = text.indexOf(from);
+    if (start < 0)
+        return 0;
+    const qsizetype begin = start + from.size();
+    const qsizetype end = to.isEmpty() ? text.size() : text.indexOf(to, begin);
+    return text.mid(begin, end < 0 ? -1 : end - begin).toInt();
+}
+
+} // namespace
+
+std::shared_ptr<QXChatsMessagesTableViewDataSource> QXChatsMessagesTableViewDataSource::initWithContactsManagerModuleControllerMe(
+    std::weak_ptr<QXChatsInterlocutorContactManager> contactsManager, std::weak_ptr<QXChatsModuleController> moduleController,
+    std::shared_ptr<QXChatsQXInterlocutor> me)
+{
+    std::shared_ptr<QXChatsMessagesTableViewDataSource> list(
+        new QXChatsMessagesTableViewDataSource(std::move(contactsManager), std::move(moduleController), std::move(me)));
+    list->start();
+    return list;
+}
+
+QXChatsMessagesTableViewDataSource::QXChatsMessagesTableViewDataSource(
+    std::weak_ptr<QXChatsInterlocutorContactManager> contactsManager, std::weak_ptr<QXChatsModuleController> moduleController,
+    std::shared_ptr<QXChatsQXInterlocutor> me)
+    : me_(std::move(me)), contactsManager_(std::move(contactsManager)), moduleController_(std::move(moduleController))
+{
+}
+
+QXChatsMessagesTableViewDataSource::~QXChatsMessagesTableViewDataSource() = default;
+
+void QXChatsMessagesTableViewDataSource::start()
+{
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    std::weak_ptr<QXChatsMessagesTableViewDataSource> weak = weak_from_this();
+    preferencesObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kQXNotificationPreferencesChanged, nullptr, [weak](const fnd::Notification& n) {
+            const auto self = weak.lock();
+            if (!self || !n.userInfo.value(kQXAppSettingsModifiedSettingsKey).toStringList().contains(kQXEmoticonsTypeKey))
+                return;
+            fnd::NotificationCenter::defaultCenter().post(kQXChatsMessagesTableViewDataSourceDidChangeNotification, self.get());
+        }));
+}
+
+std::shared_ptr<QXContextMutable> QXChatsMessagesTableViewDataSource::context() const
+{
+    const auto module = moduleController_.lock();
+    return module ? module->context() : nullptr;
+}
+
+QXChatsNotificationLinkActions& QXChatsMessagesTableViewDataSource::notificationActions()
+{
+    if (!notificationActions_)
+        notificationActions_ = QXChatsNotificationLinkActions::initWithContextAndModuleController(context(), moduleController_);
+    return *notificationActions_;
+}
+
+bool QXChatsMessagesTableViewDataSource::showsNameAtRow(qsizetype row) const
+{
+    const auto& message = messages_.at(size_t(row));
+    if (neverShowsName(*message))
+        return false;
+    if (row == 0)
+        return true;
+    const auto& previous = messages_.at(size_t(row - 1));
+    const auto author = message->interlocutor();
+    if (!author || author != previous->interlocutor())
+        return true;
+    const double seconds = double(previous->timestamp().msecsTo(message->timestamp())) / 1000.0;
+    return !(seconds < kSameAuthorInterval);
+}
+
+ui::TableViewCell* QXChatsMessagesTableViewDataSource::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                                     const ui::IndexPath& indexPath)
+{
+    const auto& message = messages_.at(size_t(indexPath.row()));
+    auto* cell = static_cast<QXChatsBestTableViewCell*>(
+        tableView->dequeueReusableCellWithIdentifier(QXChatsBestTableViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = new QXChatsBestTableViewCell(ui::TableViewCellStyle::Default, QXChatsBestTableViewCell::kReuseIdentifier);
+        cell->setDelegate(weak_from_this());
+        ++cellsMade_;
+    }
+    cell->setMessage(message);
+    cell->setViaSMS(dynamic_cast<QXChatsSMSMessage*>(message.get()) != nullptr);
+    const bool showName = showsNameAtRow(indexPath.row());
+    const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message->interlocutor());
+    const auto number = author ? author->qxNumber() : std::nullopt;
+    const auto context = this->context();
+    const qint64 own = context && context->profile() ? context->profile()->qxId().toLongLong() : 0;
+    const auto contacts = contactsManager_.lock();
+    const auto nameOf = [&](std::optional<qint64> uin) -> QString {
+        if (!showName || !contacts)
+            return {};
+        const auto contact = contacts->contactWithUin(uin);
+        return contact ? contact->showName() : QString();
+    };
+    if (qint32(number.value_or(0)) != qint32(own)) {
+        cell->setInterlocutorShowName(nameOf(number));
+        cell->setMe(false);
+    } else {
+        cell->setMe(true);
+        cell->setInterlocutorShowName(nameOf(own));
+    }
+    return cell;
+}
+
+void QXChatsMessagesTableViewDataSource::tableViewSetMessages(ui::TableView* tableView, Messages messages)
+{
+    messages_ = std::move(messages);
+    firstUnreadMsgIdx_ = kNoUnreadMessage;
+    for (size_t i = 0; i < messages_.size(); ++i) {
+        if (!messages_[i]->read()) {
+            firstUnreadMsgIdx_ = qint32(i);
+            break;
+        }
+    }
+    if (tableView)
+        tableView->reloadData();
+}
+
+void QXChatsMessagesTableViewDataSource::tableViewAppendMessages(ui::TableView* tableView, const Messages& messages)
+{
+    if (messages.empty() || messages.front()->body() == QXChatsMessage::kCounterRaiserBody)
+        return;
+    if (firstUnreadMsgIdx_ == kNoUnreadMessage) {
+        firstUnreadMsgIdx_ = qint32(messages_.size());
+        for (const auto& message : messages) {
+            if (!message->read())
+                break;
+            ++firstUnreadMsgIdx_;
+        }
+    }
+    messages_.insert(messages_.end(), messages.begin(), messages.end());
+    if (firstUnreadMsgIdx_ == qint32(messages_.size()))
+        firstUnreadMsgIdx_ = kNoUnreadMessage;
+    if (tableView)
+        tableView->reloadData();
+}
+
+void QXChatsMessagesTableViewDataSource::tableViewPrependMessages(ui::TableView* tableView, const Messages& messages)
+{
+    if (messages.empty())
+        return;
+    messages_.insert(messages_.begin(), messages.begin(), messages.end());
+    if (firstUnreadMsgIdx_ != kNoUnreadMessage)
+        firstUnreadMsgIdx_ += qint32(messages.size());
+    if (tableView)
+        tableView->reloadData();
+}
+
+bool QXChatsMessagesTableViewDataSource::tableViewScrollToFirstUnreadMessageAnimated(ui::TableView* tableView, bool animated)
+{
+    tableView->reloadData();
+    const qint32 rows = qint32(tableView->numberOfRowsInSection(0));
+    if (firstUnreadMsgIdx_ < 0 || firstUnreadMsgIdx_ > rows - 1)
+        firstUnreadMsgIdx_ = rows - 1;
+    if (firstUnreadMsgIdx_ < 0 || firstUnreadMsgIdx_ >= rows)
+        return false;
+    tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath(firstUnreadMsgIdx_, 0),
+                                                              ui::TableViewScrollPosition::Top, animated);
+    return true;
+}
+
+bool QXChatsMessagesTableViewDataSource::tableViewScrollToLatestMessageAnimated(ui::TableView* tableView, bool animated)
+{
+    if (messages_.empty())
+        return false;
+    tableView->reloadData();
+    tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath(qsizetype(messages_.size()) - 1, 0),
+                                                              ui::TableViewScrollPosition::Top, animated);
+    return true;
+}
+
+bool QXChatsMessagesTableViewDataSource::tableViewIsPositionedAtLatestMessage(ui::TableView* tableView)
+{
+    if (messages_.empty())
+        return false;
+    return tableView->indexPathsForVisibleRows().contains(ui::IndexPath(qsizetype(messages_.size()) - 1, 0));
+}
+
+void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView*, const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) {
+        ui::Application::sharedApplication().openURL(url);
+        return;
+    }
+    const auto context = this->context();
+    const auto module = moduleController_.lock();
+    if (scheme == QStringLiteral("qx-edisc")) {
+        if (const auto edisc = context ? context->ediscManager() : nullptr)
+            edisc->processURLInViewController(url, module);
+    } else if (scheme == QStringLiteral("qx-archiveedisc")) {
+        const QString text = url.toString();
+        const qsizetype marker = text.indexOf(QStringLiteral("://"));
+        if (const auto edisc = context ? context->ediscManager() : nullptr)
+            edisc->processArchiveURLStringInViewController(marker < 0 ? QString() : text.mid(marker + 3), module);
+    } else if (scheme == QStringLiteral("qx-notification")) {
+        notificationActions().notificationLinkTapped(url.toString());
+    } else if (scheme == QStringLiteral("qx-embedimg")) {
+        showEmbeddedImagePreview(url.toString());
+    }
+    // Any other scheme is ignored: a link in someone else's message must not open a module
+    // route, which could act (send, open a game) in the user's name.
+}
+
+void QXChatsMessagesTableViewDataSource::showEmbeddedImagePreview(const QString& link)
+{
+    const qint32 size = numberBetween(link, QStringLiteral("size="), QStringLiteral("&crc32="));
+    const qint32 crc32 = numberBetween(link, QStringLiteral("&crc32="), QStringLiteral("&qx="));
+    const qint32 sender = numberBetween(link, QStringLiteral("&qx="), QString());
+    const auto context = this->context();
+    const auto module = moduleController_.lock();
+    const auto messages = context ? context->messagesController() : nullptr;
+    const QString path =
+        messages ? messages->getCachedEmbedImageOrRequestNewOneWithSizeCrc32FromInterlocutor(quint32(size), quint32(crc32), sender)
+                 : QString();
+    auto preview = std::make_shared<QXImagePreviewViewController>();
+    preview->setPreviewImage(path.isEmpty() ? ui::Image() : ui::Image::imageWithContentsOfFile(path));
+    if (module)
+        module->presentModalViewControllerAnimated(preview, true);
+}

@@ -1,0 +1,520 @@
+#include "modules/chats/page/QXChatsActiveChatView.h"
+
+#include "modules/archive/QXArchiveAPI.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsPlainTextMessage.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/page/QXChatsActiveChatViewOwner.h"
+#include "modules/chats/page/QXTableViewWithPinchRecognition.h"
+
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <QSet>
+#include <QtMath>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr auto kAnimationOptions = ui::AnimationOptions(ui::AnimationOption::AllowUserInteraction)
+                                   | ui::AnimationOption::BeginFromCurrentState;
+
+// An archive id (hexadecimal) as the store writes ids: unsigned decimal; none when it is not one.
+std::optional<QString> decimalOfHex(const QVariant& value)
+{
+    bool ok = false;
+    const quint64 number = value.toString().trimmed().toULongLong(&ok, 16);
+    return ok ? std::optional<QString>(QString::number(number)) : std::nullopt;
+}
+
+bool hasArchiveIds(const QXChatsMessage& message)
+{
+    const QString id = message.messageId();
+    const QString conversation = message.conversationId();
+    return !id.isEmpty() && !conversation.isEmpty() && id != QStringLiteral("0") && conversation != QStringLiteral("0");
+}
+
+} // namespace
+
+// Hears the page's archive client for the page, which is owned by its superview.
+class QXChatsActiveChatView::ArchiveListener : public QXArchiveAPIDelegate {
+public:
+    explicit ArchiveListener(QXChatsActiveChatView* page) : page_(page) {}
+    void AOLDataReceived() override
+    {
+        if (page_)
+            page_->AOLDataReceived();
+    }
+    void AOLDataNotReceived() override
+    {
+        if (page_)
+            page_->AOLDataNotReceived();
+    }
+
+private:
+    QPointer<QXChatsActiveChatView> page_;
+};
+
+QXChatsActiveChatView::QXChatsActiveChatView(const QRectF& frame, int tag, std::weak_ptr<QXChatsActiveChatViewOwner> controller)
+    : ui::View(frame), controller_(std::move(controller)), archiveListener_(std::make_shared<ArchiveListener>(this))
+{
+    setTag(tag);
+    const auto owner = controller_.lock();
+    const auto context = owner ? owner->context() : nullptr;
+    archiveAPI_ = QXArchiveAPI::initWithContextAndDelegate(context, archiveListener_);
+    loadTableView();
+}
+
+QXChatsActiveChatView::~QXChatsActiveChatView()
+{
+    archiveAPI_->setDelegate({});
+    archiveAPI_->cancelConnection();
+    if (typingIndicatorTimer_)
+        typingIndicatorTimer_->invalidate();
+}
+
+void QXChatsActiveChatView::loadTableView()
+{
+    tableView_ = new QXTableViewWithPinchRecognition(QRectF(QPointF(), frame().size()), ui::TableViewStyle::Plain);
+    tableView_->setTag(tag());
+    tableView_->setScrollsToTop(false);
+    tableView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setAllowsSelection(false);
+    tableView_->setOpaque(true);
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        tableView_->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    QPointer<QXChatsActiveChatView> self(this);
+    thumbnailsObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kUpdatedPreviewThumbnailsNotification, nullptr, [self](const fnd::Notification&) {
+            if (self)
+                self->reloadTableViewData();
+        }));
+    addSubview(tableView_);
+    sendSubviewToBack(tableView_);
+
+    const QRectF tableFrame = tableView_->frame();
+    loadFromAOLView_ = new ui::View(QRectF(tableFrame.x(), -kPullViewHeight, tableFrame.width(), kPullViewHeight));
+    loadFromAOLView_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
+    const ui::Image arrow = ui::Image::imageNamed(QStringLiteral("history_arrow.png"));
+    loadArrow_ = new ui::ImageView(arrow);
+    loadArrow_->setFrame(QRectF(QPointF(35, 0), arrow.size()));
+    loadArrow_->setTransform(QTransform().rotateRadians(M_PI / 2));
+    loadFromAOLView_->addSubview(loadArrow_);
+    loadLabel_ = new ui::Label(QRectF(75, 10, loadFromAOLView_->frame().width(), 20));
+    loadLabel_->setFont(ui::Font::systemFontOfSize(12));
+    loadLabel_->setBackgroundColor(ui::Color::clearColor());
+    loadLabel_->setTextColor(ui::Color::grayColor());
+    loadLabel_->setText(kPullText);
+    loadLabel_->setUserInteractionEnabled(true);
+    loadLabel_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(ui::Target(this), [self](ui::GestureRecognizer*) {
+        if (self)
+            self->loadDataFromAOL();
+    }));
+    loadFromAOLView_->addSubview(loadLabel_);
+    spinner_ = new ui::ActivityIndicatorView(ui::ActivityIndicatorViewStyle::Gray);
+    spinner_->setFrame(QRectF(QPointF(215, 10), spinner_->frame().size()));
+    spinner_->setHidden(true);
+    loadFromAOLView_->addSubview(spinner_);
+    tableView_->addSubview(loadFromAOLView_);
+}
+
+void QXChatsActiveChatView::notifyOwner()
+{
+    if (const auto owner = controller_.lock())
+        owner->updateScrollInChatView(this);
+}
+
+void QXChatsActiveChatView::setDataSource(std::shared_ptr<QXChatsActiveChatTableViewDataSource> dataSource)
+{
+    setTypingIndicatorVisibleAnimatedWithShowName(false, false, QString());
+    dataSourceObservation_.reset();
+    dataSource_ = std::move(dataSource);
+    tableView_->setDataSource(dataSource_);
+    if (dataSource_) {
+        auto& center = fnd::NotificationCenter::defaultCenter();
+        QPointer<QXChatsActiveChatView> self(this);
+        dataSourceObservation_ = fnd::ObserverRegistration(
+            center, center.addObserver(kQXChatsMessagesTableViewDataSourceDidChangeNotification, dataSource_.get(),
+                                       [self](const fnd::Notification& n) {
+                                           if (self)
+                                               self->handleTableViewDataSourceDidChangeNotification(n);
+                                       }));
+    }
+    setLoadFromAOLViewVisibility();
+}
+
+void QXChatsActiveChatView::handleTableViewDataSourceDidChangeNotification(const fnd::Notification&)
+{
+    tableView_->reloadData();
+}
+
+void QXChatsActiveChatView::reloadTableViewData()
+{
+    tableView_->beginUpdates();
+    tableView_->reloadRowsAtIndexPathsWithRowAnimation(tableView_->indexPathsForVisibleRows(), ui::TableViewRowAnimation::None);
+    tableView_->endUpdates();
+}
+
+void QXChatsActiveChatView::updateTheme()
+{
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        tableView_->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
+    tableView_->reloadData();
+}
+
+// ---- Typing line ---------------------------------------------------------------------------
+
+ui::Label* QXChatsActiveChatView::typingLabel() const
+{
+    ui::View* footer = tableView_->tableFooterView();
+    if (!footer || footer->subviews().empty())
+        return nullptr;
+    return dynamic_cast<ui::Label*>(footer->subviews().front());
+}
+
+void QXChatsActiveChatView::setTypingIndicatorVisibleAnimatedWithShowName(bool visible, bool animated, const QString& showName)
+{
+    if (typingIndicatorTimer_)
+        typingIndicatorTimer_->invalidate();
+    if (!visible) {
+        typingIndicatorTimer_.reset();
+        removeTypingFooter();
+        return;
+    }
+    QPointer<QXChatsActiveChatView> self(this);
+    typingIndicatorTimer_ = fnd::Timer::scheduled(
+        std::chrono::duration_cast<fnd::Duration>(std::chrono::duration<double>(kTypingLineLifetime)), false,
+        std::weak_ptr<const void>(timerAnchor_), [self](fnd::Timer& timer) {
+            if (self)
+                self->typingIndicatorTimeout(timer);
+        });
+    if (tableView_->tableFooterView())
+        return;
+    auto* footer = new ui::View(QRectF(0, 0, 320, kTypingFooterHeight));
+    auto* label = new ui::Label(QRectF(10, 0, 300, kTypingFooterHeight));
+    label->setAutoresizingMask(ui::View::FlexibleWidth);
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFont(ui::Font::italicSystemFontOfSize(9));
+    label->setTextColor(ui::Color::colorWithWhiteAlpha(150.0 / 255.0, 1.0));
+    label->setText(QStringLiteral("%1 pisze...").arg(showName));
+    footer->addSubview(label);
+    tableView_->setTableFooterView(footer);
+    tableView_->layoutIfNeeded();
+    // A reader of older messages stays where they are.
+    const qreal contentHeight = tableView_->contentSize().height();
+    if (tableView_->contentOffset().y() < contentHeight - tableView_->frame().height() - kTypingFooterHeight)
+        return;
+    const auto reveal = [self, contentHeight] {
+        if (!self)
+            return;
+        self->tableView_->scrollRectToVisibleAnimated(QRectF(0, contentHeight - 1, 1, 1), false);
+        self->notifyOwner();
+    };
+    if (animated)
+        ui::View::animateWithDurationDelayOptionsAnimationsCompletion(0.3, 0, kAnimationOptions, reveal, {});
+    else
+        reveal();
+}
+
+void QXChatsActiveChatView::typingIndicatorTimeout(fnd::Timer&)
+{
+    setTypingIndicatorVisibleAnimatedWithShowName(false, true, QString());
+}
+
+void QXChatsActiveChatView::removeTypingFooter()
+{
+    ui::View* footer = tableView_->tableFooterView();
+    if (!footer)
+        return;
+    // Removed at once, animated or not: a line arriving during a fade-out would find the old
+    // footer on its way out and lose its own.
+    tableView_->setTableFooterView(nullptr);
+    notifyOwner();
+}
+
+// ---- Pull-to-load ------------------------------------------------------------------------------
+
+bool QXChatsActiveChatView::isContentHigherThenView() const
+{
+    return tableView_->contentSize().height() + kPullViewHeight > tableView_->frame().height();
+}
+
+bool QXChatsActiveChatView::isPulled() const
+{
+    return tableView_->contentOffset().y() + distToBottom_ < -kPullThreshold;
+}
+
+void QXChatsActiveChatView::setLoadFromAOLViewYWithDistanceToBottom(qreal distance)
+{
+    QRectF frame = loadFromAOLView_->frame();
+    frame.moveTop(isContentHigherThenView() ? -distance - kPullViewHeight
+                                            : tableView_->contentSize().height() - tableView_->frame().height());
+    loadFromAOLView_->setFrame(frame);
+    distToBottom_ = distance;
+    updateLoadFromAOLView();
+}
+
+void QXChatsActiveChatView::updateLoadFromAOLView()
+{
+    QRectF labelFrame = loadLabel_->frame();
+    if (isLoadingFromAOL_) {
+        labelFrame.moveLeft(75);
+        loadLabel_->setFrame(labelFrame);
+        loadLabel_->setText(kLoadingText);
+        loadArrow_->setHidden(true);
+        return;
+    }
+    loadArrow_->setHidden(false);
+    const bool pulled = isPulled();
+    labelFrame.moveLeft(pulled ? 75 : 100);
+    loadLabel_->setFrame(labelFrame);
+    QPointer<QXChatsActiveChatView> self(this);
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.2, 0, ui::AnimationOption::CurveEaseInOut,
+        [self, pulled] {
+            if (!self)
+                return;
+            self->loadLabel_->setText(pulled ? kReleaseText : kPullText);
+            self->loadArrow_->setTransform(QTransform().rotateRadians(pulled ? 3 * M_PI / 2 : M_PI / 2));
+        },
+        {});
+}
+
+void QXChatsActiveChatView::checkForAOLLoadRequest()
+{
+    if (isPulled())
+        loadDataFromAOL();
+}
+
+void QXChatsActiveChatView::resetAOLView()
+{
+    if (dataSource_)
+        dataSource_->setLoadFromAOLViewIsHidden(false);
+    loadFromAOLView_->setHidden(false);
+}
+
+void QXChatsActiveChatView::setLoadFromAOLViewVisibility()
+{
+    loadFromAOLView_->setHidden(dataSource_ && dataSource_->loadFromAOLViewIsHidden());
+}
+
+void QXChatsActiveChatView::showLoadingInProgress()
+{
+    isLoadingFromAOL_ = true;
+    spinner_->setHidden(false);
+    updateLoadFromAOLView();
+    spinner_->startAnimating();
+    if (!isContentHigherThenView())
+        return;
+    QPointer<QXChatsActiveChatView> self(this);
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.2, 0, ui::AnimationOption::CurveEaseInOut,
+        [self] {
+            if (!self)
+                return;
+            ui::EdgeInsets insets = self->tableView_->contentInset();
+            insets.top += kPullViewHeight;
+            self->tableView_->setContentInset(insets);
+        },
+        {});
+}
+
+void QXChatsActiveChatView::hideLoadingInProgress()
+{
+    isLoadingFromAOL_ = false;
+    spinner_->stopAnimating();
+    spinner_->setHidden(true);
+    if (!isContentHigherThenView())
+        return;
+    ui::EdgeInsets insets = tableView_->contentInset();
+    insets.top = std::max<qreal>(0, insets.top - kPullViewHeight);
+    tableView_->setContentInset(insets);
+}
+
+// ---- Archive requests ----------------------------------------------------------------------
+
+void QXChatsActiveChatView::requestHistory(bool withReference)
+{
+    const auto chat = dataSource_ ? dataSource_->activeChat() : nullptr;
+    if (!chat)
+        return;
+    QString interlocutor = chat->conferenceId();
+    const int type = interlocutor.isEmpty() ? 1 : 2;
+    if (interlocutor.isEmpty()) {
+        for (const auto& person : chat->interlocutors()) {
+            const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(person);
+            if (qx && qx->qxNumber()) {
+                interlocutor = QString::number(*qx->qxNumber());
+                break;
+            }
+        }
+    }
+    QString referenceMessage;
+    QString referenceConversation;
+    if (withReference) {
+        for (const auto& message : dataSource_->messages()) {
+            if (hasArchiveIds(*message)) {
+                referenceMessage = message->messageId();
+                referenceConversation = message->conversationId();
+                break;
+            }
+        }
+    }
+    archiveAPI_->lastMessagesRequestWithInterlocutorIDAndInterlocutorTypeAndNumberOfMessagesAndReferenceQxMessageIdAndReferenceConversationID(
+        interlocutor, type, kArchivePageSize, referenceMessage, referenceConversation);
+}
+
+void QXChatsActiveChatView::loadDataFromAOL()
+{
+    if (loadFromAOLView_->isHidden() || isLoadingFromAOL_ || !dataSource_)
+        return;
+    requestHistory(true);
+    showLoadingInProgress();
+}
+
+void QXChatsActiveChatView::forceChatReloadFromAOL()
+{
+    if (isForcedToReload_ || !dataSource_)
+        return;
+    const auto preferences = QXPreferences::sharedPreferences();
+    if (!preferences || !preferences->archiveMessages())
+        return;
+    isForcedToReload_ = true;
+    messagesAtForce_ = dataSource_->messages();
+    requestHistory(false);
+    showLoadingInProgress();
+}
+
+void QXChatsActiveChatView::AOLDataNotReceived()
+{
+    messagesAtForce_.reset();
+    // Cleared so that the next forced reload of this page can start.
+    isForcedToReload_ = false;
+    hideLoadingInProgress();
+    auto* alert = new ui::AlertView(QString(), kFailureText, {}, QStringLiteral("OK"), {});
+    alert->show();
+}
+
+void QXChatsActiveChatView::AOLDataReceived()
+{
+    hideLoadingInProgress();
+    const QVariantList answer = archiveAPI_->lastMessages();
+    mergeMessagesFromAOL(answer);
+}
+
+std::shared_ptr<QXChatsMessage> QXChatsActiveChatView::messageFromAOL(const QVariantMap& entry, const QString& id,
+                                                                      const QVariantList& attachments, qint64 order)
+{
+    const auto owner = controller_.lock();
+    const auto context = owner ? owner->context() : nullptr;
+    const auto chat = dataSource_->activeChat();
+    if (!context || !chat)
+        return nullptr;
+    auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+    message->setAcked(true);
+    message->setRead(true);
+    message->setWaiting(false);
+    message->setBody(entry.value(QStringLiteral("content")).toString().replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    message->setTimestamp(QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong()));
+    message->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(
+        entry.value(QStringLiteral("senderID")).toString().toLongLong(), *context));
+    message->setMessageId(id);
+    message->setConversationId(decimalOfHex(entry.value(QStringLiteral("conversationID"))).value_or(QStringLiteral("0")));
+    message->setAttachments(attachments);
+    message->setOrder(order);
+    message->setChat(chat);
+    return message;
+}
+
+void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
+{
+    if (!dataSource_)
+        return;
+    auto& list = dataSource_->mutableMessages();
+    const auto chat = dataSource_->activeChat();
+    if (isForcedToReload_) {
+        if (messagesAtForce_) {
+            const QSet<const QXChatsMessage*> snapshot = [&] {
+                QSet<const QXChatsMessage*> set;
+                for (const auto& message : *messagesAtForce_)
+                    set.insert(message.get());
+                return set;
+            }();
+            std::erase_if(list, [&](const auto& message) { return snapshot.contains(message.get()); });
+        }
+        isForcedToReload_ = false;
+    }
+    messagesAtForce_.reset();
+    messagesFromAOL_ = answer;
+    const QVariantList fetched = answer.value(0).toList();
+    const QVariantList attachments = answer.value(1).toList();
+    bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();
+    if (fetched.isEmpty()) {
+        dataSource_->setLoadFromAOLViewIsHidden(true);
+        loadFromAOLView_->setHidden(true);
+        keepPosition = false;
+    }
+    const qint64 count = fetched.size();
+    for (const auto& message : list)
+        message->setOrder(message->order() + count);
+    QHash<QString, std::shared_ptr<QXChatsMessage>> stored;
+    if (chat)
+        for (const auto& message : chat->messages())
+            if (!message->messageId().isEmpty())
+                stored.insert(message->messageId(), message);
+    qint64 k = -1;
+    for (const QVariant& value : fetched) {
+        const QVariantMap entry = value.toMap();
+        const auto id = decimalOfHex(entry.value(QStringLiteral("qxMessageID")));
+        if (!id)
+            continue;
+        const qint64 order = count + k;
+        --k;
+        if (std::any_of(list.begin(), list.end(), [&](const auto& message) { return message->messageId() == *id; }))
+            continue;
+        if (const auto known = stored.value(*id)) {
+            known->setOrder(order);
+            list.insert(list.begin(), known);
+            continue;
+        }
+        QVariantList own;
+        for (const QVariant& attachment : attachments) {
+            const QVariantMap map = attachment.toMap();
+            if (map.value(QStringLiteral("qxMessageID")) == entry.value(QStringLiteral("qxMessageID")))
+                own << QXChatsMessage::attachment(map.value(QStringLiteral("content")).toString(), id->toULongLong());
+        }
+        const auto made = messageFromAOL(entry, *id, own, order);
+        if (!made)
+            continue;
+        // Joining the chat may have let the chat's observer append it at the end; it belongs
+        // at the top, once.
+        if (!list.empty() && list.back() == made)
+            list.pop_back();
+        list.insert(list.begin(), made);
+    }
+    if (chat && !list.empty()) {
+        chat->setFirstMessage(list.front());
+        chat->setLastMessage(list.back());
+    }
+    tableView_->reloadData();
+    notifyOwner();
+    if (isContentHigherThenView() && keepPosition)
+        tableView_->setContentOffset(tableView_->contentOffset() - QPointF(0, kPullViewHeight));
+    if (chat)
+        chat->setShouldBeReloaded(false);
+}

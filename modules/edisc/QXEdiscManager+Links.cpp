@@ -1,0 +1,46 @@
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "modules/edisc/QXEdiscSentFile.h"
+
+#include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+
+#include <QUrl>
+
+QVariantMap QXEdiscManager::parametersOfQuery(const QString& query)
+{
+    QVariantMap parameters;
+    for (const QString& piece : query.split(QLatin1Char('&'))) {
+        const QStringList parts = piece.split(QLatin1Char('='));
+        if (parts.size() != 2)
+            continue;
+        parameters.insert(qxStringByReplacingPercentEscapes(parts.at(0)), qxStringByReplacingPercentEscapes(parts.at(1)));
+    }
+    return parameters;
+}
+
+void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QString& type, ui::View*)
+{
+    processEventType(event, type);
+}
+
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(const QUrl& url,
+                                                                            const std::shared_ptr<ui::ViewController>&)
+{
+    const QVariantMap parameters = parametersOfQuery(url.query(QUrl::FullyEncoded));
+    const QString mode = parameters.value(QStringLiteral("index_mode")).toString();
+    const QString ticketId = parameters.value(QStringLiteral("index_ticketId")).toString();
+    const QString fileName = parameters.value(QStringLiteral("index_fileName")).toString();
+    const auto record = sentFileForTicketId(ticketId);
+    if (!record && !mode.isEmpty())
+        requestSentFileWithTicketModeOnlyMetadata(fileName, ticketId, mode, false);
+    return record;
+}
+
+std::shared_ptr<QXEdiscSentFile>
+QXEdiscManager::processArchiveURLStringInViewController(const QString& text, const std::shared_ptr<ui::ViewController>&)
+{
+    const QVariantMap parameters = parametersOfQuery(text);
+    // The address arrives escaped once more than the other values.
+    const QString address = qxStringByReplacingPercentEscapes(parameters.value(QStringLiteral("fileUrl")).toString());
+    return sentFileForUrl(address);
+}

@@ -1,0 +1,370 @@
+// One chat page against the loopback archive: the typing line on the test clock, pull-to-load
+// with its threshold and references, the merge of older history and the forced reload.
+#include "tests/modules/chatlist/ChatListTestSupport.h"
+
+#include "modules/archive/QXArchiveAPI.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
+#include "modules/chats/page/QXChatsActiveChatViewOwner.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "tests/peer/ArchiveService.h"
+
+#include <chrono>
+
+namespace chatlist_test {
+namespace {
+
+const QString kToken = QStringLiteral("archive-token");
+
+class RecordingOwner : public QXChatsActiveChatViewOwner {
+public:
+    explicit RecordingOwner(std::shared_ptr<QXContextMutable> context) : context_(std::move(context)) {}
+    void updateScrollInChatView(QXChatsActiveChatView*) override { ++updates; }
+    std::shared_ptr<QXContextMutable> context() override { return context_; }
+    int updates = 0;
+
+private:
+    std::shared_ptr<QXContextMutable> context_;
+};
+
+using Archived = peer::ArchiveService::ArchivedMessage;
+
+class ChatPageTest : public ChatListTest {
+protected:
+    void SetUp() override
+    {
+        ChatListTest::SetUp();
+        configurationService.setAPIURL(QStringLiteral("archive"), archive.baseURL().toString());
+        signIn();
+        profile->setAccessToken(kToken);
+        preferences->setArchiveMessages(true);
+        owner = std::make_shared<RecordingOwner>(context);
+        page = new QXChatsActiveChatView(QRectF(0, 0, 320, 400), 0, owner);
+        window->addSubview(page);
+        chat = chatWith(kAla);
+    }
+    void TearDown() override
+    {
+        delete page;
+        ChatListTest::TearDown();
+    }
+    // The page shows the chat's list.
+    void show()
+    {
+        makeList(chat);
+        page->setDataSource(list);
+        page->tableView()->layoutIfNeeded();
+    }
+    // `count` stored messages of Ala, read, with archive ids from `firstId` on.
+    void storeMessages(int count, quint64 firstId = 0)
+    {
+        for (int i = 0; i < count; ++i) {
+            const auto made = message(chat, kAla, QStringLiteral("zapisana %1").arg(i), true, i);
+            if (firstId) {
+                made->setMessageId(QString::number(firstId + quint64(i)));
+                made->setConversationId(QStringLiteral("17"));
+            }
+        }
+    }
+    // An archive history of Ala: ids from `firstId`, one conversation.
+    static QList<Archived> history(int count, quint64 firstId, qint64 firstTime = 1'300'000'000)
+    {
+        QList<Archived> out;
+        for (int i = 0; i < count; ++i)
+            out << Archived{firstId + quint64(i), 0x11, firstTime + i, QString::number(kAla), QStringLiteral("archiwum %1").arg(i)};
+        return out;
+    }
+    bool answered(qsizetype requests)
+    {
+        return qxtest::runUntil([&] { return archive.lastMessagesRequests().size() == requests && !page->isLoadingFromAOL(); });
+    }
+    QStringList bodies() const
+    {
+        QStringList out;
+        for (const auto& m : list->messages())
+            out << m->body();
+        return out;
+    }
+    void pullBy(qreal distance)
+    {
+        page->setLoadFromAOLViewYWithDistanceToBottom(0);
+        page->tableView()->setContentOffset(QPointF(0, -distance));
+        page->updateLoadFromAOLView();
+    }
+
+    peer::ArchiveService archive{QString::number(kOwn), kToken};
+    std::shared_ptr<RecordingOwner> owner;
+    QXChatsActiveChatView* page = nullptr;
+    std::shared_ptr<QXChatsChat> chat;
+};
+
+TEST_F(ChatPageTest, TypingLineStaysOneLineAndGoesThreeSecondsAfterTheLastNotice)
+{
+    show();
+    page->setTypingIndicatorVisibleAnimatedWithShowName(true, false, QStringLiteral("Ala"));
+    ASSERT_TRUE(page->typingLabel());
+    EXPECT_EQ(page->typingLabel()->text(), QStringLiteral("Ala pisze..."));
+    clock->advance(std::chrono::seconds(2));
+    qxtest::drainEvents();
+    page->setTypingIndicatorVisibleAnimatedWithShowName(true, false, QStringLiteral("Inna"));
+    EXPECT_EQ(page->typingLabel()->text(), QStringLiteral("Ala pisze..."));
+    clock->advance(std::chrono::milliseconds(2900));
+    qxtest::drainEvents();
+    EXPECT_TRUE(page->typingLabel());
+    clock->advance(std::chrono::milliseconds(200));
+    qxtest::drainEvents();
+    EXPECT_FALSE(page->typingLabel());
+    EXPECT_FALSE(page->tableView()->tableFooterView());
+}
+
+TEST_F(ChatPageTest, TypingLineRevealsItselfOnlyToAReaderAtTheEnd)
+{
+    storeMessages(40);
+    show();
+    auto* table = page->tableView();
+    ASSERT_GT(table->contentSize().height(), 400);
+    table->setContentOffset(QPointF(0, 0));
+    page->setTypingIndicatorVisibleAnimatedWithShowName(true, false, QStringLiteral("Ala"));
+    EXPECT_EQ(table->contentOffset().y(), 0);
+
+    page->setTypingIndicatorVisibleAnimatedWithShowName(false, false, QString());
+    list->tableViewScrollToLatestMessageAnimated(table, false);
+    table->setContentOffset(QPointF(0, table->contentSize().height() - table->frame().height()));
+    const qreal atEnd = table->contentOffset().y();
+    const int updatesBefore = owner->updates;
+    page->setTypingIndicatorVisibleAnimatedWithShowName(true, false, QStringLiteral("Ala"));
+    EXPECT_GT(table->contentOffset().y(), atEnd);
+    EXPECT_GT(owner->updates, updatesBefore);
+}
+
+TEST_F(ChatPageTest, PullingPastFortyPointsAsksOnceAndTheLatestTwentyWithoutReference)
+{
+    storeMessages(40);
+    archive.setHistory(QString::number(kAla), history(30, 0x100));
+    show();
+    struct Case {
+        qreal pull;
+        const QString* text;
+    };
+    for (const Case& c : {Case{40, &QXChatsActiveChatView::kPullText}, Case{41, &QXChatsActiveChatView::kReleaseText}}) {
+        SCOPED_TRACE(c.pull);
+        pullBy(c.pull);
+        EXPECT_EQ(page->loadLabel()->text(), *c.text);
+    }
+    pullBy(40);
+    page->checkForAOLLoadRequest();
+    qxtest::drainEvents();
+    EXPECT_TRUE(archive.lastMessagesRequests().isEmpty());
+
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    pullBy(41);
+    page->checkForAOLLoadRequest();
+    EXPECT_EQ(page->loadLabel()->text(), QXChatsActiveChatView::kLoadingText);
+    page->checkForAOLLoadRequest();
+    page->loadDataFromAOL();
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(answered(1));
+    const QUrlQuery query = archive.lastMessagesRequests().front().query();
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("interlocutorType")), QStringLiteral("1"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("interlocutorID")), QString::number(kAla));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("maxCount")), QStringLiteral("20"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("minCount")), QStringLiteral("20"));
+    EXPECT_FALSE(query.hasQueryItem(QStringLiteral("referenceQxMessageID")));
+    EXPECT_EQ(list->messages().size(), 60u);
+    EXPECT_EQ(bodies().front(), QStringLiteral("archiwum 10"));
+    EXPECT_EQ(list->messages().front()->messageId(), QString::number(0x100 + 10));
+    EXPECT_EQ(list->messages().front()->conversationId(), QStringLiteral("17"));
+}
+
+TEST_F(ChatPageTest, OlderPagesFollowTheFirstListedIdsUntilNothingIsLeft)
+{
+    storeMessages(3, 0x120);
+    archive.setHistory(QString::number(kAla), history(0x20 + 3, 0x100));
+    show();
+    list->mutableMessages().front()->setMessageId(QStringLiteral("0"));
+    page->loadDataFromAOL();
+    ASSERT_TRUE(answered(1));
+    QUrlQuery query = archive.lastMessagesRequests().back().query();
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("referenceQxMessageID")), QStringLiteral("121"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("referenceConversationID")), QStringLiteral("11"));
+    EXPECT_EQ(list->messages().size(), 23u);
+
+    page->loadDataFromAOL();
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(archive.lastMessagesRequests().back().query().queryItemValue(QStringLiteral("referenceQxMessageID")),
+              QStringLiteral("10d"));
+    EXPECT_FALSE(page->loadFromAOLView()->isHidden());
+    const std::size_t before = list->messages().size();
+
+    page->loadDataFromAOL();
+    ASSERT_TRUE(answered(3));
+    page->loadDataFromAOL();
+    ASSERT_TRUE(answered(3));
+    EXPECT_TRUE(page->loadFromAOLView()->isHidden());
+    EXPECT_TRUE(list->loadFromAOLViewIsHidden());
+    EXPECT_EQ(list->messages().size(), before);
+    qsizetype last = -1;
+    for (const auto& m : list->messages()) {
+        EXPECT_GT(m->order(), last);
+        last = m->order();
+    }
+    EXPECT_EQ(chat->firstMessage(), list->messages().front());
+    EXPECT_EQ(chat->lastMessage(), list->messages().back());
+    page->resetAOLView();
+    EXPECT_FALSE(page->loadFromAOLView()->isHidden());
+}
+
+TEST_F(ChatPageTest, ArchiveMessagesAreNeitherDoubledNorMadeAgainAndTextsAreUnescaped)
+{
+    QList<Archived> older = history(4, 0x200);
+    older[0].content = QStringLiteral("Tom &amp; Jerry");
+    older[2].messageType = 6;
+    older[2].content.clear();
+    older[2].fileName = QStringLiteral("plik.txt");
+    older[2].fileSize = 2048;
+    older[2].fileUrl = QStringLiteral("drive://a/plik.txt");
+    archive.setHistory(QString::number(kAla), older);
+    // 0x201 is stored but not listed; 0x203 is listed.
+    const auto stored = message(chat, kAla, QStringLiteral("ze sklepu"), true, -100);
+    stored->setMessageId(QString::number(0x201));
+    show();
+    list->mutableMessages().clear();
+    const auto listed = message(chat, kAla, QStringLiteral("na liście"), true, 50);
+    listed->setMessageId(QString::number(0x203));
+    list->mutableMessages().push_back(listed);
+    const std::size_t storedBefore = chat->messages().size();
+
+    page->loadDataFromAOL();
+    ASSERT_TRUE(answered(1));
+    EXPECT_EQ(bodies(), (QStringList{QStringLiteral("Tom & Jerry"), QStringLiteral("ze sklepu"),
+                                     QStringLiteral("qx-archiveedisc://fileName=plik.txt&fileSize=2%20kB&fileUrl=drive%3A%2F%2Fa%2Fplik.txt"),
+                                     QStringLiteral("na liście")}));
+    EXPECT_EQ(list->messages().at(1), stored);
+    EXPECT_EQ(chat->messages().size(), storedBefore + 2);
+    EXPECT_TRUE(list->messages().front()->read());
+    EXPECT_TRUE(list->messages().front()->acked());
+    EXPECT_EQ(list->messages().front()->timestamp(), QDateTime::fromSecsSinceEpoch(1'300'000'000));
+}
+
+TEST_F(ChatPageTest, ForcedReloadReplacesTheSnapshotAndKeepsWhatArrivedMeanwhile)
+{
+    storeMessages(5, 0x300);
+    archive.setHistory(QString::number(kAla), history(25, 0x300));
+    show();
+    chat->setShouldBeReloaded(true);
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    page->forceChatReloadFromAOL();
+    page->forceChatReloadFromAOL();
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+    const auto arrived = message(chat, kAla, QStringLiteral("w międzyczasie"), false, 99);
+    list->tableViewAppendMessages(page->tableView(), {arrived});
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(answered(1));
+    EXPECT_FALSE(archive.lastMessagesRequests().front().query().hasQueryItem(QStringLiteral("referenceQxMessageID")));
+    ASSERT_EQ(list->messages().size(), 21u);
+    EXPECT_EQ(bodies().front(), QStringLiteral("archiwum 5"));
+    EXPECT_EQ(bodies().back(), QStringLiteral("w międzyczasie"));
+    EXPECT_FALSE(chat->shouldBeReloaded());
+    EXPECT_FALSE(page->isForcedToReload());
+}
+
+TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReload)
+{
+    storeMessages(3);
+    archive.setHistory(QString::number(kAla), history(5, 0x400));
+    show();
+    struct Case {
+        const char* name;
+        peer::ArchiveService::Fault fault;
+    };
+    for (const Case& c : {Case{"dropped", peer::ArchiveService::Fault::Stalled}, Case{"500", peer::ArchiveService::Fault::ServerError},
+                          Case{"not JSON", peer::ArchiveService::Fault::NotJson}}) {
+        SCOPED_TRACE(c.name);
+        const qsizetype requests = archive.lastMessagesRequests().size();
+        archive.setFault(peer::ArchiveService::Step::LastMessages, c.fault);
+        page->forceChatReloadFromAOL();
+        if (c.fault == peer::ArchiveService::Fault::Stalled) {
+            ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+            archive.fixture().dropConnections();
+        }
+        ASSERT_TRUE(answered(requests + 1));
+        const auto alerts = ui::AlertView::visibleAlertViews();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.front()->message(), QXChatsActiveChatView::kFailureText);
+        alerts.front()->dismissWithClickedButtonIndexAnimated(0, false);
+        EXPECT_EQ(list->messages().size(), 3u);
+        EXPECT_FALSE(page->isForcedToReload());
+        EXPECT_FALSE(page->loadFromAOLView()->isHidden());
+    }
+    page->forceChatReloadFromAOL();
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(list->messages().size(), 5u);
+}
+
+TEST_F(ChatPageTest, ForcedReloadWaitsForTheArchiveSetting)
+{
+    show();
+    preferences->setArchiveMessages(false);
+    page->forceChatReloadFromAOL();
+    qxtest::drainEvents();
+    EXPECT_TRUE(archive.lastMessagesRequests().isEmpty());
+    EXPECT_FALSE(page->isLoadingFromAOL());
+}
+
+TEST(LastMessagesRequestTest, ReferencesAndConferenceIdsInHexadecimal)
+{
+    struct Case {
+        QString text;
+        quint64 number;
+    };
+    for (const Case& c : {Case{QStringLiteral("300"), 300}, Case{QStringLiteral("0x1f"), 31}, Case{QStringLiteral("017"), 15},
+                          Case{QStringLiteral("18446744073709551615"), 18446744073709551615ull}, Case{QStringLiteral("abc"), 0}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(QXArchiveAPI::numberWithAutomaticBase(c.text), c.number);
+    }
+}
+
+TEST(LastMessagesParseTest, MessagesNewestFirstWithSendersFilesAndAttachments)
+{
+    const QByteArray body = R"({"result":{"conversations":[
+        {"conversationID":"a1","messages":[
+            {"qxMessageID":"1","sentTime":100,"senderID":"12345","messageType":1,"content":"moja"},
+            {"qxMessageID":"2","sentTime":300,"senderID":"54321","messageType":1,"content":""},
+            {"qxMessageID":"3","sentTime":200,"senderID":"54321","senderType":2,"messageType":1,"content":"z konferencji"}]},
+        {"conversationID":"a2","messages":[
+            {"qxMessageID":"4","sentTime":400,"senderID":"77777","messageType":6,"fileName":"a b.png","fileSize":-1,"fileUrl":"drive://x"},
+            {"qxMessageID":"5","sentTime":150,"senderID":"54321","messageType":1,"content":"od Ali"}]}],
+        "attachments":[{"qxMessageID":"5","content":"http://a.invalid"},{"qxMessageID":"4","fileName":"f","fileSize":1536,"content":"drive://f"}]}})";
+    QXArchiveAPI::Reader reader{QStringLiteral("12345"), QStringLiteral("Ja"), [](qint64 n) {
+                                    return n == 54321 ? QStringLiteral("Ala") : QString::number(n);
+                                }};
+    const QVariantList parsed = QXArchiveAPI::lastMessagesFromData(body, reader);
+    ASSERT_EQ(parsed.size(), 2);
+    QStringList rows;
+    for (const QVariant& v : parsed.at(0).toList()) {
+        const QVariantMap m = v.toMap();
+        rows << QStringList{m.value(QStringLiteral("qxMessageID")).toString(), m.value(QStringLiteral("sender")).toString(),
+                            m.value(QStringLiteral("senderName")).toString(), m.value(QStringLiteral("conversationID")).toString(),
+                            m.value(QStringLiteral("content")).toString()}
+                    .join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("4|he|77777|a2|qx-archiveedisc://fileName=a%20b.png&fileSize=&fileUrl=drive%3A%2F%2Fx"),
+                                 QStringLiteral("3|he|Uczestnik konferencji|a1|z konferencji"),
+                                 QStringLiteral("5|he|Ala|a2|od Ali"), QStringLiteral("1|me|Ja|a1|moja")}));
+    const QVariantList attachments = parsed.at(1).toList();
+    ASSERT_EQ(attachments.size(), 2);
+    EXPECT_EQ(attachments.at(0).toMap().value(QStringLiteral("content")), QStringLiteral("http://a.invalid"));
+    EXPECT_EQ(attachments.at(1).toMap().value(QStringLiteral("content")),
+              QStringLiteral("qx-archiveedisc://fileName=f&fileSize=1%2C5%20kB&fileUrl=drive%3A%2F%2Ff"));
+    for (const char* broken : {"", "[]", "{\"result\":5}", "{\"result\":{\"conversations\":{}}}", "\xff\xfe"}) {
+        const QVariantList nothing = QXArchiveAPI::lastMessagesFromData(QByteArray(broken), reader);
+        ASSERT_EQ(nothing.size(), 2);
+        EXPECT_TRUE(nothing.at(0).toList().isEmpty());
+        EXPECT_TRUE(nothing.at(1).toList().isEmpty());
+    }
+}
+
+} // namespace
+} // namespace chatlist_test

@@ -1,0 +1,233 @@
+// The message list of a chat page: the first unread row through sets and appends, the name
+// line, the scroll questions, the emoticon setting and where link taps go.
+#include "tests/modules/chatlist/ChatListTestSupport.h"
+
+#include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "modules/chats/imagepreview/QXImagePreviewViewController.h"
+
+namespace chatlist_test {
+namespace {
+
+using Messages = QXChatsMessagesTableViewDataSource::Messages;
+
+class MessageListTest : public ChatListTest {
+protected:
+    // Messages of Ala, read or not as the flags say.
+    Messages alaMessages(const std::shared_ptr<QXChatsChat>& chat, std::initializer_list<bool> read)
+    {
+        Messages made;
+        for (const bool flag : read)
+            made.push_back(message(chat, kAla, QStringLiteral("tekst %1").arg(made.size()), flag));
+        return made;
+    }
+};
+
+TEST_F(MessageListTest, FirstUnreadRowFollowsSetsAppendsAndPrepends)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> shown;
+        std::vector<bool> appended;
+        bool counterRaiserFirst;
+        qint32 unread;
+        qsizetype rows;
+    };
+    const std::vector<Case> cases = {
+        {"all read", {true, true, true}, {}, false, -1, 3},
+        {"first unread in the middle", {true, false, true}, {}, false, 1, 3},
+        {"read appended to read", {true, true}, {true, true}, false, -1, 4},
+        {"read, unread, read after five read", {true, true, true, true, true}, {true, false, true}, false, 6, 8},
+        {"unread list keeps its row", {false, true}, {false}, false, 0, 3},
+        {"counter-raiser batch ignored", {true, true}, {false, false}, true, -1, 2},
+        {"empty list", {}, {}, false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chat = chatWith(kAla + qint64(&c - cases.data()) + 1);
+        makeList(chat);
+        Messages shown;
+        for (const bool read : c.shown)
+            shown.push_back(message(chat, kAla, QStringLiteral("s"), read));
+        list->tableViewSetMessages(table, shown);
+        Messages appended;
+        for (const bool read : c.appended)
+            appended.push_back(message(chat, kAla, QStringLiteral("a"), read));
+        if (c.counterRaiserFirst)
+            appended.front()->setBody(QXChatsMessage::kCounterRaiserBody);
+        const qsizetype rowsBefore = table->numberOfRowsInSection(0);
+        list->tableViewAppendMessages(table, appended);
+        EXPECT_EQ(list->firstUnreadMsgIdx(), c.unread);
+        EXPECT_EQ(qsizetype(list->messages().size()), c.rows);
+        if (c.counterRaiserFirst)
+            EXPECT_EQ(table->numberOfRowsInSection(0), rowsBefore);
+        else
+            EXPECT_EQ(table->numberOfRowsInSection(0), c.rows);
+    }
+}
+
+TEST_F(MessageListTest, PrependingMovesTheUnreadRowDownAndAnEmptyBatchDoesNothing)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    list->tableViewSetMessages(table, alaMessages(chat, {true, false}));
+    ASSERT_EQ(list->firstUnreadMsgIdx(), 1);
+    list->tableViewPrependMessages(table, {});
+    EXPECT_EQ(list->firstUnreadMsgIdx(), 1);
+    list->tableViewPrependMessages(table, alaMessages(chat, {true, true, true}));
+    EXPECT_EQ(list->firstUnreadMsgIdx(), 4);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+}
+
+TEST_F(MessageListTest, AllReadScrollsToTheNewestRowAndAnEmptyListAnswersNo)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    EXPECT_FALSE(list->tableViewScrollToFirstUnreadMessageAnimated(table, false));
+    EXPECT_FALSE(list->tableViewScrollToLatestMessageAnimated(table, false));
+    EXPECT_FALSE(list->tableViewIsPositionedAtLatestMessage(table));
+
+    Messages many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(message(chat, kAla, QStringLiteral("wiadomość %1").arg(i)));
+    list->tableViewSetMessages(table, many);
+    ASSERT_EQ(list->firstUnreadMsgIdx(), -1);
+    EXPECT_FALSE(list->tableViewIsPositionedAtLatestMessage(table));
+    EXPECT_TRUE(list->tableViewScrollToFirstUnreadMessageAnimated(table, false));
+    EXPECT_EQ(list->firstUnreadMsgIdx(), 29);
+    EXPECT_TRUE(list->tableViewIsPositionedAtLatestMessage(table));
+
+    table->setContentOffset(QPointF(0, 0));
+    EXPECT_FALSE(list->tableViewIsPositionedAtLatestMessage(table));
+    EXPECT_TRUE(list->tableViewScrollToLatestMessageAnimated(table, false));
+    EXPECT_TRUE(list->tableViewIsPositionedAtLatestMessage(table));
+}
+
+TEST_F(MessageListTest, UnreadRowIsScrolledToTheTop)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    Messages many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(message(chat, kAla, QStringLiteral("wiadomość %1").arg(i), i < 12));
+    list->tableViewSetMessages(table, many);
+    ASSERT_TRUE(list->tableViewScrollToFirstUnreadMessageAnimated(table, false));
+    EXPECT_EQ(table->indexPathsForVisibleRows().value(0), ui::IndexPath(12, 0));
+}
+
+TEST_F(MessageListTest, NameLineByAuthorTimeAndKind)
+{
+    struct Row {
+        qint64 author;
+        const char* body;
+        int seconds;
+        bool name;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases = {
+        {"59 s apart share the name", {{kAla, "a", 0, true}, {kAla, "b", 59, false}}},
+        {"60 s apart both named", {{kAla, "a", 0, true}, {kAla, "b", 60, true}}},
+        {"partner change", {{kAla, "a", 0, true}, {kOwn, "b", 1, true}, {kAla, "c", 2, true}}},
+        {"conference line in row 0", {{kAla, "qx-conference://joined", 0, false}, {kBob, "b", 1, true}}},
+        {"gift never named", {{kAla, "a", 0, true}, {kBob, "qx-gift://id=1", 1, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chat = chatWith(kBob + qint64(&c - cases.data()) + 1);
+        makeList(chat);
+        Messages rows;
+        for (const Row& row : c.rows)
+            rows.push_back(message(chat, row.author, QString::fromUtf8(row.body), true, row.seconds));
+        list->tableViewSetMessages(table, rows);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(list->showsNameAtRow(qsizetype(i)), c.rows[i].name) << "row " << i;
+    }
+}
+
+TEST_F(MessageListTest, CellsAreBestCellsMarkedMineOrTheirs)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    list->tableViewSetMessages(table, {message(chat, kAla, QStringLiteral("od Ali")), message(chat, kOwn, QStringLiteral("ode mnie"), true, 1)});
+    table->layoutIfNeeded();
+    auto* theirs = dynamic_cast<QXChatsBestTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+    auto* mine = dynamic_cast<QXChatsBestTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(1, 0)));
+    ASSERT_TRUE(theirs && mine);
+    EXPECT_EQ(theirs->reuseIdentifier(), QStringLiteral("BEST"));
+    EXPECT_FALSE(theirs->me());
+    EXPECT_TRUE(mine->me());
+    EXPECT_EQ(mine->message()->body(), QStringLiteral("ode mnie"));
+}
+
+TEST_F(MessageListTest, ScrollingEndToEndMakesNoMoreCellsThanTheScreenHoldsPlusTwo)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    Messages many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(message(chat, i % 2 ? kAla : kOwn, QStringLiteral("wiadomość %1").arg(i), i < 250, i));
+    list->tableViewSetMessages(table, many);
+    ASSERT_TRUE(list->tableViewScrollToFirstUnreadMessageAnimated(table, false));
+    table->layoutIfNeeded();
+    qsizetype visible = table->indexPathsForVisibleRows().size();
+    const qreal end = table->contentSize().height() - table->frame().height();
+    for (qreal y = 0; y <= end; y += 37) {
+        table->setContentOffset(QPointF(0, y));
+        table->layoutIfNeeded();
+        visible = std::max(visible, table->indexPathsForVisibleRows().size());
+    }
+    EXPECT_GT(visible, 3);
+    EXPECT_LE(list->cellsMade(), visible + 2);
+}
+
+TEST_F(MessageListTest, EmoticonSettingChangeIsAnnouncedByTheList)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    int announced = 0;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    fnd::ObserverRegistration token(center, center.addObserver(kQXChatsMessagesTableViewDataSourceDidChangeNotification, list.get(),
+                                                               [&](const fnd::Notification&) { ++announced; }));
+    const auto post = [&](const QString& key) {
+        center.post(kQXNotificationPreferencesChanged, preferences.get(),
+                    QVariantMap{{kQXAppSettingsModifiedSettingsKey, QStringList{key}}});
+    };
+    post(kQXSoundEnabledKey);
+    EXPECT_EQ(announced, 0);
+    post(kQXEmoticonsTypeKey);
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(MessageListTest, LinkTapsGoByScheme)
+{
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    list->linkViewClickedURL(nullptr, QUrl(QStringLiteral("https://example.invalid/a")));
+    list->linkViewClickedURL(nullptr, QUrl(QStringLiteral("http://example.invalid/b")));
+    // An attachment that would open a chat and send a text in the user's name does nothing.
+    list->linkViewClickedURL(nullptr, QUrl(QStringLiteral("qx-chats:/chat?chat_interlocutors=1&chat_message=x&chat_forceSend=1")));
+    list->linkViewClickedURL(nullptr, QUrl(QStringLiteral("mailto:ala@example.invalid")));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a")), QUrl(QStringLiteral("http://example.invalid/b"))}));
+    EXPECT_TRUE(appDelegate->opened.isEmpty());
+    EXPECT_FALSE(module->presentedViewController());
+}
+
+TEST_F(MessageListTest, UncachedEmbeddedImageOpensAnEmptyPreviewAndAsksTheSenderOnce)
+{
+    signIn();
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    const std::size_t before = ownSession->receivedOfType(125).size();
+    list->linkViewClickedURL(nullptr, QUrl(QStringLiteral("qx-embedimg://size=500&crc32=77&qx=%1").arg(kAla)));
+    const auto preview = std::dynamic_pointer_cast<QXImagePreviewViewController>(module->presentedViewController());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->previewImage().isNull());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ownSession->receivedOfType(125).size() == before + 1; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(ownSession->receivedOfType(125).size(), before + 1);
+}
+
+} // namespace
+} // namespace chatlist_test
