@@ -1,4 +1,5 @@
 #include "app/QXDesktopNeighbours.h"
+#include "shell/QXAppDelegate.h"
 
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXContextMutable.h"
@@ -55,4 +56,10 @@ void QXDesktopNeighbours::uncacheAvatarsOfProfile(const std::shared_ptr<QXContex
 void QXDesktopNeighbours::saveImageBlacklist()
 {
     QXImageController::sharedImageController()->saveBlacklist();
+}
+
+void QXDesktopNeighbours::reloadExternalAppsList(const std::shared_ptr<QXContextMutable>& context)
+{
+    if (const auto delegate = QXAppDelegate::sharedAppDelegate())
+        delegate->reloadExternalAppsList(context);
 }

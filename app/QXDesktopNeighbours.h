@@ -5,7 +5,8 @@
 // The neighbours the desktop client has so far: chat URLs from the chats module's caller, the
 // contact list of the profile's contacts manager, the add-contact screens of the contacts
 // module, the avatars of a deleted profile's contacts and the shared image controller's list of
-// failed pictures. The rest do nothing until their subsystems are built.
+// failed pictures, the web-apps list refreshed through the delegate. The rest do nothing until
+// their subsystems are built.
 class QXDesktopNeighbours : public QXAppDelegateNeighbours {
 public:
     QUrl chatURLWithInterlocutorAndMessage(qint64 number, const QString& message) override;
@@ -15,4 +16,5 @@ public:
                                                          bool details, const QString& phone, const QString& nick) override;
     void uncacheAvatarsOfProfile(const std::shared_ptr<QXContextMutable>& context) override;
     void saveImageBlacklist() override;
+    void reloadExternalAppsList(const std::shared_ptr<QXContextMutable>& context) override;
 };

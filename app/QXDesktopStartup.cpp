@@ -1,21 +1,30 @@
 #include "app/QXDesktopStartup.h"
 
+#include "Framework/QXFramework/QXLicences/QXLicencesViewController.h"
 #include "Framework/QXFramework/QXNavigationBar/UINavigationBar+CustomDrawing.h"
 #include "accounts/QXContextMutable.h"
 #include "app/QXDesktopChatsApplication.h"
+#include "app/QXDesktopContactsServices.h"
 #include "app/QXDesktopNeighbours.h"
+#include "app/QXToolboxIconSource.h"
 #include "modules/chats/QXChatsDataModel.h"
 #include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
+#include "modules/contacts/status/QXStatusScreens.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/mail/QXMailModuleController.h"
+#include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
 #include "accounts/QXConfigurator.h"
 #include "resources/QXResources.h"
 #include "shell/QXAppDelegate.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/toolbox/QXToolboxViewController.h"
+#include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebViewController.h"
 
 void qxPrepareSubsystems()
@@ -24,6 +33,7 @@ void qxPrepareSubsystems()
     qxInstallNavigationBarDrawing();
     QXChatsDataModel::registerInProfileStore();
     registerContactsModule();
+    registerStatusScreens();
     QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
     qxRegisterImageServices([] {
@@ -32,12 +42,22 @@ void qxPrepareSubsystems()
         const auto configurator = context ? context->configurator() : nullptr;
         return configurator ? configurator->avatarsDownloadServer() : QString();
     });
+    qxInstallToolboxServices();
     QXContextMemberMakers makers = QXContextMutable::memberMakers();
-    makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
+    makers.contactsManager = QXContactsManagerImpl::contextMemberMaker(
+        [](const std::shared_ptr<QXContextMutable>& context) { return std::make_shared<QXDesktopContactsServices>(context); });
+    QXChatsInterlocutorContactManager::registerMemberMaker(makers);
     QXMessagesController::registerMemberMaker(makers);
     QXNotificationCenter::registerMemberMaker(makers);
     QXEdiscManager::registerMemberMaker(makers);
+    QXHistoryStatusManager::registerMemberMaker(makers);
     QXContextMutable::setMemberMakers(makers);
+}
+
+void qxInstallToolboxServices()
+{
+    QXToolboxIconSource::install();
+    QXToolboxViewController::setLicencesScreenMaker([] { return std::make_shared<QXLicencesViewController>(); });
 }
 
 std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
@@ -54,6 +74,13 @@ std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<Q
     return page;
 }
 
+std::shared_ptr<ui::ViewController> qxDesktopWebApp(const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                                    const QString& scheme, const QString& title, const QUrl& icon,
+                                                    const std::shared_ptr<ui::ViewController>& chatScreen)
+{
+    return std::make_shared<QXWebAppController>(context, url, scheme, title, icon, chatScreen);
+}
+
 void qxInstallChatsApplication(const std::shared_ptr<QXAppDelegate>& delegate)
 {
     // The module keeps only a weak reference: the one in use lives here until the next.
@@ -67,6 +94,7 @@ std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate()
     auto delegate = std::make_shared<QXAppDelegate>();
     delegate->setNeighbours(std::make_shared<QXDesktopNeighbours>());
     delegate->setAccountPageMaker(qxDesktopAccountPage);
+    delegate->toolbox()->setWebAppMaker(qxDesktopWebApp);
     qxInstallChatsApplication(delegate);
     return delegate;
 }

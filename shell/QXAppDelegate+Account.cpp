@@ -20,11 +20,11 @@
 #include "protocol/QXClient.h"
 #include "shell/QXAppDelegateNeighbours.h"
 #include "shell/QXSessionTokenAnswer.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
 
 namespace {
 
 const QString kConfirmationInterval = QStringLiteral("confirmationInterval");
-const QString kExtAppsListReloadPending = QStringLiteral("extAppsListReloadPending");
 
 } // namespace
 
@@ -119,6 +119,9 @@ void QXAppDelegate::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetyp
         if (index == 1)
             showQXInITunesStore();
         return;
+    case kTagOutsideApplication:
+        toolbox()->alertViewClickedButtonAtIndex(alert, index);
+        return;
     case kTagSetStatusConfirm: {
         const auto parameters = std::move(pendingStatusLink_);
         pendingStatusLink_.clear();
@@ -198,6 +201,8 @@ void QXAppDelegate::profileDidLogout(QXProfile& profile)
     stopObservingPreferences();
     QXPreferences::sharedPreferences()->resetSettingsForUser();
     neighbours_->resetAds();
+    if (toolbox_)
+        toolbox_->resetAppsAPI();
     neighbours_->ediscLogout(context_);
     migrationViewController_.reset();
     if (profile.model())
@@ -240,15 +245,7 @@ void QXAppDelegate::profileDidReceiveAccessToken(QXProfile& profile)
             self->preferencesChangedForced_ = false;
         }
     });
-    fnd::dispatchMain([weak] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->neighbours_->setWebAppsAuthorizationCookie(self->context_);
-        if (const auto current = self->currentProfile(); current && current->model())
-            current->model()->setAttributeValueForName(QStringLiteral("NO"), kExtAppsListReloadPending);
-        self->neighbours_->reloadExternalAppsList(self->context_);
-    });
+    toolbox()->profileDidReceiveAccessToken(context_);
     neighbours_->exportToOnlineArchive(context_);
     reactWithGamesOnBackgroundActive();
     fnd::NotificationCenter::defaultCenter().post(kProfileDidReceiveAccessTokenNotification);

@@ -1,4 +1,5 @@
 #include "shell/QXAppDelegate.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
@@ -282,7 +283,11 @@ void QXAppDelegate::setModuleControllerAnimatedModally(const std::shared_ptr<QXM
 
 void QXAppDelegate::removeViewControllerAnimated(bool)
 {
-    if (!moduleController_ || moduleController_->isModal())
+    if (moduleController_ && moduleController_->isModal())
+        return;
+    if (toolbox_)
+        toolbox_->removeToolbox();
+    if (!moduleController_)
         return;
     if (moduleController_->isViewLoaded())
         moduleController_->view()->removeFromSuperview();

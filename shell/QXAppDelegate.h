@@ -26,6 +26,9 @@
 #include <memory>
 
 class QXAppDelegateNeighbours;
+class QXAppDelegateToolbox;
+class QXAppDelegateToolboxHostAdapter;
+class QXAppsAPI;
 class QXAvatarManagerInterface;
 class QXBaseModuleController;
 class QXConfiguratorManager;
@@ -227,9 +230,26 @@ public:
 
     // ---- Root screen ----
     const std::shared_ptr<ui::ViewController>& rootViewController() const { return rootViewController_; }
-    // The toolbox and the outside radio application are not built yet: nothing opens.
-    void showToolbox() override {}
-    void launchCorvasi() override {}
+
+    // ---- Toolbox, web applications, links inside, the full-screen ad ----
+    // What the toolbox, web applications and the full-screen ad do (made on first use; the
+    // application gives it the web-app and ad screens' makers).
+    const std::shared_ptr<QXAppDelegateToolbox>& toolbox();
+    void showToolbox() override;
+    void launchCorvasi() override;
+    void showWebAppForURLSchemeTitleIconAnimated(const QUrl& url, const QString& scheme, const QString& title,
+                                                 const QUrl& icon, bool animated);
+    void showWebAppForURLAnimated(const QUrl& url, bool animated);
+    void removeExtAppController();
+    bool openURLInApp(const QUrl& url);
+    bool openURLStringInApp(const QString& text);
+    void showBigAd(const std::shared_ptr<void>& bigAd);
+    // The web-apps client of the signed-in profile (none before its token or after sign-out).
+    std::shared_ptr<QXAppsAPI> appsAPI() const;
+    // The server asked for a fresh web-apps list of the context.
+    void reloadExternalAppsList(const std::shared_ptr<QXContextMutable>& context);
+    // The toolbox now holds the shown module.
+    void forgetModuleController() { moduleController_.reset(); }
 
     // ---- Profile events ----
     void profileDidLogin(QXProfile& profile) override;
@@ -329,6 +349,8 @@ private:
     bool preferencesChangedForced_ = false;
     std::shared_ptr<ui::ViewController> migrationViewController_;
     int migrationStep_ = 0;
+    std::shared_ptr<QXAppDelegateToolboxHostAdapter> toolboxHost_;
+    std::shared_ptr<QXAppDelegateToolbox> toolbox_;
     QHash<QString, QString> pendingStatusLink_;
 
     ui::BackgroundTaskIdentifier backgroundTask_ = ui::BackgroundTaskInvalid;

@@ -12,7 +12,7 @@ class ViewController;
 } // namespace ui
 
 // What the application delegate asks of the subsystems above the shell (chats, contacts,
-// games, e-disc, avatars, images, previews, web apps, ads, the add-contact screens). The
+// games, e-disc, avatars, images, previews, ads, the add-contact screens). The
 // application supplies one at start-up (QXAppDelegate::setNeighbours); every operation is
 // optional and does nothing (or answers nothing) until its subsystem implements it.
 class QXAppDelegateNeighbours {
@@ -57,7 +57,8 @@ public:
     virtual void ediscLogout(const std::shared_ptr<QXContextMutable>&) {}
     virtual void saveImageBlacklist() {}
     virtual void clearPreviewMemoryCache() {}
-    virtual void setWebAppsAuthorizationCookie(const std::shared_ptr<QXContextMutable>&) {}
+    // The server asked for a fresh web-apps list (the application passes it to the delegate's
+    // web-apps client, QXAppDelegate::reloadExternalAppsList).
     virtual void reloadExternalAppsList(const std::shared_ptr<QXContextMutable>&) {}
     virtual void resetAds() {}
 };

@@ -178,13 +178,19 @@ void QXAppDelegateToolbox::toolboxViewControllerWillClose(QXToolboxViewControlle
 
 void QXAppDelegateToolbox::toolboxViewControllerDidClose(QXToolboxViewController* toolbox)
 {
-    if (toolbox && toolbox_.get() == toolbox) {
-        const auto closing = std::move(toolbox_);
-        if (closing->isViewLoaded())
-            closing->view()->removeFromSuperview();
-        closing->setDelegate({});
-    }
+    if (toolbox && toolbox_.get() == toolbox)
+        removeToolbox();
     restoreLastSelection();
+}
+
+void QXAppDelegateToolbox::removeToolbox()
+{
+    const auto closing = std::move(toolbox_);
+    if (!closing)
+        return;
+    if (closing->isViewLoaded())
+        closing->view()->removeFromSuperview();
+    closing->setDelegate({});
 }
 
 void QXAppDelegateToolbox::restoreLastSelection()
@@ -201,7 +207,8 @@ void QXAppDelegateToolbox::restoreLastSelection()
                                                 false);
         return;
     }
-    if (const auto caller = QXCaller::callerWithScheme(QUrl(last).scheme()))
+    // The module bar keeps bare schemes ("qx-contacts"), which a URL would read as a path.
+    if (const auto caller = QXCaller::callerWithScheme(last.section(u':', 0, 0)))
         caller->restore();
 }
 

@@ -63,6 +63,9 @@ public:
     void toolboxViewControllerDidClose(QXToolboxViewController* toolbox) override;
     // The entry as if chosen in the toolbox (without one open, for the radio).
     void selectEntry(const QXToolboxEntry& entry);
+    // The toolbox's view leaves the screen and the toolbox is released at once, without its
+    // closing steps (the delegate puts another module in its place).
+    void removeToolbox();
 
     // ---- Web applications and links ----
     void showWebAppForURLSchemeTitleIconAnimated(const QUrl& url, const QString& scheme, const QString& title,

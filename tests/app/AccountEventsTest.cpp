@@ -135,7 +135,7 @@ TEST_F(AccountEventsTest, TheTokenSyncsThePreferencesAndAolEnabledReadsThemAgain
     ASSERT_TRUE(signIn());
     ASSERT_TRUE(qxtest::runUntil([&] { return accountSettings.reads().size() == 1; }));
     EXPECT_FALSE(neighbours->calls.filter(QStringLiteral("export")).isEmpty());
-    EXPECT_FALSE(neighbours->calls.filter(QStringLiteral("reloadApps")).isEmpty());
+    EXPECT_TRUE(delegate->appsAPI()) << "the token makes the web-apps client";
     EXPECT_EQ(profile()->model()->attributeValueForName(QStringLiteral("extAppsListReloadPending")).toString(), QStringLiteral("NO"));
     peer::sendAccountSetting(*server.sessions().back(), QStringLiteral("aol_enabled"), QStringLiteral("ON"));
     ASSERT_TRUE(qxtest::runUntil([&] { return accountSettings.reads().size() == 2; }));

@@ -143,7 +143,6 @@ public:
     void bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>&) override { calls << QStringLiteral("buffer"); }
     void ediscLogout(const std::shared_ptr<QXContextMutable>&) override { calls << QStringLiteral("ediscLogout"); }
     void exportToOnlineArchive(const std::shared_ptr<QXContextMutable>&) override { calls << QStringLiteral("export"); }
-    void reloadExternalAppsList(const std::shared_ptr<QXContextMutable>&) override { calls << QStringLiteral("reloadApps"); }
 };
 
 // The application delegate started on an empty data root against the loopback peers: the

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "modules/contacts/QXContactsManagerServices.h"
+
+#include <memory>
+
+class QXContextMutable;
+
+// The contacts manager's services in the desktop client, one per profile context: numbers
+// leaving or joining the list reach the messages controller's listening for unknown chat
+// partners (and a text this account sent is recorded by it); the chat partners' manager stops
+// following removals while a whole list is deleted. The context is held weakly: it owns the
+// contacts manager that owns this.
+class QXDesktopContactsServices : public QXContactsManagerServices {
+public:
+    explicit QXDesktopContactsServices(std::weak_ptr<QXContextMutable> context) : context_(std::move(context)) {}
+
+    void resetListeningForUnknownInterlocutor(qint64 uin) override;
+    void listenForUnknownInterlocutor(qint64 uin) override;
+    std::shared_ptr<QXClientDelegate> messagesControllerClientDelegate() override;
+    void disableContactRemovalObserving() override;
+    void enableContactRemovalObserving() override;
+
+private:
+    std::weak_ptr<QXContextMutable> context_;
+};

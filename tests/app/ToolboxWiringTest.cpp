@@ -1,0 +1,248 @@
+// The toolbox, web applications, links opened inside and the full-screen ad, reached through
+// the application delegate against the loopback web-apps service.
+#include "tests/app/AppDelegateTestSupport.h"
+
+#include "Framework/QXFramework/QXLicences/QXLicencesViewController.h"
+#include "app/QXDesktopStartup.h"
+#include "platform/net/CookieStore.h"
+#include "shell/QXRootViewController.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/toolbox/QXToolboxMainView.h"
+#include "shell/toolbox/QXToolboxViewController.h"
+#include "shell/web/QXWebAppController.h"
+#include "shell/webapps/QXAppsAPI.h"
+#include "tests/peer/AppsService.h"
+
+namespace app_test {
+namespace {
+
+// A web application's screen without its page (the web engine is not needed for the flow).
+class WebAppStandIn : public QXBaseModuleController {
+public:
+    WebAppStandIn(std::shared_ptr<QXContextMutable> context, QUrl url, QString scheme, QString title)
+        : QXBaseModuleController(std::move(context)), url(std::move(url)), scheme(std::move(scheme)), title(std::move(title))
+    {
+    }
+    QString moduleURL() const override { return QStringList{scheme, url.toString(), title}.join(QStringLiteral(" @ ")); }
+    QUrl url;
+    QString scheme;
+    QString title;
+};
+
+class ToolboxWiringTest : public AppDelegateTest {
+protected:
+    void SetUp() override
+    {
+        AppDelegateTest::SetUp();
+        configurationService.setAPIURL(QStringLiteral("extapps"), apps.serviceURL());
+        configurationService.setOutletEntry(QStringLiteral("auth"),
+                                            QJsonObject{{QStringLiteral("embedded"), apps.outletTemplate()}});
+        qxInstallToolboxServices();
+    }
+    void TearDown() override
+    {
+        dismissAlerts();
+        AppDelegateTest::TearDown();
+    }
+
+    // Launched and signed in, the web-apps list loaded, the default module shown; web-app
+    // screens are recorded stand-ins.
+    void start()
+    {
+        launch();
+        delegate->toolbox()->setWebAppMaker([this](const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                                   const QString& scheme, const QString& title, const QUrl&,
+                                                   const std::shared_ptr<ui::ViewController>&) {
+            madeApps.push_back(std::make_shared<WebAppStandIn>(context, url, scheme, title));
+            return madeApps.back();
+        });
+        ASSERT_TRUE(signIn());
+        ASSERT_TRUE(listLoaded(1));
+        delegate->dismissLoginViewController();
+        delegate->showModuleForDefaultURLAnimated(false);
+    }
+    bool listLoaded(int requests)
+    {
+        return qxtest::runUntil([&] {
+            const auto client = delegate->appsAPI();
+            return apps.listRequests() == requests && client && client->appsAPIAction() == QXAppsAPI::ActionNone;
+        });
+    }
+    std::shared_ptr<QXRootViewController> root() const
+    {
+        return std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    }
+    bool hasAppsCookie() const
+    {
+        for (const auto& cookie : net::CookieStore::sharedHTTPCookieStorage()->cookiesForURL(QUrl(apps.serviceURL())))
+            if (cookie.name() == peer::AppsService::kCookieName)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<peer::WebServiceFixture> web = peer::WebServiceFixture::https();
+    peer::AppsService apps{*web, kNumberText, kToken};
+    std::vector<std::shared_ptr<WebAppStandIn>> madeApps;
+    int catalogVersion = 1;
+};
+
+TEST_F(ToolboxWiringTest, EachSignInMakesAWebAppsClientThatSignOutDrops)
+{
+    launch();
+    EXPECT_FALSE(delegate->appsAPI()) << "no client before a token";
+    std::shared_ptr<QXAppsAPI> previous;
+    for (int round = 1; round <= 2; ++round) {
+        const int requests = 2 * round - 1;
+        ASSERT_TRUE(signIn()) << round;
+        ASSERT_TRUE(listLoaded(requests)) << "the token reloads the list, round " << round;
+        const auto client = delegate->appsAPI();
+        EXPECT_NE(client, previous) << "a new client for each token";
+        ASSERT_TRUE(qxtest::runUntil([&] { return hasAppsCookie(); })) << "the authorisation cookie, round " << round;
+        EXPECT_EQ(profile()->model()->attributeValueForName(QXAppsAPI::kExtAppsListKey).toByteArray(), apps.listAnswer());
+
+        // The server's refresh reaches the current profile's client only.
+        delegate->reloadExternalAppsList(nullptr);
+        delegate->reloadExternalAppsList(delegate->currentContext());
+        ASSERT_TRUE(listLoaded(requests + 1));
+
+        net::CookieStore::sharedHTTPCookieStorage()->deleteAllCookies();
+        profile()->logout();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !delegate->appsAPI(); })) << "sign-out drops the client";
+        dismissAlerts();
+        previous = client;
+    }
+}
+
+TEST_F(ToolboxWiringTest, TheFifthBarEntryOpensTheToolboxAndClosingItReopensTheLastModule)
+{
+    start();
+    const auto shown = delegate->moduleController();
+    ASSERT_TRUE(shown);
+    root()->showModuleByIdx(4);
+    ui::TestDriver::layout();
+
+    const auto toolbox = delegate->toolbox()->toolboxViewController();
+    ASSERT_TRUE(toolbox);
+    EXPECT_EQ(root()->activeModuleViewController(), toolbox);
+    EXPECT_EQ(toolbox->moduleController(), shown) << "the toolbox holds the shown module";
+    EXPECT_FALSE(delegate->moduleController());
+    QStringList schemes;
+    for (const auto& entry : toolbox->entries())
+        schemes << entry.scheme;
+    EXPECT_TRUE(schemes.contains(QStringLiteral("gra"))) << schemes.join(u',').toStdString();
+
+    // The licences screen comes from the desktop's maker.
+    toolbox->showLicence();
+    EXPECT_TRUE(std::dynamic_pointer_cast<QXLicencesViewController>(toolbox->presentedViewController()));
+    toolbox->dismissModalViewControllerAnimated(false);
+
+    toolbox->hideToolbox();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !delegate->toolbox()->toolboxViewController(); }));
+    ASSERT_TRUE(delegate->moduleController());
+    EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-contacts"));
+    EXPECT_EQ(root()->activeModuleViewController(), delegate->moduleController());
+    EXPECT_TRUE(root()->isNavigationBarVisible());
+}
+
+TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
+{
+    start();
+    root()->showModuleByIdx(4);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(delegate->toolbox()->toolboxViewController());
+
+    EXPECT_TRUE(delegate->openURLStringInApp(QStringLiteral("https://www") + QXAppsAPI::webAppMarker() + QStringLiteral("gra")));
+    EXPECT_NE(delegate->spinnerView(), nullptr) << "a spinner while the information is asked";
+    ASSERT_TRUE(qxtest::runUntil([&] { return !madeApps.empty(); }));
+    EXPECT_EQ(delegate->spinnerView(), nullptr) << "the answer takes the spinner away";
+    const auto app = madeApps.front();
+    EXPECT_EQ(app->url, web->url(QStringLiteral("/apps/page/gra")));
+    EXPECT_EQ(app->scheme, QStringLiteral("gra"));
+    EXPECT_EQ(root()->presentedViewController(), app);
+    EXPECT_EQ(delegate->toolbox()->extAppWebViewController(), app);
+    EXPECT_FALSE(delegate->toolbox()->toolboxViewController()) << "the toolbox gave way";
+    ASSERT_TRUE(delegate->moduleController()) << "the module bar's selection is back underneath";
+    EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-contacts"));
+
+    // The application already on screen is not made again; other links leave only through the
+    // allow-list.
+    delegate->showWebAppForURLSchemeTitleIconAnimated(app->url, app->scheme, app->title, QUrl(), false);
+    EXPECT_EQ(madeApps.size(), 1u);
+    for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "https://example.invalid/a"})
+        EXPECT_TRUE(delegate->openURLStringInApp(QString::fromLatin1(link)));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.invalid/a")});
+}
+
+TEST_F(ToolboxWiringTest, TheDesktopMakesWebApplicationsOverHttpsOnly)
+{
+    launch();
+    for (const auto& [address, kept] : std::vector<std::pair<QString, bool>>{
+             {QStringLiteral("https://gry.example/plansza"), true}, {QStringLiteral("http://gry.example/plansza"), false}}) {
+        const auto app = std::dynamic_pointer_cast<QXWebAppController>(
+            qxDesktopWebApp(delegate->currentContext(), QUrl(address), QStringLiteral("plansza"), QStringLiteral("Plansza"), QUrl(), nullptr));
+        ASSERT_TRUE(app) << address.toStdString();
+        EXPECT_EQ(app->url().isEmpty(), !kept) << address.toStdString();
+        EXPECT_EQ(app->moduleURL().startsWith(QStringLiteral("plansza @ https://")), kept) << address.toStdString();
+    }
+}
+
+TEST_F(ToolboxWiringTest, TheRadioThatIsNotInstalledOffersItsStorePageOrComesSoon)
+{
+    struct Case {
+        const char* name;
+        const char* package;
+        const char* button;
+        QStringList opened;
+        int tag;
+        const char* alert;
+    };
+    const char* notInstalled = "Aplikacja Radio nie jest zainstalowana na Twoim telefonie. Czy chesz ją pobrać?";
+    const Case cases[] = {
+        {"store page taken", R"({"id": 7, "iphone": {"appstore_id": "555"}})", "Pobierz",
+         {QStringLiteral("https://apps.qx.pl/app/id555")}, QXAppDelegate::kTagOutsideApplication, notInstalled},
+        {"store page refused", R"({"id": 7, "iphone": {"appstore_id": "555"}})", "Później", {},
+         QXAppDelegate::kTagOutsideApplication, notInstalled},
+        {"no store page", R"({"id": 7, "iphone": {}})", "Wróć", {}, 0, "Funkcjonalność aktualnie nie jest dostępna."},
+    };
+    start();
+    for (const Case& c : cases) {
+        opened.clear();
+        delegate->rootDataManager()->updateWithJSON(QStringLiteral(R"({
+            "packages": {"ver": %2, "items": [%1]},
+            "bundles": {"ver": %2, "items": [{"id": 8, "iphone": {"pid": 7}}]},
+            "modules": {"ver": %2, "items": [
+                {"id": 3, "common": {"type": 1, "name": {"pl": "Radio"}}, "iphone": {"bid": 8, "scheme": "qxcorvasi-radio"}}]}})")
+                                                        .arg(QString::fromLatin1(c.package))
+                                                        .arg(++catalogVersion)
+                                                        .toUtf8());
+        delegate->launchCorvasi();
+        ASSERT_EQ(alerts().size(), 1u) << c.name;
+        ui::AlertView* alert = alerts().front();
+        EXPECT_EQ(alert->message(), QString::fromUtf8(c.alert)) << c.name;
+        EXPECT_EQ(alert->tag(), c.tag) << c.name;
+        press(alert, QString::fromUtf8(c.button));
+        EXPECT_EQ(opened, c.opened) << c.name;
+        EXPECT_TRUE(delegate->toolbox()->appStoreLink().isEmpty()) << "the link goes with the answer: " << c.name;
+        dismissAlerts();
+    }
+}
+
+TEST_F(ToolboxWiringTest, TheFullScreenAdNeverGoesOverAnAlert)
+{
+    start();
+    auto made = std::make_shared<ui::ViewController>();
+    delegate->toolbox()->setBigAdScreenMaker([&](const std::shared_ptr<void>&) { return made; });
+
+    (new ui::AlertView(QString(), QStringLiteral("Uwaga"), {}, QStringLiteral("OK"), {}))->show();
+    delegate->showBigAd(std::make_shared<int>(1));
+    EXPECT_FALSE(root()->presentedViewController()) << "dropped while an alert is up";
+
+    dismissAlerts();
+    delegate->showBigAd(std::make_shared<int>(1));
+    EXPECT_EQ(root()->presentedViewController(), made);
+    delegate->toolbox()->bigAdPrelandingViewControllerShouldDismiss(made.get());
+    EXPECT_FALSE(root()->presentedViewController());
+}
+
+} // namespace
+} // namespace app_test
