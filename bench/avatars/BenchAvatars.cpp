@@ -3,7 +3,9 @@
 //    against plain QNetworkAccessManager GETs of the same URLs one at a time;
 // 2. after a restart, the first avatarForUinSize of each stored picture by a new manager against
 //    decoding the same PNG files.
-// Each prints both times and "ratio X.XX" (manager / plain).
+// Each side runs once as a Google Benchmark (manual time, in this order, sharing one data root:
+// the restart side reads what the fetch side stored); then both times and "ratio X.XX"
+// (manager / plain) are printed for each pair.
 #include "modules/status/QXAvatarManager.h"
 #include "modules/status/QXAvatarManagerDatabase.h"
 
@@ -22,6 +24,8 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -65,7 +69,10 @@ double throughManager(const peer::WebServiceFixture& fixture)
     for (int i = 0; i < kNumbers; ++i)
         for (const QSizeF& size : kSizes)
             manager->avatarForUinSize(number(i), size);
-    runUntil([&] { return downloaded == 2 * kNumbers || manager->fetchRequestsQueue().empty(); });
+    runUntil([&] {
+        return downloaded == 2 * kNumbers
+               || (manager->fetchRequestsQueue().empty() && manager->storingFetchRequests().empty());
+    });
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (downloaded != 2 * kNumbers)
         std::fprintf(stderr, "only %d of %d avatars stored\n", downloaded, 2 * kNumbers);
@@ -132,6 +139,48 @@ void report(const char* what, double ours, const char* plainName, double plain)
     std::printf("ratio %.2f\n", plain > 0 ? ours / plain : 0.0);
 }
 
+const peer::WebServiceFixture* server = nullptr;
+// Milliseconds of each side, negative until it ran.
+double plainFetch = -1;
+double managerFetch = -1;
+double plainDecode = -1;
+double managerRead = -1;
+
+// One timed run of `side`, its time kept in `into` and given to the benchmark.
+void runOnce(benchmark::State& state, double& into, const std::function<double()>& side)
+{
+    for (auto _ : state) {
+        into = side();
+        state.SetIterationTime(into / 1000);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kNumbers);
+}
+
+// The plain GETs first, so the server's first requests warm neither side alone.
+void BM_PlainGets(benchmark::State& state)
+{
+    runOnce(state, plainFetch, [] { return throughNetworkAccessManager(*server); });
+}
+BENCHMARK(BM_PlainGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_ManagerFetch(benchmark::State& state)
+{
+    runOnce(state, managerFetch, [] { return throughManager(*server); });
+}
+BENCHMARK(BM_ManagerFetch)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_PlainDecode(benchmark::State& state)
+{
+    runOnce(state, plainDecode, [] { return decodingTheFiles(); });
+}
+BENCHMARK(BM_PlainDecode)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_ManagerFirstAsksAfterRestart(benchmark::State& state)
+{
+    runOnce(state, managerRead, [] { return firstAsksAfterRestart(*server); });
+}
+BENCHMARK(BM_ManagerFirstAsksAfterRestart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,14 +194,13 @@ int main(int argc, char** argv)
     net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
     const auto fixture = peer::WebServiceFixture::https();
     peer::ImageService service(*fixture);
+    server = fixture.get();
 
-    // The plain GETs first, so the server's first requests warm neither side alone.
-    const double plainFetch = throughNetworkAccessManager(*fixture);
-    const double managerFetch = throughManager(*fixture);
-    report("2,000 avatars fetched", managerFetch, "QNetworkAccessManager", plainFetch);
-
-    const double plainDecode = decodingTheFiles();
-    const double managerRead = firstAsksAfterRestart(*fixture);
-    report("2,000 stored avatars after a restart", managerRead, "QImage decoding", plainDecode);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (plainFetch >= 0 && managerFetch >= 0)
+        report("2,000 avatars fetched", managerFetch, "QNetworkAccessManager", plainFetch);
+    if (plainDecode >= 0 && managerRead >= 0)
+        report("2,000 stored avatars after a restart", managerRead, "QImage decoding", plainDecode);
     return 0;
 }

@@ -211,7 +211,8 @@ void QXAvatarManager::addToQueueFetchingAvatarForUinPixelSize(const QString& uin
         prioritizeFetchRequestForUinPixelSize(uin, pixelSize);
         return;
     }
-    if (!avatarAttributesForUin(uin))
+    // Its picture is on its way to the database: the download notice follows.
+    if (!avatarAttributesForUin(uin) || isBeingStoredForUinPixelSize(uin, pixelSize))
         return;
     const qreal scale = screenScale();
     const QUrl url(avatarURLForUinSize(uin, QSizeF(pixelSize.width() / scale, pixelSize.height() / scale)));
@@ -272,18 +273,28 @@ void QXAvatarManager::cancelFetchRequestsForUin(const QString& uin)
             continue;
         }
         connection->canceled = true;
-        if (connection->download && !connection->finished)
+        if (connection->download)
             connection->download->cancel();
         if (connection == active) {
-            // A finished one stays until its storing step ends.
-            restart = !connection->finished;
+            restart = true;
             ++it;
         } else {
             it = queue_.erase(it);
         }
     }
+    // A picture being stored is removed again when its storing ends.
+    for (const auto& connection : storing_)
+        if (connection->uin == uin)
+            connection->canceled = true;
     if (restart)
         dequeueAndStartNextFetchRequest();
+}
+
+bool QXAvatarManager::isBeingStoredForUinPixelSize(const QString& uin, const QSize& pixelSize) const
+{
+    return std::any_of(storing_.cbegin(), storing_.cend(), [&](const auto& connection) {
+        return !connection->canceled && connection->uin == uin && connection->pixelSize == pixelSize;
+    });
 }
 
 void QXAvatarManager::dequeueAndStartNextFetchRequest()
@@ -322,6 +333,11 @@ void QXAvatarManager::fetchConnectionEnded(const std::shared_ptr<QXAvatarFetchUR
         dequeueAndStartNextFetchRequest();
 }
 
+void QXAvatarManager::storingEnded(const std::shared_ptr<QXAvatarFetchURLConnection>& connection)
+{
+    std::erase(storing_, connection);
+}
+
 void QXAvatarManager::fetchConnectionDidFinishLoading(const std::shared_ptr<QXAvatarFetchURLConnection>& connection,
                                                       const QByteArray& bytes)
 {
@@ -330,10 +346,14 @@ void QXAvatarManager::fetchConnectionDidFinishLoading(const std::shared_ptr<QXAv
     const QString profileUin = currentProfileUin();
     const auto database = database_;
     const std::weak_ptr<QXAvatarManager> weakManager = weak_from_this();
+    // The next download runs while this picture is decoded and stored: still one download at a
+    // time, but the worker's round trip is off the queue's path.
+    storing_.push_back(connection);
+    fetchConnectionEnded(connection);
     fnd::dispatchBackground([=] {
         const auto moveOn = [weakManager, connection] {
             if (const auto manager = weakManager.lock())
-                manager->fetchConnectionEnded(connection);
+                manager->storingEnded(connection);
         };
         QImage image = avatarImageFromAnswer(200, bytes);
         if (image.isNull()) {

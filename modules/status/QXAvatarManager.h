@@ -17,7 +17,7 @@ class QXContextMutable;
 class QXImageDownload;
 
 // One queued avatar download: the number and pixel size it is for, and its request. Made not
-// started; the queue starts it when it reaches index 0.
+// started; the queue starts it when it reaches index 0 and drops it once its bytes are in.
 struct QXAvatarFetchURLConnection {
     QString uin;
     QSize pixelSize;
@@ -106,6 +106,8 @@ public:
     void cancelActiveConnection();
     void dequeueAndStartNextFetchRequest();
     const std::vector<std::shared_ptr<QXAvatarFetchURLConnection>>& fetchRequestsQueue() const { return queue_; }
+    // Downloads that left the queue with their bytes and whose pictures are still being stored.
+    const std::vector<std::shared_ptr<QXAvatarFetchURLConnection>>& storingFetchRequests() const { return storing_; }
 
     // ---- Upload ----
     void uploadAvatar(const ui::Image& image) override;
@@ -123,6 +125,8 @@ private:
     void post(const QString& name, const QVariantMap& userInfo = {});
     void startConnection(const std::shared_ptr<QXAvatarFetchURLConnection>& connection);
     void fetchConnectionEnded(const std::shared_ptr<QXAvatarFetchURLConnection>& connection);
+    void storingEnded(const std::shared_ptr<QXAvatarFetchURLConnection>& connection);
+    bool isBeingStoredForUinPixelSize(const QString& uin, const QSize& pixelSize) const;
     void fetchConnectionDidFinishLoading(const std::shared_ptr<QXAvatarFetchURLConnection>& connection,
                                          const QByteArray& bytes);
     void uploadEnded(const std::shared_ptr<QXAvatarUploadURLConnection>& upload, bool succeeded);
@@ -138,5 +142,8 @@ private:
     fnd::NotificationCenter notificationCenter_;
     QHash<QString, Attributes> avatarAttributes_;
     std::vector<std::shared_ptr<QXAvatarFetchURLConnection>> queue_;
+    // Downloads whose bytes are in and whose picture the worker is decoding and storing: they
+    // have left the queue, so the next download runs meanwhile, but a cancel still reaches them.
+    std::vector<std::shared_ptr<QXAvatarFetchURLConnection>> storing_;
     std::shared_ptr<QXAvatarUploadURLConnection> upload_;
 };

@@ -3,8 +3,13 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSslSocket>
+
+#include <mutex>
 
 namespace net::trust {
 namespace {
@@ -37,20 +42,50 @@ void setExtraCAFiles(const QStringList& files)
         defaults->setObjectForKey(files, kExtraCAFilesKey);
 }
 
+namespace {
+
+// What a CA file held when it was last read, and how the file looked then.
+struct ReadCAFile {
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime changed;
+    QList<QSslCertificate> certificates;
+};
+
+// Parsing a PEM file costs milliseconds, and every HTTPS request asks: a file is read again
+// only when its size or times show it changed.
+QList<QSslCertificate> certificatesOfFile(const QString& path)
+{
+    static std::mutex mutex;
+    static QHash<QString, ReadCAFile> read;
+    const QFileInfo info(path);
+    std::lock_guard lock(mutex);
+    if (info.exists()) {
+        const auto known = read.constFind(path);
+        if (known != read.cend() && known->size == info.size() && known->modified == info.lastModified()
+            && known->changed == info.metadataChangeTime())
+            return known->certificates;
+    }
+    read.remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcQXNet) << "extra CA file cannot be read:" << path;
+        return {};
+    }
+    const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (found.isEmpty())
+        qCWarning(lcQXNet) << "extra CA file holds no PEM certificate:" << path;
+    read.insert(path, {info.size(), info.lastModified(), info.metadataChangeTime(), found});
+    return found;
+}
+
+} // namespace
+
 QList<QSslCertificate> extraCertificates()
 {
     QList<QSslCertificate> result;
-    for (const QString& path : extraCAFiles()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcQXNet) << "extra CA file cannot be read:" << path;
-            continue;
-        }
-        const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (found.isEmpty())
-            qCWarning(lcQXNet) << "extra CA file holds no PEM certificate:" << path;
-        result += found;
-    }
+    for (const QString& path : extraCAFiles())
+        result += certificatesOfFile(path);
     return result;
 }
 

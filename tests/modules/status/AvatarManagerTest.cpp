@@ -2,10 +2,13 @@
 
 #include "modules/status/QXImageFiles.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Dispatch.h"
 #include "tests/modules/status/ImagesTestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
+
+#include <mutex>
 
 namespace {
 
@@ -128,6 +131,43 @@ TEST_F(AvatarManagerTest, NewestRequestGoesNextAndCancellationsMoveTheQueueOn)
     EXPECT_EQ(queue(), (QStringList{"14:40x40"}));
     EXPECT_TRUE(qxtest::runUntil([&] { return avatarRequests(QStringLiteral("14"), 40) == 1; }));
     EXPECT_EQ(avatarRequests(QStringLiteral("13"), 40), 0);
+}
+
+TEST_F(AvatarManagerTest, TheNextDownloadRunsWhileAPictureIsStoredAndACancelMeanwhileKeepsNothing)
+{
+    for (const char* uin : {"51", "52"})
+        manager->setAvatarVersionTimestampForUin(1, at(10), QString::fromLatin1(uin));
+    {
+        // The worker cannot store while the database is held.
+        std::unique_lock held(manager->database()->mutex());
+        manager->avatarForUinSize(QStringLiteral("52"), QSizeF(40, 40));
+        manager->avatarForUinSize(QStringLiteral("51"), QSizeF(40, 40));
+        ASSERT_TRUE(qxtest::runUntil([&] { return avatarRequests(QStringLiteral("51"), 40) == 1 && queue().isEmpty(); }))
+            << "51 starts once 52's bytes are in, and both leave the queue before they are stored";
+        EXPECT_EQ(manager->storingFetchRequests().size(), 2u);
+
+        // Asked again while on its way into the database: no second download.
+        EXPECT_FALSE(manager->avatarForUinSize(QStringLiteral("52"), QSizeF(40, 40)));
+        EXPECT_FALSE(manager->isFetchQueuedForUinPixelSize(QStringLiteral("52"), QSize(40, 40)));
+        EXPECT_TRUE(queue().isEmpty());
+
+        // The avatar of 52 removed before its picture is stored.
+        manager->setAvatarVersionTimestampForUin(0, at(20), QStringLiteral("52"));
+    }
+    ASSERT_TRUE(qxtest::runUntil([&] { return heardDownload(QStringLiteral("51")); }));
+    ASSERT_TRUE(fnd::drainBackgroundWork(std::chrono::seconds(5)));
+    qxtest::drainEvents();
+    EXPECT_FALSE(heardDownload(QStringLiteral("52")));
+    EXPECT_FALSE(manager->database()->recordForUin(QStringLiteral("52"), QSize(40, 40)));
+    EXPECT_EQ(avatarRequests(QStringLiteral("52"), 40), 1);
+    EXPECT_TRUE(manager->cachedAvatarForUinSize(QStringLiteral("51"), QSizeF(40, 40)));
+
+    // Once stored, the picture is there and nothing is fetched again.
+    manager->setAvatarVersionTimestampForUin(2, at(30), QStringLiteral("52"));
+    EXPECT_FALSE(manager->avatarForUinSize(QStringLiteral("52"), QSizeF(40, 40)));
+    ASSERT_TRUE(qxtest::runUntil([&] { return heardDownload(QStringLiteral("52")); }));
+    EXPECT_TRUE(manager->avatarForUinSize(QStringLiteral("52"), QSizeF(40, 40)));
+    EXPECT_EQ(avatarRequests(QStringLiteral("52"), 40), 2);
 }
 
 TEST_F(AvatarManagerTest, DoubleScalePicturesAreFetchedInPixelsAndAnnouncedInPointsThenKeptAcrossRestarts)

@@ -1,7 +1,10 @@
 #include "platform/net/TrustStore.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSslSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,36 @@ TEST(TrustStoreTest, ExtraCAsComeFromTheSettingElseTheEnvironment)
             EXPECT_TRUE(config.caCertificates().contains(cert));
     }
     qunsetenv("QX_EXTRA_CA_FILES");
+    net::trust::setExtraCAFiles({});
+}
+
+TEST(TrustStoreTest, ACAFileChangedInPlaceIsReadAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ca.pem"));
+    const auto writeCopyOf = [&](const QString& source, const QDateTime& modified) {
+        QFile from(source);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        QFile to(path);
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        to.write(from.readAll());
+        ASSERT_TRUE(to.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    const auto& trusted = peer::TestCertificateAuthority::shared();
+    const auto& other = peer::TestCertificateAuthority::untrusted();
+    net::trust::setExtraCAFiles({path});
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+
+    writeCopyOf(trusted.caFile(), start);
+    EXPECT_EQ(net::trust::extraCertificates(), QList<QSslCertificate>{trusted.caCertificate()});
+    EXPECT_EQ(net::trust::extraCertificates(), QList<QSslCertificate>{trusted.caCertificate()}) << "asked again";
+
+    writeCopyOf(other.caFile(), start.addSecs(10));
+    EXPECT_EQ(net::trust::extraCertificates(), QList<QSslCertificate>{other.caCertificate()});
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(net::trust::extraCertificates().isEmpty()) << "a removed file gives nothing";
     net::trust::setExtraCAFiles({});
 }
 
