@@ -13,6 +13,8 @@
 namespace {
 
 const QString kAvatarKey = QStringLiteral("avatar");
+const QString kAvatarVersionKey = QStringLiteral("avatarVersion");
+const QString kAvatarVersionAttribute = QStringLiteral("_AvatarVersion");
 
 // The sizes the own avatar is drawn at: the status strip, the lists and the own-status screen.
 constexpr std::array<qreal, 3> kOwnAvatarSides = {30, 40, 80};
@@ -60,9 +62,40 @@ ui::Image QXProfile::avatarWithSize(const QSizeF& size)
     const quint32 version = manager->avatarVersionForUin(uin);
     if (version == 0 || version == QXAvatarManagerInterface::kAvatarVersionNotFound)
         return ui::Image();
+    prefetchAvatarsIfNeeded();
+    return manager->avatarForUinSize(uin, size);
+}
+
+qint32 QXProfile::avatarVersion() const
+{
+    return model_ ? model_->attributeValueForName(kAvatarVersionAttribute).toString().toInt() : 0;
+}
+
+void QXProfile::setAvatarVersion(qint32 version)
+{
+    if (!model_ || (version == avatarVersion() && model_->attributeValueForName(kAvatarVersionAttribute).isValid()))
+        return;
+    model_->willChangeValueForKey(kAvatarVersionKey);
+    model_->willChangeValueForKey(kAvatarKey);
+    model_->setAttributeValueForName(QString::asprintf("%i", version), kAvatarVersionAttribute);
+    avatarsPrefetched_ = false;
+    model_->didChangeValueForKey(kAvatarKey);
+    model_->didChangeValueForKey(kAvatarVersionKey);
+    saveRecord();
+    prefetchAvatarsIfNeeded();
+}
+
+void QXProfile::prefetchAvatarsIfNeeded()
+{
+    const auto manager = QXAvatarManagerInterface::shared();
+    const QString uin = qxId();
+    if (avatarsPrefetched_ || !manager || avatarVersion() <= 0 || !model_
+        || !model_->attributeValueForName(kAvatarVersionAttribute).isValid()
+        || manager->avatarVersionForUin(uin) != quint32(avatarVersion()))
+        return;
+    avatarsPrefetched_ = true;
     for (const qreal side : kOwnAvatarSides)
         manager->avatarForUinSize(uin, QSizeF(side, side));
-    return manager->avatarForUinSize(uin, size);
 }
 
 ui::Image QXProfile::avatar()
@@ -75,8 +108,17 @@ void QXProfile::clientDidReceiveExtendedStatusForQXNumber(QXClient& /*client*/,
 {
     if (!status || qxNumber <= 0 || QString::number(qxNumber) != qxId())
         return;
-    if (status->applicationType() == QXExtendedStatus::kApplicationTypeAvatar)
+    if (status->applicationType() != QXExtendedStatus::kApplicationTypeAvatar)
+        return;
+    // The contacts manager, an earlier observer of the client, has given the manager the
+    // status's version already.
+    const auto manager = QXAvatarManagerInterface::shared();
+    const quint32 version = manager ? manager->avatarVersionForUin(qxId()) : QXAvatarManagerInterface::kAvatarVersionNotFound;
+    if (version != QXAvatarManagerInterface::kAvatarVersionNotFound && version != quint32(avatarVersion()))
+        setAvatarVersion(qint32(version));
+    else
         announceAvatar();
+    prefetchAvatarsIfNeeded();
 }
 
 QXImageControllerListener* QXProfile::imageListener()

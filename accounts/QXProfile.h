@@ -244,6 +244,13 @@ public:
     // the own avatar is drawn finds it.
     ui::Image avatarWithSize(const QSizeF& size);
     ui::Image avatar();
+    // The own avatar version kept on the record ("_AvatarVersion"; 0: no avatar), so screens
+    // know before the server tells it again whether there is a picture to show. A different
+    // version is stored, announced as "avatarVersion" and "avatar", and fetched again.
+    qint32 avatarVersion() const;
+    void setAvatarVersion(qint32 version);
+    // The 30, 40 and 80 point pictures of the current version have been asked for.
+    bool avatarsPrefetched() const { return avatarsPrefetched_; }
     // An "avatar" status of the own number announces "avatar" on the record.
     void clientDidReceiveExtendedStatusForQXNumber(QXClient& client, const std::shared_ptr<QXExtendedStatus>& status,
                                                    qint32 qxNumber);
@@ -254,5 +261,10 @@ public:
 private:
     class ImageListener;
     void announceAvatar();
+    // Asks for the three sizes once per version, when the manager knows the version the record
+    // holds: the manager hears the status before the profile does, but not necessarily the
+    // version the record was given.
+    void prefetchAvatarsIfNeeded();
     std::shared_ptr<ImageListener> imageListener_;
+    bool avatarsPrefetched_ = false;
 };

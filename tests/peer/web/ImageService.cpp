@@ -11,15 +11,24 @@
 
 namespace peer {
 
-QByteArray ImageService::png(int width, int height, QRgb colour)
+namespace {
+
+QByteArray encodedPng(const QImage& image)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
-    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+} // namespace
+
+QByteArray ImageService::png(int width, int height, QRgb colour)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    image.fill(colour);
+    return encodedPng(image);
 }
 
 namespace {
@@ -112,7 +121,11 @@ ImageService::ImageService(WebServiceFixture& fixture)
             reply.stallAfter = 0;
             return reply;
         }
-        return WebReply::text(200, png(match.captured(2).toInt(), match.captured(3).toInt()), "image/png");
+        const int width = match.captured(2).toInt();
+        const int height = match.captured(3).toInt();
+        if (const auto uploaded = uploadedAvatars.constFind(number); uploaded != uploadedAvatars.cend())
+            return WebReply::text(200, encodedPng(uploaded->scaled(std::max(width, 1), std::max(height, 1))), "image/png");
+        return WebReply::text(200, png(width, height), "image/png");
     });
 
     fixture.routeMatching("POST", QStringLiteral("/avatars/user,(\\d+)/0"), [this](const WebRequest& request) {
@@ -131,8 +144,17 @@ ImageService::ImageService(WebServiceFixture& fixture)
             return WebReply::text(400, "{}", "application/json");
         uploadedPhotos << photo;
         switch (uploadAnswer) {
-        case UploadAnswer::Status0:
+        case UploadAnswer::Status0: {
+            const qint64 number = request.path().section(QLatin1Char(','), 1).section(QLatin1Char('/'), 0, 0).toLongLong();
+            const QByteArray base64 = QByteArray::fromPercentEncoding(photo);
+            const QImage picture = QImage::fromData(QByteArray::fromBase64(base64), "PNG");
+            if (!picture.isNull()) {
+                uploadedAvatars.insert(number, picture);
+                if (avatarUploaded)
+                    avatarUploaded(number);
+            }
             return WebReply::text(200, R"({"result":{"status":0}})", "application/json");
+        }
         case UploadAnswer::Status1:
             return WebReply::text(200, R"({"result":{"status":1}})", "application/json");
         case UploadAnswer::NotJSON:

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 namespace peer {
 
@@ -46,6 +49,11 @@ public:
     UploadAnswer uploadAnswer = UploadAnswer::Status0;
     QByteArray uploadToken;
     QList<QByteArray> uploadedPhotos;
+    // An accepted upload (status 0) whose photo decodes becomes the number's avatar, served
+    // scaled to each asked size; `avatarUploaded` is then told, so a test can have the IM
+    // server announce the new version as the avatar servers do.
+    QHash<qint64, QImage> uploadedAvatars;
+    std::function<void(qint64 number)> avatarUploaded;
 
     // A PNG of that size filled with one colour.
     static QByteArray png(int width, int height, QRgb colour = qRgb(200, 30, 30));

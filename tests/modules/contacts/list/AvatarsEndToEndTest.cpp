@@ -197,6 +197,69 @@ TEST_F(AvatarsEndToEndTest, TheOwnAvatarComesWithTheOwnStatusInThreeSizesAndShow
     EXPECT_TRUE(profile->avatar().isNull());
 }
 
+TEST_F(AvatarsEndToEndTest, TheOwnVersionIsKeptOnTheProfileAndAnAcceptedUploadBringsTheNewPicture)
+{
+    statuses.setAvatar(12345, 4, QDateTime::fromSecsSinceEpoch(3000, Qt::UTC));
+    pictureService.uploadToken = kToken.toLatin1();
+    pictureService.avatarUploaded = [&](qint64 number) {
+        statuses.setAvatar(std::uint32_t(number), 5, QDateTime::fromSecsSinceEpoch(5000, Qt::UTC));
+        statuses.announce(std::uint32_t(number));
+    };
+    const auto ownDownloads = [&](int side) {
+        return int(pictures->requestsForPath(QStringLiteral("/avatars/12345/s,%1x%1").arg(side)).size());
+    };
+    const auto allSizesFetched = [&](int times) {
+        return ownDownloads(30) == times && ownDownloads(40) == times && ownDownloads(80) == times;
+    };
+    const auto shownColour = [&] {
+        const ui::Image picture = profile->avatarWithSize(QSizeF(40, 40));
+        return picture.isNull() ? QColor() : picture.qImage().pixelColor(20, 20);
+    };
+    QList<int> versionsHeard;
+    const fnd::Observation observation = profile->model()->observe(
+        QStringLiteral("avatarVersion"), {}, [&](const fnd::KeyValueChange&) { versionsHeard << profile->avatarVersion(); });
+    EXPECT_EQ(profile->avatarVersion(), 0);
+
+    // No screen asks: the new version alone fetches the three sizes.
+    signIn();
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->avatarVersion() == 4; }));
+    EXPECT_EQ(profile->model()->attributeValueForName(QStringLiteral("_AvatarVersion")).toString(), QStringLiteral("4"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return heard.count(QStringLiteral("avatarDownloadedNotification 12345")) == 3; }));
+    EXPECT_TRUE(allSizesFetched(1));
+    EXPECT_TRUE(profile->avatarsPrefetched());
+    EXPECT_EQ(shownColour(), QColor(200, 30, 30));
+
+    // The accepted upload: the server announces version 5 and the new picture replaces the old
+    // one in every size.
+    QImage green(16, 16, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    avatars->uploadAvatar(ui::Image(green));
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->avatarVersion() == 5; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return allSizesFetched(2); })) << ownDownloads(30) << ownDownloads(40) << ownDownloads(80);
+    ASSERT_TRUE(qxtest::runUntil([&] { return shownColour() == QColor(Qt::green); }));
+    EXPECT_TRUE(heard.contains(QStringLiteral("kQXAvatarManagerAvatarUploadFinishedNotification ")));
+    EXPECT_EQ(versionsHeard, (QList<int>{4, 5}));
+
+    // A new process on the same stores: the record still says 5, the same status announces no
+    // new version and the stored picture shows without a download.
+    signOut();
+    startManager();
+    EXPECT_EQ(profile->avatarVersion(), 5);
+    signIn();
+    ASSERT_TRUE(qxtest::runUntil([&] { return avatars->avatarVersionForUin(kOwnNumber) == 5; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(shownColour(), QColor(Qt::green));
+    EXPECT_TRUE(allSizesFetched(2));
+    EXPECT_EQ(versionsHeard, (QList<int>{4, 5}));
+
+    // The avatar removed: the record keeps version 0 and no picture shows.
+    statuses.setAvatar(12345, 0, QDateTime::fromSecsSinceEpoch(6000, Qt::UTC));
+    statuses.announce(12345);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->avatarVersion() == 0; }));
+    EXPECT_FALSE(shownColour().isValid());
+    EXPECT_EQ(versionsHeard, (QList<int>{4, 5, 0}));
+}
+
 TEST_F(AvatarsEndToEndTest, AnOwnNumberTheAvatarServerHasNoPictureOfIsBlacklisted)
 {
     pictureService.numbersWithoutAvatar = {12345};
