@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LocalNotification.h"
 #include "platform/ui/NotificationPresenter.h"
+#include "platform/ui/SignificantTimeChangeMonitor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -86,6 +87,7 @@ void Application::launchWithOptions(const QVariantMap& options)
     if (auto d = lockedDelegate())
         d->applicationDidFinishLaunchingWithOptions(this, options);
     post(ApplicationDidFinishLaunchingNotification, this, options);
+    SignificantTimeChangeMonitor::shared().start();
     becomeActive();
 }
 

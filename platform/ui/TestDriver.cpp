@@ -9,6 +9,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewSnapshot.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -30,18 +31,7 @@ void TestDriver::layout()
 
 QImage TestDriver::renderView(View* view, qreal scale)
 {
-    view->layoutIfNeeded();
-    const QRectF b = view->bounds();
-    QImage image(std::max(1, int(std::ceil(b.width() * scale))), std::max(1, int(std::ceil(b.height() * scale))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.scale(scale, scale);
-    painter.translate(-b.topLeft());
-    view->layer()->renderInContext(painter);
-    painter.end();
-    return image;
+    return renderViewIntoBitmap(view, scale);
 }
 
 QImage TestDriver::renderScreen(qreal scale)
