@@ -1,0 +1,111 @@
+#pragma once
+
+#include "modules/chats/chat/QXConferenceStatusViewDelegate.h"
+#include "modules/contacts/list/QXStatusViewDelegate.h"
+
+#include "platform/foundation/Observable.h"
+#include "shell/QXModuleViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QXBadgeButton;
+class QXChatsInterlocutorContact;
+class QXConferenceStatusView;
+class QXContactProtocol;
+class QXCustomNavigationBar;
+class QXStatusView;
+namespace ui {
+class Button;
+class Control;
+class ImageView;
+class View;
+}
+
+// The chat screen: every active chat of the profile as a page, under its own bar with the
+// header of the chat on screen (the partner or the conference, a chat action button and the
+// notification badge).
+class QXChatsViewControllerChat : public QXModuleViewController,
+                                  public QXStatusViewDelegate,
+                                  public QXConferenceStatusViewDelegate {
+public:
+    static inline const QString kClassName = QStringLiteral("QXChatsViewControllerChat");
+
+    // Chat actions, which button the header's action area shows.
+    enum ChatAction : qint32 { NoAction = 0, AddContact = 1, InviteContact = 2, StartGame = 3, GameInProgress = 4, YourMove = 5 };
+
+    explicit QXChatsViewControllerChat(std::shared_ptr<QXContextMutable> context);
+    ~QXChatsViewControllerChat() override;
+    QString className() const override { return kClassName; }
+
+    // Builds the header once the screen can be its views' delegate (right after construction).
+    void setupNavigationItem() override;
+    void viewDidLoad() override;
+
+    // ---- Header (QXChatsViewControllerChat+Header.cpp) ----
+    void loadNavigationBar();
+    // Chooses the action for the partner's contact-list entry, or none.
+    void chatButtonUpdate(const std::shared_ptr<QXContactProtocol>& contact);
+    void setChatButtonStateForAction(qint32 action);
+    // Whether files may be sent to the partner; the input bar's left button follows it.
+    void chatOptionsButtonUpdate(const std::shared_ptr<QXContactProtocol>& contact);
+    static bool fileSendingAllowedForContact(const std::shared_ptr<QXContactProtocol>& contact);
+    void layoutStatusBar();
+    void parseNotifications();
+    ui::ImageView* animationGameImageView();
+    void continueGameSelected();
+    void continueGameSelectionCancel();
+    void setObservedStatus(const std::shared_ptr<QXChatsInterlocutorContact>& partner);
+    // The header shows a one-to-one chat's partner, or a conference (null hides the partner).
+    void showInterlocutorHeader(const std::shared_ptr<QXChatsInterlocutorContact>& partner);
+    void showConferenceHeader(const QString& conferenceId);
+
+    qint32 currentChatAction() const { return currentChatAction_; }
+    qint32 actualGameId() const { return actualGameId_; }
+    bool isFileSendingEnabled() const { return fileSendingEnabled_; }
+    const std::shared_ptr<QXChatsInterlocutorContact>& observedStatus() const { return observedStatus_; }
+    QXBadgeButton* badgeButton() const { return badgeButton_; }
+    ui::View* statusBar() const { return statusBar_; }
+    ui::View* viewForChatButton() const { return viewForChatButton_; }
+    QXStatusView* interlocutorView() const { return interlocutorView_; }
+    QXConferenceStatusView* conferenceStatusView() const { return conferenceStatusView_; }
+    ui::ImageView* yourMoveButtonBackgroundView() const { return yourMoveButtonBackgroundView_; }
+    QXCustomNavigationBar* navigationBar() const { return navigationBar_; }
+    ui::View* navigationBarContainerView() const { return navigationBarContainerView_; }
+    // The button of an action (1 to 5), whether shown or not.
+    ui::Button* buttonForAction(qint32 action) const;
+
+    // Delegates of the header views: the chat screen's menus and other screens come later.
+    void statusViewTapped(QXStatusView*) override {}
+    void statusViewTapped(QXConferenceStatusView*) override {}
+
+private:
+    void buildHeader();
+    void observePartnerKey(const QString& key);
+    void destroyDetachedHeaderViews();
+
+    QPointer<QXStatusView> interlocutorView_;
+    QPointer<QXConferenceStatusView> conferenceStatusView_;
+    QPointer<ui::View> statusBar_;
+    // Component 2 of the bar: holds the one-to-one header or the conference bar.
+    QPointer<ui::View> headerSlot_;
+    QPointer<ui::View> viewForChatButton_;
+    QPointer<ui::Button> addContactButton_;
+    QPointer<ui::Button> inviteContactButton_;
+    QPointer<ui::Button> startGameButton_;
+    QPointer<ui::Button> gameInProgressGameButton_;
+    QPointer<ui::Button> yourMoveButton_;
+    QPointer<ui::ImageView> animationGameView_;
+    QPointer<ui::ImageView> yourMoveButtonBackgroundView_;
+    QPointer<QXBadgeButton> badgeButton_;
+    QPointer<QXCustomNavigationBar> navigationBar_;
+    QPointer<ui::View> navigationBarContainerView_;
+    std::shared_ptr<QXChatsInterlocutorContact> observedStatus_;
+    std::vector<fnd::Observation> partnerObservations_;
+    fnd::Observation notificationsObservation_;
+    qint32 actualGameId_ = 0;
+    qint32 currentChatAction_ = NoAction;
+    bool fileSendingEnabled_ = false;
+};
