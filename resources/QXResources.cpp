@@ -25,6 +25,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(contact_card_images);
     Q_INIT_RESOURCE(edisc_images);
     Q_INIT_RESOURCE(public_search_images);
+    Q_INIT_RESOURCE(chat_input_images);
     Q_INIT_RESOURCE(chat_header_images);
 }
 
