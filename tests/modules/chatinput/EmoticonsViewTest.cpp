@@ -159,6 +159,44 @@ TEST_F(EmoticonKeyboardTest, KeysAndEmoticonsReportToTheDelegateAndKeysDimWhileH
     EXPECT_EQ(keys->pressed, (QStringList{"space", "backspace", "send", ":d"}));
 }
 
+struct KeyLook {
+    int index;
+    bool dimmed;
+    QColor topLine;
+    QColor leftLine;
+    QColor gradientTop;
+    QColor gradientBottom;
+};
+
+// Each key draws its gradient and edge lines, in the shared dimmed colours while held.
+TEST_F(EmoticonKeyboardTest, KeysDrawTheirGradientAndEdgesInNormalAndDimmedColours)
+{
+    const QColor white(255, 255, 255);
+    const QColor dimmedBottom(222, 223, 225);
+    const KeyLook looks[] = {
+        {0, false, white, white, white, QColor(222, 223, 225)},
+        {1, false, QColor(169, 175, 183), QColor(179, 185, 192), QColor(128, 136, 147), QColor(79, 89, 101)},
+        {2, false, QColor(107, 172, 249), QColor(104, 172, 249), QColor(64, 133, 245), QColor(26, 79, 221)},
+        {0, true, white, white, QColor(207, 207, 207), dimmedBottom},
+        {1, true, white, white, white, dimmedBottom},
+        {2, true, white, white, white, dimmedBottom},
+    };
+    QXChatsEmoticonsView* view = keyboard(QSizeF(320, 216));
+    for (const KeyLook& look : looks) {
+        SCOPED_TRACE(testing::Message() << look.index << (look.dimmed ? " dimmed" : ""));
+        QXChatsEmoticonsViewButton* button = view->buttonAtIndex(look.index);
+        button->setDimmed(look.dimmed);
+        const QImage key = ui::TestDriver::renderView(button);
+        const int h = key.height();
+        EXPECT_TRUE(uitest::colorNear(key.pixelColor(24, 0), look.topLine));
+        EXPECT_TRUE(uitest::colorNear(key.pixelColor(0, h / 2), look.leftLine));
+        EXPECT_TRUE(uitest::colorNear(key.pixelColor(24, h - 1), QColor(50, 57, 66)));
+        EXPECT_TRUE(uitest::colorNear(key.pixelColor(4, 1), look.gradientTop));
+        EXPECT_TRUE(uitest::colorNear(key.pixelColor(4, h - 2), look.gradientBottom));
+        button->setDimmed(false);
+    }
+}
+
 // A keyboard closed before its pictures were cut gives up the jobs still queued; the ones
 // running find it gone and hand nothing over.
 TEST_F(EmoticonKeyboardTest, ClosingBeforeThePicturesAreCutIsSafe)
