@@ -10,6 +10,7 @@
 #include <QSslSocket>
 
 #include <mutex>
+#include <optional>
 
 namespace net::trust {
 namespace {
@@ -91,11 +92,22 @@ QList<QSslCertificate> extraCertificates()
 
 QSslConfiguration clientConfiguration()
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(systemCertificates() + extraCertificates());
-    return config;
+    // Made again only when the extra CAs changed: joining the system's hundreds of CAs into a
+    // new configuration showed in every HTTPS request's start.
+    static std::mutex mutex;
+    static QList<QSslCertificate> madeWithExtra;
+    static std::optional<QSslConfiguration> made;
+    QList<QSslCertificate> extra = extraCertificates();
+    std::lock_guard lock(mutex);
+    if (!made || extra != madeWithExtra) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        config.setCaCertificates(systemCertificates() + extra);
+        made = config;
+        madeWithExtra = std::move(extra);
+    }
+    return *made;
 }
 
 } // namespace net::trust
