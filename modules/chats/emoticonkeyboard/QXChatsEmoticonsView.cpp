@@ -351,22 +351,25 @@ void QXChatsEmoticonsView::emoticonButtonPressed(ui::GestureRecognizer* recogniz
         delegate->didSelectEmoticonWithSignature(codes_.at(found - emoticonViews_.begin()));
 }
 
-void QXChatsEmoticonsView::didPressSpaceButton()
+void QXChatsEmoticonsView::tellDelegate(void (QXEmoticonsViewProtocol::*key)())
 {
     if (const auto delegate = delegate_.lock())
-        delegate->didPressSpaceButton();
+        ((*delegate).*key)();
+}
+
+void QXChatsEmoticonsView::didPressSpaceButton()
+{
+    tellDelegate(&QXEmoticonsViewProtocol::didPressSpaceButton);
 }
 
 void QXChatsEmoticonsView::didPressBackspaceButton()
 {
-    if (const auto delegate = delegate_.lock())
-        delegate->didPressBackspaceButton();
+    tellDelegate(&QXEmoticonsViewProtocol::didPressBackspaceButton);
 }
 
 void QXChatsEmoticonsView::didPressSendButton()
 {
-    if (const auto delegate = delegate_.lock())
-        delegate->didPressSendButton();
+    tellDelegate(&QXEmoticonsViewProtocol::didPressSendButton);
 }
 
 void QXChatsEmoticonsView::drawRect(const QRectF& rect)

@@ -91,6 +91,7 @@ private:
     void makeButtons();
     void queueLoading();
     void markCurrentPage(qsizetype page);
+    void tellDelegate(void (QXEmoticonsViewProtocol::*key)());
 
     std::weak_ptr<QXEmoticonsViewProtocol> delegate_;
     std::shared_ptr<QXEmoticonsLabelDataSource> table_;
