@@ -1,0 +1,83 @@
+// The desktop's contacts-manager services: numbers leaving and joining the list reach the
+// messages controller, which follows them on the IM server as unknown chat partners.
+#include "tests/app/AppDelegateTestSupport.h"
+
+#include "app/QXDesktopContactsServices.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/contacts/QXContactsManagerImpl.h"
+
+#include <QtEndian>
+
+namespace app_test {
+namespace {
+
+class ContactsServicesWiringTest : public AppDelegateTest {
+protected:
+    static constexpr std::uint32_t kAddNotifyPacket = 13;
+    static constexpr std::uint32_t kRemoveNotifyPacket = 14;
+
+    void SetUp() override
+    {
+        AppDelegateTest::SetUp();
+        saved = QXContextMutable::memberMakers();
+        QXContextMemberMakers makers = saved;
+        makers.contactsManager = QXContactsManagerImpl::contextMemberMaker(
+            [](const std::shared_ptr<QXContextMutable>& context) { return std::make_shared<QXDesktopContactsServices>(context); });
+        QXMessagesController::registerMemberMaker(makers);
+        QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+        QXContextMutable::setMemberMakers(makers);
+    }
+    void TearDown() override
+    {
+        AppDelegateTest::TearDown();
+        QXContextMutable::setMemberMakers(saved);
+    }
+    // (number, contact type) of each notice of the packet the IM server heard.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> notices(std::uint32_t packet) const
+    {
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
+        for (const auto* session : server.sessions())
+            for (const peer::IMFrame& frame : session->receivedOfType(packet))
+                if (frame.body.size() >= 5)
+                    out.emplace_back(qFromLittleEndian<std::uint32_t>(frame.body.constData()), std::uint8_t(frame.body.at(4)));
+        return out;
+    }
+
+    QXContextMemberMakers saved;
+};
+
+TEST_F(ContactsServicesWiringTest, ANumberLeavingTheListIsFollowedAsAnUnknownPartnerUntilItComesBack)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const auto context = delegate->currentContext();
+    const auto manager = std::dynamic_pointer_cast<QXContactsManagerImpl>(context->contactsManager());
+    ASSERT_TRUE(manager);
+    const auto messages = context->messagesController();
+    ASSERT_TRUE(messages);
+    const auto& services = manager->services();
+    EXPECT_EQ(services->messagesControllerClientDelegate(), std::static_pointer_cast<QXClientDelegate>(messages))
+        << "a text this account sent is recorded by the messages controller";
+
+    services->listenForUnknownInterlocutor(777);
+    services->listenForUnknownInterlocutor(777);
+    EXPECT_TRUE(messages->isUnknownInterlocutorStatusChangeListened(777));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !notices(kAddNotifyPacket).empty(); }));
+    EXPECT_EQ(notices(kAddNotifyPacket), (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{777, 8}})) << "followed once";
+
+    services->resetListeningForUnknownInterlocutor(777);
+    EXPECT_FALSE(messages->isUnknownInterlocutorStatusChangeListened(777));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !notices(kRemoveNotifyPacket).empty(); }));
+    EXPECT_EQ(notices(kRemoveNotifyPacket), (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{777, 8}}));
+
+    // The services hold the context weakly: without it they reach nothing.
+    QXDesktopContactsServices orphan{std::weak_ptr<QXContextMutable>()};
+    orphan.listenForUnknownInterlocutor(888);
+    orphan.disableContactRemovalObserving();
+    EXPECT_FALSE(orphan.messagesControllerClientDelegate());
+    EXPECT_FALSE(messages->isUnknownInterlocutorStatusChangeListened(888));
+}
+
+} // namespace
+} // namespace app_test
