@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     plainView.setModel(&model);
     plainView.setWordWrap(true);
     plainView.setUniformItemSizes(false);
+    plainView.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     plainView.resize(kScreen.toSize());
     plainView.setAttribute(Qt::WA_DontShowOnScreen);
     plainView.show();
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
             const qreal end = table->contentSize().height() - kScreen.height();
             for (qreal y = 0; y < end + kScreen.height(); y += kScreen.height()) {
                 table->setContentOffset(QPointF(0, std::min(y, end)));
+                // A scrolling user gives the main loop its turns (link previews answer there).
+                QCoreApplication::processEvents();
                 table->layoutIfNeeded();
                 checks += ui::TestDriver::renderView(table).height();
             }
@@ -143,6 +146,7 @@ int main(int argc, char** argv)
             bar->setValue(0);
             for (int y = 0;; y += plainView.viewport()->height()) {
                 bar->setValue(std::min(y, bar->maximum()));
+                QCoreApplication::processEvents();
                 checks += plainView.viewport()->grab().height();
                 if (y >= bar->maximum())
                     break;

@@ -8,6 +8,7 @@
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/KeyValueCoding.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SignificantTimeChangeMonitor.h"
 
 #include <algorithm>
 
@@ -208,6 +209,11 @@ void QXChatsActiveChatsDataSourcesArray::beginAutoMode()
                                                                   [weak](const fnd::Notification&) {
                                                                       if (const auto self = weak.lock())
                                                                           self->didReceiveMemoryWarning();
+                                                                  }));
+    autoModeObservations_.emplace_back(center, center.addObserver(ui::ApplicationSignificantTimeChangeNotification, nullptr,
+                                                                  [weak](const fnd::Notification& n) {
+                                                                      if (const auto self = weak.lock())
+                                                                          self->handleApplicationSignificantTimeChangeNotification(n);
                                                                   }));
     autoModeObservations_.emplace_back(center, center.addObserver(kQXChatsActiveChatWasCreatedNotification, nullptr,
                                                                   [weak](const fnd::Notification& n) {
