@@ -13,6 +13,7 @@ class QXHistoryStatusManager;
 class QXInvitationsList;
 class QXMessagesController;
 class QXNotificationCenter;
+class QXStatusDescriptionHistory;
 
 // A context member that also observes the profile's client.
 template <class Member>
@@ -35,6 +36,9 @@ struct QXContextMemberMakers {
     std::function<std::shared_ptr<QXChatsInterlocutorContactManager>(const std::shared_ptr<QXContextMutable>&)>
         interlocutorsManager;
     std::function<std::shared_ptr<QXHistoryStatusManager>(const std::shared_ptr<QXContextMutable>&)> historyStatusManager;
+    // The history manager as the profile records into it (its type is the status subsystem's).
+    std::function<std::shared_ptr<QXStatusDescriptionHistory>(const std::shared_ptr<QXHistoryStatusManager>&)>
+        statusDescriptionHistory;
     std::function<std::shared_ptr<QXInvitationsList>(const std::shared_ptr<QXContextMutable>&)> invitationsList;
     // The e-disc request types are registered in the context's engine before the manager is made.
     std::function<void(QXAPIDataEngine&)> registerEdiscRequestsInAPIDataEngine;

@@ -3,6 +3,7 @@
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContactStatuses.h"
+#include "accounts/QXStatusDescriptionHistory.h"
 #include "accounts/QXContextApplication.h"
 #include "accounts/QXContextManager.h"
 #include "accounts/QXNotificationRecords.h"
@@ -347,6 +348,13 @@ std::shared_ptr<QXHistoryStatusManager> QXContextMutable::historyStatusManager()
             historyStatusManager_ = make(shared_from_this());
     }
     return historyStatusManager_;
+}
+
+std::shared_ptr<QXStatusDescriptionHistory> QXContextMutable::statusDescriptionHistory()
+{
+    const auto manager = historyStatusManager();
+    const auto view = memberMakers().statusDescriptionHistory;
+    return manager && view ? view(manager) : nullptr;
 }
 
 // ---- Module state ----

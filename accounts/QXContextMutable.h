@@ -77,6 +77,8 @@ public:
     std::shared_ptr<QXEdiscManager> ediscManager();
     std::shared_ptr<QXInvitationsList> invitationsList();
     std::shared_ptr<QXHistoryStatusManager> historyStatusManager();
+    // The history manager as the profile records into it (made when needed); null without one.
+    std::shared_ptr<QXStatusDescriptionHistory> statusDescriptionHistory();
 
     // ---- Module state ----
     // The scheme's dictionary ("chats"), made empty on first request.

@@ -1,9 +1,11 @@
 #include "accounts/QXProfile.h"
 
+#include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfileDelegate.h"
 #include "accounts/QXProfileModel.h"
 #include "accounts/QXStatusCodes.h"
+#include "accounts/QXStatusDescriptionHistory.h"
 
 #include "platform/foundation/Timer.h"
 #include "protocol/QXClient.h"
@@ -161,6 +163,12 @@ void QXProfile::clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabiliti
     const qint32 code = qint32(status);
     if (!QXStatusCodesEqual(code, kStatusBusy))
         shouldRestoreToAvailableAfterWake_ = false;
+    // Recorded before the record announces it, so a screen following the description reads
+    // the history with it.
+    if (!description.isEmpty())
+        if (const auto context = this->context())
+            if (const auto history = context->statusDescriptionHistory())
+                history->saveStatusForUserId(description, qxId().toLongLong());
     setStoredStatus(code, description.isEmpty() ? QStringLiteral("") : description);
     saveRecord();
 }

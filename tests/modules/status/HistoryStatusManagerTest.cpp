@@ -1,0 +1,121 @@
+#include "modules/status/QXHistoryStatusManager.h"
+
+#include "platform/foundation/Paths.h"
+#include "platform/store/Context.h"
+#include "platform/store/Coordinator.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HistoryStatusManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        fnd::paths::setDataRoot(root.path());
+    }
+
+    // The rows stored for a number, read through a manager of its own (a second profile).
+    QStringList storedFor(qint64 number) { return QXHistoryStatusManager().getHistoryStatusesForUserId(number); }
+
+    QTemporaryDir root;
+};
+
+struct SaveCase {
+    const char* name;
+    QStringList saved;
+    QStringList expected;
+};
+
+class HistoryStatusSaving : public HistoryStatusManagerTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(HistoryStatusSaving, ReadsNewestFirstWithoutRepeats)
+{
+    QXHistoryStatusManager manager;
+    for (const QString& text : GetParam().saved)
+        manager.saveStatusForUserId(text, 1234);
+    EXPECT_EQ(manager.getHistoryStatusesForUserId(1234), GetParam().expected);
+    EXPECT_EQ(manager.workingList(), GetParam().expected);
+    // Another manager on the same file (the next time the screen opens) reads the same.
+    EXPECT_EQ(storedFor(1234), GetParam().expected);
+}
+
+QStringList numbered(int from, int to)
+{
+    QStringList texts;
+    for (int i = from; i <= to; ++i)
+        texts << QStringLiteral("opis %1").arg(i);
+    return texts;
+}
+
+QStringList reversed(QStringList texts)
+{
+    std::reverse(texts.begin(), texts.end());
+    return texts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryStatusSaving,
+    ::testing::Values(SaveCase{"ThreeInOrder", {"A", "B", "C"}, {"C", "B", "A"}},
+                      SaveCase{"RepeatMovesUp", {"A", "B", "C", "A"}, {"A", "C", "B"}},
+                      SaveCase{"RepeatOfNewestStaysSingle", {"A", "B", "B"}, {"B", "A"}},
+                      SaveCase{"TwelveKeepTheLastTen", numbered(1, 12), reversed(numbered(3, 12))},
+                      SaveCase{"CaseVariantKeptBeside", {"Praca", "praca"}, {"praca", "Praca"}},
+                      SaveCase{"EmptyTextIsADescription", {"A", ""}, {"", "A"}}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryStatusManagerTest, TwelveDescriptionsLeaveTenRows)
+{
+    QXHistoryStatusManager manager;
+    for (const QString& text : numbered(1, 12))
+        manager.saveStatusForUserId(text, 77);
+    manager.saveStatusForUserId(QStringLiteral("inny"), 78);
+    // Counted without the manager's limit: the file itself holds ten rows for the number.
+    auto coordinator = store::Coordinator::create(QXHistoryStatusManager::model());
+    ASSERT_FALSE(coordinator->addPersistentStore(QXHistoryStatusManager::defaultStorePath()));
+    auto context = store::Context::create(coordinator);
+    store::FetchRequest rows(QStringLiteral("HistoryStatuses"));
+    rows.setPredicate(store::Expression::keyPath(QStringLiteral("qxId")) == qlonglong(77));
+    EXPECT_EQ(context->countForFetchRequest(rows).value, 10);
+}
+
+TEST_F(HistoryStatusManagerTest, NumbersInTheOneFileAreIndependent)
+{
+    QXHistoryStatusManager first;
+    QXHistoryStatusManager second;
+    first.saveStatusForUserId(QStringLiteral("pierwszy"), 111);
+    second.saveStatusForUserId(QStringLiteral("drugi"), 222);
+    first.saveStatusForUserId(QStringLiteral("pierwszy jeszcze"), 111);
+    for (const QString& text : numbered(1, 12))
+        second.saveStatusForUserId(text, 222);
+
+    EXPECT_EQ(first.getHistoryStatusesForUserId(111), (QStringList{"pierwszy jeszcze", "pierwszy"}));
+    EXPECT_EQ(second.getHistoryStatusesForUserId(222), reversed(numbered(3, 12)));
+    EXPECT_EQ(second.getHistoryStatusesForUserId(111), (QStringList{"pierwszy jeszcze", "pierwszy"}));
+    EXPECT_TRUE(first.getHistoryStatusesForUserId(333).isEmpty());
+}
+
+TEST_F(HistoryStatusManagerTest, NullDescriptionChangesNothing)
+{
+    QXHistoryStatusManager manager;
+    manager.saveStatusForUserId(QStringLiteral("A"), 5);
+    manager.saveStatusForUserId(QString(), 5);
+    manager.saveStatusForUserId(QString(), 6);
+    EXPECT_EQ(storedFor(5), QStringList{"A"});
+    EXPECT_TRUE(storedFor(6).isEmpty());
+}
+
+TEST_F(HistoryStatusManagerTest, UnopenableStoreReadsEmptyAndSavesNothing)
+{
+    // A folder where the file should be: the store cannot open, which is not reported.
+    const QString path = root.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    QXHistoryStatusManager manager(path);
+    manager.saveStatusForUserId(QStringLiteral("A"), 5);
+    EXPECT_TRUE(manager.getHistoryStatusesForUserId(5).isEmpty());
+}
+
+} // namespace
