@@ -12,6 +12,8 @@
 #include <vector>
 
 class QXBadgeButton;
+class QXChatsActiveChatsDataSourcesArray;
+class QXChatsChat;
 class QXChatsInterlocutorContact;
 class QXConferenceStatusView;
 class QXContactProtocol;
@@ -36,8 +38,30 @@ public:
     // Chat actions, which button the header's action area shows.
     enum ChatAction : qint32 { NoAction = 0, AddContact = 1, InviteContact = 2, StartGame = 3, GameInProgress = 4, YourMove = 5 };
 
+    // Under this key of the chats module's context the page model waits for the next screen.
+    static inline const QString kQXChatsChatDataSourcesArrayKey = QStringLiteral("kQXChatsChatDataSourcesArrayKey");
+
+    // The profile's chats by state time stamp, on the first page.
     explicit QXChatsViewControllerChat(std::shared_ptr<QXContextMutable> context);
+    // Takes the parked page model when there is one, else makes it from the chats.
+    QXChatsViewControllerChat(std::shared_ptr<QXContextMutable> context,
+                              const std::vector<std::shared_ptr<QXChatsChat>>& activeAndLatestChats, qsizetype current);
+    // Parks the page model for the next screen.
     ~QXChatsViewControllerChat() override;
+    const std::shared_ptr<QXChatsActiveChatsDataSourcesArray>& dataSrcs() const { return dataSrcs_; }
+
+    // ---- Route (QXChatsViewControllerChat+Route.cpp) ----
+    void performActionWithParameters(const QVariantMap& parameters) override;
+    void performActionWithParametersAnimated(const QVariantMap& parameters, bool animated);
+    // Without page views a page change only moves the current index and the header.
+    void scrollToChatAtPageAnimated(qsizetype page, bool animated);
+    void markChatAsRead(const std::shared_ptr<QXChatsChat>& chat);
+    static QUrl notificationURLForChat(const std::shared_ptr<QXChatsChat>& chat);
+    void interlocutorDidChange();
+    void setCurrentInterlocutorsParameter();
+    // The text the route left for the current chat's input.
+    QString messageInInput() const { return messageInInput_; }
+    bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 
     // Builds the header once the screen can be its views' delegate (right after construction).
@@ -83,6 +107,9 @@ public:
 
 private:
     void buildHeader();
+    // Drops route words the module state must not keep from the module's current URL.
+    void removeRouteParametersFromModuleURL(const QStringList& names);
+    void sendForcedMessageInChat(const QString& text, const std::shared_ptr<QXChatsChat>& chat);
     void observePartnerKey(const QString& key);
     void destroyDetachedHeaderViews();
 
@@ -105,6 +132,10 @@ private:
     std::shared_ptr<QXChatsInterlocutorContact> observedStatus_;
     std::vector<fnd::Observation> partnerObservations_;
     fnd::Observation notificationsObservation_;
+    std::shared_ptr<QXChatsActiveChatsDataSourcesArray> dataSrcs_;
+    QString messageInInput_;
+    bool showGame_ = false;
+    bool viewVisible_ = false;
     qint32 actualGameId_ = 0;
     qint32 currentChatAction_ = NoAction;
     bool fileSendingEnabled_ = false;
