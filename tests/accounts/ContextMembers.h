@@ -1,11 +1,12 @@
 #pragma once
 
 // Stand-ins for the context members that the subsystems above the accounts make (the chat
-// model, contacts, statuses, e-disc, invitations): each remembers the context it was made for
-// and, when it observes the client, writes down the events it hears.
+// model, contacts, statuses, e-disc): each remembers the context it was made for and, when it
+// observes the client, writes down the events it hears. The invitations list is the real one.
 
 #include "accounts/QXContextMemberMakers.h"
 #include "accounts/QXContextMutable.h"
+#include "modules/invitations/QXInvitationsList.h"
 
 #include "protocol/QXClientDelegate.h"
 
@@ -44,7 +45,6 @@ class QXContactsManager : public accounts_test::RecordingMember {
 };
 class QXChatsInterlocutorContactManager {};
 class QXHistoryStatusManager {};
-class QXInvitationsList {};
 class QXEdiscManager {
 public:
     bool engineHadEdiscRequests = false;
@@ -85,9 +85,9 @@ struct MemberMakersForTest {
             ++made;
             return std::make_shared<QXHistoryStatusManager>();
         };
-        m.invitationsList = [this](const std::shared_ptr<QXContextMutable>&) {
+        m.invitationsList = [this](const std::shared_ptr<QXContextMutable>& context) {
             ++made;
-            return std::make_shared<QXInvitationsList>();
+            return std::make_shared<QXInvitationsList>(context);
         };
         m.registerEdiscRequestsInAPIDataEngine = [this](QXAPIDataEngine&) { ediscRegistered = true; };
         m.ediscManager = [this](const std::shared_ptr<QXContextMutable>&) {

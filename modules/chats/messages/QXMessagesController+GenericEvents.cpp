@@ -2,6 +2,7 @@
 
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/invitations/QXInvitationsAPI.h"
 
 #include "accounts/QXContextMutable.h"
 #include "shell/QXAppDelegate.h"
@@ -16,8 +17,6 @@ const QString kNotificationsNew = QStringLiteral("notifications/new");
 const QString kNotificationsState = QStringLiteral("notifications/state");
 const QString kInvitationsList = QStringLiteral("invitations/list");
 const QString kExtAppsRefresh = QStringLiteral("extapps/list/refresh");
-// The invitations client's event of an invitation's change of state.
-const QString kInvitationsStateChange = QStringLiteral("invitations/state-change");
 
 } // namespace
 
@@ -41,8 +40,9 @@ void QXMessagesController::clientDidReceiveNotificationOfTypeOldFormat(QXClient&
         return;
     }
     if (type != kNotificationsList && type != kNotificationsNew && type != kInvitationsList
-        && type != kInvitationsStateChange && type != kNotificationsState)
+        && type != QXInvitationsAPI::changeStateEventType() && type != kNotificationsState)
         return;
+    invitationsAPI()->rememberAllInvitations(data);
     if (!serverNotifications_)
         return;
     if (type == kNotificationsState)

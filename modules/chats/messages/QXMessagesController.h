@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/archive/QXArchiveAPIDelegate.h"
+#include "modules/contacts/card/QXInvitationsAPIDelegate.h"
 
 #include "accounts/QXContextMemberMakers.h"
 #include "platform/foundation/Clock.h"
@@ -46,6 +47,7 @@ class QXServerNotificationsController;
 // same event. Main thread only.
 class QXMessagesController : public QXClientDelegate,
                              public QXArchiveAPIDelegate,
+                             public QXInvitationsAPIDelegate,
                              public ui::AlertViewDelegate,
                              public fnd::Observable,
                              public std::enable_shared_from_this<QXMessagesController> {
@@ -72,7 +74,8 @@ public:
     // ---- Fields ----
     const std::shared_ptr<QXServerNotificationsController>& serverNotifications() const { return serverNotifications_; }
     const QHash<QString, std::shared_ptr<QXConference>>& conferences() const { return conferences_; }
-    const std::shared_ptr<QXInvitationsAPI>& invitationsAPI() const { return invitationsAPI_; }
+    // The controller's invitations client (itself the delegate), made on first use.
+    const std::shared_ptr<QXInvitationsAPI>& invitationsAPI();
     QSet<qint64>& unknownInterlocutorsBeingListened() { return unknownInterlocutorsBeingListened_; }
     bool fullInfoDumpCompleted() const { return fullInfoDumpCompleted_; }
     // The assembler of embedded images received in pieces (cache folder Library "embedImg").
@@ -168,8 +171,8 @@ public:
     // The alerts of this controller: tag 4 the invitation offer, tag 3 the export question.
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     // The invitations client's answers to the offered invitation.
-    void inviteToContactsFinishedWithError(const QString& error);
-    void inviteToContactsFinishedSuccessfully();
+    void inviteToContactsFinishedWithError(const QString& error) override;
+    void inviteToContactsFinishedSuccessfully() override;
     static constexpr qint64 kExportQuestionTag = 3;
     static constexpr qint64 kInvitationOfferTag = 4;
 

@@ -7,6 +7,7 @@
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "modules/invitations/QXInvitationsAPI.h"
 
 #include "Framework/QXFramework/QXContentAlert/QXContentAlertView.h"
 #include "accounts/QXContextMutable.h"
@@ -22,7 +23,6 @@ const QString kUnknownAccessErrorText =
     QStringLiteral("Wiadomość nie zostanie dostarczona ze względu na nieznany błąd dostępu.");
 const QString kNotDeliveredFormat = QStringLiteral("%@ nie dostanie tej wiadomości. By móc rozmawiać zaproś do kontaktu.");
 const QString kInvitationTitle = QStringLiteral("Zaproszenie");
-const QString kInviteToContactSuccess = QStringLiteral("Zaproszenie do kontaktu wysłano pomyślnie.");
 
 QString filled(const QString& format, const QStringList& values)
 {
@@ -165,8 +165,25 @@ void QXMessagesController::alertViewClickedButtonAtIndex(ui::AlertView* alert, q
         exportToAOLForceExport(true);
         return;
     }
-    // The invitation offer (kInvitationOfferTag) waits for the invitations client, which
-    // answers through inviteToContactsFinished….
+    if (alert->tag() != kInvitationOfferTag)
+        return;
+    const auto* offer = dynamic_cast<QXContentAlertView*>(alert);
+    const qint64* number = offer ? std::any_cast<qint64>(&offer->content()) : nullptr;
+    const auto context = context_.lock();
+    if (!context || !number || *number <= 0)
+        return;
+    // A client of its own, as the offer's answer must not be read as that of an earlier request.
+    invitationsAPI_ = QXInvitationsAPI::initWithContextAndDelegate(
+        context, std::static_pointer_cast<QXInvitationsAPIDelegate>(shared_from_this()));
+    invitationsAPI_->inviteToContactsRequestWithUser(*number);
+}
+
+const std::shared_ptr<QXInvitationsAPI>& QXMessagesController::invitationsAPI()
+{
+    if (!invitationsAPI_)
+        invitationsAPI_ = QXInvitationsAPI::initWithContextAndDelegate(
+            context_.lock(), std::static_pointer_cast<QXInvitationsAPIDelegate>(shared_from_this()));
+    return invitationsAPI_;
 }
 
 void QXMessagesController::inviteToContactsFinishedWithError(const QString& error)
@@ -176,5 +193,5 @@ void QXMessagesController::inviteToContactsFinishedWithError(const QString& erro
 
 void QXMessagesController::inviteToContactsFinishedSuccessfully()
 {
-    showAlert(fnd::localizedString(kInvitationTitle), fnd::localizedString(kInviteToContactSuccess));
+    showAlert(fnd::localizedString(kInvitationTitle), QXInvitationsAPI::inviteToContactFinishedSuccessfullyMessage());
 }

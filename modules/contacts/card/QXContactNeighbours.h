@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/contacts/card/QXInvitationsAPIDelegate.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -14,19 +16,8 @@ namespace ui {
 class ViewController;
 }
 
-// What the contact screens ask of the invitations client: every answer is optional.
-class QXInvitationsAPIDelegate {
-public:
-    virtual ~QXInvitationsAPIDelegate() = default;
-    virtual void inviteToGameFinishedSuccessfully() {}
-    virtual void inviteToGameFinishedWithError(const QString&) {}
-    virtual void inviteToGameAlreadySend() {}
-    virtual void inviteStatusChangedSuccessfully() {}
-    virtual void inviteStatusChangedWithErrorAndErrorCodeAndResponseCode(const QString&, const QVariant&, int) {}
-};
-
-// The profile's invitations client and list as the contact screens use them. The invitations
-// subsystem registers the maker; until then there is none and game invitations do nothing.
+// The profile's invitations client and list as the contact screens use them; the invitations
+// module registers the maker (qxInstallInvitations), without which game invitations do nothing.
 class QXContactInvitations {
 public:
     static inline const QString cancelStatus = QStringLiteral("cancelled");
