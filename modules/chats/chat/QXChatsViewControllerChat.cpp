@@ -58,6 +58,8 @@ QXChatsViewControllerChat::~QXChatsViewControllerChat()
 {
     partnerObservations_.clear();
     notificationsObservation_.reset();
+    centerObservations_.clear();
+    chatObservations_.clear();
     if (const auto kept = chatsModuleContext(context()); kept && dataSrcs_) {
         kept->insert(kQXChatsChatDataSourcesArrayKey, dataSrcs_);
         dataSrcs_->beginAutoMode();
@@ -68,8 +70,10 @@ QXChatsViewControllerChat::~QXChatsViewControllerChat()
 void QXChatsViewControllerChat::setupNavigationItem()
 {
     QXModuleViewController::setupNavigationItem();
-    if (!statusBar_)
+    if (!statusBar_) {
         buildHeader();
+        startObserving();
+    }
 }
 
 void QXChatsViewControllerChat::viewDidLoad()

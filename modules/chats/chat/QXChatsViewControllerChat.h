@@ -3,11 +3,14 @@
 #include "modules/chats/chat/QXConferenceStatusViewDelegate.h"
 #include "modules/contacts/list/QXStatusViewDelegate.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
 #include "shell/QXModuleViewController.h"
 
+#include <QHash>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,18 @@ public:
     void setCurrentInterlocutorsParameter();
     // The text the route left for the current chat's input.
     QString messageInInput() const { return messageInInput_; }
+
+    // ---- Chats and profile events (QXChatsViewControllerChat+Observers.cpp) ----
+    void addObserverToChat(const std::shared_ptr<QXChatsChat>& chat);
+    void removeObserverFromChat(const std::shared_ptr<QXChatsChat>& chat);
+    // A chat became active: its page is inserted (only while a module hosts the screen).
+    void handleActiveChatCreatedNotification(const std::shared_ptr<QXChatsChat>& chat);
+    // A chat went to the recent list or was deleted: its page goes.
+    void handleActiveChatActiveOrLatestChange(const std::shared_ptr<QXChatsChat>& chat);
+    // Logout: every active chat is deleted, the last page first.
+    void deleteAllChats();
+    // A new access token: chats with messages fetch their history again.
+    void reloadActiveChat();
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 
@@ -112,6 +127,7 @@ private:
     void sendForcedMessageInChat(const QString& text, const std::shared_ptr<QXChatsChat>& chat);
     void observePartnerKey(const QString& key);
     void destroyDetachedHeaderViews();
+    void startObserving();
 
     QPointer<QXStatusView> interlocutorView_;
     QPointer<QXConferenceStatusView> conferenceStatusView_;
@@ -133,6 +149,9 @@ private:
     std::vector<fnd::Observation> partnerObservations_;
     fnd::Observation notificationsObservation_;
     std::shared_ptr<QXChatsActiveChatsDataSourcesArray> dataSrcs_;
+    std::vector<fnd::ObserverRegistration> centerObservations_;
+    std::map<const QXChatsChat*, std::vector<fnd::ObserverRegistration>> chatObservations_;
+    bool forcePagesReload_ = false;
     QString messageInInput_;
     bool showGame_ = false;
     bool viewVisible_ = false;

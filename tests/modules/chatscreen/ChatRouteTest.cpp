@@ -1,6 +1,8 @@
 #include "tests/modules/chats/MessagesTestSupport.h"
 
 #include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsPlainTextMessage.h"
+#include "shell/QXAppDelegate.h"
 #include "modules/chats/QXConference.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/chat/QXConferenceStatusView.h"
@@ -106,6 +108,51 @@ TEST_F(ChatRouteTest, RouteChangesTheChatOnScreenAndItsHeader)
     // An unknown page is ignored.
     screen->scrollToChatAtPageAnimated(7, false);
     EXPECT_EQ(screen->dataSrcs()->currentChat(), withAla);
+}
+
+TEST_F(ChatRouteTest, ClosedChatsLeaveThePagesAndTheChatOnScreenMovesOn)
+{
+    const auto pages = screen->dataSrcs();
+    ASSERT_EQ(pages->count(), 2);
+    // The first page on screen: closing it shows the page on its right, which becomes page 0.
+    screen->scrollToChatAtPageAnimated(0, false);
+    const auto first = pages->currentChat();
+    const auto second = pages->activeChatAtIndex(1);
+    first->moveActiveToLatestOrDeleteInContext(*context);
+    EXPECT_EQ(pages->count(), 1);
+    EXPECT_EQ(pages->currentChatIdx(), 0);
+    EXPECT_EQ(pages->currentChat(), second);
+
+    // A chat made active again is not a page while no module hosts the screen.
+    first->moveLatestToActive();
+    EXPECT_EQ(pages->count(), 1);
+
+    second->moveActiveToLatestOrDeleteInContext(*context);
+    EXPECT_EQ(pages->count(), 0);
+    EXPECT_EQ(pages->currentChatIdx(), -1);
+}
+
+TEST_F(ChatRouteTest, LogoutDeletesEveryActiveChatAndTheAccessTokenReloadsOnlyChatsWithMessages)
+{
+    auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+    message->setBody(QStringLiteral("Hej"));
+    message->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kAla, *context));
+    withAla->appendMessage(message);
+    fnd::NotificationCenter::defaultCenter().post(kProfileDidReceiveAccessTokenNotification);
+    EXPECT_TRUE(withAla->shouldBeReloaded());
+    EXPECT_FALSE(conference->shouldBeReloaded());
+
+    QStringList removed;
+    const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+        kQXChatsChatRemovedFromActiveOrLatestsNotification, nullptr, [&](const fnd::Notification&) {
+            removed << QString::number(screen->dataSrcs()->count());
+        });
+    fnd::NotificationCenter::defaultCenter().post(kProfileDidLogoutNotification);
+    fnd::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(screen->dataSrcs()->count(), 0);
+    EXPECT_EQ(removed.size(), 2) << "one page at a time";
+    EXPECT_FALSE(withAla->managedObjectContext());
+    EXPECT_FALSE(conference->managedObjectContext());
 }
 
 } // namespace

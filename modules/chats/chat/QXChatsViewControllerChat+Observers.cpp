@@ -1,0 +1,135 @@
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXProfileManagedObject.h"
+#include "platform/store/Context.h"
+#include "platform/ui/SignificantTimeChangeMonitor.h"
+#include "shell/QXAppDelegate.h"
+#include "shell/QXModuleController.h"
+
+namespace {
+
+std::shared_ptr<QXChatsChat> chatOf(const fnd::Notification& notification)
+{
+    const auto* held = std::any_cast<std::shared_ptr<QXChatsChat>>(&notification.payload);
+    return held ? *held : nullptr;
+}
+
+} // namespace
+
+void QXChatsViewControllerChat::startObserving()
+{
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
+        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto on = [&](const QString& name, std::function<void(QXChatsViewControllerChat&, const fnd::Notification&)> act) {
+        centerObservations_.emplace_back(center, center.addObserver(name, nullptr, [weak, act](const fnd::Notification& n) {
+            if (const auto screen = weak.lock())
+                act(*screen, n);
+        }));
+    };
+    on(kQXChatsActiveChatWasCreatedNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
+        screen.handleActiveChatCreatedNotification(chatOf(n));
+    });
+    on(kProfileDidLogoutNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
+        screen.deleteAllChats();
+    });
+    on(kProfileDidReceiveAccessTokenNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
+        screen.reloadActiveChat();
+    });
+    on(ui::ApplicationSignificantTimeChangeNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
+        screen.dataSrcs_->handleApplicationSignificantTimeChangeNotification(n);
+    });
+    for (const auto& chat : dataSrcs_->activeChats())
+        addObserverToChat(chat);
+}
+
+void QXChatsViewControllerChat::addObserverToChat(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || chatObservations_.count(chat.get()))
+        return;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
+        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const std::weak_ptr<QXChatsChat> weakChat = chat;
+    auto& registrations = chatObservations_[chat.get()];
+    for (const QString& name : {kQXChatsActiveChatMovedToLatestNotification, kQXChatsChatRemovedFromActiveOrLatestsNotification})
+        registrations.emplace_back(center, center.addObserver(name, chat.get(), [weak, weakChat](const fnd::Notification&) {
+            const auto screen = weak.lock();
+            const auto left = weakChat.lock();
+            if (screen && left)
+                screen->handleActiveChatActiveOrLatestChange(left);
+        }));
+}
+
+void QXChatsViewControllerChat::removeObserverFromChat(const std::shared_ptr<QXChatsChat>& chat)
+{
+    // Taken out first: the registration may be the one whose handler runs now.
+    const auto found = chatObservations_.find(chat.get());
+    if (found == chatObservations_.end())
+        return;
+    const auto registrations = std::move(found->second);
+    chatObservations_.erase(found);
+}
+
+void QXChatsViewControllerChat::handleActiveChatCreatedNotification(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || !moduleController() || dataSrcs_->indexOfActiveChat(chat) != QXChatsActiveChatsDataSourcesArray::kNotFound)
+        return;
+    addObserverToChat(chat);
+    const qsizetype page = dataSrcs_->addActiveChat(chat);
+    if (page <= dataSrcs_->currentChatIdx())
+        dataSrcs_->incCurrentChatIdx();
+    if (forcePagesReload_) {
+        // The screen had no page left: the new chat is the one on screen.
+        dataSrcs_->setCurrentChatIdx(page);
+        forcePagesReload_ = false;
+        interlocutorDidChange();
+    }
+}
+
+void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::shared_ptr<QXChatsChat>& chat)
+{
+    const qsizetype page = dataSrcs_->indexOfActiveChat(chat);
+    if (page == QXChatsActiveChatsDataSourcesArray::kNotFound)
+        return;
+    const qsizetype current = dataSrcs_->currentChatIdx();
+    if (page == current && dataSrcs_->count() > 1)
+        scrollToChatAtPageAnimated(page == dataSrcs_->count() - 1 ? page - 1 : page + 1, false);
+    removeObserverFromChat(chat);
+    dataSrcs_->removeActiveChatAtIndex(page);
+    if (dataSrcs_->currentChatIdx() > page)
+        dataSrcs_->decCurrentChatIdx();
+    if (dataSrcs_->count() == 0) {
+        // The last page went: the screen leaves and the next chat made fills it again.
+        dataSrcs_->setCurrentChatIdx(-1);
+        forcePagesReload_ = true;
+        if (auto* module = moduleController())
+            module->popViewControllerAnimated(true);
+    }
+}
+
+void QXChatsViewControllerChat::deleteAllChats()
+{
+    if (presentedViewController())
+        dismissModalViewControllerAnimated(false);
+    const auto chats = dataSrcs_->activeChats();
+    for (auto chat = chats.rbegin(); chat != chats.rend(); ++chat)
+        (*chat)->deleteProfileManagedObject();
+    if (const auto context = this->context(); context && context->profile())
+        if (const auto store = context->profile()->managedObjectContext())
+            QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the chats at logout"));
+}
+
+void QXChatsViewControllerChat::reloadActiveChat()
+{
+    // The page view that fetches the history again comes with the pages; until then the mark
+    // is what a page reads when it is shown.
+    for (const auto& chat : dataSrcs_->activeChats())
+        if (chat->messagesCount() > 0)
+            chat->setShouldBeReloaded(true);
+}
