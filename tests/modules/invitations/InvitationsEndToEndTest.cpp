@@ -147,6 +147,33 @@ TEST_F(InvitationsEndToEndTest, AClientLetGoByItsOwnerStillFilesItsAnswer)
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(InvitationsEndToEndTest, SigningOutStopsInvitationsButNotAnswersAndARestartBeginsAnEmptyList)
+{
+    client->inviteToGameRequestWithUserAndGame(kAla, QStringLiteral("13"));
+    ASSERT_TRUE(answered());
+    const auto id = list().invitationWithUserIdAndType(QString::number(kAla), QXInvitationsList::kPreGameType);
+    ASSERT_TRUE(id);
+
+    profile->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+    client->inviteToContactsRequestWithUser(kBob);
+    EXPECT_EQ(alerts(), QStringList{QStringLiteral(" / Musisz być połączony, żeby wysłać zaproszenie.")});
+    // The list outlives the session; a withdrawal goes out regardless of the sign-in, and the
+    // service's refusal of the token the sign-out dropped comes back as an error.
+    EXPECT_TRUE(list().getDataForInvitation(*id));
+    client->changeInviteStatusToWithAdditionalStatusSenderMe(*id, QXInvitationsAPI::cancelStatus(), std::nullopt, true);
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(recorder->heard.back(), QStringLiteral("status error %1  401").arg(kSendingFailed));
+    EXPECT_EQ(requests().back().method, QStringLiteral("PUT"));
+    EXPECT_EQ(service.sent().size(), 1);
+
+    // Nothing of the list is stored: the next run of the profile starts without it.
+    client.reset();
+    restartOnTheSameStores();
+    EXPECT_EQ(list().count(), 0);
+    EXPECT_FALSE(list().getDataForInvitation(*id));
+}
+
 // The contact card and the contact list reach the service through the registered maker.
 TEST_F(InvitationsEndToEndTest, TheContactScreensInviteAndWithdrawThroughTheRegisteredClient)
 {
