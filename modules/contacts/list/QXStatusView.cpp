@@ -5,6 +5,7 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
 #include "platform/ui/Button.h"
@@ -48,6 +49,7 @@ QXStatusView::QXStatusView(const QRectF& frame, const std::shared_ptr<QXProfile>
 
 QXStatusView::~QXStatusView()
 {
+    contactAvatarObservations_.clear();
     observations_.clear();
     ownAvatar_.reset();
 }
@@ -127,9 +129,11 @@ void QXStatusView::refreshFromContact()
 void QXStatusView::setContact(const std::shared_ptr<fnd::Observable>& contact)
 {
     observations_.clear();
+    contactAvatarObservations_.clear();
     contact_ = contact;
     if (!contact_)
         return;
+    followContactAvatar();
     QPointer<QXStatusView> self(this);
     for (const QString& key : {QStringLiteral("showName"), QStringLiteral("statusCode"), QStringLiteral("statusDescription")})
         observations_.push_back(contact_->observe(key, {}, [self](const fnd::KeyValueChange&) {
@@ -137,6 +141,81 @@ void QXStatusView::setContact(const std::shared_ptr<fnd::Observable>& contact)
                 self->refreshFromContact();
         }));
     refreshFromContact();
+}
+
+QString QXStatusView::contactUinString() const
+{
+    return contact_ ? contact_->valueForKey(QStringLiteral("uinString")).toString() : QString();
+}
+
+void QXStatusView::followContactAvatar()
+{
+    const auto avatars = QXAvatarManagerInterface::shared();
+    const QString uin = contactUinString();
+    if (!avatars || uin.isEmpty())
+        return;
+    setAvatarImage(avatars->avatarForUinSize(uin, QSizeF(avatarSize_, avatarSize_)));
+    QPointer<QXStatusView> self(this);
+    fnd::NotificationCenter& center = avatars->notificationCenter();
+    for (const QString& name : {QXAvatarManagerInterface::avatarDownloadedNotification,
+                                QXAvatarManagerInterface::avatarVersionDidUpdateNotification,
+                                QXAvatarManagerInterface::avatarRemovedNotification})
+        contactAvatarObservations_.emplace_back(center, center.addObserver(name, nullptr, [self](const fnd::Notification& n) {
+                                                    if (self)
+                                                        self->contactAvatarNotification(n);
+                                                }));
+}
+
+void QXStatusView::contactAvatarNotification(const fnd::Notification& notification)
+{
+    const auto avatars = QXAvatarManagerInterface::shared();
+    const QString uin = contactUinString();
+    if (!avatars || notification.userInfo.value(QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey).toString() != uin)
+        return;
+    const QSizeF side(avatarSize_, avatarSize_);
+    if (notification.name == QXAvatarManagerInterface::avatarRemovedNotification) {
+        setNewAvatar(ui::Image());
+        return;
+    }
+    if (notification.name == QXAvatarManagerInterface::avatarDownloadedNotification
+        && notification.userInfo.value(QXAvatarManagerInterface::kQXAvatarManagerNotificationSizeKey).toSizeF() != side)
+        return;
+    const ui::Image picture = avatars->avatarForUinSize(uin, side);
+    if (!picture.isNull())
+        setNewAvatar(picture);
+}
+
+void QXStatusView::setNewAvatar(const ui::Image& image)
+{
+    if (image.isNull()) {
+        const QVariant version = contact_ ? contact_->valueForKey(QStringLiteral("avatarVersion")) : QVariant();
+        if (version.toUInt() != 0)
+            return;
+        setAvatarImage(ui::Image());
+        setNeedsLayout();
+        return;
+    }
+    replacementAvatarImage_ = image;
+    if (avatarAnimationRunning_)
+        return;
+    avatarAnimationRunning_ = true;
+    QPointer<QXStatusView> self(this);
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        kAvatarFade, 0, ui::AnimationOption::AllowUserInteraction, [self] { self->avatarButton_->setAlpha(0); },
+        [self](bool) {
+            if (!self)
+                return;
+            self->setAvatarImage(self->replacementAvatarImage_);
+            ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+                kAvatarFade, 0, ui::AnimationOption::AllowUserInteraction, [self] { self->avatarButton_->setAlpha(1); },
+                [self](bool) {
+                    if (!self)
+                        return;
+                    self->avatarAnimationRunning_ = false;
+                    // The latest picture, should another have come during the fade-in.
+                    self->setAvatarImage(self->replacementAvatarImage_);
+                });
+        });
 }
 
 void QXStatusView::show(const QString& name, qint32 code, const QString& description)

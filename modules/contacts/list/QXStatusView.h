@@ -2,6 +2,7 @@
 
 #include "modules/contacts/list/QXStatusViewDelegate.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
@@ -46,6 +47,12 @@ public:
     void setStatusIconTappedAction(std::function<void()> action) { statusIconAction_ = std::move(action); }
     void setAvatarImage(const ui::Image& image);
     ui::Image avatarImage() const { return avatarImage_; }
+    // A new picture of the shown contact, cross-faded in (0.3 s out, 0.3 s in); pictures that
+    // arrive meanwhile only replace the one to show. A missing picture is ignored while the
+    // contact has an avatar version (a new picture will come) and hides the avatar at version 0.
+    void setNewAvatar(const ui::Image& image);
+    bool isAvatarAnimationRunning() const { return avatarAnimationRunning_; }
+    static constexpr double kAvatarFade = 0.3;
     void setDelegate(std::weak_ptr<QXStatusViewDelegate> delegate) { delegate_ = std::move(delegate); }
     void updateTheme();
     // The larger of the picture block and the text block, the description wrapped to the width.
@@ -66,11 +73,17 @@ private:
     void refreshFromProfile();
     void refreshOwnAvatar();
     void refreshFromContact();
+    void followContactAvatar();
+    void contactAvatarNotification(const fnd::Notification& notification);
+    QString contactUinString() const;
 
     std::shared_ptr<QXProfile> profile_;
     std::shared_ptr<fnd::Observable> contact_;
     std::vector<fnd::Observation> observations_;
     std::unique_ptr<QXOwnAvatarFollower> ownAvatar_;
+    std::vector<fnd::ObserverRegistration> contactAvatarObservations_;
+    ui::Image replacementAvatarImage_;
+    bool avatarAnimationRunning_ = false;
     std::weak_ptr<QXStatusViewDelegate> delegate_;
     std::function<void()> statusIconAction_;
     ui::Button* touchButton_ = nullptr;
