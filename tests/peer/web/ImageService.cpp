@@ -118,7 +118,7 @@ ImageService::ImageService(WebServiceFixture& fixture)
         }
         if (stalledNumbers.contains(match.captured(1).toLongLong())) {
             WebReply reply = WebReply::text(200, png(4, 4), "image/png");
-            reply.stallAfter = 0;
+            reply.stallBeforeHead = true;
             return reply;
         }
         const int width = match.captured(2).toInt();
