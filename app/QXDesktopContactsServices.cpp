@@ -3,6 +3,7 @@
 #include "accounts/QXContextMutable.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/messages/QXMessagesController.h"
+#include "modules/invitations/QXInvitationsList.h"
 
 namespace {
 
@@ -47,4 +48,11 @@ void QXDesktopContactsServices::enableContactRemovalObserving()
 {
     if (const auto interlocutors = interlocutorsOf(context_))
         interlocutors->enableContactRemovalObserving();
+}
+
+void QXDesktopContactsServices::removeInvitationWithUserIdAndType(const QString& userId, const QString& type)
+{
+    const auto context = context_.lock();
+    if (const auto invitations = context ? context->invitationsList() : nullptr)
+        invitations->removeInvitationWithUserIdAndType(userId, type);
 }

@@ -16,6 +16,7 @@
 #include "modules/contacts/list/QXContactsModuleController.h"
 #include "modules/contacts/status/QXStatusScreens.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/invitations/QXInvitationsModule.h"
 #include "modules/mail/QXMailModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
@@ -47,6 +48,7 @@ void qxPrepareSubsystems()
     makers.contactsManager = QXContactsManagerImpl::contextMemberMaker(
         [](const std::shared_ptr<QXContextMutable>& context) { return std::make_shared<QXDesktopContactsServices>(context); });
     QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+    qxInstallInvitations(makers);
     QXMessagesController::registerMemberMaker(makers);
     QXNotificationCenter::registerMemberMaker(makers);
     QXEdiscManager::registerMemberMaker(makers);

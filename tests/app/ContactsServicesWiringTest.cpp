@@ -6,6 +6,8 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
+#include "modules/invitations/QXInvitationsList.h"
+#include "modules/invitations/QXInvitationsModule.h"
 
 #include <QtEndian>
 
@@ -26,6 +28,7 @@ protected:
             [](const std::shared_ptr<QXContextMutable>& context) { return std::make_shared<QXDesktopContactsServices>(context); });
         QXMessagesController::registerMemberMaker(makers);
         QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+        qxInstallInvitations(makers);
         QXContextMutable::setMemberMakers(makers);
     }
     void TearDown() override
@@ -70,6 +73,17 @@ TEST_F(ContactsServicesWiringTest, ANumberLeavingTheListIsFollowedAsAnUnknownPar
     EXPECT_FALSE(messages->isUnknownInterlocutorStatusChangeListened(777));
     ASSERT_TRUE(qxtest::runUntil([&] { return !notices(kRemoveNotifyPacket).empty(); }));
     EXPECT_EQ(notices(kRemoveNotifyPacket), (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{777, 8}}));
+
+    // A game finished with someone drops that person's invitations of the type, no others.
+    const auto invitations = context->invitationsList();
+    ASSERT_TRUE(invitations);
+    invitations->addToListInvitationIdAndObjectIdAndUserIdAndType(QStringLiteral("i1"), QStringLiteral("o1"),
+                                                                 QStringLiteral("777"), QXInvitationsList::kPreGameType);
+    invitations->addToListInvitationIdAndObjectIdAndUserIdAndType(QStringLiteral("i2"), QStringLiteral("o2"),
+                                                                 QStringLiteral("778"), QXInvitationsList::kPreGameType);
+    services->removeInvitationWithUserIdAndType(QStringLiteral("777"), QXInvitationsList::kPreGameType);
+    EXPECT_FALSE(invitations->invitationWithUserIdAndType(QStringLiteral("777"), QXInvitationsList::kPreGameType));
+    EXPECT_TRUE(invitations->invitationWithUserIdAndType(QStringLiteral("778"), QXInvitationsList::kPreGameType));
 
     // The services hold the context weakly: without it they reach nothing.
     QXDesktopContactsServices orphan{std::weak_ptr<QXContextMutable>()};
