@@ -4,6 +4,7 @@
 
 #include "Framework/QXFramework/QXAvatarView/QXImageControllerListener.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Observable.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QXContextMutable;
+class QXServerNotification;
 namespace ui {
 class AlertView;
 class AlertViewDelegate;
@@ -48,7 +50,7 @@ inline const QString kQXLinkViewLocalNotificationBody = QStringLiteral("kQXLinkV
 // not plain text (a file, an embedded image, a server notification, a conference line, a gift).
 // These class operations are the one definition of the format. A view draws one link (or web
 // address) in a box 60 points high, follows what changes it (previews, transfers, embedded
-// images) and hands a tap to its delegate.
+// images, the server-notification list) and hands a tap to its delegate.
 class QXChatsLinkView : public ui::View, public QXImageControllerListener {
 public:
     static inline const QString kSchemeSeparator = QStringLiteral("://");
@@ -156,6 +158,8 @@ private:
     void previewArrived(const fnd::Notification& notification);
     void embeddedImageArrived(const fnd::Notification& notification);
     void animatePreviewIn();
+    // The live item of a notification link in the current profile's list; null when it left.
+    std::shared_ptr<QXServerNotification> listedNotification() const;
 
     QString link_;
     std::optional<QXChatsLinkKind> type_;
@@ -185,4 +189,5 @@ private:
     ui::AlertView* cancelAlert_ = nullptr;
     std::shared_ptr<ui::AlertViewDelegate> alertForwarder_;
     std::vector<fnd::ObserverRegistration> registrations_;
+    fnd::Observation notificationsCount_;
 };

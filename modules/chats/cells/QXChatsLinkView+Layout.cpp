@@ -2,6 +2,8 @@
 
 #include "modules/chats/cells/QXChatsCellTheme.h"
 #include "modules/chats/cells/QXPreviewManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/edisc/QXEdiscSentFile.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "shell/QXAppDelegate.h"
 
 namespace {
 
@@ -245,22 +248,35 @@ void QXChatsLinkView::layoutEmbeddedImage()
     open->setFrame(QRectF(64, thumbnail_->frame().bottom() - line, w - 64, line));
 }
 
+std::shared_ptr<QXServerNotification> QXChatsLinkView::listedNotification() const
+{
+    const auto delegate = QXAppDelegate::sharedAppDelegate();
+    const auto context = delegate ? delegate->currentContext() : nullptr;
+    const auto messages = context ? context->messagesController() : nullptr;
+    const auto list = messages ? messages->serverNotifications() : nullptr;
+    if (!list)
+        return nullptr;
+    return list->notification(list->indexOfNotificationWithId(params_.value(QStringLiteral("index_notificationId")).toString()));
+}
+
 void QXChatsLinkView::layoutNotification()
 {
     const qreal w = bounds().width();
     const qreal h = bounds().height();
-    // The server-notification list is not kept by this client yet: every notification line is
-    // drawn as one no longer in the list, with its icon from the addresses it carries.
+    const auto listed = listedNotification();
     thumbnail_->setHidden(false);
     thumbnail_->setContentMode(ui::ContentMode::Center);
     thumbnail_->setBackgroundColor(qxchatscells::themeColor(kQXThemeChatsLinkViewNotificationThumbnailBackgroundColor));
     thumbnail_->setFrame(QRectF(5, qRound((h - 54) / 2), 54, 54));
-    if (!iconURL_.isEmpty() || !retinaIconURL_.isEmpty())
+    if (listed && listed->icon())
+        thumbnail_->setImage(listed->icon());
+    else if (!iconURL_.isEmpty() || !retinaIconURL_.isEmpty())
         thumbnail_->setImage(QXImageController::sharedImageController()->imageForURLHiResURL(QUrl(iconURL_),
                                                                                             QUrl(retinaIconURL_), this));
     descriptionLabel_->setHidden(false);
     descriptionLabel_->setFont(ui::Font::boldSystemFontOfSize(12));
-    descriptionLabel_->setTextColor(qxchatscells::themeColor(kQXThemeChatsLinkViewNotificationDescriptionInactiveColor));
+    descriptionLabel_->setTextColor(qxchatscells::themeColor(listed ? kQXThemeChatsLinkViewNotificationDescriptionActiveColor
+                                                                    : kQXThemeChatsLinkViewNotificationDescriptionInactiveColor));
     descriptionLabel_->setFrame(QRectF(64, 5, w - 69, h - 10));
 }
 

@@ -3,6 +3,7 @@
 #include "modules/chats/cells/QXChatsCellTheme.h"
 #include "modules/chats/cells/QXPreviewManager.h"
 #include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 #include "modules/status/QXImageController.h"
@@ -124,11 +125,19 @@ QXChatsLinkView::QXChatsLinkView(const QRectF& frame)
             0.2, 0, ui::AnimationOption::AllowUserInteraction,
             [this] { setBackgroundColor(ui::Color::clearColor()); }, {});
     });
+    // A notification line turns inactive when its item leaves the list, so every change of
+    // the list's size redraws the view.
+    if (const auto context = context_.lock())
+        if (const auto messages = context->messagesController())
+            if (const auto list = messages->serverNotifications())
+                notificationsCount_ = list->observe(QXServerNotificationsController::kCountKey, {},
+                                                    [this](const fnd::KeyValueChange&) { setNeedsLayout(); });
 }
 
 QXChatsLinkView::~QXChatsLinkView()
 {
     registrations_.clear();
+    notificationsCount_.reset();
     if (const auto controller = QXImageControllerInterface::sharedImageController())
         controller->unregisterListener(this);
     if (cancelAlert_)
@@ -276,6 +285,10 @@ QUrl QXChatsLinkView::tappedURL() const
 {
     const QUrl url(link_);
     if (!url.scheme().isEmpty() && url.isValid())
+        return url;
+    // A message link's pairs stand where a host would: the URL class rejects them, but the
+    // link keeps its scheme, so it is never mistaken for a web address.
+    if (const auto kind = kindForLink(link_); kind && *kind != QXChatsLinkKind::WebAddress)
         return url;
     return QUrl(QStringLiteral("http://%1").arg(link_));
 }
