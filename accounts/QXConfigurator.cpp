@@ -1,12 +1,14 @@
 #include "accounts/QXConfigurator.h"
 
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <optional>
 
@@ -211,7 +213,13 @@ QString QXConfigurator::editProfileAuthCenterURL() const
 
 QString QXConfigurator::shopServer()
 {
-    return QStringLiteral(QX_SHOP_SERVER);
+    QString base = fnd::UserDefaults::standardUserDefaults()->stringForKey(kShopServerKey).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base);
+    if (base.isEmpty() || !url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return QStringLiteral(QX_SHOP_SERVER);
+    return base;
 }
 
 QString QXConfigurator::editProfileURLWithTokenAndUser(const QString& token, const QString& user) const

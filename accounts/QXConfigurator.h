@@ -102,7 +102,10 @@ public:
     QString currentAppRevision() const;
     // The unfilled template; empty when missing.
     QString editProfileAuthCenterURL() const;
-    // The shop collections service: a setting of the build, not of the configuration.
+    // The user-defaults key that points the shop at another host (an http or https URL).
+    inline static const QString kShopServerKey = QStringLiteral("QXShopServer");
+    // The shop collections service: a setting of the build, not of the configuration, unless
+    // the user defaults name another base under kShopServerKey (trailing "/" left out).
     static QString shopServer();
 
     // Templates with their placeholders filled (letter case ignored; a null argument counts as

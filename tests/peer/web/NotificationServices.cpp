@@ -71,7 +71,7 @@ NotificationServices::NotificationServices(WebServiceFixture& fixture) : fixture
                               const int size = request.path().contains(QStringLiteral("/60x60/")) ? 60 : 30;
                               return WebReply::text(200, ImageService::png(size, size), "image/png");
                           });
-    fixture.routeMatching(QStringLiteral("PUT"), QStringLiteral("/shop/tavoshopMyProductAccept/[^/]+"),
+    fixture.routeMatching(QStringLiteral("PUT"), QStringLiteral("/shop/tavoshopMyProductAccept/.+"),
                           [this](const WebRequest& request) {
                               const QByteArray authorization = request.header("Authorization");
                               bool known = false;
@@ -83,13 +83,15 @@ NotificationServices::NotificationServices(WebServiceFixture& fixture) : fixture
                                                  .toUtf8();
                               if (!known)
                                   return WebReply::text(401, "unauthorized");
-                              shopGifts.append(lastSegmentAfter(request.path(), QStringLiteral("/")));
+                              shopGifts.append(request.url.path(QUrl::FullyEncoded)
+                                                   .mid(QStringLiteral("/shop/tavoshopMyProductAccept/").size()));
                               shopBodies.append(request.body);
                               return WebReply::text(failShop ? 500 : 200, "{}");
                           });
-    fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/masterid/masterID/[^/]+"),
+    // An alias holds "/" ("qx/pl:123"): the client sends it escaped as one segment.
+    fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/masterid/masterID/.+"),
                           [this](const WebRequest& request) {
-                              const QString alias = lastSegmentAfter(request.path(), QStringLiteral("/"));
+                              const QString alias = request.path().mid(QStringLiteral("/masterid/masterID/").size());
                               if (aliasesWithoutTags.contains(alias))
                                   return WebReply::text(200, "<user>7</user>", "text/xml");
                               if (!masterIds.contains(alias))

@@ -63,7 +63,7 @@ public:
     QMap<QString, QString> masterIds;
     QList<QString> aliasesWithoutTags;
     QList<QByteArray> shopBodies;
-    QList<QString> shopGifts;
+    QList<QString> shopGifts; // as sent, still escaped
 
 private:
     WebServiceFixture& fixture_;

@@ -1,6 +1,9 @@
 #include "tests/modules/chats/servernotifications/ServerNotificationsTestSupport.h"
 
+#include "modules/contacts/QXContactCreateOperation.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "modules/contacts/QXContactsManagerDataModel.h"
+#include "modules/contacts/QXContactsManagerImpl.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -45,6 +48,49 @@ TEST_F(ServerNotificationsTest, UserPlaceholdersTakeTheNicknameOrNothingAndIcons
         EXPECT_EQ(listed->value(QStringLiteral("retinaIconURL")).toString(),
                   services.iconsBase() + QStringLiteral("/60x60/invite.png"));
         EXPECT_TRUE(listed->icon()) << n;
+    }
+}
+
+// The profile's contacts manager as well, with contacts added on the device.
+class ContactPlaceholderTest : public ServerNotificationsTest {
+protected:
+    void SetUp() override
+    {
+        ServerNotificationsTest::SetUp();
+        QXContextMemberMakers makers = QXContextMutable::memberMakers();
+        makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
+        QXContextMutable::setMemberMakers(makers);
+    }
+    void addContact(qint64 number, const QString& showName)
+    {
+        const auto manager = std::dynamic_pointer_cast<QXContactsManagerImpl>(context->contactsManager());
+        ASSERT_TRUE(manager);
+        auto create = std::make_shared<QXContactCreateOperation>();
+        create->setQxNumber(quint64(number));
+        create->setShowName(showName);
+        create->performOn(*manager->dataModel());
+    }
+};
+
+TEST_F(ContactPlaceholderTest, AContactIsNamedByItsShownNameBeforeTheNickname)
+{
+    addContact(4242, QStringLiteral("Alicja Kot"));
+    start();
+    const struct {
+        QVariant uid;
+        QVariant nick;
+        QString body;
+    } cases[] = {
+        {4242, QStringLiteral("ala_nick"), QStringLiteral("Alicja Kot zaprasza")},
+        {QStringLiteral("4242"), QVariant(), QStringLiteral("Alicja Kot zaprasza")}, // the number as text
+        {4243, QStringLiteral("ola_nick"), QStringLiteral("ola_nick zaprasza")},   // not a contact
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("c%1").arg(++n);
+        controller->addNotification(invite(id, c.uid, c.nick));
+        ASSERT_TRUE(qxtest::runUntil([&] { return controller->notificationForId(id) != nullptr; }));
+        EXPECT_EQ(controller->notificationForId(id)->message(), c.body) << n;
     }
 }
 
