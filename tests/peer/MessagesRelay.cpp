@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 
 namespace peer {
@@ -152,6 +154,8 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
 
     if (textObserver_)
         textObserver_(*sender, *receiver, text.has_text() ? text.text() : std::string());
+    if (sessionsOf(*receiver).empty() && text.has_richtext())
+        answerImageRequest(*sender, *receiver, text.classflags(), text.richtext());
 
     SrvAck ack;
     ack.set_acktype(1);
@@ -299,16 +303,87 @@ void MessagesRelay::setStandInPresence(std::int32_t number, Presence presence)
 
 void MessagesRelay::sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text)
 {
+    deliverTextFromTo(sender, receiver, 0, text, std::nullopt);
+}
+
+// ---- Embedded images of simulated people ----
+
+std::uint32_t MessagesRelay::imageCrc32(const QByteArray& bytes)
+{
+    return std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
+void MessagesRelay::holdImage(std::int32_t number, const QString& fileName, const QByteArray& bytes)
+{
+    heldImages_[number].push_back({fileName, bytes});
+}
+
+void MessagesRelay::sendEmbeddedImageFromTo(std::int32_t sender, std::int32_t receiver, const QByteArray& bytes)
+{
+    // A formatting block of one entry: the entry's marker byte says it describes an image.
+    QByteArray block(16, '\0');
+    block[0] = char(0x02);
+    qToLittleEndian(std::uint16_t(13), block.data() + 1);
+    block[5] = char(0x80);
+    qToLittleEndian(std::uint32_t(bytes.size()), block.data() + 8);
+    qToLittleEndian(imageCrc32(bytes), block.data() + 12);
+    sendRichTextFromTo(sender, receiver, 8, block);
+}
+
+bool MessagesRelay::answerImageRequest(std::int32_t asker, std::int32_t holder, std::uint32_t classFlags,
+                                       const std::string& richText)
+{
+    if (!(classFlags & 4) || richText.size() < 9 || std::uint8_t(richText[0]) != 0x04)
+        return false;
+    const auto size = qFromLittleEndian<std::uint32_t>(richText.data() + 1);
+    const auto crc = qFromLittleEndian<std::uint32_t>(richText.data() + 5);
+    const auto held = heldImages_.find(holder);
+    if (held == heldImages_.end())
+        return false;
+    for (const HeldImage& image : held->second) {
+        if (std::uint32_t(image.bytes.size()) != size || imageCrc32(image.bytes) != crc)
+            continue;
+        const auto header = [&](char kind) {
+            QByteArray option(9, '\0');
+            option[0] = kind;
+            qToLittleEndian(size, option.data() + 1);
+            qToLittleEndian(crc, option.data() + 5);
+            return option;
+        };
+        const qsizetype piece = std::max<qsizetype>(1, imagePieceSize_);
+        for (qsizetype from = 0; from < image.bytes.size(); from += piece) {
+            QByteArray option = header(from == 0 ? char(0x05) : char(0x06));
+            if (from == 0)
+                option += image.fileName.toUtf8() + QByteArray(1, '\0');
+            sendRichTextFromTo(holder, asker, 8, option + image.bytes.mid(from, piece));
+        }
+        ++imageRequestsAnswered_;
+        return true;
+    }
+    return false;
+}
+
+void MessagesRelay::sendRichTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags,
+                                       const QByteArray& richText)
+{
+    deliverTextFromTo(sender, receiver, classFlags, std::string(), richText.toStdString());
+}
+
+void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags,
+                                      const std::string& text, const std::optional<std::string>& richText)
+{
     const std::uint64_t mid = nextMessageId_++;
     const std::uint64_t cid = (std::uint64_t(std::uint32_t(std::min(sender, receiver))) << 32)
                               | std::uint32_t(std::max(sender, receiver));
     for (IMSession* to : sessionsOf(receiver)) {
         SrvText delivered;
         delivered.set_sender(unifiedId(sender));
-        delivered.set_classflags(0);
+        delivered.set_classflags(classFlags);
         delivered.set_seq(nextServerSeq_++);
         delivered.set_time(relayNow());
         delivered.set_text(text);
+        if (richText)
+            delivered.set_richtext(*richText);
         delivered.set_mid(mid);
         delivered.set_cid(cid);
         deliveries_.push_back({to, 126, delivered.seq()});

@@ -5,6 +5,7 @@
 #include "tests/peer/IMSession.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,19 @@ public:
     void sendExtendedStatus(std::int32_t to, std::uint32_t number, const QByteArray& name, const QByteArray& data,
                             std::uint32_t version = 1);
 
+    // Embedded images, as a simulated person's client keeps and sends them. `holdImage` gives
+    // `number` (an account with no session) an image; a text from that person can then carry its
+    // descriptor (a formatting block: size and CRC-32), and an image request sent to the person
+    // (class flags 4, option 0x04 with the size and CRC-32 of a held image) is answered to every
+    // session of the asker with the image in pieces of at most `imagePieceSize` bytes: the first
+    // (0x05) with the file name, then continuations (0x06). A request for an image the person
+    // does not hold gets no answer.
+    void holdImage(std::int32_t number, const QString& fileName, const QByteArray& bytes);
+    void setImagePieceSize(qsizetype size) { imagePieceSize_ = size; }
+    void sendEmbeddedImageFromTo(std::int32_t sender, std::int32_t receiver, const QByteArray& bytes);
+    int imageRequestsAnswered() const { return imageRequestsAnswered_; }
+    static std::uint32_t imageCrc32(const QByteArray& bytes);
+
     // Bodies as the server writes them.
     static std::string unifiedId(std::int32_t number);
     static QByteArray statusRecord(std::uint32_t number, const Presence& presence);
@@ -104,6 +118,12 @@ private:
     void onContactChange(IMSession& session, const IMFrame& frame);
     void onStatus(IMSession& session, const IMFrame& frame);
     std::optional<std::int32_t> numberOf(const IMSession& session) const;
+    // Whether the text was an image request that a held image answered.
+    bool answerImageRequest(std::int32_t asker, std::int32_t holder, std::uint32_t classFlags, const std::string& richText);
+    void sendRichTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const QByteArray& richText);
+    // A text from an account with no session to every session of the receiver.
+    void deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const std::string& text,
+                           const std::optional<std::string>& richText);
     bool lists(const IMSession& session, std::uint32_t number) const;
 
     IMServer& server_;
@@ -117,6 +137,13 @@ private:
     bool holdsAcks_ = false;
     std::vector<std::pair<std::int32_t, QByteArray>> heldAcks_; // sender, body
     std::uint32_t nextServerSeq_ = 1000;
+    struct HeldImage {
+        QString fileName;
+        QByteArray bytes;
+    };
+    std::map<std::int32_t, std::vector<HeldImage>> heldImages_;
+    qsizetype imagePieceSize_ = 4000;
+    int imageRequestsAnswered_ = 0;
 };
 
 } // namespace peer

@@ -143,7 +143,11 @@ void QXMessagesController::handleChangeInMessagesQueue()
             cached = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context);
         return cached;
     };
-    const QDateTime now = fnd::Clock::shared()->now();
+    // Every chat and author is found or made before the first message is inserted: a look-up
+    // in the store writes out the unsaved changes first, so looking up while thousands of new
+    // messages wait would write them all again for each group.
+    std::vector<std::shared_ptr<QXChatsChat>> chats;
+    chats.reserve(groups.size());
     for (const Group& group : groups) {
         std::shared_ptr<QXChatsChat> chat;
         const bool conference = conferenceForIdString(group.key) || group.records.front()->valueForKey(QStringLiteral("isConference")).toBool();
@@ -169,6 +173,16 @@ void QXMessagesController::handleChangeInMessagesQueue()
                 cached = QXChatsChat::activeChatWithInterlocutorsInContext({interlocutorFor(number)}, *context);
             chat = cached;
         }
+        if (chat)
+            for (const auto& record : group.records)
+                interlocutorFor(record->from().toLongLong());
+        chats.push_back(std::move(chat));
+    }
+
+    const QDateTime now = fnd::Clock::shared()->now();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Group& group = groups[g];
+        const auto& chat = chats[g];
         if (!chat)
             continue;
         if (!chat->activityTimestamp().isValid())

@@ -127,6 +127,28 @@ TEST_F(ArchiveExportTest, OnMobileDataTheUserIsAskedAndABatchOfFiveLeavesTheDevi
     EXPECT_EQ(exportedContents(0).size(), 10);
 }
 
+TEST_F(ArchiveExportTest, AFinishedBatchGoesOnToTheNextUntilNothingIsLeft)
+{
+    storeChats(7);
+    reachability->setStatus(net::NetworkStatus::ReachableViaWWAN);
+    messages().exportToAOLForceExport(true);
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.finishedExports() == 2; }));
+    ASSERT_TRUE(exportSettled());
+    // The second batch went out without asking again, and no third request followed.
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+    EXPECT_EQ(storedChats(), 0);
+    ASSERT_EQ(archive.documents().size(), 2);
+    EXPECT_EQ(exportedContents(0).size(), 10);
+    EXPECT_EQ(exportedContents(1).size(), 4);
+    QStringList all = exportedContents(0) + exportedContents(1);
+    all.removeDuplicates();
+    EXPECT_EQ(all.size(), 14);
+    // Conversation numbers start again at 1 in each document.
+    const QJsonArray second = QJsonDocument::fromJson(archive.documents().at(1)).object().value(QStringLiteral("conversations")).toArray();
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second.at(0).toObject().value(QStringLiteral("conversationID")).toString(), QStringLiteral("1"));
+}
+
 TEST_F(ArchiveExportTest, AFailureAtAnyStepKeepsEveryChat)
 {
     storeChats(2);

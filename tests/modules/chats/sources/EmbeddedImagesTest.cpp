@@ -5,6 +5,7 @@
 #include "protocol/QXEmbeddedImageAssembler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -97,6 +98,49 @@ TEST_F(EmbeddedImagesTest, HostileNamesStayInsideTheCache)
     EXPECT_TRUE(QFileInfo(found).canonicalFilePath().startsWith(cache + QLatin1Char('/')));
     EXPECT_FALSE(path.contains(QLatin1Char('/')));
     EXPECT_FALSE(QFileInfo::exists(QDir(cache).filePath(QStringLiteral("../x"))));
+}
+
+TEST_F(EmbeddedImagesTest, AnImageFromAContactsClientArrivesInPiecesAfterItsLink)
+{
+    signIn();
+    QByteArray image(9000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13 + 1);
+    relay->holdImage(kBob, QStringLiteral("kot.png"), image);
+    relay->setImagePieceSize(4000);
+    const quint32 size = quint32(image.size());
+    const quint32 sum = peer::MessagesRelay::imageCrc32(image);
+    ASSERT_EQ(sum, crc(image));
+
+    // The descriptor arrives as a message whose body is the image's link.
+    relay->sendEmbeddedImageFromTo(kBob, kOwn, image);
+    ASSERT_TRUE(qxtest::runUntil([&] { return bodies(activeChatWith(kBob)).size() == 1; }));
+    const QString link = bodies(activeChatWith(kBob)).first();
+    EXPECT_EQ(link, QStringLiteral("qx-embedimg://size=%1&crc32=%2&qx=%3").arg(size).arg(qint32(sum)).arg(kBob));
+
+    // Looking it up asks Bob's client, whose three pieces make the file; no further lines.
+    EXPECT_TRUE(messages().getCachedEmbedImageOrRequestNewOneWithSizeCrc32FromInterlocutor(size, sum, kBob).isNull());
+    const QString key = QXMessagesController::imageCacheKeyForSizeCrc32(size, sum);
+    ASSERT_TRUE(qxtest::runUntil([&] { return announced.contains(key); }));
+    EXPECT_EQ(relay->imageRequestsAnswered(), 1);
+    EXPECT_EQ(announced, QStringList{key});
+    const QString path = messages().getCachedEmbedImageOrRequestNewOneWithSizeCrc32FromInterlocutor(size, sum, kBob);
+    ASSERT_FALSE(path.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), image);
+    EXPECT_EQ(messages().cachedImageNameWithSizeCrc32(size, sum), QStringLiteral("kot.png"));
+    EXPECT_EQ(bodies(activeChatWith(kBob)).size(), 1);
+
+    // An image Bob does not hold gets no answer: nothing is announced or found.
+    const QByteArray other("another picture");
+    const quint32 otherSum = crc(other);
+    EXPECT_TRUE(messages().getCachedEmbedImageOrRequestNewOneWithSizeCrc32FromInterlocutor(quint32(other.size()), otherSum, kBob).isNull());
+    ASSERT_TRUE(qxtest::runUntil([&] { return requestsSent() == 2; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(relay->imageRequestsAnswered(), 1);
+    EXPECT_EQ(announced.size(), 1);
+    EXPECT_TRUE(messages().cachedImageNameWithSizeCrc32(quint32(other.size()), otherSum).isNull());
 }
 
 } // namespace
