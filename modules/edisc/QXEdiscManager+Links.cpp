@@ -4,7 +4,6 @@
 
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 
-#include <QUrl>
 
 QVariantMap QXEdiscManager::parametersOfQuery(const QString& query)
 {
@@ -23,10 +22,13 @@ void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QStr
     processEventType(event, type);
 }
 
-std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(const QUrl& url,
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(const QString& link,
                                                                             const std::shared_ptr<ui::ViewController>&)
 {
-    const QVariantMap parameters = parametersOfQuery(url.query(QUrl::FullyEncoded));
+    const qsizetype question = link.indexOf(QLatin1Char('?'));
+    const qsizetype scheme = link.indexOf(QStringLiteral("://"));
+    const QString query = question >= 0 ? link.mid(question + 1) : scheme >= 0 ? link.mid(scheme + 3) : link;
+    const QVariantMap parameters = parametersOfQuery(query);
     const QString mode = parameters.value(QStringLiteral("index_mode")).toString();
     const QString ticketId = parameters.value(QStringLiteral("index_ticketId")).toString();
     const QString fileName = parameters.value(QStringLiteral("index_fileName")).toString();

@@ -16,7 +16,6 @@
 class QXContextMutable;
 struct QXContextMemberMakers;
 class QXEdiscSentFile;
-class QUrl;
 namespace ui {
 class View;
 class ViewController;
@@ -66,9 +65,10 @@ public:
     void processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view);
 
     // ---- Taps on links ----
-    // A "qx-edisc" link: its ticket's record, asked for when none is known and a mode is given.
+    // A "qx-edisc" link (its text: its values stand where a URL's host would, which the URL
+    // class drops): its ticket's record, asked for when none is known and a mode is given.
     // The record that the tap found, if any.
-    std::shared_ptr<QXEdiscSentFile> processURLInViewController(const QUrl& url,
+    std::shared_ptr<QXEdiscSentFile> processURLInViewController(const QString& link,
                                                                 const std::shared_ptr<ui::ViewController>& viewController);
     // The text after "://" of a "qx-archiveedisc" link: the record of its file's address.
     std::shared_ptr<QXEdiscSentFile>

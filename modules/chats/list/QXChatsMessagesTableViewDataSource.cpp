@@ -1,5 +1,6 @@
 #include "modules/chats/list/QXChatsMessagesTableViewDataSource.h"
 
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
@@ -208,9 +209,12 @@ bool QXChatsMessagesTableViewDataSource::tableViewIsPositionedAtLatestMessage(ui
     return tableView->indexPathsForVisibleRows().contains(ui::IndexPath(qsizetype(messages_.size()) - 1, 0));
 }
 
-void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView*, const QUrl& url)
+void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView* linkView, const QUrl& url)
 {
     const QString scheme = url.scheme();
+    // A message link carries its values where a host would stand, which the URL class does not
+    // keep: they are read from the link's own text.
+    const QString text = linkView && !linkView->link().isEmpty() ? linkView->link() : url.toString();
     if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) {
         ui::Application::sharedApplication().openURL(url);
         return;
@@ -219,16 +223,15 @@ void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView*, co
     const auto module = moduleController_.lock();
     if (scheme == QStringLiteral("qx-edisc")) {
         if (const auto edisc = context ? context->ediscManager() : nullptr)
-            edisc->processURLInViewController(url, module);
+            edisc->processURLInViewController(text, module);
     } else if (scheme == QStringLiteral("qx-archiveedisc")) {
-        const QString text = url.toString();
         const qsizetype marker = text.indexOf(QStringLiteral("://"));
         if (const auto edisc = context ? context->ediscManager() : nullptr)
             edisc->processArchiveURLStringInViewController(marker < 0 ? QString() : text.mid(marker + 3), module);
     } else if (scheme == QStringLiteral("qx-notification")) {
-        notificationActions().notificationLinkTapped(url.toString());
+        notificationActions().notificationLinkTapped(text);
     } else if (scheme == QStringLiteral("qx-embedimg")) {
-        showEmbeddedImagePreview(url.toString());
+        showEmbeddedImagePreview(text);
     }
     // Any other scheme is ignored: a link in someone else's message must not open a module
     // route, which could act (send, open a game) in the user's name.

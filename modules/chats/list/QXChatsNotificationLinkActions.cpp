@@ -1,13 +1,53 @@
 #include "modules/chats/list/QXChatsNotificationLinkActions.h"
 
+#include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/contacts/add/QXAddContactDetailsViewController.h"
+#include "modules/contacts/card/QXContactCardViewController.h"
+#include "modules/contacts/directory/QXPubDirAPIHandler.h"
+#include "modules/contacts/directory/QXPubDirAPIResult.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/invitations/QXInvitationsAPI.h"
+#include "modules/invitations/QXInvitationsList.h"
 
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
+#include "games/core/GameManager.h"
+#include "games/core/QXGamesGraphicsController.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "shell/QXAppDelegate.h"
+
+namespace {
+
+bool gameIsListed(const std::optional<QString>& gameId)
+{
+    if (!gameId)
+        return false;
+    const QVariant keys = GameManager::getGamesListOrdered().value(fnd::localizedString(QStringLiteral("Keys")));
+    return keys.toStringList().contains(*gameId);
+}
+
+void gameIsNotSupported()
+{
+    if (const auto application = QXAppDelegate::sharedAppDelegate())
+        application->gameIsNotSupported();
+}
+
+QString senderOf(const QXServerNotification& notification)
+{
+    return QXInvitationsAPI::senderIDForNotification(notification.data()).toString();
+}
+
+} // namespace
 
 std::shared_ptr<QXChatsNotificationLinkActions>
 QXChatsNotificationLinkActions::initWithContextAndModuleController(const std::shared_ptr<QXContextMutable>& context,
@@ -22,7 +62,18 @@ QXChatsNotificationLinkActions::QXChatsNotificationLinkActions(const std::shared
 {
 }
 
-QXChatsNotificationLinkActions::~QXChatsNotificationLinkActions() = default;
+QXChatsNotificationLinkActions::~QXChatsNotificationLinkActions()
+{
+    if (invitationsAPI_)
+        invitationsAPI_->setDelegate({});
+}
+
+const std::shared_ptr<QXInvitationsAPI>& QXChatsNotificationLinkActions::invitationsAPI()
+{
+    if (!invitationsAPI_)
+        invitationsAPI_ = QXInvitationsAPI::initWithContextAndDelegate(context_.lock(), weak_from_this());
+    return invitationsAPI_;
+}
 
 std::shared_ptr<QXServerNotificationsController> QXChatsNotificationLinkActions::serverNotifications() const
 {
@@ -41,14 +92,271 @@ void QXChatsNotificationLinkActions::notificationLinkTapped(const QString& link)
     const auto notification = index < 0 ? nullptr : notifications->notification(index);
     if (!notification)
         return;
-    if (!notification->isInvitationToGame() && !notification->isInvitationToContacts() && !notification->isGameMove()) {
-        if (notification->isEdisc()) {
-            const auto context = context_.lock();
-            const auto module = moduleController_.lock();
-            if (const auto edisc = context ? context->ediscManager() : nullptr)
-                edisc->processEventTypeInView(notification->data(), notification->subtype(), module ? module->view() : nullptr);
-            notifications->consumeNotificationWithNotification(notification);
+    if (notification->isInvitationToGame() || notification->isInvitationToContacts() || notification->isGameMove())
+        invitationTapped(notification, index);
+    else
+        otherNotificationTapped(notification, index);
+}
+
+void QXChatsNotificationLinkActions::otherNotificationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype)
+{
+    if (!notification->isEdisc())
+        return;
+    const auto context = context_.lock();
+    const auto module = moduleController_.lock();
+    if (const auto edisc = context ? context->ediscManager() : nullptr)
+        edisc->processEventTypeInView(notification->data(), notification->subtype(), module ? module->view() : nullptr);
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotificationWithNotification(notification);
+}
+
+void QXChatsNotificationLinkActions::invitationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
+{
+    const auto notifications = serverNotifications();
+    const QVariant invitation = QXInvitationsAPI::invitationIDForNotification(notification->data());
+    invitationID_ = invitation.isNull() ? QString() : invitation.toString();
+    const auto gameId = QXInvitationsAPI::gameIDForNotification(notification->data());
+    const QString sender = senderOf(*notification);
+    const QString notificationId = notification->value(QStringLiteral("id")).toString();
+    if (!invitationID_.isEmpty()) {
+        lastSelectedNotificationId_ = notificationId;
+        if (!gameIsListed(gameId) && !notification->isInvitationToContacts()) {
+            notifications->consumeNotification(index);
+            gameIsNotSupported();
+            removeInvitation(invitationID_);
+            return;
         }
+        if (invitationButtonsBeingDownloaded_)
+            return;
+        invitationButtonsBeingDownloaded_ = true;
+        invitationsAPI()->getAvaibleButtonsForInvitation(invitationID_);
         return;
     }
+    if (notification->isInvitationToGameAccept()) {
+        if (!QXGamesGraphicsController::isGameGraphicsLoaded())
+            return;
+        notifications->consumeNotification(index);
+        if (gameIsListed(gameId))
+            openGameChat(sender, *gameId);
+        else
+            gameIsNotSupported();
+        removeGameInvitationOfUser(sender);
+        return;
+    }
+    if (notification->isGameMove()) {
+        if (!QXGamesGraphicsController::isGameGraphicsLoaded())
+            return;
+        notifications->consumeNotification(index);
+        const auto context = context_.lock();
+        const auto contacts = context ? context->contactsManager() : nullptr;
+        const auto found = contacts ? contacts->contactWithUin(sender.toLongLong()) : QXContactsManager::Contacts();
+        const auto contact = found.empty() ? nullptr : found.front();
+        if (!contact || contact->gameState() == 0)
+            return;
+        if (gameIsListed(gameId))
+            openGameChat(sender, QString::number(contact->gameId()));
+        else
+            gameIsNotSupported();
+        removeGameInvitationOfUser(sender);
+        return;
+    }
+    const bool bilateral = notification->isInvitationToContactsAcceptBilateral();
+    if (!bilateral && !notification->isInvitationToContactsAcceptUnilateral())
+        return;
+    lastSelectedNotificationId_ = notificationId;
+    auto* alert = new ui::AlertView(QString(), notification->message(), weak_from_this(), QStringLiteral("OK"),
+                                    {bilateral ? QStringLiteral("Profil kontaktu") : QStringLiteral("Dodaj kontakt")});
+    alert->setTag(bilateral ? kProfileAlertTag : kAddContactAlertTag);
+    alert->show();
+}
+
+void QXChatsNotificationLinkActions::openGameChat(const QString& sender, const QString& gameId)
+{
+    if (const auto caller = QXChatsCaller::caller())
+        caller->activeChatWithInterlocutorAndGameId(sender.toLongLong(), gameId);
+}
+
+void QXChatsNotificationLinkActions::removeInvitation(const QString& invitationId)
+{
+    const auto context = context_.lock();
+    if (const auto list = context ? context->invitationsList() : nullptr)
+        list->removeInvitation(invitationId);
+}
+
+void QXChatsNotificationLinkActions::removeGameInvitationOfUser(const QString& sender)
+{
+    const auto context = context_.lock();
+    if (const auto list = context ? context->invitationsList() : nullptr)
+        list->removeInvitationWithUserIdAndType(sender, QXInvitationsList::kGameType);
+}
+
+void QXChatsNotificationLinkActions::displayNotificationWithMessageAndNotificationId(const QString& message,
+                                                                                    const QString& notificationId)
+{
+    auto* alert = new ui::AlertView(QString(), message, {}, QStringLiteral("OK"), {});
+    alert->show();
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotificationWithId(notificationId);
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------
+
+void QXChatsNotificationLinkActions::inviteButtonsReceivedSuccessfullyWithMessage(const std::optional<QStringList>& buttons,
+                                                                                  const std::optional<QString>& message)
+{
+    invitationButtonsBeingDownloaded_ = false;
+    if (buttons || message) {
+        buttons_ = buttons.value_or(QStringList());
+        if (buttons_.isEmpty())
+            return;
+        auto* sheet = new ui::ActionSheet(message.value_or(QString()), weak_from_this(), QString(), QString(), {});
+        for (qsizetype i = 0; i + 2 < buttons_.size(); i += 3)
+            sheet->addButtonWithTitle(buttons_.at(i));
+        sheet->setCancelButtonIndex(sheet->addButtonWithTitle(kCancelTitle));
+        sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackTranslucent);
+        sheet->setTag(kButtonsSheetTag);
+        const auto module = moduleController_.lock();
+        sheet->showInView(module ? module->view() : nullptr);
+        return;
+    }
+    const auto notifications = serverNotifications();
+    const auto notification = notifications ? notifications->notificationForId(lastSelectedNotificationId_) : nullptr;
+    if (notification)
+        displayNotificationWithMessageAndNotificationId(notification->message(), lastSelectedNotificationId_);
+}
+
+void QXChatsNotificationLinkActions::inviteButtonsReceivedWithError(const QString&)
+{
+    invitationButtonsBeingDownloaded_ = false;
+}
+
+void QXChatsNotificationLinkActions::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index)
+{
+    if (!sheet || sheet->tag() != kButtonsSheetTag || index < 0 || index >= buttons_.size() / 3)
+        return;
+    const auto notifications = serverNotifications();
+    const auto found = notifications ? notifications->notificationForId(lastSelectedNotificationId_) : nullptr;
+    if (!found)
+        return;
+    const QXServerNotification notification = *found;
+    const QString status = buttons_.value(3 * index + 1);
+    const QString extra = buttons_.value(3 * index + 2);
+    const QString sender = senderOf(notification);
+    if (status == QXInvitationsAPI::acceptStatus()) {
+        if (notification.isInvitationToContacts() && !sender.isEmpty())
+            return askPublicDirectoryForSender(sender);
+        if (!QXGamesGraphicsController::isGameGraphicsLoaded())
+            return;
+        notifications->consumeNotificationWithId(lastSelectedNotificationId_);
+        invitationsAPI()->changeInviteStatusToWithAdditionalStatusSenderMe(invitationID_, status, extra, false);
+        if (const auto gameId = QXInvitationsAPI::gameIDForNotification(notification.data()))
+            openGameChat(sender, *gameId);
+        removeInvitation(QXInvitationsAPI::invitationIDForNotification(notification.data()).toString());
+        return;
+    }
+    notifications->consumeNotificationWithId(lastSelectedNotificationId_);
+    invitationsAPI()->changeInviteStatusToWithAdditionalStatusSenderMe(invitationID_, status, extra, false);
+}
+
+// ---- Contacts --------------------------------------------------------------------------------
+
+void QXChatsNotificationLinkActions::askPublicDirectoryForSender(const QString& sender)
+{
+    const auto context = context_.lock();
+    const auto engine = context ? context->apiDataEngine() : nullptr;
+    if (!engine)
+        return;
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXPubDirAPIGetUserData, true);
+    request->addParamForKey(sender, QStringLiteral("userId"));
+    engine->getData(request);
+}
+
+void QXChatsNotificationLinkActions::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    QXPubDirAPIContact person;
+    if (request && request->requestType() == kQXPubDirAPIGetUserData)
+        if (const auto* result = request->resultAs<QXPubDirAPIResult>();
+            result && result->status == 0 && result->users && !result->users->isEmpty())
+            person = result->users->front();
+    const auto context = context_.lock();
+    const auto module = moduleController_.lock();
+    if (!context || !module)
+        return;
+    const auto form = QXAddContactDetailsViewController::initWithContextAndAdditionalContactData(context, person);
+    form->setDelegate(weak_from_this());
+    form->presentModallyOn(module.get());
+}
+
+void QXChatsNotificationLinkActions::dismissModal(ui::ViewController*)
+{
+    // The forms and the card are presented on the module (the card inside its own navigation).
+    const auto module = moduleController_.lock();
+    if (module && module->presentedViewController())
+        module->dismissModalViewControllerAnimated(true);
+}
+
+void QXChatsNotificationLinkActions::addContactDetailsViewControllerDidAddContact(QXAddContactDetailsViewController* controller)
+{
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotificationWithId(lastSelectedNotificationId_);
+    dismissModal(controller);
+}
+
+void QXChatsNotificationLinkActions::addContactDetailsViewControllerDidCancel(QXAddContactDetailsViewController* controller)
+{
+    if (!invitationID_.isEmpty())
+        invitationsAPI()->changeInviteStatusToWithAdditionalStatusSenderMe(invitationID_, QXInvitationsAPI::hiddenStatus(),
+                                                                         QString(), false);
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotificationWithId(lastSelectedNotificationId_);
+    dismissModal(controller);
+}
+
+void QXChatsNotificationLinkActions::contactCardViewControllerDidFinish(QXContactCardViewController* card)
+{
+    dismissModal(card);
+}
+
+void QXChatsNotificationLinkActions::contactCardViewControllerDidDeleteContact(QXContactCardViewController* card)
+{
+    dismissModal(card);
+}
+
+void QXChatsNotificationLinkActions::contactCardViewControllerDidDisapearWithGameContinueRequest(QXContactCardViewController* card)
+{
+    dismissModal(card);
+}
+
+void QXChatsNotificationLinkActions::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index)
+{
+    if (!alert || (alert->tag() != kProfileAlertTag && alert->tag() != kAddContactAlertTag))
+        return;
+    const auto notifications = serverNotifications();
+    const auto found = notifications ? notifications->notificationForId(lastSelectedNotificationId_) : nullptr;
+    if (!found)
+        return;
+    const QString sender = found->value(QStringLiteral("sender")).toMap().value(QStringLiteral("id")).toString();
+    const auto context = context_.lock();
+    const auto contactsManager = context ? context->contactsManager() : nullptr;
+    const auto contacts = contactsManager ? contactsManager->contactWithUin(sender.toLongLong()) : QXContactsManager::Contacts();
+    const auto module = moduleController_.lock();
+    if (alert->tag() == kProfileAlertTag) {
+        if (index == 1 && !contacts.empty() && module) {
+            const auto card = QXContactCardViewController::initWithContextContact(context, contacts.front());
+            card->setDelegate(weak_from_this());
+            card->presentModallyOn(module.get());
+        }
+        notifications->consumeNotificationWithId(lastSelectedNotificationId_);
+        return;
+    }
+    if (index != 1) {
+        notifications->consumeNotificationWithId(lastSelectedNotificationId_);
+        return;
+    }
+    if (contacts.empty())
+        return askPublicDirectoryForSender(sender);
+    auto* exists = new ui::AlertView(kContactExistsTitle, kContactExistsMessage.arg(contacts.front()->uinString()), {},
+                                     QStringLiteral("OK"), {});
+    exists->show();
+    notifications->consumeNotificationWithId(lastSelectedNotificationId_);
 }

@@ -72,7 +72,7 @@ protected:
     {
         QList<Archived> out;
         for (int i = 0; i < count; ++i)
-            out << Archived{firstId + quint64(i), 0x11, firstTime + i, QString::number(kAla), QStringLiteral("archiwum %1").arg(i)};
+            out << Archived{firstId + quint64(i), 0x11, firstTime + i, QString::number(kAla), QStringLiteral("archiwum %1").arg(i), 1, {}, 0, {}};
         return out;
     }
     bool answered(qsizetype requests)

@@ -2,6 +2,7 @@
 // line, the scroll questions, the emoticon setting and where link taps go.
 #include "tests/modules/chatlist/ChatListTestSupport.h"
 
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/imagepreview/QXImagePreviewViewController.h"
 
@@ -58,10 +59,7 @@ TEST_F(MessageListTest, FirstUnreadRowFollowsSetsAppendsAndPrepends)
         list->tableViewAppendMessages(table, appended);
         EXPECT_EQ(list->firstUnreadMsgIdx(), c.unread);
         EXPECT_EQ(qsizetype(list->messages().size()), c.rows);
-        if (c.counterRaiserFirst)
-            EXPECT_EQ(table->numberOfRowsInSection(0), rowsBefore);
-        else
-            EXPECT_EQ(table->numberOfRowsInSection(0), c.rows);
+        EXPECT_EQ(table->numberOfRowsInSection(0), c.counterRaiserFirst ? rowsBefore : c.rows);
     }
 }
 
@@ -220,11 +218,18 @@ TEST_F(MessageListTest, UncachedEmbeddedImageOpensAnEmptyPreviewAndAsksTheSender
     const auto chat = chatWith(kAla);
     makeList(chat);
     const std::size_t before = ownSession->receivedOfType(125).size();
-    list->linkViewClickedURL(nullptr, QUrl(QStringLiteral("qx-embedimg://size=500&crc32=77&qx=%1").arg(kAla)));
+    const QString link = QStringLiteral("qx-embedimg://size=500&crc32=77&qx=%1").arg(kAla);
+    QXChatsLinkView view(QRectF(0, 0, 300, 60));
+    view.setLink(link);
+    list->linkViewClickedURL(&view, QUrl(link));
     const auto preview = std::dynamic_pointer_cast<QXImagePreviewViewController>(module->presentedViewController());
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->previewImage().isNull());
     ASSERT_TRUE(qxtest::runUntil([&] { return ownSession->receivedOfType(125).size() == before + 1; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(ownSession->receivedOfType(125).size(), before + 1);
+    // The same picture asked again before it could arrive is not asked twice.
+    list->linkViewClickedURL(&view, QUrl(link));
     qxtest::drainEvents();
     EXPECT_EQ(ownSession->receivedOfType(125).size(), before + 1);
 }

@@ -43,8 +43,9 @@ TEST(PinchTableTest, OneActionPerPinchThatClosesFarEnough)
         for (const Step& step : c.steps)
             table.didPinchWithScaleEnded(step.scale, step.ended);
         EXPECT_EQ(sent, c.sent);
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(argument, &table);
+        }
     }
 }
 
@@ -92,8 +93,9 @@ TEST(PageDotsTest, DotsSixteenPointsApartAroundTheMiddle)
             for (int x = 0; x < image.width() && !anything; ++x)
                 anything = qAlpha(image.pixel(x, y)) != 0;
         EXPECT_EQ(anything, c.pages > 1);
-        if (c.pages > 1)
+        if (c.pages > 1) {
             EXPECT_EQ(QColor(image.pixel(int(c.xs.front()), 10)), QColor(Qt::white));
+        }
     }
 }
 

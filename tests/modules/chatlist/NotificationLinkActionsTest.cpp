@@ -1,0 +1,202 @@
+// Taps on server-notification links in a message list, against the loopback invitations
+// service: one buttons request at a time, unknown games, answers without buttons, the sheet's
+// buttons, game moves and accepted contact invitations.
+#include "tests/modules/invitations/InvitationsTestSupport.h"
+
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/list/QXChatsMessagesTableViewDataSource.h"
+#include "modules/chats/list/QXChatsNotificationLinkActions.h"
+#include "modules/chats/servernotifications/QXServerNotification.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
+
+#include "games/core/QXGamesGraphicsController.h"
+#include "platform/ui/ActionSheet.h"
+
+#include <QDir>
+
+namespace chatlist_test {
+namespace {
+
+using namespace invitations_test;
+
+class NotificationLinkActionsTest : public InvitationsTest {
+protected:
+    void SetUp() override
+    {
+        InvitationsTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(signInWithToken());
+        module = QXModuleController::initWithContext<QXChatsModuleController>(context);
+        messageList = QXChatsMessagesTableViewDataSource::initWithContactsManagerModuleControllerMe(context->interlocutorsManager(), module,
+                                                                                          nullptr);
+    }
+    void TearDown() override
+    {
+        for (auto* sheet : sheets())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        messageList.reset();
+        module.reset();
+        InvitationsTest::TearDown();
+    }
+    QXServerNotificationsController& notifications() { return *messages().serverNotifications(); }
+    // A notification in the list, as the server sends it.
+    void notify(const QString& id, const QString& subtype, const QVariantMap& args, const QString& body = QStringLiteral("treść"),
+                const QString& templateName = QString())
+    {
+        QVariantMap item{{QStringLiteral("id"), id},
+                         {QXServerNotification::kSubtype, subtype},
+                         {QXServerNotification::kBody, body},
+                         {QXServerNotification::kSender, QVariantMap{{QStringLiteral("id"), QString::number(kAla)}}},
+                         {QXServerNotification::kArgs, args}};
+        if (!templateName.isEmpty())
+            item.insert(QXServerNotification::kTemplate, templateName);
+        notifications().enableNotification(QXServerNotification::make(item));
+    }
+    void tap(const QString& id)
+    {
+        const QString link = QStringLiteral("qx-notification://index_notificationId=%1").arg(id);
+        QXChatsLinkView view(QRectF(0, 0, 300, 60));
+        view.setLink(link);
+        messageList->linkViewClickedURL(&view, QUrl(link));
+    }
+    bool listed(const QString& id) { return notifications().indexOfNotificationWithId(id) >= 0; }
+    qsizetype buttonRequests(const QString& invitation)
+    {
+        return service.fixture().requestsForPath(QStringLiteral("/invitations/user,%1/id,%2").arg(kOwn).arg(invitation)).size();
+    }
+    static std::vector<ui::ActionSheet*> sheets() { return ui::ActionSheet::visibleActionSheets(); }
+    void graphicsLoaded() { QDir().mkpath(QXGamesGraphicsController::imagePathForNameInGames(QStringLiteral("GameCenter"))); }
+    QXChatsNotificationLinkActions& actions() { return messageList->notificationActions(); }
+
+    std::shared_ptr<QXChatsModuleController> module;
+    std::shared_ptr<QXChatsMessagesTableViewDataSource> messageList;
+};
+
+const QVariantMap kGameArgs{{QStringLiteral("invitationId"), QStringLiteral("501")}, {QStringLiteral("gameId"), QStringLiteral("10")}};
+
+TEST_F(NotificationLinkActionsTest, TwoTapsBeforeTheButtonsArriveSendOneRequest)
+{
+    service.addReceived({QStringLiteral("501"), QString::number(kAla), QStringLiteral("Ala"), QStringLiteral("10"),
+                         QStringLiteral("Zagrasz?"),
+                         {{QStringLiteral("Akceptuj"), QStringLiteral("accepted"), std::nullopt},
+                          {QStringLiteral("Odrzuć"), QStringLiteral("rejected"), std::nullopt}}});
+    notify(QStringLiteral("n1"), QStringLiteral("invitations/p2p-games/invite"), kGameArgs);
+    tap(QStringLiteral("n1"));
+    tap(QStringLiteral("n1"));
+    EXPECT_TRUE(actions().invitationButtonsBeingDownloaded());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !actions().invitationButtonsBeingDownloaded(); }));
+    EXPECT_EQ(buttonRequests(QStringLiteral("501")), 1);
+    EXPECT_EQ(actions().invitationID(), QStringLiteral("501"));
+    EXPECT_TRUE(listed(QStringLiteral("n1")));
+}
+
+TEST_F(NotificationLinkActionsTest, AnUnknownGameIsConsumedAndDroppedWithoutAsking)
+{
+    list().addToListInvitationIdAndObjectIdAndUserIdAndType(QStringLiteral("502"), QStringLiteral("99"), QString::number(kAla),
+                                                            QXInvitationsList::kGameType);
+    notify(QStringLiteral("n2"), QStringLiteral("invitations/p2p-games/invite"),
+           {{QStringLiteral("invitationId"), QStringLiteral("502")}, {QStringLiteral("gameId"), QStringLiteral("99")}});
+    tap(QStringLiteral("n2"));
+    qxtest::drainEvents();
+    EXPECT_FALSE(listed(QStringLiteral("n2")));
+    EXPECT_FALSE(list().getDataForInvitation(QStringLiteral("502")));
+    EXPECT_EQ(buttonRequests(QStringLiteral("502")), 0);
+}
+
+TEST_F(NotificationLinkActionsTest, AnswersWithoutButtons)
+{
+    struct Case {
+        const char* name;
+        bool known;
+        bool stays;
+        QStringList alerts;
+    };
+    const std::vector<Case> cases = {
+        {"a message but no buttons", true, true, {}},
+        {"neither buttons nor message", false, false, {QStringLiteral(" / Ala zaprasza do gry")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString invitation = c.known ? QStringLiteral("601") : QStringLiteral("602");
+        const QString id = QStringLiteral("n") + invitation;
+        if (c.known)
+            service.addReceived({invitation, QString::number(kAla), QStringLiteral("Ala"), QStringLiteral("10"),
+                                 QStringLiteral("Zaproszenie wygasło"), {}});
+        notify(id, QStringLiteral("invitations/p2p-games/invite"),
+               {{QStringLiteral("invitationId"), invitation}, {QStringLiteral("gameId"), QStringLiteral("10")}},
+               QStringLiteral("Ala zaprasza do gry"));
+        tap(id);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !actions().invitationButtonsBeingDownloaded(); }));
+        qxtest::drainEvents();
+        EXPECT_TRUE(sheets().empty());
+        EXPECT_EQ(listed(id), c.stays);
+        EXPECT_EQ(alerts(), c.alerts);
+        for (auto* alert : ui::AlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+}
+
+TEST_F(NotificationLinkActionsTest, SheetButtonsCancelChangesNothingAndARefusalIsSent)
+{
+    service.addReceived({QStringLiteral("501"), QString::number(kAla), QStringLiteral("Ala"), QStringLiteral("10"),
+                         QStringLiteral("Zagrasz?"),
+                         {{QStringLiteral("Akceptuj"), QStringLiteral("accepted"), std::nullopt},
+                          {QStringLiteral("Odrzuć"), QStringLiteral("rejected"), QStringLiteral("busy")}}});
+    notify(QStringLiteral("n1"), QStringLiteral("invitations/p2p-games/invite"), kGameArgs);
+    tap(QStringLiteral("n1"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !sheets().empty(); }));
+    ui::ActionSheet* sheet = sheets().front();
+    EXPECT_TRUE(sheet->title().endsWith(QStringLiteral("Zagrasz?")));
+    ASSERT_EQ(sheet->numberOfButtons(), 3);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), QStringLiteral("Anuluj"));
+    actions().actionSheetClickedButtonAtIndex(sheet, 2);
+    qxtest::drainEvents();
+    EXPECT_TRUE(listed(QStringLiteral("n1")));
+    EXPECT_TRUE(service.statusChanges().isEmpty());
+
+    actions().actionSheetClickedButtonAtIndex(sheet, 1);
+    EXPECT_FALSE(listed(QStringLiteral("n1")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.statusChanges().size() == 1; }));
+    EXPECT_EQ(service.statusChanges().front().id, QStringLiteral("501"));
+    EXPECT_EQ(service.statusChanges().front().status, QStringLiteral("rejected"));
+    EXPECT_EQ(service.statusChanges().front().additionalStatus, QStringLiteral("busy"));
+}
+
+TEST_F(NotificationLinkActionsTest, AGameMoveWithoutARunningGameIsOnlyConsumed)
+{
+    graphicsLoaded();
+    addContact(kAla, QStringLiteral("Ala"));
+    notify(QStringLiteral("m1"), QStringLiteral("p2p-games/move"), {{QStringLiteral("gameId"), QStringLiteral("10")}});
+    tap(QStringLiteral("m1"));
+    qxtest::drainEvents();
+    EXPECT_FALSE(listed(QStringLiteral("m1")));
+    EXPECT_TRUE(appDelegate->opened.isEmpty());
+    EXPECT_FALSE(module->presentedViewController());
+}
+
+TEST_F(NotificationLinkActionsTest, AddingAContactAlreadyListedSaysSoAndConsumes)
+{
+    addContact(kAla, QStringLiteral("Ala"));
+    notify(QStringLiteral("c1"), QStringLiteral("invitations/contacts/accepted"), {}, QStringLiteral("Ala przyjęła zaproszenie"),
+           QStringLiteral("invitations/contacts/accepted/unilateral"));
+    tap(QStringLiteral("c1"));
+    auto visible = ui::AlertView::visibleAlertViews();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible.front()->message(), QStringLiteral("Ala przyjęła zaproszenie"));
+    EXPECT_EQ(visible.front()->buttonTitleAtIndex(1), QStringLiteral("Dodaj kontakt"));
+    actions().alertViewClickedButtonAtIndex(visible.front(), 1);
+    visible.front()->dismissWithClickedButtonIndexAnimated(0, false);
+    EXPECT_EQ(alerts(), (QStringList{QStringLiteral("Kontakt istnieje / Kontakt o numerze %1 znajduje się już na Twojej liście kontaktów.").arg(kAla)}));
+    EXPECT_FALSE(listed(QStringLiteral("c1")));
+}
+
+TEST_F(NotificationLinkActionsTest, ANotificationGoneBeforeTheTapDoesNothing)
+{
+    tap(QStringLiteral("missing"));
+    qxtest::drainEvents();
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+    EXPECT_TRUE(service.fixture().requests().isEmpty());
+}
+
+} // namespace
+} // namespace chatlist_test
