@@ -23,6 +23,7 @@
 #include "accounts/QXConfigurator.h"
 #include "resources/QXResources.h"
 #include "shell/QXAppDelegate.h"
+#include "shell/QXPicturePickerFiles.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/toolbox/QXToolboxViewController.h"
 #include "shell/web/QXWebAppController.h"
@@ -35,6 +36,7 @@ void qxPrepareSubsystems()
     QXChatsDataModel::registerInProfileStore();
     registerContactsModule();
     registerStatusScreens();
+    QXPicturePickerFiles::install();
     QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
     qxRegisterImageServices([] {

@@ -2,6 +2,9 @@
 
 #include "Framework/QXFramework/QXAvatarView/QXNewAvatarImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "shell/QXPicturePickerFiles.h"
+
+#include <QFile>
 
 namespace status_test {
 namespace {
@@ -262,6 +265,50 @@ TEST_F(StatusScreensTest, SetStatusEndToEnd)
     EXPECT_EQ(rowTexts(again.statusDescriptionHistoryTableView()), (QStringList{"zaraz będę", "wcześniej"}));
     EXPECT_EQ(again.statusDescriptionTextField()->text(), lastTyped);
     EXPECT_EQ(statusButtonText(), QStringLiteral("Zaraz wracam"));
+}
+
+} // namespace
+} // namespace status_test
+
+namespace status_test {
+namespace {
+
+// On the desktop the avatar comes from a picture file: the sheet offers the files, the chosen
+// picture is scaled to fit 200 points and goes to the upload; giving up or a file that is no
+// picture uploads nothing.
+TEST_F(StatusScreensTest, AvatarButtonUploadsAChosenPictureFile)
+{
+    QXPicturePickerFiles::install();
+    QImage big(400, 300, QImage::Format_ARGB32);
+    big.fill(Qt::green);
+    const QString picturePath = dataRoot.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(big.save(picturePath));
+    const QString notPicture = dataRoot.filePath(QStringLiteral("notes.png"));
+    QFile text(notPicture);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    QStringList answers{QString(), notPicture, picturePath};
+    QStringList titles;
+    QXPicturePickerFiles::setFileChooser([&](const QString& title) {
+        titles << title;
+        return answers.takeFirst();
+    });
+
+    QXMyStatusViewController& screen = openMyStatus();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ui::TestDriver::tap(screen.avatarButton());
+        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), QStringLiteral("Zmień awatar"));
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wybierz z galerii")));
+        qxtest::drainEvents();
+    }
+    EXPECT_EQ(titles, (QStringList{"Zmień awatar", "Zmień awatar", "Zmień awatar"}));
+    ASSERT_EQ(avatars->uploads.size(), 1);
+    EXPECT_EQ(avatars->uploads.first().size(), QSizeF(200, 150));
+    QXPicturePickerFiles::setFileChooser(nullptr);
+    QXPicturePicker::setMaker(nullptr);
 }
 
 } // namespace
