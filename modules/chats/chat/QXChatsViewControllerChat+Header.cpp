@@ -1,9 +1,16 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXConference.h"
 #include "modules/chats/chat/QXConferenceStatusView.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/list/QXContactStatusIconView.h"
 #include "modules/contacts/list/QXStatusView.h"
 
 #include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
@@ -377,4 +384,47 @@ void QXChatsViewControllerChat::layoutStatusBar()
     conferenceBadge->setHidden(badgeButton_->isHidden());
     conferenceStatusView_->layoutStatusViewWithWidth(conferenceStatusView_->frame().width() - 40.0 - 28.0
                                                      - (badgeButton_->isHidden() ? 0 : badge.width() + 20.0));
+}
+
+QString QXChatsViewControllerChat::actionBarTitle() const
+{
+    const auto chat = dataSrcs_ ? dataSrcs_->currentChat() : nullptr;
+    const auto context = this->context();
+    if (!chat || !context)
+        return {};
+    if (chat->isConference()) {
+        const auto messages = context->messagesController();
+        const auto conference = messages ? messages->conferenceForIdString(chat->conferenceId()) : nullptr;
+        return conference ? conference->nameInContext(*context) : QString();
+    }
+    const auto partner = currentPartner();
+    return partner ? partner->showName() : QString();
+}
+
+ui::Image QXChatsViewControllerChat::actionBarIcon() const
+{
+    const auto chat = dataSrcs_ ? dataSrcs_->currentChat() : nullptr;
+    if (!chat)
+        return {};
+    if (chat->isConference())
+        return ui::Image::imageNamed(QStringLiteral("recent_group_icon.png"));
+    const auto partner = currentPartner();
+    return partner ? QXContactStatusIconView::iconForStatusCodeForSize(partner->statusCode(), QSizeF(12, 12)) : ui::Image();
+}
+
+std::optional<qint64> QXChatsViewControllerChat::partnerNumberOfChat(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || chat->isConference())
+        return std::nullopt;
+    const auto interlocutors = chat->interlocutors();
+    const auto any = interlocutors.empty() ? nullptr : std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutors.front());
+    const std::optional<qint64> number = any ? any->qxNumber() : std::nullopt;
+    return number && *number != 0 ? number : std::nullopt;
+}
+
+std::shared_ptr<QXChatsInterlocutorContact> QXChatsViewControllerChat::currentPartner() const
+{
+    const auto number = partnerNumberOfChat(dataSrcs_ ? dataSrcs_->currentChat() : nullptr);
+    const auto manager = number && context() ? context()->interlocutorsManager() : nullptr;
+    return manager ? manager->contactWithUin(number) : nullptr;
 }

@@ -147,16 +147,9 @@ void QXChatsViewControllerChat::interlocutorDidChange()
     if (chat->isConference()) {
         setParameterValueForKey(QVariant(), kInterlocutors);
         setParameterValueForKey(chat->conferenceId(), kConferenceId);
-    } else {
-        const auto interlocutors = chat->interlocutors();
-        const auto any = interlocutors.empty() ? nullptr
-                                               : std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutors.front());
-        const std::optional<qint64> number = any ? any->qxNumber() : std::nullopt;
-        if (number && *number != 0) {
-            if (const auto manager = context->interlocutorsManager())
-                partner = manager->contactWithUin(number);
-            setParameterValueForKey(QString::number(*number), kInterlocutors);
-        }
+    } else if (const auto number = partnerNumberOfChat(chat)) {
+        partner = currentPartner();
+        setParameterValueForKey(QString::number(*number), kInterlocutors);
     }
     if (const auto module = moduleController())
         module->saveState();

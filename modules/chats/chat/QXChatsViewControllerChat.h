@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/chats/QXChatsScreenAnswers.h"
 #include "modules/chats/chat/QXConferenceStatusViewDelegate.h"
 #include "modules/contacts/list/QXStatusViewDelegate.h"
 
@@ -12,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QXBadgeButton;
@@ -34,7 +36,8 @@ class View;
 // notification badge).
 class QXChatsViewControllerChat : public QXModuleViewController,
                                   public QXStatusViewDelegate,
-                                  public QXConferenceStatusViewDelegate {
+                                  public QXConferenceStatusViewDelegate,
+                                  public QXChatsScreenAnswers {
 public:
     static inline const QString kClassName = QStringLiteral("QXChatsViewControllerChat");
 
@@ -93,6 +96,10 @@ public:
     static bool fileSendingAllowedForContact(const std::shared_ptr<QXContactProtocol>& contact);
     void layoutStatusBar();
     void parseNotifications();
+    // The root screen's action bar: the conference's name or the partner's, and its icon.
+    bool isChatScreen() const override { return true; }
+    QString actionBarTitle() const override;
+    ui::Image actionBarIcon() const override;
     ui::ImageView* animationGameImageView();
     void continueGameSelected();
     void continueGameSelectionCancel();
@@ -128,6 +135,10 @@ private:
     void observePartnerKey(const QString& key);
     void destroyDetachedHeaderViews();
     void startObserving();
+    // The partner of the chat on screen when it is one-to-one with a number.
+    std::shared_ptr<QXChatsInterlocutorContact> currentPartner() const;
+    // The number of a one-to-one chat's partner; none for a conference or a number that is 0.
+    static std::optional<qint64> partnerNumberOfChat(const std::shared_ptr<QXChatsChat>& chat);
 
     QPointer<QXStatusView> interlocutorView_;
     QPointer<QXConferenceStatusView> conferenceStatusView_;

@@ -104,10 +104,15 @@ TEST_F(ChatRouteTest, RouteChangesTheChatOnScreenAndItsHeader)
     ASSERT_TRUE(screen->observedStatus());
     EXPECT_EQ(screen->observedStatus()->uin(), std::optional<qint64>(kAla));
     EXPECT_EQ(screen->valueForParameter("interlocutors").toString(), QString::number(kAla));
+    EXPECT_EQ(screen->actionBarTitle(), screen->observedStatus()->showName());
+    EXPECT_FALSE(screen->actionBarTitle().isEmpty());
+
+    route({{"conferenceId", "900"}});
+    EXPECT_EQ(screen->actionBarTitle(), QStringLiteral("Klasa"));
 
     // An unknown page is ignored.
     screen->scrollToChatAtPageAnimated(7, false);
-    EXPECT_EQ(screen->dataSrcs()->currentChat(), withAla);
+    EXPECT_EQ(screen->dataSrcs()->currentChat(), conference);
 }
 
 TEST_F(ChatRouteTest, ClosedChatsLeaveThePagesAndTheChatOnScreenMovesOn)
