@@ -7,7 +7,10 @@
 #include "platform/net/CookieStore.h"
 #include "shell/QXRootViewController.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "modules/status/QXImageController.h"
+#include "platform/ui/Label.h"
 #include "shell/toolbox/QXToolboxMainView.h"
+#include "shell/toolbox/QXToolboxModuleView.h"
 #include "shell/toolbox/QXToolboxViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/webapps/QXAppsAPI.h"
@@ -142,6 +145,36 @@ TEST_F(ToolboxWiringTest, TheFifthBarEntryOpensTheToolboxAndClosingItReopensTheL
     EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-contacts"));
     EXPECT_EQ(root()->activeModuleViewController(), delegate->moduleController());
     EXPECT_TRUE(root()->isNavigationBarVisible());
+}
+
+TEST_F(ToolboxWiringTest, WebAppIconsArriveFromTheSharedImageController)
+{
+    start();
+    root()->showModuleByIdx(4);
+    ui::TestDriver::layout();
+    const auto toolbox = delegate->toolbox()->toolboxViewController();
+    ASSERT_TRUE(toolbox);
+    const auto button = [&](const QString& name) -> QXToolboxModuleView* {
+        for (QXToolboxModuleView* view : toolbox->buttons())
+            if (view->nameLabel()->text() == name)
+                return view;
+        return nullptr;
+    };
+    const auto blueSquare = [](const ui::Image& image) {
+        const QImage& bitmap = image.qImage();
+        return bitmap.size() == QSize(50, 50) && bitmap.pixelColor(25, 45) == QColor(Qt::blue);
+    };
+    for (const char* name : {"Gra", "Plansza", "Zepsuta"})
+        ASSERT_TRUE(button(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(button(QStringLiteral("Gra"))->image(), ui::Image::imageNamed(QXToolboxModuleView::kDefaultIcon))
+        << "the default picture until the download";
+
+    clock->advance(fnd::seconds(QXImageController::kPictureStartDelay + 1));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return blueSquare(button(QStringLiteral("Gra"))->image()) && blueSquare(button(QStringLiteral("Plansza"))->image());
+    })) << "a square icon whole, a tall one by its top square";
+    EXPECT_EQ(button(QStringLiteral("Zepsuta"))->image(), ui::Image::imageNamed(QXToolboxModuleView::kDefaultIcon))
+        << "a broken picture keeps the default";
 }
 
 TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
