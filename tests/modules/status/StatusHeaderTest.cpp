@@ -112,5 +112,30 @@ TEST_F(StatusHeaderTest, TwoPicturesWithinTheFadeEndWithTheSecond)
     EXPECT_FALSE(header->isAvatarAnimationRunning());
 }
 
+class TapDelegate : public QXStatusViewDelegate {
+public:
+    void statusViewTapped(QXStatusView*) override { ++taps; }
+    int taps = 0;
+};
+
+TEST_F(StatusHeaderTest, ATapOnTheStatusIconReachesOnlyTheIconsAction)
+{
+    auto delegate = std::make_shared<TapDelegate>();
+    header->setDelegate(delegate);
+    header->setShouldEnableStatusViewTouch(true);
+    int iconTaps = 0;
+    header->setStatusIconTappedAction([&] { ++iconTaps; });
+    header->layoutSubviews();
+    ui::TestDriver::tap(header->statusIconButton());
+    advance(0.5);
+    EXPECT_EQ(iconTaps, 1);
+    EXPECT_EQ(delegate->taps, 0);
+    // Elsewhere on the strip the tap is the header's.
+    ui::TestDriver::tap(header, QPointF(300, 27));
+    advance(0.5);
+    EXPECT_EQ(iconTaps, 1);
+    EXPECT_EQ(delegate->taps, 1);
+}
+
 } // namespace
 } // namespace status_test
