@@ -18,6 +18,7 @@
 #include "accounts/QXProfile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
+#include "shell/QXAppDelegate.h"
 
 namespace {
 
@@ -216,7 +217,10 @@ void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView* lin
     // keep: they are read from the link's own text.
     const QString text = linkView && !linkView->link().isEmpty() ? linkView->link() : url.toString();
     if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) {
-        ui::Application::sharedApplication().openURL(url);
+        if (const auto application = QXAppDelegate::sharedAppDelegate())
+            application->openURLInApp(url);
+        else
+            ui::Application::sharedApplication().openURL(url);
         return;
     }
     const auto context = this->context();

@@ -25,6 +25,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "shell/QXAppDelegate.h"
+#include "shell/webapps/QXAppsAPI.h"
 
 namespace {
 
@@ -98,8 +99,19 @@ void QXChatsNotificationLinkActions::notificationLinkTapped(const QString& link)
         otherNotificationTapped(notification, index);
 }
 
-void QXChatsNotificationLinkActions::otherNotificationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype)
+void QXChatsNotificationLinkActions::otherNotificationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
 {
+    if (notification->isExternalApp()) {
+        const QVariantMap args = notification->args();
+        if (!args.contains(QStringLiteral("uri")) || !args.contains(QStringLiteral("short_name")))
+            return;
+        if (const auto application = QXAppDelegate::sharedAppDelegate())
+            application->openURLStringInApp(QXAppsAPI::webAppMarker().toLower() + args.value(QStringLiteral("short_name")).toString()
+                                            + args.value(QStringLiteral("uri")).toString());
+        if (const auto notifications = serverNotifications())
+            notifications->consumeNotification(index);
+        return;
+    }
     if (!notification->isEdisc())
         return;
     const auto context = context_.lock();

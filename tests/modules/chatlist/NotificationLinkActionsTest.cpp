@@ -190,6 +190,27 @@ TEST_F(NotificationLinkActionsTest, AddingAContactAlreadyListedSaysSoAndConsumes
     EXPECT_FALSE(listed(QStringLiteral("c1")));
 }
 
+TEST_F(NotificationLinkActionsTest, WebApplicationMessagesNeedTheirNameAndAddress)
+{
+    struct Case {
+        const char* id;
+        QVariantMap args;
+        bool consumed;
+    };
+    for (const Case& c : {Case{"w1", {{QStringLiteral("uri"), QStringLiteral("/start")}, {QStringLiteral("short_name"), QStringLiteral("quiz")}}, true},
+                          Case{"w2", {{QStringLiteral("short_name"), QStringLiteral("quiz")}}, false},
+                          Case{"w3", {}, false}}) {
+        SCOPED_TRACE(c.id);
+        notify(QString::fromLatin1(c.id), QStringLiteral("extapps/message"), c.args);
+        tap(QString::fromLatin1(c.id));
+        EXPECT_EQ(listed(QString::fromLatin1(c.id)), !c.consumed);
+    }
+    // Anything else this list does not handle stays.
+    notify(QStringLiteral("o1"), QStringLiteral("gifts/gift/new"), {});
+    tap(QStringLiteral("o1"));
+    EXPECT_TRUE(listed(QStringLiteral("o1")));
+}
+
 TEST_F(NotificationLinkActionsTest, ANotificationGoneBeforeTheTapDoesNothing)
 {
     tap(QStringLiteral("missing"));
