@@ -19,6 +19,7 @@
 #include "accounts/QXStatusCodes.h"
 #include "games/core/GameManager.h"
 #include "platform/ui/Button.h"
+#include "shell/QXCaller.h"
 #include "platform/ui/ImageView.h"
 
 #include <cmath>
@@ -102,6 +103,7 @@ void QXChatsViewControllerChat::buildHeader()
     badgeButton_ = new QXBadgeButton(QRectF(0, 8, 0, 25));
     badgeButton_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleTopMargin
                                       | ui::View::FlexibleBottomMargin);
+    onTouch(badgeButton_, ui::ControlEvent::TouchUpInside, &QXChatsViewControllerChat::badgeButtonPressed);
 
     statusBar_->addSubview(interlocutorView_);
     statusBar_->addSubview(viewForChatButton_);
@@ -347,6 +349,11 @@ void QXChatsViewControllerChat::chatOptionsButtonUpdate(const std::shared_ptr<QX
 {
     // The input bar's left button follows this once the bar is built.
     fileSendingEnabled_ = fileSendingAllowedForContact(contact);
+}
+
+void QXChatsViewControllerChat::badgeButtonPressed()
+{
+    QXCaller::callerWithScheme(QStringLiteral("qx-recent"))->index();
 }
 
 void QXChatsViewControllerChat::parseNotifications()

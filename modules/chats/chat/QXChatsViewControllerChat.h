@@ -126,6 +126,9 @@ public:
     // Delegates of the header views: the chat screen's menus and other screens come later.
     void statusViewTapped(QXStatusView*) override {}
     void statusViewTapped(QXConferenceStatusView*) override {}
+    // The badge, here or on the conference bar: the recent list.
+    void badgeButtonPressed(QXConferenceStatusView*) override { badgeButtonPressed(); }
+    void badgeButtonPressed();
 
 private:
     void buildHeader();

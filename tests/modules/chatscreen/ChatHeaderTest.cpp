@@ -9,6 +9,7 @@
 #include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
 #include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
 #include "modules/contacts/list/QXStatusView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -234,6 +235,27 @@ TEST_F(ChatHeaderTest, ConferenceBarTakesThePartnersPlaceAndGivesItBack)
     EXPECT_FALSE(screen->interlocutorView()->isHidden());
     EXPECT_EQ(screen->observedStatus(), partner);
     EXPECT_EQ(screen->currentChatAction(), 1) << "a partner not on the list";
+}
+
+// The recent list's module, as far as the module framework needs to know it.
+class RecentModuleForBadges : public QXModuleController {
+    QX_CLASS_NAME("QXRecentModuleController")
+public:
+    using QXModuleController::QXModuleController;
+};
+
+TEST_F(ChatHeaderTest, BadgesOpenTheRecentList)
+{
+    static const bool registered = [] {
+        QXModuleController::registerModuleController<RecentModuleForBadges>();
+        return true;
+    }();
+    (void)registered;
+    addNotifications(1);
+    appDelegate->opened.clear();
+    screen->badgeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    screen->conferenceStatusView()->badgeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(appDelegate->opened, (QStringList{"qx-recent:/index", "qx-recent:/index"}));
 }
 
 } // namespace
