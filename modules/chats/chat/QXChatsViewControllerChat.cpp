@@ -82,6 +82,36 @@ void QXChatsViewControllerChat::viewDidLoad()
     loadNavigationBar();
 }
 
+void QXChatsViewControllerChat::viewWillAppear(bool animated)
+{
+    QXModuleViewController::viewWillAppear(animated);
+    interlocutorDidChange();
+}
+
+void QXChatsViewControllerChat::viewDidAppear(bool animated)
+{
+    if (viewVisible_)
+        return;
+    QXModuleViewController::viewDidAppear(animated);
+    viewVisible_ = true;
+    if (const auto chat = dataSrcs_->currentChat())
+        markChatAsRead(chat);
+}
+
+void QXChatsViewControllerChat::viewWillDisappear(bool animated)
+{
+    QXModuleViewController::viewWillDisappear(animated);
+    setObservedStatus(nullptr);
+}
+
+void QXChatsViewControllerChat::viewDidDisappear(bool animated)
+{
+    if (!viewVisible_)
+        return;
+    QXModuleViewController::viewDidDisappear(animated);
+    viewVisible_ = false;
+}
+
 void QXChatsViewControllerChat::destroyDetachedHeaderViews()
 {
     // Views in the screen's view go with it; those the header holds in reserve are the screen's.

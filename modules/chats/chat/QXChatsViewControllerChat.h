@@ -85,6 +85,13 @@ public:
     // Builds the header once the screen can be its views' delegate (right after construction).
     void setupNavigationItem() override;
     void viewDidLoad() override;
+    // Appearing sets the header for the chat on screen and marks it read; disappearing stops
+    // following the partner.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    bool isViewVisible() const { return viewVisible_; }
 
     // ---- Header (QXChatsViewControllerChat+Header.cpp) ----
     void loadNavigationBar();

@@ -115,6 +115,20 @@ TEST_F(ChatRouteTest, RouteChangesTheChatOnScreenAndItsHeader)
     EXPECT_EQ(screen->dataSrcs()->currentChat(), conference);
 }
 
+TEST_F(ChatRouteTest, AppearingFollowsThePartnerOnScreenAndDisappearingLetsGo)
+{
+    screen->scrollToChatAtPageAnimated(screen->dataSrcs()->indexOfActiveChat(withAla), false);
+    screen->setObservedStatus(nullptr);
+    window->setRootViewController(screen);
+    EXPECT_TRUE(screen->isViewVisible());
+    ASSERT_TRUE(screen->observedStatus());
+    EXPECT_EQ(screen->observedStatus()->uin(), std::optional<qint64>(kAla));
+
+    window->setRootViewController(nullptr);
+    EXPECT_FALSE(screen->isViewVisible());
+    EXPECT_FALSE(screen->observedStatus());
+}
+
 TEST_F(ChatRouteTest, ClosedChatsLeaveThePagesAndTheChatOnScreenMovesOn)
 {
     const auto pages = screen->dataSrcs();
