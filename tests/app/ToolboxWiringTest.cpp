@@ -180,17 +180,26 @@ TEST_F(ToolboxWiringTest, WebAppIconsArriveFromTheSharedImageController)
 TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
 {
     start();
+    // The desktop's own web-app screens, recorded.
+    std::vector<std::shared_ptr<QXWebAppController>> made;
+    delegate->toolbox()->setWebAppMaker([&](const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                            const QString& scheme, const QString& title, const QUrl& icon,
+                                            const std::shared_ptr<ui::ViewController>& chat) {
+        made.push_back(std::static_pointer_cast<QXWebAppController>(qxDesktopWebApp(context, url, scheme, title, icon, chat)));
+        return made.back();
+    });
     root()->showModuleByIdx(4);
     ui::TestDriver::layout();
     ASSERT_TRUE(delegate->toolbox()->toolboxViewController());
 
     EXPECT_TRUE(delegate->openURLStringInApp(QStringLiteral("https://www") + QXAppsAPI::webAppMarker() + QStringLiteral("gra")));
     EXPECT_NE(delegate->spinnerView(), nullptr) << "a spinner while the information is asked";
-    ASSERT_TRUE(qxtest::runUntil([&] { return !madeApps.empty(); }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !made.empty(); }));
     EXPECT_EQ(delegate->spinnerView(), nullptr) << "the answer takes the spinner away";
-    const auto app = madeApps.front();
-    EXPECT_EQ(app->url, web->url(QStringLiteral("/apps/page/gra")));
-    EXPECT_EQ(app->scheme, QStringLiteral("gra"));
+    const auto app = made.front();
+    EXPECT_EQ(app->url(), web->url(QStringLiteral("/apps/page/gra")));
+    EXPECT_EQ(app->webViewController()->url(), app->url());
+    EXPECT_EQ(app->scheme(), QStringLiteral("gra"));
     EXPECT_EQ(root()->presentedViewController(), app);
     EXPECT_EQ(delegate->toolbox()->extAppWebViewController(), app);
     EXPECT_FALSE(delegate->toolbox()->toolboxViewController()) << "the toolbox gave way";
@@ -199,11 +208,17 @@ TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
 
     // The application already on screen is not made again; other links leave only through the
     // allow-list.
-    delegate->showWebAppForURLSchemeTitleIconAnimated(app->url, app->scheme, app->title, QUrl(), false);
-    EXPECT_EQ(madeApps.size(), 1u);
+    delegate->showWebAppForURLSchemeTitleIconAnimated(app->url(), app->scheme(), app->title(), app->icon(), false);
+    EXPECT_EQ(made.size(), 1u);
     for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "https://example.invalid/a"})
         EXPECT_TRUE(delegate->openURLStringInApp(QString::fromLatin1(link)));
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.invalid/a")});
+
+    // The page goes, and the web engine lets go of its connections, before the loopback service
+    // it loads from ends with the fixture.
+    root()->dismissModalViewControllerAnimated(false);
+    made.clear();
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
 TEST_F(ToolboxWiringTest, TheDesktopMakesWebApplicationsOverHttpsOnly)
