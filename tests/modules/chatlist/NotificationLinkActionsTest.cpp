@@ -10,8 +10,13 @@
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 
+#include "modules/contacts/add/QXAddContactDetailsViewController.h"
+#include "modules/contacts/directory/QXPubDirAPIHandler.h"
+
 #include "games/core/QXGamesGraphicsController.h"
+#include "tests/peer/PublicDirectoryService.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QDir>
 
@@ -25,6 +30,7 @@ protected:
     void SetUp() override
     {
         InvitationsTest::SetUp();
+        configurationService.setAPIURL(QStringLiteral("pubdir"), directory.baseURL().toString());
         ASSERT_NO_FATAL_FAILURE(signInWithToken());
         module = QXModuleController::initWithContext<QXChatsModuleController>(context);
         messageList = QXChatsMessagesTableViewDataSource::initWithContactsManagerModuleControllerMe(context->interlocutorsManager(), module,
@@ -68,6 +74,7 @@ protected:
     void graphicsLoaded() { QDir().mkpath(QXGamesGraphicsController::imagePathForNameInGames(QStringLiteral("GameCenter"))); }
     QXChatsNotificationLinkActions& actions() { return messageList->notificationActions(); }
 
+    peer::PublicDirectoryService directory{kToken};
     std::shared_ptr<QXChatsModuleController> module;
     std::shared_ptr<QXChatsMessagesTableViewDataSource> messageList;
 };
@@ -188,6 +195,34 @@ TEST_F(NotificationLinkActionsTest, AddingAContactAlreadyListedSaysSoAndConsumes
     visible.front()->dismissWithClickedButtonIndexAnimated(0, false);
     EXPECT_EQ(alerts(), (QStringList{QStringLiteral("Kontakt istnieje / Kontakt o numerze %1 znajduje się już na Twojej liście kontaktów.").arg(kAla)}));
     EXPECT_FALSE(listed(QStringLiteral("c1")));
+}
+
+TEST_F(NotificationLinkActionsTest, AddingAContactNotListedOpensTheFormAfterThePublicDirectoryAndCancelHidesTheInvitation)
+{
+    QXPubDirAPIHandler::registerInContext(context);
+    directory.addPerson(QString::number(kAla), {{QStringLiteral("label"), QStringLiteral("Ala z Łodzi")}});
+    notify(QStringLiteral("c2"), QStringLiteral("invitations/contacts/accepted"),
+           {{QStringLiteral("invitationId"), QStringLiteral("701")}}, QStringLiteral("Ala przyjęła zaproszenie"),
+           QStringLiteral("invitations/contacts/accepted/unilateral"));
+    service.addReceived({QStringLiteral("701"), QString::number(kAla), QStringLiteral("Ala"), QString(), QStringLiteral("Dodasz?"),
+                         {{QStringLiteral("Dodaj"), QStringLiteral("accepted"), std::nullopt}}});
+    tap(QStringLiteral("c2"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !sheets().empty(); }));
+    actions().actionSheetClickedButtonAtIndex(sheets().front(), 0);
+    EXPECT_FALSE(module->presentedViewController());
+    ASSERT_TRUE(qxtest::runUntil([&] { return bool(module->presentedViewController()); }));
+    // The form comes inside its own navigation.
+    auto form = std::dynamic_pointer_cast<QXAddContactDetailsViewController>(module->presentedViewController());
+    if (const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(module->presentedViewController()))
+        form = std::dynamic_pointer_cast<QXAddContactDetailsViewController>(navigation->topViewController());
+    ASSERT_TRUE(form);
+    ASSERT_EQ(directory.requests().size(), 1);
+    EXPECT_EQ(directory.requests().front().path(), QStringLiteral("/persons/%1.json").arg(kAla));
+    EXPECT_TRUE(listed(QStringLiteral("c2")));
+    actions().addContactDetailsViewControllerDidCancel(form.get());
+    EXPECT_FALSE(listed(QStringLiteral("c2")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.statusChanges().size() == 1; }));
+    EXPECT_EQ(service.statusChanges().front().status, QStringLiteral("hidden"));
 }
 
 TEST_F(NotificationLinkActionsTest, WebApplicationMessagesNeedTheirNameAndAddress)
