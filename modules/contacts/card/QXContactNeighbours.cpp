@@ -1,5 +1,7 @@
 #include "modules/contacts/card/QXContactNeighbours.h"
 
+#include "games/core/GameManager.h"
+#include "games/core/QXGamesGraphicsController.h"
 #include "shell/QXCaller.h"
 
 #include "platform/foundation/StringTable.h"
@@ -26,14 +28,6 @@ QXContactNeighbours::ArchiveMaker& archiveMaker()
     return maker;
 }
 
-struct Game {
-    const char* id;
-    const char* name;
-};
-// In the order of the game choice.
-constexpr Game kGames[] = {{"11", "Statki"}, {"13", "Warcaby"}, {"15", "Kółko i krzyżyk"},
-                           {"14", "Spadalec"}, {"12", "Warcaby angielskie"}, {"10", "Poker"}};
-
 } // namespace
 
 QString QXContactInvitations::inviteToGameFinishedSuccessfullyMessage()
@@ -59,31 +53,23 @@ std::shared_ptr<QXContactInvitations> QXContactInvitations::make(const std::shar
 
 std::map<QString, QString> QXContactGames::getGamesList()
 {
-    std::map<QString, QString> list;
-    for (const Game& game : kGames)
-        list.emplace(QString::fromLatin1(game.id), fnd::localizedString(QString::fromUtf8(game.name)));
-    return list;
+    const QMap<QString, QString>& games = GameManager::getGamesList();
+    return std::map<QString, QString>(games.keyValueBegin(), games.keyValueEnd());
 }
 
 QStringList QXContactGames::orderedKeys()
 {
-    QStringList keys;
-    for (const Game& game : kGames)
-        keys << QString::fromLatin1(game.id);
-    return keys;
+    return GameManager::getGamesListOrdered().value(fnd::localizedString(QStringLiteral("Keys"))).toStringList();
 }
 
 QStringList QXContactGames::orderedValues()
 {
-    QStringList values;
-    for (const Game& game : kGames)
-        values << fnd::localizedString(QString::fromUtf8(game.name));
-    return values;
+    return GameManager::getGamesListOrdered().value(fnd::localizedString(QStringLiteral("Values"))).toStringList();
 }
 
 bool QXContactGames::isGameGraphicsLoaded()
 {
-    return graphicsCheck() && graphicsCheck()();
+    return graphicsCheck() ? graphicsCheck()() : QXGamesGraphicsController::isGameGraphicsLoaded();
 }
 
 void QXContactGames::setGraphicsLoadedCheck(std::function<bool()> check)

@@ -45,7 +45,8 @@ public:
                                                       std::weak_ptr<QXInvitationsAPIDelegate> delegate);
 };
 
-// The games the contact screens offer, and whether their graphics are on the device.
+// The game manager's games as the contact screens offer them, and whether their graphics are
+// on the device; tests may decide the latter.
 class QXContactGames {
 public:
     // Game id text → localised name.
@@ -53,7 +54,6 @@ public:
     // "Keys" and "Values" in the order of the game choice.
     static QStringList orderedKeys();
     static QStringList orderedValues();
-    // NO until the games subsystem brings the graphics download (it then tells the user itself).
     static bool isGameGraphicsLoaded();
     static void setGraphicsLoadedCheck(std::function<bool()> check);
 };
