@@ -188,11 +188,11 @@ void QXChatsViewControllerChat::showInterlocutorHeader(const std::shared_ptr<QXC
     if (partner) {
         entry = partner->contact();
         if (entry)
-            interlocutorView_->setContact(partner->contact());
+            interlocutorView_->setContactWithBasicState(partner->contact());
         else
-            interlocutorView_->setContact(partner);
+            interlocutorView_->setContactWithBasicState(partner);
     } else {
-        interlocutorView_->setContact(nullptr);
+        interlocutorView_->setContactWithBasicState(nullptr);
     }
     chatButtonUpdate(entry);
     chatOptionsButtonUpdate(entry);

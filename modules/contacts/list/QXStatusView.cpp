@@ -2,26 +2,42 @@
 
 #include "modules/contacts/list/QXContactStatusIconView.h"
 #include "modules/contacts/list/QXOwnAvatarFollower.h"
+#include "modules/contacts/list/QXStatusViewImageResizing.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/StringDrawing.h"
+#include "platform/ui/LinkLabel.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr qreal kMargin = 7;
-constexpr qreal kStripIconSide = 20;
+
+ui::Color themeColor(const QString& key, const ui::Color& fallback)
+{
+    const auto theme = QXAppDelegateServices::sharedThemeManager();
+    const ui::Color color = theme ? theme->colorNamed(key) : ui::Color();
+    return color.isValid() ? color : fallback;
+}
+
+ui::Color linkColor()
+{
+    return ui::Color::colorWithRedGreenBlueAlpha(50.0 / 255, 160.0 / 255, 230.0 / 255, 1);
+}
 
 } // namespace
+
+const QString QXStatusView::reloadForTemporaryProfileAvatarNotification = QStringLiteral("RELOAD_FOR_TEMPORARY_PROFILE_AVATAR");
 
 QXStatusView::QXStatusView(const QRectF& frame) : ui::View(frame)
 {
@@ -33,11 +49,18 @@ QXStatusView::QXStatusView(const QRectF& frame, const std::shared_ptr<QXProfile>
     build();
     if (profile_ && profile_->model()) {
         QPointer<QXStatusView> self(this);
-        for (const QString& key : {QStringLiteral("name"), QStringLiteral("statusCode"), QStringLiteral("statusDescription")})
-            observations_.push_back(profile_->model()->observe(key, {}, [self](const fnd::KeyValueChange&) {
-                if (self)
-                    self->refreshFromProfile();
-            }));
+        observations_.push_back(profile_->model()->observe(QStringLiteral("name"), {}, [self](const fnd::KeyValueChange&) {
+            if (self)
+                self->setNewShowName(self->profile_->name().isEmpty() ? self->profile_->qxId() : self->profile_->name());
+        }));
+        observations_.push_back(profile_->model()->observe(QStringLiteral("statusCode"), {}, [self](const fnd::KeyValueChange&) {
+            if (self)
+                self->statusIcon_->setStatusCode(self->profile_->statusCode());
+        }));
+        observations_.push_back(profile_->model()->observe(QStringLiteral("statusDescription"), {}, [self](const fnd::KeyValueChange&) {
+            if (self)
+                self->setNewStatusDescription(self->profile_->statusDescription());
+        }));
         ownAvatar_ = std::make_unique<QXOwnAvatarFollower>(profile_, [self] {
             if (self)
                 self->refreshOwnAvatar();
@@ -47,41 +70,59 @@ QXStatusView::QXStatusView(const QRectF& frame, const std::shared_ptr<QXProfile>
     refreshOwnAvatar();
 }
 
+QXStatusView::QXStatusView(const QRectF& frame, const std::shared_ptr<fnd::Observable>& contact) : ui::View(frame)
+{
+    build();
+    setContact(contact);
+}
+
 QXStatusView::~QXStatusView()
 {
-    contactAvatarObservations_.clear();
-    observations_.clear();
+    stopFollowingPerson();
     ownAvatar_.reset();
 }
 
 void QXStatusView::build()
 {
-    // Under everything: a tap anywhere the avatar and the icon do not take.
+    showNameFont_ = ui::Font::boldSystemFontOfSize(12);
+    statusDescriptionFont_ = ui::Font::italicSystemFontOfSize(11);
+    showNameColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextColor"), ui::Color::blackColor());
+    showNameShadowColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextShadowColor"), ui::Color::whiteColor());
+    statusDescriptionColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextColor"), ui::Color::darkGrayColor());
+    statusDescriptionShadowColor_ =
+        themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextShadowColor"), ui::Color::whiteColor());
+
+    // Under everything: the tap on the whole header, for every touch the avatar and the icon
+    // do not take.
     touchButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     touchButton_->setFrame(bounds());
     touchButton_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     QPointer<QXStatusView> self(this);
-    touchButton_->addTargetActionForControlEvents(ui::Target(this), [self](ui::Control*, ui::Event*) {
-        if (!self || !self->statusViewTouchEnabled_)
+    const auto tapped = [self] {
+        if (!self || !self->shouldEnableStatusViewTouch_)
             return;
         if (const auto delegate = self->delegate_.lock())
             delegate->statusViewTapped(self);
-    }, ui::ControlEvent::TouchUpInside);
+    };
+    touchButton_->addTargetActionForControlEvents(ui::Target(this), [tapped](ui::Control*, ui::Event*) { tapped(); },
+                                                  ui::ControlEvent::TouchUpInside);
     addSubview(touchButton_);
 
+    // The avatar answers as soon as it is touched; only owners that answer the call react.
     avatarButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    avatarButton_->setUserInteractionEnabled(false);
     avatarButton_->addTargetActionForControlEvents(ui::Target(this), [self](ui::Control* sender, ui::Event*) {
         if (!self)
             return;
         if (const auto delegate = self->delegate_.lock())
             delegate->statusViewAvatarButtonPressed(self, static_cast<ui::Button*>(sender));
-    }, ui::ControlEvent::TouchUpInside);
+    }, ui::ControlEvent::TouchDown);
     addSubview(avatarButton_);
+    spinner_ = new ui::ActivityIndicatorView(ui::ActivityIndicatorViewStyle::Gray);
+    spinner_->setHidesWhenStopped(true);
+    addSubview(spinner_);
 
-    statusIcon_ = new QXContactStatusIconView(QRectF(0, 0, kStripIconSide, kStripIconSide));
+    statusIcon_ = new QXContactStatusIconView(QRectF(0, 0, kIconSide, kIconSide));
     statusIconButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    statusIconButton_->setFrame(QRectF(0, 0, kStripIconSide + 10, kStripIconSide + 10));
     statusIconButton_->addTargetActionForControlEvents(ui::Target(this), [self](ui::Control*, ui::Event*) {
         if (self && self->statusIconAction_)
             self->statusIconAction_();
@@ -90,86 +131,183 @@ void QXStatusView::build()
     addSubview(statusIconButton_);
 
     nameLabel_ = new ui::Label(QRectF());
-    nameLabel_->setFont(ui::Font::boldSystemFontOfSize(15));
     nameLabel_->setBackgroundColor(ui::Color::clearColor());
     nameLabel_->setLineBreakMode(ui::LineBreakMode::TailTruncation);
     nameLabel_->setUserInteractionEnabled(false);
     addSubview(nameLabel_);
-    descriptionLabel_ = new ui::Label(QRectF());
-    descriptionLabel_->setFont(ui::Font::italicSystemFontOfSize(12));
+    descriptionLabel_ = new ui::LinkLabel(QRectF());
     descriptionLabel_->setBackgroundColor(ui::Color::clearColor());
-    descriptionLabel_->setTextColor(ui::Color::darkGrayColor());
-    descriptionLabel_->setNumberOfLines(0);
-    descriptionLabel_->setUserInteractionEnabled(false);
+    descriptionLabel_->setLinkTapped([tapped](const QUrl&) { tapped(); });
     addSubview(descriptionLabel_);
+    applyLabelLooks();
     setAvatarImage(ui::Image());
+
+    fnd::NotificationCenter& center = fnd::NotificationCenter::defaultCenter();
+    reloadObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(reloadForTemporaryProfileAvatarNotification, nullptr, [self](const fnd::Notification&) {
+            if (!self || self->contact_ || !self->profile_)
+                return;
+            const ui::Image picture = self->profile_->avatarWithSize(QSizeF(self->avatarSize_, self->avatarSize_));
+            if (!picture.isNull())
+                self->setNewAvatar(picture);
+        }));
+}
+
+void QXStatusView::applyLabelLooks()
+{
+    nameLabel_->setFont(showNameFont_);
+    nameLabel_->setTextColor(showNameColor_);
+    nameLabel_->setShadowColor(showNameShadowColor_);
+    nameLabel_->setShadowOffset(QSizeF(0, 1));
+    descriptionLabel_->setFont(statusDescriptionFont_);
+    descriptionLabel_->setShadowColor(statusDescriptionShadowColor_);
+    descriptionLabel_->setShadowOffset(QSizeF(0, 1));
+    descriptionLabel_->setTextColor(statusDescriptionColor_);
+    descriptionLabel_->setLinkColor(shouldColoriseLinks_ ? linkColor() : statusDescriptionColor_);
+    // Links are only live where they are drawn as links.
+    descriptionLabel_->setUserInteractionEnabled(shouldColoriseLinks_);
+    descriptionLabel_->setNumberOfLines(shouldTruncateStatusDescription_ ? 1 : 0);
+    descriptionLabel_->setLineBreakMode(shouldTruncateStatusDescription_ ? ui::LineBreakMode::TailTruncation
+                                                                         : ui::LineBreakMode::WordWrap);
+    setDescriptionText(descriptionLabel_->text());
+}
+
+void QXStatusView::setDescriptionText(const QString& text)
+{
+    descriptionLabel_->setTextAndFindLinks(shouldColoriseLinks_ ? text : QString());
+    if (!shouldColoriseLinks_)
+        descriptionLabel_->setText(text); // no addresses found: nothing drawn or tappable as a link
 }
 
 void QXStatusView::refreshFromProfile()
 {
     if (!profile_)
         return;
-    show(profile_->name().isEmpty() ? profile_->qxId() : profile_->name(), profile_->statusCode(), profile_->statusDescription());
+    nameLabel_->setText(profile_->name().isEmpty() ? profile_->qxId() : profile_->name());
+    statusIcon_->setStatusCode(profile_->statusCode());
+    setDescriptionText(profile_->statusDescription());
+    setNeedsLayout();
 }
 
 void QXStatusView::refreshOwnAvatar()
 {
-    if (profile_)
-        setAvatarImage(profile_->avatarWithSize(QSizeF(avatarSize_, avatarSize_)));
+    if (!profile_)
+        return;
+    const ui::Image picture = profile_->avatarWithSize(QSizeF(avatarSize_, avatarSize_));
+    if (!picture.isNull())
+        spinner_->stopAnimating();
+    setAvatarImage(picture);
+    setNeedsLayout();
 }
 
-void QXStatusView::refreshFromContact()
+void QXStatusView::stopFollowingPerson()
 {
-    if (!contact_)
-        return;
-    show(contact_->valueForKey(QStringLiteral("showName")).toString(), contact_->valueForKey(QStringLiteral("statusCode")).toInt(),
-         contact_->valueForKey(QStringLiteral("statusDescription")).toString());
+    observations_.clear();
+    avatarObservations_.clear();
 }
 
 void QXStatusView::setContact(const std::shared_ptr<fnd::Observable>& contact)
 {
-    observations_.clear();
-    contactAvatarObservations_.clear();
+    stopFollowingPerson();
+    ownAvatar_.reset();
+    profile_.reset();
+    basicState_ = false;
     contact_ = contact;
     if (!contact_)
         return;
-    followContactAvatar();
+    const auto avatars = QXAvatarManagerInterface::shared();
+    const ui::Image picture = avatars ? avatars->avatarForUinSize(shownUinString(), QSizeF(avatarSize_, avatarSize_)) : ui::Image();
+    if (!picture.isNull())
+        spinner_->stopAnimating();
+    if (picture.isNull() || picture.size().width() < 1)
+        avatarDisplayed_ = false;
+    setAvatarImage(picture);
+    followAvatarManager();
+    statusDescriptionFont_ = ui::Font::italicSystemFontOfSize(11);
+    applyLabelLooks();
     QPointer<QXStatusView> self(this);
-    for (const QString& key : {QStringLiteral("showName"), QStringLiteral("statusCode"), QStringLiteral("statusDescription")})
-        observations_.push_back(contact_->observe(key, {}, [self](const fnd::KeyValueChange&) {
-            if (self)
-                self->refreshFromContact();
-        }));
-    refreshFromContact();
+    observations_.push_back(contact_->observe(QStringLiteral("showName"), {}, [self](const fnd::KeyValueChange&) {
+        if (self && self->contact_)
+            self->setNewShowName(self->contact_->valueForKey(QStringLiteral("showName")).toString());
+    }));
+    observations_.push_back(contact_->observe(QStringLiteral("statusCode"), {}, [self](const fnd::KeyValueChange&) {
+        if (self && self->contact_)
+            self->statusIcon_->setStatusCode(self->contact_->valueForKey(QStringLiteral("statusCode")).toInt());
+    }));
+    observations_.push_back(contact_->observe(QStringLiteral("statusDescription"), {}, [self](const fnd::KeyValueChange&) {
+        if (!self || !self->contact_)
+            return;
+        self->statusDescriptionFont_ = ui::Font::italicSystemFontOfSize(11);
+        self->descriptionLabel_->setFont(self->statusDescriptionFont_);
+        self->setNewStatusDescription(self->contact_->valueForKey(QStringLiteral("statusDescription")).toString());
+    }));
+    showContact();
+    setDescriptionText(contact_->valueForKey(QStringLiteral("statusDescription")).toString());
+    setNeedsLayout();
 }
 
-QString QXStatusView::contactUinString() const
+void QXStatusView::setContactWithBasicState(const std::shared_ptr<fnd::Observable>& contact)
 {
+    stopFollowingPerson();
+    ownAvatar_.reset();
+    profile_.reset();
+    contact_ = contact;
+    basicState_ = true;
+    shouldDisplayAvatar_ = false;
+    shouldDisplayAvatarPlaceholder_ = false;
+    if (contact_) {
+        QPointer<QXStatusView> self(this);
+        for (const QString& key : {QStringLiteral("showName"), QStringLiteral("statusCode")})
+            observations_.push_back(contact_->observe(key, {}, [self](const fnd::KeyValueChange&) {
+                if (self && self->contact_)
+                    self->showContact();
+            }));
+        showContact();
+    }
+    setNeedsLayout();
+}
+
+void QXStatusView::showContact()
+{
+    statusIcon_->setStatusCode(contact_->valueForKey(QStringLiteral("statusCode")).toInt());
+    nameLabel_->setText(contact_->valueForKey(QStringLiteral("showName")).toString());
+    setNeedsLayout();
+}
+
+QString QXStatusView::shownUinString() const
+{
+    if (profile_)
+        return profile_->qxId();
     return contact_ ? contact_->valueForKey(QStringLiteral("uinString")).toString() : QString();
 }
 
-void QXStatusView::followContactAvatar()
+qint64 QXStatusView::shownAvatarVersion() const
+{
+    if (profile_)
+        return profile_->avatarVersion();
+    return contact_ ? contact_->valueForKey(QStringLiteral("avatarVersion")).toLongLong() : 0;
+}
+
+void QXStatusView::followAvatarManager()
 {
     const auto avatars = QXAvatarManagerInterface::shared();
-    const QString uin = contactUinString();
-    if (!avatars || uin.isEmpty())
+    if (!avatars || shownUinString().isEmpty())
         return;
-    setAvatarImage(avatars->avatarForUinSize(uin, QSizeF(avatarSize_, avatarSize_)));
     QPointer<QXStatusView> self(this);
     fnd::NotificationCenter& center = avatars->notificationCenter();
     for (const QString& name : {QXAvatarManagerInterface::avatarDownloadedNotification,
                                 QXAvatarManagerInterface::avatarVersionDidUpdateNotification,
                                 QXAvatarManagerInterface::avatarRemovedNotification})
-        contactAvatarObservations_.emplace_back(center, center.addObserver(name, nullptr, [self](const fnd::Notification& n) {
-                                                    if (self)
-                                                        self->contactAvatarNotification(n);
-                                                }));
+        avatarObservations_.emplace_back(center, center.addObserver(name, nullptr, [self](const fnd::Notification& n) {
+                                             if (self)
+                                                 self->avatarNotification(n);
+                                         }));
 }
 
-void QXStatusView::contactAvatarNotification(const fnd::Notification& notification)
+void QXStatusView::avatarNotification(const fnd::Notification& notification)
 {
     const auto avatars = QXAvatarManagerInterface::shared();
-    const QString uin = contactUinString();
+    const QString uin = shownUinString();
     if (!avatars || notification.userInfo.value(QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey).toString() != uin)
         return;
     const QSizeF side(avatarSize_, avatarSize_);
@@ -187,13 +325,11 @@ void QXStatusView::contactAvatarNotification(const fnd::Notification& notificati
 
 void QXStatusView::setNewAvatar(const ui::Image& image)
 {
+    spinner_->stopAnimating();
     if (image.isNull()) {
-        const QVariant version = contact_ ? contact_->valueForKey(QStringLiteral("avatarVersion")) : QVariant();
-        if (version.toUInt() != 0)
+        if (shownAvatarVersion() != 0)
             return;
-        setAvatarImage(ui::Image());
-        setNeedsLayout();
-        return;
+        avatarDisplayed_ = false;
     }
     replacementAvatarImage_ = image;
     if (avatarAnimationRunning_)
@@ -201,7 +337,12 @@ void QXStatusView::setNewAvatar(const ui::Image& image)
     avatarAnimationRunning_ = true;
     QPointer<QXStatusView> self(this);
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
-        kAvatarFade, 0, ui::AnimationOption::AllowUserInteraction, [self] { self->avatarButton_->setAlpha(0); },
+        kAvatarFade, 0, ui::AnimationOption::AllowUserInteraction,
+        [self] {
+            self->avatarButton_->setAlpha(0);
+            if (!self->avatarDisplayed_)
+                self->reportSize(self->calculateFrames());
+        },
         [self](bool) {
             if (!self)
                 return;
@@ -218,17 +359,65 @@ void QXStatusView::setNewAvatar(const ui::Image& image)
         });
 }
 
-void QXStatusView::show(const QString& name, qint32 code, const QString& description)
+void QXStatusView::reportSize(const QSizeF& size)
 {
-    const QSizeF before = sizeForWidth(bounds().width());
-    nameLabel_->setText(name);
-    statusIcon_->setStatusCode(code);
-    descriptionLabel_->setText(description);
-    setNeedsLayout();
-    const QSizeF after = sizeForWidth(bounds().width());
-    if (after != before)
-        if (const auto delegate = delegate_.lock())
-            delegate->statusViewUpdatedSizeTo(this, after);
+    if (const auto delegate = delegate_.lock())
+        delegate->statusViewUpdatedSizeTo(this, size);
+}
+
+void QXStatusView::crossFadeLabel(ui::Label* label, const std::function<void()>& takeNewText, const std::function<void()>& afterwards)
+{
+    // A stand-in with the old text lies over the label while the label fades in with the new.
+    auto* copy = new ui::Label(label->frame());
+    copy->setFont(label->font());
+    copy->setTextColor(label->textColor());
+    copy->setShadowColor(label->shadowColor());
+    copy->setShadowOffset(label->shadowOffset());
+    copy->setBackgroundColor(ui::Color::clearColor());
+    copy->setNumberOfLines(label->numberOfLines());
+    copy->setLineBreakMode(label->lineBreakMode());
+    copy->setUserInteractionEnabled(false);
+    copy->setText(label->text());
+    insertSubviewAboveSubview(copy, label);
+    label->setAlpha(0);
+    takeNewText();
+    QPointer<ui::Label> stale(copy);
+    QPointer<ui::Label> fresh(label);
+    QPointer<QXStatusView> self(this);
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        kTextFade, 0, ui::AnimationOption::AllowUserInteraction,
+        [stale, fresh] {
+            if (fresh)
+                fresh->setAlpha(1);
+            if (stale)
+                stale->setAlpha(0);
+        },
+        [stale, self, afterwards](bool) {
+            if (stale)
+                stale->removeFromSuperview();
+            delete stale.data();
+            if (self && afterwards)
+                afterwards();
+        });
+}
+
+void QXStatusView::setNewShowName(const QString& name)
+{
+    if (name == nameLabel_->text())
+        return;
+    crossFadeLabel(nameLabel_, [this, name] { nameLabel_->setText(name); }, {});
+}
+
+void QXStatusView::setNewStatusDescription(const QString& description)
+{
+    if (description == descriptionLabel_->text())
+        return;
+    const qreal before = calculateFrames().height();
+    crossFadeLabel(descriptionLabel_, [this, description] { setDescriptionText(description); }, [this, before] {
+        const QSizeF after = calculateFrames();
+        if (after.height() != before)
+            reportSize(after);
+    });
 }
 
 QString QXStatusView::showName() const
@@ -246,106 +435,203 @@ qint32 QXStatusView::statusCode() const
     return statusIcon_->statusCode();
 }
 
+void QXStatusView::setShouldDisplayAvatar(bool display)
+{
+    shouldDisplayAvatar_ = display;
+    setNeedsLayout();
+}
+
+void QXStatusView::setShouldDisplayStatusIcon(bool display)
+{
+    shouldDisplayStatusIcon_ = display;
+    setNeedsLayout();
+}
+
+void QXStatusView::setShouldDisplayShowName(bool display)
+{
+    shouldDisplayShowName_ = display;
+    setNeedsLayout();
+}
+
+void QXStatusView::setShouldDisplayStatusDescription(bool display)
+{
+    shouldDisplayStatusDescription_ = display;
+    setNeedsLayout();
+}
+
+void QXStatusView::setShouldDisplayAvatarPlaceholder(bool display)
+{
+    shouldDisplayAvatarPlaceholder_ = display;
+    if (display && avatarImage_.isNull())
+        spinner_->startAnimating();
+    setNeedsLayout();
+}
+
+void QXStatusView::setShouldColoriseLinks(bool colorise)
+{
+    shouldColoriseLinks_ = colorise;
+    applyLabelLooks();
+}
+
+void QXStatusView::setShouldTruncateStatusDescription(bool truncate)
+{
+    shouldTruncateStatusDescription_ = truncate;
+    applyLabelLooks();
+    setNeedsLayout();
+}
+
+void QXStatusView::setShowNameFont(const ui::Font& font)
+{
+    showNameFont_ = font;
+    nameLabel_->setFont(font);
+}
+
+void QXStatusView::setShowNameFontSize(qreal size)
+{
+    setShowNameFont(ui::Font::boldSystemFontOfSize(size));
+}
+
 void QXStatusView::setShowNameFontColor(const ui::Color& color)
 {
+    showNameColor_ = color;
     nameLabel_->setTextColor(color);
 }
 
 void QXStatusView::setShowNameShadowColor(const ui::Color& color)
 {
+    showNameShadowColor_ = color;
     nameLabel_->setShadowColor(color);
+}
+
+void QXStatusView::setStatusDescriptionFont(const ui::Font& font)
+{
+    statusDescriptionFont_ = font;
+    descriptionLabel_->setFont(font);
+    setDescriptionText(descriptionLabel_->text());
+}
+
+void QXStatusView::setStatusDescriptionFontSize(qreal size)
+{
+    setStatusDescriptionFont(ui::Font::systemFontOfSize(size));
 }
 
 void QXStatusView::setStatusDescriptionFontColor(const ui::Color& color)
 {
-    descriptionLabel_->setTextColor(color);
+    statusDescriptionColor_ = color;
+    applyLabelLooks();
 }
 
 void QXStatusView::setStatusDescriptionShadowColor(const ui::Color& color)
 {
+    statusDescriptionShadowColor_ = color;
     descriptionLabel_->setShadowColor(color);
 }
 
 void QXStatusView::setAvatarSize(qreal size)
 {
     avatarSize_ = size;
-    refreshOwnAvatar();
-    setNeedsLayout();
-}
-
-void QXStatusView::setShouldDisplayAvatarPlaceholder(bool display)
-{
-    displayAvatarPlaceholder_ = display;
-    setAvatarImage(avatarImage_);
-}
-
-void QXStatusView::setShouldEnableAvatarButton(bool enable)
-{
-    avatarButtonEnabled_ = enable;
-    avatarButton_->setUserInteractionEnabled(enable);
-}
-
-void QXStatusView::setShouldTruncateStatusDescription(bool truncate)
-{
-    truncateDescription_ = truncate;
-    descriptionLabel_->setNumberOfLines(truncate ? 1 : 0);
-    descriptionLabel_->setLineBreakMode(truncate ? ui::LineBreakMode::TailTruncation : ui::LineBreakMode::WordWrap);
+    ui::Image picture;
+    if (profile_)
+        picture = profile_->avatarWithSize(QSizeF(size, size));
+    else if (const auto avatars = QXAvatarManagerInterface::shared(); avatars && contact_ && !basicState_)
+        picture = avatars->avatarForUinSize(shownUinString(), QSizeF(size, size));
+    setAvatarImage(resizeImageToFillSquare(picture, size, true));
     setNeedsLayout();
 }
 
 void QXStatusView::setAvatarImage(const ui::Image& image)
 {
     avatarImage_ = image;
-    const ui::Image shown = image.isNull() && displayAvatarPlaceholder_ ? ui::Image::imageNamed(QStringLiteral("default_avatar.png")) : image;
-    avatarButton_->setImageForState(shown, ui::ControlStateFlag::Normal);
+    avatarButton_->setImageForState(image, ui::ControlStateFlag::Normal);
 }
 
 void QXStatusView::updateTheme()
 {
-    setNeedsLayout();
+    showNameColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextColor"), showNameColor_);
+    showNameShadowColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextShadowColor"), showNameShadowColor_);
+    statusDescriptionColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextColor"), statusDescriptionColor_);
+    statusDescriptionShadowColor_ =
+        themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextShadowColor"), statusDescriptionShadowColor_);
+    applyLabelLooks();
+    nameLabel_->setText(nameLabel_->text());
     setNeedsDisplay();
 }
 
-QSizeF QXStatusView::sizeForWidth(qreal width) const
+ui::Image QXStatusView::avatarImageForPlacing() const
 {
-    const qreal textWidth = std::max<qreal>(0, width - avatarSize_ - 3 * kMargin - kStripIconSide);
-    const qreal nameHeight = ui::sizeWithFont(QStringLiteral("Ag"), nameLabel_->font()).height();
+    const QSizeF side(avatarSize_, avatarSize_);
+    if (profile_)
+        return profile_->qxId().isEmpty() ? ui::Image() : profile_->avatarWithSize(side);
+    const auto avatars = QXAvatarManagerInterface::shared();
+    if (contact_ && avatars)
+        return avatars->avatarForUinSize(shownUinString(), side);
+    return ui::Image();
+}
+
+QXStatusView::Frames QXStatusView::framesForWidth(qreal width) const
+{
+    Frames f;
+    const ui::Image picture = shouldDisplayAvatar_ ? avatarImageForPlacing() : ui::Image();
+    f.placedByPicture = shouldDisplayAvatar_ && !picture.isNull() && picture.size().width() > 1;
+    if (f.placedByPicture || avatarDisplayed_ || shouldDisplayAvatarPlaceholder_)
+        f.avatar = QRectF(kMargin, 0, avatarSize_, avatarSize_);
+    if (shouldDisplayStatusIcon_)
+        f.icon = QRectF(f.avatar.right() + kMargin, 0, kIconSide, kIconSide);
+    const qreal a = shouldDisplayAvatar_ ? f.avatar.width() + kMargin : 0;
+    const qreal i = shouldDisplayStatusIcon_ ? kIconSide + kMargin : 0;
+    const qreal x = a + i + kMargin;
+    const qreal column = width - x - 2 * kMargin;
+    const qreal nameHeight = shouldDisplayShowName_ ? showNameFont_.lineHeight() : 0;
     qreal descriptionHeight = 0;
-    if (!descriptionLabel_->text().isEmpty())
-        descriptionHeight = truncateDescription_
-                                ? ui::sizeWithFont(QStringLiteral("Ag"), descriptionLabel_->font()).height()
-                                : ui::sizeWithFontConstrainedToSizeLineBreakMode(descriptionLabel_->text(), descriptionLabel_->font(),
-                                                                                 QSizeF(textWidth, 20000), ui::LineBreakMode::WordWrap)
-                                      .height();
-    const qreal height = std::max(avatarSize_ + 2 * kMargin, nameHeight + descriptionHeight + 2 * kMargin);
-    return QSizeF(width, height);
+    if (shouldDisplayStatusDescription_)
+        descriptionHeight = shouldTruncateStatusDescription_ ? statusDescriptionFont_.lineHeight()
+                                                             : descriptionLabel_->sizeThatFits(QSizeF(column, 10)).height();
+    f.height = std::max(nameHeight + descriptionHeight + 2 * kMargin, f.avatar.height() + 2 * kMargin);
+    const qreal h = f.height;
+    if (!f.avatar.isEmpty())
+        f.avatar.moveTop(std::round((h - f.avatar.height()) / 2));
+    if (shouldDisplayStatusIcon_)
+        f.icon.moveTop(std::round((h - kIconSide) / 2));
+    const qreal nameY = descriptionLabel_->text().isEmpty() ? std::round((h - nameHeight) / 2)
+                                                            : std::round((h - descriptionHeight - nameHeight) / 2);
+    const qreal descriptionY = std::round((h + nameHeight - descriptionHeight) / 2);
+    f.name = shouldDisplayShowName_ ? QRectF(x, nameY, column, nameHeight) : QRectF(0, nameY, 0, nameHeight);
+    if (shouldDisplayStatusDescription_) {
+        const QSizeF needed = descriptionLabel_->sizeThatFits(QSizeF(column, 10));
+        f.description = QRectF(x, descriptionY, std::min(needed.width(), column), needed.height());
+    } else {
+        f.description = QRectF(0, descriptionY, 0, 0);
+    }
+    return f;
+}
+
+QSizeF QXStatusView::calculateFrames()
+{
+    setDescriptionText(descriptionLabel_->text());
+    const Frames f = framesForWidth(bounds().width());
+    if (!f.avatar.isEmpty())
+        avatarDisplayed_ = true;
+    avatarButton_->setFrame(f.avatar);
+    spinner_->setCenter(f.avatar.center());
+    statusIcon_->setFrame(f.icon);
+    statusIconButton_->setFrame(f.icon.isEmpty() ? QRectF() : f.icon.adjusted(-5, -5, 5, 5));
+    nameLabel_->setFrame(f.name);
+    descriptionLabel_->setFrame(f.description);
+    return QSizeF(bounds().width(), f.height);
+}
+
+QSizeF QXStatusView::sizeForWidth(qreal width)
+{
+    const Frames f = framesForWidth(width);
+    if (f.placedByPicture)
+        avatarDisplayed_ = true;
+    return QSizeF(width, f.height);
 }
 
 void QXStatusView::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    const QRectF area = bounds();
-    const qreal avatarY = std::round((area.height() - avatarSize_) * 0.5);
-    avatarButton_->setFrame(QRectF(kMargin, avatarY, avatarSize_, avatarSize_));
-    const qreal iconX = kMargin * 2 + avatarSize_;
-    const QString description = descriptionLabel_->text();
-    const qreal nameHeight = ui::sizeWithFont(QStringLiteral("Ag"), nameLabel_->font()).height();
-    const qreal textX = iconX + kStripIconSide + 4;
-    const qreal textWidth = std::max<qreal>(0, area.width() - textX - kMargin);
-    qreal descriptionHeight = 0;
-    if (!description.isEmpty())
-        descriptionHeight = std::min(area.height() - nameHeight,
-                                     ui::sizeWithFontConstrainedToSizeLineBreakMode(description, descriptionLabel_->font(),
-                                                                                    QSizeF(textWidth, 20000),
-                                                                                    truncateDescription_ ? ui::LineBreakMode::TailTruncation
-                                                                                                         : ui::LineBreakMode::WordWrap)
-                                         .height());
-    if (truncateDescription_ && descriptionHeight > 0)
-        descriptionHeight = std::min(descriptionHeight, ui::sizeWithFont(QStringLiteral("Ag"), descriptionLabel_->font()).height());
-    const qreal top = std::round((area.height() - nameHeight - descriptionHeight) * 0.5);
-    statusIcon_->setFrame(QRectF(iconX, top + (nameHeight - kStripIconSide) * 0.5, kStripIconSide, kStripIconSide));
-    statusIconButton_->setFrame(statusIcon_->frame().adjusted(-5, -5, 5, 5));
-    nameLabel_->setFrame(QRectF(textX, top, textWidth, nameHeight));
-    descriptionLabel_->setFrame(QRectF(textX, top + nameHeight, textWidth, descriptionHeight));
-    descriptionLabel_->setHidden(description.isEmpty());
+    if (profile_)
+        statusIcon_->setStatusCode(profile_->statusCode());
+    calculateFrames();
 }

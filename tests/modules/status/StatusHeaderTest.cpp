@@ -3,7 +3,14 @@
 #include "tests/modules/status/StatusScreensTestSupport.h"
 
 #include "platform/foundation/Clock.h"
+#include "modules/contacts/list/QXContactStatusIconView.h"
+#include "modules/contacts/list/QXStatusViewImageResizing.h"
+
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LinkLabel.h"
 
 namespace status_test {
 namespace {
@@ -21,9 +28,13 @@ public:
             return QStringLiteral("Ola");
         if (key == QStringLiteral("statusCode"))
             return 2;
+        if (key == QStringLiteral("statusDescription"))
+            return description;
         return QString();
     }
+    void describe(const QString& text) { changeValueForKey(QStringLiteral("statusDescription"), description, text); }
     quint32 version = 3;
+    QString description = QStringLiteral("w pracy");
 };
 
 ui::Image picture(int side, Qt::GlobalColor colour)
@@ -97,6 +108,7 @@ TEST_F(StatusHeaderTest, RemovedAvatarStaysUntilANewOneUnlessTheVersionIsZero)
     EXPECT_EQ(shownColour(), QColor(Qt::red));
     contact->version = 0;
     post(QXAvatarManagerInterface::avatarRemovedNotification);
+    advance(0.7); // the old picture fades out first
     EXPECT_TRUE(header->avatarImage().isNull());
 }
 
@@ -115,8 +127,164 @@ TEST_F(StatusHeaderTest, TwoPicturesWithinTheFadeEndWithTheSecond)
 class TapDelegate : public QXStatusViewDelegate {
 public:
     void statusViewTapped(QXStatusView*) override { ++taps; }
+    void statusViewUpdatedSizeTo(QXStatusView*, const QSizeF& size) override { sizes.push_back(size); }
+    void statusViewAvatarButtonPressed(QXStatusView*, ui::Button*) override { ++avatarPresses; }
     int taps = 0;
+    int avatarPresses = 0;
+    std::vector<QSizeF> sizes;
 };
+
+qreal nameLine()
+{
+    return ui::Font::boldSystemFontOfSize(12).lineHeight();
+}
+
+qreal descriptionLine()
+{
+    return ui::Font::italicSystemFontOfSize(11).lineHeight();
+}
+
+TEST_F(StatusHeaderTest, RowIsAsHighAsItsTextOrItsAvatarWithTheTextBesideTheIcon)
+{
+    header->layoutSubviews();
+    const qreal height = std::max(nameLine() + descriptionLine() + 14, qreal(54));
+    EXPECT_EQ(header->sizeForWidth(320), QSizeF(320, height));
+    EXPECT_EQ(header->avatarButton()->frame(), QRectF(7, std::round((height - 40) / 2), 40, 40));
+    EXPECT_EQ(header->statusIconView()->frame(), QRectF(54, std::round((height - 20) / 2), 20, 20));
+    EXPECT_EQ(header->showNameLabel()->frame().x(), 81);
+    EXPECT_EQ(header->showNameLabel()->frame().width(), 320 - 81 - 14);
+    EXPECT_EQ(header->statusDescriptionLabel()->frame().x(), 81);
+    EXPECT_EQ(header->statusDescriptionLabel()->text(), QStringLiteral("w pracy"));
+    EXPECT_EQ(header->statusDescriptionLabel()->frame().y(), std::round((height + nameLine() - descriptionLine()) / 2));
+}
+
+TEST_F(StatusHeaderTest, TextColumnStartsAfterTheAvatarMarginEvenWithoutAPicture)
+{
+    struct Case {
+        const char* what;
+        bool placeholder;
+        qreal textX;
+        qreal avatarWidth;
+    } cases[] = {{"no picture, no placeholder", false, 41, 0}, {"placeholder keeps the place", true, 81, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        avatars->pictures.clear();
+        auto view = std::make_unique<QXStatusView>(QRectF(0, 0, 320, 54));
+        view->setShouldDisplayAvatarPlaceholder(c.placeholder);
+        view->setContact(contact);
+        view->layoutSubviews();
+        EXPECT_EQ(view->showNameLabel()->frame().x(), c.textX);
+        EXPECT_EQ(view->avatarButton()->frame().width(), c.avatarWidth);
+        EXPECT_EQ(view->avatarSpinner()->isAnimating(), c.placeholder);
+    }
+}
+
+TEST_F(StatusHeaderTest, EmptyDescriptionCentresTheName)
+{
+    contact->description.clear();
+    header->setContact(contact);
+    header->setShouldTruncateStatusDescription(true);
+    header->layoutSubviews();
+    const qreal height = header->sizeForWidth(320).height();
+    EXPECT_EQ(header->showNameLabel()->frame().y(), std::round((height - nameLine()) / 2));
+    contact->describe(QStringLiteral("obiad"));
+    advance(0.5);
+    header->layoutSubviews();
+    EXPECT_EQ(header->showNameLabel()->frame().y(), std::round((height - descriptionLine() - nameLine()) / 2));
+}
+
+TEST_F(StatusHeaderTest, DescriptionGrowingToTwoLinesReportsTheNewSizeOnceAfterTheFade)
+{
+    auto delegate = std::make_shared<TapDelegate>();
+    header->setDelegate(delegate);
+    header->layoutSubviews();
+    contact->describe(QStringLiteral("dzisiaj długo w pracy, potem zakupy i kino z Anią"));
+    advance(0.2);
+    EXPECT_TRUE(delegate->sizes.empty());
+    EXPECT_EQ(header->subviews().size(), 8u); // the stand-in with the old text lies over the label
+    advance(0.3);
+    ASSERT_EQ(delegate->sizes.size(), 1u);
+    const qreal wrapped = header->statusDescriptionLabel()->frame().height();
+    EXPECT_GT(wrapped, descriptionLine());
+    EXPECT_EQ(delegate->sizes.front().height(), nameLine() + wrapped + 14);
+    EXPECT_EQ(header->subviews().size(), 7u);
+    // The same text again is no change at all.
+    contact->describe(contact->description);
+    advance(0.7);
+    EXPECT_EQ(delegate->sizes.size(), 1u);
+}
+
+TEST_F(StatusHeaderTest, AvatarRemovedAtVersionZeroShrinksTheRowAndSaysSo)
+{
+    auto delegate = std::make_shared<TapDelegate>();
+    header->setDelegate(delegate);
+    header->setShouldDisplayStatusDescription(false);
+    header->layoutSubviews();
+    EXPECT_EQ(header->sizeForWidth(320).height(), 54);
+    contact->version = 0;
+    avatars->pictures.clear();
+    post(QXAvatarManagerInterface::avatarRemovedNotification);
+    advance(0.7);
+    EXPECT_FALSE(header->isAvatarDisplayed());
+    ASSERT_EQ(delegate->sizes.size(), 1u);
+    EXPECT_EQ(delegate->sizes.front().height(), nameLine() + 14);
+    EXPECT_TRUE(header->avatarButton()->frame().isEmpty());
+    EXPECT_EQ(header->showNameLabel()->frame().x(), 41);
+}
+
+TEST_F(StatusHeaderTest, ReducedFormShowsIconAndNameOnlyAndKeepsTheDescription)
+{
+    header->setContactWithBasicState(contact);
+    header->layoutSubviews();
+    EXPECT_FALSE(header->shouldDisplayAvatar());
+    EXPECT_TRUE(header->avatarButton()->frame().isEmpty());
+    EXPECT_EQ(header->statusIconView()->frame().x(), 7);
+    EXPECT_EQ(header->showNameLabel()->frame().x(), 34);
+    EXPECT_EQ(header->showName(), QStringLiteral("Ola"));
+    EXPECT_EQ(header->statusDescription(), QStringLiteral("w pracy"));
+    // Only name and status are followed now.
+    contact->describe(QStringLiteral("inny"));
+    advance(0.5);
+    EXPECT_EQ(header->statusDescription(), QStringLiteral("w pracy"));
+}
+
+TEST_F(StatusHeaderTest, AvatarTouchGoesToTheAvatarCallAndTappedLinksToTheHeaderTap)
+{
+    auto delegate = std::make_shared<TapDelegate>();
+    header->setDelegate(delegate);
+    header->setShouldEnableStatusViewTouch(true);
+    header->setShouldColoriseLinks(true);
+    contact->describe(QStringLiteral("www.example.com"));
+    advance(0.5);
+    header->layoutSubviews();
+    EXPECT_EQ(header->statusDescriptionLabel()->linkColor().qColor(), QColor(50, 160, 230));
+    ASSERT_EQ(header->statusDescriptionLabel()->linkRanges().size(), 1);
+    ui::TestDriver::tap(header->avatarButton());
+    EXPECT_EQ(delegate->avatarPresses, 1);
+    EXPECT_EQ(delegate->taps, 0);
+    ui::TestDriver::tap(header->statusDescriptionLabel(), QPointF(5, 5));
+    EXPECT_EQ(delegate->taps, 1);
+    // Without coloured links an address is plain text.
+    header->setShouldColoriseLinks(false);
+    EXPECT_TRUE(header->statusDescriptionLabel()->linkRanges().isEmpty());
+}
+
+TEST(StatusViewImageResizing, LongerSideBecomesTheSquaresSide)
+{
+    struct Case {
+        QSize pixels;
+        bool scaleUp;
+        QSizeF expected;
+    } cases[] = {{{40, 40}, true, {40, 40}}, {{80, 40}, true, {40, 20}}, {{30, 90}, true, {13, 40}},
+                 {{20, 10}, true, {40, 20}}, {{20, 10}, false, {20, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixels.width());
+        QImage pixels(c.pixels, QImage::Format_ARGB32);
+        pixels.fill(Qt::red);
+        const ui::Image resized = resizeImageToFillSquare(ui::Image(pixels), 40, c.scaleUp);
+        EXPECT_EQ(resized.size(), c.expected);
+    }
+}
 
 TEST_F(StatusHeaderTest, ATapOnTheStatusIconReachesOnlyTheIconsAction)
 {

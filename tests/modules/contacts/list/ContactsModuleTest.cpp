@@ -59,6 +59,11 @@ TEST_F(ContactsModuleTest, StripTapsReachTheStatusScreenTheSheetAndThePicturePic
     auto picker = std::make_shared<StandInPicker>();
     QXPicturePicker::setMaker([picker] { return picker; });
     profile->setName(QStringLiteral("Janina"));
+    // The strip gives the avatar (and so its button) a place only once there is a picture.
+    QImage own(30, 30, QImage::Format_ARGB32);
+    own.fill(Qt::darkGreen);
+    avatars->versions.insert(profile->qxId(), 4);
+    avatars->pictures.insert(profile->qxId(), ui::Image(own));
     showList();
     ui::View* strip = module->viewBar();
     ASSERT_TRUE(strip);
