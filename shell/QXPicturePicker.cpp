@@ -1,5 +1,7 @@
 #include "shell/QXPicturePicker.h"
 
+#include "platform/foundation/StringTable.h"
+
 namespace {
 
 QXPicturePicker::Maker& picturePickerMaker()
@@ -18,4 +20,14 @@ void QXPicturePicker::setMaker(Maker maker)
 std::shared_ptr<QXPicturePicker> QXPicturePicker::make()
 {
     return picturePickerMaker() ? picturePickerMaker()() : nullptr;
+}
+
+void QXPicturePicker::presentAvatarChoiceInViewWithViewControllerForModalWithDelegate(
+    ui::View* view, ui::ViewController* forModal, std::weak_ptr<QXPicturePickerDelegate> delegate)
+{
+    setActionSheetTitle(fnd::localizedString(QStringLiteral("Zmień awatar")));
+    setAllowEditing(true);
+    setDesiredSizeOfImage(200);
+    setDelegate(std::move(delegate));
+    presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(view, forModal, 2);
 }

@@ -37,6 +37,11 @@ public:
                                                                                          ui::ViewController* forModal,
                                                                                          int caller) = 0;
 
+    // The avatar choice both the contacts header and the own-status screen offer: "Zmień awatar",
+    // editing on, a 200-point picture, asked by the avatar caller.
+    void presentAvatarChoiceInViewWithViewControllerForModalWithDelegate(ui::View* view, ui::ViewController* forModal,
+                                                                        std::weak_ptr<QXPicturePickerDelegate> delegate);
+
     using Maker = std::function<std::shared_ptr<QXPicturePicker>()>;
     static void setMaker(Maker maker);
     // A new picker from the maker; null without one.

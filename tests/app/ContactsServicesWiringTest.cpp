@@ -8,8 +8,8 @@
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/invitations/QXInvitationsList.h"
 #include "modules/invitations/QXInvitationsModule.h"
+#include "tests/peer/NotifyNotices.h"
 
-#include <QtEndian>
 
 namespace app_test {
 namespace {
@@ -36,15 +36,9 @@ protected:
         AppDelegateTest::TearDown();
         QXContextMutable::setMemberMakers(saved);
     }
-    // (number, contact type) of each notice of the packet the IM server heard.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> notices(std::uint32_t packet) const
     {
-        std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-        for (const auto* session : server.sessions())
-            for (const peer::IMFrame& frame : session->receivedOfType(packet))
-                if (frame.body.size() >= 5)
-                    out.emplace_back(qFromLittleEndian<std::uint32_t>(frame.body.constData()), std::uint8_t(frame.body.at(4)));
-        return out;
+        return peer::notifyNotices(server, packet);
     }
 
     QXContextMemberMakers saved;

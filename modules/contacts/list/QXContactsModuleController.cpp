@@ -150,11 +150,8 @@ void QXContactsModuleController::statusViewAvatarButtonPressed(QXStatusView*, ui
     const auto picker = picturePicker();
     if (!picker)
         return;
-    picker->setActionSheetTitle(fnd::localizedString(QStringLiteral("Zmień awatar")));
-    picker->setAllowEditing(true);
-    picker->setDesiredSizeOfImage(200);
-    picker->setDelegate(std::dynamic_pointer_cast<QXPicturePickerDelegate>(shared_from_this()));
-    picker->presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(view(), nullptr, 2);
+    picker->presentAvatarChoiceInViewWithViewControllerForModalWithDelegate(
+        view(), nullptr, std::dynamic_pointer_cast<QXPicturePickerDelegate>(shared_from_this()));
 }
 
 void QXContactsModuleController::picturePickerPickedImage(QXPicturePicker*, const ui::Image& image)

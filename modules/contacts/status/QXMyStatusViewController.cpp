@@ -402,11 +402,8 @@ void QXMyStatusViewController::avatarButtonPressed()
     const auto picker = picturePicker();
     if (!picker)
         return;
-    picker->setActionSheetTitle(fnd::localizedString(QStringLiteral("Zmień awatar")));
-    picker->setAllowEditing(true);
-    picker->setDesiredSizeOfImage(200);
-    picker->setDelegate(std::dynamic_pointer_cast<QXPicturePickerDelegate>(shared_from_this()));
-    picker->presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(view(), this, 2);
+    picker->presentAvatarChoiceInViewWithViewControllerForModalWithDelegate(
+        view(), this, std::dynamic_pointer_cast<QXPicturePickerDelegate>(shared_from_this()));
 }
 
 void QXMyStatusViewController::picturePickerPickedImage(QXPicturePicker*, const ui::Image& image)

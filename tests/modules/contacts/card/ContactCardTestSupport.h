@@ -11,12 +11,12 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "tests/peer/NotifyNotices.h"
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/LoadBalancer.h"
 
-#include <QtEndian>
 
 namespace contacts_test {
 
@@ -160,15 +160,9 @@ protected:
     }
     qsizetype rows(qsizetype section) const { return card->tableView()->numberOfRowsInSection(section); }
 
-    // The (number, type) pairs of the notify-list packets of that type the IM server received.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> notices(std::uint32_t packet) const
     {
-        std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-        for (const auto* session : server.sessions())
-            for (const peer::IMFrame& frame : session->receivedOfType(packet))
-                if (frame.body.size() >= 5)
-                    out.emplace_back(qFromLittleEndian<std::uint32_t>(frame.body.constData()), std::uint8_t(frame.body.at(4)));
-        return out;
+        return peer::notifyNotices(server, packet);
     }
 
     std::shared_ptr<RecordingApplication> recording = std::make_shared<RecordingApplication>();
