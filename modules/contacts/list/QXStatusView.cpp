@@ -86,11 +86,11 @@ void QXStatusView::build()
 {
     showNameFont_ = ui::Font::boldSystemFontOfSize(12);
     statusDescriptionFont_ = ui::Font::italicSystemFontOfSize(11);
-    showNameColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextColor"), ui::Color::blackColor());
-    showNameShadowColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextShadowColor"), ui::Color::whiteColor());
-    statusDescriptionColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextColor"), ui::Color::darkGrayColor());
-    statusDescriptionShadowColor_ =
-        themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextShadowColor"), ui::Color::whiteColor());
+    showNameColor_ = ui::Color::blackColor();
+    showNameShadowColor_ = ui::Color::whiteColor();
+    statusDescriptionColor_ = ui::Color::darkGrayColor();
+    statusDescriptionShadowColor_ = ui::Color::whiteColor();
+    readThemeColours();
 
     // Under everything: the tap on the whole header, for every touch the avatar and the icon
     // do not take.
@@ -206,13 +206,18 @@ void QXStatusView::stopFollowingPerson()
     avatarObservations_.clear();
 }
 
-void QXStatusView::setContact(const std::shared_ptr<fnd::Observable>& contact)
+void QXStatusView::switchToContact(const std::shared_ptr<fnd::Observable>& contact, bool basicState)
 {
     stopFollowingPerson();
     ownAvatar_.reset();
     profile_.reset();
-    basicState_ = false;
     contact_ = contact;
+    basicState_ = basicState;
+}
+
+void QXStatusView::setContact(const std::shared_ptr<fnd::Observable>& contact)
+{
+    switchToContact(contact, false);
     if (!contact_)
         return;
     const auto avatars = QXAvatarManagerInterface::shared();
@@ -248,11 +253,7 @@ void QXStatusView::setContact(const std::shared_ptr<fnd::Observable>& contact)
 
 void QXStatusView::setContactWithBasicState(const std::shared_ptr<fnd::Observable>& contact)
 {
-    stopFollowingPerson();
-    ownAvatar_.reset();
-    profile_.reset();
-    contact_ = contact;
-    basicState_ = true;
+    switchToContact(contact, true);
     shouldDisplayAvatar_ = false;
     shouldDisplayAvatarPlaceholder_ = false;
     if (contact_) {
@@ -545,13 +546,19 @@ void QXStatusView::setAvatarImage(const ui::Image& image)
     avatarButton_->setImageForState(image, ui::ControlStateFlag::Normal);
 }
 
-void QXStatusView::updateTheme()
+void QXStatusView::readThemeColours()
 {
+    // A theme without a colour keeps the one in use.
     showNameColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextColor"), showNameColor_);
     showNameShadowColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextShadowColor"), showNameShadowColor_);
     statusDescriptionColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextColor"), statusDescriptionColor_);
     statusDescriptionShadowColor_ =
         themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextShadowColor"), statusDescriptionShadowColor_);
+}
+
+void QXStatusView::updateTheme()
+{
+    readThemeColours();
     applyLabelLooks();
     nameLabel_->setText(nameLabel_->text());
     setNeedsDisplay();

@@ -117,6 +117,8 @@ private:
     void refreshOwnAvatar();
     void showContact();
     void stopFollowingPerson();
+    void switchToContact(const std::shared_ptr<fnd::Observable>& contact, bool basicState);
+    void readThemeColours();
     void followAvatarManager();
     void avatarNotification(const fnd::Notification& notification);
     ui::Image avatarImageForPlacing() const;
