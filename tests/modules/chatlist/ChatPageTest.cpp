@@ -15,7 +15,7 @@
 namespace chatlist_test {
 namespace {
 
-const QString kToken = QStringLiteral("archive-token");
+const QString kArchiveToken = QStringLiteral("archive-token");
 
 class RecordingOwner : public QXChatsActiveChatViewOwner {
 public:
@@ -37,7 +37,7 @@ protected:
         ChatListTest::SetUp();
         configurationService.setAPIURL(QStringLiteral("archive"), archive.baseURL().toString());
         signIn();
-        profile->setAccessToken(kToken);
+        profile->setAccessToken(kArchiveToken);
         preferences->setArchiveMessages(true);
         owner = std::make_shared<RecordingOwner>(context);
         page = new QXChatsActiveChatView(QRectF(0, 0, 320, 400), 0, owner);
@@ -93,7 +93,7 @@ protected:
         page->updateLoadFromAOLView();
     }
 
-    peer::ArchiveService archive{QString::number(kOwn), kToken};
+    peer::ArchiveService archive{QString::number(kOwn), kArchiveToken};
     std::shared_ptr<RecordingOwner> owner;
     QXChatsActiveChatView* page = nullptr;
     std::shared_ptr<QXChatsChat> chat;

@@ -216,6 +216,8 @@ TEST_F(NotificationLinkActionsTest, AddingAContactNotListedOpensTheFormAfterTheP
     if (const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(module->presentedViewController()))
         form = std::dynamic_pointer_cast<QXAddContactDetailsViewController>(navigation->topViewController());
     ASSERT_TRUE(form);
+    EXPECT_EQ(form->pubDirAPIContact().uin(), std::optional<qint64>(kAla));
+    EXPECT_EQ(form->pubDirAPIContact().label(), QStringLiteral("Ala z Łodzi"));
     ASSERT_EQ(directory.requests().size(), 1);
     EXPECT_EQ(directory.requests().front().path(), QStringLiteral("/persons/%1.json").arg(kAla));
     EXPECT_TRUE(listed(QStringLiteral("c2")));
