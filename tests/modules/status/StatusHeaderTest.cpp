@@ -305,5 +305,36 @@ TEST_F(StatusHeaderTest, ATapOnTheStatusIconReachesOnlyTheIconsAction)
     EXPECT_EQ(delegate->taps, 1);
 }
 
+using OwnStatusHeaderTest = StatusScreensTest;
+
+TEST_F(OwnStatusHeaderTest, FollowsTheOwnStatusAndDescriptionWhileSignedIn)
+{
+    ASSERT_TRUE(signInAvailable());
+    auto delegate = std::make_shared<TapDelegate>();
+    auto header = std::make_unique<QXStatusView>(QRectF(0, 0, 270, 44), profile);
+    window->addSubview(header.get());
+    header->setDelegate(delegate);
+    header->setAvatarSize(30);
+    header->setShouldTruncateStatusDescription(true);
+    header->layoutSubviews();
+    EXPECT_EQ(header->statusCode(), 2);
+    EXPECT_TRUE(header->statusDescription().isEmpty());
+    // No picture: the text starts after the avatar margin and the icon.
+    EXPECT_EQ(header->showNameLabel()->frame().x(), 41);
+
+    profile->clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilities(client(), 5, 0, QStringLiteral("zaraz wracam"), 0);
+    QXContactStatusIconView away(QRectF(0, 0, 20, 20));
+    away.setStatusCode(profile->statusCode());
+    EXPECT_EQ(header->statusCode(), away.statusCode());
+    EXPECT_NE(header->statusCode(), 2);
+    EXPECT_EQ(header->statusDescription(), QStringLiteral("zaraz wracam"));
+    // This fixture runs without animations: the fade is over at once and its stand-in gone.
+    EXPECT_EQ(header->subviews().size(), 7u);
+    EXPECT_EQ(header->statusDescriptionLabel()->alpha(), 1);
+    // One line either way: the row keeps its height and says nothing.
+    EXPECT_TRUE(delegate->sizes.empty());
+    header->removeFromSuperview();
+}
+
 } // namespace
 } // namespace status_test
