@@ -15,6 +15,7 @@
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/invitations/QXInvitationsList.h"
+#include "modules/life/QXLifeCaller.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
@@ -110,6 +111,16 @@ void QXChatsNotificationLinkActions::otherNotificationTapped(const std::shared_p
                                             + args.value(QStringLiteral("uri")).toString());
         if (const auto notifications = serverNotifications())
             notifications->consumeNotification(index);
+        return;
+    }
+    if (notification->isLife()) {
+        const QVariant event = notification->argForKey(QStringLiteral("eventId"));
+        if (event.isNull())
+            return;
+        if (const auto caller = QXLifeCaller::caller())
+            caller->eventWithId(event.toString());
+        if (const auto notifications = serverNotifications())
+            notifications->consumeNotificationWithNotification(notification);
         return;
     }
     if (!notification->isEdisc())

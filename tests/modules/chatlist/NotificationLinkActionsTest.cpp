@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include <QDir>
+#include <QUrlQuery>
 
 namespace chatlist_test {
 namespace {
@@ -225,6 +226,41 @@ TEST_F(NotificationLinkActionsTest, AddingAContactNotListedOpensTheFormAfterTheP
     EXPECT_FALSE(listed(QStringLiteral("c2")));
     ASSERT_TRUE(qxtest::runUntil([&] { return service.statusChanges().size() == 1; }));
     EXPECT_EQ(service.statusChanges().front().status, QStringLiteral("hidden"));
+}
+
+TEST_F(NotificationLinkActionsTest, ALifeNotificationOpensItsEventOnceItNamesOne)
+{
+    struct Case {
+        const char* name;
+        QVariantMap args;
+        QString event; // null: nothing opens and the notification stays
+    };
+    for (const Case& c : std::vector<Case>{
+             {"event", {{QStringLiteral("eventId"), QStringLiteral("123_456")}}, QStringLiteral("123_456")},
+             {"an id cannot add a parameter", {{QStringLiteral("eventId"), QStringLiteral("7&chat_forceSend=1")}},
+              QStringLiteral("7&chat_forceSend=1")},
+             {"no event", {{QStringLiteral("other"), QStringLiteral("1")}}, QString()},
+         }) {
+        SCOPED_TRACE(c.name);
+        appDelegate->opened.clear();
+        const QString id = QString::fromLatin1(c.name);
+        notify(id, QStringLiteral("life/comment"), c.args);
+        tap(id);
+        qxtest::drainEvents();
+        if (c.event.isNull()) {
+            EXPECT_TRUE(appDelegate->opened.isEmpty());
+            EXPECT_TRUE(listed(id));
+            continue;
+        }
+        ASSERT_EQ(appDelegate->opened.size(), 1);
+        const QUrl url(appDelegate->opened.front());
+        EXPECT_EQ(url.scheme(), QStringLiteral("qx-life"));
+        EXPECT_EQ(url.path(), QStringLiteral("/index/event"));
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItems(QUrl::FullyDecoded),
+                  (QList<std::pair<QString, QString>>{{QStringLiteral("event_id"), c.event}}));
+        EXPECT_FALSE(listed(id));
+    }
 }
 
 TEST_F(NotificationLinkActionsTest, WebApplicationMessagesNeedTheirNameAndAddress)
