@@ -9,6 +9,7 @@
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
+#include "modules/status/QXAvatarManager.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -65,6 +66,7 @@ QXStatusView::QXStatusView(const QRectF& frame, const std::shared_ptr<QXProfile>
             if (self)
                 self->refreshOwnAvatar();
         });
+        followOwnAvatarUpload();
     }
     refreshFromProfile();
     refreshOwnAvatar();
@@ -303,6 +305,29 @@ void QXStatusView::followAvatarManager()
                                              if (self)
                                                  self->avatarNotification(n);
                                          }));
+}
+
+void QXStatusView::followOwnAvatarUpload()
+{
+    const auto avatars = QXAvatarManagerInterface::shared();
+    if (!avatars)
+        return;
+    QPointer<QXStatusView> self(this);
+    fnd::NotificationCenter& center = avatars->notificationCenter();
+    // The picture being sent shows at once; a failed upload brings the stored one back.
+    avatarObservations_.emplace_back(
+        center, center.addObserver(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadStartedNotification, nullptr,
+                                   [self](const fnd::Notification&) {
+                                       const auto manager = std::dynamic_pointer_cast<QXAvatarManager>(QXAvatarManagerInterface::shared());
+                                       if (self && self->profile_ && manager && !manager->uploadedAvatar().isNull())
+                                           self->setNewAvatar(manager->uploadedAvatar());
+                                   }));
+    avatarObservations_.emplace_back(
+        center, center.addObserver(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification, nullptr,
+                                   [self](const fnd::Notification&) {
+                                       if (self && self->profile_)
+                                           self->setNewAvatar(self->profile_->avatarWithSize(QSizeF(self->avatarSize_, self->avatarSize_)));
+                                   }));
 }
 
 void QXStatusView::avatarNotification(const fnd::Notification& notification)

@@ -120,6 +120,7 @@ private:
     void switchToContact(const std::shared_ptr<fnd::Observable>& contact, bool basicState);
     void readThemeColours();
     void followAvatarManager();
+    void followOwnAvatarUpload();
     void avatarNotification(const fnd::Notification& notification);
     ui::Image avatarImageForPlacing() const;
     QString shownUinString() const;

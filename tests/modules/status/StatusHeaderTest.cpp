@@ -333,6 +333,18 @@ TEST_F(OwnStatusHeaderTest, FollowsTheOwnStatusAndDescriptionWhileSignedIn)
     EXPECT_EQ(header->statusDescriptionLabel()->alpha(), 1);
     // One line either way: the row keeps its height and says nothing.
     EXPECT_TRUE(delegate->sizes.empty());
+
+    // A failed upload brings back the stored picture, which now gives the avatar its place.
+    QImage stored(30, 30, QImage::Format_ARGB32);
+    stored.fill(Qt::magenta);
+    avatars->versions.insert(profile->qxId(), 6);
+    avatars->pictures.insert(profile->qxId(), ui::Image(stored));
+    avatars->post(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification);
+    header->layoutSubviews();
+    ASSERT_FALSE(header->avatarImage().isNull());
+    EXPECT_EQ(header->avatarImage().qImage().pixelColor(0, 0), QColor(Qt::magenta));
+    EXPECT_EQ(header->avatarButton()->frame(), QRectF(7, 7, 30, 30));
+    EXPECT_EQ(header->showNameLabel()->frame().x(), 71);
     header->removeFromSuperview();
 }
 
