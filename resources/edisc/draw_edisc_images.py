@@ -1,16 +1,12 @@
 #!/usr/bin/env python3
 """Draws the e-disc file-type icons and the chat cells' small images as plain PNGs:
 a rounded tile in the type's colour with a folded corner (files) or a tab (folders)."""
-import struct
-import zlib
+import os
+import sys
 
-def png(path, width, height, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "images"))
+from draw_search_button_images import png  # noqa: E402
+
 
 def tile(colour, folder=False):
     def pixel(x, y, size):

@@ -5,21 +5,10 @@ with a lighter "_hover" state) and the active conference icon. Shapes are point-
 sampled four times a side for antialiasing."""
 import math
 import os
-import struct
-import zlib
+
+from draw_search_button_images import png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def png(path, width, height, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 def render(name, size, layers):
