@@ -11,6 +11,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
+#include "accounts/QXStatusCodes.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
@@ -314,21 +315,6 @@ bool QXMyStatusViewController::shouldAutorotateToInterfaceOrientation(ui::Interf
     return orientation != ui::InterfaceOrientation::PortraitUpsideDown;
 }
 
-QString QXMyStatusViewController::statusNameForCode(qint32 code)
-{
-    const char* name = "Nieznany status";
-    switch (code) {
-    case 1: case 21: name = "Niedostępny"; break;
-    case 2: case 4: name = "Dostępny"; break;
-    case 3: case 5: name = "Zaraz wracam"; break;
-    case 20: case 22: name = "Niewidoczny"; break;
-    case 23: case 24: name = "PoQXadaj ze mną"; break;
-    case 33: case 34: name = "Nie przeszkadzać"; break;
-    default: break;
-    }
-    return fnd::localizedString(QString::fromUtf8(name));
-}
-
 void QXMyStatusViewController::setFreshStatusCode(qint32 code)
 {
     freshStatusCode_ = code;
@@ -353,7 +339,7 @@ void QXMyStatusViewController::setFreshStatusCode(qint32 code)
     label->setTextColor(ui::Color::blackColor());
     label->setShadowColor(ui::Color::whiteColor());
     label->setShadowOffset(QSizeF(0, 1));
-    label->setText(statusNameForCode(code));
+    label->setText(QXStatusCodeLabel(code));
     label->setTag(kStatusLabelTag);
     statusChangeButton_->addSubview(label);
 }

@@ -52,8 +52,6 @@ public:
     void setFreshStatusCode(qint32 code);
     bool shouldApplyObservedStatusAndDescription() const { return shouldApplyObservedStatusAndDescription_; }
     const QStringList& historyRows() const { return statusDescriptionHistoryTableViewDataSourceArray_; }
-    // The text on the status button for a code.
-    static QString statusNameForCode(qint32 code);
 
     void statusChangeButtonPressed();
     void setButtonPressed();

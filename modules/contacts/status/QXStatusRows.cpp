@@ -3,24 +3,17 @@
 #include "modules/contacts/list/QXContactStatusIconView.h"
 
 #include "accounts/QXStatusCodes.h"
-#include "platform/foundation/StringTable.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <iterator>
+
 const QList<qint32>& QXStatusRows::statusCodes()
 {
-    static const QList<qint32> codes{23, 2, 3, 33, 20, 1};
+    static const QList<qint32> codes(std::begin(kQXStatusPickerCodes), std::end(kQXStatusPickerCodes));
     return codes;
-}
-
-QStringList QXStatusRows::statusNames()
-{
-    QStringList names;
-    for (const char* name : {"PoQXadaj ze mną", "Dostępny", "Zaraz wracam", "Nie przeszkadzać", "Niewidoczny", "Niedostępny"})
-        names << fnd::localizedString(QString::fromUtf8(name));
-    return names;
 }
 
 ui::TableViewCell* QXStatusRows::cellForRow(ui::TableView* tableView, qsizetype row, qint32 currentCode)
@@ -32,7 +25,7 @@ ui::TableViewCell* QXStatusRows::cellForRow(ui::TableView* tableView, qsizetype 
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     }
     const qint32 code = statusCodes().value(row);
-    cell->textLabel()->setText(statusNames().value(row));
+    cell->textLabel()->setText(QXStatusCodeLabel(code));
     cell->imageView()->setImage(QXContactStatusIconView::iconForStatusCodeForSize(code, QSizeF(20, 20)));
     cell->setAccessoryView(QXStatusCodesEqual(code, currentCode) ? new ui::ImageView(ui::Image::imageNamed(QStringLiteral("checked")))
                                                                  : nullptr);

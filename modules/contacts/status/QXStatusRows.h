@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
 
 namespace ui {
 class TableView;
@@ -15,7 +14,5 @@ public:
     static constexpr qreal kRowHeight = 40;
 
     static const QList<qint32>& statusCodes();
-    // The names, localised.
-    static QStringList statusNames();
     static ui::TableViewCell* cellForRow(ui::TableView* tableView, qsizetype row, qint32 currentCode);
 };
