@@ -529,13 +529,11 @@ void QXPublicSearchViewController::pubDirFetcherDidFetchUsersWithMoreResultsPoss
     }
     setSearchIndicatorVisible(false);
     advancedCriteriaView_->searchIndicator()->stopAnimating();
-    const bool wasEmpty = publicDirectoryResultsArray_.isEmpty();
     if (!shouldAppendResults_)
         publicDirectoryResultsArray_.clear();
     const bool listEmpty = publicDirectoryResultsArray_.isEmpty();
     publicDirectoryResultsArray_.append(batch);
     visible->reloadData();
-    Q_UNUSED(wasEmpty);
 
     if (visible == simpleSearchTableView_) {
         simpleNoResultsLabel_->setAlpha(listEmpty && batch.isEmpty() ? 1 : 0);
