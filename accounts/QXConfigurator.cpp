@@ -1,14 +1,13 @@
 #include "accounts/QXConfigurator.h"
 
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
-#include "platform/foundation/UserDefaults.h"
+#include "Framework/QXFramework/QXUtils/QXUtils.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
-#include <QUrl>
 
 #include <optional>
 
@@ -213,13 +212,8 @@ QString QXConfigurator::editProfileAuthCenterURL() const
 
 QString QXConfigurator::shopServer()
 {
-    QString base = fnd::UserDefaults::standardUserDefaults()->stringForKey(kShopServerKey).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QUrl url(base);
-    if (base.isEmpty() || !url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
-        return QStringLiteral(QX_SHOP_SERVER);
-    return base;
+    const QString base = QXUtils::httpBaseForUserDefaultsKey(kShopServerKey);
+    return base.isEmpty() ? QStringLiteral(QX_SHOP_SERVER) : base;
 }
 
 QString QXConfigurator::editProfileURLWithTokenAndUser(const QString& token, const QString& user) const

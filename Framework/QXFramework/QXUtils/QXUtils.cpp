@@ -12,13 +12,21 @@ QString QXUtils::uniqueUID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QString> QXUtils::masterId(const QString& alias)
+QString QXUtils::httpBaseForUserDefaultsKey(const QString& key)
 {
-    QString base = fnd::UserDefaults::standardUserDefaults()->stringForKey(kQXMasterIdServiceBaseKey).trimmed();
+    QString base = fnd::UserDefaults::standardUserDefaults()->stringForKey(key).trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QUrl baseURL(base);
-    if (base.isEmpty() || !baseURL.isValid() || (baseURL.scheme() != u"http" && baseURL.scheme() != u"https"))
+    const QUrl url(base);
+    if (base.isEmpty() || !url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return QString();
+    return base;
+}
+
+std::optional<QString> QXUtils::masterId(const QString& alias)
+{
+    const QString base = httpBaseForUserDefaultsKey(kQXMasterIdServiceBaseKey);
+    if (base.isEmpty())
         return std::nullopt;
     // The alias is outside input: encoded whole, it can neither leave the path segment nor
     // add a query.

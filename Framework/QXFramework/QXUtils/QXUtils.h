@@ -15,6 +15,10 @@ public:
     // groups of 8, 4, 4, 4 and 12 joined by "-".
     static QString uniqueUID();
 
+    // The service base a user-defaults key names, trimmed and without trailing "/"; empty when
+    // it is unset or no http or https URL, so callers fall back to their built-in choice.
+    static QString httpBaseForUserDefaultsKey(const QString& key);
+
     // The master id of an account's login alias: the text between the first "<masterID>" and
     // the first "</masterID>" after it in the answer of "<base>/masterID/<alias>" (the alias
     // percent-encoded as one path segment). None when no base is set, the load fails or is
