@@ -81,12 +81,18 @@ void QXAppDelegateToolbox::launchCorvasi()
     selectEntry(QXToolboxEntry::fromModule(radio));
 }
 
-QString QXAppDelegateToolbox::shownWebAppURL() const
+std::shared_ptr<QXBaseModuleController> QXAppDelegateToolbox::currentModule() const
 {
     const auto host = host_.lock();
     std::shared_ptr<QXBaseModuleController> shown = host ? host->shownModule() : nullptr;
     if (!shown && toolbox_)
         shown = toolbox_->moduleController();
+    return shown;
+}
+
+QString QXAppDelegateToolbox::shownWebAppURL() const
+{
+    const auto shown = currentModule();
     const auto parts = shown ? QXAppsAPI::partsOfModuleURL(shown->moduleURL()) : std::nullopt;
     return parts && parts->size() >= 2 ? parts->at(1) : QString();
 }
@@ -108,10 +114,7 @@ void QXAppDelegateToolbox::selectEntry(const QXToolboxEntry& entry)
         appsAPI_->cancelActualRequest();
     switch (entry.type) {
     case QXModuleModel::TypeModule: {
-        const auto host = host_.lock();
-        std::shared_ptr<QXBaseModuleController> shown = host ? host->shownModule() : nullptr;
-        if (!shown && toolbox_)
-            shown = toolbox_->moduleController();
+        const auto shown = currentModule();
         const auto caller = QXCaller::callerWithScheme(entry.scheme);
         if (shown && !entry.scheme.isEmpty() && QUrl(shown->moduleURL()).scheme() == entry.scheme) {
             if (caller)

@@ -89,6 +89,8 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
 
 private:
+    // The module the user sees, else the one the open toolbox was raised over.
+    std::shared_ptr<QXBaseModuleController> currentModule() const;
     // The shown module's web-app URL when it is a web application.
     QString shownWebAppURL() const;
     void hideToolbox();
