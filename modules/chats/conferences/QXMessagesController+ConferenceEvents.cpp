@@ -35,11 +35,6 @@ void addInterlocutor(QXChatsInterlocutorSet& set, const std::shared_ptr<QXChatsI
         set.push_back(interlocutor);
 }
 
-bool isBlankText(const QString& text, const QString& html)
-{
-    return (text.isEmpty() && html.isEmpty()) || text == QString(QChar(0x00A0)) || html.startsWith(QStringLiteral("<img"));
-}
-
 } // namespace
 
 void QXMessagesController::
@@ -49,7 +44,7 @@ void QXMessagesController::
         qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow)
 {
     const auto context = context_.lock();
-    if (!context || isBlankText(text, html))
+    if (!context || isBlankIncomingText(text, html))
         return;
     const auto sender = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *context);
     const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(ownNumber(), *context);

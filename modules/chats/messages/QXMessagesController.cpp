@@ -32,8 +32,6 @@
 
 namespace {
 
-const QChar kNoBreakSpace(0x00A0);
-
 // "%@" placeholders filled in order.
 QString filledFormat(const QString& format, const QStringList& values)
 {
@@ -104,6 +102,11 @@ void QXMessagesController::saveStore() const
             store->save(); // a failed save keeps the changes for the next one
 }
 
+bool QXMessagesController::isBlankIncomingText(const QString& text, const QString& html)
+{
+    return (text.isEmpty() && html.isEmpty()) || text == QString(QChar(0x00A0)) || html.startsWith(QStringLiteral("<img"));
+}
+
 QVariantList QXMessagesController::storedAttachments(const QList<Attachment>& attachments)
 {
     QVariantList stored;
@@ -148,11 +151,7 @@ void QXMessagesController::
         bool isQueued, bool shouldAppearInNewWindow)
 {
     const auto context = context_.lock();
-    if (!context || qint64(fromQXNumber) == ownNumber())
-        return;
-    if (text.isEmpty() && html.isEmpty())
-        return;
-    if (text == QString(kNoBreakSpace) || html.startsWith(QStringLiteral("<img")))
+    if (!context || qint64(fromQXNumber) == ownNumber() || isBlankIncomingText(text, html))
         return;
     const auto sender = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *context);
     const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({sender}, *context);

@@ -216,6 +216,8 @@ public:
         const QList<Attachment>& attachments, qsizetype targetMessagesCount, bool sms);
     // The stored form of the wire attachments: {"content", "id"} in order.
     static QVariantList storedAttachments(const QList<Attachment>& attachments);
+    // An empty text, a lone no-break space or an inline picture: nothing to keep as a chat line.
+    static bool isBlankIncomingText(const QString& text, const QString& html);
 
     // ---- Client events ----
     void

@@ -9,7 +9,6 @@
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/ui/settings/SettingsPropertyList.h"
