@@ -389,12 +389,11 @@ void QXChatsActiveChatView::loadDataFromAOL()
 
 void QXChatsActiveChatView::forceChatReloadFromAOL()
 {
-    if (isForcedToReload_ || !dataSource_)
+    if (messagesAtForce_ || !dataSource_)
         return;
     const auto preferences = QXPreferences::sharedPreferences();
     if (!preferences || !preferences->archiveMessages())
         return;
-    isForcedToReload_ = true;
     messagesAtForce_ = dataSource_->messages();
     requestHistory(false);
     showLoadingInProgress();
@@ -402,9 +401,8 @@ void QXChatsActiveChatView::forceChatReloadFromAOL()
 
 void QXChatsActiveChatView::AOLDataNotReceived()
 {
-    messagesAtForce_.reset();
     // Cleared so that the next forced reload of this page can start.
-    isForcedToReload_ = false;
+    messagesAtForce_.reset();
     hideLoadingInProgress();
     auto* alert = new ui::AlertView(QString(), kFailureText, {}, QStringLiteral("OK"), {});
     alert->show();
@@ -447,20 +445,13 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         return;
     auto& list = dataSource_->mutableMessages();
     const auto chat = dataSource_->activeChat();
-    if (isForcedToReload_) {
-        if (messagesAtForce_) {
-            const QSet<const QXChatsMessage*> snapshot = [&] {
-                QSet<const QXChatsMessage*> set;
-                for (const auto& message : *messagesAtForce_)
-                    set.insert(message.get());
-                return set;
-            }();
-            std::erase_if(list, [&](const auto& message) { return snapshot.contains(message.get()); });
-        }
-        isForcedToReload_ = false;
+    if (messagesAtForce_) {
+        QSet<const QXChatsMessage*> snapshot;
+        for (const auto& message : *messagesAtForce_)
+            snapshot.insert(message.get());
+        std::erase_if(list, [&](const auto& message) { return snapshot.contains(message.get()); });
+        messagesAtForce_.reset();
     }
-    messagesAtForce_.reset();
-    messagesFromAOL_ = answer;
     const QVariantList fetched = answer.value(0).toList();
     const QVariantList attachments = answer.value(1).toList();
     bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();

@@ -200,9 +200,8 @@ void QXChatsActiveChatsDataSourcesArray::stopObservingChat(const QXChatsChat* ch
 
 void QXChatsActiveChatsDataSourcesArray::beginAutoMode()
 {
-    if (autoMode_)
+    if (isAutoMode())
         return;
-    autoMode_ = true;
     std::weak_ptr<QXChatsActiveChatsDataSourcesArray> weak = weak_from_this();
     auto& center = fnd::NotificationCenter::defaultCenter();
     autoModeObservations_.emplace_back(center, center.addObserver(ui::ApplicationDidReceiveMemoryWarningNotification, nullptr,
@@ -233,5 +232,4 @@ void QXChatsActiveChatsDataSourcesArray::endAutoMode()
 {
     autoModeObservations_.clear();
     chatObservations_.clear();
-    autoMode_ = false;
 }

@@ -57,7 +57,7 @@ public:
 
     void beginAutoMode();
     void endAutoMode();
-    bool isAutoMode() const { return autoMode_; }
+    bool isAutoMode() const { return !autoModeObservations_.empty(); }
 
     void handleApplicationSignificantTimeChangeNotification(const fnd::Notification& notification);
     void notificationMessageWasRemoved(const fnd::Notification& notification);
@@ -74,7 +74,6 @@ private:
     std::vector<List> dataSources_;
     std::vector<std::shared_ptr<QXChatsChatCustomData>> chatsCustomData_;
     qsizetype currentChatIdx_ = 0;
-    bool autoMode_ = false;
     fnd::ObserverRegistration messageRemovedObservation_;
     std::vector<fnd::ObserverRegistration> autoModeObservations_;
     struct ChatObservation {
