@@ -1,6 +1,7 @@
 #include "tests/peer/AppsService.h"
 
-#include <QBuffer>
+#include "tests/peer/web/ImageService.h"
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,11 +17,7 @@ QByteArray icon(QSize size)
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     QPainter(&image).fillRect(0, size.width(), size.width(), size.height() - size.width(), Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return ImageService::encoded(image, "PNG");
 }
 
 } // namespace

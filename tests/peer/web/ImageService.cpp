@@ -11,24 +11,20 @@
 
 namespace peer {
 
-namespace {
-
-QByteArray encodedPng(const QImage& image)
+QByteArray ImageService::encoded(const QImage& image, const char* format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
-
-} // namespace
 
 QByteArray ImageService::png(int width, int height, QRgb colour)
 {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
     image.fill(colour);
-    return encodedPng(image);
+    return encoded(image, "PNG");
 }
 
 namespace {
@@ -37,11 +33,7 @@ QByteArray jpeg(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(10, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return ImageService::encoded(image, "JPEG");
 }
 
 // A PNG whose header says zero width, its checksum made right: only the width is wrong.
@@ -124,7 +116,7 @@ ImageService::ImageService(WebServiceFixture& fixture)
         const int width = match.captured(2).toInt();
         const int height = match.captured(3).toInt();
         if (const auto uploaded = uploadedAvatars.constFind(number); uploaded != uploadedAvatars.cend())
-            return WebReply::text(200, encodedPng(uploaded->scaled(std::max(width, 1), std::max(height, 1))), "image/png");
+            return WebReply::text(200, encoded(uploaded->scaled(std::max(width, 1), std::max(height, 1)), "PNG"), "image/png");
         return WebReply::text(200, png(width, height), "image/png");
     });
 

@@ -57,6 +57,8 @@ public:
 
     // A PNG of that size filled with one colour.
     static QByteArray png(int width, int height, QRgb colour = qRgb(200, 30, 30));
+    // The picture as a file in `format` ("PNG", "JPEG"), as a picture server would send it.
+    static QByteArray encoded(const QImage& image, const char* format);
     // The valid archive's pieces, with their colours: left red, middle green, right blue.
     static QByteArray archive(const QString& name);
 };

@@ -1,8 +1,8 @@
 #include "tests/peer/web/PeeksService.h"
 
+#include "tests/peer/web/ImageService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,11 +27,7 @@ QByteArray PeeksService::thumbnailJpeg()
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(qRgb(30, 160, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return ImageService::encoded(image, "JPEG");
 }
 
 PeeksService::PeeksService(WebServiceFixture& fixture, QByteArray token) : token(std::move(token))
