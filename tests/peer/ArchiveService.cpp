@@ -98,7 +98,6 @@ WebReply ArchiveService::answer(Step step, const WebRequest& request)
     case Fault::FailureStatus:
         return status(7);
     case Fault::Stalled: {
-        faults_[int(step)] = Fault::None;
         WebReply held = step == Step::LastMessages ? lastMessages(request) : status(0);
         // A few bytes out first: a connection dropped before any answer is retried by the
         // client's network stack, one dropped mid-answer is a failure.
