@@ -137,6 +137,16 @@ public:
     void badgeButtonPressed(QXConferenceStatusView*) override { badgeButtonPressed(); }
     void badgeButtonPressed();
 
+    // ---- Pages, scrolling, keyboard and rotation (QXChatsViewControllerChat+Pages.cpp, +Scroll.cpp) ----
+
+    // ---- Screen events, invitations, memory and brand-new notifications (+Events.cpp, +BrandNew.cpp) ----
+
+    // ---- Input, drafts, sending and typing (+Input.cpp, +Typing.cpp) ----
+
+    // ---- Menus, contact and conference actions, games (+Menus.cpp, +Games.cpp) ----
+
+    // ---- Sending files (+Files.cpp) ----
+
 private:
     void buildHeader();
     // Drops route words the module state must not keep from the module's current URL.
@@ -179,4 +189,14 @@ private:
     qint32 actualGameId_ = 0;
     qint32 currentChatAction_ = NoAction;
     bool fileSendingEnabled_ = false;
+
+    // Pages, scrolling, keyboard and rotation:
+
+    // Screen events, invitations, memory and brand-new notifications:
+
+    // Input, drafts, sending and typing:
+
+    // Menus, contact and conference actions, games:
+
+    // Sending files:
 };
