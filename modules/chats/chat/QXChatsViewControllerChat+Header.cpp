@@ -347,8 +347,8 @@ bool QXChatsViewControllerChat::fileSendingAllowedForContact(const std::shared_p
 
 void QXChatsViewControllerChat::chatOptionsButtonUpdate(const std::shared_ptr<QXContactProtocol>& contact)
 {
-    // The input bar's left button follows this once the bar is built.
     fileSendingEnabled_ = fileSendingAllowedForContact(contact);
+    updateInputState();
 }
 
 void QXChatsViewControllerChat::badgeButtonPressed()

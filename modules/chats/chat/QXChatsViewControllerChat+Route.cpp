@@ -64,6 +64,7 @@ void QXChatsViewControllerChat::performActionWithParametersAnimated(const QVaria
                     module->saveState();
                 if (valueForParameter(QStringLiteral("forceSend")).isValid())
                     sendForcedMessageInChat(messageInInput_, chat);
+                takeRouteMessageIntoInput();
                 // Kept in the module's state, the route would write or send the text again
                 // each time the module is restored.
                 removeRouteParametersFromModuleURL({QStringLiteral("chat_message"), QStringLiteral("chat_forceSend")});
@@ -140,6 +141,7 @@ void QXChatsViewControllerChat::interlocutorDidChange()
     const auto context = this->context();
     if (observedStatus_ && observedStatus_->uin() && *observedStatus_->uin() >= 1 && context && context->client())
         context->client()->sendTypingNotifyToQXNumber(0, qint32(*observedStatus_->uin()));
+    inputInterlocutorDidChange();
     const auto chat = dataSrcs_ ? dataSrcs_->currentChat() : nullptr;
     if (!chat || !context || !statusBar_)
         return;

@@ -73,6 +73,7 @@ void QXChatsViewControllerChat::setupNavigationItem()
     if (!statusBar_) {
         buildHeader();
         startObserving();
+        inputScreenDidInit();
     }
 }
 
@@ -80,12 +81,14 @@ void QXChatsViewControllerChat::viewDidLoad()
 {
     QXModuleViewController::viewDidLoad();
     loadNavigationBar();
+    loadInputView();
 }
 
 void QXChatsViewControllerChat::viewWillAppear(bool animated)
 {
     QXModuleViewController::viewWillAppear(animated);
     interlocutorDidChange();
+    inputViewWillAppear();
 }
 
 void QXChatsViewControllerChat::viewDidAppear(bool animated)
@@ -101,6 +104,7 @@ void QXChatsViewControllerChat::viewDidAppear(bool animated)
 void QXChatsViewControllerChat::viewWillDisappear(bool animated)
 {
     QXModuleViewController::viewWillDisappear(animated);
+    inputViewWillDisappear();
     setObservedStatus(nullptr);
 }
 

@@ -2,10 +2,13 @@
 
 #include "modules/chats/QXChatsScreenAnswers.h"
 #include "modules/chats/chat/QXConferenceStatusViewDelegate.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboardHost.h"
 #include "modules/contacts/list/QXStatusViewDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "protocol/QXClientDelegate.h"
 #include "shell/QXModuleViewController.h"
 
 #include <QHash>
@@ -13,21 +16,28 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 class QXBadgeButton;
 class QXChatsActiveChatsDataSourcesArray;
+class QXChatsChatMessageInputView;
+class QXChatsEmoticonsKeyboard;
 class QXChatsChat;
 class QXChatsInterlocutorContact;
 class QXConferenceStatusView;
 class QXContactProtocol;
 class QXCustomNavigationBar;
 class QXStatusView;
+namespace fnd {
+class Timer;
+}
 namespace ui {
 class Button;
 class Control;
 class ImageView;
+class TextField;
 class View;
 }
 
@@ -37,7 +47,10 @@ class View;
 class QXChatsViewControllerChat : public QXModuleViewController,
                                   public QXStatusViewDelegate,
                                   public QXConferenceStatusViewDelegate,
-                                  public QXChatsScreenAnswers {
+                                  public QXChatsScreenAnswers,
+                                  public ui::TextFieldDelegate,
+                                  public QXChatsEmoticonsKeyboardHost,
+                                  public QXClientDelegate {
 public:
     static inline const QString kClassName = QStringLiteral("QXChatsViewControllerChat");
 
@@ -142,6 +155,49 @@ public:
     // ---- Screen events, invitations, memory and brand-new notifications (+Events.cpp, +BrandNew.cpp) ----
 
     // ---- Input, drafts, sending and typing (+Input.cpp, +Typing.cpp) ----
+    // The bar at the bottom over its white background, wired to the screen, and the emoticon
+    // keyboard laid over the system keyboard.
+    void loadInputView();
+    QXChatsChatMessageInputView* inputView() const;
+    ui::View* inputBgView() const;
+    const std::shared_ptr<QXChatsEmoticonsKeyboard>& emoticonsKeyboard() const { return emoticonsKeyboard_; }
+    // What the pages leave free at the bottom: the bar and the page indicator's strip above it.
+    static qreal inputAreaHeight();
+    // The field shows the current chat's unsent text; the field and the left button follow the
+    // chat on screen (a conference has no file sending, one left alone in it cannot write).
+    void showCurrentChatInput();
+    void updateInputState();
+    // A route's text replaces the current chat's unsent text, whenever it arrives.
+    void takeRouteMessageIntoInput();
+    bool textFieldShouldBeginEditing(ui::TextField* field) override;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field, const ui::Range& range,
+                                                                 const QString& replacement) override;
+    bool textFieldShouldReturn(ui::TextField* field) override;
+    void textFieldTapped();
+    void onSendMessage() override;
+    void emoticonsKeyboardDidChangeText(const QString& text) override;
+    void sendMessage();
+    void preferencesChanged();
+    // The page layout hands the keyboard's frames, rotations and dismissals on to the emoticon
+    // keyboard.
+    void resizeEmoticonsViewToFrame(const QRectF& frame);
+    void flipEmoticonsView();
+    void shouldHideEmoticonsView();
+    // Typing notices: a repeating tick sends the partner the text's length when it changed.
+    void scheduleTimer();
+    void unscheduleTimer();
+    void typing();
+    void notifyTypingTimeout(fnd::Timer& timer);
+    const std::shared_ptr<fnd::Timer>& typingTimer() const { return typingTimer_; }
+    bool typingSinceTimer() const { return typingSinceTimer_; }
+    // The partner's notices (or number 0's) show and hide the typing line of the page on screen.
+    void clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient& client, qint32 number, qint32 count) override;
+    // Called once from the screen's making, page changes, appearing and disappearing.
+    void inputScreenDidInit();
+    void inputInterlocutorDidChange();
+    void inputViewWillAppear();
+    void inputViewWillDisappear();
+
 
     // ---- Menus, contact and conference actions, games (+Menus.cpp, +Games.cpp) ----
 
@@ -195,6 +251,15 @@ private:
     // Screen events, invitations, memory and brand-new notifications:
 
     // Input, drafts, sending and typing:
+    QPointer<QXChatsChatMessageInputView> inputView_;
+    QPointer<ui::View> inputBgView_;
+    std::shared_ptr<QXChatsEmoticonsKeyboard> emoticonsKeyboard_;
+    std::shared_ptr<fnd::Timer> typingTimer_;
+    bool typingSinceTimer_ = false;
+    // The screen's own lock: its timers are started, stopped and replaced under it.
+    std::recursive_mutex screenLock_;
+    std::vector<fnd::ObserverRegistration> inputObservations_;
+
 
     // Menus, contact and conference actions, games:
 

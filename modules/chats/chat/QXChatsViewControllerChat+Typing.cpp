@@ -1,0 +1,128 @@
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
+#include "modules/chats/input/QXChatsChatMessageInputView.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/TextField.h"
+#include "protocol/QXClient.h"
+
+namespace {
+
+constexpr auto kTypingTick = std::chrono::seconds(5);
+
+bool typingNoticesEnabled()
+{
+    return QXPreferences::sharedPreferences()->isTypingNotificationEnabled();
+}
+
+// The page view that shows the chat: it holds the chat's typing line.
+QXChatsActiveChatView* pageViewOfChat(ui::View* root, const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!root || !chat)
+        return nullptr;
+    for (ui::View* child : root->subviews()) {
+        if (auto* page = dynamic_cast<QXChatsActiveChatView*>(child);
+            page && page->dataSource() && page->dataSource()->activeChat() == chat)
+            return page;
+        if (auto* inner = pageViewOfChat(child, chat))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void QXChatsViewControllerChat::inputScreenDidInit()
+{
+    scheduleTimer();
+    if (const auto client = context() ? context()->client() : nullptr)
+        client->addDelegate(std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+}
+
+void QXChatsViewControllerChat::inputInterlocutorDidChange()
+{
+    // The next tick tells the new partner how much is already written to them.
+    typingSinceTimer_ = true;
+    showCurrentChatInput();
+}
+
+void QXChatsViewControllerChat::inputViewWillAppear()
+{
+    showCurrentChatInput();
+    // Restarted, so that notices go on after a card or a game was shown over the chat; the
+    // chat on screen was just announced again, so the next tick still reports its draft.
+    const bool owed = typingSinceTimer_;
+    scheduleTimer();
+    typingSinceTimer_ = owed;
+}
+
+void QXChatsViewControllerChat::inputViewWillDisappear()
+{
+    shouldHideEmoticonsView();
+    unscheduleTimer();
+}
+
+void QXChatsViewControllerChat::scheduleTimer()
+{
+    std::lock_guard lock(screenLock_);
+    if (typingTimer_)
+        return;
+    typingTimer_ = fnd::Timer::scheduled(fnd::toDuration(kTypingTick), true,
+                                         std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()),
+                                         &QXChatsViewControllerChat::notifyTypingTimeout);
+    typingSinceTimer_ = false;
+}
+
+void QXChatsViewControllerChat::unscheduleTimer()
+{
+    std::lock_guard lock(screenLock_);
+    if (typingTimer_)
+        typingTimer_->invalidate();
+    typingTimer_.reset();
+}
+
+void QXChatsViewControllerChat::typing()
+{
+    typingSinceTimer_ = true;
+}
+
+void QXChatsViewControllerChat::notifyTypingTimeout(fnd::Timer&)
+{
+    if (!typingSinceTimer_)
+        return;
+    typingSinceTimer_ = false;
+    const qint32 length = inputView_ ? qint32(inputView_->textField()->text().size()) : 0;
+    const auto number = partnerNumberOfChat(dataSrcs_->currentChat());
+    const auto client = context() ? context()->client() : nullptr;
+    if (number && client && typingNoticesEnabled())
+        client->sendTypingNotifyToQXNumber(length, qint32(*number));
+}
+
+void QXChatsViewControllerChat::clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient&, qint32 number, qint32 count)
+{
+    if (!typingNoticesEnabled())
+        return;
+    const auto chat = dataSrcs_->currentChat();
+    const auto interlocutors = chat ? chat->interlocutors() : decltype(chat->interlocutors()){};
+    const auto partner =
+        interlocutors.empty() ? nullptr : std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutors.front());
+    const std::optional<qint64> partnerNumber = partner ? partner->qxNumber() : std::nullopt;
+    if (!partnerNumber || (number != *partnerNumber && number != 0))
+        return;
+    QXChatsActiveChatView* page = isViewLoaded() ? pageViewOfChat(view(), chat) : nullptr;
+    if (!page)
+        return;
+    const auto manager = context() ? context()->interlocutorsManager() : nullptr;
+    const auto contact = manager ? manager->contactWithUin(partnerNumber) : nullptr;
+    page->setTypingIndicatorVisibleAnimatedWithShowName(count > 0, true, contact ? contact->showName() : QString());
+}

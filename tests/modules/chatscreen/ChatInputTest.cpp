@@ -1,0 +1,230 @@
+#include "tests/modules/chatscreen/ChatInputTestSupport.h"
+
+#include "accounts/QXProfile.h"
+#include "platform/ui/AlertView.h"
+
+namespace {
+
+using namespace chatinput_test;
+
+// The partner's contact-list entry with the two things the left button reads.
+class FileSendingPartner final : public QXChatsInterlocutorContact {
+public:
+    FileSendingPartner(QXContextMutable& context, qint64 uin, bool acquainted, qint32 status)
+        : QXChatsInterlocutorContact(context, uin), acquainted_(acquainted), status_(status)
+    {
+    }
+    qint32 statusCode() const override { return status_; }
+    bool bilateralAcquaintance() const override { return acquainted_; }
+
+private:
+    bool acquainted_;
+    qint32 status_;
+};
+
+TEST_F(ChatInputTest, BlanksOnlyAreRefusedAndTextsGoAsTypedByEverySendPath)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    enum Path { ReturnKey, SendButton, KeyboardSendKey };
+    struct Case {
+        const char* name;
+        const char* text;
+        Path path;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"three blanks, return", "   ", ReturnKey, false},
+        {"a letter between blanks, return", " a ", ReturnKey, true},
+        {"blanks, send button", "  ", SendButton, false},
+        {"text, send button", "Hej", SendButton, true},
+        {"text, emoticon keyboard's send key", "Hej :)", KeyboardSendKey, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->setEmoticonsType(c.path == SendButton ? 0 : 2);
+        openScreen();
+        showChat(withAla);
+        const QStringList before = bodies(withAla);
+        const QString text = QString::fromUtf8(c.text);
+        ASSERT_TRUE(ui::TestDriver::typeText(field(), text));
+        if (c.path == ReturnKey)
+            ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("\n")));
+        else if (c.path == SendButton)
+            ui::TestDriver::tap(rightButton());
+        else
+            screen->emoticonsKeyboard()->didPressSendButton();
+
+        if (c.sent) {
+            EXPECT_EQ(bodies(withAla), before + QStringList{text});
+            const QString heard = QStringLiteral("message %1 from %2").arg(text).arg(kOwn);
+            EXPECT_TRUE(qxtest::runUntil([&] { return alaEvents->has(heard); })) << alaEvents->events.join(", ").toStdString();
+            EXPECT_EQ(field()->text(), QString());
+            EXPECT_EQ(withAla->activeOrLatest()->input(), QString());
+            EXPECT_TRUE(field()->isFirstResponder()) << "the keyboard stays up";
+        } else {
+            EXPECT_EQ(bodies(withAla), before);
+            EXPECT_EQ(field()->text(), text);
+            EXPECT_EQ(withAla->activeOrLatest()->input(), text);
+        }
+        field()->setText(QString());
+        withAla->activeOrLatest()->setInput(QString());
+        closeScreen();
+    }
+}
+
+TEST_F(ChatInputTest, SignedOutSendingShowsTheAlertAndKeepsTheText)
+{
+    openScreen();
+    showChat(withAla);
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("Hej\n")));
+
+    ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), QString());
+    EXPECT_EQ(alert->message(), QStringLiteral("Zaloguj się, żeby wysłać wiadomość."));
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("OK"));
+    EXPECT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    EXPECT_EQ(field()->text(), QStringLiteral("Hej"));
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Hej"));
+    EXPECT_EQ(withAla->messagesCount(), 0);
+}
+
+TEST_F(ChatInputTest, EachChatKeepsItsUnsentTextAcrossPagesAndScreens)
+{
+    withBob->activeOrLatest()->setInput(QStringLiteral("dla Boba"));
+    openScreen();
+    showChat(withAla);
+    EXPECT_EQ(field()->text(), QString());
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("do Alix\b")));
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("do Ali")) << "every edit is written at once";
+
+    showChat(withBob);
+    EXPECT_EQ(field()->text(), QStringLiteral("dla Boba"));
+    screen->emoticonsKeyboard()->didSelectEmoticonWithSignature(QStringLiteral(":)"));
+    EXPECT_EQ(withBob->activeOrLatest()->input(), QStringLiteral("dla Boba:)")) << "emoticon keys too";
+    showChat(conference);
+    EXPECT_EQ(field()->text(), QString());
+    showChat(withAla);
+    EXPECT_EQ(field()->text(), QStringLiteral("do Ali"));
+
+    // A new screen shows the chat's draft instead of wiping it.
+    closeScreen();
+    openScreen();
+    showChat(withAla);
+    EXPECT_EQ(field()->text(), QStringLiteral("do Ali"));
+    showChat(withBob);
+    EXPECT_EQ(field()->text(), QStringLiteral("dla Boba:)"));
+}
+
+TEST_F(ChatInputTest, OnlyARoutesTextReplacesTheDraftWheneverItArrives)
+{
+    withAla->activeOrLatest()->setInput(QStringLiteral("szkic"));
+    const QString ala = QString::number(kAla);
+
+    // Routed before the view exists: the text waits for the bar.
+    openScreen({{"interlocutors", ala}, {"message", "Cze%C5%9B%C4%87"}});
+    EXPECT_EQ(field()->text(), QStringLiteral("Cześć"));
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Cześć"));
+
+    // Routed to the open screen: straight into the field, on the routed chat.
+    showChat(withBob);
+    screen->performActionWithParameters({{"interlocutors", ala}, {"message", "Jutro%20o%205"}});
+    EXPECT_EQ(screen->dataSrcs()->currentChat(), withAla);
+    EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Jutro o 5"));
+
+    // A route without text and a new screen leave the draft alone.
+    screen->performActionWithParameters({{"interlocutors", ala}});
+    EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
+    closeScreen();
+    openScreen({{"interlocutors", ala}});
+    EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
+    EXPECT_EQ(withAla->messagesCount(), 0);
+}
+
+TEST_F(ChatInputTest, RightButtonFollowsTheEmoticonsPreferenceWhileTheChatIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    openScreen();
+    showChat(withAla);
+    EXPECT_EQ(rightButtonImage(), QStringLiteral("emoticons_picker.png"));
+
+    preferences->setEmoticonsType(0);
+    fnd::NotificationCenter::defaultCenter().post(kQXNotificationPreferencesChanged);
+    EXPECT_EQ(rightButtonImage(), QStringLiteral("chat_send_unselected.png"));
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("od razu")));
+    ui::TestDriver::tap(rightButton());
+    EXPECT_EQ(bodies(withAla), QStringList{QStringLiteral("od razu")});
+    EXPECT_FALSE(screen->emoticonsKeyboard()->isEmoticonsViewShown());
+
+    preferences->setEmoticonsType(1);
+    fnd::NotificationCenter::defaultCenter().post(kQXNotificationPreferencesChanged);
+    EXPECT_EQ(rightButtonImage(), QStringLiteral("emoticons_picker.png"));
+    ui::TestDriver::tap(rightButton());
+    EXPECT_TRUE(screen->emoticonsKeyboard()->isEmoticonsViewShown());
+    EXPECT_EQ(rightButtonImage(), QStringLiteral("show_keyboard.png"));
+    EXPECT_EQ(bodies(withAla).size(), 1) << "switching keyboards sends nothing";
+
+    // A tap on the field brings the system keyboard back.
+    ui::TestDriver::tap(field());
+    clock->advance(fnd::seconds(0.3));
+    EXPECT_EQ(rightButtonImage(), QStringLiteral("emoticons_picker.png"));
+}
+
+TEST_F(ChatInputTest, LeftButtonAndFieldFollowThePartnerAndTheConference)
+{
+    messages().setConferenceForIdString(
+        QXConference::conferenceWithUsersAndProperties({{kOwn, 30}, {kAla, 30}, {kBob, 30}}, {}), QStringLiteral("900"));
+    const auto alone = QXChatsChat::activeChatWithConferenceInContext(QStringLiteral("901"), *context);
+    messages().setConferenceForIdString(QXConference::conferenceWithUsersAndProperties({{kOwn, 30}}, {}),
+                                        QStringLiteral("901"));
+    const auto unknown = QXChatsChat::activeChatWithConferenceInContext(QStringLiteral("902"), *context);
+    openScreen();
+    ASSERT_TRUE(alone && unknown);
+    ui::Button* left = screen->inputView()->leftButton();
+
+    struct Partner {
+        const char* name;
+        bool acquainted;
+        qint32 status;
+        bool leftEnabled;
+    };
+    const Partner partners[] = {
+        {"acquainted and available", true, 2, true},
+        {"not acquainted", false, 2, false},
+        {"acquainted but unavailable", true, 1, false},
+    };
+    showChat(withAla);
+    EXPECT_FALSE(left->isEnabled()) << "no contact-list entry";
+    for (const Partner& p : partners) {
+        SCOPED_TRACE(p.name);
+        screen->chatOptionsButtonUpdate(std::make_shared<FileSendingPartner>(*context, kAla, p.acquainted, p.status));
+        EXPECT_EQ(left->isEnabled(), p.leftEnabled);
+        EXPECT_TRUE(field()->isEnabled());
+    }
+
+    struct Conference {
+        const char* name;
+        std::shared_ptr<QXChatsChat> chat;
+        bool fieldEnabled;
+    };
+    const Conference conferences[] = {
+        {"three members", conference, true},
+        {"one member left", alone, false},
+        {"unknown to the messages controller", unknown, true},
+    };
+    for (const Conference& c : conferences) {
+        SCOPED_TRACE(c.name);
+        showChat(withAla);
+        screen->chatOptionsButtonUpdate(std::make_shared<FileSendingPartner>(*context, kAla, true, 2));
+        ASSERT_TRUE(left->isEnabled());
+        showChat(c.chat);
+        EXPECT_FALSE(left->isEnabled());
+        EXPECT_EQ(field()->isEnabled(), c.fieldEnabled);
+    }
+    showChat(withAla);
+    EXPECT_TRUE(field()->isEnabled()) << "back in a one-to-one chat";
+}
+
+} // namespace

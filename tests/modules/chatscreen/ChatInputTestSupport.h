@@ -1,0 +1,157 @@
+#pragma once
+
+#include "tests/modules/chats/MessagesTestSupport.h"
+
+#include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/QXConference.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
+#include "modules/chats/input/QXChatsChatMessageInputView.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
+
+#include <QtEndian>
+
+namespace chatinput_test {
+
+using namespace messages_test;
+
+// The chat screen on top of the chats module in the key window, over three active chats: with
+// Ala, with Bob and the conference "900". Sign in first where the test needs the loopback
+// server.
+class ChatInputTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        MessagesTest::SetUp();
+        preferences->setTypingNotificationEnabled(true);
+        preferences->setEmoticonsType(2);
+        withAla = chatWith(kAla);
+        withBob = chatWith(kBob);
+        conference = QXChatsChat::activeChatWithConferenceInContext(QStringLiteral("900"), *context);
+        ASSERT_TRUE(withAla && withBob && conference);
+    }
+    void TearDown() override
+    {
+        closeScreen();
+        preferences->setTypingNotificationEnabled(true);
+        preferences->setEmoticonsType(2);
+        MessagesTest::TearDown();
+    }
+    void extraMakers(QXContextMemberMakers& makers) override
+    {
+        QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+    }
+
+    std::shared_ptr<QXChatsChat> chatWith(qint64 number)
+    {
+        return QXChatsChat::activeChatWithInterlocutorsInContext(
+            QXChatsQXInterlocutor::interlocutorsWithQXNumbersAsStringInContext(QString::number(number), *context), *context);
+    }
+
+    void openScreen(const QVariantMap& route = {})
+    {
+        module = QXModuleController::initWithContext<QXChatsModuleController>(context);
+        screen = QXModuleViewController::initWithContext<QXChatsViewControllerChat>(context);
+        if (!route.isEmpty())
+            screen->performActionWithParameters(route);
+        module->pushViewControllerAnimated(screen, false);
+        window->setRootViewController(module);
+        ui::TestDriver::layout();
+    }
+    void closeScreen()
+    {
+        if (window)
+            window->setRootViewController(nullptr);
+        screen.reset();
+        module.reset();
+    }
+    void showChat(const std::shared_ptr<QXChatsChat>& chat)
+    {
+        screen->scrollToChatAtPageAnimated(screen->dataSrcs()->indexOfActiveChat(chat), false);
+    }
+
+    ui::TextField* field() const { return screen->inputView()->textField(); }
+    ui::Button* rightButton() const { return screen->inputView()->rightButton(); }
+    QString rightButtonImage() const { return rightButton()->imageForState(ui::ControlStateFlag::Normal).name(); }
+
+    // The typing notices the server got from the profile, as "length>number".
+    QStringList typingSent() const
+    {
+        QStringList out;
+        if (ownSession)
+            for (const auto& frame : ownSession->receivedOfType(89))
+                if (frame.body.size() == 6)
+                    out << QStringLiteral("%1>%2")
+                               .arg(qFromLittleEndian<quint16>(frame.body.constData()))
+                               .arg(qFromLittleEndian<quint32>(frame.body.constData() + 2));
+        return out;
+    }
+    // The notices sent since the last call: a marker notice to nobody in the chats closes the
+    // list, so that a notice still on its way is not missed.
+    QStringList newTypingNotices()
+    {
+        const qint32 nobody = 900000 + ++markers_;
+        const QString marker = QStringLiteral("1>%1").arg(nobody);
+        context->client()->sendTypingNotifyToQXNumber(1, nobody);
+        EXPECT_TRUE(qxtest::runUntil([&] { return typingSent().contains(marker); }));
+        const QStringList all = typingSent();
+        const QStringList fresh = all.mid(seenNotices_, all.indexOf(marker) - seenNotices_);
+        seenNotices_ = all.indexOf(marker) + 1;
+        return fresh;
+    }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            clock->advance(fnd::seconds(5));
+    }
+
+    // The page view showing the chat on screen; made here when the screen has none of its own.
+    QXChatsActiveChatView* currentPage()
+    {
+        const auto chat = screen->dataSrcs()->currentChat();
+        if (QXChatsActiveChatView* page = pageOf(screen->view(), chat))
+            return page;
+        auto* page = new QXChatsActiveChatView(screen->view()->bounds(), 0, {});
+        page->setDataSource(screen->dataSrcs()->dataSrcAtIndexWithModuleController(screen->dataSrcs()->currentChatIdx(), module));
+        screen->view()->insertSubviewAtIndex(page, 0);
+        return page;
+    }
+    static QXChatsActiveChatView* pageOf(ui::View* root, const std::shared_ptr<QXChatsChat>& chat)
+    {
+        for (ui::View* child : root->subviews()) {
+            if (auto* page = dynamic_cast<QXChatsActiveChatView*>(child);
+                page && page->dataSource() && page->dataSource()->activeChat() == chat)
+                return page;
+            if (auto* inner = pageOf(child, chat))
+                return inner;
+        }
+        return nullptr;
+    }
+    QString typingLine()
+    {
+        ui::Label* line = currentPage()->typingLabel();
+        return line ? line->text() : QString();
+    }
+
+    std::shared_ptr<QXChatsChat> withAla;
+    std::shared_ptr<QXChatsChat> withBob;
+    std::shared_ptr<QXChatsChat> conference;
+    std::shared_ptr<QXChatsModuleController> module;
+    std::shared_ptr<QXChatsViewControllerChat> screen;
+
+private:
+    qsizetype seenNotices_ = 0;
+    qint32 markers_ = 0;
+};
+
+} // namespace chatinput_test
