@@ -78,7 +78,9 @@ QXAvatarManagerDatabase::~QXAvatarManagerDatabase()
 
 QString QXAvatarManagerDatabase::avatarManagerPath()
 {
-    return fnd::paths::library() + QStringLiteral("/Application Support/avatarManager");
+    // Under the root's Library, asked for every picture read: no folder is made here (as
+    // library() would), the writes make their folders.
+    return fnd::paths::dataRoot() + QStringLiteral("/Library/Application Support/avatarManager");
 }
 
 QString QXAvatarManagerDatabase::thisVersionResourcesPath()

@@ -33,8 +33,10 @@ public:
 
     static inline const QString kHeader = QStringLiteral("QXAvatarDatabase 1");
     static constexpr int kStoreVersion = 1;
-    // The memory cache of decoded pictures, in KiB.
-    static constexpr int kImageCacheKiB = 48 * 1024;
+    // The memory cache of decoded pictures, in KiB: a few screens of avatars (some 300 at
+    // 80 x 80 pixels). Screens keep the pictures they show; every picture kept here is memory
+    // the process must take from the system, which costs more than decoding a small PNG again.
+    static constexpr int kImageCacheKiB = 8 * 1024;
 
     QXAvatarManagerDatabase();
     ~QXAvatarManagerDatabase();

@@ -3,10 +3,12 @@
 #include "modules/status/QXImageFiles.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/Application.h"
 #include "tests/modules/status/ImagesTestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QTimeZone>
 
 #include <mutex>
 
@@ -313,14 +315,74 @@ TEST_F(AvatarManagerTest, DatabaseFilesThatCannotBeReadStartEmpty)
 
 TEST_F(AvatarManagerTest, RecordNamesItsFileByItsInfo)
 {
-    QXAvatarRecord record;
-    record.uin = QStringLiteral("123");
-    record.timestamp = at(1330837567);
-    record.version = 7;
-    record.pixelSize = QSize(80, 80);
-    EXPECT_EQ(record.recordInfo(), QStringLiteral("\n           uin: 123\n          type: user\n     timestamp: 2012-03-04 "
-                                                  "05:06:07 +0000\n       version: 7\n     pixelSize: {80, 80}"));
-    EXPECT_EQ(record.fileName(), fnd::md5Hex(record.recordInfo()) + QStringLiteral(".png"));
+    // Stored pictures are found again by these names: the text must not change between versions.
+    const QString labels[] = {QStringLiteral("\n           uin: "), QStringLiteral("\n          type: "),
+                              QStringLiteral("\n     timestamp: "), QStringLiteral("\n       version: "),
+                              QStringLiteral("\n     pixelSize: ")};
+    struct Case {
+        const char* name;
+        QDateTime timestamp;
+        qint32 version;
+        QSize pixels;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"example", at(1330837567), 7, QSize(80, 80), "2012-03-04 05:06:07 +0000"},
+        {"single digits", at(981173106), 1, QSize(40, 40), "2001-02-03 04:05:06 +0000"},
+        {"given off UTC", QDateTime(QDate(2020, 12, 31), QTime(23, 30, 0), QTimeZone(3600)), -5, QSize(60, 30),
+         "2020-12-31 22:30:00 +0000"},
+        {"no date", QDateTime(), 2147483647, QSize(1, 2), "(null)"},
+        {"before the year 1000", QDateTime(QDate(999, 1, 2), QTime(3, 4, 5), Qt::UTC), 0, QSize(80, 80),
+         "0999-01-02 03:04:05 +0000"},
+    };
+    for (const Case& c : cases) {
+        QXAvatarRecord record;
+        record.uin = QStringLiteral("123");
+        record.timestamp = c.timestamp;
+        record.version = c.version;
+        record.pixelSize = c.pixels;
+        const QString expected = labels[0] + QStringLiteral("123") + labels[1] + QStringLiteral("user") + labels[2]
+            + QString::fromLatin1(c.date) + labels[3] + QString::number(c.version) + labels[4]
+            + QStringLiteral("{%1, %2}").arg(c.pixels.width()).arg(c.pixels.height());
+        EXPECT_EQ(record.recordInfo(), expected) << c.name;
+        EXPECT_EQ(record.fileName(), fnd::md5Hex(expected) + QStringLiteral(".png")) << c.name;
+    }
+    QXAvatarRecord example;
+    example.uin = QStringLiteral("123");
+    example.timestamp = at(1330837567);
+    example.version = 7;
+    example.pixelSize = QSize(80, 80);
+    EXPECT_EQ(example.fileName(), QStringLiteral("47a6935e914001f91f78b8ce2091f169.png"));
+}
+
+TEST_F(AvatarManagerTest, PicturesInMemoryAreBoundedAndAMemoryWarningDropsThem)
+{
+    // A 1024 x 1024 picture costs 4 MiB in memory: the cache keeps `kept` of them, the most
+    // recently asked.
+    const int kept = QXAvatarManagerDatabase::kImageCacheKiB / 4096;
+    QImage picture(1024, 1024, QImage::Format_ARGB32);
+    picture.fill(qRgb(10, 20, 30));
+    const auto& database = manager->database();
+    std::vector<QXAvatarManagerDatabase::RecordPtr> records;
+    for (int i = 0; i <= kept; ++i) {
+        auto record = std::make_shared<QXAvatarRecord>();
+        record->uin = QString::number(900 + i);
+        record->timestamp = at(10);
+        record->version = 1;
+        record->pixelSize = picture.size();
+        ASSERT_TRUE(database->cacheImage(picture, record));
+        records.push_back(record);
+    }
+    fnd::NotificationCenter::defaultCenter().post(ui::ApplicationDidReceiveMemoryWarningNotification);
+    for (const auto& record : records)
+        ASSERT_TRUE(database->imageForRecord(record, 1.0));
+    // Without their files only the pictures still in memory are there.
+    for (const auto& record : records)
+        ASSERT_TRUE(QFile::remove(record->imagePath()));
+    for (int i = kept; i >= 0; --i)
+        EXPECT_EQ(bool(database->imageForRecord(records[size_t(i)], 1.0)), i > 0) << i;
+    fnd::NotificationCenter::defaultCenter().post(ui::ApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_FALSE(database->imageForRecord(records.back(), 1.0));
 }
 
 TEST_F(AvatarManagerTest, UploadSendsTheEscapedPictureAndReportsTheAnswer)
