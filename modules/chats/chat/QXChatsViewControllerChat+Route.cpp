@@ -53,8 +53,10 @@ void QXChatsViewControllerChat::performActionWithParametersAnimated(const QVaria
             if (gameId.isValid()) {
                 if (observedStatus_ && observedStatus_->contact())
                     observedStatus_->contact()->updateGameId(gameId.toInt());
-                // The game screen opens at the next appearance (the game host comes with games).
-                showGame_ = true;
+                if (viewVisible_)
+                    showPartnerGame();
+                else
+                    showGame_ = true;
                 removeRouteParametersFromModuleURL({QStringLiteral("chat_gameId")});
             }
             const QVariant message = valueForParameter(QStringLiteral("message"));
@@ -141,6 +143,7 @@ void QXChatsViewControllerChat::interlocutorDidChange()
     const auto context = this->context();
     if (observedStatus_ && observedStatus_->uin() && *observedStatus_->uin() >= 1 && context && context->client())
         context->client()->sendTypingNotifyToQXNumber(0, qint32(*observedStatus_->uin()));
+    removeNotificationsPostponedTimer();
     inputInterlocutorDidChange();
     const auto chat = dataSrcs_ ? dataSrcs_->currentChat() : nullptr;
     if (!chat || !context || !statusBar_)
@@ -159,6 +162,7 @@ void QXChatsViewControllerChat::interlocutorDidChange()
         showConferenceHeader(chat->conferenceId());
     else
         showInterlocutorHeader(partner);
+    launchNotificationsPostponedTimer();
 }
 
 void QXChatsViewControllerChat::setCurrentInterlocutorsParameter()

@@ -56,6 +56,7 @@ QXChatsViewControllerChat::QXChatsViewControllerChat(std::shared_ptr<QXContextMu
 
 QXChatsViewControllerChat::~QXChatsViewControllerChat()
 {
+    eventsWillBeDestroyed();
     partnerObservations_.clear();
     notificationsObservation_.reset();
     centerObservations_.clear();
@@ -73,6 +74,7 @@ void QXChatsViewControllerChat::setupNavigationItem()
     if (!statusBar_) {
         buildHeader();
         startObserving();
+        startObservingEvents();
         inputScreenDidInit();
     }
 }
@@ -81,6 +83,7 @@ void QXChatsViewControllerChat::viewDidLoad()
 {
     QXModuleViewController::viewDidLoad();
     loadNavigationBar();
+    eventsViewDidLoad();
     loadInputView();
 }
 
@@ -99,11 +102,13 @@ void QXChatsViewControllerChat::viewDidAppear(bool animated)
     viewVisible_ = true;
     if (const auto chat = dataSrcs_->currentChat())
         markChatAsRead(chat);
+    eventsViewDidAppear();
 }
 
 void QXChatsViewControllerChat::viewWillDisappear(bool animated)
 {
     QXModuleViewController::viewWillDisappear(animated);
+    eventsViewWillDisappear();
     inputViewWillDisappear();
     setObservedStatus(nullptr);
 }
@@ -114,6 +119,7 @@ void QXChatsViewControllerChat::viewDidDisappear(bool animated)
         return;
     QXModuleViewController::viewDidDisappear(animated);
     viewVisible_ = false;
+    removeNotificationsPostponedTimer();
 }
 
 void QXChatsViewControllerChat::destroyDetachedHeaderViews()

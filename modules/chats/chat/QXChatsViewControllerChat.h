@@ -10,6 +10,7 @@
 #include "platform/ui/TextFieldDelegate.h"
 #include "protocol/QXClientDelegate.h"
 #include "shell/QXModuleViewController.h"
+#include "shell/toolbox/QXAppDelegateToolboxHost.h"
 
 #include <QHash>
 #include <QPointer>
@@ -48,6 +49,7 @@ class QXChatsViewControllerChat : public QXModuleViewController,
                                   public QXStatusViewDelegate,
                                   public QXConferenceStatusViewDelegate,
                                   public QXChatsScreenAnswers,
+                                  public QXExtAppPresenter,
                                   public ui::TextFieldDelegate,
                                   public QXChatsEmoticonsKeyboardHost,
                                   public QXClientDelegate {
@@ -153,6 +155,33 @@ public:
     // ---- Pages, scrolling, keyboard and rotation (QXChatsViewControllerChat+Pages.cpp, +Scroll.cpp) ----
 
     // ---- Screen events, invitations, memory and brand-new notifications (+Events.cpp, +BrandNew.cpp) ----
+    // A web application opened while the chat is on top comes up over it.
+    void showExtAppViewController(const std::shared_ptr<ui::ViewController>& controller) override;
+    void closeExtAppViewControllerAndGotoRecent();
+    void didReceiveMemoryWarning() override;
+    void viewDidUnload() override;
+    void updateTheme() override;
+    // While the chat is on screen and the application active, a notification for the chats
+    // module leaves no record for the chat on screen.
+    void observeNotificationForChatModule();
+    // The partner's game, from a route or at the next appearance.
+    void showPartnerGame();
+    // Brand-new notifications of the partner (+BrandNew.cpp).
+    void launchNotificationsPostponedTimer();
+    void launchPostponedNotificationsAndPostponeTimedOut(bool timedOut);
+    void notificactionsPostponed(fnd::Timer& timer);
+    void removeNotificationsPostponedTimer();
+    const std::shared_ptr<fnd::Timer>& notificationPostponeTimoutTimer() const { return notificationPostponeTimoutTimer_; }
+    // The screen on top of the active module while the application is active.
+    bool isShownInActiveModule() const;
+    // As the application delegate says, else as the shared application's state says.
+    static bool isApplicationActive();
+    // internal: called once from the shared lifecycle
+    void startObservingEvents();
+    void eventsViewDidLoad();
+    void eventsViewDidAppear();
+    void eventsViewWillDisappear();
+    void eventsWillBeDestroyed();
 
     // ---- Input, drafts, sending and typing (+Input.cpp, +Typing.cpp) ----
     // The bar at the bottom over its white background, wired to the screen, and the emoticon
@@ -249,6 +278,9 @@ private:
     // Pages, scrolling, keyboard and rotation:
 
     // Screen events, invitations, memory and brand-new notifications:
+    std::shared_ptr<fnd::Timer> notificationPostponeTimoutTimer_;
+    fnd::Observation chatsModuleNotificationsObservation_;
+    fnd::Observation serverNotificationsCountObservation_;
 
     // Input, drafts, sending and typing:
     QPointer<QXChatsChatMessageInputView> inputView_;

@@ -1,0 +1,181 @@
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+
+// The screen's inline accessors hand out its views: their classes are needed whole.
+#include "modules/chats/chat/QXConferenceStatusView.h"
+#include "modules/chats/page/QXChatsActiveChatPageControl.h"
+#include "modules/contacts/list/QXStatusView.h"
+#include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
+
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/notifications/QXNotificationCenter.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/contacts/QXContactDataModel.h"
+
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXContextMutable.h"
+#include "games/core/GameManager.h"
+#include "shell/QXAdView.h"
+#include "platform/ui/Screen.h"
+
+#include <array>
+
+namespace {
+
+// The top advertisement slot of a module screen.
+constexpr int kChatAdLocationTop = 1;
+
+// Page views live inside the paged view; whichever of them holds a list keeps it.
+void collectChatPageViews(ui::View* view, std::vector<QXChatsActiveChatView*>& pages)
+{
+    if (!view)
+        return;
+    if (auto* page = dynamic_cast<QXChatsActiveChatView*>(view)) {
+        pages.push_back(page);
+        return;
+    }
+    for (ui::View* child : view->subviews())
+        collectChatPageViews(child, pages);
+}
+
+} // namespace
+
+void QXChatsViewControllerChat::startObservingEvents()
+{
+    const auto context = this->context();
+    if (!context)
+        return;
+    const std::weak_ptr<QXChatsViewControllerChat> weak =
+        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    if (const auto center = context->notificationCenter())
+        chatsModuleNotificationsObservation_ =
+            center->observe(QXNotificationCenter::kChatsScheme, {}, [weak](const fnd::KeyValueChange&) {
+                if (const auto screen = weak.lock())
+                    screen->observeNotificationForChatModule();
+            });
+    const auto messages = context->messagesController();
+    if (const auto serverNotifications = messages ? messages->serverNotifications() : nullptr) {
+        const std::weak_ptr<QXContextMutable> weakContext = context;
+        serverNotificationsCountObservation_ = serverNotifications->observe(
+            QXServerNotificationsController::kCountKey, fnd::ObservingOption::New | fnd::ObservingOption::Prior,
+            [weak, weakContext](const fnd::KeyValueChange& change) {
+                const auto screen = weak.lock();
+                if (!screen)
+                    return;
+                screen->launchNotificationsPostponedTimer();
+                // The chats read the list as it is after the change.
+                const auto context = weakContext.lock();
+                if (change.isPrior || !context)
+                    return;
+                for (const auto& chat : screen->dataSrcs_->activeChats())
+                    chat->serverNotificationsCountChangedInContext(*context);
+            });
+    }
+}
+
+void QXChatsViewControllerChat::eventsViewDidLoad()
+{
+    loadAdViewAtLocationWithSize(kChatAdLocationTop, ui::Screen::mainScreen().bounds().size());
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        view()->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
+}
+
+void QXChatsViewControllerChat::updateTheme()
+{
+    if (isViewLoaded()) {
+        if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+            view()->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
+        std::vector<QXChatsActiveChatView*> pages;
+        collectChatPageViews(view(), pages);
+        for (QXChatsActiveChatView* page : pages)
+            page->updateTheme();
+    }
+    QXModuleViewController::updateTheme();
+}
+
+void QXChatsViewControllerChat::eventsViewDidAppear()
+{
+    if (QXAdView* ad = adView())
+        ad->start();
+    if (!showGame_)
+        return;
+    showGame_ = false;
+    showPartnerGame();
+}
+
+void QXChatsViewControllerChat::eventsViewWillDisappear()
+{
+    if (QXAdView* ad = adView())
+        ad->stop();
+}
+
+void QXChatsViewControllerChat::showPartnerGame()
+{
+    const auto contact = observedStatus_ ? observedStatus_->contact() : nullptr;
+    if (!contact || contact->gameId() == 0)
+        return;
+    GameManager::sharedGameManager()->runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext(
+        QString::number(contact->gameId()), contact->uin() ? QString::number(*contact->uin()) : QString(), contact->showName(),
+        context());
+}
+
+void QXChatsViewControllerChat::observeNotificationForChatModule()
+{
+    const auto context = this->context();
+    const auto chat = dataSrcs_->currentChat();
+    if (!viewVisible_ || !chat || !context)
+        return;
+    if (!isApplicationActive())
+        return;
+    if (const auto center = context->notificationCenter())
+        center->removeNotificationWithURL(notificationURLForChat(chat));
+}
+
+void QXChatsViewControllerChat::showExtAppViewController(const std::shared_ptr<ui::ViewController>& controller)
+{
+    if (!controller)
+        return;
+    controller->setModalTransitionStyle(ui::ModalTransitionStyle::CoverVertical);
+    presentModalViewControllerAnimated(controller, true);
+}
+
+void QXChatsViewControllerChat::closeExtAppViewControllerAndGotoRecent()
+{
+    badgeButtonPressed();
+}
+
+void QXChatsViewControllerChat::didReceiveMemoryWarning()
+{
+    // The lists on the page views are kept; the page model may drop the others.
+    std::array<qsizetype, 3> used{-1, -1, -1};
+    if (isViewLoaded()) {
+        std::vector<QXChatsActiveChatView*> pages;
+        collectChatPageViews(view(), pages);
+        for (size_t i = 0; i < pages.size() && i < used.size(); ++i)
+            if (const auto& list = pages[i]->dataSource())
+                used[i] = list->tag();
+    }
+    dataSrcs_->didReceiveMemoryWarningWithUsedDataSources(used[0], used[1], used[2]);
+    QXModuleViewController::didReceiveMemoryWarning();
+}
+
+void QXChatsViewControllerChat::viewDidUnload()
+{
+    setObservedStatus(nullptr);
+    QXModuleViewController::viewDidUnload();
+}
+
+void QXChatsViewControllerChat::eventsWillBeDestroyed()
+{
+    chatsModuleNotificationsObservation_.reset();
+    serverNotificationsCountObservation_.reset();
+    removeNotificationsPostponedTimer();
+}
