@@ -129,6 +129,8 @@ WebReply InvitationsService::changeStatus(const WebRequest& request)
         return *fault;
     for (Sent& invitation : sent_)
         if (invitation.id == id && invitation.recipient == user) {
+            if (!invitation.open)
+                return error(QStringLiteral("Zaproszenie nie istnieje"), {{QStringLiteral("status"), 9}}, 409);
             if (status == QStringLiteral("cancelled") || status == QStringLiteral("rejected"))
                 invitation.open = false;
             return result({{QStringLiteral("status"), status}});

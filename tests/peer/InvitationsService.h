@@ -20,7 +20,8 @@ namespace peer {
 //   "body": {"message", "buttons": [{"label", "params": {"status", "additionalStatus"}}]}}]}},
 //   an unknown id gives an empty "invitations";
 // - PUT "/invitations/user,<n>/id,<id>" with "status=…[&additionalStatus=…]": recorded and
-//   answered {"result": {"status": …}}; a cancelled or rejected game invitation is closed.
+//   answered {"result": {"status": …}}; a cancelled or rejected game invitation is closed, and
+//   a change of a closed one gets 409 with {"status": 9} (it no longer exists).
 // Requests without "Authorization: IMToken <token>" get 401. The next answer can be made to
 // fail instead.
 class InvitationsService {
