@@ -1,0 +1,213 @@
+#include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
+
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/list/QXContactsContactTableViewCell.h"
+
+#include "Framework/QXFramework/QXNavigationBar/QXGradientView.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "accounts/settings/ToskSettingsChrome.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr qsizetype kPickerMembersSection = 0;
+constexpr qsizetype kPickerAddedSection = 1;
+constexpr qsizetype kPickerFirstContactSection = 2;
+constexpr qreal kPickerRowHeight = 40;
+constexpr qreal kPickerHeaderHeight = 20;
+
+ui::Color pickerThemeColor(const QString& key, const ui::Color& fallback)
+{
+    return toskSettingsThemeColor(key, fallback);
+}
+
+} // namespace
+
+qsizetype QXConferenceInvitationContactsViewController::numberOfSectionsInTableView(ui::TableView*)
+{
+    return kPickerFirstContactSection + qsizetype(contactSections_.size());
+}
+
+qsizetype QXConferenceInvitationContactsViewController::tableViewNumberOfRowsInSection(ui::TableView*, qsizetype section)
+{
+    if (section == kPickerMembersSection)
+        return interlocutors().size();
+    if (section == kPickerAddedSection)
+        return added_.size();
+    const qsizetype index = section - kPickerFirstContactSection;
+    return index < qsizetype(contactSections_.size()) ? qsizetype(contactSections_[std::size_t(index)].size()) : 0;
+}
+
+QXConferenceInvitationContactsViewController::Contact
+QXConferenceInvitationContactsViewController::contactAtIndexPath(const ui::IndexPath& indexPath) const
+{
+    const qsizetype section = indexPath.section() - kPickerFirstContactSection;
+    if (section < 0 || section >= qsizetype(contactSections_.size()))
+        return nullptr;
+    const Contacts& contacts = contactSections_[std::size_t(section)];
+    return indexPath.row() >= 0 && indexPath.row() < qsizetype(contacts.size()) ? contacts[std::size_t(indexPath.row())]
+                                                                               : nullptr;
+}
+
+ui::TableViewCell* QXConferenceInvitationContactsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                                               const ui::IndexPath& indexPath)
+{
+    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    std::optional<qint64> number;
+    if (indexPath.section() == kPickerMembersSection)
+        number = interlocutors().value(indexPath.row());
+    else if (indexPath.section() == kPickerAddedSection)
+        number = added_.value(indexPath.row());
+    const Contact contact = number ? contactWithUin(*number) : contactAtIndexPath(indexPath);
+    // A row with nothing to follow must not keep following what a reused cell showed before.
+    if (cell && !contact && cell->kvForwarder().count() > 0) {
+        delete cell;
+        cell = nullptr;
+    }
+    if (!cell) {
+        cell = new QXContactsContactTableViewCell(ui::TableViewCellStyle::Default, kCellIdentifier);
+        cell->setDrawTopLine(true);
+    }
+    if (number)
+        configureCellWithUin(cell, *number);
+    else if (contact)
+        configureCellWithContact(cell, contact);
+    return cell;
+}
+
+void QXConferenceInvitationContactsViewController::configureAcquaintance(QXContactsContactTableViewCell* cell, bool acquainted)
+{
+    cell->setSelectionStyle(acquainted ? ui::TableViewCellSelectionStyle::Gray : ui::TableViewCellSelectionStyle::None);
+    cell->setHighlightDisabled(!acquainted);
+    cell->setShowNameColor(acquainted ? pickerThemeColor(kQXThemeConferenceInvitationCellActiveTextColor, ui::Color::rgb255(29, 115, 204))
+                                      : pickerThemeColor(kQXThemeConferenceInvitationCellInactiveTextColor, ui::Color::rgb255(150, 150, 155)));
+}
+
+void QXConferenceInvitationContactsViewController::configureCellWithUin(QXContactsContactTableViewCell* cell, qint64 number)
+{
+    const Contact contact = contactWithUin(number);
+    const auto profile = context() ? context()->profile() : nullptr;
+    const bool own = profile && profile->qxId() == QString::number(number);
+    QString name;
+    if (contact)
+        name = contact->showName();
+    else if (own)
+        name = profile->name();
+    cell->setShowName(name.isEmpty() ? QString::number(number) : name);
+    if (contact)
+        cell->setStatusCodeObservableKeyPath(contact, QStringLiteral("statusCode"));
+    else
+        cell->setStatusCode(own ? profile->statusCode() : 0);
+    cell->setAccessoryView(new ui::ImageView(ui::Image::imageNamed(QStringLiteral("checked"))));
+    configureAcquaintance(cell, contact && contact->bilateralAcquaintance());
+}
+
+void QXConferenceInvitationContactsViewController::configureCellWithContact(QXContactsContactTableViewCell* cell,
+                                                                            const Contact& contact)
+{
+    const QString name = contact->showName();
+    cell->setShowName(name.isEmpty() ? contact->uinString() : name);
+    cell->setStatusCodeObservableKeyPath(contact, QStringLiteral("statusCode"));
+    cell->setAccessoryView(nullptr);
+    const bool acquainted = contact->bilateralAcquaintance();
+    cell->textLabel()->setTextColor(acquainted ? ui::Color::blackColor() : ui::Color::grayColor());
+    configureAcquaintance(cell, acquainted);
+}
+
+QString QXConferenceInvitationContactsViewController::tableViewTitleForHeaderInSection(ui::TableView*, qsizetype section)
+{
+    switch (section) {
+    case kPickerMembersSection: return fnd::localizedString(QStringLiteral("Rozmówcy"));
+    case kPickerAddedSection: return fnd::localizedString(QStringLiteral("Dodani rozmówcy"));
+    case kPickerFirstContactSection: return fnd::localizedString(QStringLiteral("Kontakty"));
+    default: return QString();
+    }
+}
+
+qreal QXConferenceInvitationContactsViewController::tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&)
+{
+    return kPickerRowHeight;
+}
+
+qreal QXConferenceInvitationContactsViewController::tableViewHeightForHeaderInSection(ui::TableView* tableView, qsizetype section)
+{
+    return tableViewTitleForHeaderInSection(tableView, section).isEmpty() ? 0 : kPickerHeaderHeight;
+}
+
+ui::View* QXConferenceInvitationContactsViewController::tableViewViewForHeaderInSection(ui::TableView* tableView, qsizetype section)
+{
+    const QString title = tableViewTitleForHeaderInSection(tableView, section);
+    if (title.isEmpty())
+        return nullptr;
+    const qreal width = tableView->bounds().width();
+    auto* header = new ui::View(QRectF(0, 0, width, kPickerHeaderHeight));
+    auto* gradient = new QXGradientView(header->bounds());
+    gradient->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    const ui::Color border = pickerThemeColor(kQXThemeRecentSectionHeaderTopBorderColor, ui::Color::colorWithWhiteAlpha(0.8, 1));
+    gradient->gradientLayer().setColors({border, border,
+                                         pickerThemeColor(kQXThemeRecentSectionHeaderGradientTopColor, ui::Color::colorWithWhiteAlpha(0.95, 1)),
+                                         pickerThemeColor(kQXThemeRecentSectionHeaderGradientBottomColor, ui::Color::colorWithWhiteAlpha(0.9, 1))});
+    gradient->gradientLayer().setLocations({0, 1 / kPickerHeaderHeight, 1 / kPickerHeaderHeight, 1});
+    header->addSubview(gradient);
+    auto* label = new ui::Label(QRectF(8, 0, width - 8, kPickerHeaderHeight));
+    label->setAutoresizingMask(ui::View::FlexibleWidth);
+    label->setText(title);
+    label->setFont(ui::Font::boldSystemFontOfSize(10));
+    label->setTextColor(pickerThemeColor(kQXThemeRecentSectionHeaderTextColor, ui::Color::colorWithWhiteAlpha(0.3, 1)));
+    label->setShadowColor(pickerThemeColor(kQXThemeRecentSectionHeaderTextShadowColor, ui::Color::whiteColor()));
+    label->setShadowOffset(QSizeF(0, 1));
+    label->setBackgroundColor(ui::Color::clearColor());
+    header->addSubview(label);
+    return header;
+}
+
+std::optional<ui::IndexPath> QXConferenceInvitationContactsViewController::tableViewWillSelectRowAtIndexPath(
+    ui::TableView*, const ui::IndexPath& indexPath)
+{
+    if (indexPath.section() < kPickerFirstContactSection)
+        return indexPath;
+    const Contact contact = contactAtIndexPath(indexPath);
+    if (contact && contact->bilateralAcquaintance())
+        return indexPath;
+    return std::nullopt;
+}
+
+void QXConferenceInvitationContactsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView,
+                                                                                    const ui::IndexPath& indexPath)
+{
+    tableView->deselectRowAtIndexPathAnimated(indexPath, true);
+    if (indexPath.section() == kPickerMembersSection)
+        return;
+    if (indexPath.section() == kPickerAddedSection) {
+        const std::optional<qint64> number = removeAddedInterlocutorAtIndex(indexPath.row());
+        if (!number)
+            return;
+        tableView->deleteRowsAtIndexPathsWithRowAnimation({indexPath}, ui::TableViewRowAnimation::Fade);
+        const ui::IndexPath back = restoreContact(*number);
+        if (back.isValid()) {
+            tableView->insertRowsAtIndexPathsWithRowAnimation({back}, ui::TableViewRowAnimation::Fade);
+        } else {
+            // Its place went with the sections cut before: the list is cut afresh instead.
+            reloadContacts();
+            tableView->reloadData();
+        }
+        return;
+    }
+    const Contact contact = contactAtIndexPath(indexPath);
+    const std::optional<qint64> uin = contact ? contact->uin() : std::nullopt;
+    if (!uin)
+        return;
+    rememberedPlaces_.insert(contact->uinString(), indexPath);
+    Contacts& section = contactSections_[std::size_t(indexPath.section() - kPickerFirstContactSection)];
+    section.erase(section.begin() + indexPath.row());
+    contacts_.erase(std::remove(contacts_.begin(), contacts_.end(), contact), contacts_.end());
+    tableView->deleteRowsAtIndexPathsWithRowAnimation({indexPath}, ui::TableViewRowAnimation::Fade);
+    const qsizetype row = addInterlocutor(*uin);
+    tableView->insertRowsAtIndexPathsWithRowAnimation({ui::IndexPath(row, kPickerAddedSection)}, ui::TableViewRowAnimation::Fade);
+}

@@ -1,0 +1,191 @@
+#include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
+
+#include "modules/chats/QXConference.h"
+#include "modules/chats/messages/QXMessagesController.h"
+
+#include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/settings/ToskSettingsChrome.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "protocol/QXClient.h"
+
+namespace {
+
+constexpr qreal kPickerBarHeight = 44;
+// What the server is asked to give each invited person, and what they count as locally until
+// the server's own word arrives.
+constexpr qint32 kPickerInvitationPrivileges = 30;
+constexpr qint32 kPickerInvitedLocalPrivileges = 2;
+
+} // namespace
+
+std::shared_ptr<QXConferenceInvitationContactsViewController>
+QXConferenceInvitationContactsViewController::initWithConferenceIdContext(const QString& conferenceId,
+                                                                         std::shared_ptr<QXContextMutable> context)
+{
+    auto screen = std::make_shared<QXConferenceInvitationContactsViewController>(conferenceId, context);
+    if (const auto messages = context ? context->messagesController() : nullptr) {
+        std::weak_ptr<QXConferenceInvitationContactsViewController> weak = screen;
+        screen->conferencesObservation_ = messages->observe(QXMessagesController::kConferencesKey, fnd::ObservingOption::New,
+                                                            [weak](const fnd::KeyValueChange&) {
+                                                                if (const auto strong = weak.lock())
+                                                                    strong->conferencesDidChange();
+                                                            });
+    }
+    return screen;
+}
+
+QXConferenceInvitationContactsViewController::QXConferenceInvitationContactsViewController(
+    const QString& conferenceId, std::shared_ptr<QXContextMutable> context)
+    : QXModuleTableViewController(std::move(context), ui::TableViewStyle::Plain), conferenceId_(conferenceId)
+{
+}
+
+QXConferenceInvitationContactsViewController::~QXConferenceInvitationContactsViewController()
+{
+    conferencesObservation_.reset();
+}
+
+// ---- Bar ----------------------------------------------------------------------------------
+
+void QXConferenceInvitationContactsViewController::setBarButtonItemEnabled(const std::shared_ptr<ui::BarButtonItem>& item,
+                                                                           bool enabled)
+{
+    if (!item)
+        return;
+    ui::Color color = ui::Color::colorWithWhiteAlpha(120.0 / 255.0, 1);
+    if (enabled)
+        color = item == cancelItem_ ? ui::Color::colorWithWhiteAlpha(200.0 / 255.0, 1) : ui::Color::rgb255(60, 200, 240);
+    // The bar shows the button itself, so the button carries the state the item is given.
+    if (auto* button = dynamic_cast<ui::Button*>(item->customView())) {
+        button->setTitleColorForState(color, ui::ControlStateFlag::Normal);
+        button->setEnabled(enabled);
+    }
+    item->setEnabled(enabled);
+}
+
+void QXConferenceInvitationContactsViewController::updateDoneButton()
+{
+    if (isNewConference())
+        setBarButtonItemEnabled(doneItem_, added_.size() >= 2);
+}
+
+void QXConferenceInvitationContactsViewController::donePressed()
+{
+    actionOnClose_ = isNewConference() ? ActionCreateConference : ActionInviteToConference;
+    dismissModalViewControllerAnimated(true);
+}
+
+void QXConferenceInvitationContactsViewController::cancelPressed()
+{
+    actionOnClose_ = ActionNothing;
+    dismissModalViewControllerAnimated(true);
+}
+
+// ---- View ---------------------------------------------------------------------------------
+
+void QXConferenceInvitationContactsViewController::loadView()
+{
+    QXModuleTableViewController::loadView();
+    const qreal width = view()->bounds().width();
+    navigationBar_ = new ui::NavigationBar(QRectF(0, 0, width, kPickerBarHeight));
+    navigationBar_->setAutoresizingMask(ui::View::FlexibleWidth);
+    navigationBar_->setTintColor(ui::Color::rgb255(48, 51, 58));
+    auto* line = new ui::View(QRectF(0, kPickerBarHeight - 1, width, 1));
+    line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.3));
+    line->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
+    navigationBar_->addSubview(line);
+
+    auto item = std::make_shared<ui::NavigationItem>();
+    item->setTitleView(toskSettingsTitleView(fnd::localizedString(QStringLiteral("Konferencja"))));
+    std::weak_ptr<QXConferenceInvitationContactsViewController> weak =
+        std::static_pointer_cast<QXConferenceInvitationContactsViewController>(shared_from_this());
+    cancelItem_ = toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Anuluj")), 2, shared_from_this(),
+                                            [weak](ui::Control*, ui::Event*) {
+                                                if (const auto strong = weak.lock())
+                                                    strong->cancelPressed();
+                                            });
+    doneItem_ = toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Gotowe")), 1, shared_from_this(),
+                                          [weak](ui::Control*, ui::Event*) {
+                                              if (const auto strong = weak.lock())
+                                                  strong->donePressed();
+                                          });
+    item->setLeftBarButtonItem(cancelItem_);
+    item->setRightBarButtonItem(doneItem_);
+    setBarButtonItemEnabled(cancelItem_, true);
+    setBarButtonItemEnabled(doneItem_, !isNewConference() || added_.size() >= 2);
+    navigationBar_->setItems({item});
+    view()->addSubview(navigationBar_);
+}
+
+void QXConferenceInvitationContactsViewController::viewDidLoad()
+{
+    QXModuleTableViewController::viewDidLoad();
+    reloadContacts();
+    ui::TableView* table = tableView();
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(
+        toskSettingsThemeColor(kQXThemeConferenceInvitationBackgroundColor, ui::Color::rgb255(238, 240, 243)));
+    const QRectF bounds = view()->bounds();
+    table->setFrame(QRectF(0, kPickerBarHeight, bounds.width(), bounds.height() - kPickerBarHeight));
+    table->reloadData();
+}
+
+void QXConferenceInvitationContactsViewController::viewDidUnload()
+{
+    navigationBar_ = nullptr;
+    cancelItem_.reset();
+    doneItem_.reset();
+    setContacts({});
+    contactSections_.clear();
+    QXModuleTableViewController::viewDidUnload();
+}
+
+bool QXConferenceInvitationContactsViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation)
+{
+    return orientation != ui::InterfaceOrientation::PortraitUpsideDown;
+}
+
+// ---- Conference changes and closing -------------------------------------------------------
+
+void QXConferenceInvitationContactsViewController::conferencesDidChange()
+{
+    const QList<qint64> members = interlocutors();
+    for (qint64 member : members)
+        added_.removeAll(member);
+    updateDoneButton();
+    reloadContacts();
+    if (tableView())
+        tableView()->reloadData();
+}
+
+void QXConferenceInvitationContactsViewController::viewDidDisappear(bool animated)
+{
+    QXModuleTableViewController::viewDidDisappear(animated);
+    runActionOnClose();
+}
+
+void QXConferenceInvitationContactsViewController::runActionOnClose()
+{
+    const int action = actionOnClose_;
+    actionOnClose_ = ActionNothing; // once only, whatever brings the screen back
+    const auto messages = context() ? context()->messagesController() : nullptr;
+    if (action == ActionCreateConference && messages) {
+        messages->createConferenceWithInterlocutors(added_);
+    } else if (action == ActionInviteToConference) {
+        const auto conference = messages ? messages->conferenceForIdString(conferenceId_) : nullptr;
+        const auto client = context()->client();
+        const quint64 id = QXMessagesController::conferenceIdForStr(conferenceId_);
+        for (qint64 number : added_) {
+            if (conference)
+                conference->updateUserWithPermission(number, kPickerInvitedLocalPrivileges);
+            if (client)
+                client->sendConferenceInviteUsersWithPrivileges(id, {{QString::number(number), kPickerInvitationPrivileges}});
+        }
+    }
+}
