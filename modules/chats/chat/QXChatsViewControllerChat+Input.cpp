@@ -16,6 +16,7 @@
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -73,16 +74,15 @@ void QXChatsViewControllerChat::loadInputView()
     bar->leftButton()->setEnabled(false);
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    inputObservations_.emplace_back(center, center.addObserver(ui::TextFieldTextDidChangeNotification, field,
-                                                               [weak](const fnd::Notification&) {
-                                                                   if (const auto screen = weak.lock())
-                                                                       screen->typing();
-                                                               }));
-    inputObservations_.emplace_back(center, center.addObserver(kQXNotificationPreferencesChanged, nullptr,
-                                                               [weak](const fnd::Notification&) {
-                                                                   if (const auto screen = weak.lock())
-                                                                       screen->preferencesChanged();
-                                                               }));
+    const auto on = [&](const QString& name, const void* object, void (QXChatsViewControllerChat::*act)()) {
+        inputObservations_.emplace_back(center, center.addObserver(name, object, [weak, act](const fnd::Notification&) {
+            if (const auto screen = weak.lock())
+                ((*screen).*act)();
+        }));
+    };
+    on(ui::TextFieldTextDidChangeNotification, field, &QXChatsViewControllerChat::typing);
+    on(kQXNotificationPreferencesChanged, nullptr, &QXChatsViewControllerChat::preferencesChanged);
+    on(ui::ApplicationDidChangeStatusBarOrientationNotification, nullptr, &QXChatsViewControllerChat::flipEmoticonsView);
 
     auto* background = new QXGradientView(frame);
     background->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);

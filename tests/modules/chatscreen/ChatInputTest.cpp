@@ -2,6 +2,8 @@
 
 #include "accounts/QXProfile.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -156,6 +158,8 @@ TEST_F(ChatInputTest, RightButtonFollowsTheEmoticonsPreferenceWhileTheChatIsOpen
     ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("od razu")));
     ui::TestDriver::tap(rightButton());
     EXPECT_EQ(bodies(withAla), QStringList{QStringLiteral("od razu")});
+    const QString heard = QStringLiteral("message od razu from %1").arg(kOwn);
+    EXPECT_TRUE(qxtest::runUntil([&] { return alaEvents->has(heard); })) << alaEvents->events.join(", ").toStdString();
     EXPECT_FALSE(screen->emoticonsKeyboard()->isEmoticonsViewShown());
 
     preferences->setEmoticonsType(1);
@@ -225,6 +229,35 @@ TEST_F(ChatInputTest, LeftButtonAndFieldFollowThePartnerAndTheConference)
     }
     showChat(withAla);
     EXPECT_TRUE(field()->isEnabled()) << "back in a one-to-one chat";
+}
+
+TEST_F(ChatInputTest, EmoticonKeyboardFollowsRotationKeyboardFramesAndTheScreenLeaving)
+{
+    openScreen();
+    showChat(withAla);
+    const auto keyboard = screen->emoticonsKeyboard();
+    ui::Window* keys = keyboard->emoticonsViewWindow();
+    ASSERT_TRUE(keys);
+    EXPECT_TRUE(keys->isHidden());
+
+    auto& application = ui::Application::sharedApplication();
+    application.setStatusBarOrientationAnimated(ui::InterfaceOrientation::LandscapeLeft, false);
+    EXPECT_EQ(keys->frame(), QRectF(320, 0, 0, 480)) << "along the edge the keyboard comes from";
+    application.setStatusBarOrientationAnimated(ui::InterfaceOrientation::Portrait, false);
+    EXPECT_EQ(keys->frame(), QRectF(0, 480, 320, 0));
+    screen->resizeEmoticonsViewToFrame(QRectF(0, 264, 320, 216));
+    EXPECT_EQ(keys->frame(), QRectF(0, 264, 320, 216));
+
+    // Shown over the keyboard; the screen leaving hides it a quarter second later.
+    ui::TestDriver::tap(rightButton());
+    EXPECT_TRUE(keyboard->isEmoticonsViewShown());
+    EXPECT_TRUE(field()->isFirstResponder());
+    window->setRootViewController(nullptr);
+    EXPECT_EQ(rightButtonImage(), QStringLiteral("emoticons_picker.png"));
+    EXPECT_TRUE(keyboard->isEmoticonsViewShown());
+    clock->advance(fnd::seconds(0.3));
+    EXPECT_FALSE(keyboard->isEmoticonsViewShown());
+    EXPECT_EQ(keys->frame(), QRectF(0, 480, 320, 0));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
@@ -43,6 +44,7 @@ protected:
     void TearDown() override
     {
         closeScreen();
+        ui::Application::sharedApplication().setStatusBarOrientationAnimated(ui::InterfaceOrientation::Portrait, false);
         preferences->setTypingNotificationEnabled(true);
         preferences->setEmoticonsType(2);
         MessagesTest::TearDown();
