@@ -8,6 +8,7 @@
 #include "accounts/QXProfile.h"
 
 #include <QLocale>
+#include <functional>
 #include <QScopeGuard>
 
 namespace picker_test {
@@ -91,6 +92,42 @@ TEST_F(ConferencePickerTest, NewConferenceDoneNeedsTwoAddedPeopleAndAPersonTaken
     const auto& invited = server->conferences().conference(id)->invitations;
     EXPECT_TRUE(invited.count(kAla) && invited.count(kCarl));
     EXPECT_FALSE(invited.count(kBob));
+}
+
+TEST_F(ConferencePickerTest, APersonTakenBackIsShownWhereHisSectionNowSortsHim)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (const ContactSpec& spec : std::initializer_list<ContactSpec>{
+             {1001, QStringLiteral("Ala")},
+             {1002, QStringLiteral("Anna")},
+             {1003, QStringLiteral("Bartek"), true, false, false, 2, true}, // a bot by its flag alone
+             {1004, QStringLiteral("Beata")}})
+        ASSERT_TRUE(addContact(spec));
+    open(QString());
+    ASSERT_EQ(contactSections(), (QList<QStringList>{{QStringLiteral("Ala"), QStringLiteral("Anna")},
+                                                     {QStringLiteral("Bartek"), QStringLiteral("Beata")}}));
+    struct Case {
+        const char* what;
+        QString name;
+        qint32 number;
+        qsizetype section;
+        std::function<void()> meanwhile;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"no longer available", QStringLiteral("Ala"), 1001, 2, [&] { setStatus(1001, 1); },
+         {QStringLiteral("Anna"), QStringLiteral("Ala")}},
+        {"flagged as a bot", QStringLiteral("Bartek"), 1003, 3, [] {}, {QStringLiteral("Beata"), QStringLiteral("Bartek")}},
+    };
+    for (const Case& c : cases) {
+        tapContact(c.name);
+        ASSERT_EQ(shownIn(1), QStringList{c.name}) << c.what;
+        c.meanwhile();
+        tapRow(1, 0);
+        EXPECT_TRUE(shownIn(1).isEmpty()) << c.what;
+        EXPECT_EQ(shownIn(c.section), c.after) << c.what;
+        EXPECT_FALSE(picker->addedInterlocutors().contains(c.number)) << c.what;
+    }
 }
 
 TEST_F(ConferencePickerTest, CancelOrNothingAddedSendsNothing)

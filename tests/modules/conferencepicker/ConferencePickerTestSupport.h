@@ -76,6 +76,7 @@ protected:
         bool favourite = false;
         bool blocked = false;
         qint32 status = 2;
+        bool bot = false; // the flag only; the bot status is not sent
     };
     std::shared_ptr<QXContactDataModel> addContact(const ContactSpec& spec)
     {
@@ -86,15 +87,21 @@ protected:
             create->setFlagFavourite(true);
         if (spec.blocked)
             create->setFlagBlocked(true);
+        if (spec.bot)
+            create->setFlagBot(true);
         const auto manager = contactsManager();
         create->performOn(*manager->dataModel());
-        // Status and capabilities as the IM client reports them; 0x8 is mutual acquaintance.
-        manager->clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilitiesForQXNumber(
-            *context->client(), quint32(spec.status), 0, QString(), spec.acquainted ? 0x8 : 0, quint32(spec.number));
+        setStatus(spec.number, spec.status, spec.acquainted);
         const auto found = manager->contactWithUin(spec.number);
         return found.empty() ? nullptr : found.front();
     }
 
+    // Status and capabilities as the IM client reports them; 0x8 is mutual acquaintance.
+    void setStatus(qint32 number, qint32 status, bool acquainted = true)
+    {
+        contactsManager()->clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilitiesForQXNumber(
+            *context->client(), quint32(status), 0, QString(), acquainted ? 0x8 : 0, quint32(number));
+    }
     // Bob, signed in on a plain client that joins every conference he is invited to.
     void signInBob()
     {
