@@ -6,6 +6,7 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXProfile.h"
+#include "platform/ui/Button.h"
 
 #include <QLocale>
 #include <functional>
@@ -52,6 +53,39 @@ TEST_F(ConferencePickerTest, ContactsAreSortedByMarksThenNameAndCutByFirstCharac
     EXPECT_EQ(table()->rectForHeaderInSection(2).height(), 20);
     EXPECT_EQ(table()->rectForHeaderInSection(3).height(), 0);
     EXPECT_EQ(table()->rectForRowAtIndexPath(ui::IndexPath(0, 2)).height(), 40);
+}
+
+TEST_F(ConferencePickerTest, TheBarAndTheTitledSectionsAreLaidOutAboveAndInTheTable)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(addContact({kBob, QStringLiteral("Bob")}));
+    open(QString());
+    const QString tree = ui::TestDriver::dumpViewTree(picker->view());
+    for (const char* line : {"NavigationBar frame=(0, 0, 320, 44)", "View frame=(0, 43, 320, 1)", "title=\"Anuluj\"",
+                             "title=\"Gotowe\"", "QXPaddedLabel frame=", "text=\"Konferencja\"",
+                             "TableView frame=(0, 44, 320, 416)", "Label frame=(8, 0, 312, 20) hidden=false alpha=1 text=\"Rozmówcy\"",
+                             "View frame=(0, 20, 320, 20)", "text=\"Dodani rozmówcy\"", "View frame=(0, 40, 320, 20)",
+                             "text=\"Kontakty\"", "QXContactsContactTableViewCell frame=(0, 60, 320, 40)"})
+        EXPECT_TRUE(tree.contains(QString::fromUtf8(line))) << line << "\n" << tree.toStdString();
+
+    // The bar items' title colours follow their state, the left one in its own grey.
+    auto colourOf = [](const std::shared_ptr<ui::BarButtonItem>& item) {
+        return dynamic_cast<ui::Button*>(item->customView())->titleColorForState(ui::ControlStateFlag::Normal);
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<ui::BarButtonItem> item;
+        bool enabled;
+        ui::Color colour;
+    };
+    for (const Case& c : {Case{"cancel enabled", picker->cancelItem(), true, ui::Color::colorWithWhiteAlpha(200.0 / 255.0, 1)},
+                          Case{"cancel disabled", picker->cancelItem(), false, ui::Color::colorWithWhiteAlpha(120.0 / 255.0, 1)},
+                          Case{"done enabled", picker->doneItem(), true, ui::Color::rgb255(60, 200, 240)},
+                          Case{"done disabled", picker->doneItem(), false, ui::Color::colorWithWhiteAlpha(120.0 / 255.0, 1)}}) {
+        picker->setBarButtonItemEnabled(c.item, c.enabled);
+        EXPECT_EQ(colourOf(c.item), c.colour) << c.what;
+        EXPECT_EQ(c.item->isEnabled(), c.enabled) << c.what;
+    }
 }
 
 TEST_F(ConferencePickerTest, NewConferenceDoneNeedsTwoAddedPeopleAndAPersonTakenBackReturnsToHisPlace)
@@ -313,3 +347,4 @@ TEST_F(ConferencePickerTest, AClosedPickerNoLongerFollowsTheConferences)
 
 } // namespace
 } // namespace picker_test
+
