@@ -21,6 +21,8 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 namespace {
 
 // The strip between the pages and the bar where the page indicator sits.

@@ -1,7 +1,6 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
 #include "modules/chats/QXChatsChat.h"
-#include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
@@ -112,17 +111,15 @@ void QXChatsViewControllerChat::clientDidReceiveTypingNotifyByQXNumberCharsCount
 {
     if (!typingNoticesEnabled())
         return;
+    // A conference has no one partner whose name the line could show.
     const auto chat = dataSrcs_->currentChat();
-    const auto interlocutors = chat ? chat->interlocutors() : decltype(chat->interlocutors()){};
-    const auto partner =
-        interlocutors.empty() ? nullptr : std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutors.front());
-    const std::optional<qint64> partnerNumber = partner ? partner->qxNumber() : std::nullopt;
-    if (!partnerNumber || (number != *partnerNumber && number != 0))
+    const auto partner = partnerNumberOfChat(chat);
+    if (!partner || (number != *partner && number != 0))
         return;
     QXChatsActiveChatView* page = isViewLoaded() ? pageViewOfChat(view(), chat) : nullptr;
     if (!page)
         return;
     const auto manager = context() ? context()->interlocutorsManager() : nullptr;
-    const auto contact = manager ? manager->contactWithUin(partnerNumber) : nullptr;
+    const auto contact = manager ? manager->contactWithUin(partner) : nullptr;
     page->setTypingIndicatorVisibleAnimatedWithShowName(count > 0, true, contact ? contact->showName() : QString());
 }

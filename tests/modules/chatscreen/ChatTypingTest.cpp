@@ -109,6 +109,10 @@ TEST_F(ChatTypingTest, NoticesFromThePartnerOrFromNumberZeroShowAndHideTheLine)
         screen->clientDidReceiveTypingNotifyByQXNumberCharsCount(*context->client(), c.from, c.count);
         EXPECT_EQ(typingLine(), c.shown ? lineFor(kAla) : QString());
     }
+    showChat(conference);
+    currentPage();
+    screen->clientDidReceiveTypingNotifyByQXNumberCharsCount(*context->client(), 0, 3);
+    EXPECT_EQ(typingLine(), QString()) << "a conference has no one partner to name";
 }
 
 TEST_F(ChatTypingTest, TheTickStopsWhileTheScreenIsAwayAndStartsAgainWhenItReturns)
