@@ -43,6 +43,7 @@ void QXChatsViewControllerChat::startObserving()
     });
     on(ui::ApplicationSignificantTimeChangeNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
         screen.dataSrcs_->handleApplicationSignificantTimeChangeNotification(n);
+        screen.reloadPageTables();
     });
     for (const auto& chat : dataSrcs_->activeChats())
         addObserverToChat(chat);
@@ -64,6 +65,7 @@ void QXChatsViewControllerChat::addObserverToChat(const std::shared_ptr<QXChatsC
             if (screen && left)
                 screen->handleActiveChatActiveOrLatestChange(left);
         }));
+    observeChatMessages(chat);
 }
 
 void QXChatsViewControllerChat::removeObserverFromChat(const std::shared_ptr<QXChatsChat>& chat)
@@ -74,6 +76,7 @@ void QXChatsViewControllerChat::removeObserverFromChat(const std::shared_ptr<QXC
         return;
     const auto registrations = std::move(found->second);
     chatObservations_.erase(found);
+    stopObservingChatMessages(chat);
 }
 
 void QXChatsViewControllerChat::handleActiveChatCreatedNotification(const std::shared_ptr<QXChatsChat>& chat)
@@ -84,6 +87,7 @@ void QXChatsViewControllerChat::handleActiveChatCreatedNotification(const std::s
     const qsizetype page = dataSrcs_->addActiveChat(chat);
     if (page <= dataSrcs_->currentChatIdx())
         dataSrcs_->incCurrentChatIdx();
+    pagesDidInsertChatAtPage(page);
     if (forcePagesReload_) {
         // The screen had no page left: the new chat is the one on screen.
         dataSrcs_->setCurrentChatIdx(page);
@@ -99,11 +103,12 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
         return;
     const qsizetype current = dataSrcs_->currentChatIdx();
     if (page == current && dataSrcs_->count() > 1)
-        scrollToChatAtPageAnimated(page == dataSrcs_->count() - 1 ? page - 1 : page + 1, false);
+        leaveClosedPageForPage(page);
     removeObserverFromChat(chat);
     dataSrcs_->removeActiveChatAtIndex(page);
     if (dataSrcs_->currentChatIdx() > page)
         dataSrcs_->decCurrentChatIdx();
+    pagesDidRemoveChatAtPage(page);
     if (dataSrcs_->count() == 0) {
         // The last page went: the screen leaves and the next chat made fills it again.
         dataSrcs_->setCurrentChatIdx(-1);

@@ -114,14 +114,6 @@ void QXChatsViewControllerChat::removeRouteParametersFromModuleURL(const QString
     module->setURL(url);
 }
 
-void QXChatsViewControllerChat::scrollToChatAtPageAnimated(qsizetype page, bool)
-{
-    if (page < 0 || page >= dataSrcs_->count())
-        return;
-    dataSrcs_->setCurrentChatIdx(page);
-    interlocutorDidChange();
-}
-
 void QXChatsViewControllerChat::markChatAsRead(const std::shared_ptr<QXChatsChat>& chat)
 {
     const auto context = this->context();

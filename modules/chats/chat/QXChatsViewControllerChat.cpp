@@ -83,6 +83,7 @@ void QXChatsViewControllerChat::viewDidLoad()
 {
     QXModuleViewController::viewDidLoad();
     loadNavigationBar();
+    pagesViewDidLoad();
     eventsViewDidLoad();
     loadInputView();
 }
@@ -91,6 +92,7 @@ void QXChatsViewControllerChat::viewWillAppear(bool animated)
 {
     QXModuleViewController::viewWillAppear(animated);
     interlocutorDidChange();
+    pagesViewWillAppear();
     inputViewWillAppear();
 }
 
@@ -100,6 +102,7 @@ void QXChatsViewControllerChat::viewDidAppear(bool animated)
         return;
     QXModuleViewController::viewDidAppear(animated);
     viewVisible_ = true;
+    pagesViewDidAppear();
     if (const auto chat = dataSrcs_->currentChat())
         markChatAsRead(chat);
     eventsViewDidAppear();
@@ -119,6 +122,7 @@ void QXChatsViewControllerChat::viewDidDisappear(bool animated)
         return;
     QXModuleViewController::viewDidDisappear(animated);
     viewVisible_ = false;
+    pagesViewDidDisappear();
     removeNotificationsPostponedTimer();
 }
 

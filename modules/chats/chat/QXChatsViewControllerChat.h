@@ -22,6 +22,10 @@
 #include <vector>
 
 class QXBadgeButton;
+class QXChatsActiveChatPageControl;
+class QXChatsActiveChatTableViewDataSource;
+class QXChatsActiveChatView;
+class QXChatsChatPagesDelegate;
 class QXChatsActiveChatsDataSourcesArray;
 class QXChatsChatMessageInputView;
 class QXChatsEmoticonsKeyboard;
@@ -35,6 +39,10 @@ namespace fnd {
 class Timer;
 }
 namespace ui {
+class IndexPath;
+class ScrollView;
+class TableView;
+class TableViewCell;
 class Button;
 class Control;
 class ImageView;
@@ -74,7 +82,7 @@ public:
     // ---- Route (QXChatsViewControllerChat+Route.cpp) ----
     void performActionWithParameters(const QVariantMap& parameters) override;
     void performActionWithParametersAnimated(const QVariantMap& parameters, bool animated);
-    // Without page views a page change only moves the current index and the header.
+    // Moves to a page (QXChatsViewControllerChat+Pages.cpp); an index outside the pages is ignored.
     void scrollToChatAtPageAnimated(qsizetype page, bool animated);
     void markChatAsRead(const std::shared_ptr<QXChatsChat>& chat);
     static QUrl notificationURLForChat(const std::shared_ptr<QXChatsChat>& chat);
@@ -153,6 +161,81 @@ public:
     void badgeButtonPressed();
 
     // ---- Pages, scrolling, keyboard and rotation (QXChatsViewControllerChat+Pages.cpp, +Scroll.cpp) ----
+    // The page indicator's strip, right above the input bar.
+    static constexpr qreal kPageControlHeight = 14.0;
+    // The paged view with its three page views and the page indicator, built when the view loads.
+    void pagesViewDidLoad();
+    void loadHorizScrollView();
+    void loadActiveChatViews();
+    void loadPageControl();
+    // Called once from appearing and disappearing.
+    void pagesViewWillAppear();
+    void pagesViewDidAppear();
+    void pagesViewDidDisappear();
+    ui::ScrollView* horizScrollView() const;
+    QXChatsActiveChatPageControl* pageControl() const;
+    // The page view in each role; none before the views exist.
+    QXChatsActiveChatView* prevChatView() const { return chatViewWithTag(prevChatViewTag_); }
+    QXChatsActiveChatView* currChatView() const { return chatViewWithTag(currChatViewTag_); }
+    QXChatsActiveChatView* nextChatView() const { return chatViewWithTag(nextChatViewTag_); }
+    QXChatsActiveChatView* chatViewWithTag(int tag) const;
+    qsizetype chatsCount() const;
+    QXChatsActiveChatView* chatViewForDataSource(const QXChatsActiveChatTableViewDataSource* dataSource) const;
+    void loadChatAtIndexIntoView(qsizetype index, QXChatsActiveChatView* view);
+    void clearActiveChatView(QXChatsActiveChatView* view);
+    void setPrevCurrNextChatViews();
+    void handleHorizontalScrolling();
+    void setPageColorForPage(qsizetype page);
+    void setCurrentPageColorForPage(qsizetype page);
+    // A tap on the indicator at x (its own coordinates): the left half goes back one page.
+    void handlePageControlTouchUpAt(qreal x);
+    bool pageControlIgnoresTouchUp() const { return pageControlIgnoreTouchUp_; }
+    // Insertion and removal of pages as chats become active or stop being active.
+    void pagesDidInsertChatAtPage(qsizetype page);
+    void leaveClosedPageForPage(qsizetype page);
+    void pagesDidRemoveChatAtPage(qsizetype page);
+    void observeChatMessages(const std::shared_ptr<QXChatsChat>& chat);
+    void stopObservingChatMessages(const std::shared_ptr<QXChatsChat>& chat);
+    void observeActiveChatMessagesChange(const std::shared_ptr<QXChatsChat>& chat, const fnd::KeyValueChange& change);
+    void handleMessageDidEndWaiting();
+    void reloadCurrentChatTable() override;
+    // The previous, current and next tables draw again (dates after the day changed).
+    void reloadPageTables();
+    // Delegate of the paged view and of the page tables.
+    void scrollViewDidScroll(ui::ScrollView* scrollView);
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView);
+    void scrollViewDidEndDecelerating(ui::ScrollView* scrollView);
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate);
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView* scrollView);
+    qreal tableViewHeightForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath);
+    void tableViewWillDisplayCellForRowAtIndexPath(ui::TableView* tableView, ui::TableViewCell* cell,
+                                                   const ui::IndexPath& indexPath);
+    // True while the pages are dragged or glide: a tap on the root header then does nothing.
+    std::optional<bool> shouldIgnoreHeaderTap() const;
+    // Scroll memory: recorded on every scroll of a page table, applied after loads, appends,
+    // keyboard and frame changes.
+    void handleChatTableViewScrolling(ui::TableView* tableView);
+    void updateScrollInChatView(QXChatsActiveChatView* view);
+    void registerKeyboardNotifications();
+    void unregisterKeyboardNotifications();
+    void keyboardWillShow(const fnd::Notification& notification);
+    void keyboardDidShow(const fnd::Notification& notification);
+    void keyboardWillHide(const fnd::Notification& notification);
+    void keyboardDidHide(const fnd::Notification&) {}
+    void resizeFramesOnKeyboardShowHide(bool hiding, const fnd::Notification& notification, bool scrollToLatestMessage);
+    void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;
+    void centerOnCurrentChat();
+    void observeHorizScrollViewFrame(const fnd::KeyValueChange& change);
+    // The root screen's header moves by dy and the screen is resized by dh.
+    void viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh);
+    quint32 lastVisibleRow() const { return lastVisibleRow_; }
+    void resetLastVisibleRow() { lastVisibleRow_ = 0; }
+    // Internal: runs `change` with the scroll callbacks of `view` ignored.
+    void withScrollCallbacksIgnored(ui::View* view, const std::function<void()>& change);
+    std::shared_ptr<QXChatsActiveChatTableViewDataSource> currentDataSource() const;
+    // Where the input bar's top is, whether or not the bar is built yet.
+    qreal inputBarTop();
 
     // ---- Screen events, invitations, memory and brand-new notifications (+Events.cpp, +BrandNew.cpp) ----
     // A web application opened while the chat is on top comes up over it.
@@ -276,6 +359,20 @@ private:
     bool fileSendingEnabled_ = false;
 
     // Pages, scrolling, keyboard and rotation:
+    QPointer<ui::ScrollView> horizScrollView_;
+    fnd::Observation horizScrollViewFrameObservation_;
+    QPointer<QXChatsActiveChatView> chatViews_[3];
+    int prevChatViewTag_ = -1;
+    int currChatViewTag_ = -1;
+    int nextChatViewTag_ = -1;
+    QPointer<QXChatsActiveChatPageControl> pageControl_;
+    bool pageControlIgnoreTouchUp_ = false;
+    QPointer<ui::View> ignoreScrollForView_;
+    quint32 lastVisibleRow_ = 0;
+    std::shared_ptr<QXChatsChatPagesDelegate> pagesDelegate_;
+    std::map<const QXChatsChat*, fnd::Observation> chatMessagesObservations_;
+    std::vector<fnd::ObserverRegistration> keyboardObservations_;
+    std::vector<fnd::ObserverRegistration> pagesObservations_;
 
     // Screen events, invitations, memory and brand-new notifications:
     std::shared_ptr<fnd::Timer> notificationPostponeTimoutTimer_;

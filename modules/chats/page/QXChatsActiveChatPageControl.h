@@ -22,6 +22,11 @@ public:
     void removeAllPages();
 
     qsizetype numberOfPages() const { return pagesWithColors_.size(); }
+    // The dot's colour; clear for a page that is not there.
+    ui::Color colorForPage(qsizetype page) const
+    {
+        return page >= 0 && page < pagesWithColors_.size() ? pagesWithColors_.at(page) : ui::Color::clearColor();
+    }
     bool hidesForSinglePage() const { return hidesForSinglePage_; }
     // Where the dots go in the present bounds; none when nothing is drawn.
     QList<QPointF> dotCenters() const;
