@@ -18,6 +18,8 @@
 #include "tests/peer/ConferenceRecords.h"
 #include "tests/peer/ConferenceService.h"
 
+#include <atomic>
+
 namespace picker_test {
 
 using namespace messages_test;
@@ -63,6 +65,18 @@ protected:
             bob.client->disconnect();
         bob.client.reset();
         MessagesTest::TearDown();
+    }
+
+    // Signed in, with the configuration refresh the login starts in the background over: a test
+    // that ended first would wait for its request while the server cannot answer.
+    void signIn()
+    {
+        MessagesTest::signIn();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        auto settled = std::make_shared<std::atomic<bool>>(false);
+        configuration->updateConfiguratorInBackgroundWithProfile(*profile, [settled] { *settled = true; });
+        ASSERT_TRUE(qxtest::runUntil([&] { return settled->load(); }));
     }
 
     std::shared_ptr<QXContactsManagerImpl> contactsManager()
