@@ -84,6 +84,7 @@ void QXChatsViewControllerChat::viewDidLoad()
     QXModuleViewController::viewDidLoad();
     loadNavigationBar();
     pagesViewDidLoad();
+    menusViewDidLoad();
     eventsViewDidLoad();
     loadInputView();
 }
@@ -91,6 +92,7 @@ void QXChatsViewControllerChat::viewDidLoad()
 void QXChatsViewControllerChat::viewWillAppear(bool animated)
 {
     QXModuleViewController::viewWillAppear(animated);
+    menusViewWillAppear();
     interlocutorDidChange();
     pagesViewWillAppear();
     inputViewWillAppear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/chats/QXChatsScreenAnswers.h"
+#include "modules/chats/chat/QXChatsChatMenusDelegates.h"
 #include "modules/chats/chat/QXConferenceStatusViewDelegate.h"
 #include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboardHost.h"
 #include "modules/contacts/list/QXStatusViewDelegate.h"
@@ -31,6 +32,8 @@ class QXChatsChatMessageInputView;
 class QXChatsEmoticonsKeyboard;
 class QXChatsChat;
 class QXChatsInterlocutorContact;
+class QXContactDataModel;
+class QXInvitationsAPI;
 class QXConferenceStatusView;
 class QXContactProtocol;
 class QXCustomNavigationBar;
@@ -57,6 +60,7 @@ class QXChatsViewControllerChat : public QXModuleViewController,
                                   public QXStatusViewDelegate,
                                   public QXConferenceStatusViewDelegate,
                                   public QXChatsScreenAnswers,
+                                  public QXChatsChatMenusDelegates,
                                   public QXExtAppPresenter,
                                   public ui::TextFieldDelegate,
                                   public QXChatsEmoticonsKeyboardHost,
@@ -153,9 +157,10 @@ public:
     // The button of an action (1 to 5), whether shown or not.
     ui::Button* buttonForAction(qint32 action) const;
 
-    // Delegates of the header views: the chat screen's menus and other screens come later.
-    void statusViewTapped(QXStatusView*) override {}
-    void statusViewTapped(QXConferenceStatusView*) override {}
+    // Delegates of the header views: a tap on the header shows the conference's members or the
+    // partner's card.
+    void statusViewTapped(QXStatusView*) override { showConferenceInterlocutors(); }
+    void statusViewTapped(QXConferenceStatusView*) override { showConferenceInterlocutors(); }
     // The badge, here or on the conference bar: the recent list.
     void badgeButtonPressed(QXConferenceStatusView*) override { badgeButtonPressed(); }
     void badgeButtonPressed();
@@ -312,6 +317,80 @@ public:
 
 
     // ---- Menus, contact and conference actions, games (+Menus.cpp, +Games.cpp) ----
+    enum MenuTag : qint32 {
+        GamesSheetTag = 51,
+        InvitationAnswersSheetTag = 52,
+        ContactInvitationSheetTag = 53,
+        CancelGameInvitationSheetTag = 54,
+        LeaveConferenceAlertTag = 55,
+        FirefoxSheetTag = 56,
+        FirefoxContactSheetTag = 57,
+        FirefoxConferenceSheetTag = 58,
+    };
+    // The bar's drop-down button and the header's action buttons start the menus and actions.
+    void menusViewDidLoad();
+    // A pinch on a page's messages closes the chat.
+    void menusViewWillAppear();
+    // The drop-down button of the bar: the sheet of the chat on screen.
+    void firefoxButtonPressed();
+    void firefoxButtonActionSheetClickedButtonAtindex(ui::ActionSheet* sheet, qsizetype index);
+    void firefoxContactButtonActionSheetClickedButtonAtindex(ui::ActionSheet* sheet, qsizetype index);
+    void firefoxConferenceButtonActionSheetClickedButtonAtindex(ui::ActionSheet* sheet, qsizetype index);
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+    // The online archive over the chat, filtered to its partner or conference.
+    void showArchive();
+    void dismissModalViewControllerAnimated(ui::ViewController* controller, bool animated) override;
+    using ui::ViewController::dismissModalViewControllerAnimated;
+    void showContactCard();
+    void addToContacts();
+    void sendInvitationToContact();
+    void showActionSheetWillInviteContactWithShowName(const QString& showName);
+    void contactInvitationActionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index);
+    void showConferenceInterlocutors();
+    void showAlertViewLeaveConference();
+    void leaveConferenceClicked(QXConferenceStatusView*) override { showAlertViewLeaveConference(); }
+    void leaveConference();
+    void clearChatContent();
+    void closeChat();
+    void contactCardViewControllerDidFinish(QXContactCardViewController* card) override;
+    void contactCardViewControllerDidDeleteContact(QXContactCardViewController* card) override;
+    void contactCardViewControllerDidDisapearWithGameContinueRequest(QXContactCardViewController* card) override;
+    void addContactDetailsViewControllerDidAddContact(QXAddContactDetailsViewController* form) override;
+    void addContactDetailsViewControllerDidCancel(QXAddContactDetailsViewController* form) override;
+    void inviteToContactsFinishedSuccessfully() override;
+    void inviteToContactsFinishedWithError(const QString& error) override;
+    // Games: proposing, withdrawing, answering and continuing.
+    void startGame();
+    void showActionSheetWithGames();
+    void gamesListActionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index);
+    void showActionSheetCancelInvitationIdToGame(const QString& invitationId, const QString& gameName);
+    void cancelGameInvitationActionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index);
+    void invitationActionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index);
+    void continueGame();
+    void showGameViewWithContact(const std::shared_ptr<QXContactDataModel>& contact);
+    void gamesMainViewControllerDidFinishShowGamesList(QXGamesMainViewController* game, bool showGamesList) override;
+    void inviteToGameFinishedSuccessfully() override;
+    void inviteToGameFinishedWithError(const QString& error) override;
+    void inviteToGameAlreadySend() override;
+    void inviteButtonsReceivedSuccessfullyWithMessage(const std::optional<QStringList>& buttons,
+                                                      const std::optional<QString>& message) override;
+    void inviteStatusChangedSuccessfully() override;
+    void inviteStatusChangedWithErrorAndErrorCodeAndResponseCode(const QString& error, const QVariant& code,
+                                                                 int responseCode) override;
+    QString invitationToCancel() const { return invitationToCancel_; }
+    const QStringList& invitationButtons() const { return buttons_; }
+    // Internal: the client made on first use, the paged view's motion, the partner's list entry,
+    // the text input handed over to a screen shown over the chat.
+    std::shared_ptr<QXInvitationsAPI> invitationsAPI();
+    bool pagesAreMoving() const;
+    std::shared_ptr<QXContactDataModel> partnerListEntry() const;
+    void endTextInput();
+    ui::ActionSheet* showSheetWithTag(qint32 tag, const QString& title, const QStringList& entries);
+    static QString menuText(const char* text);
+    static void showMenuAlert(const QString& message);
+    void presentOverChat(const std::shared_ptr<ui::ViewController>& screen);
+    void dismissPresentedOverChat(ui::ViewController* screen);
 
     // ---- Sending files (+Files.cpp) ----
 
@@ -391,6 +470,9 @@ private:
 
 
     // Menus, contact and conference actions, games:
+    std::shared_ptr<QXInvitationsAPI> invitationsAPI_;
+    QString invitationToCancel_;
+    QStringList buttons_;
 
     // Sending files:
 };
