@@ -453,6 +453,8 @@ void QXChatsModuleController::viewWillMoveVerticallyAndResizeBy(qreal dy, qreal 
 {
     if (auto* top = dynamic_cast<QXRootViewControllerChild*>(topViewController().get()))
         top->viewWillMoveVerticallyAndResizeBy(dy, dh);
+    else if (QXChatsScreenAnswers* answers = topAnswers())
+        answers->viewWillMoveVerticallyAndResizeBy(dy, dh);
 }
 
 void QXChatsModuleController::setStatusBarVisibleWithView(bool visible, ui::View* view)

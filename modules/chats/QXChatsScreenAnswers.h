@@ -27,4 +27,6 @@ public:
     // willRotateToInterfaceOrientationDuration); otherwise the module collapses the header in
     // landscape and expands it in portrait.
     virtual bool rotatesItself() const { return false; }
+    // The root screen's content area is about to move by `dy` and grow by `dh`.
+    virtual void viewWillMoveVerticallyAndResizeBy(qreal /*dy*/, qreal /*dh*/) {}
 };

@@ -435,7 +435,7 @@ void QXChatsViewControllerChat::scrollViewDidEndScrollingAnimation(ui::ScrollVie
         pageControlIgnoreTouchUp_ = false;
 }
 
-std::optional<bool> QXChatsViewControllerChat::shouldIgnoreHeaderTap() const
+std::optional<bool> QXChatsViewControllerChat::shouldIgnoreHeaderTap()
 {
     return horizScrollView_ && (horizScrollView_->isDragging() || horizScrollView_->isDecelerating());
 }

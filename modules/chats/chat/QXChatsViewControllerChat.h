@@ -11,6 +11,7 @@
 #include "platform/ui/TextFieldDelegate.h"
 #include "protocol/QXClientDelegate.h"
 #include "shell/QXModuleViewController.h"
+#include "shell/QXRootViewControllerHeaderLayoutDelegate.h"
 #include "shell/toolbox/QXAppDelegateToolboxHost.h"
 
 #include <QHash>
@@ -64,7 +65,8 @@ class QXChatsViewControllerChat : public QXModuleViewController,
                                   public QXExtAppPresenter,
                                   public ui::TextFieldDelegate,
                                   public QXChatsEmoticonsKeyboardHost,
-                                  public QXClientDelegate {
+                                  public QXClientDelegate,
+                                  public QXRootViewControllerHeaderLayoutDelegate {
 public:
     static inline const QString kClassName = QStringLiteral("QXChatsViewControllerChat");
 
@@ -216,7 +218,7 @@ public:
     void tableViewWillDisplayCellForRowAtIndexPath(ui::TableView* tableView, ui::TableViewCell* cell,
                                                    const ui::IndexPath& indexPath);
     // True while the pages are dragged or glide: a tap on the root header then does nothing.
-    std::optional<bool> shouldIgnoreHeaderTap() const;
+    std::optional<bool> shouldIgnoreHeaderTap() override;
     // Scroll memory: recorded on every scroll of a page table, applied after loads, appends,
     // keyboard and frame changes.
     void handleChatTableViewScrolling(ui::TableView* tableView);
@@ -233,7 +235,7 @@ public:
     void centerOnCurrentChat();
     void observeHorizScrollViewFrame(const fnd::KeyValueChange& change);
     // The root screen's header moves by dy and the screen is resized by dh.
-    void viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh);
+    void viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh) override;
     quint32 lastVisibleRow() const { return lastVisibleRow_; }
     void resetLastVisibleRow() { lastVisibleRow_ = 0; }
     // Internal: runs `change` with the scroll callbacks of `view` ignored.

@@ -120,6 +120,23 @@ TEST_F(ChatPagesTest, HalfASwipeChangesNothingAndAFullOneChangesHeaderAndReadSta
     EXPECT_FALSE(screen->nextChatView()->tableView()->scrollsToTop());
 }
 
+TEST_F(ChatPagesTest, TheRootHeaderIgnoresTapsWhileThePagesAreDragged)
+{
+    makeChats(2);
+    openScreen();
+    ui::ScrollView* paged = screen->horizScrollView();
+    const QPointF middle = paged->bounds().center();
+    EXPECT_EQ(module->shouldIgnoreHeaderTap(), std::optional<bool>(false));
+    ui::TestDriver::touchDown(paged, middle);
+    for (int step = 1; step <= 6; ++step)
+        ui::TestDriver::touchMove(paged, middle - QPointF(10 * step, 0));
+    ASSERT_TRUE(paged->isDragging());
+    EXPECT_EQ(module->shouldIgnoreHeaderTap(), std::optional<bool>(true));
+    ui::TestDriver::touchUp(paged, middle - QPointF(60, 0));
+    EXPECT_FALSE(paged->isDragging() || paged->isDecelerating());
+    EXPECT_EQ(module->shouldIgnoreHeaderTap(), std::optional<bool>(false));
+}
+
 TEST_F(ChatPagesTest, AJumpBeyondOnePageFadesIntoTheNeighbourAndScrollsTheLastPage)
 {
     makeChats(6);

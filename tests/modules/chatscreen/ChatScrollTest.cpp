@@ -166,7 +166,7 @@ TEST_F(ChatScrollTest, AHeaderMoveShiftsOnlyListsLongerThanTheirPage)
     openScreen();
     const qreal longBefore = table()->contentOffset().y();
     const qreal shortBefore = screen->nextChatView()->tableView()->contentOffset().y();
-    screen->viewWillMoveVerticallyAndResizeBy(-20, 20);
+    module->viewWillMoveVerticallyAndResizeBy(-20, 20);
     EXPECT_EQ(table()->contentOffset().y(), longBefore + 10);
     EXPECT_EQ(screen->nextChatView()->tableView()->contentOffset().y(), shortBefore);
 }
