@@ -15,7 +15,6 @@
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/foundation/KeyValueCoding.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
@@ -490,6 +489,7 @@ void QXChatsViewControllerChat::pagesDidInsertChatAtPage(qsizetype page)
     if (forcePagesReload_) {
         // The screen had no page left: the new chat is the one on screen.
         dataSrcs_->setCurrentChatIdx(page);
+        withScrollCallbacksIgnored(horizScrollView_, [&] { horizScrollView_->setContentOffset(QPointF(width * qreal(page), 0)); });
         currChatView()->setIsSingleChatView(true);
         loadChatAtIndexIntoView(page, currChatView());
         currChatView()->setNeedsLayout();
@@ -545,7 +545,7 @@ void QXChatsViewControllerChat::pagesDidRemoveChatAtPage(qsizetype page)
     const qreal width = horizScrollView_->bounds().width();
     const qsizetype current = dataSrcs_->currentChatIdx();
     withScrollCallbacksIgnored(horizScrollView_, [&] {
-        if (page <= current) {
+        if (page <= current && chatsCount() > 0) {
             horizScrollView_->setContentOffset(horizScrollView_->contentOffset() - QPointF(width, 0));
             for (const auto& view : chatViews_)
                 view->setFrame(view->frame().translated(-width, 0));
@@ -554,7 +554,10 @@ void QXChatsViewControllerChat::pagesDidRemoveChatAtPage(qsizetype page)
         size.setWidth(std::max<qreal>(0, size.width() - width));
         horizScrollView_->setContentSize(size);
     });
-    if (page == current) {
+    if (chatsCount() == 0) {
+        for (const auto& view : chatViews_)
+            clearActiveChatView(view);
+    } else if (page == current) {
         if (current >= 1)
             loadChatAtIndexIntoView(current - 1, prevChatView());
         else
@@ -615,7 +618,7 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
     QXChatsActiveChatView* view = chatViewForDataSource(list.get());
     ui::TableView* table = view ? view->tableView() : nullptr;
     if (inserted) {
-        if (current && viewVisible_ && ui::Application::sharedApplication().applicationState() == ui::Application::State::Active) {
+        if (current && viewVisible_ && isApplicationActive()) {
             markChatAsRead(chat);
             chat->setHasNewMessages(false);
         }

@@ -86,6 +86,16 @@ TEST_F(ChatPagesTest, ClosingTheChatOnScreenMovesRightOrLeftFromTheLastAndTheLas
     only->moveActiveToLatestOrDeleteInContext(*context);
     EXPECT_EQ(pages()->count(), 0);
     EXPECT_EQ(module->topViewController(), recent) << "closing the last chat leaves the screen";
+
+    // Shown again, the screen fills its empty page with the next chat made active.
+    module->pushViewControllerAnimated(screen, false);
+    const auto next = chatWith(100010);
+    EXPECT_EQ(pages()->currentChat(), next);
+    EXPECT_EQ(chatIn(screen->currChatView()), next);
+    EXPECT_TRUE(screen->currChatView()->isSingleChatView());
+    EXPECT_EQ(screen->horizScrollView()->contentOffset().x(), 0);
+    EXPECT_EQ(screen->horizScrollView()->contentSize().width(), pageWidth());
+    EXPECT_EQ(screen->pageControl()->numberOfPages(), 1);
 }
 
 TEST_F(ChatPagesTest, HalfASwipeChangesNothingAndAFullOneChangesHeaderAndReadState)
