@@ -2,6 +2,8 @@
 
 #include "platform/foundation/StringTable.h"
 
+#include <algorithm>
+
 namespace {
 
 QXPicturePicker::Maker& picturePickerMaker()
@@ -30,4 +32,15 @@ void QXPicturePicker::presentAvatarChoiceInViewWithViewControllerForModalWithDel
     setDesiredSizeOfImage(200);
     setDelegate(std::move(delegate));
     presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(view, forModal, 2);
+}
+
+ui::Image QXPicturePicker::resizeImageToFitSquare(const ui::Image& image, qreal side)
+{
+    const QSizeF size = image.size();
+    const qreal longer = std::max(size.width(), size.height());
+    if (side <= 0 || longer <= side)
+        return image;
+    const qreal ratio = longer / side;
+    const QSize target(qRound(size.width() / ratio), qRound(size.height() / ratio));
+    return ui::Image(image.qImage().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }

@@ -2,8 +2,10 @@
 
 #include "platform/ui/Image.h"
 
+#include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@ public:
     virtual ~QXPicturePickerDelegate() = default;
     virtual void picturePickerPickedImage(QXPicturePicker*, const ui::Image&) {}
     virtual void picturePickerRemoveImage(QXPicturePicker*) {}
+    virtual void picturePickerPickedVideo(QXPicturePicker*, const QByteArray&) {}
+    virtual void picturePickerPickedVideoWithUrl(QXPicturePicker*, const QUrl&) {}
 };
 
 // The camera and photo-library choice that screens offer for avatars and attachments. The
@@ -33,6 +37,17 @@ public:
     virtual void setAllowEditing(bool allow) = 0;
     virtual void setDesiredSizeOfImage(qreal side) = 0;
     virtual void setDelegate(std::weak_ptr<QXPicturePickerDelegate> delegate) = 0;
+    // A picture is shown with "Anuluj" and "Wyślij" before it is delivered.
+    virtual void setShouldPresentPreview(bool) {}
+    // Videos are offered beside pictures.
+    virtual void setAllowMediaTypeVideo(bool) {}
+    // Which kinds of picture are scaled to the desired size: bits of MediaType; 0 all of them.
+    virtual void setCompressableMediaTypes(int) {}
+
+    enum MediaType : int { MediaTypeGalleryPhoto = 1, MediaTypeCameraPhoto = 2, MediaTypeVideo = 4 };
+    // The picture scaled down so that its longer side is `side`, keeping its proportions; a
+    // picture that already fits comes back as it is.
+    static ui::Image resizeImageToFitSquare(const ui::Image& image, qreal side);
     virtual void presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(ui::View* view,
                                                                                          ui::ViewController* forModal,
                                                                                          int caller) = 0;

@@ -36,6 +36,7 @@ class QXChatsInterlocutorContact;
 class QXContactDataModel;
 class QXInvitationsAPI;
 class QXConferenceStatusView;
+class QXEdiscManager;
 class QXContactProtocol;
 class QXCustomNavigationBar;
 class QXStatusView;
@@ -395,6 +396,23 @@ public:
     void dismissPresentedOverChat(ui::ViewController* screen);
 
     // ---- Sending files (+Files.cpp) ----
+    // Asks for a picture or a video for the chat partner (signed in only): the screen's picker
+    // with a preview, smaller pictures over a cellular connection.
+    void sendFile();
+    // The picked item goes through the e-disc to the partner of the chat on screen, when the
+    // partner's contact-list status is available.
+    void picturePickerPickedImage(QXPicturePicker* picker, const ui::Image& image) override;
+    void picturePickerPickedVideo(QXPicturePicker* picker, const QByteArray& video) override;
+    void picturePickerPickedVideoWithUrl(QXPicturePicker* picker, const QUrl& url) override;
+    // JPEG quality of a sent picture: lower while the network is reached over cellular only.
+    static qreal sentPictureQuality();
+    // Transfers through the e-disc show in the chats as messages that are never sent.
+    static void installEdiscChatMessages();
+    // (internal) The partner's number when a picked item may go now; otherwise the alert
+    // says why (none without pages or a chat).
+    std::optional<qint64> recipientForPickedItem();
+    // (internal) The profile's e-disc, its transfers shown in the chats.
+    std::shared_ptr<QXEdiscManager> ediscManagerForSending() const;
 
 private:
     void buildHeader();

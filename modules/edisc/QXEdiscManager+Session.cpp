@@ -1,0 +1,230 @@
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "modules/edisc/QXEdiscAPIHandler.h"
+#include "modules/edisc/QXEdiscAPIResult.h"
+
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+
+#include <utility>
+
+namespace {
+
+// After this many resends on an unauthorised answer a request ends as not sent.
+constexpr int kMaxTrials = 4;
+
+int trialOf(const QXAPIDataRequest& request)
+{
+    return request.params().value(kQXEdiscAPITrial).toInt();
+}
+
+int statusOf(const QXAPIDataRequest& request)
+{
+    const auto* result = request.resultAs<QXEdiscAPIResult>();
+    return result ? result->status() : QXEdiscAPIResult::Other;
+}
+
+} // namespace
+
+void QXEdiscManager::failRequestNotSent(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    QXEdiscAPIResult result;
+    result.setStatus(QXEdiscAPIResult::NotSent);
+    request->setResult(result);
+}
+
+bool QXEdiscManager::checkUserLogged() const
+{
+    const auto context = context_.lock();
+    const auto profile = context ? context->profile() : nullptr;
+    return isUserLogged() && profile && signedInUser_ == profile->qxIdAlias();
+}
+
+void QXEdiscManager::sendRequest(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    request->addParamForKey(QVariant::fromValue(sessionData_), kQXEdiscAPISessionData);
+    const auto context = context_.lock();
+    const auto engine = context ? context->apiDataEngine() : nullptr;
+    if (engine && checkUserLogged()) {
+        QXEdiscAPIHandler::registerInContext(context);
+        engine->getData(request);
+        sentRequests_.append(request);
+        return;
+    }
+    login();
+    if (loginInProgress_) {
+        deferredRequestsQueue_.append(request);
+        return;
+    }
+    failRequestNotSent(request);
+    handleResult(request);
+}
+
+bool QXEdiscManager::loginWithTrial(int trial)
+{
+    if (loginInProgress_)
+        return true;
+    const auto context = context_.lock();
+    const auto profile = context ? context->profile() : nullptr;
+    const auto engine = context ? context->apiDataEngine() : nullptr;
+    if (!profile || !engine || profile->accessToken().isEmpty())
+        return false;
+    loginInProgress_ = true;
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscSignIn, true);
+    request->addParamForKey(profile->qxIdAlias(), kQXEdiscAPIUser);
+    request->addParamForKey(trial, kQXEdiscAPITrial);
+    engine->cancelRequestsForDelegate(this);
+    QXEdiscAPIHandler::registerInContext(context);
+    engine->getData(request);
+    return true;
+}
+
+void QXEdiscManager::logout()
+{
+    if (isUserLogged())
+        logoutWithTrial(kMaxTrials);
+    willLogout();
+}
+
+void QXEdiscManager::willLogout()
+{
+    deferredRequestsQueue_.clear();
+    signedInUser_ = QString();
+}
+
+void QXEdiscManager::logoutWithTrial(int trial)
+{
+    const auto context = context_.lock();
+    const auto engine = context ? context->apiDataEngine() : nullptr;
+    if (engine) {
+        auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscSignOut);
+        request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
+        request->addParamForKey(QVariant::fromValue(sessionData_), kQXEdiscAPISessionData);
+        request->addParamForKey(rID_, kQXEdiscAPIRId);
+        if (const auto profile = context->profile())
+            request->addParamForKey(profile->qxIdAlias(), kQXEdiscAPIUser);
+        request->addParamForKey(trial, kQXEdiscAPITrial);
+        QXEdiscAPIHandler::registerInContext(context);
+        engine->getData(request);
+    }
+    loginInProgress_ = false;
+}
+
+void QXEdiscManager::processLoginCookiesFromResult(const QXEdiscAPIResult& result)
+{
+    const auto take = [this, &result](const QString& name, QString& field, const QString& key) {
+        const auto cookie = result.cookieForName(name);
+        if (!cookie)
+            return;
+        const QString value = QString::fromUtf8(cookie->value());
+        if (value == QStringLiteral("deleted")) {
+            field = QString();
+            sessionData_->remove(key);
+        } else {
+            field = value;
+            sessionData_->insert(key, value);
+        }
+    };
+    // The answer names the session cookie "sessionID"; requests send it back as "sessionId".
+    take(QStringLiteral("rID"), rID_, kQXEdiscAPIRId);
+    take(QStringLiteral("sessionID"), sessionId_, kQXEdiscAPISessionId);
+}
+
+void QXEdiscManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    if (!request)
+        return;
+    const auto keep = shared_from_this();
+    if (const auto* result = request->resultAs<QXEdiscAPIResult>())
+        processLoginCookiesFromResult(*result);
+    if (!handleResponseAndCheckIfRequestShouldBeProcessed(request))
+        return;
+    sentRequests_.removeAll(request);
+    const QString& type = request->requestType();
+    if (type == kQXEdiscSignIn)
+        handleSignInResult(request);
+    else if (type == kQXEdiscSignOut)
+        handleSignOutResult(request);
+    else if (type == kQXEdiscCreateTicket)
+        handleCreateTicketResult(request);
+    else if (type == kQXEdiscFileCreate)
+        handleCreateFileResult(request);
+}
+
+bool QXEdiscManager::handleResponseAndCheckIfRequestShouldBeProcessed(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const int status = statusOf(*request);
+    const auto context = context_.lock();
+    const auto engine = context ? context->apiDataEngine() : nullptr;
+    if (status == QXEdiscAPIResult::Unauthorized) {
+        const int trial = trialOf(*request);
+        if (trial >= kMaxTrials) {
+            failRequestNotSent(request);
+            handleResult(request);
+            // The waiting requests end as not sent, so that their transfers show the failure
+            // instead of waiting for ever.
+            if (request->requestType() == kQXEdiscSignIn)
+                for (const auto& waiting : std::exchange(deferredRequestsQueue_, {})) {
+                    failRequestNotSent(waiting);
+                    handleResult(waiting);
+                }
+            return false;
+        }
+        request->addParamForKey(trial + 1, kQXEdiscAPITrial);
+        request->setResult({});
+        request->setError(std::nullopt);
+        if (request->requestType() == kQXEdiscSignIn) {
+            if (engine)
+                engine->getData(request);
+            return false;
+        }
+        sentRequests_.removeAll(request);
+        login();
+        if (loginInProgress_) {
+            // The new sign-in detached the manager from its requests in the engine; this one
+            // is its own again.
+            request->setDelegate(weak_from_this());
+            deferredRequestsQueue_.prepend(request);
+        } else {
+            failRequestNotSent(request);
+            handleResult(request);
+        }
+        return false;
+    }
+    if (status == QXEdiscAPIResult::NotSent)
+        return true;
+    if (!deferredRequestsQueue_.isEmpty() && engine) {
+        const auto next = deferredRequestsQueue_.takeFirst();
+        next->addParamForKey(sessionId_, kQXEdiscAPISessionId);
+        next->addParamForKey(rID_, kQXEdiscAPIRId);
+        next->addParamForKey(QVariant::fromValue(sessionData_), kQXEdiscAPISessionData);
+        engine->getData(next);
+    }
+    return true;
+}
+
+void QXEdiscManager::handleSignInResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const auto* result = request->resultAs<QXEdiscAPIResult>();
+    if (result && result->status() == QXEdiscAPIResult::Success && !sessionId_.isEmpty()) {
+        signedInUser_ = request->params().value(kQXEdiscAPIUser).toString();
+        if (result->result().isValid())
+            sessionData_->insert(kQXEdiscAPISecurityToken, result->result().toString());
+        else
+            sessionData_->remove(kQXEdiscAPISecurityToken);
+        loginInProgress_ = false;
+        return;
+    }
+    signedInUser_ = QString();
+    logoutWithTrial(trialOf(*request));
+    loginInProgress_ = false;
+}
+
+void QXEdiscManager::handleSignOutResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const int trial = trialOf(*request);
+    if (statusOf(*request) != QXEdiscAPIResult::Success && trial < 3)
+        loginWithTrial(trial + 1);
+}

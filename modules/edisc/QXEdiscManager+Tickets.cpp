@@ -1,0 +1,264 @@
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "modules/edisc/QXEdiscAPIResult.h"
+#include "modules/edisc/QXEdiscCache.h"
+#include "modules/edisc/QXEdiscPath.h"
+#include "modules/edisc/QXEdiscSentFile.h"
+
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+#include "Framework/QXFramework/QXCategories/NSString+DateStyle.h"
+#include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+#include "Framework/QXFramework/QXUtils/QXUtils.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+const QString kTicketIdKey = QStringLiteral("id");
+// The chats module controller listens under this name (it keeps the constant, as the listener
+// of the two) and puts the ticket's real id into the stored chat message.
+const QString kReceivedTicketNotification = QStringLiteral("kQXEdiscReceivedTicketNotification");
+
+QXEdiscManager::ChatMessageSink& chatMessageSink()
+{
+    static QXEdiscManager::ChatMessageSink sink;
+    return sink;
+}
+
+// The URL escaping that leaves the characters a URL may hold as they are.
+QString urlEscaped(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$&'()*+,;=:@/?~"));
+}
+
+// A number as a ticket writes it: "0x…" hexadecimal, a leading "0" octal, else decimal.
+std::uint64_t ticketNumber(const QString& text)
+{
+    bool ok = false;
+    const std::uint64_t value = text.trimmed().toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+void QXEdiscManager::setChatMessageSink(ChatMessageSink sink)
+{
+    chatMessageSink() = std::move(sink);
+}
+
+QXEdiscCache& QXEdiscManager::cache()
+{
+    if (!cache_) {
+        cache_ = std::make_shared<QXEdiscCache>(loggedUser());
+        // Copies left by an earlier run were never uploaded: they would only take space.
+        cache_->clearTemporaryCache();
+    }
+    return *cache_;
+}
+
+QString QXEdiscManager::filenameForJpgPhotoTakenOn(const QDateTime& date)
+{
+    return QStringLiteral("Obrazek_%1.jpg").arg(stringWithDateAndStyle(date, 2));
+}
+
+QString QXEdiscManager::filenameForPngPhotoTakenOn(const QDateTime& date)
+{
+    return QStringLiteral("Obrazek_%1.png").arg(stringWithDateAndStyle(date, 2));
+}
+
+QString QXEdiscManager::filenameForVideoTakenOn(const QDateTime& date)
+{
+    return QStringLiteral("Film_%1.mov").arg(stringWithDateAndStyle(date, 2));
+}
+
+QVariantMap QXEdiscManager::fileMetadataDescContentTypeFileSize(const QString&, const QString& desc,
+                                                               const QString& contentType, const QString& fileSize)
+{
+    return {{QStringLiteral("content_type"), contentType}, {QStringLiteral("desc"), desc},
+            {QStringLiteral("node_type"), QStringLiteral("file")}, {QStringLiteral("mod_revision"), 0},
+            {QStringLiteral("mod_type"), QStringLiteral("add")},   {QStringLiteral("name"), desc},
+            {QStringLiteral("file_size"), fileSize}};
+}
+
+void QXEdiscManager::sendFileFileNameToRecipient(const QByteArray& data, const QString& fileName, qint64 recipient)
+{
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscCreateTicket);
+    request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
+    request->addParamForKey(rID_, kQXEdiscAPIRId);
+    request->addParamForKey(signedInUser_, kQXEdiscAPIUser);
+    request->addParamForKey(fileName, kQXEdiscAPINewPath);
+    request->addParamForKey(data, kQXEdiscAPIFileData);
+    startTicket(request, fileName, recipient, std::uint64_t(data.size()));
+}
+
+void QXEdiscManager::sendFileWithPathFileNameToRecipient(const QString& path, const QString& fileName, qint64 recipient)
+{
+    const QString copy = cache().saveFileAtPathToTemporaryCacheWithName(path, fileName);
+    if (copy.isEmpty()) {
+        // Nothing to upload: the user hears of it instead of a transfer that never starts.
+        (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
+                           QStringLiteral("OK"), {}))
+            ->show();
+        return;
+    }
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscCreateTicket);
+    request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
+    request->addParamForKey(rID_, kQXEdiscAPIRId);
+    request->addParamForKey(signedInUser_, kQXEdiscAPIUser);
+    request->addParamForKey(fileName, kQXEdiscAPINewPath);
+    request->addParamForKey(copy, kQXEDiscAPIReadFromCache);
+    startTicket(request, fileName, recipient, std::uint64_t(QFileInfo(copy).size()));
+}
+
+void QXEdiscManager::startTicket(const std::shared_ptr<QXAPIDataRequest>& request, const QString& fileName,
+                                 qint64 recipient, std::uint64_t size)
+{
+    QVariantMap ticket{{QStringLiteral("recipient"), QString::number(recipient)},
+                       {QStringLiteral("file_name"), fileName},
+                       {QStringLiteral("file_size"), QString::number(size)}};
+    request->addParamForKey(ticket, kQXEdiscAPITicket);
+    const QString temporaryId = QXUtils::uniqueUID();
+    setSentFileForKey(QXEdiscSentFile::sentFileWithTicketManager(ticket, shared_from_this()), temporaryId);
+    ticket.insert(kTicketIdKey, temporaryId);
+    createMessageForTicket(ticket);
+    request->addParamForKey(temporaryId, kQXEdiscAPITemporaryTicket);
+    sendRequest(request);
+}
+
+QString QXEdiscManager::showNameForNumber(const QString& number) const
+{
+    const auto context = context_.lock();
+    const auto contacts = context ? context->contactsManager() : nullptr;
+    const auto found = contacts ? contacts->contactWithUin(number.toLongLong()) : QXContactsManager::Contacts();
+    const QString name = found.empty() || !found.front() ? QString() : found.front()->showName();
+    return name.isEmpty() ? number : name;
+}
+
+void QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
+{
+    const QString ticketId = ticket.value(kTicketIdKey).toString();
+    if (!lastTicketId_.isNull() && ticketId == lastTicketId_)
+        return;
+    const QString recipient = ticket.value(QStringLiteral("recipient")).toString();
+    const QString sender = ticket.value(QStringLiteral("sender")).toString();
+    const QString fileName = ticket.value(QStringLiteral("file_name")).toString();
+    const QString size = formatSize(ticketNumber(ticket.value(QStringLiteral("file_size")).toString()));
+    const QString own = loggedUser();
+    const QDateTime now = fnd::Clock::shared()->now();
+    QString link;
+    if (recipient == own) {
+        const QString body = QStringLiteral("%1 %2 %3").arg(showNameForNumber(sender),
+                                                             fnd::localizedString(QStringLiteral("przesyła Ci plik:")), fileName);
+        link = QStringLiteral("qx-edisc:///index?index_mode=received&index_sender=%1&index_ticketId=%2&index_fileName=%3"
+                              "&index_fileSize=%4&kQXLinkViewLocalNotificationBody=%5")
+                   .arg(urlEscaped(sender), urlEscaped(ticketId), urlEscaped(fileName), urlEscaped(size), qxStringByAddingPercentEscapes(body));
+        if (chatMessageSink())
+            chatMessageSink()(context_.lock(), link, sender.toLongLong(), std::nullopt, now);
+    } else {
+        const QString body = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(fnd::localizedString(QStringLiteral("Wysyłasz plik")), fileName,
+                                      fnd::localizedString(QStringLiteral("do")), showNameForNumber(recipient));
+        link = QStringLiteral("qx-edisc:///index?index_mode=sent&index_ticketId=%1&index_fileName=%2&index_fileSize=%3"
+                              "&kQXLinkViewLocalNotificationBody=%4")
+                   .arg(urlEscaped(ticketId), urlEscaped(fileName), urlEscaped(size), qxStringByAddingPercentEscapes(body));
+        if (chatMessageSink())
+            chatMessageSink()(context_.lock(), link, own.toLongLong(), recipient.toLongLong(), now);
+    }
+    lastTicketId_ = ticketId;
+}
+
+void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const QVariantMap& params = request->params();
+    const QString temporaryId = params.value(kQXEdiscAPITemporaryTicket).toString();
+    const auto record = existingSentFileForKey(temporaryId);
+    const auto* result = request->resultAs<QXEdiscAPIResult>();
+    const int status = result ? result->status() : QXEdiscAPIResult::Other;
+    const QVariantMap object = result ? result->result().toMap() : QVariantMap();
+    const QVariantMap ticket = object.value(QStringLiteral("result")).toMap().value(QStringLiteral("send_ticket")).toMap();
+    const QString ticketId = ticket.value(kTicketIdKey).toString();
+    if (status != QXEdiscAPIResult::Success) {
+        (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
+                           QStringLiteral("OK"), {}))
+            ->show();
+        if (record)
+            record->setError(status);
+        cache().removeTemporaryCachedFileWithName(params.value(kQXEdiscAPINewPath).toString());
+        return;
+    }
+    if (!record || ticket.isEmpty() || ticketId.isEmpty()) {
+        if (record)
+            record->setError(0);
+        return;
+    }
+    sentAndReceivedFiles_.remove(temporaryId);
+    setSentFileForKey(record, ticketId);
+    record->setTicket(ticket);
+    fnd::NotificationCenter::defaultCenter().post(kReceivedTicketNotification, record.get(),
+                                                  {{QStringLiteral("temporaryTicketId"), temporaryId},
+                                                   {QStringLiteral("ticketId"), ticketId}});
+
+    const QString fileName = params.value(kQXEdiscAPINewPath).toString();
+    QXEdiscPath path = QXEdiscPath::pathForFolderMode(QXEdiscFolderModeOutbox);
+    path.setPath(qxStringByAddingPercentEscapes(QStringLiteral("%1,%2").arg(ticketId, fileName)));
+    const QVariantMap metadata = fileMetadataDescContentTypeFileSize(
+        path.url(), fileName, QStringLiteral("image/png"), params.value(kQXEdiscAPITicket).toMap().value(QStringLiteral("file_size")).toString());
+    QVariantMap entry = metadata;
+    entry.insert(QStringLiteral("path"), path.url());
+    record->setFile(entry);
+
+    auto upload = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscFileCreate);
+    upload->addParamForKey(sessionId_, kQXEdiscAPISessionId);
+    upload->addParamForKey(rID_, kQXEdiscAPIRId);
+    upload->addParamForKey(signedInUser_, kQXEdiscAPIUser);
+    upload->addParamForKey(QStringLiteral("me"), kQXEdiscAPISlot);
+    upload->addParamForKey(entry, kQXEdiscAPIDictionary);
+    upload->addParamForKey(QVariant::fromValue(path), KQXEdiscAPIPath);
+    upload->setProgressReceiver(weak_from_this());
+    if (params.contains(kQXEdiscAPIFileData))
+        upload->addParamForKey(params.value(kQXEdiscAPIFileData), kQXEdiscAPIFileData);
+    if (params.contains(kQXEDiscAPIReadFromCache))
+        upload->addParamForKey(params.value(kQXEDiscAPIReadFromCache), kQXEDiscAPIReadFromCache);
+    upload->addParamForKey(metadata, kQXEdiscAPIMetadata);
+    upload->addParamForKey(ticket, kQXEdiscAPITicket);
+    sendRequest(upload);
+}
+
+void QXEdiscManager::dataRequestDidSendDataOfTotal(QXAPIDataRequest& request, std::uint64_t sent, std::uint64_t total)
+{
+    const QString ticketId = request.params().value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
+    if (const auto record = existingSentFileForKey(ticketId); record && total > 0)
+        record->setPercentDone(float(double(sent) / double(total)));
+}
+
+void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const QVariantMap& params = request->params();
+    const QString ticketId = params.value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
+    const auto record = ticketId.isEmpty() ? nullptr : existingSentFileForKey(ticketId);
+    const auto* result = request->resultAs<QXEdiscAPIResult>();
+    const int status = result ? result->status() : QXEdiscAPIResult::Other;
+    if (record) {
+        if (status == QXEdiscAPIResult::Success) {
+            QVariantMap entry = result->result().toMap();
+            entry.insert(QStringLiteral("sender"), loggedUser());
+            entry.insert(QStringLiteral("path"), params.value(KQXEdiscAPIPath).value<QXEdiscPath>().url());
+            record->setFile(entry);
+            record->setPercentDone(1.0f);
+        } else if (status == QXEdiscAPIResult::ConnectionFailed) {
+            record->setCanceled(true);
+        } else {
+            record->setError(status);
+        }
+    }
+    cache().removeTemporaryCachedFileWithName(params.value(kQXEdiscAPIDictionary).toMap().value(QStringLiteral("name")).toString());
+}

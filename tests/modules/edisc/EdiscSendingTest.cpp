@@ -1,0 +1,207 @@
+// Sending files to contacts through the e-disc: the session with the loopback service, the
+// ticket, the upload into the outbox and the chat message, and the pieces they are made of.
+#include "tests/modules/edisc/EdiscTestSupport.h"
+
+#include "modules/edisc/QXEdiscAPIHandler.h"
+#include "modules/edisc/QXEdiscAPIResult.h"
+#include "modules/edisc/QXEdiscCache.h"
+#include "modules/edisc/QXEdiscPath.h"
+#include "modules/edisc/QXEdiscSentFile.h"
+
+#include "accounts/QXConfigurator.h"
+#include "accounts/QXConfiguratorManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/net/TrustStore.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/peer/EdiscService.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+using namespace edisc_test;
+
+const QString kToken = QStringLiteral("edisc-token");
+
+TEST(EdiscAPIResultTest, StatusComesFromTheHTTPCode)
+{
+    struct Case {
+        int code;
+        int status;
+    };
+    for (const Case& c : {Case{200, 0}, Case{201, 0}, Case{204, 0}, Case{202, 11}, Case{304, 11}, Case{400, 4}, Case{401, 1},
+                          Case{403, 3}, Case{404, 5}, Case{405, 11}, Case{409, 6}, Case{410, 11}, Case{500, 11},
+                          Case{507, 9}, Case{508, 11}, Case{0, 11}, Case{-1, 8}, Case{-2, 8}, Case{-3, 11}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(QXEdiscAPIResult::statusForHTTPCode(c.code), c.status);
+    }
+}
+
+TEST(EdiscAPIResultTest, SessionCookiesAndMetadataAreReadFromTheAnswer)
+{
+    const net::HttpResponse answer(QUrl(QStringLiteral("https://e.example/signin")), 200,
+                                   {{QStringLiteral("Set-Cookie"), QStringLiteral("rID=r7; Path=/")},
+                                    {QStringLiteral("Set-Cookie"), QStringLiteral("sessionID=s7; Path=/")},
+                                    {QStringLiteral("x-qxed-metadata"),
+                                     QStringLiteral("%7B%22name%22%3A%22a+b.jpg%22%2C%22file_size%22%3A%2212%22%7D")}});
+    const QXEdiscAPIResult result({}, answer);
+    EXPECT_EQ(result.status(), 0);
+    ASSERT_TRUE(result.cookieForName(QStringLiteral("sessionID")));
+    EXPECT_EQ(result.cookieForName(QStringLiteral("sessionID"))->value(), "s7");
+    EXPECT_EQ(result.cookieForName(QStringLiteral("rID"))->value(), "r7");
+    EXPECT_FALSE(result.cookieForName(QStringLiteral("sessionId"))) << "names are compared exactly";
+    const QVariantMap metadata = QXEdiscAPIHandler::metadata(answer);
+    EXPECT_EQ(metadata.value(QStringLiteral("name")).toString(), QStringLiteral("a b.jpg"));
+    EXPECT_EQ(metadata.value(QStringLiteral("file_size")).toString(), QStringLiteral("12"));
+}
+
+TEST(EdiscNamesTest, PicturesAndVideosAreNamedByTheirTime)
+{
+    const QDateTime taken(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(QXEdiscManager::filenameForJpgPhotoTakenOn(taken), QStringLiteral("Obrazek_2026-01-02 03.04.05.jpg"));
+    EXPECT_EQ(QXEdiscManager::filenameForPngPhotoTakenOn(taken), QStringLiteral("Obrazek_2026-01-02 03.04.05.png"));
+    EXPECT_EQ(QXEdiscManager::filenameForVideoTakenOn(taken), QStringLiteral("Film_2026-01-02 03.04.05.mov"));
+    QXEdiscPath outbox = QXEdiscPath::pathForFolderMode(QXEdiscFolderModeOutbox);
+    EXPECT_EQ(outbox.url(), QStringLiteral("me/file/outbox"));
+    EXPECT_EQ(outbox.actionURL(), QStringLiteral("/outbox"));
+    outbox.setPath(QStringLiteral("501%2CObrazek_a%20b.jpg"));
+    EXPECT_EQ(outbox.url(), QStringLiteral("me/file/outbox/501%2CObrazek_a%20b.jpg"));
+    EXPECT_EQ(outbox.toDict().value(QStringLiteral("scope")).toString(), QStringLiteral("outbox"));
+    const QVariantMap metadata = QXEdiscManager::fileMetadataDescContentTypeFileSize(
+        outbox.url(), QStringLiteral("a.mov"), QStringLiteral("image/png"), QStringLiteral("42"));
+    EXPECT_EQ(metadata.value(QStringLiteral("name")), metadata.value(QStringLiteral("desc")));
+    EXPECT_EQ(metadata.value(QStringLiteral("node_type")).toString(), QStringLiteral("file"));
+    EXPECT_EQ(metadata.value(QStringLiteral("mod_type")).toString(), QStringLiteral("add"));
+    EXPECT_EQ(metadata.value(QStringLiteral("file_size")).toString(), QStringLiteral("42"));
+}
+
+// The manager of profile 1000 on the loopback e-disc service, its chat messages recorded.
+class EdiscSendingTest : public EdiscTest {
+protected:
+    void SetUp() override
+    {
+        net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
+        EdiscTest::SetUp();
+        auto configurator = std::make_shared<QXConfigurator>();
+        const QJsonObject apis{{QStringLiteral("edisc"), QJsonObject{{QStringLiteral("url"), service.baseURL().toString()}}}};
+        configurator->loadFromJSON(QJsonObject{
+            {QStringLiteral("result"),
+             QJsonObject{{QStringLiteral("status"), 0},
+                         {QStringLiteral("revision"), 1},
+                         {QStringLiteral("configs"), QJsonArray{QJsonObject{{QStringLiteral("apis"), apis}}}}}}});
+        configuration->setShouldReloadConfigurator(false);
+        configuration->setCurrentConfigurator(configurator);
+        context->setConfiguratorManager(configuration);
+        QXEdiscManager::setChatMessageSink([this](const std::shared_ptr<QXContextMutable>&, const QString& link, qint64 author,
+                                                  std::optional<qint64> partner, const QDateTime&) {
+            messages << QStringLiteral("%1>%2 %3").arg(author).arg(partner ? QString::number(*partner) : QStringLiteral("-"), link);
+        });
+    }
+    void TearDown() override
+    {
+        QXEdiscManager::setChatMessageSink(nullptr);
+        EdiscTest::TearDown();
+        net::trust::setExtraCAFiles({});
+    }
+    bool uploaded(int count)
+    {
+        return qxtest::runUntil([&] {
+            return service.tickets().size() == count && !service.tickets().back().file.isEmpty();
+        });
+    }
+    QString temporaryIdOfMessage(int index) const
+    {
+        return messages.value(index).section(QStringLiteral("index_ticketId="), 1).section(QLatin1Char('&'), 0, 0);
+    }
+
+    std::shared_ptr<QXConfiguratorManager> configuration = std::make_shared<QXConfiguratorManager>();
+    peer::EdiscService service{kToken, QStringLiteral("1000")};
+    QStringList messages;
+};
+
+TEST_F(EdiscSendingTest, WithoutAnAccessTokenNothingIsSentAndTheTransferFails)
+{
+    manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("1000>2000 qx-edisc:///index?index_mode=sent&index_ticketId=")));
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("&index_fileName=a.jpg&index_fileSize=3%20B&")));
+    EXPECT_FALSE(manager->isUserLogged());
+    EXPECT_EQ(manager->deferredRequestCount(), 0);
+    EXPECT_EQ(manager->sentFileStateForTicketId(temporaryIdOfMessage(0)), QXEdiscSentFileStateError);
+    ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nieznany błąd wysyłania pliku."));
+    qxtest::drainEvents();
+    EXPECT_TRUE(service.fixture().requests().isEmpty());
+}
+
+TEST_F(EdiscSendingTest, SessionLifecycleSignInSendSignOutAndSignInAgain)
+{
+    profile->setAccessToken(kToken);
+    // Two files while signed out: both wait for the one sign-in, then go in order.
+    manager->sendFileFileNameToRecipient(QByteArray(10, 'a'), QStringLiteral("a.jpg"), 2000);
+    manager->sendFileFileNameToRecipient(QByteArray(20, 'b'), QStringLiteral("b.jpg"), 3000);
+    EXPECT_EQ(manager->deferredRequestCount(), 2);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return service.tickets().size() == 2 && !service.tickets()[0].file.isEmpty() && !service.tickets()[1].file.isEmpty();
+    }));
+    EXPECT_EQ(service.signIns(), 1);
+    EXPECT_TRUE(manager->checkUserLogged());
+    EXPECT_EQ(service.tickets()[0].fields.value(QStringLiteral("recipient")).toString(), QStringLiteral("2000"));
+    EXPECT_EQ(service.tickets()[1].fields.value(QStringLiteral("file_name")).toString(), QStringLiteral("b.jpg"));
+    EXPECT_EQ(service.tickets()[1].file, QByteArray(20, 'b'));
+    const auto outbox = service.fixture().requestsForPath(QStringLiteral("/me/file/outbox/%1,a.jpg").arg(service.tickets()[0].id));
+    ASSERT_EQ(messages.size(), 2);
+    // The records moved from the temporary ids to the service's.
+    EXPECT_EQ(manager->existingSentFileForKey(temporaryIdOfMessage(0)), nullptr);
+    ASSERT_TRUE(manager->existingSentFileForKey(service.tickets()[0].id));
+    EXPECT_TRUE(manager->existingSentFileForKey(service.tickets()[0].id)->hasFile());
+
+    manager->logout();
+    EXPECT_FALSE(manager->isUserLogged());
+    ASSERT_TRUE(qxtest::runUntil([&] { return manager->sessionData().value(kQXEdiscAPISessionId).isNull(); }))
+        << "the sign-out's answer deletes the session";
+
+    manager->sendFileFileNameToRecipient(QByteArray(5, 'c'), QStringLiteral("c.jpg"), 2000);
+    ASSERT_TRUE(uploaded(3));
+    EXPECT_EQ(service.signIns(), 2);
+    EXPECT_EQ(service.unauthorizedAnswers(), 0);
+}
+
+TEST_F(EdiscSendingTest, FileOnDiskIsSentFromACopyThatGoesAfterTheUpload)
+{
+    profile->setAccessToken(kToken);
+    const QString original = dataRoot.filePath(QStringLiteral("film.mov"));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'm'));
+    file.close();
+    manager->sendFileWithPathFileNameToRecipient(original, QStringLiteral("Film_x.mov"), 2000);
+    ASSERT_TRUE(uploaded(1));
+    EXPECT_EQ(service.tickets()[0].fields.value(QStringLiteral("file_size")).toString(), QStringLiteral("3000"));
+    EXPECT_EQ(service.tickets()[0].file, QByteArray(3000, 'm'));
+    EXPECT_TRUE(QFile::exists(original));
+    const QString copy = manager->cache().temporaryFolder() + QStringLiteral("/Film_x.mov");
+    EXPECT_TRUE(qxtest::runUntil([&] { return !QFile::exists(copy); })) << "the copy goes once the upload is answered";
+
+    // A file that is gone sends nothing and says so.
+    manager->sendFileWithPathFileNameToRecipient(dataRoot.filePath(QStringLiteral("brak.mov")), QStringLiteral("b.mov"), 2000);
+    ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(EdiscSendingTest, RefusedSignInLeavesTheRequestsUnsentAfterTheRetries)
+{
+    profile->setAccessToken(QStringLiteral("wrong-token"));
+    manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000);
+    const QString temporary = temporaryIdOfMessage(0);
+    ASSERT_TRUE(qxtest::runUntil([&] { return manager->sentFileStateForTicketId(temporary) == QXEdiscSentFileStateError; }));
+    EXPECT_EQ(service.signIns(), 0);
+    EXPECT_TRUE(service.tickets().isEmpty());
+    EXPECT_EQ(manager->deferredRequestCount(), 0);
+    EXPECT_FALSE(manager->isUserLogged());
+}
+
+} // namespace
