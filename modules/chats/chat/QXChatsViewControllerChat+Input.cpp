@@ -92,6 +92,14 @@ void QXChatsViewControllerChat::loadInputView()
     inputBgView_ = background;
     view()->addSubview(background);
     view()->addSubview(bar);
+    // The pages end above the bar and the page indicator's strip.
+    if (ui::ScrollView* pages = horizScrollView()) {
+        QRectF paged = pages->frame();
+        paged.setHeight(paged.height() - inputAreaHeight());
+        pages->setFrame(paged);
+        if (QXChatsActiveChatView* current = currChatView())
+            updateScrollInChatView(current);
+    }
 
     emoticonsKeyboard_ = std::make_shared<QXChatsEmoticonsKeyboard>(bar, std::weak_ptr<QXChatsEmoticonsKeyboardHost>(self));
     emoticonsKeyboard_->initEmoticonsView();
@@ -143,12 +151,8 @@ void QXChatsViewControllerChat::updateInputState()
 bool QXChatsViewControllerChat::textFieldShouldBeginEditing(ui::TextField*)
 {
     // No keyboard rising in the middle of a swipe.
-    for (ui::View* child : view()->subviews()) {
-        const auto* pages = dynamic_cast<ui::ScrollView*>(child);
-        if (pages && pages->isPagingEnabled() && (pages->isDragging() || pages->isDecelerating()))
-            return false;
-    }
-    return true;
+    const ui::ScrollView* pages = horizScrollView();
+    return !pages || !(pages->isDragging() || pages->isDecelerating());
 }
 
 bool QXChatsViewControllerChat::textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field,

@@ -5,7 +5,6 @@
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
-#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
@@ -22,21 +21,6 @@ constexpr auto kTypingTick = std::chrono::seconds(5);
 bool typingNoticesEnabled()
 {
     return QXPreferences::sharedPreferences()->isTypingNotificationEnabled();
-}
-
-// The page view that shows the chat: it holds the chat's typing line.
-QXChatsActiveChatView* pageViewOfChat(ui::View* root, const std::shared_ptr<QXChatsChat>& chat)
-{
-    if (!root || !chat)
-        return nullptr;
-    for (ui::View* child : root->subviews()) {
-        if (auto* page = dynamic_cast<QXChatsActiveChatView*>(child);
-            page && page->dataSource() && page->dataSource()->activeChat() == chat)
-            return page;
-        if (auto* inner = pageViewOfChat(child, chat))
-            return inner;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -116,7 +100,7 @@ void QXChatsViewControllerChat::clientDidReceiveTypingNotifyByQXNumberCharsCount
     const auto partner = partnerNumberOfChat(chat);
     if (!partner || (number != *partner && number != 0))
         return;
-    QXChatsActiveChatView* page = isViewLoaded() ? pageViewOfChat(view(), chat) : nullptr;
+    QXChatsActiveChatView* page = currChatView();
     if (!page)
         return;
     const auto manager = context() ? context()->interlocutorsManager() : nullptr;

@@ -3,6 +3,7 @@
 #include "accounts/QXProfile.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -258,6 +259,27 @@ TEST_F(ChatInputTest, EmoticonKeyboardFollowsRotationKeyboardFramesAndTheScreenL
     clock->advance(fnd::seconds(0.3));
     EXPECT_FALSE(keyboard->isEmoticonsViewShown());
     EXPECT_EQ(keys->frame(), QRectF(0, 480, 320, 0));
+}
+
+TEST_F(ChatInputTest, TheFieldTakesNoKeyboardWhileThePagesMove)
+{
+    openScreen();
+    showChat(withAla);
+    ui::ScrollView* pages = screen->horizScrollView();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->frame().bottom(), screen->inputView()->frame().top() - 15) << "room for the page indicator";
+
+    const QPointF middle = pages->bounds().center();
+    ui::TestDriver::touchDown(pages, middle);
+    ui::TestDriver::touchMove(pages, middle - QPointF(40, 0));
+    ui::TestDriver::touchMove(pages, middle - QPointF(90, 0));
+    ASSERT_TRUE(pages->isDragging());
+    EXPECT_FALSE(field()->becomeFirstResponder());
+    ui::TestDriver::touchUp(pages, middle - QPointF(90, 0));
+    clock->advance(fnd::seconds(2));
+    ASSERT_FALSE(pages->isDragging() || pages->isDecelerating());
+    EXPECT_TRUE(field()->becomeFirstResponder());
+    EXPECT_TRUE(field()->isEditing());
 }
 
 } // namespace

@@ -117,31 +117,17 @@ protected:
             clock->advance(fnd::seconds(5));
     }
 
-    // The page view showing the chat on screen; made here when the screen has none of its own.
+    // The page view showing the chat on screen.
     QXChatsActiveChatView* currentPage()
     {
-        const auto chat = screen->dataSrcs()->currentChat();
-        if (QXChatsActiveChatView* page = pageOf(screen->view(), chat))
-            return page;
-        auto* page = new QXChatsActiveChatView(screen->view()->bounds(), 0, {});
-        page->setDataSource(screen->dataSrcs()->dataSrcAtIndexWithModuleController(screen->dataSrcs()->currentChatIdx(), module));
-        screen->view()->insertSubviewAtIndex(page, 0);
+        QXChatsActiveChatView* page = screen->currChatView();
+        EXPECT_TRUE(page);
         return page;
-    }
-    static QXChatsActiveChatView* pageOf(ui::View* root, const std::shared_ptr<QXChatsChat>& chat)
-    {
-        for (ui::View* child : root->subviews()) {
-            if (auto* page = dynamic_cast<QXChatsActiveChatView*>(child);
-                page && page->dataSource() && page->dataSource()->activeChat() == chat)
-                return page;
-            if (auto* inner = pageOf(child, chat))
-                return inner;
-        }
-        return nullptr;
     }
     QString typingLine()
     {
-        ui::Label* line = currentPage()->typingLabel();
+        QXChatsActiveChatView* page = currentPage();
+        ui::Label* line = page ? page->typingLabel() : nullptr;
         return line ? line->text() : QString();
     }
 

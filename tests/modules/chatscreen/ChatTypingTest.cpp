@@ -102,7 +102,6 @@ TEST_F(ChatTypingTest, NoticesFromThePartnerOrFromNumberZeroShowAndHideTheLine)
         {"the partner stopped", kAla, 0, false},
         {"number 0 stopped", 0, 0, false},
     };
-    currentPage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         screen->clientDidReceiveTypingNotifyByQXNumberCharsCount(*context->client(), kAla, 0);
@@ -110,7 +109,6 @@ TEST_F(ChatTypingTest, NoticesFromThePartnerOrFromNumberZeroShowAndHideTheLine)
         EXPECT_EQ(typingLine(), c.shown ? lineFor(kAla) : QString());
     }
     showChat(conference);
-    currentPage();
     screen->clientDidReceiveTypingNotifyByQXNumberCharsCount(*context->client(), 0, 3);
     EXPECT_EQ(typingLine(), QString()) << "a conference has no one partner to name";
 }
@@ -148,7 +146,6 @@ TEST_F(ChatTypingTest, TwoClientsThroughTheLoopbackPeerSeeTypingAndTexts)
     EXPECT_EQ(newTypingNotices(), QStringList{QStringLiteral("4>%1").arg(kAla)}) << "one notice for the whole text";
 
     // Ala types: the line shows on the profile's page, her text follows.
-    currentPage();
     ala.client->sendTypingNotifyToQXNumber(3, kOwn);
     ASSERT_TRUE(qxtest::runUntil([&] { return typingLine() == lineFor(kAla); }));
     ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("Cześć"), QString(), kOwn);
