@@ -14,7 +14,9 @@
 #include "modules/contacts/card/QXContactCardViewController.h"
 
 #include "games/core/GameManager.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 namespace chat_actions_test {
 namespace {
@@ -30,6 +32,16 @@ protected:
         if (const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(top))
             return navigation->topViewController();
         return top;
+    }
+    // The keyboard's notice as the phone posts it, 216 points high.
+    void postKeyboard(const QString& name)
+    {
+        const QRectF bounds = window->bounds();
+        fnd::NotificationCenter::defaultCenter().post(
+            name, nullptr,
+            {{ui::KeyboardFrameEndUserInfoKey, QRectF(0, bounds.height() - 216, bounds.width(), 216)},
+             {ui::KeyboardAnimationDurationUserInfoKey, 0.0},
+             {ui::KeyboardAnimationCurveUserInfoKey, int(ui::AnimationCurve::EaseInOut)}});
     }
     template <class Page>
     static Page* find(ui::View* root)
@@ -191,8 +203,15 @@ TEST_F(ChatMenusTest, ContactProfileOpensTheCardOrTheAddFormAndTheirEndsDismissT
     const auto form = std::dynamic_pointer_cast<QXAddContactDetailsViewController>(presented());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->delegate().get(), static_cast<QXAddContactDetailsViewControllerDelegate*>(screen().get()));
+    // The form's own keyboard leaves the chat's page where it is.
+    postKeyboard(ui::KeyboardWillShowNotification);
+    EXPECT_EQ(screen()->currChatView()->frame().y(), 0);
+    postKeyboard(ui::KeyboardWillHideNotification);
     screen()->addContactDetailsViewControllerDidCancel(form.get());
     EXPECT_FALSE(presentedOverChat());
+    postKeyboard(ui::KeyboardWillShowNotification);
+    EXPECT_EQ(screen()->currChatView()->frame().y(), -216) << "the chat follows the keyboard again";
+    postKeyboard(ui::KeyboardWillHideNotification);
 
     ASSERT_TRUE(listed(kAla, QStringLiteral("Ala")));
     screen()->setChatButtonStateForAction(0);
