@@ -1,6 +1,7 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
 #include "modules/chats/page/QXChatsActiveChatPageControl.h"
@@ -81,6 +82,18 @@ void QXChatsViewControllerChat::pagesViewDidAppear()
         list->resetUnreadMessages();
     if (chat->shouldBeReloaded() && currChatView())
         currChatView()->forceChatReloadFromAOL();
+}
+
+void QXChatsViewControllerChat::pagesViewWillDisappear()
+{
+    // Emoticons animate only while someone can see them.
+    for (QXChatsActiveChatView* page : {prevChatView(), currChatView(), nextChatView()}) {
+        if (!page || !page->dataSource())
+            continue;
+        for (ui::TableViewCell* cell : page->tableView()->visibleCells())
+            if (auto* message = dynamic_cast<QXChatsBestTableViewCell*>(cell))
+                message->stopAnimatingEmoticons();
+    }
 }
 
 void QXChatsViewControllerChat::pagesViewDidDisappear()

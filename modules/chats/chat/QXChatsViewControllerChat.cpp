@@ -113,6 +113,7 @@ void QXChatsViewControllerChat::viewDidAppear(bool animated)
 void QXChatsViewControllerChat::viewWillDisappear(bool animated)
 {
     QXModuleViewController::viewWillDisappear(animated);
+    pagesViewWillDisappear();
     eventsViewWillDisappear();
     inputViewWillDisappear();
     setObservedStatus(nullptr);

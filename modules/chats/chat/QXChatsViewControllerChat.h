@@ -179,6 +179,7 @@ public:
     // Called once from appearing and disappearing.
     void pagesViewWillAppear();
     void pagesViewDidAppear();
+    void pagesViewWillDisappear();
     void pagesViewDidDisappear();
     ui::ScrollView* horizScrollView() const;
     QXChatsActiveChatPageControl* pageControl() const;

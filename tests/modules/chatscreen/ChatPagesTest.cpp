@@ -241,6 +241,31 @@ TEST_F(ChatPagesTest, SenderLineIsSharedWithinAMinute)
     EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table(), ui::IndexPath(table()->numberOfRowsInSection(0) - 1, 0)), 0);
 }
 
+TEST_F(ChatPagesTest, EmoticonsStopAnimatingWhenTheScreenGoes)
+{
+    const int type = preferences->emoticonsType();
+    preferences->setEmoticonsType(2); // animated
+    const auto chat = chatWith(kAla);
+    say(chat, QStringLiteral("Hej :)"), fnd::Clock::shared()->now());
+    openScreen();
+    ui::TestDriver::renderScreen();
+    const auto animating = [&] {
+        std::vector<ui::ImageView*> found;
+        std::function<void(ui::View*)> walk = [&](ui::View* view) {
+            if (auto* image = dynamic_cast<ui::ImageView*>(view); image && image->isAnimating())
+                found.push_back(image);
+            for (ui::View* child : view->subviews())
+                walk(child);
+        };
+        walk(screen->currChatView());
+        return found.size();
+    };
+    ASSERT_GT(animating(), 0u);
+    window->setRootViewController(nullptr);
+    EXPECT_EQ(animating(), 0u);
+    preferences->setEmoticonsType(type);
+}
+
 TEST_F(ChatPagesTest, ClosingAndReopeningTheScreenKeepsEveryPagesListAndScrollPosition)
 {
     auto chats = makeChats(3);
