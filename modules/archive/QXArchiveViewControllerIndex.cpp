@@ -2,7 +2,13 @@
 
 #include "modules/archive/QXArchiveAPI.h"
 
+#include "Framework/QXFramework/QXCategories/UIButton+QXExtension.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/BarStyle.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationBar.h"
@@ -64,6 +70,29 @@ void QXArchiveViewControllerIndex::loadView()
                 screen->searchBarCancelButtonClicked(screen->searchBar());
         }));
     table->addSubview(searchBoard_);
+}
+
+void QXArchiveViewControllerIndex::viewWillAppear(bool animated)
+{
+    QXModuleTableViewController::viewWillAppear(animated);
+    const auto item = navigationItem();
+    auto* title = new ui::Label(QRectF(0, 0, 160, 44));
+    title->setText(fnd::localizedString(QStringLiteral("Archiwum")));
+    title->setTextColor(ui::Color::whiteColor());
+    title->setFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
+    title->setTextAlignment(ui::TextAlignment::Center);
+    title->setShadowColor(ui::Color::blackColor());
+    title->setShadowOffset(QSizeF(0, 1));
+    item->setTitleView(title);
+    ui::Button* close = qxBarButtonWithTitleAndCrook(fnd::localizedString(QStringLiteral("Zamknij")), 1);
+    const std::weak_ptr<QXArchiveViewControllerIndex> weak =
+        std::static_pointer_cast<QXArchiveViewControllerIndex>(shared_from_this());
+    close->addTargetActionForControlEvents(ui::Target(close), [weak](ui::Control*, ui::Event*) {
+        if (const auto screen = weak.lock())
+            screen->closeButtonPressed();
+    }, ui::ControlEvent::TouchUpInside);
+    item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(close));
+    item->setLeftBarButtonItem(nullptr);
 }
 
 std::optional<qint64> QXArchiveViewControllerIndex::int64FromParameter(const QVariant& value)

@@ -45,6 +45,8 @@ public:
     void closeButtonPressed();
 
     void loadView() override;
+    // The white "Archiwum" title and the "Zamknij" button that closes the screen.
+    void viewWillAppear(bool animated) override;
     // Leaves the search: the full list again, the keyboard and the board gone.
     void searchBarCancelButtonClicked(ui::SearchBar* bar) override;
 

@@ -5,7 +5,10 @@
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/archive/QXArchiveViewControllerIndex.h"
 
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/QXRootViewControllerModalViewDelegate.h"
@@ -75,7 +78,11 @@ TEST_F(ArchiveIndexScreenTest, PresentedInABlackBarAndClosedThroughItsDelegate)
     EXPECT_TRUE(archive->searchBoard()->isHidden());
     EXPECT_EQ(archive->aolAPI()->delegate().get(), static_cast<QXArchiveAPIDelegate*>(archive.get()));
 
-    archive->closeButtonPressed();
+    // The bar's "Zamknij" closes it.
+    const auto close = archive->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(close && close->customView());
+    EXPECT_FALSE(archive->navigationItem()->leftBarButtonItem());
+    static_cast<ui::Button*>(close->customView())->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(presenter->closed, QList<ui::ViewController*>{archive.get()});
     EXPECT_TRUE(qxtest::runUntil([&] { return !presenter->presentedViewController(); }));
     window->setRootViewController(nullptr);
