@@ -89,12 +89,18 @@ QVariantMap QXEdiscManager::fileMetadataDescContentTypeFileSize(const QString&, 
             {QStringLiteral("file_size"), fileSize}};
 }
 
-void QXEdiscManager::sendFileFileNameToRecipient(const QByteArray& data, const QString& fileName, qint64 recipient)
+std::shared_ptr<QXAPIDataRequest> QXEdiscManager::requestInSession(const QString& type)
 {
-    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscCreateTicket);
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), type);
     request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
     request->addParamForKey(rID_, kQXEdiscAPIRId);
     request->addParamForKey(signedInUser_, kQXEdiscAPIUser);
+    return request;
+}
+
+void QXEdiscManager::sendFileFileNameToRecipient(const QByteArray& data, const QString& fileName, qint64 recipient)
+{
+    auto request = requestInSession(kQXEdiscCreateTicket);
     request->addParamForKey(fileName, kQXEdiscAPINewPath);
     request->addParamForKey(data, kQXEdiscAPIFileData);
     startTicket(request, fileName, recipient, std::uint64_t(data.size()));
@@ -110,10 +116,7 @@ void QXEdiscManager::sendFileWithPathFileNameToRecipient(const QString& path, co
             ->show();
         return;
     }
-    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscCreateTicket);
-    request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
-    request->addParamForKey(rID_, kQXEdiscAPIRId);
-    request->addParamForKey(signedInUser_, kQXEdiscAPIUser);
+    auto request = requestInSession(kQXEdiscCreateTicket);
     request->addParamForKey(fileName, kQXEdiscAPINewPath);
     request->addParamForKey(copy, kQXEDiscAPIReadFromCache);
     startTicket(request, fileName, recipient, std::uint64_t(QFileInfo(copy).size()));
@@ -216,10 +219,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
     entry.insert(QStringLiteral("path"), path.url());
     record->setFile(entry);
 
-    auto upload = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscFileCreate);
-    upload->addParamForKey(sessionId_, kQXEdiscAPISessionId);
-    upload->addParamForKey(rID_, kQXEdiscAPIRId);
-    upload->addParamForKey(signedInUser_, kQXEdiscAPIUser);
+    auto upload = requestInSession(kQXEdiscFileCreate);
     upload->addParamForKey(QStringLiteral("me"), kQXEdiscAPISlot);
     upload->addParamForKey(entry, kQXEdiscAPIDictionary);
     upload->addParamForKey(QVariant::fromValue(path), KQXEdiscAPIPath);

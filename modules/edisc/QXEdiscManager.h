@@ -144,6 +144,8 @@ public:
     static QXEdiscIconProvider& iconProvider();
 
 private:
+    // A request of the type carrying the session's id, rID and user as they are now.
+    std::shared_ptr<QXAPIDataRequest> requestInSession(const QString& type);
     void startTicket(const std::shared_ptr<QXAPIDataRequest>& request, const QString& fileName, qint64 recipient,
                      std::uint64_t size);
     // The contact-list name of a number, or the number itself.
