@@ -9,6 +9,7 @@
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/QXChatsScreenAnswers.h"
+#include "modules/chats/chat/QXChatsViewControllerChatRegistration.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 
@@ -73,6 +74,7 @@ QXChatsModuleController::~QXChatsModuleController()
 void QXChatsModuleController::registerModule()
 {
     registerModuleController<QXChatsModuleController>();
+    registerChatsViewControllerChat();
 }
 
 void QXChatsModuleController::setApplication(std::weak_ptr<QXChatsModuleApplication> delegate)

@@ -4,6 +4,7 @@
 
 #include "app/QXDesktopStartup.h"
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "tests/peer/MessagesRelay.h"
@@ -100,6 +101,41 @@ TEST_F(ChatsWiringTest, TheChatsBackButtonClosesTheChatAndTheDefaultModuleFillsA
     EXPECT_EQ(delegate->modalModuleController(), nullptr);
     ASSERT_NE(delegate->moduleController(), nullptr);
     EXPECT_EQ(delegate->moduleController()->className(), QStringLiteral("QXContactsModuleController"));
+}
+
+// An outside module link asking the chat screen to send: the real chat screen opens with the
+// text waiting in its input, and nothing leaves.
+TEST_F(ChatsWiringTest, AForcedSendFromOutsideOpensTheChatWithTheTextAndSendsNothing)
+{
+    launch();
+    ui::Application::sharedApplication().resignActive();
+    ui::Application::sharedApplication().becomeActive();
+    qxInstallChatsApplication(delegate);
+    ASSERT_TRUE(signIn());
+    QStringList sent;
+    relay.setTextObserver([&](std::int32_t, std::int32_t to, const std::string& text) {
+        sent << QStringLiteral("%1 %2").arg(to).arg(QString::fromStdString(text));
+    });
+
+    EXPECT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(
+        &ui::Application::sharedApplication(),
+        QUrl(QStringLiteral("qx-chats:/chat?chat_interlocutors=%1&chat_message=hej&chat_forceSend=1").arg(kPartner)), {},
+        {}));
+    module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+    ASSERT_TRUE(module);
+    const auto screen = std::dynamic_pointer_cast<QXModuleViewController>(module->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->className(), QStringLiteral("QXChatsViewControllerChat"));
+    auto& context = *delegate->currentContext();
+    const auto partner = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kPartner, context);
+    const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({partner}, context);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->activeOrLatest()->input(), QStringLiteral("hej"));
+
+    // A text the user sends afterwards is the first and only one the server sees.
+    send(QStringLiteral("potem"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !sent.isEmpty(); }));
+    EXPECT_EQ(sent, QStringList{QStringLiteral("%1 potem").arg(kPartner)});
 }
 
 } // namespace

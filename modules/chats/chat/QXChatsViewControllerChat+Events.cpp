@@ -1,4 +1,5 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/chat/QXChatsViewControllerChatRegistration.h"
 
 // The screen's inline accessors hand out its views: their classes are needed whole.
 #include "modules/chats/chat/QXConferenceStatusView.h"
@@ -13,6 +14,7 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
+#include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
@@ -22,7 +24,6 @@
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
-#include "games/core/GameManager.h"
 #include "shell/QXAdView.h"
 #include "platform/ui/Screen.h"
 
@@ -33,20 +34,12 @@ namespace {
 // The top advertisement slot of a module screen.
 constexpr int kChatAdLocationTop = 1;
 
-// Page views live inside the paged view; whichever of them holds a list keeps it.
-void collectChatPageViews(ui::View* view, std::vector<QXChatsActiveChatView*>& pages)
-{
-    if (!view)
-        return;
-    if (auto* page = dynamic_cast<QXChatsActiveChatView*>(view)) {
-        pages.push_back(page);
-        return;
-    }
-    for (ui::View* child : view->subviews())
-        collectChatPageViews(child, pages);
-}
-
 } // namespace
+
+void registerChatsViewControllerChat()
+{
+    QXModuleViewController::registerModuleViewController<QXChatsViewControllerChat>();
+}
 
 void QXChatsViewControllerChat::startObservingEvents()
 {
@@ -91,12 +84,16 @@ void QXChatsViewControllerChat::eventsViewDidLoad()
 void QXChatsViewControllerChat::updateTheme()
 {
     if (isViewLoaded()) {
-        if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        if (const auto theme = QXAppDelegateServices::sharedThemeManager()) {
             view()->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
-        std::vector<QXChatsActiveChatView*> pages;
-        collectChatPageViews(view(), pages);
-        for (QXChatsActiveChatView* page : pages)
-            page->updateTheme();
+            if (ui::ScrollView* pages = horizScrollView())
+                pages->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
+        }
+        if (QXChatsChatMessageInputView* bar = inputView())
+            bar->updateTheme();
+        for (int tag = 0; tag < 3; ++tag)
+            if (QXChatsActiveChatView* page = chatViewWithTag(tag))
+                page->updateTheme();
     }
     QXModuleViewController::updateTheme();
 }
@@ -108,23 +105,13 @@ void QXChatsViewControllerChat::eventsViewDidAppear()
     if (!showGame_)
         return;
     showGame_ = false;
-    showPartnerGame();
+    showGameViewWithContact(observedStatus_ ? observedStatus_->contact() : nullptr);
 }
 
 void QXChatsViewControllerChat::eventsViewWillDisappear()
 {
     if (QXAdView* ad = adView())
         ad->stop();
-}
-
-void QXChatsViewControllerChat::showPartnerGame()
-{
-    const auto contact = observedStatus_ ? observedStatus_->contact() : nullptr;
-    if (!contact || contact->gameId() == 0)
-        return;
-    GameManager::sharedGameManager()->runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext(
-        QString::number(contact->gameId()), contact->uin() ? QString::number(*contact->uin()) : QString(), contact->showName(),
-        context());
 }
 
 void QXChatsViewControllerChat::observeNotificationForChatModule()
@@ -156,13 +143,10 @@ void QXChatsViewControllerChat::didReceiveMemoryWarning()
 {
     // The lists on the page views are kept; the page model may drop the others.
     std::array<qsizetype, 3> used{-1, -1, -1};
-    if (isViewLoaded()) {
-        std::vector<QXChatsActiveChatView*> pages;
-        collectChatPageViews(view(), pages);
-        for (size_t i = 0; i < pages.size() && i < used.size(); ++i)
-            if (const auto& list = pages[i]->dataSource())
-                used[i] = list->tag();
-    }
+    for (int tag = 0; tag < 3; ++tag)
+        if (QXChatsActiveChatView* page = chatViewWithTag(tag))
+            if (const auto& list = page->dataSource())
+                used[size_t(tag)] = list->tag();
     dataSrcs_->didReceiveMemoryWarningWithUsedDataSources(used[0], used[1], used[2]);
     QXModuleViewController::didReceiveMemoryWarning();
 }

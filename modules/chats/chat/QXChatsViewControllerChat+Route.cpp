@@ -54,7 +54,7 @@ void QXChatsViewControllerChat::performActionWithParametersAnimated(const QVaria
                 if (observedStatus_ && observedStatus_->contact())
                     observedStatus_->contact()->updateGameId(gameId.toInt());
                 if (viewVisible_)
-                    showPartnerGame();
+                    continueGame();
                 else
                     showGame_ = true;
                 removeRouteParametersFromModuleURL({QStringLiteral("chat_gameId")});

@@ -256,8 +256,6 @@ public:
     // While the chat is on screen and the application active, a notification for the chats
     // module leaves no record for the chat on screen.
     void observeNotificationForChatModule();
-    // The partner's game, from a route or at the next appearance.
-    void showPartnerGame();
     // Brand-new notifications of the partner (+BrandNew.cpp).
     void launchNotificationsPostponedTimer();
     void launchPostponedNotificationsAndPostponeTimedOut(bool timedOut);

@@ -19,6 +19,9 @@ class QXContextMutable;
 class QXInvitationsAPI;
 class QXServerNotification;
 class QXServerNotificationsController;
+namespace ui {
+class ViewController;
+}
 
 // What a tap on a server notification's link in a message list does: opens the screen or
 // chat the notification is about, answers an invitation with one of the buttons the

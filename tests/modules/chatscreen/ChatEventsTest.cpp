@@ -8,11 +8,16 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
+#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "modules/contacts/QXContactCreateOperation.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/status/QXExtendedStatusKinds.h"
+
+#include "modules/contacts/card/QXContactNeighbours.h"
+#include "modules/games/QXGamesMainViewController.h"
 
 #include "games/core/GameManager.h"
 
@@ -161,43 +166,77 @@ TEST_F(ChatEventsTest, AWebApplicationComesUpOverTheChat)
     EXPECT_EQ(app->modalTransitionStyle(), ui::ModalTransitionStyle::CoverVertical);
 }
 
+TEST_F(ChatEventsTest, AMemoryWarningKeepsOnlyTheListsOnThePageViews)
+{
+    for (const qint64 number : {qint64(kAla), qint64(kBob), qint64(kBob + 1)})
+        QXChatsChat::activeChatWithInterlocutorsInContext(
+            {QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context)}, *context);
+    openModule();
+    open(QStringLiteral("qx-chats:/chat?chat_interlocutors=%1").arg(kAla));
+    const auto screen = chatScreen();
+    ASSERT_TRUE(screen && screen->isViewVisible());
+    const auto pages = screen->dataSrcs();
+    ASSERT_EQ(pages->count(), 3);
+    std::vector<QXChatsActiveChatsDataSourcesArray::List> before;
+    for (qsizetype page = 0; page < pages->count(); ++page)
+        before.push_back(pages->dataSrcAtIndexWithModuleController(page, module));
+    std::set<qsizetype> shown;
+    for (int tag = 0; tag < 3; ++tag)
+        if (const auto* view = screen->chatViewWithTag(tag); view && view->dataSource())
+            shown.insert(view->dataSource()->tag());
+    ASSERT_EQ(shown.size(), 2u) << "the page on screen and its one neighbour";
+
+    screen->didReceiveMemoryWarning();
+    for (qsizetype page = 0; page < pages->count(); ++page)
+        EXPECT_EQ(pages->dataSrcAtIndex(page), shown.count(page) ? before[size_t(page)] : nullptr) << page;
+}
+
 TEST_F(ChatEventsTest, ARouteGameOpensAtOnceOnScreenAndOnceAtTheNextAppearanceWhenHidden)
 {
+    QXContactGames::setGraphicsLoadedCheck([] { return true; });
     addAlaToContacts();
     openModule();
     open(QStringLiteral("qx-chats:/chat?chat_interlocutors=%1").arg(kAla));
     const auto screen = chatScreen();
     ASSERT_TRUE(screen && screen->isViewVisible());
-    const auto games = GameManager::sharedGameManager();
     const auto route = [&](int game) {
         screen->performActionWithParameters(
             {{QStringLiteral("interlocutors"), QString::number(kAla)}, {QStringLiteral("gameId"), QString::number(game)}});
     };
-
-    games->setGameId(QString());
-    route(15);
-    EXPECT_EQ(games->gameId(), QStringLiteral("15"));
-    EXPECT_EQ(games->oppId(), QString::number(kAla));
-    EXPECT_FALSE(screen->showGame());
+    // The root of the chat's screens presents the game.
+    const auto shownGame = [&]() -> std::shared_ptr<QXGamesMainViewController> {
+        ui::ViewController* root = screen.get();
+        while (root->parentViewController())
+            root = root->parentViewController();
+        return std::dynamic_pointer_cast<QXGamesMainViewController>(root->presentedViewController());
+    };
+    // The game's own way back to the chat.
+    const auto closeGame = [] { GameManager::sharedGameManager()->runSceneWithID(1); };
 
     // Hidden behind another module: the game waits for the chat to come back, then opens once.
     const auto other = QXModuleController::initWithContext<notifications_test::LifeModuleForNotifications>(context);
     rootScreen->showModule(other);
     ASSERT_FALSE(screen->isViewVisible());
-    games->setGameId(QString());
     route(13);
-    EXPECT_TRUE(games->gameId().isEmpty());
+    EXPECT_FALSE(shownGame());
     EXPECT_TRUE(screen->showGame());
     rootScreen->showModule(module);
-    ASSERT_TRUE(screen->isViewVisible());
-    EXPECT_EQ(games->gameId(), QStringLiteral("13"));
+    ASSERT_TRUE(shownGame());
+    EXPECT_EQ(shownGame()->gameId(), QStringLiteral("13"));
+    EXPECT_EQ(shownGame()->opponentId(), QString::number(kAla));
     EXPECT_FALSE(screen->showGame());
-    games->setGameId(QString());
-    rootScreen->showModule(other);
-    rootScreen->showModule(module);
-    EXPECT_TRUE(games->gameId().isEmpty()) << "opened once";
+    closeGame();
+    EXPECT_TRUE(screen->isViewVisible());
+    EXPECT_FALSE(shownGame()) << "opened once";
+
+    // On screen it opens at once.
+    route(15);
+    ASSERT_TRUE(shownGame());
+    EXPECT_EQ(shownGame()->gameId(), QStringLiteral("15"));
+    EXPECT_FALSE(screen->showGame());
+    closeGame();
     EXPECT_FALSE(module->url().toString().contains(QStringLiteral("chat_gameId")));
-    games->setGameId(QString());
+    QXContactGames::setGraphicsLoadedCheck({});
 }
 
 } // namespace
