@@ -2,6 +2,7 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactProtocol.h"
+#include "modules/games/QXGamesActionBarView.h"
 
 #include "games/core/GameManager.h"
 #include "platform/foundation/StringTable.h"
@@ -55,6 +56,29 @@ void QXGamesMainViewController::loadView()
     setView(root);
     GameManager::sharedGameManager()->runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext(
         gameId_, opponentId_, opponentName_, context_.lock());
+    const std::weak_ptr<QXGamesMainViewController> weak =
+        std::static_pointer_cast<QXGamesMainViewController>(shared_from_this());
+    const auto back = [weak] {
+        if (const auto screen = weak.lock())
+            screen->goBackToMessages();
+    };
+    actionBar_ = new QXGamesActionBarView(QRectF(0, 0, root->bounds().width(), QXGamesActionBarView::kHeight), back, back);
+    actionBar_->setAutoresizingMask(ui::View::FlexibleWidth);
+    actionBar_->setTitleString(GameManager::getGamesList().value(gameId_));
+    root->addSubview(actionBar_);
+    actionBar_->layoutSubviews();
+}
+
+void QXGamesMainViewController::indicatiorBusyON()
+{
+    if (actionBar_)
+        actionBar_->startIndicator();
+}
+
+void QXGamesMainViewController::indicatiorBusyOFF()
+{
+    if (actionBar_)
+        actionBar_->stopIndicator();
 }
 
 void QXGamesMainViewController::setTurnInfoToIM(bool myTurn)

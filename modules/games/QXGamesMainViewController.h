@@ -12,13 +12,13 @@
 
 class QXContactProtocol;
 class QXContextMutable;
+class QXGamesActionBarView;
 
 // The full-screen host of one game against a contact. It starts the game's scene through the
 // game manager when its view is built and answers the game manager; every way out quits the
 // game and tells the delegate, which dismisses the screen.
 class QXGamesMainViewController : public ui::ViewController,
-                                  public GameManagerDelegate,
-                                  public std::enable_shared_from_this<QXGamesMainViewController> {
+                                  public GameManagerDelegate {
 public:
     // initWithContext:andOpponent: — becomes the game manager's delegate at once.
     static std::shared_ptr<QXGamesMainViewController> initWithContextAndOpponent(
@@ -32,13 +32,15 @@ public:
     QString opponentName() const { return opponentName_; }
     const QStringList& firefoxList() const { return firefoxList_; }
     const QStringList& firefoxListInactive() const { return firefoxListInactive_; }
+    // The bar over the game (made with the view).
+    QXGamesActionBarView* actionBar() const { return actionBar_; }
 
     void loadView() override;
 
     // GameManagerDelegate.
     void setTurnInfoToIM(bool myTurn) override;
-    void indicatiorBusyOFF() override {}
-    void indicatiorBusyON() override {}
+    void indicatiorBusyOFF() override;
+    void indicatiorBusyON() override;
     void goBackFromGameModuleWithGameList() override;
     void goBackFromGameModule() override;
     // The ways back to the chat: quit the game, finish without the list.
@@ -57,4 +59,5 @@ private:
     QString opponentName_;
     QStringList firefoxList_;
     QStringList firefoxListInactive_;
+    QXGamesActionBarView* actionBar_ = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "tests/modules/contacts/ContactsTestSupport.h"
 
 #include "modules/contacts/QXContactDataModel.h"
+#include "modules/games/QXGamesActionBarView.h"
 #include "modules/games/QXGamesMainViewController.h"
+
+#include "platform/ui/Button.h"
 
 #include "games/core/GameManager.h"
 #include "platform/ui/View.h"
@@ -56,6 +59,15 @@ TEST_F(GameScreenTest, TakesTheOpponentAndAnswersTheGameManager)
     EXPECT_EQ(GameManager::sharedGameManager()->oppId(), QStringLiteral("54321"));
     EXPECT_EQ(GameManager::sharedGameManager()->oppName(), QStringLiteral("Ala"));
 
+    // Its bar: the game's name, the busy indicator the game manager drives.
+    ASSERT_TRUE(game->actionBar());
+    EXPECT_EQ(game->actionBar()->titleString(), GameManager::getGamesList().value("13").left(16)
+                                                    + (GameManager::getGamesList().value("13").size() > 16 ? "..." : ""));
+    GameManager::sharedGameManager()->indicatiorBusyON();
+    EXPECT_TRUE(game->actionBar()->isIndicatorAnimating());
+    GameManager::sharedGameManager()->indicatiorBusyOFF();
+    EXPECT_FALSE(game->actionBar()->isIndicatorAnimating());
+
     struct Case {
         bool myTurn;
         qint32 state;
@@ -79,9 +91,29 @@ TEST_F(GameScreenTest, EveryWayOutQuitsAndTellsThePresenterWhetherToOfferTheList
         GameManager::sharedGameManager()->runSceneWithID(c.scene);
         EXPECT_EQ(presenter->finished, QStringList{QString::fromLatin1(c.finished)}) << c.scene;
     }
-    presenter->finished.clear();
-    game->goBackToMessages();
-    EXPECT_EQ(presenter->finished, QStringList{"chat"});
+    // The bar's back and back-to-chat buttons.
+    ASSERT_TRUE(game->view());
+    for (int tag : {QXGamesActionBarView::BackTag, QXGamesActionBarView::BackToChatTag}) {
+        presenter->finished.clear();
+        auto* button = static_cast<ui::Button*>(game->actionBar()->viewWithTag(tag));
+        ASSERT_TRUE(button) << tag;
+        button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(presenter->finished, QStringList{"chat"}) << tag;
+    }
+}
+
+TEST_F(GameScreenTest, LongGameNamesAreCutToSixteenCharacters)
+{
+    QXGamesActionBarView bar(QRectF(0, 0, 320, 40), {}, {});
+    struct Case {
+        const char* title;
+        const char* shown;
+    };
+    for (const Case c : {Case{"Warcaby angielskie", "Warcaby angielsk..."}, Case{"Szesnaście liter", "Szesnaście liter"},
+                         Case{"Go", "Go"}}) {
+        bar.setTitleString(QString::fromUtf8(c.title));
+        EXPECT_EQ(bar.titleString(), QString::fromUtf8(c.shown));
+    }
 }
 
 } // namespace
