@@ -74,6 +74,10 @@ void QXChatsViewControllerChat::loadInputView()
     bar->setFrame(frame);
     // The header enables it for a partner who may be sent files.
     bar->leftButton()->setEnabled(false);
+    bar->leftButton()->addTargetActionForControlEvents(ui::Target(self), [weak](ui::Control*, ui::Event*) {
+        if (const auto screen = weak.lock())
+            screen->onChatOptions();
+    }, ui::ControlEvent::TouchDown);
 
     auto& center = fnd::NotificationCenter::defaultCenter();
     const auto on = [&](const QString& name, const void* object, void (QXChatsViewControllerChat::*act)()) {
@@ -188,6 +192,11 @@ void QXChatsViewControllerChat::onSendMessage()
 {
     if (inputView_)
         textFieldShouldReturn(inputView_->textField());
+}
+
+void QXChatsViewControllerChat::onChatOptions()
+{
+    sendFile();
 }
 
 void QXChatsViewControllerChat::textFieldTapped()

@@ -294,6 +294,8 @@ public:
     bool textFieldShouldReturn(ui::TextField* field) override;
     void textFieldTapped();
     void onSendMessage() override;
+    // The left button: a file for the partner.
+    void onChatOptions();
     void emoticonsKeyboardDidChangeText(const QString& text) override;
     void sendMessage();
     void preferencesChanged();

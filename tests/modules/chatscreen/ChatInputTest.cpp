@@ -126,7 +126,11 @@ TEST_F(ChatInputTest, OnlyARoutesTextReplacesTheDraftWheneverItArrives)
     const QString ala = QString::number(kAla);
 
     // Routed before the view exists: the text waits for the bar.
-    openScreen({{"interlocutors", ala}, {"message", "Cze%C5%9B%C4%87"}});
+    module = QXModuleController::initWithContext<QXChatsModuleController>(context);
+    screen = QXModuleViewController::initWithContext<QXChatsViewControllerChat>(context);
+    screen->performActionWithParameters({{"interlocutors", ala}, {"message", "Cze%C5%9B%C4%87"}});
+    module->pushViewControllerAnimated(screen, false);
+    window->setRootViewController(module);
     EXPECT_EQ(field()->text(), QStringLiteral("Cześć"));
     EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Cześć"));
 
@@ -141,7 +145,8 @@ TEST_F(ChatInputTest, OnlyARoutesTextReplacesTheDraftWheneverItArrives)
     screen->performActionWithParameters({{"interlocutors", ala}});
     EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
     closeScreen();
-    openScreen({{"interlocutors", ala}});
+    openScreen();
+    showChat(withAla);
     EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
     EXPECT_EQ(withAla->messagesCount(), 0);
 }
@@ -208,6 +213,13 @@ TEST_F(ChatInputTest, LeftButtonAndFieldFollowThePartnerAndTheConference)
         EXPECT_EQ(left->isEnabled(), p.leftEnabled);
         EXPECT_TRUE(field()->isEnabled());
     }
+    // Enabled, the button starts sending a file (which wants a signed-in profile).
+    screen->chatOptionsButtonUpdate(std::make_shared<FileSendingPartner>(*context, kAla, true, 2));
+    ui::TestDriver::tap(left);
+    ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("Zaloguj się, żeby wysłać plik."));
+    ui::TestDriver::pressAlertButtonAtIndex(0);
 
     struct Conference {
         const char* name;

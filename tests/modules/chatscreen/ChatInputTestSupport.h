@@ -1,23 +1,15 @@
 #pragma once
 
-#include "tests/modules/chats/MessagesTestSupport.h"
+#include "tests/modules/chatscreen/ChatPagesTestSupport.h"
 
-#include "modules/chats/QXChatsChatState.h"
-#include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXConference.h"
-#include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
-#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
-#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
-#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
-#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 
 #include <QtEndian>
@@ -29,11 +21,11 @@ using namespace messages_test;
 // The chat screen on top of the chats module in the key window, over three active chats: with
 // Ala, with Bob and the conference "900". Sign in first where the test needs the loopback
 // server.
-class ChatInputTest : public MessagesTest {
+class ChatInputTest : public chatpages_test::ChatPagesTest {
 protected:
     void SetUp() override
     {
-        MessagesTest::SetUp();
+        ChatPagesTest::SetUp();
         preferences->setTypingNotificationEnabled(true);
         preferences->setEmoticonsType(2);
         withAla = chatWith(kAla);
@@ -43,39 +35,10 @@ protected:
     }
     void TearDown() override
     {
-        closeScreen();
         ui::Application::sharedApplication().setStatusBarOrientationAnimated(ui::InterfaceOrientation::Portrait, false);
         preferences->setTypingNotificationEnabled(true);
         preferences->setEmoticonsType(2);
-        MessagesTest::TearDown();
-    }
-    void extraMakers(QXContextMemberMakers& makers) override
-    {
-        QXChatsInterlocutorContactManager::registerMemberMaker(makers);
-    }
-
-    std::shared_ptr<QXChatsChat> chatWith(qint64 number)
-    {
-        return QXChatsChat::activeChatWithInterlocutorsInContext(
-            QXChatsQXInterlocutor::interlocutorsWithQXNumbersAsStringInContext(QString::number(number), *context), *context);
-    }
-
-    void openScreen(const QVariantMap& route = {})
-    {
-        module = QXModuleController::initWithContext<QXChatsModuleController>(context);
-        screen = QXModuleViewController::initWithContext<QXChatsViewControllerChat>(context);
-        if (!route.isEmpty())
-            screen->performActionWithParameters(route);
-        module->pushViewControllerAnimated(screen, false);
-        window->setRootViewController(module);
-        ui::TestDriver::layout();
-    }
-    void closeScreen()
-    {
-        if (window)
-            window->setRootViewController(nullptr);
-        screen.reset();
-        module.reset();
+        ChatPagesTest::TearDown();
     }
     void showChat(const std::shared_ptr<QXChatsChat>& chat)
     {
@@ -134,8 +97,6 @@ protected:
     std::shared_ptr<QXChatsChat> withAla;
     std::shared_ptr<QXChatsChat> withBob;
     std::shared_ptr<QXChatsChat> conference;
-    std::shared_ptr<QXChatsModuleController> module;
-    std::shared_ptr<QXChatsViewControllerChat> screen;
 
 private:
     qsizetype seenNotices_ = 0;
