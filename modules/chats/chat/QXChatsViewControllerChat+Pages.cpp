@@ -14,7 +14,6 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
-#include "platform/foundation/KeyValueCoding.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
@@ -624,13 +623,7 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
         }
         const bool editing = inputView() && inputView()->textField() && inputView()->textField()->isEditing();
         const bool follow = (table && list->tableViewIsPositionedAtLatestMessage(table)) || editing;
-        QXChatsMessagesTableViewDataSource::Messages messages;
-        for (const QVariant& value : change.newValue.toList())
-            if (auto message = fnd::objectFromVariant<QXChatsMessage>(value))
-                messages.push_back(std::move(message));
-        std::stable_sort(messages.begin(), messages.end(),
-                         [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });
-        list->tableViewAppendMessages(table, messages);
+        list->tableViewAppendMessages(table, QXChatsActiveChatsDataSourcesArray::insertedMessagesOfChange(change));
         if (table && current && follow && viewVisible_)
             list->tableViewScrollToLatestMessageAnimated(table, false);
         else if (table && !current)

@@ -153,13 +153,18 @@ void QXChatsActiveChatsDataSourcesArray::observeActiveChatMessagesChange(const C
     const auto& list = dataSources_[size_t(index)];
     if (!list)
         return;
-    QXChatsMessagesTableViewDataSource::Messages inserted;
+    list->tableViewAppendMessages(nullptr, insertedMessagesOfChange(change));
+}
+
+std::vector<std::shared_ptr<QXChatsMessage>> QXChatsActiveChatsDataSourcesArray::insertedMessagesOfChange(const fnd::KeyValueChange& change)
+{
+    std::vector<std::shared_ptr<QXChatsMessage>> inserted;
     for (const QVariant& value : change.newValue.toList())
         if (auto message = fnd::objectFromVariant<QXChatsMessage>(value))
             inserted.push_back(std::move(message));
     std::stable_sort(inserted.begin(), inserted.end(),
                      [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });
-    list->tableViewAppendMessages(nullptr, inserted);
+    return inserted;
 }
 
 void QXChatsActiveChatsDataSourcesArray::observeChat(const Chat& chat)

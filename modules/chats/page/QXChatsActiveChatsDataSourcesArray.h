@@ -14,6 +14,7 @@
 
 class QXChatsActiveChatTableViewDataSource;
 class QXChatsChat;
+class QXChatsMessage;
 class QXChatsModuleController;
 class QXContextMutable;
 
@@ -62,6 +63,8 @@ public:
     void handleApplicationSignificantTimeChangeNotification(const fnd::Notification& notification);
     void notificationMessageWasRemoved(const fnd::Notification& notification);
     void observeActiveChatMessagesChange(const Chat& chat, const fnd::KeyValueChange& change);
+    // The messages a "messages" insertion brought, oldest first, as a list appends them.
+    static std::vector<std::shared_ptr<QXChatsMessage>> insertedMessagesOfChange(const fnd::KeyValueChange& change);
 
 private:
     explicit QXChatsActiveChatsDataSourcesArray(const std::shared_ptr<QXContextMutable>& context);
