@@ -244,41 +244,30 @@ void QXChatsViewControllerChat::handleHorizontalScrolling()
     const qsizetype index = dataSrcs_->currentChatIdx();
     if (width <= 0)
         return;
-    if (distance <= -width) {
-        if (index + 1 >= chatsCount())
-            return;
-        setPageColorForPage(index);
-        dataSrcs_->incCurrentChatIdx();
-        interlocutorDidChange();
-        current->tableView()->setScrollsToTop(false);
-        const int oldPrev = prevChatViewTag_;
-        prevChatViewTag_ = currChatViewTag_;
-        currChatViewTag_ = nextChatViewTag_;
-        nextChatViewTag_ = oldPrev;
-        currChatView()->tableView()->setScrollsToTop(true);
-        if (index + 2 >= chatsCount())
-            nextChatView()->setHidden(true);
-        else
-            loadChatAtIndexIntoView(index + 2, nextChatView());
-    } else if (distance >= width) {
-        if (index <= 0)
-            return;
-        setPageColorForPage(index);
-        dataSrcs_->decCurrentChatIdx();
-        interlocutorDidChange();
-        current->tableView()->setScrollsToTop(false);
-        const int oldNext = nextChatViewTag_;
-        nextChatViewTag_ = currChatViewTag_;
-        currChatViewTag_ = prevChatViewTag_;
-        prevChatViewTag_ = oldNext;
-        currChatView()->tableView()->setScrollsToTop(true);
-        if (index - 1 <= 0)
-            prevChatView()->setHidden(true);
-        else
-            loadChatAtIndexIntoView(index - 2, prevChatView());
-    } else {
+    // A page change only once a whole page has arrived, either way.
+    const int step = distance <= -width ? 1 : distance >= width ? -1 : 0;
+    const qsizetype target = index + step;
+    if (step == 0 || target < 0 || target >= chatsCount())
         return;
-    }
+    setPageColorForPage(index);
+    if (step > 0)
+        dataSrcs_->incCurrentChatIdx();
+    else
+        dataSrcs_->decCurrentChatIdx();
+    interlocutorDidChange();
+    current->tableView()->setScrollsToTop(false);
+    int& ahead = step > 0 ? nextChatViewTag_ : prevChatViewTag_;
+    int& behind = step > 0 ? prevChatViewTag_ : nextChatViewTag_;
+    const int oldBehind = behind;
+    behind = currChatViewTag_;
+    currChatViewTag_ = ahead;
+    ahead = oldBehind;
+    currChatView()->tableView()->setScrollsToTop(true);
+    const qsizetype beyond = target + step;
+    if (beyond < 0 || beyond >= chatsCount())
+        chatViewWithTag(ahead)->setHidden(true);
+    else
+        loadChatAtIndexIntoView(beyond, chatViewWithTag(ahead));
     const auto chat = dataSrcs_->currentChat();
     if (viewVisible_ && chat) {
         markChatAsRead(chat);

@@ -128,6 +128,14 @@ TEST_F(ChatPagesTest, HalfASwipeChangesNothingAndAFullOneChangesHeaderAndReadSta
     EXPECT_TRUE(table()->scrollsToTop());
     EXPECT_FALSE(screen->prevChatView()->tableView()->scrollsToTop());
     EXPECT_FALSE(screen->nextChatView()->tableView()->scrollsToTop());
+
+    // And on again: the last page has no neighbour on its right.
+    paged->setContentOffset(QPointF(2 * pageWidth(), 0));
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(chatIn(screen->currChatView()), before);
+    EXPECT_EQ(chatIn(screen->prevChatView()), pages()->activeChatAtIndex(1));
+    EXPECT_FALSE(chatIn(screen->nextChatView()));
+    EXPECT_TRUE(table()->scrollsToTop());
 }
 
 TEST_F(ChatPagesTest, TheRootHeaderIgnoresTapsWhileThePagesAreDragged)
