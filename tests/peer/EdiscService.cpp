@@ -54,6 +54,12 @@ void EdiscService::failTickets(int status, int count)
     ticketFailuresLeft_ = count;
 }
 
+void EdiscService::failUploads(int status, int count)
+{
+    uploadFailureStatus_ = status;
+    uploadFailuresLeft_ = count;
+}
+
 bool EdiscService::authorised(const WebRequest& request) const
 {
     if (signIns_ == 0)
@@ -112,6 +118,10 @@ WebReply EdiscService::upload(const WebRequest& request)
 {
     if (!authorised(request))
         return refuse();
+    if (uploadFailuresLeft_ > 0) {
+        --uploadFailuresLeft_;
+        return WebReply::text(uploadFailureStatus_, {});
+    }
     // "<id>,<name>" with the comma escaped, as the outbox names a ticket's file.
     const QString name = request.url.path(QUrl::FullyEncoded).section(QLatin1Char('/'), 4);
     const QString id = name.section(QStringLiteral("%2C"), 0, 0);

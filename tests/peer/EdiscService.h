@@ -45,6 +45,8 @@ public:
     const QJsonObject& lastClientMetadata() const { return clientMetadata_; }
     // The next `count` ticket requests are answered with `status` and no ticket.
     void failTickets(int status, int count = 1);
+    // The next `count` uploads are answered with `status` and their files are not kept.
+    void failUploads(int status, int count = 1);
     // The current session stops being valid: the next request is answered 401.
     void expireSession() { ++session_; }
     // Requests that were refused for want of a valid session.
@@ -69,6 +71,8 @@ private:
     int unauthorized_ = 0;
     int ticketFailureStatus_ = 0;
     int ticketFailuresLeft_ = 0;
+    int uploadFailureStatus_ = 0;
+    int uploadFailuresLeft_ = 0;
     int nextTicket_ = 501;
 };
 

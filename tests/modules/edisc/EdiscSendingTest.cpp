@@ -192,6 +192,35 @@ TEST_F(EdiscSendingTest, FileOnDiskIsSentFromACopyThatGoesAfterTheUpload)
     EXPECT_EQ(messages.size(), 1);
 }
 
+TEST_F(EdiscSendingTest, FailedUploadShowsInTheTransferAndTheNextFileStillGoes)
+{
+    profile->setAccessToken(kToken);
+    struct Case {
+        const char* name;
+        int status;
+        int error;
+    };
+    int tickets = 0;
+    for (const Case& c : {Case{"disc full", 507, 9}, Case{"server error", 500, 11}, Case{"forbidden", 403, 3}}) {
+        SCOPED_TRACE(c.name);
+        service.failUploads(c.status);
+        manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000);
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.tickets().size() == tickets + 1; }));
+        const QString id = service.tickets().back().id;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto record = manager->existingSentFileForKey(id);
+            return record && record->state() == QXEdiscSentFileStateError;
+        }));
+        EXPECT_EQ(manager->existingSentFileForKey(id)->error(), c.error);
+        EXPECT_TRUE(service.tickets().back().file.isEmpty());
+        ++tickets;
+    }
+    manager->sendFileFileNameToRecipient("def", QStringLiteral("b.jpg"), 2000);
+    ASSERT_TRUE(uploaded(tickets + 1));
+    EXPECT_EQ(manager->existingSentFileForKey(service.tickets().back().id)->state(), QXEdiscSentFileStateSent);
+    EXPECT_EQ(service.signIns(), 1);
+}
+
 TEST_F(EdiscSendingTest, RefusedSignInLeavesTheRequestsUnsentAfterTheRetries)
 {
     profile->setAccessToken(QStringLiteral("wrong-token"));
