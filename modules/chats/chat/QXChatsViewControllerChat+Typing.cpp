@@ -55,6 +55,15 @@ void QXChatsViewControllerChat::inputViewWillDisappear()
     unscheduleTimer();
 }
 
+void QXChatsViewControllerChat::inputViewDidUnload()
+{
+    // The bar went with the view; a new one is built when the view loads again.
+    if (emoticonsKeyboard_)
+        emoticonsKeyboard_->removeEmoticonsView();
+    emoticonsKeyboard_.reset();
+    inputObservations_.clear();
+}
+
 void QXChatsViewControllerChat::scheduleTimer()
 {
     std::lock_guard lock(screenLock_);

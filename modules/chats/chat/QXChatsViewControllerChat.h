@@ -318,6 +318,7 @@ public:
     void inputInterlocutorDidChange();
     void inputViewWillAppear();
     void inputViewWillDisappear();
+    void inputViewDidUnload();
 
 
     // ---- Menus, contact and conference actions, games (+Menus.cpp, +Games.cpp) ----

@@ -294,4 +294,22 @@ TEST_F(ChatInputTest, TheFieldTakesNoKeyboardWhileThePagesMove)
     EXPECT_TRUE(field()->isEditing());
 }
 
+TEST_F(ChatInputTest, AMemoryWarningOffScreenReleasesTheEmoticonWindowWithTheView)
+{
+    openScreen();
+    showChat(withAla);
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("szkic")));
+    const QPointer<ui::Window> oldKeys = screen->emoticonsKeyboard()->emoticonsViewWindow();
+
+    // Off screen and out of the module's view, as under a screen shown over it.
+    window->setRootViewController(nullptr);
+    screen->view()->removeFromSuperview();
+    screen->didReceiveMemoryWarning();
+    ASSERT_FALSE(screen->isViewLoaded());
+    EXPECT_FALSE(screen->emoticonsKeyboard());
+    EXPECT_TRUE(oldKeys.isNull()) << "the emoticon window goes with the view";
+    fnd::NotificationCenter::defaultCenter().post(kQXNotificationPreferencesChanged);
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("szkic"));
+}
+
 } // namespace
