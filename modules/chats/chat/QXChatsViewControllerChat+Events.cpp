@@ -154,6 +154,7 @@ void QXChatsViewControllerChat::didReceiveMemoryWarning()
 void QXChatsViewControllerChat::viewDidUnload()
 {
     setObservedStatus(nullptr);
+    inputViewDidUnload();
     QXModuleViewController::viewDidUnload();
 }
 
