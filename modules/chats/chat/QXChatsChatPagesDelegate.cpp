@@ -2,6 +2,13 @@
 
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
+// The screen's header hands out these views inline, so their types are needed wherever it is used.
+#include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
+#include "modules/chats/chat/QXConferenceStatusView.h"
+#include "modules/contacts/list/QXStatusView.h"
+#include "platform/ui/ImageView.h"
+
 QXChatsChatPagesDelegate::QXChatsChatPagesDelegate(std::weak_ptr<QXChatsViewControllerChat> screen) : screen_(std::move(screen))
 {
 }

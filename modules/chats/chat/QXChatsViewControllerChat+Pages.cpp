@@ -1,5 +1,11 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
+// The screen's header hands out these views inline, so their types are needed wherever it is used.
+#include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
+#include "modules/chats/chat/QXConferenceStatusView.h"
+#include "modules/contacts/list/QXStatusView.h"
+
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsModuleController.h"

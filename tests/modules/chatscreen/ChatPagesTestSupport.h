@@ -6,6 +6,7 @@
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/chat/QXConferenceStatusView.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
@@ -14,6 +15,10 @@
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "modules/chats/page/QXTableViewWithPinchRecognition.h"
 
+#include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
+#include "modules/contacts/list/QXStatusView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 
