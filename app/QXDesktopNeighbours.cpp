@@ -7,6 +7,7 @@
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/add/QXAddContactLink.h"
+#include "modules/edisc/QXEdiscManager.h"
 #include "modules/status/QXImageController.h"
 
 QUrl QXDesktopNeighbours::chatURLWithInterlocutorAndMessage(qint64 number, const QString& message)
@@ -62,4 +63,10 @@ void QXDesktopNeighbours::reloadExternalAppsList(const std::shared_ptr<QXContext
 {
     if (const auto delegate = QXAppDelegate::sharedAppDelegate())
         delegate->reloadExternalAppsList(context);
+}
+
+void QXDesktopNeighbours::ediscLogout(const std::shared_ptr<QXContextMutable>& context)
+{
+    if (const auto edisc = context ? context->ediscManager() : nullptr)
+        edisc->logout();
 }

@@ -5,8 +5,8 @@
 // The neighbours the desktop client has so far: chat URLs from the chats module's caller, the
 // contact list of the profile's contacts manager, the add-contact screens of the contacts
 // module, the avatars of a deleted profile's contacts and the shared image controller's list of
-// failed pictures, the web-apps list refreshed through the delegate. The rest do nothing until
-// their subsystems are built.
+// failed pictures, the web-apps list refreshed through the delegate, the e-disc session's end.
+// The rest do nothing until their subsystems are built.
 class QXDesktopNeighbours : public QXAppDelegateNeighbours {
 public:
     QUrl chatURLWithInterlocutorAndMessage(qint64 number, const QString& message) override;
@@ -17,4 +17,7 @@ public:
     void uncacheAvatarsOfProfile(const std::shared_ptr<QXContextMutable>& context) override;
     void saveImageBlacklist() override;
     void reloadExternalAppsList(const std::shared_ptr<QXContextMutable>& context) override;
+    // Ends the profile's e-disc session (signed out, unavailable, or the link closed at the end
+    // of the background time) and forgets the requests waiting for it.
+    void ediscLogout(const std::shared_ptr<QXContextMutable>& context) override;
 };

@@ -24,8 +24,6 @@ namespace {
 
 using namespace edisc_test;
 
-const QString kToken = QStringLiteral("edisc-token");
-
 TEST(EdiscAPIResultTest, StatusComesFromTheHTTPCode)
 {
     struct Case {
@@ -77,50 +75,6 @@ TEST(EdiscNamesTest, PicturesAndVideosAreNamedByTheirTime)
     EXPECT_EQ(metadata.value(QStringLiteral("mod_type")).toString(), QStringLiteral("add"));
     EXPECT_EQ(metadata.value(QStringLiteral("file_size")).toString(), QStringLiteral("42"));
 }
-
-// The manager of profile 1000 on the loopback e-disc service, its chat messages recorded.
-class EdiscSendingTest : public EdiscTest {
-protected:
-    void SetUp() override
-    {
-        net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
-        EdiscTest::SetUp();
-        auto configurator = std::make_shared<QXConfigurator>();
-        const QJsonObject apis{{QStringLiteral("edisc"), QJsonObject{{QStringLiteral("url"), service.baseURL().toString()}}}};
-        configurator->loadFromJSON(QJsonObject{
-            {QStringLiteral("result"),
-             QJsonObject{{QStringLiteral("status"), 0},
-                         {QStringLiteral("revision"), 1},
-                         {QStringLiteral("configs"), QJsonArray{QJsonObject{{QStringLiteral("apis"), apis}}}}}}});
-        configuration->setShouldReloadConfigurator(false);
-        configuration->setCurrentConfigurator(configurator);
-        context->setConfiguratorManager(configuration);
-        QXEdiscManager::setChatMessageSink([this](const std::shared_ptr<QXContextMutable>&, const QString& link, qint64 author,
-                                                  std::optional<qint64> partner, const QDateTime&) {
-            messages << QStringLiteral("%1>%2 %3").arg(author).arg(partner ? QString::number(*partner) : QStringLiteral("-"), link);
-        });
-    }
-    void TearDown() override
-    {
-        QXEdiscManager::setChatMessageSink(nullptr);
-        EdiscTest::TearDown();
-        net::trust::setExtraCAFiles({});
-    }
-    bool uploaded(int count)
-    {
-        return qxtest::runUntil([&] {
-            return service.tickets().size() == count && !service.tickets().back().file.isEmpty();
-        });
-    }
-    QString temporaryIdOfMessage(int index) const
-    {
-        return messages.value(index).section(QStringLiteral("index_ticketId="), 1).section(QLatin1Char('&'), 0, 0);
-    }
-
-    std::shared_ptr<QXConfiguratorManager> configuration = std::make_shared<QXConfiguratorManager>();
-    peer::EdiscService service{kToken, QStringLiteral("1000")};
-    QStringList messages;
-};
 
 TEST_F(EdiscSendingTest, WithoutAnAccessTokenNothingIsSentAndTheTransferFails)
 {
