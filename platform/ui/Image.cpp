@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <mutex>
+
 namespace ui {
 
 struct Image::Data {
@@ -37,6 +39,13 @@ QHash<QString, Image>& imageCache()
 {
     static QHash<QString, Image> cache;
     return cache;
+}
+
+// Named images are also asked for on worker threads (emoticon pictures are cut there).
+std::mutex& imageCacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 // "name@2x.ext" beside "name.ext".
@@ -77,10 +86,12 @@ Image Image::imageNamed(const QString& name)
 {
     if (name.isEmpty())
         return Image();
-    auto& cache = imageCache();
-    const auto cached = cache.constFind(name);
-    if (cached != cache.constEnd())
-        return *cached;
+    {
+        std::lock_guard lock(imageCacheMutex());
+        const auto cached = imageCache().constFind(name);
+        if (cached != imageCache().constEnd())
+            return *cached;
+    }
     const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".png") : name;
     const bool wantsDouble = Screen::mainScreen().scale() >= 2.0;
     Image found;
@@ -104,7 +115,8 @@ Image Image::imageNamed(const QString& name)
         auto named = std::make_shared<Data>(*found.d_);
         named->name = name;
         found = Image(std::shared_ptr<const Data>(std::move(named)));
-        cache.insert(name, found);
+        std::lock_guard lock(imageCacheMutex());
+        imageCache().insert(name, found);
     }
     return found;
 }
@@ -159,6 +171,7 @@ QStringList Image::searchPaths()
 
 void Image::clearCache()
 {
+    std::lock_guard lock(imageCacheMutex());
     imageCache().clear();
 }
 
