@@ -121,6 +121,12 @@ void QXChatsViewControllerChat::buildHeader()
 
 void QXChatsViewControllerChat::loadNavigationBar()
 {
+    // The header is made with the screen, but it lives in the view: a view released after a
+    // memory warning took it along, so a view loaded again makes it again.
+    if (!statusBar_) {
+        buildHeader();
+        parseNotifications();
+    }
     const qreal width = view()->bounds().width();
     navigationBar_ = new QXCustomNavigationBar(QRectF(0, 0, width, kBarHeight));
     navigationBar_->setAutoresizingMask(ui::View::FlexibleWidth);

@@ -320,7 +320,6 @@ public:
     void inputViewWillDisappear();
     void inputViewDidUnload();
 
-
     // ---- Menus, contact and conference actions, games (+Menus.cpp, +Games.cpp) ----
     enum MenuTag : qint32 {
         GamesSheetTag = 51,
@@ -489,7 +488,6 @@ private:
     // The screen's own lock: its timers are started, stopped and replaced under it.
     std::recursive_mutex screenLock_;
     std::vector<fnd::ObserverRegistration> inputObservations_;
-
 
     // Menus, contact and conference actions, games:
     std::shared_ptr<QXInvitationsAPI> invitationsAPI_;

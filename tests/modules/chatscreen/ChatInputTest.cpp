@@ -310,6 +310,16 @@ TEST_F(ChatInputTest, AMemoryWarningOffScreenReleasesTheEmoticonWindowWithTheVie
     EXPECT_TRUE(oldKeys.isNull()) << "the emoticon window goes with the view";
     fnd::NotificationCenter::defaultCenter().post(kQXNotificationPreferencesChanged);
     EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("szkic"));
+
+    // Shown again: a whole new view with its header, bar and draft.
+    ASSERT_TRUE(screen->view());
+    screen->viewWillAppear(false);
+    ASSERT_TRUE(screen->statusBar() && screen->navigationBar() && screen->interlocutorView());
+    EXPECT_TRUE(screen->statusBar()->isDescendantOfView(screen->view()));
+    EXPECT_FALSE(screen->interlocutorView()->isHidden()) << "the partner's header is back";
+    ASSERT_TRUE(screen->inputView());
+    EXPECT_EQ(field()->text(), QStringLiteral("szkic"));
+    ASSERT_TRUE(screen->emoticonsKeyboard());
 }
 
 } // namespace
