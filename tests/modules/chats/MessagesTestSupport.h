@@ -76,15 +76,27 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); })) << accounts_test::SignInTest::application->events.join(", ").toStdString();
         ownSession = server->sessions().back();
 
-        alaContext->qxId = QString::number(kAla);
-        alaContext->balancerBase = balancer.baseURL();
-        ala.client = QXClient::initWithContext(alaContext);
-        ala.client->addDelegate(alaEvents);
-        ala.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
-            kAla, std::nullopt, QStringLiteral("ala"), 2, 0, std::nullopt);
+        connectPlainClient(ala, alaContext, kAla, QStringLiteral("ala"), alaEvents);
         ASSERT_TRUE(qxtest::runUntil([&] { return alaEvents->events.contains(QStringLiteral("didLogin %1").arg(kAla)); }))
             << alaEvents->events.join(", ").toStdString();
         alaSession = server->sessions().back();
+    }
+
+    struct Party {
+        std::shared_ptr<QXClient> client;
+    };
+    // Starts the sign-in of `number` on a plain client of its own, through the profile's
+    // balancer, reporting to `delegate`.
+    template <typename Delegate>
+    void connectPlainClient(Party& party, const std::shared_ptr<client_test::FakeClientContext>& clientContext, qint64 number,
+                            const QString& password, const std::shared_ptr<Delegate>& delegate)
+    {
+        clientContext->qxId = QString::number(number);
+        clientContext->balancerBase = balancer.baseURL();
+        party.client = QXClient::initWithContext(clientContext);
+        party.client->addDelegate(delegate);
+        party.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(number, std::nullopt, password, 2, 0,
+                                                                                          std::nullopt);
     }
 
     QXMessagesController& messages() { return *context->messagesController(); }
@@ -139,9 +151,7 @@ protected:
     std::unique_ptr<peer::MessagesRelay> relay;
     peer::IMSession* ownSession = nullptr;
     peer::IMSession* alaSession = nullptr;
-    struct Party {
-        std::shared_ptr<QXClient> client;
-    } ala;
+    Party ala;
     std::shared_ptr<client_test::FakeClientContext> alaContext = std::make_shared<client_test::FakeClientContext>();
     std::shared_ptr<client_test::RecordingClientDelegate> alaEvents = std::make_shared<client_test::RecordingClientDelegate>();
 };

@@ -120,12 +120,7 @@ protected:
     void signInBob()
     {
         server->addAccount({kBob, QString(), QStringLiteral("bob")});
-        bobContext->qxId = QString::number(kBob);
-        bobContext->balancerBase = balancer.baseURL();
-        bob.client = QXClient::initWithContext(bobContext);
-        bob.client->addDelegate(bobMember);
-        bob.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(kBob, std::nullopt, QStringLiteral("bob"),
-                                                                                          2, 0, std::nullopt);
+        connectPlainClient(bob, bobContext, kBob, QStringLiteral("bob"), bobMember);
         ASSERT_TRUE(qxtest::runUntil([&] { return bobMember->has(QStringLiteral("didLogin %1").arg(kBob)); }));
     }
     // A conference of the profile and Ala made through the server; its id text.

@@ -50,12 +50,7 @@ protected:
         server->conferences().setSendsFullInfoDumpAfterLogin(true);
         ala.client->addDelegate(alaMember);
         server->addAccount({kBob, QString(), QStringLiteral("bob")});
-        bobContext->qxId = QString::number(kBob);
-        bobContext->balancerBase = balancer.baseURL();
-        bob.client = QXClient::initWithContext(bobContext);
-        bob.client->addDelegate(bobMember);
-        bob.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(kBob, std::nullopt, QStringLiteral("bob"),
-                                                                                          2, 0, std::nullopt);
+        connectPlainClient(bob, bobContext, kBob, QStringLiteral("bob"), bobMember);
         ASSERT_TRUE(qxtest::runUntil([&] { return bobMember->has(QStringLiteral("didLogin %1").arg(kBob)); }));
     }
     QString key() const { return QXMessagesController::conferencesKeyForId(alaMember->conference); }
