@@ -22,11 +22,6 @@ constexpr qsizetype kPickerFirstContactSection = 2;
 constexpr qreal kPickerRowHeight = 40;
 constexpr qreal kPickerHeaderHeight = 20;
 
-ui::Color pickerThemeColor(const QString& key, const ui::Color& fallback)
-{
-    return toskSettingsThemeColor(key, fallback);
-}
-
 } // namespace
 
 qsizetype QXConferenceInvitationContactsViewController::numberOfSectionsInTableView(ui::TableView*)
@@ -85,8 +80,9 @@ void QXConferenceInvitationContactsViewController::configureAcquaintance(QXConta
 {
     cell->setSelectionStyle(acquainted ? ui::TableViewCellSelectionStyle::Gray : ui::TableViewCellSelectionStyle::None);
     cell->setHighlightDisabled(!acquainted);
-    cell->setShowNameColor(acquainted ? pickerThemeColor(kQXThemeConferenceInvitationCellActiveTextColor, ui::Color::rgb255(29, 115, 204))
-                                      : pickerThemeColor(kQXThemeConferenceInvitationCellInactiveTextColor, ui::Color::rgb255(150, 150, 155)));
+    cell->setShowNameColor(
+        acquainted ? toskSettingsThemeColor(kQXThemeConferenceInvitationCellActiveTextColor, ui::Color::rgb255(29, 115, 204))
+                   : toskSettingsThemeColor(kQXThemeConferenceInvitationCellInactiveTextColor, ui::Color::rgb255(150, 150, 155)));
 }
 
 void QXConferenceInvitationContactsViewController::configureCellWithUin(QXContactsContactTableViewCell* cell, qint64 number)
@@ -149,18 +145,19 @@ ui::View* QXConferenceInvitationContactsViewController::tableViewViewForHeaderIn
     auto* header = new ui::View(QRectF(0, 0, width, kPickerHeaderHeight));
     auto* gradient = new QXGradientView(header->bounds());
     gradient->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    const ui::Color border = pickerThemeColor(kQXThemeRecentSectionHeaderTopBorderColor, ui::Color::colorWithWhiteAlpha(0.8, 1));
-    gradient->gradientLayer().setColors({border, border,
-                                         pickerThemeColor(kQXThemeRecentSectionHeaderGradientTopColor, ui::Color::colorWithWhiteAlpha(0.95, 1)),
-                                         pickerThemeColor(kQXThemeRecentSectionHeaderGradientBottomColor, ui::Color::colorWithWhiteAlpha(0.9, 1))});
+    const ui::Color border = toskSettingsThemeColor(kQXThemeRecentSectionHeaderTopBorderColor, ui::Color::colorWithWhiteAlpha(0.8, 1));
+    gradient->gradientLayer().setColors(
+        {border, border,
+         toskSettingsThemeColor(kQXThemeRecentSectionHeaderGradientTopColor, ui::Color::colorWithWhiteAlpha(0.95, 1)),
+         toskSettingsThemeColor(kQXThemeRecentSectionHeaderGradientBottomColor, ui::Color::colorWithWhiteAlpha(0.9, 1))});
     gradient->gradientLayer().setLocations({0, 1 / kPickerHeaderHeight, 1 / kPickerHeaderHeight, 1});
     header->addSubview(gradient);
     auto* label = new ui::Label(QRectF(8, 0, width - 8, kPickerHeaderHeight));
     label->setAutoresizingMask(ui::View::FlexibleWidth);
     label->setText(title);
     label->setFont(ui::Font::boldSystemFontOfSize(10));
-    label->setTextColor(pickerThemeColor(kQXThemeRecentSectionHeaderTextColor, ui::Color::colorWithWhiteAlpha(0.3, 1)));
-    label->setShadowColor(pickerThemeColor(kQXThemeRecentSectionHeaderTextShadowColor, ui::Color::whiteColor()));
+    label->setTextColor(toskSettingsThemeColor(kQXThemeRecentSectionHeaderTextColor, ui::Color::colorWithWhiteAlpha(0.3, 1)));
+    label->setShadowColor(toskSettingsThemeColor(kQXThemeRecentSectionHeaderTextShadowColor, ui::Color::whiteColor()));
     label->setShadowOffset(QSizeF(0, 1));
     label->setBackgroundColor(ui::Color::clearColor());
     header->addSubview(label);

@@ -21,7 +21,7 @@ QXChatsActiveChatTableViewDataSource::initWithContactsManagerModuleControllerAct
         new QXChatsActiveChatTableViewDataSource(std::move(contactsManager), std::move(moduleController), std::move(me)));
     list->start();
     if (activeChat) {
-        list->chatsRev_.push_back(activeChat);
+        list->activeChat_ = activeChat;
         list->tableViewSetMessages(nullptr, activeChat->messagesByOrder());
     }
     list->tag_ = tag;

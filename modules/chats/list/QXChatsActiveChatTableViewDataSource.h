@@ -13,7 +13,7 @@ public:
         std::weak_ptr<QXChatsInterlocutorContactManager> contactsManager, std::weak_ptr<QXChatsModuleController> moduleController,
         const std::shared_ptr<QXChatsChat>& activeChat, const std::shared_ptr<QXChatsChat>& latestChat, qsizetype tag);
 
-    std::shared_ptr<QXChatsChat> activeChat() const { return chatsRev_.empty() ? nullptr : chatsRev_.front(); }
+    std::shared_ptr<QXChatsChat> activeChat() const { return activeChat_; }
     qsizetype tag() const { return tag_; }
     void setTag(qsizetype tag) { tag_ = tag; }
     bool loadFromAOLViewIsHidden() const { return loadFromAOLViewIsHidden_; }
@@ -22,7 +22,7 @@ public:
 private:
     using QXChatsMessagesTableViewDataSource::QXChatsMessagesTableViewDataSource;
 
-    std::vector<std::shared_ptr<QXChatsChat>> chatsRev_;
+    std::shared_ptr<QXChatsChat> activeChat_;
     qsizetype tag_ = 0;
     bool loadFromAOLViewIsHidden_ = false;
 };

@@ -24,19 +24,10 @@ namespace {
 
 bool neverShowsName(const QXChatsMessage& message)
 {
+    static const QString conference = QXChatsLinkView::kConferenceScheme + QXChatsLinkView::kSchemeSeparator;
+    static const QString gift = QXChatsLinkView::kGiftScheme + QXChatsLinkView::kSchemeSeparator;
     const QString body = message.body();
-    return body.startsWith(QStringLiteral("qx-conference://")) || body.startsWith(QStringLiteral("qx-gift://"));
-}
-
-// The text between `from` and `to` (to the end without `to`), as a signed 32-bit number.
-qint32 numberBetween(const QString& text, const QString& from, const QString& to)
-{
-    const qsizetype start = text.indexOf(from);
-    if (start < 0)
-        return 0;
-    const qsizetype begin = start + from.size();
-    const qsizetype end = to.isEmpty() ? text.size() : text.indexOf(to, begin);
-    return text.mid(begin, end < 0 ? -1 : end - begin).toInt();
+    return body.startsWith(conference) || body.startsWith(gift);
 }
 
 } // namespace
@@ -225,16 +216,17 @@ void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView* lin
     }
     const auto context = this->context();
     const auto module = moduleController_.lock();
-    if (scheme == QStringLiteral("qx-edisc")) {
+    if (scheme == QXChatsLinkView::kEdiscScheme) {
         if (const auto edisc = context ? context->ediscManager() : nullptr)
             edisc->processURLInViewController(text, module);
-    } else if (scheme == QStringLiteral("qx-archiveedisc")) {
-        const qsizetype marker = text.indexOf(QStringLiteral("://"));
+    } else if (scheme == QXChatsLinkView::kArchiveEdiscScheme) {
+        const qsizetype marker = text.indexOf(QXChatsLinkView::kSchemeSeparator);
         if (const auto edisc = context ? context->ediscManager() : nullptr)
-            edisc->processArchiveURLStringInViewController(marker < 0 ? QString() : text.mid(marker + 3), module);
-    } else if (scheme == QStringLiteral("qx-notification")) {
+            edisc->processArchiveURLStringInViewController(
+                marker < 0 ? QString() : text.mid(marker + QXChatsLinkView::kSchemeSeparator.size()), module);
+    } else if (scheme == QXChatsLinkView::kNotificationScheme) {
         notificationActions().notificationLinkTapped(text);
-    } else if (scheme == QStringLiteral("qx-embedimg")) {
+    } else if (scheme == QXChatsLinkView::kEmbeddedImageScheme) {
         showEmbeddedImagePreview(text);
     }
     // Any other scheme is ignored: a link in someone else's message must not open a module
@@ -243,9 +235,11 @@ void QXChatsMessagesTableViewDataSource::linkViewClickedURL(QXChatsLinkView* lin
 
 void QXChatsMessagesTableViewDataSource::showEmbeddedImagePreview(const QString& link)
 {
-    const qint32 size = numberBetween(link, QStringLiteral("size="), QStringLiteral("&crc32="));
-    const qint32 crc32 = numberBetween(link, QStringLiteral("&crc32="), QStringLiteral("&qx="));
-    const qint32 sender = numberBetween(link, QStringLiteral("&qx="), QString());
+    // Read as the link view reads the same link, so the preview shows the picture the row shows.
+    const QVariantMap params = QXChatsLinkView::paramsForLink(link);
+    const qint32 size = params.value(QStringLiteral("size")).toString().toInt();
+    const qint32 crc32 = params.value(QStringLiteral("crc32")).toString().toInt();
+    const qint32 sender = params.value(QStringLiteral("qx")).toString().toInt();
     const auto context = this->context();
     const auto module = moduleController_.lock();
     const auto messages = context ? context->messagesController() : nullptr;

@@ -358,7 +358,7 @@ void QXChatsNotificationLinkActions::alertViewClickedButtonAtIndex(ui::AlertView
     const auto found = notifications ? notifications->notificationForId(lastSelectedNotificationId_) : nullptr;
     if (!found)
         return;
-    const QString sender = found->value(QStringLiteral("sender")).toMap().value(QStringLiteral("id")).toString();
+    const QString sender = senderOf(*found);
     const auto context = context_.lock();
     const auto contactsManager = context ? context->contactsManager() : nullptr;
     const auto contacts = contactsManager ? contactsManager->contactWithUin(sender.toLongLong()) : QXContactsManager::Contacts();
