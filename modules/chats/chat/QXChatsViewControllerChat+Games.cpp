@@ -21,6 +21,12 @@
 
 namespace {
 
+std::shared_ptr<QXServerNotificationsController> chatServerNotifications(QXContextMutable* context)
+{
+    const auto messages = context ? context->messagesController() : nullptr;
+    return messages ? messages->serverNotifications() : nullptr;
+}
+
 // The partner's received game invitation and its server notification (-1 when none).
 struct ReceivedInvitation {
     QString id;
@@ -33,17 +39,10 @@ ReceivedInvitation receivedGameInvitation(QXContextMutable* context, const QXCon
     const auto list = context ? context->invitationsList() : nullptr;
     found.id = list ? list->invitationWithUserIdAndType(entry.uinString(), QXInvitationsList::kGameType).value_or(QString())
                     : QString();
-    const auto messages = context ? context->messagesController() : nullptr;
-    const auto notifications = messages ? messages->serverNotifications() : nullptr;
+    const auto notifications = chatServerNotifications(context);
     if (notifications && !found.id.isEmpty())
         found.notificationIndex = notifications->notificationIndexForInvitation(found.id);
     return found;
-}
-
-std::shared_ptr<QXServerNotificationsController> chatServerNotifications(QXContextMutable* context)
-{
-    const auto messages = context ? context->messagesController() : nullptr;
-    return messages ? messages->serverNotifications() : nullptr;
 }
 
 } // namespace

@@ -124,6 +124,9 @@ void QXChatsViewControllerChat::loadNavigationBar()
     // The header is made with the screen, but it lives in the view: a view released after a
     // memory warning took it along, so a view loaded again makes it again.
     if (!statusBar_) {
+        // The action buttons not on show at the release were outside the view: they would
+        // be left behind by the new ones.
+        destroyDetachedHeaderViews();
         buildHeader();
         parseNotifications();
     }
@@ -395,8 +398,8 @@ void QXChatsViewControllerChat::layoutStatusBar()
     conferenceBadge->setText(badgeButton_->text());
     conferenceBadge->setFrame(badge);
     conferenceBadge->setHidden(badgeButton_->isHidden());
-    conferenceStatusView_->layoutStatusViewWithWidth(conferenceStatusView_->frame().width() - 40.0 - 28.0
-                                                     - (badgeButton_->isHidden() ? 0 : badge.width() + 20.0));
+    // The conference bar fits its name around the badge from its own width.
+    conferenceStatusView_->setNeedsLayout();
 }
 
 QString QXChatsViewControllerChat::actionBarTitle() const

@@ -42,19 +42,6 @@ std::optional<qint64> leadingInt64(QStringView text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// The page view in `root`'s tree that shows `dataSource`.
-QXChatsActiveChatView* pageShowing(ui::View* root, const QXChatsActiveChatTableViewDataSource* dataSource)
-{
-    if (!root || !dataSource)
-        return nullptr;
-    if (auto* page = dynamic_cast<QXChatsActiveChatView*>(root); page && page->dataSource().get() == dataSource)
-        return page;
-    for (ui::View* child : root->subviews())
-        if (auto* found = pageShowing(child, dataSource))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 // ---- Sheets ----------------------------------------------------------------------------------
@@ -434,7 +421,7 @@ void QXChatsViewControllerChat::clearChatContent()
     if (!chat)
         return;
     if (const auto list = dataSrcs_->dataSrcAtIndex(dataSrcs_->currentChatIdx())) {
-        QXChatsActiveChatView* page = isViewLoaded() ? pageShowing(view(), list.get()) : nullptr;
+        QXChatsActiveChatView* page = chatViewForDataSource(list.get());
         list->tableViewSetMessages(page ? page->tableView() : nullptr, {});
     }
     chat->clearChatContent();
