@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/modules/chats/MessagesTestSupport.h"
+#include "tests/modules/chats/conferences/ConferenceMember.h"
 
 #include "modules/chats/QXConference.h"
 #include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
@@ -27,19 +28,6 @@ using Picker = QXConferenceInvitationContactsViewController;
 
 constexpr qint32 kCarl = 66666;
 constexpr qint32 kDora = 55555;
-
-// A plain client that accepts every conference invitation it gets.
-class AcceptingMember : public client_test::RecordingClientDelegate {
-public:
-    quint64 conference = 0;
-    void clientDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(QXClient& client, quint64 id, quint32,
-                                                                                    const QVariantMap&, const QVariantMap&,
-                                                                                    quint32 version) override
-    {
-        conference = id;
-        client.sendConferenceAcceptWithInfoVersionAndNumber(id, qint32(version), 1);
-    }
-};
 
 // One invitation packet as the server received it.
 struct SentInvitation {
@@ -221,8 +209,8 @@ protected:
     std::size_t earlierInvitations = 0;
     Party bob;
     std::shared_ptr<client_test::FakeClientContext> bobContext = std::make_shared<client_test::FakeClientContext>();
-    std::shared_ptr<AcceptingMember> alaMember = std::make_shared<AcceptingMember>();
-    std::shared_ptr<AcceptingMember> bobMember = std::make_shared<AcceptingMember>();
+    std::shared_ptr<ConferenceMember> alaMember = std::make_shared<ConferenceMember>();
+    std::shared_ptr<ConferenceMember> bobMember = std::make_shared<ConferenceMember>();
 };
 
 } // namespace picker_test

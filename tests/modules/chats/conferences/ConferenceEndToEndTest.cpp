@@ -1,4 +1,5 @@
 #include "tests/modules/chats/MessagesTestSupport.h"
+#include "tests/modules/chats/conferences/ConferenceMember.h"
 
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXConference.h"
@@ -9,26 +10,6 @@
 namespace {
 
 using namespace messages_test;
-
-// A plain client's side of a conference: it accepts every invitation and remembers the
-// conference it is in.
-class Member : public client_test::RecordingClientDelegate {
-public:
-    quint64 conference = 0;
-    bool dumpEnded = false;
-    void clientDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
-        QXClient&, quint64 id, const QVariantMap&, const QVariantMap&, quint32, quint32) override
-    {
-        dumpEnded = dumpEnded || id == 0;
-    }
-    void clientDidReceiveConferenceInvitedByWithConferencePropertiesUsersInfoVersion(QXClient& client, quint64 id, quint32,
-                                                                                    const QVariantMap&, const QVariantMap&,
-                                                                                    quint32 version) override
-    {
-        conference = id;
-        client.sendConferenceAcceptWithInfoVersionAndNumber(id, qint32(version), 1);
-    }
-};
 
 // The profile holds a conference with Ala and Bob, two plain clients of the same server.
 class ConferenceEndToEndTest : public MessagesTest {
@@ -73,8 +54,8 @@ protected:
 
     Party bob;
     std::shared_ptr<client_test::FakeClientContext> bobContext = std::make_shared<client_test::FakeClientContext>();
-    std::shared_ptr<Member> alaMember = std::make_shared<Member>();
-    std::shared_ptr<Member> bobMember = std::make_shared<Member>();
+    std::shared_ptr<ConferenceMember> alaMember = std::make_shared<ConferenceMember>();
+    std::shared_ptr<ConferenceMember> bobMember = std::make_shared<ConferenceMember>();
 };
 
 TEST_F(ConferenceEndToEndTest, ThreeClientsHoldAConferenceWithItsSystemLines)
