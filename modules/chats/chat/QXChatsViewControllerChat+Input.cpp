@@ -223,7 +223,7 @@ void QXChatsViewControllerChat::sendMessage()
     // Resigning commits what the field still holds back; the keyboard comes straight back.
     field->resignFirstResponder();
     field->becomeFirstResponder();
-    const auto source = dataSrcs_->dataSrcAtIndex(dataSrcs_->currentChatIdx());
+    const auto source = currentDataSource();
     std::shared_ptr<QXChatsInterlocutor> me = source ? source->me() : nullptr;
     if (!me)
         me = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(context->profile()->qxId().toLongLong(),

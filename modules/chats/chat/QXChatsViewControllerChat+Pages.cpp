@@ -46,6 +46,21 @@ ui::Color backgroundColor()
     return theme ? theme->colorNamed(kQXThemeChatBackgroundColor) : ui::Color::whiteColor();
 }
 
+bool isWriting(const QXChatsViewControllerChat& screen)
+{
+    const QXChatsChatMessageInputView* bar = screen.inputView();
+    return bar && bar->textField() && bar->textField()->isEditing();
+}
+
+// Moving around the chat ends the writing: the keyboard and the emoticons go down with it.
+void putKeyboardAway(QXChatsViewControllerChat& screen)
+{
+    if (!isWriting(screen))
+        return;
+    screen.inputView()->textField()->resignFirstResponder();
+    screen.shouldHideEmoticonsView();
+}
+
 } // namespace
 
 // ---- Building ------------------------------------------------------------------------------
@@ -361,10 +376,7 @@ void QXChatsViewControllerChat::handlePageControlTouchUpAt(qreal x)
     if (target < 0 || target >= chatsCount())
         return;
     pageControlIgnoreTouchUp_ = true;
-    if (inputView() && inputView()->textField() && inputView()->textField()->isEditing()) {
-        inputView()->textField()->resignFirstResponder();
-        shouldHideEmoticonsView();
-    }
+    putKeyboardAway(*this);
     horizScrollView_->setContentOffsetAnimated(QPointF(horizScrollView_->bounds().width() * qreal(target), 0), true);
 }
 
@@ -400,10 +412,7 @@ void QXChatsViewControllerChat::scrollViewWillBeginDragging(ui::ScrollView* scro
 {
     if (!scrollView || scrollView == ignoreScrollForView_)
         return;
-    if (inputView() && inputView()->textField() && inputView()->textField()->isEditing()) {
-        inputView()->textField()->resignFirstResponder();
-        shouldHideEmoticonsView();
-    }
+    putKeyboardAway(*this);
     if (scrollView != horizScrollView_)
         if (ui::View* page = scrollView->superview())
             page->endEditing(true);
@@ -616,8 +625,7 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
             markChatAsRead(chat);
             chat->setHasNewMessages(false);
         }
-        const bool editing = inputView() && inputView()->textField() && inputView()->textField()->isEditing();
-        const bool follow = (table && list->tableViewIsPositionedAtLatestMessage(table)) || editing;
+        const bool follow = (table && list->tableViewIsPositionedAtLatestMessage(table)) || isWriting(*this);
         list->tableViewAppendMessages(table, QXChatsActiveChatsDataSourcesArray::insertedMessagesOfChange(change));
         if (table && current && follow && viewVisible_)
             list->tableViewScrollToLatestMessageAnimated(table, false);
