@@ -41,9 +41,9 @@ void QXChatsViewControllerChat::inputInterlocutorDidChange()
 
 void QXChatsViewControllerChat::inputViewWillAppear()
 {
-    showCurrentChatInput();
-    // Restarted, so that notices go on after a card or a game was shown over the chat; the
-    // chat on screen was just announced again, so the next tick still reports its draft.
+    // The bar already shows the draft: the chat on screen was just announced again, which puts
+    // it in. The timer is restarted, so that notices go on after a card or a game was shown
+    // over the chat, and the next tick still reports that draft.
     const bool owed = typingSinceTimer_;
     scheduleTimer();
     typingSinceTimer_ = owed;
