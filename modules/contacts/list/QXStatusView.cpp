@@ -4,11 +4,10 @@
 #include "modules/contacts/list/QXOwnAvatarFollower.h"
 #include "modules/contacts/list/QXStatusViewImageResizing.h"
 
-#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
-#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
+#include "accounts/settings/ToskSettingsChrome.h"
 #include "modules/status/QXAvatarManager.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -23,13 +22,6 @@
 namespace {
 
 constexpr qreal kMargin = 7;
-
-ui::Color themeColor(const QString& key, const ui::Color& fallback)
-{
-    const auto theme = QXAppDelegateServices::sharedThemeManager();
-    const ui::Color color = theme ? theme->colorNamed(key) : ui::Color();
-    return color.isValid() ? color : fallback;
-}
 
 ui::Color linkColor()
 {
@@ -574,11 +566,11 @@ void QXStatusView::setAvatarImage(const ui::Image& image)
 void QXStatusView::readThemeColours()
 {
     // A theme without a colour keeps the one in use.
-    showNameColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextColor"), showNameColor_);
-    showNameShadowColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarTextShadowColor"), showNameShadowColor_);
-    statusDescriptionColor_ = themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextColor"), statusDescriptionColor_);
+    showNameColor_ = toskSettingsThemeColor(QStringLiteral("kQXThemeMyStatusBarTextColor"), showNameColor_);
+    showNameShadowColor_ = toskSettingsThemeColor(QStringLiteral("kQXThemeMyStatusBarTextShadowColor"), showNameShadowColor_);
+    statusDescriptionColor_ = toskSettingsThemeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextColor"), statusDescriptionColor_);
     statusDescriptionShadowColor_ =
-        themeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextShadowColor"), statusDescriptionShadowColor_);
+        toskSettingsThemeColor(QStringLiteral("kQXThemeMyStatusBarStatusDescriptionTextShadowColor"), statusDescriptionShadowColor_);
 }
 
 void QXStatusView::updateTheme()
@@ -614,10 +606,10 @@ QXStatusView::Frames QXStatusView::framesForWidth(qreal width) const
     const qreal x = a + i + kMargin;
     const qreal column = width - x - 2 * kMargin;
     const qreal nameHeight = shouldDisplayShowName_ ? showNameFont_.lineHeight() : 0;
+    const QSizeF needed = shouldDisplayStatusDescription_ ? descriptionLabel_->sizeThatFits(QSizeF(column, 10)) : QSizeF();
     qreal descriptionHeight = 0;
     if (shouldDisplayStatusDescription_)
-        descriptionHeight = shouldTruncateStatusDescription_ ? statusDescriptionFont_.lineHeight()
-                                                             : descriptionLabel_->sizeThatFits(QSizeF(column, 10)).height();
+        descriptionHeight = shouldTruncateStatusDescription_ ? statusDescriptionFont_.lineHeight() : needed.height();
     f.height = std::max(nameHeight + descriptionHeight + 2 * kMargin, f.avatar.height() + 2 * kMargin);
     const qreal h = f.height;
     if (!f.avatar.isEmpty())
@@ -628,12 +620,8 @@ QXStatusView::Frames QXStatusView::framesForWidth(qreal width) const
                                                             : std::round((h - descriptionHeight - nameHeight) / 2);
     const qreal descriptionY = std::round((h + nameHeight - descriptionHeight) / 2);
     f.name = shouldDisplayShowName_ ? QRectF(x, nameY, column, nameHeight) : QRectF(0, nameY, 0, nameHeight);
-    if (shouldDisplayStatusDescription_) {
-        const QSizeF needed = descriptionLabel_->sizeThatFits(QSizeF(column, 10));
-        f.description = QRectF(x, descriptionY, std::min(needed.width(), column), needed.height());
-    } else {
-        f.description = QRectF(0, descriptionY, 0, 0);
-    }
+    f.description = shouldDisplayStatusDescription_ ? QRectF(x, descriptionY, std::min(needed.width(), column), needed.height())
+                                                    : QRectF(0, descriptionY, 0, 0);
     return f;
 }
 
