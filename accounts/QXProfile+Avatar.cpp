@@ -89,9 +89,9 @@ void QXProfile::prefetchAvatarsIfNeeded()
 {
     const auto manager = QXAvatarManagerInterface::shared();
     const QString uin = qxId();
-    if (avatarsPrefetched_ || !manager || avatarVersion() <= 0 || !model_
-        || !model_->attributeValueForName(kAvatarVersionAttribute).isValid()
-        || manager->avatarVersionForUin(uin) != quint32(avatarVersion()))
+    // No record or no stored version reads as version 0.
+    const qint32 version = avatarVersion();
+    if (avatarsPrefetched_ || !manager || version <= 0 || manager->avatarVersionForUin(uin) != quint32(version))
         return;
     avatarsPrefetched_ = true;
     for (const qreal side : kOwnAvatarSides)
