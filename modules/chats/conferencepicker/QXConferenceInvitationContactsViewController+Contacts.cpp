@@ -114,7 +114,7 @@ ui::IndexPath QXConferenceInvitationContactsViewController::restoreContact(qint6
     const auto place = rememberedPlaces_.constFind(contact->uinString());
     if (place == rememberedPlaces_.cend())
         return {};
-    const qsizetype section = place->section() - 2;
+    const qsizetype section = place->section() - kFirstContactSection;
     if (section < 0 || section >= qsizetype(contactSections_.size()))
         return {};
     Contacts& contacts = contactSections_[std::size_t(section)];

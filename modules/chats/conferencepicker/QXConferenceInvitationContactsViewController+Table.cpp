@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr qsizetype kPickerMembersSection = 0;
-constexpr qsizetype kPickerAddedSection = 1;
-constexpr qsizetype kPickerFirstContactSection = 2;
 constexpr qreal kPickerRowHeight = 40;
 constexpr qreal kPickerHeaderHeight = 20;
 
@@ -26,23 +23,23 @@ constexpr qreal kPickerHeaderHeight = 20;
 
 qsizetype QXConferenceInvitationContactsViewController::numberOfSectionsInTableView(ui::TableView*)
 {
-    return kPickerFirstContactSection + qsizetype(contactSections_.size());
+    return kFirstContactSection + qsizetype(contactSections_.size());
 }
 
 qsizetype QXConferenceInvitationContactsViewController::tableViewNumberOfRowsInSection(ui::TableView*, qsizetype section)
 {
-    if (section == kPickerMembersSection)
+    if (section == kMembersSection)
         return interlocutors().size();
-    if (section == kPickerAddedSection)
+    if (section == kAddedSection)
         return added_.size();
-    const qsizetype index = section - kPickerFirstContactSection;
+    const qsizetype index = section - kFirstContactSection;
     return index < qsizetype(contactSections_.size()) ? qsizetype(contactSections_[std::size_t(index)].size()) : 0;
 }
 
 QXConferenceInvitationContactsViewController::Contact
 QXConferenceInvitationContactsViewController::contactAtIndexPath(const ui::IndexPath& indexPath) const
 {
-    const qsizetype section = indexPath.section() - kPickerFirstContactSection;
+    const qsizetype section = indexPath.section() - kFirstContactSection;
     if (section < 0 || section >= qsizetype(contactSections_.size()))
         return nullptr;
     const Contacts& contacts = contactSections_[std::size_t(section)];
@@ -55,9 +52,9 @@ ui::TableViewCell* QXConferenceInvitationContactsViewController::tableViewCellFo
 {
     auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
     std::optional<qint64> number;
-    if (indexPath.section() == kPickerMembersSection)
+    if (indexPath.section() == kMembersSection)
         number = interlocutors().value(indexPath.row());
-    else if (indexPath.section() == kPickerAddedSection)
+    else if (indexPath.section() == kAddedSection)
         number = added_.value(indexPath.row());
     const Contact contact = number ? contactWithUin(*number) : contactAtIndexPath(indexPath);
     // A row with nothing to follow must not keep following what a reused cell showed before.
@@ -119,9 +116,9 @@ void QXConferenceInvitationContactsViewController::configureCellWithContact(QXCo
 QString QXConferenceInvitationContactsViewController::tableViewTitleForHeaderInSection(ui::TableView*, qsizetype section)
 {
     switch (section) {
-    case kPickerMembersSection: return fnd::localizedString(QStringLiteral("Rozmówcy"));
-    case kPickerAddedSection: return fnd::localizedString(QStringLiteral("Dodani rozmówcy"));
-    case kPickerFirstContactSection: return fnd::localizedString(QStringLiteral("Kontakty"));
+    case kMembersSection: return fnd::localizedString(QStringLiteral("Rozmówcy"));
+    case kAddedSection: return fnd::localizedString(QStringLiteral("Dodani rozmówcy"));
+    case kFirstContactSection: return fnd::localizedString(QStringLiteral("Kontakty"));
     default: return QString();
     }
 }
@@ -167,7 +164,7 @@ ui::View* QXConferenceInvitationContactsViewController::tableViewViewForHeaderIn
 std::optional<ui::IndexPath> QXConferenceInvitationContactsViewController::tableViewWillSelectRowAtIndexPath(
     ui::TableView*, const ui::IndexPath& indexPath)
 {
-    if (indexPath.section() < kPickerFirstContactSection)
+    if (indexPath.section() < kFirstContactSection)
         return indexPath;
     const Contact contact = contactAtIndexPath(indexPath);
     if (contact && contact->bilateralAcquaintance())
@@ -179,9 +176,9 @@ void QXConferenceInvitationContactsViewController::tableViewDidSelectRowAtIndexP
                                                                                     const ui::IndexPath& indexPath)
 {
     tableView->deselectRowAtIndexPathAnimated(indexPath, true);
-    if (indexPath.section() == kPickerMembersSection)
+    if (indexPath.section() == kMembersSection)
         return;
-    if (indexPath.section() == kPickerAddedSection) {
+    if (indexPath.section() == kAddedSection) {
         const std::optional<qint64> number = removeAddedInterlocutorAtIndex(indexPath.row());
         if (!number)
             return;
@@ -201,10 +198,10 @@ void QXConferenceInvitationContactsViewController::tableViewDidSelectRowAtIndexP
     if (!uin)
         return;
     rememberedPlaces_.insert(contact->uinString(), indexPath);
-    Contacts& section = contactSections_[std::size_t(indexPath.section() - kPickerFirstContactSection)];
+    Contacts& section = contactSections_[std::size_t(indexPath.section() - kFirstContactSection)];
     section.erase(section.begin() + indexPath.row());
     contacts_.erase(std::remove(contacts_.begin(), contacts_.end(), contact), contacts_.end());
     tableView->deleteRowsAtIndexPathsWithRowAnimation({indexPath}, ui::TableViewRowAnimation::Fade);
     const qsizetype row = addInterlocutor(*uin);
-    tableView->insertRowsAtIndexPathsWithRowAnimation({ui::IndexPath(row, kPickerAddedSection)}, ui::TableViewRowAnimation::Fade);
+    tableView->insertRowsAtIndexPathsWithRowAnimation({ui::IndexPath(row, kAddedSection)}, ui::TableViewRowAnimation::Fade);
 }

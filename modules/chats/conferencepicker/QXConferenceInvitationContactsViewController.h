@@ -32,6 +32,9 @@ public:
     static inline const QString kCellIdentifier = QStringLiteral("ConferenceContactCell");
 
     enum ActionOnClose { ActionNothing = 0, ActionCreateConference = 1, ActionInviteToConference = 2 };
+    static constexpr qsizetype kMembersSection = 0;
+    static constexpr qsizetype kAddedSection = 1;
+    static constexpr qsizetype kFirstContactSection = 2;
     using Contact = std::shared_ptr<QXContactDataModel>;
     using Contacts = std::vector<Contact>;
 
