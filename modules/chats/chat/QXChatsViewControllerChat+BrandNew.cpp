@@ -97,7 +97,7 @@ void QXChatsViewControllerChat::launchPostponedNotificationsAndPostponeTimedOut(
     }
     auto* module = moduleController();
     if (next && module && module->topViewController().get() == this) {
-        const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+        const auto self = sharedSelf();
         if (notificationPostponeTimoutTimer_)
             notificationPostponeTimoutTimer_->invalidate();
         notificationPostponeTimoutTimer_ = fnd::Timer::scheduled(fnd::seconds(double(now.msecsTo(*next)) / 1000.0), false,

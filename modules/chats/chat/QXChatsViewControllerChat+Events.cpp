@@ -46,8 +46,7 @@ void QXChatsViewControllerChat::startObservingEvents()
     const auto context = this->context();
     if (!context)
         return;
-    const std::weak_ptr<QXChatsViewControllerChat> weak =
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const std::weak_ptr<QXChatsViewControllerChat> weak = sharedSelf();
     if (const auto center = context->notificationCenter())
         chatsModuleNotificationsObservation_ =
             center->observe(QXNotificationCenter::kChatsScheme, {}, [weak](const fnd::KeyValueChange&) {

@@ -28,11 +28,6 @@ bool onCellularOnly()
     return reachability && reachability->currentReachabilityStatus() == net::NetworkStatus::ReachableViaWWAN;
 }
 
-void showAlert(const QString& message)
-{
-    (new ui::AlertView(QString(), fnd::localizedString(message), {}, QStringLiteral("OK"), {}))->show();
-}
-
 QByteArray jpegData(const ui::Image& image, qreal quality)
 {
     QByteArray data;
@@ -72,7 +67,7 @@ void QXChatsViewControllerChat::sendFile()
 {
     const auto profile = context() ? context()->profile() : nullptr;
     if (!profile || !profile->isLogged()) {
-        showAlert(QStringLiteral("Zaloguj się, żeby wysłać plik."));
+        showMenuAlert(menuText("Zaloguj się, żeby wysłać plik."));
         return;
     }
     const auto picker = picturePicker();
@@ -98,7 +93,7 @@ std::optional<qint64> QXChatsViewControllerChat::recipientForPickedItem()
     const auto partner = currentPartner();
     const auto entry = partner ? partner->contact() : nullptr;
     if (!number || !QXStatusCodeIsAvailable(entry ? entry->statusCode() : 0)) {
-        showAlert(QStringLiteral("Nie udało się wysłać pliku. Twój znajomy jest niedostępny."));
+        showMenuAlert(menuText("Nie udało się wysłać pliku. Twój znajomy jest niedostępny."));
         return std::nullopt;
     }
     return number;

@@ -120,7 +120,7 @@ void QXChatsViewControllerChat::inviteToGameFinishedWithError(const QString&)
 
 void QXChatsViewControllerChat::showActionSheetCancelInvitationIdToGame(const QString& invitationId, const QString& gameName)
 {
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     auto* sheet = new QXContentActionSheet(gameName, std::weak_ptr<ui::ActionSheetDelegate>(self), menuText("Anuluj"),
                                            menuText("Wycofaj zaproszenie"), {});
     sheet->setContent(invitationId);
@@ -230,8 +230,7 @@ void QXChatsViewControllerChat::showGameViewWithContact(const std::shared_ptr<QX
     unregisterKeyboardNotifications();
     const auto game = QXGamesMainViewController::initWithContextAndOpponent(context(), contact);
     game->setModalTransitionStyle(ui::ModalTransitionStyle::FlipHorizontal);
-    game->setDelegate(std::weak_ptr<QXGamesMainViewControllerDelegate>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this())));
+    game->setDelegate(std::weak_ptr<QXGamesMainViewControllerDelegate>(sharedSelf()));
     presentModalViewControllerAnimated(game, true);
 }
 

@@ -50,7 +50,7 @@ void QXChatsViewControllerChat::buildHeader()
     statusBar_ = new ui::View(QRectF(0, 0, kHeaderWidth, kHeaderHeight));
     statusBar_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
 
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     interlocutorView_ = new QXStatusView(QRectF(0, 0, 260, kHeaderHeight));
     interlocutorView_->setDelegate(std::weak_ptr<QXStatusViewDelegate>(self));
     interlocutorView_->setShouldEnableStatusViewTouch(true);
@@ -222,8 +222,7 @@ void QXChatsViewControllerChat::setObservedStatus(const std::shared_ptr<QXChatsI
 
 void QXChatsViewControllerChat::observePartnerKey(const QString& key)
 {
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     fnd::ObservingOptions options = fnd::ObservingOption::New;
     if (key == QStringLiteral("contact"))
         options |= fnd::ObservingOption::Old;

@@ -57,7 +57,7 @@ void QXChatsViewControllerChat::loadInputView()
     if (inputView_)
         return;
     const QRectF bounds = view()->bounds();
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     const std::weak_ptr<QXChatsViewControllerChat> weak = self;
 
     auto* bar = new QXChatsChatMessageInputView(bounds.width());

@@ -58,8 +58,7 @@ void QXChatsViewControllerChat::showMenuAlert(const QString& message)
 
 void QXChatsViewControllerChat::menusViewWillAppear()
 {
-    const std::weak_ptr<QXChatsViewControllerChat> weak =
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const std::weak_ptr<QXChatsViewControllerChat> weak = sharedSelf();
     std::vector<ui::View*> pending{view()};
     while (!pending.empty()) {
         ui::View* next = pending.back();
@@ -76,8 +75,7 @@ void QXChatsViewControllerChat::menusViewWillAppear()
 
 void QXChatsViewControllerChat::menusViewDidLoad()
 {
-    const std::weak_ptr<QXChatsViewControllerChat> weak =
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const std::weak_ptr<QXChatsViewControllerChat> weak = sharedSelf();
     const auto onTap = [weak](ui::View* view, void (QXChatsViewControllerChat::*action)()) {
         if (auto* button = dynamic_cast<ui::Button*>(view))
             button->addTargetActionForControlEvents(ui::Target(button), [weak, action](ui::Control*, ui::Event*) {
@@ -98,7 +96,7 @@ void QXChatsViewControllerChat::menusViewDidLoad()
 
 ui::ActionSheet* QXChatsViewControllerChat::showSheetWithTag(qint32 tag, const QString& title, const QStringList& entries)
 {
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     auto* sheet = new ui::ActionSheet(title, std::weak_ptr<ui::ActionSheetDelegate>(self), QString(), QString(), entries);
     sheet->setCancelButtonIndex(sheet->addButtonWithTitle(menuText("Anuluj")));
     sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackOpaque);
@@ -197,7 +195,7 @@ void QXChatsViewControllerChat::firefoxConferenceButtonActionSheetClickedButtonA
 
 void QXChatsViewControllerChat::showArchive()
 {
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     const auto archive = QXModuleViewController::initWithContext<QXArchiveViewControllerIndex>(context());
     archive->setDelegate(std::weak_ptr<QXRootViewControllerModalViewDelegate>(self));
     QXModuleController* module = moduleController();
@@ -275,7 +273,7 @@ void QXChatsViewControllerChat::showContactCard()
     const auto partner = currentPartner();
     if (!partner)
         return;
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     if (const auto entry = partner->contact()) {
         const auto card = QXContactCardViewController::initWithContextContact(context(), entry);
         card->setChatsModuleParent(true);
@@ -296,7 +294,7 @@ void QXChatsViewControllerChat::addToContacts()
     const auto partner = currentPartner();
     if (!partner || partner->contact())
         return;
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     const auto form = QXAddContactDetailsViewController::initWithContextAndAdditionalContactData(
         context(), partner->pubDirContact().value_or(QXPubDirAPIContact::initWithUin(partner->uin())));
     form->setDelegate(std::weak_ptr<QXAddContactDetailsViewControllerDelegate>(self));
@@ -333,7 +331,7 @@ void QXChatsViewControllerChat::addContactDetailsViewControllerDidCancel(QXAddCo
 std::shared_ptr<QXInvitationsAPI> QXChatsViewControllerChat::invitationsAPI()
 {
     if (!invitationsAPI_) {
-        const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+        const auto self = sharedSelf();
         invitationsAPI_ = QXInvitationsAPI::initWithContextAndDelegate(context(), std::weak_ptr<QXInvitationsAPIDelegate>(self));
     }
     return invitationsAPI_;
@@ -391,7 +389,7 @@ void QXChatsViewControllerChat::showConferenceInterlocutors()
 
 void QXChatsViewControllerChat::showAlertViewLeaveConference()
 {
-    const auto self = std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    const auto self = sharedSelf();
     auto* alert = new ui::AlertView(QString(), menuText("Czy na pewno chcesz opuścić konferencję?"),
                                     std::weak_ptr<ui::AlertViewDelegate>(self), menuText("Anuluj"), {menuText("Wyjdź")});
     alert->setTag(LeaveConferenceAlertTag);

@@ -24,8 +24,7 @@ std::shared_ptr<QXChatsChat> chatOf(const fnd::Notification& notification)
 void QXChatsViewControllerChat::startObserving()
 {
     auto& center = fnd::NotificationCenter::defaultCenter();
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     const auto on = [&](const QString& name, std::function<void(QXChatsViewControllerChat&, const fnd::Notification&)> act) {
         centerObservations_.emplace_back(center, center.addObserver(name, nullptr, [weak, act](const fnd::Notification& n) {
             if (const auto screen = weak.lock())
@@ -54,8 +53,7 @@ void QXChatsViewControllerChat::addObserverToChat(const std::shared_ptr<QXChatsC
     if (!chat || chatObservations_.count(chat.get()))
         return;
     auto& center = fnd::NotificationCenter::defaultCenter();
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     const std::weak_ptr<QXChatsChat> weakChat = chat;
     auto& registrations = chatObservations_[chat.get()];
     for (const QString& name : {kQXChatsActiveChatMovedToLatestNotification, kQXChatsChatRemovedFromActiveOrLatestsNotification})

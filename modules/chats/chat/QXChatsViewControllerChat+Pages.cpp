@@ -68,11 +68,9 @@ void putKeyboardAway(QXChatsViewControllerChat& screen)
 void QXChatsViewControllerChat::pagesViewDidLoad()
 {
     if (!pagesDelegate_) {
-        pagesDelegate_ = std::make_shared<QXChatsChatPagesDelegate>(
-            std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+        pagesDelegate_ = std::make_shared<QXChatsChatPagesDelegate>(sharedSelf());
         auto& center = fnd::NotificationCenter::defaultCenter();
-        const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-            std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+        const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
         pagesObservations_.emplace_back(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [weak](const fnd::Notification&) {
             if (const auto screen = weak.lock())
                 screen->handleMessageDidEndWaiting();
@@ -100,8 +98,7 @@ void QXChatsViewControllerChat::loadHorizScrollView()
     paged->setBackgroundColor(backgroundColor());
     root->addSubview(paged);
     horizScrollView_ = paged;
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     horizScrollViewFrameObservation_ = paged->observe(
         QStringLiteral("frame"), fnd::ObservingOptions(fnd::ObservingOption::New) | fnd::ObservingOption::Old,
         [weak](const fnd::KeyValueChange& change) {
@@ -141,8 +138,7 @@ void QXChatsViewControllerChat::loadPageControl()
         setPageColorForPage(page);
     }
     setCurrentPageColorForPage(dataSrcs_->currentChatIdx());
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     control->addTargetActionForControlEvents(
         ui::Target(pagesDelegate_),
         [weak](ui::Control* sender, ui::Event* event) {
@@ -338,8 +334,7 @@ void QXChatsViewControllerChat::scrollToChatAtPageAnimated(qsizetype page, bool 
         current->setAlpha(0);
         const QPointer<ui::ImageView> fading(picture);
         const QPointer<QXChatsActiveChatView> appearing(current);
-        const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-            std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+        const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
         ui::View::animateWithDurationAnimationsCompletion(
             kFadeDuration,
             [appearing, fading] {
@@ -510,8 +505,7 @@ void QXChatsViewControllerChat::leaveClosedPageForPage(qsizetype page)
         scrollToChatAtPageAnimated(target, false);
         return;
     }
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     ui::View::beginAnimationsContext(QStringLiteral("curlUp"), nullptr);
     ui::View::setAnimationDuration(kCurlDuration);
     ui::setAnimationTransitionForViewCache(ui::ViewAnimationTransition::CurlUp, horizScrollView_, true);
@@ -583,8 +577,7 @@ void QXChatsViewControllerChat::observeChatMessages(const std::shared_ptr<QXChat
 {
     if (!chat || chatMessagesObservations_.count(chat.get()))
         return;
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     const std::weak_ptr<QXChatsChat> weakChat = chat;
     chatMessagesObservations_[chat.get()] =
         chat->observe(QStringLiteral("messages"), fnd::ObservingOption::New, [weak, weakChat](const fnd::KeyValueChange& change) {
@@ -646,8 +639,7 @@ void QXChatsViewControllerChat::handleMessageDidEndWaiting()
     if (!current)
         return;
     const QPointer<QXChatsActiveChatView> page(current);
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     const auto options = ui::AnimationOptions(ui::AnimationOption::BeginFromCurrentState) | ui::AnimationOption::AllowUserInteraction;
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
         kAcknowledgementDuration, 0, options,

@@ -116,8 +116,7 @@ void QXChatsViewControllerChat::registerKeyboardNotifications()
     if (!keyboardObservations_.empty())
         return;
     auto& center = fnd::NotificationCenter::defaultCenter();
-    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(
-        std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+    const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     using Handler = void (QXChatsViewControllerChat::*)(const fnd::Notification&);
     const std::pair<QString, Handler> handlers[] = {
         {ui::KeyboardWillShowNotification, &QXChatsViewControllerChat::keyboardWillShow},

@@ -29,7 +29,7 @@ void QXChatsViewControllerChat::inputScreenDidInit()
 {
     scheduleTimer();
     if (const auto client = context() ? context()->client() : nullptr)
-        client->addDelegate(std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()));
+        client->addDelegate(sharedSelf());
 }
 
 void QXChatsViewControllerChat::inputInterlocutorDidChange()
@@ -70,7 +70,7 @@ void QXChatsViewControllerChat::scheduleTimer()
     if (typingTimer_)
         return;
     typingTimer_ = fnd::Timer::scheduled(fnd::toDuration(kTypingTick), true,
-                                         std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this()),
+                                         sharedSelf(),
                                          &QXChatsViewControllerChat::notifyTypingTimeout);
     typingSinceTimer_ = false;
 }

@@ -416,6 +416,11 @@ public:
     std::shared_ptr<QXEdiscManager> ediscManagerForSending() const;
 
 private:
+    // The screen as its views, timers and clients hold it (weakly, mostly).
+    std::shared_ptr<QXChatsViewControllerChat> sharedSelf()
+    {
+        return std::static_pointer_cast<QXChatsViewControllerChat>(shared_from_this());
+    }
     void buildHeader();
     // Drops route words the module state must not keep from the module's current URL.
     void removeRouteParametersFromModuleURL(const QStringList& names);
