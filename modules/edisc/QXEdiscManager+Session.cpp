@@ -100,11 +100,7 @@ void QXEdiscManager::logoutWithTrial(int trial)
     const auto engine = context ? context->apiDataEngine() : nullptr;
     if (engine) {
         auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscSignOut);
-        request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
         request->addParamForKey(QVariant::fromValue(sessionData_), kQXEdiscAPISessionData);
-        request->addParamForKey(rID_, kQXEdiscAPIRId);
-        if (const auto profile = context->profile())
-            request->addParamForKey(profile->qxIdAlias(), kQXEdiscAPIUser);
         request->addParamForKey(trial, kQXEdiscAPITrial);
         QXEdiscAPIHandler::registerInContext(context);
         engine->getData(request);
@@ -114,22 +110,19 @@ void QXEdiscManager::logoutWithTrial(int trial)
 
 void QXEdiscManager::processLoginCookiesFromResult(const QXEdiscAPIResult& result)
 {
-    const auto take = [this, &result](const QString& name, QString& field, const QString& key) {
+    const auto take = [this, &result](const QString& name, const QString& key) {
         const auto cookie = result.cookieForName(name);
         if (!cookie)
             return;
         const QString value = QString::fromUtf8(cookie->value());
-        if (value == QStringLiteral("deleted")) {
-            field = QString();
+        if (value == QStringLiteral("deleted"))
             sessionData_->remove(key);
-        } else {
-            field = value;
+        else
             sessionData_->insert(key, value);
-        }
     };
     // The answer names the session cookie "sessionID"; requests send it back as "sessionId".
-    take(QStringLiteral("rID"), rID_, kQXEdiscAPIRId);
-    take(QStringLiteral("sessionID"), sessionId_, kQXEdiscAPISessionId);
+    take(QStringLiteral("rID"), kQXEdiscAPIRId);
+    take(QStringLiteral("sessionID"), kQXEdiscAPISessionId);
 }
 
 void QXEdiscManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
@@ -196,11 +189,8 @@ bool QXEdiscManager::handleResponseAndCheckIfRequestShouldBeProcessed(const std:
     if (status == QXEdiscAPIResult::NotSent)
         return true;
     if (!deferredRequestsQueue_.isEmpty() && engine) {
-        const auto next = deferredRequestsQueue_.takeFirst();
-        next->addParamForKey(sessionId_, kQXEdiscAPISessionId);
-        next->addParamForKey(rID_, kQXEdiscAPIRId);
-        next->addParamForKey(QVariant::fromValue(sessionData_), kQXEdiscAPISessionData);
-        engine->getData(next);
+        // sendRequest gave it the shared session map, which now holds the new session.
+        engine->getData(deferredRequestsQueue_.takeFirst());
     }
     return true;
 }
@@ -208,7 +198,8 @@ bool QXEdiscManager::handleResponseAndCheckIfRequestShouldBeProcessed(const std:
 void QXEdiscManager::handleSignInResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
     const auto* result = request->resultAs<QXEdiscAPIResult>();
-    if (result && result->status() == QXEdiscAPIResult::Success && !sessionId_.isEmpty()) {
+    if (result && result->status() == QXEdiscAPIResult::Success
+        && !sessionData_->value(kQXEdiscAPISessionId).toString().isEmpty()) {
         signedInUser_ = request->params().value(kQXEdiscAPIUser).toString();
         if (result->result().isValid())
             sessionData_->insert(kQXEdiscAPISecurityToken, result->result().toString());

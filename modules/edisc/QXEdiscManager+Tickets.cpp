@@ -48,6 +48,13 @@ std::uint64_t ticketNumber(const QString& text)
     return ok ? value : 0;
 }
 
+void showSendingFailed()
+{
+    (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
+                       QStringLiteral("OK"), {}))
+        ->show();
+}
+
 } // namespace
 
 void QXEdiscManager::setChatMessageSink(ChatMessageSink sink)
@@ -89,18 +96,9 @@ QVariantMap QXEdiscManager::fileMetadataDescContentTypeFileSize(const QString&, 
             {QStringLiteral("file_size"), fileSize}};
 }
 
-std::shared_ptr<QXAPIDataRequest> QXEdiscManager::requestInSession(const QString& type)
-{
-    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), type);
-    request->addParamForKey(sessionId_, kQXEdiscAPISessionId);
-    request->addParamForKey(rID_, kQXEdiscAPIRId);
-    request->addParamForKey(signedInUser_, kQXEdiscAPIUser);
-    return request;
-}
-
 void QXEdiscManager::sendFileFileNameToRecipient(const QByteArray& data, const QString& fileName, qint64 recipient)
 {
-    auto request = requestInSession(kQXEdiscCreateTicket);
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscCreateTicket);
     request->addParamForKey(fileName, kQXEdiscAPINewPath);
     request->addParamForKey(data, kQXEdiscAPIFileData);
     startTicket(request, fileName, recipient, std::uint64_t(data.size()));
@@ -111,12 +109,10 @@ void QXEdiscManager::sendFileWithPathFileNameToRecipient(const QString& path, co
     const QString copy = cache().saveFileAtPathToTemporaryCacheWithName(path, fileName);
     if (copy.isEmpty()) {
         // Nothing to upload: the user hears of it instead of a transfer that never starts.
-        (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
-                           QStringLiteral("OK"), {}))
-            ->show();
+        showSendingFailed();
         return;
     }
-    auto request = requestInSession(kQXEdiscCreateTicket);
+    auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscCreateTicket);
     request->addParamForKey(fileName, kQXEdiscAPINewPath);
     request->addParamForKey(copy, kQXEDiscAPIReadFromCache);
     startTicket(request, fileName, recipient, std::uint64_t(QFileInfo(copy).size()));
@@ -190,9 +186,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
     const QVariantMap ticket = object.value(QStringLiteral("result")).toMap().value(QStringLiteral("send_ticket")).toMap();
     const QString ticketId = ticket.value(kTicketIdKey).toString();
     if (status != QXEdiscAPIResult::Success) {
-        (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
-                           QStringLiteral("OK"), {}))
-            ->show();
+        showSendingFailed();
         if (record)
             record->setError(status);
         cache().removeTemporaryCachedFileWithName(params.value(kQXEdiscAPINewPath).toString());
@@ -219,7 +213,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
     entry.insert(QStringLiteral("path"), path.url());
     record->setFile(entry);
 
-    auto upload = requestInSession(kQXEdiscFileCreate);
+    auto upload = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscFileCreate);
     upload->addParamForKey(QStringLiteral("me"), kQXEdiscAPISlot);
     upload->addParamForKey(entry, kQXEdiscAPIDictionary);
     upload->addParamForKey(QVariant::fromValue(path), KQXEdiscAPIPath);

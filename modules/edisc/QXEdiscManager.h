@@ -144,8 +144,6 @@ public:
     static QXEdiscIconProvider& iconProvider();
 
 private:
-    // A request of the type carrying the session's id, rID and user as they are now.
-    std::shared_ptr<QXAPIDataRequest> requestInSession(const QString& type);
     void startTicket(const std::shared_ptr<QXAPIDataRequest>& request, const QString& fileName, qint64 recipient,
                      std::uint64_t size);
     // The contact-list name of a number, or the number itself.
@@ -157,8 +155,6 @@ private:
 
     std::shared_ptr<QXEdiscCache> cache_;
     QString signedInUser_;
-    QString sessionId_;
-    QString rID_;
     QString lastTicketId_;
     bool loginInProgress_ = false;
     QXEdiscSessionData sessionData_ = std::make_shared<QVariantMap>();
