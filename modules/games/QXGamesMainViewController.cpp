@@ -37,15 +37,6 @@ QXGamesMainViewController::QXGamesMainViewController(const std::shared_ptr<QXCon
     }
 }
 
-QXGamesMainViewController::~QXGamesMainViewController()
-{
-    // The manager holds its delegate weakly: once this screen is gone it answers nobody, unless
-    // a later game screen took over meanwhile.
-    const auto manager = GameManager::sharedGameManager();
-    if (!manager->delegate())
-        manager->setDelegate(nullptr);
-}
-
 void QXGamesMainViewController::loadView()
 {
     auto* root = new ui::View(ui::Screen::mainScreen().bounds());

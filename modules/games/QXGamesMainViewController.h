@@ -23,7 +23,6 @@ public:
     // initWithContext:andOpponent: — becomes the game manager's delegate at once.
     static std::shared_ptr<QXGamesMainViewController> initWithContextAndOpponent(
         const std::shared_ptr<QXContextMutable>& context, const std::shared_ptr<QXContactProtocol>& opponent);
-    ~QXGamesMainViewController() override;
 
     std::shared_ptr<QXGamesMainViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<QXGamesMainViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
