@@ -42,9 +42,7 @@ QJsonObject resultOf(QByteArrayView body)
 
 quint64 QXArchiveAPI::numberWithAutomaticBase(const QString& text)
 {
-    bool ok = false;
-    const quint64 number = text.trimmed().toULongLong(&ok, 0);
-    return ok ? number : 0;
+    return unsignedLongLongValueWithAutomaticBase(text);
 }
 
 QString QXArchiveAPI::archivedFileLink(const QString& fileName, qint32 fileSize, const QString& fileUrl)

@@ -41,13 +41,6 @@ QString urlEscaped(const QString& text)
 }
 
 // A number as a ticket writes it: "0x…" hexadecimal, a leading "0" octal, else decimal.
-std::uint64_t ticketNumber(const QString& text)
-{
-    bool ok = false;
-    const std::uint64_t value = text.trimmed().toULongLong(&ok, 0);
-    return ok ? value : 0;
-}
-
 void showSendingFailed()
 {
     (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
@@ -150,7 +143,8 @@ void QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
     const QString recipient = ticket.value(QStringLiteral("recipient")).toString();
     const QString sender = ticket.value(QStringLiteral("sender")).toString();
     const QString fileName = ticket.value(QStringLiteral("file_name")).toString();
-    const QString size = formatSize(ticketNumber(ticket.value(QStringLiteral("file_size")).toString()));
+    const QString size =
+        formatSize(unsignedLongLongValueWithAutomaticBase(ticket.value(QStringLiteral("file_size")).toString()));
     const QString own = loggedUser();
     const QDateTime now = fnd::Clock::shared()->now();
     QString link;

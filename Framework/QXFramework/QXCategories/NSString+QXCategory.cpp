@@ -121,6 +121,13 @@ bool isInteger(const QString& text)
     return ok && QString::number(value) == text;
 }
 
+std::uint64_t unsignedLongLongValueWithAutomaticBase(const QString& text)
+{
+    bool ok = false;
+    const std::uint64_t value = text.trimmed().toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
 std::uint64_t unsignedLongLongValue(const QString& text)
 {
     if (text.isEmpty())

@@ -25,6 +25,9 @@ bool isInteger(const QString& text);
 // 0 when the text is empty, negative or begins with no number. Values beyond 64 bits give the
 // largest value.
 std::uint64_t unsignedLongLongValue(const QString& text);
+// The whole text (white space around it ignored) as a number in the automatic base: "0x…"
+// hexadecimal, a leading 0 octal, else decimal; 0 when it is none.
+std::uint64_t unsignedLongLongValueWithAutomaticBase(const QString& text);
 
 // MD5 of the UTF-8 bytes (up to a NUL) as 32 upper-case hexadecimal digits, "" for a null text.
 // Digests are remembered for the process: cache file names are asked for again and again.
