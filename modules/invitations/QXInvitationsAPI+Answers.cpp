@@ -64,6 +64,24 @@ void QXInvitationsAPI::readAnswer(const Request& request)
     }
 }
 
+void QXInvitationsAPI::transferFailed(const Request& request)
+{
+    const auto target = delegate();
+    if (!target)
+        return;
+    const QString text = fnd::localizedString(kSendingFailed);
+    switch (request.action) {
+    case kInviteToContacts:
+        return target->inviteToContactsFinishedWithError(text);
+    case kInviteToGame:
+        return target->inviteToGameFinishedWithError(text);
+    case kChangeStatus:
+        return target->inviteStatusChangedWithErrorAndErrorCodeAndResponseCode(text, QVariant(), request.responseCode);
+    case kAnswerButtons:
+        return target->inviteButtonsReceivedWithError(text);
+    }
+}
+
 // An answer that is no JSON result, or a failure status without the service's error text, is
 // a failure: it is never taken for success.
 
@@ -150,7 +168,7 @@ void QXInvitationsAPI::avaibleButtonsForInvitationFinished(const Request& reques
     const QString id = textOf(invitations.first().toObject().value(QStringLiteral("id")));
     const QString data = QString::fromUtf8(request.receivedData);
     if (const auto list = invitationsList())
-        list->setCacheForInvitation(id, data);
+        list->setCacheForInvitationWithData(id, data);
     handlingInviteButtonsDataForInvitationId(data, id);
 }
 

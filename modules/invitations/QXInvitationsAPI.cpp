@@ -6,6 +6,7 @@
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/net/HttpConnection.h"
@@ -136,6 +137,10 @@ void QXInvitationsAPI::startRequest(const QString& method, const QString& path, 
     const QUrl url(base + path);
     if (base.isEmpty() || !url.isValid()) {
         qCWarning(lcQXNet) << "invitations: no service configured";
+        // The caller still hears once, later, as after a failed transfer.
+        Request failed;
+        failed.action = Action(invitationsAPIAction_);
+        fnd::dispatchMain([self = shared_from_this(), failed] { self->transferFailed(failed); });
         return;
     }
     net::HttpRequest request = qxRequestWithURLMethodBody(url, method, body);
@@ -200,7 +205,7 @@ void QXInvitationsAPI::connectionDidFinishLoading(net::HttpConnection& connectio
     responseCode_ = finished.responseCode;
     if (finished.overflowed) {
         qCWarning(lcQXNet) << "invitations: answer over" << kMaxAnswerBytes << "bytes dropped";
-        return;
+        return transferFailed(finished);
     }
     readAnswer(finished);
 }
@@ -208,5 +213,10 @@ void QXInvitationsAPI::connectionDidFinishLoading(net::HttpConnection& connectio
 void QXInvitationsAPI::connectionDidFailWithError(net::HttpConnection& connection, const fnd::Error&)
 {
     const auto self = shared_from_this();
+    Request* request = requestFor(connection);
+    if (!request)
+        return;
+    const Request failed = *request;
     forget(connection);
+    transferFailed(failed);
 }

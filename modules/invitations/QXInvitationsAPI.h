@@ -127,6 +127,9 @@ private:
     Request* requestFor(const net::HttpConnection& connection);
     void forget(const net::HttpConnection& connection);
     void readAnswer(const Request& request);
+    // A request whose answer never came (lost transfer, oversized answer, no service) ends
+    // in its error callback, so that a waiting button or spinner is always released.
+    void transferFailed(const Request& request);
 
     void inviteToContactsFinished(const Request& request);
     void inviteToGameFinished(const Request& request);

@@ -55,7 +55,7 @@ std::optional<QString> QXInvitationsList::getCacheForInvitation(const QString& i
     return std::nullopt;
 }
 
-void QXInvitationsList::setCacheForInvitation(const QString& invitationId, const QString& data)
+void QXInvitationsList::setCacheForInvitationWithData(const QString& invitationId, const QString& data)
 {
     removeAll(invitationsCache_, [&](const CachedAnswer& cached) { return cached.invitationId == invitationId; });
     invitationsCache_.append({invitationId, data});

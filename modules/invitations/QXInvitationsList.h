@@ -40,7 +40,7 @@ public:
 
     std::optional<QString> getCacheForInvitation(const QString& invitationId) const;
     // Replaces the cached answer of that id.
-    void setCacheForInvitation(const QString& invitationId, const QString& data);
+    void setCacheForInvitationWithData(const QString& invitationId, const QString& data);
 
     qsizetype count() const { return invitationsList_.size(); }
 

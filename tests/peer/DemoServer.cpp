@@ -6,6 +6,7 @@
 #include "tests/peer/AppsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoInvitations.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
 #include "tests/peer/MailService.h"
@@ -107,6 +108,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (i % 4 != 3)
             extendedStatuses_->setAvatar(std::uint32_t(person.number), 1, QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC));
     }
+
+    invitations_ = std::make_unique<DemoInvitations>(
+        authority, *web_, *im_, *configuration_, token,
+        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, 3000001, QStringLiteral("Zofia Wiśniewska")});
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();

@@ -16,6 +16,7 @@ class AppsService;
 class AccountSettingsService;
 class ConfigurationService;
 class ContactListService;
+class DemoInvitations;
 class ExtendedStatuses;
 class ImageService;
 class IMServer;
@@ -66,6 +67,7 @@ public:
     AccountPagesService& accountPages() { return *pages_; }
     MessagesRelay& relay() { return *relay_; }
     PublicDirectoryService& directory() { return *directory_; }
+    DemoInvitations& invitations() { return *invitations_; }
 
 private:
     void changeOneStatus();
@@ -89,6 +91,7 @@ private:
     // The contacts' avatars: their "avatar" statuses after each login and the pictures.
     std::unique_ptr<ExtendedStatuses> extendedStatuses_;
     std::unique_ptr<ImageService> images_;
+    std::unique_ptr<DemoInvitations> invitations_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;

@@ -1,5 +1,7 @@
 #include "tests/peer/InvitationsService.h"
 
+#include "tests/peer/TestCertificateAuthority.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -39,7 +41,12 @@ std::pair<QString, QString> userAndId(const WebRequest& request)
 } // namespace
 
 InvitationsService::InvitationsService(const QString& number, const QString& token)
-    : fixture_(WebServiceFixture::https()), number_(number)
+    : InvitationsService(number, token, TestCertificateAuthority::shared())
+{
+}
+
+InvitationsService::InvitationsService(const QString& number, const QString& token, const TestCertificateAuthority& authority)
+    : fixture_(WebServiceFixture::https(authority)), number_(number)
 {
     fixture_->route(QStringLiteral("POST"), QStringLiteral("/invitations.json"),
                     WebServiceFixture::requiringToken(token, [this](const WebRequest& r) { return invite(r); }));
@@ -90,7 +97,17 @@ WebReply InvitationsService::invite(const WebRequest& request)
     }
     const QString id = QString::number(nextId_++);
     sent_ << Sent{id, recipient[1], context[0], context[1], true};
-    return result({{QStringLiteral("invitationId"), id.toLongLong()}});
+    WebReply reply = result({{QStringLiteral("invitationId"), id.toLongLong()}});
+    if (observer_)
+        observer_(sent_.back());
+    return reply;
+}
+
+void InvitationsService::closeSent(const QString& id)
+{
+    for (Sent& invitation : sent_)
+        if (invitation.id == id)
+            invitation.open = false;
 }
 
 WebReply InvitationsService::buttons(const WebRequest& request)

@@ -5,10 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace peer {
+
+class TestCertificateAuthority;
 
 // The loopback invitations service for one user (number and token):
 // - POST "/invitations.json" with the form "recipient=user,<n>&context=<type>,<id>": a new
@@ -61,6 +64,8 @@ public:
     };
 
     InvitationsService(const QString& number, const QString& token);
+    // The same, certified by `authority` (the demo's own CA).
+    InvitationsService(const QString& number, const QString& token, const TestCertificateAuthority& authority);
     ~InvitationsService();
     InvitationsService(const InvitationsService&) = delete;
     InvitationsService& operator=(const InvitationsService&) = delete;
@@ -72,6 +77,10 @@ public:
     void addReceived(const Received& invitation) { received_ << invitation; }
     const QList<Sent>& sent() const { return sent_; }
     const QList<StatusChange>& statusChanges() const { return statusChanges_; }
+    // Told of every invitation the service took, after its answer is made.
+    void setInvitationObserver(std::function<void(const Sent&)> observer) { observer_ = std::move(observer); }
+    // Closes an open invitation the user sent, as its recipient's answer does.
+    void closeSent(const QString& id);
 
 private:
     WebReply invite(const WebRequest& request);
@@ -86,6 +95,7 @@ private:
     QList<Sent> sent_;
     QList<StatusChange> statusChanges_;
     int nextId_ = 5001;
+    std::function<void(const Sent&)> observer_;
 };
 
 } // namespace peer

@@ -1,5 +1,10 @@
 #include "tests/modules/invitations/InvitationsTestSupport.h"
 
+#include "platform/foundation/Dispatch.h"
+
+#include <functional>
+#include <vector>
+
 namespace invitations_test {
 namespace {
 
@@ -112,27 +117,66 @@ TEST_F(InvitationsEndToEndTest, ARejectedInvitationLeavesTheListAtOnceEvenWhenTh
     EXPECT_EQ(requests().back().body, QByteArray("status=accepted"));
 }
 
-TEST_F(InvitationsEndToEndTest, AWrongTokenIsAnErrorAndALostTransferAnswersNothing)
+TEST_F(InvitationsEndToEndTest, AWrongTokenIsAnError)
 {
     profile->setAccessToken(QStringLiteral("stale"));
     client->inviteToGameRequestWithUserAndGame(kAla, QStringLiteral("13"));
     ASSERT_TRUE(answered());
     EXPECT_EQ(recorder->heard, QStringList{QStringLiteral("game error ") + kSendingFailed});
     EXPECT_EQ(list().count(), 0);
+}
 
-    profile->setAccessToken(kToken);
-    service.fixture().route(QStringLiteral("POST"), QStringLiteral("/invitations.json"), [](const peer::WebRequest&) {
-        peer::WebReply reply = peer::WebReply::text(200, R"({"result":{"invitationId":1}})", "application/json");
-        reply.stallAfter = 0;
-        return reply;
-    });
-    client->inviteToGameRequestWithUserAndGame(kAla, QStringLiteral("13"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
-    service.fixture().dropConnections();
-    ASSERT_TRUE(qxtest::runUntil([&] { return client->runningRequests() == 0; }));
-    qxtest::drainEvents();
-    EXPECT_EQ(recorder->heard.size(), 1);
-    EXPECT_EQ(list().count(), 0);
+// A press of "Jeszcze raz" or an answer button waits for its callback: a transfer that dies
+// before the answer must still end in exactly one, the request's error, and file nothing.
+TEST_F(InvitationsEndToEndTest, ALostTransferEndsEveryRequestInOneErrorAndFilesNothing)
+{
+    struct Case {
+        const char* method;
+        QString path;
+        std::function<void(QXInvitationsAPI&)> start;
+        QString heard;
+    };
+    const QString buttonsPath = QStringLiteral("/invitations/user,12345/id,901");
+    const std::vector<Case> cases = {
+        {"POST", QStringLiteral("/invitations.json"),
+         [](QXInvitationsAPI& api) { api.inviteToGameRequestWithUserAndGame(kAla, QStringLiteral("13")); },
+         QStringLiteral("game error ") + kSendingFailed},
+        {"POST", QStringLiteral("/invitations.json"), [](QXInvitationsAPI& api) { api.inviteToContactsRequestWithUser(kBob); },
+         QStringLiteral("contacts error ") + kSendingFailed},
+        {"PUT", buttonsPath,
+         [](QXInvitationsAPI& api) {
+             api.changeInviteStatusToWithAdditionalStatusSenderMe(QStringLiteral("901"), QXInvitationsAPI::acceptStatus(),
+                                                                  std::nullopt, false);
+         },
+         // The status came before the body was lost.
+         QStringLiteral("status error %1  200").arg(kSendingFailed)},
+        {"GET", buttonsPath, [](QXInvitationsAPI& api) { api.getAvaibleButtonsForInvitation(QStringLiteral("901")); },
+         QStringLiteral("buttons error ") + kSendingFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard.toStdString());
+        recorder->heard.clear();
+        service.fixture().route(QString::fromLatin1(c.method), c.path, [](const peer::WebRequest&) {
+            peer::WebReply reply = peer::WebReply::text(200, R"({"result":{"invitationId":1}})", "application/json");
+            reply.stallAfter = 0;
+            return reply;
+        });
+        const qsizetype stalledBefore = service.fixture().stalledAnswers();
+        const qsizetype filedBefore = list().count();
+        c.start(*client);
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == stalledBefore + 1; }));
+        EXPECT_TRUE(recorder->heard.isEmpty());
+        bool onMainThread = false;
+        recorder->onHeard = [&] { onMainThread = fnd::isMainThread(); };
+        service.fixture().dropConnections();
+        ASSERT_TRUE(qxtest::runUntil([&] { return client->runningRequests() == 0; }));
+        qxtest::drainEvents();
+        recorder->onHeard = {};
+        EXPECT_EQ(recorder->heard, QStringList{c.heard});
+        EXPECT_TRUE(onMainThread);
+        EXPECT_EQ(list().count(), filedBefore);
+        EXPECT_FALSE(list().getCacheForInvitation(QStringLiteral("901")));
+    }
 }
 
 TEST_F(InvitationsEndToEndTest, AClientLetGoByItsOwnerStillFilesItsAnswer)

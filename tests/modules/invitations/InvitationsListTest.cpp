@@ -61,9 +61,9 @@ TEST(InvitationsListTest, TheCacheKeepsTheLastAnswerPerIdAndAnEmptyListFindsNoth
     EXPECT_FALSE(list.getCacheForInvitation(QStringLiteral("1")));
     list.removeInvitation(QStringLiteral("1"));
 
-    list.setCacheForInvitation(QStringLiteral("1"), QStringLiteral("first"));
-    list.setCacheForInvitation(QStringLiteral("2"), QStringLiteral("other"));
-    list.setCacheForInvitation(QStringLiteral("1"), QStringLiteral("second"));
+    list.setCacheForInvitationWithData(QStringLiteral("1"), QStringLiteral("first"));
+    list.setCacheForInvitationWithData(QStringLiteral("2"), QStringLiteral("other"));
+    list.setCacheForInvitationWithData(QStringLiteral("1"), QStringLiteral("second"));
     EXPECT_EQ(list.getCacheForInvitation(QStringLiteral("1")), QStringLiteral("second"));
     EXPECT_EQ(list.getCacheForInvitation(QStringLiteral("2")), QStringLiteral("other"));
 }

@@ -9,6 +9,7 @@
 #include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/invitations/QXInvitationsList.h"
 #include "modules/invitations/QXInvitationsModule.h"
+#include "tests/modules/invitations/RecordingInvitationsDelegate.h"
 
 #include "platform/ui/AlertView.h"
 #include "tests/peer/InvitationsService.h"
@@ -22,31 +23,6 @@ using namespace messages_test;
 inline const QString kToken = QStringLiteral("invitations-token");
 inline const QString kSendingFailed =
     QStringLiteral("Wystąpił błąd pod czas wysyłania zaproszenia. Spróbuj ponownie za chwilę.");
-
-// Writes down every answer of the invitations client, one line each.
-class RecordingInvitationsDelegate : public QXInvitationsAPIDelegate {
-public:
-    void inviteToContactsFinishedSuccessfully() override { heard << QStringLiteral("contacts ok"); }
-    void inviteToContactsFinishedWithError(const QString& error) override { heard << QStringLiteral("contacts error ") + error; }
-    void inviteToGameFinishedSuccessfully() override { heard << QStringLiteral("game ok"); }
-    void inviteToGameAlreadySend() override { heard << QStringLiteral("game already"); }
-    void inviteToGameFinishedWithError(const QString& error) override { heard << QStringLiteral("game error ") + error; }
-    void inviteStatusChangedSuccessfully() override { heard << QStringLiteral("status ok"); }
-    void inviteStatusChangedWithErrorAndErrorCodeAndResponseCode(const QString& error, const QVariant& code,
-                                                                 int responseCode) override
-    {
-        heard << QStringLiteral("status error %1 %2 %3").arg(error, code.toString()).arg(responseCode);
-    }
-    void inviteButtonsReceivedSuccessfullyWithMessage(const std::optional<QStringList>& buttons,
-                                                      const std::optional<QString>& message) override
-    {
-        heard << QStringLiteral("buttons [%1] %2")
-                     .arg(buttons ? buttons->join(u'|') : QStringLiteral("nil"), message.value_or(QStringLiteral("nil")));
-    }
-    void inviteButtonsReceivedWithError(const QString& error) override { heard << QStringLiteral("buttons error ") + error; }
-
-    QStringList heard;
-};
 
 // The profile (12345) with its messages controller, contact list and invitations, whose
 // configuration names the loopback invitations service; signIn() connects it.

@@ -1,0 +1,119 @@
+#include "tests/peer/DemoInvitations.h"
+
+#include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/ConfigurationService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+#include "tests/peer/InvitationsService.h"
+#include "tests/peer/web/NotificationServices.h"
+#include "tests/peer/web/WebServiceFixture.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace peer {
+
+namespace {
+
+const QString kGameSubtype = QStringLiteral("invitations/p2p-games");
+const QString kAcceptSubtype = QStringLiteral("invitations/p2p-games/accept");
+const QString kRejectSubtype = QStringLiteral("invitations/p2p-games/reject");
+const QString kContactSubtype = QStringLiteral("invitations/contacts");
+
+} // namespace
+
+DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebServiceFixture& web, IMServer& im,
+                                 ConfigurationService& configuration, const QString& token, People people)
+    : im_(im), people_(std::move(people))
+{
+    service_ = std::make_unique<InvitationsService>(QString::number(people_.own), token, authority);
+    notifications_ = std::make_unique<NotificationServices>(web);
+    configuration.setAPIURL(QStringLiteral("invitations"), service_->baseURL().toString());
+    configuration.setAPIEntry(QStringLiteral("notifications"),
+                              QJsonObject{{QStringLiteral("url"), notifications_->notificationsBase()},
+                                          {QStringLiteral("templates"), notifications_->templatesBase()},
+                                          {QStringLiteral("icons"), notifications_->iconsBase()}});
+
+    std::weak_ptr<int> alive = lifetime_;
+    service_->setInvitationObserver([this, alive](const InvitationsService::Sent& sent) {
+        if (sent.contextType != QStringLiteral("game"))
+            return; // contact invitations are only recorded
+        bool numeric = false;
+        const std::int32_t invited = sent.recipient.toInt(&numeric);
+        if (!numeric)
+            return;
+        // The answer comes a moment after the invitation's own answer, as a person's would.
+        const InvitationsService::Sent answered = sent;
+        fnd::Clock::shared()->schedule(fnd::seconds(1.0), [this, alive, answered, invited] {
+            if (!alive.lock())
+                return;
+            const bool rejects = invited == people_.echo;
+            service_->closeSent(answered.id);
+            notify(invited, QString(), rejects ? kRejectSubtype : kAcceptSubtype,
+                   QJsonObject{{QStringLiteral("invitationId"), answered.id}, {QStringLiteral("gameId"), answered.contextId}},
+                   rejects ? QStringLiteral("odrzuca zaproszenie do gry") : QStringLiteral("przyjmuje zaproszenie do gry"));
+        });
+    });
+
+    im_.addLoginObserver([this, alive](IMSession& session) {
+        if (!alive.lock() || !session.account() || session.account()->number != people_.own)
+            return;
+        if (inviteTask_)
+            fnd::Clock::shared()->cancel(inviteTask_);
+        inviteTask_ = fnd::Clock::shared()->schedule(fnd::seconds(kInvitationDelaySeconds), [this, alive] {
+            if (!alive.lock())
+                return;
+            inviteTask_ = 0;
+            inviteTheAccount();
+        });
+    });
+}
+
+DemoInvitations::~DemoInvitations()
+{
+    if (inviteTask_)
+        fnd::Clock::shared()->cancel(inviteTask_);
+}
+
+void DemoInvitations::inviteTheAccount()
+{
+    const QList<InvitationsService::Button> buttons = {
+        {QStringLiteral("Akceptuj"), QStringLiteral("accepted"), std::nullopt},
+        {QStringLiteral("Odrzuć"), QStringLiteral("rejected"), std::nullopt},
+    };
+    // Each sign-in brings new invitations, as new people would send them.
+    gameInvitationId_ = QString::number(nextReceived_++);
+    service_->addReceived({gameInvitationId_, QString::number(people_.gameInviter), people_.gameInviterName, kProposedGame,
+                           QStringLiteral("zaprasza Cię do gry w warcaby."), buttons});
+    notify(people_.gameInviter, people_.gameInviterName, kGameSubtype,
+           QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_}, {QStringLiteral("gameId"), kProposedGame.toInt()}},
+           QStringLiteral("zaprasza Cię do gry w warcaby."));
+
+    contactInvitationId_ = QString::number(nextReceived_++);
+    service_->addReceived({contactInvitationId_, QString::number(people_.contactInviter), people_.contactInviterName, QString(),
+                           QStringLiteral("chce dodać Cię do kontaktów."), buttons});
+    notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
+           QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}}, QStringLiteral("chce dodać Cię do kontaktów."));
+}
+
+void DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
+                             const QString& body)
+{
+    QJsonObject from{{QStringLiteral("id"), sender}};
+    if (!senderName.isEmpty())
+        from.insert(QStringLiteral("label"), senderName);
+    const QJsonObject item{{QStringLiteral("id"), QStringLiteral("demo-%1").arg(nextNotification_++)},
+                           {QStringLiteral("subtype"), subtype},
+                           {QStringLiteral("releaseAt"), QDateTime::currentSecsSinceEpoch()},
+                           {QStringLiteral("sender"), from},
+                           {QStringLiteral("args"), args},
+                           {QStringLiteral("body"), body}};
+    const QByteArray data =
+        QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
+    for (IMSession* session : im_.sessions())
+        if (session->isOpen() && session->account() && session->account()->number == people_.own)
+            im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("notifications/new"));
+}
+
+} // namespace peer

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+
+namespace peer {
+
+class ConfigurationService;
+class IMServer;
+class InvitationsService;
+class NotificationServices;
+class TestCertificateAuthority;
+class WebServiceFixture;
+
+// The demo account's invitations: the invitations service and the notification services that
+// answer it, and the demo contacts who answer and send invitations through server events.
+// - A game invitation to a demo contact is accepted at once (an "invitations/p2p-games/accept"
+//   notification from that contact); the echo contact rejects it ("…/p2p-games/reject").
+// - Contact invitations to directory people are recorded by the service.
+// - A minute after each sign-in of the account, `gameInviter` invites it to a game and
+//   directory person `contactInviter` to contacts, each with answer buttons from the service.
+// Timers run on fnd::Clock.
+class DemoInvitations {
+public:
+    struct People {
+        std::int32_t own;
+        std::int32_t echo;
+        std::int32_t gameInviter;
+        QString gameInviterName;
+        std::int32_t contactInviter;
+        QString contactInviterName;
+    };
+    static constexpr double kInvitationDelaySeconds = 60.0;
+    // The game the demo contact proposes ("Warcaby").
+    static inline const QString kProposedGame = QStringLiteral("13");
+
+    DemoInvitations(const TestCertificateAuthority& authority, WebServiceFixture& web, IMServer& im,
+                    ConfigurationService& configuration, const QString& token, People people);
+    ~DemoInvitations();
+    DemoInvitations(const DemoInvitations&) = delete;
+    DemoInvitations& operator=(const DemoInvitations&) = delete;
+
+    InvitationsService& service() { return *service_; }
+    // The invitation ids the demo's people sent to the account, once sent.
+    QString gameInvitationId() const { return gameInvitationId_; }
+    QString contactInvitationId() const { return contactInvitationId_; }
+
+private:
+    // A "notifications/new" event to the account's open sessions, from `sender`.
+    void notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
+                const QString& body);
+    void inviteTheAccount();
+
+    IMServer& im_;
+    People people_;
+    std::unique_ptr<InvitationsService> service_;
+    std::unique_ptr<NotificationServices> notifications_;
+    QString gameInvitationId_;
+    QString contactInvitationId_;
+    int nextNotification_ = 1;
+    int nextReceived_ = 9001;
+    fnd::Clock::TaskId inviteTask_ = 0;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace peer
