@@ -21,6 +21,14 @@ bool familyInstalled(const QString& family)
     return has;
 }
 
+// Texts laid out in columns (the games' letter boards) name the phone's typewriter family;
+// where it is not installed, the system's monospaced family keeps the columns.
+bool isTypewriterFamily(const QString& family)
+{
+    return family.compare(QStringLiteral("Courier"), Qt::CaseInsensitive) == 0
+           || family.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QString Font::systemFamily()
@@ -76,7 +84,12 @@ Font Font::fontWithNameSize(const QString& fontName, qreal size)
         if (f.bold_ || f.italic_ || style == QStringLiteral("regular") || style == QStringLiteral("roman"))
             family = fontName.left(dash);
     }
-    f.family_ = familyInstalled(family) ? family : systemFamily();
+    if (familyInstalled(family))
+        f.family_ = family;
+    else if (isTypewriterFamily(family))
+        f.family_ = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    else
+        f.family_ = systemFamily();
     return f;
 }
 

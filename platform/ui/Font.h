@@ -16,6 +16,7 @@ public:
     static Font italicSystemFontOfSize(qreal size);
     // "Family", "Family-Bold", "Family-Italic", "Family-BoldItalic"; a family that is not
     // installed falls back to the system family with the named style.
+    // "Courier" that is not installed becomes the system's monospaced family.
     static Font fontWithNameSize(const QString& fontName, qreal size);
 
     static qreal labelFontSize() { return 17; }

@@ -1,0 +1,119 @@
+#include "platform/game/Label.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+namespace game {
+
+namespace {
+
+bool isFontFile(const QString& name)
+{
+    return name.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive)
+           || name.endsWith(QStringLiteral(".otf"), Qt::CaseInsensitive);
+}
+
+// The family of a font file, loaded on first use; empty when it cannot be loaded.
+QString familyOfFontFile(const QString& path)
+{
+    static QHash<QString, QString> families;
+    if (auto it = families.constFind(path); it != families.constEnd())
+        return *it;
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QString family = id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
+    families.insert(path, family);
+    return family;
+}
+
+} // namespace
+
+ui::Font Label::fontForNameSize(const QString& fontName, qreal size)
+{
+    if (isFontFile(fontName)) {
+        const QString family = familyOfFontFile(fontName);
+        return family.isEmpty() ? ui::Font::systemFontOfSize(size) : ui::Font::fontWithNameSize(family, size);
+    }
+    const ui::Font font = ui::Font::fontWithNameSize(fontName, size);
+    return font.isNull() ? ui::Font::systemFontOfSize(size) : font;
+}
+
+Label::Label()
+{
+    setAnchorPoint(QPointF(0.5, 0.5));
+}
+
+std::shared_ptr<Label> Label::labelWithStringFontNameFontSize(const QString& text, const QString& fontName,
+                                                              qreal fontSize)
+{
+    return labelWithStringDimensionsAlignmentLineBreakModeFontNameFontSize(
+        text, QSizeF(), ui::TextAlignment::Center, ui::LineBreakMode::WordWrap, fontName, fontSize);
+}
+
+std::shared_ptr<Label> Label::labelWithStringDimensionsAlignmentFontNameFontSize(const QString& text,
+                                                                                 const QSizeF& dimensions,
+                                                                                 ui::TextAlignment alignment,
+                                                                                 const QString& fontName,
+                                                                                 qreal fontSize)
+{
+    return labelWithStringDimensionsAlignmentLineBreakModeFontNameFontSize(text, dimensions, alignment,
+                                                                           ui::LineBreakMode::WordWrap, fontName,
+                                                                           fontSize);
+}
+
+std::shared_ptr<Label> Label::labelWithStringDimensionsAlignmentLineBreakModeFontNameFontSize(
+    const QString& text, const QSizeF& dimensions, ui::TextAlignment alignment, ui::LineBreakMode mode,
+    const QString& fontName, qreal fontSize)
+{
+    auto label = std::make_shared<Label>();
+    label->text_ = text;
+    label->dimensions_ = dimensions;
+    label->alignment_ = alignment;
+    label->mode_ = mode;
+    label->fontName_ = fontName;
+    label->font_ = fontForNameSize(fontName, fontSize);
+    label->layout();
+    return label;
+}
+
+void Label::setString(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    layout();
+}
+
+void Label::layout()
+{
+    if (dimensions_.isEmpty()) {
+        lines_ = text_.isEmpty() ? QStringList() : QStringList{text_};
+        setContentSize(text_.isEmpty() ? QSizeF() : ui::sizeWithFont(text_, font_));
+        return;
+    }
+    lines_ = text_.isEmpty() ? QStringList()
+                             : ui::linesWithFontConstrainedToSizeLineBreakMode(text_, font_, dimensions_, mode_);
+    setContentSize(dimensions_);
+}
+
+void Label::draw(QPainter& painter, qreal opacity)
+{
+    if (lines_.isEmpty() || opacity <= 0)
+        return;
+    const QSizeF size = contentSize();
+    const qreal lineHeight = font_.lineHeight();
+    painter.setTransform(contentTransform(painter.worldTransform()));
+    painter.setFont(font_.qFont());
+    painter.setPen(color().qColor());
+    Qt::Alignment align = Qt::AlignLeft;
+    if (alignment_ == ui::TextAlignment::Center)
+        align = Qt::AlignHCenter;
+    else if (alignment_ == ui::TextAlignment::Right)
+        align = Qt::AlignRight;
+    qreal y = -size.height();
+    for (const QString& line : lines_) {
+        painter.drawText(QRectF(0, y, size.width(), lineHeight), int(align | Qt::AlignTop) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+}
+
+} // namespace game
