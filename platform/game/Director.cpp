@@ -173,6 +173,11 @@ void Director::mainLoop()
         startAnimation();
 }
 
+EngineView* Director::view() const
+{
+    return view_.data();
+}
+
 void Director::setView(EngineView* view)
 {
     view_ = view;

@@ -56,7 +56,7 @@ public:
     double framesPerSecond() const { return fps_; }
 
     // The view the director draws into and takes touches from.
-    EngineView* view() const { return view_; }
+    EngineView* view() const;
     void setView(EngineView* view);
     // The window in points: the view's size (320 x 480 without one).
     QSizeF winSize() const;

@@ -5,6 +5,11 @@
 #include "platform/game/Sprite.h"
 #include "platform/game/TestDriver.h"
 
+#include "platform/game/Menu.h"
+#include "platform/game/MenuItemImage.h"
+
+#include <QDirIterator>
+#include <QFile>
 #include <QFontInfo>
 
 namespace {
@@ -141,6 +146,42 @@ TEST_F(NodeTest, LabelWrappingAndEllipsis)
     auto missing = Label::labelWithStringFontNameFontSize(QStringLiteral("A"), dir_.filePath("monof55.ttf"), 26);
     EXPECT_EQ(missing->font().familyName(), ui::Font::systemFamily());
     EXPECT_EQ(missing->fontSize(), 26);
+}
+
+TEST_F(NodeTest, AFontFileFromTheGameGraphicsIsLoadedOnce)
+{
+    QDirIterator fonts(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    if (!fonts.hasNext())
+        GTEST_SKIP() << "no TrueType font on this machine";
+    const QString file = dir_.filePath(QStringLiteral("monof55.ttf"));
+    ASSERT_TRUE(QFile::copy(fonts.next(), file));
+    auto word = Label::labelWithStringFontNameFontSize(QStringLiteral("KOT"), file, 26);
+    EXPECT_FALSE(word->font().familyName().isEmpty());
+    EXPECT_EQ(word->fontName(), file);
+    EXPECT_EQ(word->fontSize(), 26);
+    // Gone from the disk, the file's family is still known.
+    QFile::remove(file);
+    auto again = Label::labelWithStringFontNameFontSize(QStringLiteral("KOT"), file, 12);
+    EXPECT_EQ(again->font().familyName(), word->font().familyName());
+}
+
+TEST_F(NodeTest, MenuItemsAlignedWithPadding)
+{
+    const QString picture = image("b.png", QSize(40, 20), Qt::blue);
+    std::vector<std::shared_ptr<MenuItemImage>> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back(MenuItemImage::itemFromNormalImageSelectedImageTargetSelector(picture, picture, {}, {}));
+    auto menu = Menu::menuWithItems(items);
+    EXPECT_EQ(menu->position(), QPointF(160, 240)); // the window's centre
+    menu->alignItemsVerticallyWithPadding(5);
+    EXPECT_EQ(items[0]->position(), QPointF(0, 25));
+    EXPECT_EQ(items[1]->position(), QPointF(0, 0));
+    EXPECT_EQ(items[2]->position(), QPointF(0, -25));
+    menu->alignItemsHorizontallyWithPadding(20);
+    EXPECT_EQ(items[0]->position(), QPointF(-60, 0));
+    EXPECT_EQ(items[2]->position(), QPointF(60, 0));
+    EXPECT_EQ(items[2]->rect(), QRectF(40, -10, 40, 20));
 }
 
 } // namespace

@@ -128,6 +128,26 @@ TEST_F(RenderTest, WhereEachFlatColourLands)
     EXPECT_TRUE(colorNear(pixelAt(after, 20, 20), QColor(125, 125, 125), 3));
 }
 
+TEST_F(RenderTest, DrawHookLinesBlendOverTheScene)
+{
+    // Strings from hands to balloons: 1-point lines drawn every frame in the node's space.
+    auto strings = Node::node();
+    strings->setPosition(QPointF(10, 100));
+    strings->setDrawHook([](QPainter& painter, Node&) {
+        painter.setPen(QPen(QColor(255, 255, 255, 128), 1));
+        painter.drawLine(QPointF(0, 0.5), QPointF(200, 0.5));
+    });
+    auto under = Sprite::spriteWithFile(image("under.png", QSize(20, 20), Qt::red));
+    under->setPosition(QPointF(110, 100));
+    scene_->addChild(under);
+    scene_->addChild(strings, 1);
+    const QImage frame = TestDriver::renderRunningScene();
+    EXPECT_TRUE(colorNear(pixelAt(frame, 50, 100), QColor(128, 128, 128), 4)) << pixelAt(frame, 50, 100).name().toStdString();
+    EXPECT_TRUE(colorNear(pixelAt(frame, 110, 100), QColor(255, 128, 128), 4)) << pixelAt(frame, 110, 100).name().toStdString();
+    EXPECT_TRUE(colorNear(pixelAt(frame, 50, 101), Qt::black, 4));
+    EXPECT_TRUE(colorNear(pixelAt(frame, 50, 99), Qt::black, 4));
+}
+
 TEST_F(RenderTest, HdImagesKeepTheirPointSize)
 {
     Director::sharedDirector().setContentScaleFactor(2);

@@ -80,14 +80,16 @@ TEST_F(TouchTest, WhoGetsATap)
         QPointF at;
         bool frontClaims;
         bool itemEnabled;
+        bool menuTouches;
         std::size_t frontBegan, backBegan, frontEnded, backEnded;
         int activated;
     };
     const Case cases[] = {
-        {"the front handler claims and swallows", {200, 300}, true, true, 1, 0, 1, 0, 0},
-        {"the front handler lets it through", {200, 300}, false, true, 1, 1, 0, 1, 0},
-        {"a menu item wins over both", {60, 60}, true, true, 0, 0, 0, 0, 1},
-        {"a disabled item takes nothing", {60, 60}, true, false, 1, 0, 1, 0, 0},
+        {"the front handler claims and swallows", {200, 300}, true, true, true, 1, 0, 1, 0, 0},
+        {"the front handler lets it through", {200, 300}, false, true, true, 1, 1, 0, 1, 0},
+        {"a menu item wins over both", {60, 60}, true, true, true, 0, 0, 0, 0, 1},
+        {"a disabled item takes nothing", {60, 60}, true, false, true, 1, 0, 1, 0, 0},
+        {"a menu with touches off takes nothing", {60, 60}, false, true, false, 1, 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +99,7 @@ TEST_F(TouchTest, WhoGetsATap)
         activated_ = 0;
         front_->claims = c.frontClaims;
         item_->setIsEnabled(c.itemEnabled);
+        menu_->setIsTouchEnabled(c.menuTouches);
         TestDriver::tap(c.at);
         EXPECT_EQ(front_->began.size(), c.frontBegan);
         EXPECT_EQ(back_->began.size(), c.backBegan);
