@@ -2,6 +2,7 @@
 
 #include "platform/game/Animate.h"
 #include "platform/game/ColorLayer.h"
+#include "platform/game/FadeTo.h"
 #include "platform/game/Label.h"
 #include "platform/game/Menu.h"
 #include "platform/game/MenuItemImage.h"
@@ -62,7 +63,9 @@ protected:
         label->setPosition(QPointF(160, 300));
         scene_->addChild(label);
 
-        auto dim = ColorLayer::layerWithColorWidthHeight(Color4B{255, 255, 255, 125}, 30, 30);
+        // The dimming of a pop-up: fades act on a colour layer's own opacity.
+        auto dim = ColorLayer::layerWithColorWidthHeight(Color4B{255, 255, 255, 0}, 30, 30);
+        dim->runAction(FadeTo::actionWithDurationOpacity(0.6, 125));
         scene_->addChild(dim, 5);
 
         auto tinted = Sprite::spriteWithFile(image("white.png", QSize(20, 20), Qt::white));
@@ -90,6 +93,7 @@ protected:
 TEST_F(RenderTest, WhereEachFlatColourLands)
 {
     buildScene();
+    advance(0.6);
     const QImage frame = TestDriver::renderRunningScene();
     ASSERT_EQ(frame.size(), QSize(320, 480));
     struct Spot {
