@@ -43,6 +43,8 @@ void SpriteBatchNode::visit(RenderContext& context, const QTransform& parentToDe
     painter.setTransform(content);
     qreal current = -1;
     const QPixmap& pixmap = texture_->pixmap();
+    const QRectF wholePixmap(pixmap.rect());
+    const bool onePixelAPoint = texture_->scale() == 1;
     for (const auto& child : children()) {
         auto* sprite = static_cast<Sprite*>(child.get());
         if (!sprite->isVisible())
@@ -63,7 +65,11 @@ void SpriteBatchNode::visit(RenderContext& context, const QTransform& parentToDe
                 painter.setOpacity(alpha);
                 current = alpha;
             }
-            painter.drawPixmap(QRectF(x, -y - h, w, h), pixmap, sprite->sourcePixels());
+            // The whole image at its own size (a board's cells) takes the painter's quickest path.
+            if (onePixelAPoint && sprite->scaleX() == 1 && sprite->scaleY() == 1 && sprite->sourcePixels() == wholePixmap)
+                painter.drawPixmap(QPointF(x, -y - h), pixmap);
+            else
+                painter.drawPixmap(QRectF(x, -y - h, w, h), pixmap, sprite->sourcePixels());
         } else {
             if (inverted && !sprite->boundingBox().intersects(window))
                 continue;
