@@ -38,6 +38,7 @@ protected:
     {
         game::Director::sharedDirector().end();
         game::Director::sharedDirector().setContentScaleFactor(0);
+        game::Director::sharedDirector().setDisplayFPS(false);
         game::Random::setSource({});
         scene_.reset();
         window_.reset();
