@@ -28,6 +28,9 @@ public:
     // Applies the progress t (0 to 1) to the target.
     virtual void update(double t);
     virtual bool isDone() const;
+    // Runs until stopped (a repeat for ever, or a sequence ending in one): a sequence gives it
+    // all the time that reaches it.
+    virtual bool isUnbounded() const { return false; }
 
 protected:
     explicit Action(double duration);

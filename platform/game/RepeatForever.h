@@ -13,6 +13,7 @@ public:
     void stop() override;
     void step(double dt) override;
     bool isDone() const override { return false; }
+    bool isUnbounded() const override { return true; }
 
 private:
     explicit RepeatForever(std::shared_ptr<Action> action);

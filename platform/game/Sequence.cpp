@@ -44,22 +44,44 @@ void Sequence::stop()
     Action::stop();
 }
 
+void Sequence::step(double dt)
+{
+    dt = std::max(0.0, dt);
+    elapsed_ += dt;
+    advance(dt, false);
+}
+
 void Sequence::update(double t)
 {
-    auto self = shared_from_this(); // a call inside may stop this sequence
+    // Progress from an easing wrapped around the sequence: only forwards.
     const double goal = t >= 1 ? duration_ : t * duration_;
-    double delta = std::max(0.0, goal - position_);
-    position_ = std::max(position_, goal);
+    advance(std::max(0.0, goal - position_), t >= 1);
+}
+
+bool Sequence::isDone() const
+{
+    return index_ >= actions_.size();
+}
+
+bool Sequence::isUnbounded() const
+{
+    return std::any_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->isUnbounded(); });
+}
+
+void Sequence::advance(double delta, bool finish)
+{
+    auto self = shared_from_this(); // a call inside may stop this sequence
+    position_ += delta;
     while (index_ < actions_.size() && target_) {
         Action& action = *actions_[index_];
         if (!started_) {
             action.startWithTarget(target_);
             started_ = true;
         }
-        const double give = t >= 1 ? action.duration() - action.elapsed()
-                                   : std::min(delta, std::max(0.0, action.duration() - action.elapsed()));
+        const double left = std::max(0.0, action.duration() - action.elapsed());
+        const double give = action.isUnbounded() ? delta : finish ? left : std::min(delta, left);
         action.step(give);
-        delta -= give;
+        delta = std::max(0.0, delta - give);
         if (!target_ || !action.isDone())
             return;
         action.stop();

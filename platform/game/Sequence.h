@@ -14,10 +14,15 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(double dt) override;
     void update(double t) override;
+    bool isDone() const override;
+    bool isUnbounded() const override;
 
 private:
     explicit Sequence(std::vector<std::shared_ptr<Action>> actions);
+    // Runs the actions on by `delta` seconds; `finish` completes every bounded one.
+    void advance(double delta, bool finish);
 
     std::vector<std::shared_ptr<Action>> actions_;
     std::size_t index_ = 0;

@@ -70,6 +70,17 @@ TEST_F(ActionTest, ActionsOnTheManualClock)
           {1.0, [](Sprite& s) { EXPECT_EQ(s.opacity(), 125); }},
           {1.1, [](Sprite& s) { EXPECT_EQ(s.opacity(), 125); }},
           {1.6, [](Sprite& s) { EXPECT_NEAR(s.opacity(), 50, 1); EXPECT_EQ(s.numberOfRunningActions(), 1u); }}}},
+        {"a delay, then a blink for ever",
+         [](Sprite& s, ActionTest&) {
+             s.runAction(Sequence::actions(
+                 {DelayTime::actionWithDuration(0.5),
+                  RepeatForever::actionWithAction(Sequence::actions({FadeTo::actionWithDurationOpacity(0.5, 55),
+                                                                     FadeTo::actionWithDurationOpacity(0.5, 255)}))}));
+         },
+         {{0.5, [](Sprite& s) { EXPECT_EQ(s.opacity(), 255); }},
+          {0.75, [](Sprite& s) { EXPECT_NEAR(s.opacity(), 155, 1); }},
+          {1.0, [](Sprite& s) { EXPECT_EQ(s.opacity(), 55); }},
+          {3.0, [](Sprite& s) { EXPECT_EQ(s.opacity(), 55); EXPECT_EQ(s.numberOfRunningActions(), 1u); }}}},
         {"repeat a number of times",
          [](Sprite& s, ActionTest&) {
              s.setPosition(QPointF(0, 0));
