@@ -27,6 +27,8 @@ option(QX_SHARED "Build the project's libraries as shared libraries" ${qx_shared
 set(BUILD_SHARED_LIBS ${QX_SHARED})
 if(QX_SHARED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # A library rebuilt without a change to its headers leaves its users' links as they were.
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
   # A library names every library it uses (its DEPS): an undefined symbol fails its own link
   # instead of an executable's. The sanitizers' runtimes are linked into executables only.
   if(NOT QX_SANITIZE)
