@@ -12,6 +12,30 @@ if(QX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Every project library is shared by default: about eighty test, benchmark and fuzz executables
+# link the client, and linking it statically into each of them cost most of a clean build's time
+# and disk. Executables find the libraries through the build tree's rpath. A fuzz build keeps
+# them static, so that every fuzz binary carries its instrumented code alone.
+if(QX_FUZZ)
+  set(qx_shared_default OFF)
+else()
+  set(qx_shared_default ON)
+endif()
+option(QX_SHARED "Build the project's libraries as shared libraries" ${qx_shared_default})
+# add_library() without a type follows this too, so a folder that declares its own library
+# builds it like every other one.
+set(BUILD_SHARED_LIBS ${QX_SHARED})
+if(QX_SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # A library rebuilt without a change to its headers leaves its users' links as they were.
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  # A library names every library it uses (its DEPS): an undefined symbol fails its own link
+  # instead of an executable's. The sanitizers' runtimes are linked into executables only.
+  if(NOT QX_SANITIZE)
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>")
+  endif()
+endif()
+
 function(qx_subdirectories)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -26,9 +50,11 @@ function(qx_glob_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# qx_library(name [DIR dir] [DEPS ...]): one static library per folder.
+# qx_library(name [STATIC] [DIR dir] [DEPS ...]): one library per folder, shared unless QX_SHARED
+# is off. STATIC keeps it a static library whatever QX_SHARED says: for code that must have a
+# copy in each executable (the test support, which carries GoogleTest's registry).
 function(qx_library name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "STATIC" "DIR" "DEPS;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -45,7 +71,11 @@ function(qx_library name)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  if(A_STATIC)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()

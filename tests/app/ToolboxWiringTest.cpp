@@ -12,6 +12,7 @@
 #include "shell/toolbox/QXToolboxMainView.h"
 #include "shell/toolbox/QXToolboxModuleView.h"
 #include "shell/toolbox/QXToolboxViewController.h"
+#include "shell/web/QXWebViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/webapps/QXAppsAPI.h"
 #include "tests/peer/AppsService.h"

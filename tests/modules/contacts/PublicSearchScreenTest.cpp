@@ -1,6 +1,8 @@
 #include "tests/modules/contacts/PublicSearchTestSupport.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 
 namespace contacts_test {
 namespace {
