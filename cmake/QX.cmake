@@ -12,16 +12,15 @@ if(QX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Every project library is shared by default: about eighty test, benchmark and fuzz executables
-# link the client, and linking it statically into each of them cost most of a clean build's time
-# and disk. Executables find the libraries through the build tree's rpath. A fuzz build keeps
-# them static, so that every fuzz binary carries its instrumented code alone.
+# With QX_SHARED every project library is shared: about eighty test, benchmark and fuzz
+# executables link the client, and linking it statically into each of them costs most of a
+# clean build's time and disk. Executables find the libraries through the build tree's rpath.
+# Off by default until the whole suite has run on it; a fuzz build keeps the libraries static
+# either way, so that every fuzz binary carries its instrumented code alone.
+option(QX_SHARED "Build the project's libraries as shared libraries" OFF)
 if(QX_FUZZ)
-  set(qx_shared_default OFF)
-else()
-  set(qx_shared_default ON)
+  set(QX_SHARED OFF)
 endif()
-option(QX_SHARED "Build the project's libraries as shared libraries" ${qx_shared_default})
 # add_library() without a type follows this too, so a folder that declares its own library
 # builds it like every other one.
 set(BUILD_SHARED_LIBS ${QX_SHARED})
