@@ -17,6 +17,7 @@
 #include "modules/contacts/status/QXStatusScreens.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/invitations/QXInvitationsModule.h"
+#include "modules/life/QXLifeModuleController.h"
 #include "modules/mail/QXMailModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
@@ -39,6 +40,7 @@ void qxPrepareSubsystems()
     QXPicturePickerFiles::install();
     QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
+    QXLifeModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

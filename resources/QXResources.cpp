@@ -28,6 +28,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(chat_input_images);
     Q_INIT_RESOURCE(status_images);
     Q_INIT_RESOURCE(chat_header_images);
+    Q_INIT_RESOURCE(life_images);
 }
 
 void qxInitResources()

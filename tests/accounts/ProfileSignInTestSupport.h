@@ -41,6 +41,9 @@ public:
             client->reconnectWithDeviceTokenAndState(QString(), false);
     }
     void showLoginView() override { events << QStringLiteral("showLoginView"); }
+    // Starts minus stops of the network indicator: a balanced client leaves it where it found it.
+    int indicator = 0;
+    void setNetworkActivityIndicatorVisible(bool visible) override { indicator += visible ? 1 : -1; }
 
     // QXProfileDelegate
     void profileDidLogin(QXProfile&) override { events << QStringLiteral("didLogin"); }

@@ -1,18 +1,13 @@
-#include "tests/app/AppDelegateTestSupport.h"
+#include "tests/app/DemoTestSupport.h"
 
-#include "accounts/login/QXAddProfileViewController.h"
-#include "app/QXDesktopNeighbours.h"
-#include "app/QXDesktopStartup.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/invitations/QXInvitationsList.h"
-#include "platform/ui/TextField.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/InvitationsService.h"
-#include "tests/peer/TestCertificateAuthority.h"
 #include "tests/modules/invitations/RecordingInvitationsDelegate.h"
 
 namespace app_test {
@@ -20,58 +15,19 @@ namespace {
 
 using invitations_test::RecordingInvitationsDelegate;
 
-// The demo account against the demo server in this process, signed in through the desktop
-// start-up: what `scripts/qx run` offers for invitations.
-class DemoInvitationsTest : public accounts_test::ConfigurationTest {
+// The invitations a user meets under `scripts/qx run`.
+class DemoInvitationsTest : public DemoSignedInTest {
 protected:
     void SetUp() override
     {
-        ConfigurationTest::SetUp();
-        ui::View::setAnimationsEnabled(false);
-        net::Reachability::setReachabilityForInternetConnection(reachability);
-        qxPrepareSubsystems();
-        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
-
-        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
-        auto configuration = std::make_shared<QXConfiguratorManager>();
-        configuration->setAcceptedServerDomain(demo->configurationBase().host());
-        fetchConfiguration(*configuration);
-        delegate = qxMakeDesktopAppDelegate();
-        delegate->setConfiguratorManager(configuration);
-        window = std::make_unique<ui::Window>();
-        delegate->setWindow(window.get());
-        ui::Application::sharedApplication().setDelegate(delegate);
-        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
-        ui::Application::sharedApplication().becomeActive();
-        ui::TestDriver::layout();
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return delegate->loginViewController() &&
-                   dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-        }));
-        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-        ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
-        ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
-        ui::TestDriver::tap(form->loginButton());
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+        DemoSignedInTest::SetUp();
         client = QXInvitationsAPI::initWithContextAndDelegate(context(), recorder);
     }
     void TearDown() override
     {
         client.reset();
-        if (delegate && delegate->currentContext() && delegate->currentContext()->client())
-            delegate->currentContext()->client()->disconnect();
-        ui::Application::sharedApplication().setDelegate({});
-        window.reset();
-        delegate.reset();
-        demo.reset();
-        QXContextMutable::setApplication({});
-        QXPreferences::sharedPreferences()->setDelegate({});
-        net::Reachability::setReachabilityForInternetConnection(nullptr);
-        ConfigurationTest::TearDown();
-        ui::View::setAnimationsEnabled(true);
+        DemoSignedInTest::TearDown();
     }
-    std::shared_ptr<QXContextMutable> context() { return delegate->currentContext(); }
-    std::shared_ptr<QXProfile> profile() { return context()->profile(); }
     QXInvitationsList& list() { return *context()->invitationsList(); }
     QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
     bool notified(const QString& subtype, qint64 sender)
@@ -82,11 +38,6 @@ protected:
         return false;
     }
 
-    fnd::ScopedManualClock clock;
-    std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
-    std::unique_ptr<peer::DemoServer> demo;
-    std::unique_ptr<ui::Window> window;
-    std::shared_ptr<QXAppDelegate> delegate;
     std::shared_ptr<RecordingInvitationsDelegate> recorder = std::make_shared<RecordingInvitationsDelegate>();
     std::shared_ptr<QXInvitationsAPI> client;
 };

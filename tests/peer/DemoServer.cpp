@@ -6,6 +6,7 @@
 #include "tests/peer/AppsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
@@ -112,6 +113,12 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     invitations_ = std::make_unique<DemoInvitations>(
         authority, *web_, *im_, *configuration_, token,
         DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, 3000001, QStringLiteral("Zofia Wiśniewska")});
+
+    std::vector<DemoLife::Person> lifePeople;
+    for (const Person& person : people_)
+        if (person.number != kEchoNumber)
+            lifePeople.push_back({person.number, person.name});
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople));
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();

@@ -16,6 +16,7 @@ class AppsService;
 class AccountSettingsService;
 class ConfigurationService;
 class ContactListService;
+class DemoLife;
 class DemoInvitations;
 class ExtendedStatuses;
 class ImageService;
@@ -67,6 +68,7 @@ public:
     AccountPagesService& accountPages() { return *pages_; }
     MessagesRelay& relay() { return *relay_; }
     PublicDirectoryService& directory() { return *directory_; }
+    DemoLife& life() { return *life_; }
     DemoInvitations& invitations() { return *invitations_; }
 
 private:
@@ -91,6 +93,7 @@ private:
     // The contacts' avatars: their "avatar" statuses after each login and the pictures.
     std::unique_ptr<ExtendedStatuses> extendedStatuses_;
     std::unique_ptr<ImageService> images_;
+    std::unique_ptr<DemoLife> life_;
     std::unique_ptr<DemoInvitations> invitations_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;

@@ -1,0 +1,55 @@
+#include "modules/life/QXLifeModuleController.h"
+
+#include "modules/life/QXLifeImageFetcher.h"
+#include "modules/life/QXLifeManager.h"
+
+#include "platform/foundation/StringTable.h"
+#include "shell/QXRootViewControllerChild.h"
+
+QXLifeModuleController::~QXLifeModuleController()
+{
+    lifeManager_.reset();
+    if (imageFetcher_)
+        imageFetcher_->cancelAllConnections();
+}
+
+void QXLifeModuleController::registerModule()
+{
+    registerModuleController<QXLifeModuleController>();
+}
+
+QString QXLifeModuleController::moduleActionBarTitle() const
+{
+    return fnd::localizedString(QStringLiteral("Strefa"));
+}
+
+ui::Image QXLifeModuleController::moduleActionBarIcon() const
+{
+    return ui::Image::imageNamed(QStringLiteral("strefa_selected"));
+}
+
+void QXLifeModuleController::moduleActivated()
+{
+    if (const auto top = std::dynamic_pointer_cast<QXRootViewControllerChild>(topViewController()))
+        top->moduleActivated();
+}
+
+void QXLifeModuleController::back()
+{
+    saveState();
+    popToRootViewControllerAnimated(true);
+}
+
+std::shared_ptr<QXLifeManager> QXLifeModuleController::lifeManager()
+{
+    if (!lifeManager_)
+        lifeManager_ = QXLifeManager::initWithContext(context());
+    return lifeManager_;
+}
+
+std::shared_ptr<QXLifeImageFetcher> QXLifeModuleController::imageFetcher()
+{
+    if (!imageFetcher_)
+        imageFetcher_ = std::make_shared<QXLifeImageFetcher>();
+    return imageFetcher_;
+}

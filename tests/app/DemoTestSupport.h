@@ -1,0 +1,72 @@
+#pragma once
+
+#include "tests/app/AppDelegateTestSupport.h"
+
+#include "accounts/login/QXAddProfileViewController.h"
+#include "app/QXDesktopNeighbours.h"
+#include "app/QXDesktopStartup.h"
+#include "platform/ui/TextField.h"
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+namespace app_test {
+
+// The demo account against the demo server in this process, signed in through the desktop
+// start-up, as `scripts/qx run` signs in.
+class DemoSignedInTest : public accounts_test::ConfigurationTest {
+protected:
+    void SetUp() override
+    {
+        ConfigurationTest::SetUp();
+        ui::View::setAnimationsEnabled(false);
+        net::Reachability::setReachabilityForInternetConnection(reachability);
+        qxPrepareSubsystems();
+        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
+
+        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
+        auto configuration = std::make_shared<QXConfiguratorManager>();
+        configuration->setAcceptedServerDomain(demo->configurationBase().host());
+        fetchConfiguration(*configuration);
+        delegate = qxMakeDesktopAppDelegate();
+        delegate->setConfiguratorManager(configuration);
+        window = std::make_unique<ui::Window>();
+        delegate->setWindow(window.get());
+        ui::Application::sharedApplication().setDelegate(delegate);
+        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
+        ui::Application::sharedApplication().becomeActive();
+        ui::TestDriver::layout();
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return delegate->loginViewController() &&
+                   dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        }));
+        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
+        ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+        ui::TestDriver::tap(form->loginButton());
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+    }
+    void TearDown() override
+    {
+        if (delegate && delegate->currentContext() && delegate->currentContext()->client())
+            delegate->currentContext()->client()->disconnect();
+        ui::Application::sharedApplication().setDelegate({});
+        window.reset();
+        delegate.reset();
+        demo.reset();
+        QXContextMutable::setApplication({});
+        QXPreferences::sharedPreferences()->setDelegate({});
+        net::Reachability::setReachabilityForInternetConnection(nullptr);
+        ConfigurationTest::TearDown();
+        ui::View::setAnimationsEnabled(true);
+    }
+    std::shared_ptr<QXContextMutable> context() { return delegate->currentContext(); }
+    std::shared_ptr<QXProfile> profile() { return context()->profile(); }
+
+    fnd::ScopedManualClock clock;
+    std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
+    std::unique_ptr<peer::DemoServer> demo;
+    std::unique_ptr<ui::Window> window;
+    std::shared_ptr<QXAppDelegate> delegate;
+};
+
+} // namespace app_test

@@ -1,0 +1,166 @@
+#include "tests/peer/DemoLife.h"
+
+#include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/ConfigurationService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+#include "tests/peer/LifeService.h"
+#include "tests/peer/web/WebServiceFixture.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace peer {
+
+namespace {
+
+const QStringList kDemoLifeStatuses = {
+    QStringLiteral("Piękny dzień na spacer!"),   QStringLiteral("Ktoś idzie na kawę?"),
+    QStringLiteral("Właśnie skończyłem książkę."), QStringLiteral("Weekend w górach ⛰"),
+    QStringLiteral("Nowa praca, nowe wyzwania."), QStringLiteral("Kto ogląda mecz?"),
+};
+const QStringList kDemoLifeComments = {
+    QStringLiteral("Super!"), QStringLiteral("Zazdroszczę :)"), QStringLiteral("Też tak myślę."), QStringLiteral("Gratulacje!"),
+};
+
+QJsonObject sender(std::int32_t number, const QString& name)
+{
+    return {{QStringLiteral("id"), QString::number(number)}, {QStringLiteral("label"), name}, {QStringLiteral("type"), QStringLiteral("user")}};
+}
+
+QString createdAt(int minutesAgo)
+{
+    return QDateTime::fromSecsSinceEpoch(1765700000 - 60LL * minutesAgo, Qt::UTC).toString(Qt::ISODate);
+}
+
+const QJsonArray kActions = {QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                             QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}};
+
+} // namespace
+
+DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
+                   std::int32_t own, std::vector<Person> people)
+    : im_(im), own_(own), people_(std::move(people))
+{
+    service_ = std::make_unique<LifeService>(web, token);
+    configuration.setAPIURL(QStringLiteral("life"), service_->baseURL());
+    makeFeed(web.baseURL().toString());
+    scheduleActivity();
+}
+
+DemoLife::~DemoLife()
+{
+    if (activityTask_)
+        fnd::Clock::shared()->cancel(activityTask_);
+}
+
+void DemoLife::makeFeed(const QString& pictureBase)
+{
+    QJsonArray feed;
+    for (int i = 0; i < kEventCount; ++i) {
+        const Person& person = people_[std::size_t(i) % people_.size()];
+        const QString id = QStringLiteral("demo-%1").arg(i + 1);
+        QJsonObject event{{QStringLiteral("id"), id},
+                          {QStringLiteral("sender"), sender(person.number, person.name)},
+                          {QStringLiteral("createdTime"), createdAt(i * 37)},
+                          {QStringLiteral("actions"), kActions},
+                          {QStringLiteral("commentsCount"), 0}};
+        switch (i % 5) {
+        case 0:
+        case 1:
+            event.insert(QStringLiteral("family"), QStringLiteral("status"));
+            event.insert(QStringLiteral("header"), QStringLiteral("zmienił(a) opis"));
+            event.insert(QStringLiteral("message"), kDemoLifeStatuses.value(i % kDemoLifeStatuses.size()));
+            break;
+        case 2:
+            event.insert(QStringLiteral("family"), QStringLiteral("photo"));
+            event.insert(QStringLiteral("header"), QStringLiteral("dodał(a) zdjęcie"));
+            event.insert(QStringLiteral("attachments"),
+                         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
+                                                {QStringLiteral("src"), QJsonObject{{QStringLiteral("80x60"),
+                                                                                     QStringLiteral("%1/avatars/%2/s,80x60").arg(pictureBase).arg(person.number)},
+                                                                                    {QStringLiteral("180x135"),
+                                                                                     QStringLiteral("%1/avatars/%2/s,180x135").arg(pictureBase).arg(person.number)}}}}});
+            break;
+        case 3:
+            event.insert(QStringLiteral("family"), QStringLiteral("link"));
+            event.insert(QStringLiteral("header"), QStringLiteral("poleca stronę"));
+            event.insert(QStringLiteral("attachments"),
+                         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                {QStringLiteral("title"), QStringLiteral("Przepis na sernik")},
+                                                {QStringLiteral("body"), QStringLiteral("Najlepszy sernik babci.")},
+                                                {QStringLiteral("link"), QStringLiteral("https://example.net/sernik")}}});
+            break;
+        default: {
+            const QJsonObject origin{{QStringLiteral("id"), QStringLiteral("demo-origin-%1").arg(i)},
+                                     {QStringLiteral("family"), QStringLiteral("status")},
+                                     {QStringLiteral("sender"), sender(people_.front().number, people_.front().name)},
+                                     {QStringLiteral("message"), QStringLiteral("Warto przeczytać!")}};
+            event.insert(QStringLiteral("family"), QStringLiteral("repost"));
+            event.insert(QStringLiteral("header"), QStringLiteral("udostępnia"));
+            event.insert(QStringLiteral("params"), QJsonObject{{QStringLiteral("@originEvent"), origin}});
+            event.insert(QStringLiteral("attachments"),
+                         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                {QStringLiteral("title"), QStringLiteral("Wiadomości dnia")},
+                                                {QStringLiteral("body"), QStringLiteral("Co słychać w mieście.")},
+                                                {QStringLiteral("link"), QStringLiteral("https://example.net/wiadomosci")}}});
+            break;
+        }
+        }
+        feed.append(event);
+        if (i % 3 == 0)
+            service_->setLikes(id, QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1 + i % 4}}});
+        if (i % 4 == 0)
+            service_->setComments(id, QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")},
+                                                             {QStringLiteral("sender"), sender(people_[1 % people_.size()].number,
+                                                                                               people_[1 % people_.size()].name)},
+                                                             {QStringLiteral("message"), kDemoLifeComments.value(i % kDemoLifeComments.size())}}});
+    }
+    service_->setFeed(feed);
+}
+
+void DemoLife::scheduleActivity()
+{
+    std::weak_ptr<int> alive = lifetime_;
+    activityTask_ = fnd::Clock::shared()->schedule(fnd::seconds(kActivitySeconds), [this, alive] {
+        if (!alive.lock())
+            return;
+        activityTask_ = 0;
+        actOnce();
+        scheduleActivity();
+    });
+}
+
+void DemoLife::actOnce()
+{
+    // The newest events get the attention; likes and comments take turns.
+    ++step_;
+    const QJsonArray& feed = service_->feed();
+    if (feed.isEmpty())
+        return;
+    const QString eventId = feed.at(qsizetype(step_ % 5) % feed.size()).toObject().value(QStringLiteral("id")).toString();
+    const Person& person = people_[step_ % people_.size()];
+    if (step_ % 2) {
+        service_->addLike(eventId, 6);
+        push(QStringLiteral("life/like"), eventId);
+    } else {
+        QJsonArray comments = service_->comments(eventId);
+        comments.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
+                                    {QStringLiteral("sender"), sender(person.number, person.name)},
+                                    {QStringLiteral("message"), kDemoLifeComments.value(int(step_ % kDemoLifeComments.size()))}});
+        service_->setComments(eventId, comments);
+        push(QStringLiteral("life/comment"), eventId);
+    }
+}
+
+void DemoLife::push(const QString& type, const QString& eventId)
+{
+    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("id"), eventId}}).toJson(QJsonDocument::Compact);
+    for (IMSession* session : im_.sessions())
+        if (session->isOpen() && session->account() && session->account()->number == own_)
+            im_.serverNotices().sendEvent(*session, 0, data, type);
+}
+
+} // namespace peer

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace peer {
+
+class ConfigurationService;
+class IMServer;
+class LifeService;
+class WebServiceFixture;
+
+// The demo account's life feed: some 40 events of the demo contacts (statuses, pictures, a
+// link, a repost) with comments and likes, on the demo's web fixture ("life" in the
+// configuration). The account's own posts, comments and likes are kept for the run. About
+// every minute a demo contact likes or comments an event and the IM server pushes it
+// ("life/like" or "life/comment") to the account's sessions. Timers run on fnd::Clock.
+class DemoLife {
+public:
+    struct Person {
+        std::int32_t number;
+        QString name;
+    };
+    static constexpr double kActivitySeconds = 60.0;
+    static constexpr int kEventCount = 40;
+
+    DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
+             std::int32_t own, std::vector<Person> people);
+    ~DemoLife();
+    DemoLife(const DemoLife&) = delete;
+    DemoLife& operator=(const DemoLife&) = delete;
+
+    LifeService& service() { return *service_; }
+
+private:
+    void makeFeed(const QString& pictureBase);
+    void scheduleActivity();
+    void actOnce();
+    void push(const QString& type, const QString& eventId);
+
+    IMServer& im_;
+    std::int32_t own_;
+    std::vector<Person> people_;
+    std::unique_ptr<LifeService> service_;
+    fnd::Clock::TaskId activityTask_ = 0;
+    std::uint32_t step_ = 0;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace peer

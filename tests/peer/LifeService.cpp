@@ -1,0 +1,181 @@
+#include "tests/peer/LifeService.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <chrono>
+
+namespace peer {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("/life");
+// The fixture routes on the decoded path, where an escaped "/" of an id is a "/" again.
+const QString kEventIdPattern = QStringLiteral("eventId,(.+)");
+
+QString decoded(const QString& text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+// The event id of the path as sent, decoded.
+QString eventIdOf(const WebRequest& request)
+{
+    const auto match =
+        QRegularExpression(QStringLiteral("eventId,([^/]+)(\\.json|/)")).match(request.url.path(QUrl::FullyEncoded));
+    return match.hasMatch() ? decoded(match.captured(1)) : QString();
+}
+
+QString idOf(const QJsonValue& event)
+{
+    return event.toObject().value(QStringLiteral("id")).toString();
+}
+
+} // namespace
+
+LifeService::LifeService(WebServiceFixture& fixture, const QString& token) : fixture_(fixture)
+{
+    const auto guarded = [this, token](WebReply (LifeService::*handler)(const WebRequest&)) {
+        return WebServiceFixture::requiringToken(token, [this, handler](const WebRequest& r) { return (this->*handler)(r); });
+    };
+    fixture_.routeMatching(QStringLiteral("GET"), kPrefix + QStringLiteral("/rankChannel/uin,[^/]+\\.json"), guarded(&LifeService::page));
+    fixture_.routeMatching(QStringLiteral("GET"), kPrefix + QStringLiteral("/event/") + kEventIdPattern + QStringLiteral("\\.json"),
+                           guarded(&LifeService::event));
+    fixture_.routeMatching(QStringLiteral("GET"), kPrefix + QStringLiteral("/comments/") + kEventIdPattern + QStringLiteral("\\.json"),
+                           guarded(&LifeService::commentsOf));
+    fixture_.routeMatching(QStringLiteral("GET"), kPrefix + QStringLiteral("/likesStat/") + kEventIdPattern + QStringLiteral("\\.json"),
+                           guarded(&LifeService::likesOf));
+    fixture_.route(QStringLiteral("POST"), kPrefix + QStringLiteral("/event.json"), guarded(&LifeService::post));
+    fixture_.routeMatching(QStringLiteral("POST"), kPrefix + QStringLiteral("/comments/") + kEventIdPattern + QStringLiteral("\\.json"),
+                           guarded(&LifeService::post));
+    fixture_.routeMatching(QStringLiteral("POST"),
+                           kPrefix + QStringLiteral("/likes/") + kEventIdPattern + QStringLiteral("/typeId,[^/]+\\.json"),
+                           guarded(&LifeService::post));
+}
+
+QString LifeService::baseURL() const
+{
+    return fixture_.url(kPrefix).toString();
+}
+
+WebReply LifeService::answer(const QJsonObject& result)
+{
+    const Fault fault = fault_;
+    fault_ = Fault::None;
+    WebReply reply = WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
+    switch (fault) {
+    case Fault::None:
+        break;
+    case Fault::NotJson:
+        return WebReply::text(200, "<html>maintenance</html>", "text/html");
+    case Fault::Empty:
+        return WebReply::text(200, QByteArray(), "application/json");
+    case Fault::ServerErrorJson:
+        return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"),
+                                                         QJsonObject{{QStringLiteral("status"), 1},
+                                                                     {QStringLiteral("errorMsg"), QStringLiteral("Błąd")}}}}),
+                              500);
+    case Fault::Slow:
+        reply.pieceSize = 16;
+        reply.interval = std::chrono::milliseconds(20);
+        break;
+    case Fault::Dropped:
+        // Closed in the middle of the body: a client cannot take it for a stale connection
+        // and send the request again.
+        return WebReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"result\"");
+    }
+    return reply;
+}
+
+WebReply LifeService::page(const WebRequest& request)
+{
+    const QUrlQuery query = request.query();
+    const int limit = qBound(1, query.queryItemValue(QStringLiteral("limit")).toInt(), 100);
+    const QString lastId = query.queryItemValue(QStringLiteral("lastId"), QUrl::FullyDecoded);
+    qsizetype start = 0;
+    if (!lastId.isEmpty()) {
+        start = feed_.size();
+        for (qsizetype i = 0; i < feed_.size(); ++i)
+            if (idOf(feed_.at(i)) == lastId) {
+                start = i;
+                break;
+            }
+    }
+    QJsonArray events;
+    for (qsizetype i = start; i < feed_.size() && events.size() < limit; ++i)
+        events.append(feed_.at(i));
+    return answer({{QStringLiteral("events"), events}});
+}
+
+WebReply LifeService::event(const WebRequest& request)
+{
+    const QString id = eventIdOf(request);
+    QJsonArray events;
+    for (const QJsonValue& event : feed_)
+        if (idOf(event) == id)
+            events.append(event);
+    return answer({{QStringLiteral("events"), events}});
+}
+
+WebReply LifeService::commentsOf(const WebRequest& request)
+{
+    return answer({{QStringLiteral("comments"), comments_.value(eventIdOf(request))}});
+}
+
+WebReply LifeService::likesOf(const WebRequest& request)
+{
+    const QString id = eventIdOf(request);
+    QJsonArray statistics;
+    // Statistics of another event come first: the client must pick the one it asked for.
+    if (!feed_.isEmpty() && idOf(feed_.first()) != id)
+        statistics.append(QJsonObject{{QStringLiteral("eventId"), idOf(feed_.first())},
+                                      {QStringLiteral("likes"), likes_.value(idOf(feed_.first()))}});
+    if (likes_.contains(id))
+        statistics.append(QJsonObject{{QStringLiteral("eventId"), id}, {QStringLiteral("likes"), likes_.value(id)}});
+    return answer({{QStringLiteral("events"), statistics}});
+}
+
+void LifeService::addLike(const QString& eventId, int type)
+{
+    QJsonArray likes = likes_.value(eventId);
+    for (qsizetype i = 0; i < likes.size(); ++i) {
+        QJsonObject like = likes.at(i).toObject();
+        if (like.value(QStringLiteral("type")).toInt() == type) {
+            like.insert(QStringLiteral("value"), like.value(QStringLiteral("value")).toInt() + 1);
+            likes.replace(i, like);
+            likes_.insert(eventId, likes);
+            return;
+        }
+    }
+    likes.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("value"), 1}});
+    likes_.insert(eventId, likes);
+}
+
+WebReply LifeService::post(const WebRequest& request)
+{
+    Post recorded{decoded(request.path()), eventIdOf(request), {}, request};
+    const QUrlQuery form = request.formFields();
+    for (const auto& [key, value] : form.queryItems(QUrl::FullyDecoded))
+        recorded.fields.insert(key, value);
+    if (request.path().endsWith(QStringLiteral("/event.json"))) {
+        const QString id = QStringLiteral("posted-%1").arg(nextEvent_++);
+        feed_.prepend(QJsonObject{{QStringLiteral("id"), id},
+                                  {QStringLiteral("family"), recorded.fields.value(QStringLiteral("eventClass"))},
+                                  {QStringLiteral("message"), recorded.fields.value(QStringLiteral("message"))}});
+    } else if (request.path().contains(QStringLiteral("/comments/"))) {
+        QJsonArray comments = comments_.value(recorded.eventId);
+        comments.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
+                                    {QStringLiteral("message"), recorded.fields.value(QStringLiteral("body"))}});
+        comments_.insert(recorded.eventId, comments);
+    } else {
+        const auto type = QRegularExpression(QStringLiteral("typeId,([^/.]+)")).match(request.path()).captured(1).toInt();
+        addLike(recorded.eventId, type == 6 ? 6 : 7);
+    }
+    posts_.append(recorded);
+    if (onPost)
+        onPost(posts_.back());
+    return answer({{QStringLiteral("status"), postStatus}});
+}
+
+} // namespace peer

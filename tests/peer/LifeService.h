@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tests/peer/web/WebServiceFixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+namespace peer {
+
+// The loopback life-feed service, mounted under "/life" of a web-service fixture. Every route
+// needs "Authorization: IMToken <token>" (else 401).
+// - GET "/rankChannel/uin,<n>.json?UIN&limit&includeFlags[&lastId]": {"result": {"events": […]}}
+//   with `limit` events of the feed from its start, or from the event `lastId` on (that event
+//   repeated first, as the service pages);
+// - GET "/event/eventId,<id>.json": {"result": {"events": [the event]}}, [] for an unknown id;
+// - GET "/comments/eventId,<id>.json": {"result": {"comments": […]}};
+// - GET "/likesStat/eventId,<id>.json": {"result": {"events": [{"eventId", "likes"}…]}}, the
+//   statistics of the first feed event first and the requested one after it;
+// - POST "/event.json" (a status: "eventClass", "message"), "/comments/eventId,<id>.json"
+//   ("body") and "/likes/eventId,<id>/typeId,<t>.json": {"result": {"status": 0}}, or
+//   `postStatus` when set; each post is recorded and changes the feed (a new status first, a
+//   comment appended, a like counted).
+// Ids in paths are read percent-decoded. The next answer can be made to fail instead.
+class LifeService {
+public:
+    enum class Fault {
+        None,
+        NotJson,         // 200 with an HTML page
+        Empty,           // 200 with no body
+        ServerErrorJson, // 500 with {"result": {"status": 1, "errorMsg": …}}
+        Slow,            // the right answer in 16-byte pieces, 20 ms apart
+        Dropped,         // the connection closed in the middle of the answer
+    };
+    struct Post {
+        QString path;     // percent-decoded
+        QString eventId;  // percent-decoded; empty for a status
+        QMap<QString, QString> fields; // form fields, decoded
+        WebRequest request;
+    };
+
+    LifeService(WebServiceFixture& fixture, const QString& token);
+
+    // "<fixture>/life": the configuration's "life" service.
+    QString baseURL() const;
+    void failNext(Fault fault) { fault_ = fault; }
+    int postStatus = 0;
+
+    // The feed, newest first: events as the service sends them (the "id" a text).
+    void setFeed(const QJsonArray& events) { feed_ = events; }
+    void appendEvent(const QJsonObject& event) { feed_.append(event); }
+    const QJsonArray& feed() const { return feed_; }
+    void setComments(const QString& eventId, const QJsonArray& comments) { comments_.insert(eventId, comments); }
+    void setLikes(const QString& eventId, const QJsonArray& likes) { likes_.insert(eventId, likes); }
+    QJsonArray likes(const QString& eventId) const { return likes_.value(eventId); }
+    QJsonArray comments(const QString& eventId) const { return comments_.value(eventId); }
+    // Adds one to the count of likes of `type` (6 or 7) of the event.
+    void addLike(const QString& eventId, int type);
+
+    const QList<Post>& posts() const { return posts_; }
+    // Told after each post is recorded and applied.
+    std::function<void(const Post&)> onPost;
+
+private:
+    WebReply answer(const QJsonObject& result);
+    WebReply page(const WebRequest& request);
+    WebReply event(const WebRequest& request);
+    WebReply commentsOf(const WebRequest& request);
+    WebReply likesOf(const WebRequest& request);
+    WebReply post(const WebRequest& request);
+
+    WebServiceFixture& fixture_;
+    Fault fault_ = Fault::None;
+    QJsonArray feed_;
+    QMap<QString, QJsonArray> comments_;
+    QMap<QString, QJsonArray> likes_;
+    QList<Post> posts_;
+    int nextEvent_ = 1;
+};
+
+} // namespace peer
