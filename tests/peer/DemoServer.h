@@ -17,6 +17,7 @@ class AccountSettingsService;
 class ConfigurationService;
 class ContactListService;
 class DemoInvitations;
+class EdiscService;
 class ExtendedStatuses;
 class ImageService;
 class IMServer;
@@ -30,8 +31,8 @@ class WebServiceFixture;
 // Everything a client needs to sign in and chat, on 127.0.0.1, for trying the client out: the
 // configuration service (the client's only setting), the load balancer and IM server, the
 // contact-list, account-settings and account-page services, a small public directory (the
-// contacts and a few people not on the list, from 3000001 on), three web applications and the
-// web mail. One demo account has a dozen
+// contacts and a few people not on the list, from 3000001 on), three web applications, the
+// web mail and the e-disc. One demo account has a dozen
 // contacts whose statuses and descriptions change every few seconds; one of them answers texts.
 // Timers run on fnd::Clock.
 class DemoServer {
@@ -68,6 +69,7 @@ public:
     MessagesRelay& relay() { return *relay_; }
     PublicDirectoryService& directory() { return *directory_; }
     DemoInvitations& invitations() { return *invitations_; }
+    EdiscService& edisc() { return *edisc_; }
 
 private:
     void changeOneStatus();
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<ExtendedStatuses> extendedStatuses_;
     std::unique_ptr<ImageService> images_;
     std::unique_ptr<DemoInvitations> invitations_;
+    // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
+    std::unique_ptr<EdiscService> edisc_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;
