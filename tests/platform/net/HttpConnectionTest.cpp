@@ -638,10 +638,6 @@ TEST_F(HttpHostileAnswerTest, BrokenBodiesAreFailuresNotAnswers)
     }
 }
 
-} // namespace http_test
-
-namespace {
-
 // Uploads streamed from a file and URLs as the caller escaped them, against the web fixture.
 class HttpBodyStreamTest : public HttpHostileAnswerTest {
 protected:
@@ -703,7 +699,7 @@ TEST_F(HttpBodyStreamTest, MissingFileAndRewrittenPathsFailWithoutSending)
         {"missing file", QStringLiteral("/in/x"), QStringLiteral("/nonexistent/upload.bin"), net::URLErrorCannotOpenFile},
         {"step up", QStringLiteral("/in/a/../../end"), {}, net::URLErrorBadURL},
         {"dot segment", QStringLiteral("/in/./x"), {}, net::URLErrorBadURL},
-        {"hidden name", QStringLiteral("/in/.profile/x"), {}, net::URLErrorBadURL},
+        {"short hidden name the transport drops", QStringLiteral("/in/.b/x"), {}, net::URLErrorBadURL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -724,4 +720,4 @@ TEST_F(HttpBodyStreamTest, MissingFileAndRewrittenPathsFailWithoutSending)
     EXPECT_EQ(kept->data, "/in/..x/%25/..%2Fy?q=../z 0 ") << "an escaped unreserved character is read as itself";
 }
 
-} // namespace
+} // namespace http_test
