@@ -1,3 +1,4 @@
-# What the e-disc service answers: the ticket body, the entry metadata header and the session
-# cookies, read as the manager reads them.
+# What the e-disc service answers, through the answer parser of every request type.
 qx_fuzz_target(fuzz_edisc_answers ${CMAKE_CURRENT_SOURCE_DIR}/edisc/answers.cpp DEPS qx_edisc)
+# "drive:" texts from module URLs and message links, through the path's parser and text forms.
+qx_fuzz_target(fuzz_edisc_path ${CMAKE_CURRENT_SOURCE_DIR}/edisc/path.cpp DEPS qx_edisc)

@@ -73,7 +73,17 @@ void HttpConnection::State::begin()
 {
     if (cancelled)
         return;
-    QNetworkReply* r = access::send(access::sharedManager(), hop, follower);
+    std::optional<fnd::Error> refusal;
+    QNetworkReply* r = access::send(access::sharedManager(), hop, follower, refusal);
+    if (!r) {
+        // Told from the event loop, as every other outcome: the caller may still be in start().
+        std::weak_ptr<State> weak = weak_from_this();
+        fnd::dispatchMain([weak, error = *refusal] {
+            if (auto s = weak.lock())
+                s->fail(error);
+        });
+        return;
+    }
     reply = r;
     clock = fnd::Clock::shared();
     std::weak_ptr<State> weak = weak_from_this();

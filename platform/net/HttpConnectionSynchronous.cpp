@@ -38,7 +38,12 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, HttpLoadResult& res
     HttpRequest hop = request;
     for (int hops = 0;; ++hops) {
         bool certificateRefused = false;
-        std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, follower));
+        std::optional<fnd::Error> refusal;
+        std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, follower, refusal));
+        if (!reply) {
+            result.error = refusal;
+            return;
+        }
         QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
                          [&certificateRefused](const QList<QSslError>&) { certificateRefused = true; });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -15,7 +15,10 @@ namespace net {
 // What to load: URL, method, header fields (names compared without case, order kept), an
 // optional body and the time-out. The time-out is the longest wait without any progress
 // (no answer, no body bytes, no upload progress) before the load fails with
-// URLErrorTimedOut; it runs on fnd::Clock.
+// URLErrorTimedOut; it runs on fnd::Clock. The URL goes out in its encoded form as it stands
+// (escapes are neither decoded nor re-encoded); a URL the transport would rewrite (dot segments
+// such as "/a/../b", escapes of unreserved characters) fails with URLErrorBadURL instead of
+// reaching another resource.
 class HttpRequest {
 public:
     static constexpr double kDefaultTimeoutInterval = 60.0;
@@ -30,8 +33,26 @@ public:
     void setHTTPMethod(QString method) { method_ = std::move(method); }
 
     // Absent (no body) differs from an empty body: an empty body still goes out as one.
+    // Setting a body drops a body stream.
     const std::optional<QByteArray>& HTTPBody() const { return body_; }
-    void setHTTPBody(std::optional<QByteArray> body) { body_ = std::move(body); }
+    void setHTTPBody(std::optional<QByteArray> body)
+    {
+        body_ = std::move(body);
+        if (body_)
+            bodyStreamFile_.clear();
+    }
+
+    // A body read from this file while it is sent, for uploads too large to hold in memory
+    // (upload progress as with any body); its length is the file's size when the load starts.
+    // A file that cannot be opened then fails the load with URLErrorCannotOpenFile. Setting a
+    // stream drops a body; an empty path means none.
+    const QString& HTTPBodyStreamFile() const { return bodyStreamFile_; }
+    void setHTTPBodyStreamFile(QString path)
+    {
+        bodyStreamFile_ = std::move(path);
+        if (!bodyStreamFile_.isEmpty())
+            body_.reset();
+    }
 
     // Seconds, as the system states time-outs.
     double timeoutInterval() const { return timeoutInterval_; }
@@ -54,6 +75,7 @@ private:
     QString method_ = QStringLiteral("GET");
     QList<std::pair<QString, QString>> headers_;
     std::optional<QByteArray> body_;
+    QString bodyStreamFile_;
     double timeoutInterval_ = kDefaultTimeoutInterval;
     bool handlesCookies_ = true;
 };

@@ -3,6 +3,7 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 
+#include <QFile>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -140,6 +141,8 @@ QString descriptionOf(URLErrorCode code)
     case URLErrorSecureConnectionFailed:
     case URLErrorServerCertificateUntrusted:
         return QStringLiteral("Nie można nawiązać bezpiecznego połączenia z serwerem.");
+    case URLErrorCannotOpenFile:
+        return QStringLiteral("Nie można otworzyć pliku.");
     case URLErrorUnknown:
         break;
     }
@@ -171,10 +174,39 @@ RedirectFollower redirectFollowerFor(const HttpRequest& request)
     return carriesCredentials(request) ? RedirectFollower::Load : RedirectFollower::Manager;
 }
 
-QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower)
+std::optional<fnd::Error> rewrittenURLError(const QUrl& url)
 {
+    const QUrl::FormattingOptions wire = QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded |
+                                         QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveQuery;
+    // Doubled slashes the transport may fold are harmless; anything else it changes is not.
+    const auto folded = [](QByteArray path) {
+        while (path.contains("//"))
+            path.replace("//", "/");
+        return path;
+    };
+    if (folded(url.toEncoded(wire)) == folded(url.toEncoded(wire | QUrl::NormalizePathSegments)))
+        return std::nullopt;
+    return urlError(URLErrorBadURL, QStringLiteral("PathWouldBeRewrittenError"));
+}
+
+QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower,
+                    std::optional<fnd::Error>& refusal)
+{
+    refusal = rewrittenURLError(request.URL());
+    if (refusal)
+        return nullptr;
     const QNetworkRequest out = networkRequest(request, follower);
     const QByteArray method = request.HTTPMethod().toUpper().toLatin1();
+    if (!request.HTTPBodyStreamFile().isEmpty()) {
+        auto file = std::make_unique<QFile>(request.HTTPBodyStreamFile());
+        if (!file->open(QIODevice::ReadOnly)) {
+            refusal = urlError(URLErrorCannotOpenFile, file->errorString());
+            return nullptr;
+        }
+        QNetworkReply* reply = manager.sendCustomRequest(out, method, file.get());
+        file.release()->setParent(reply); // read while sending, closed with the reply
+        return reply;
+    }
     if (request.HTTPBody())
         return manager.sendCustomRequest(out, method, *request.HTTPBody());
     if (method == "POST" || method == "PUT")
@@ -225,6 +257,7 @@ std::optional<RedirectStep> redirectStep(const QNetworkReply& reply, const HttpR
     if (status != 307 && status != 308 && current.HTTPMethod().compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0) {
         next.setHTTPMethod(QStringLiteral("GET"));
         next.setHTTPBody(std::nullopt);
+        next.setHTTPBodyStreamFile(QString());
         next.setValueForHTTPHeaderField(QString(), QStringLiteral("Content-Type"));
     }
     return step;

@@ -33,8 +33,14 @@ enum class RedirectFollower { Manager, Load };
 RedirectFollower redirectFollowerFor(const HttpRequest& request);
 
 // Sends `request` on `manager` (the manager's thread): verified TLS, no cache, redirects
-// followed by `follower`.
-QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower);
+// followed by `follower`, the body from memory or streamed from its file. Nothing is sent, and
+// `refusal` says why, when the transport would rewrite the URL's path or the body's file
+// cannot be opened.
+QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower,
+                    std::optional<fnd::Error>& refusal);
+// Why the URL cannot go out byte for byte: the transport resolves dot segments (and takes a
+// segment that merely begins with a dot for one), which would reach another resource.
+std::optional<fnd::Error> rewrittenURLError(const QUrl& url);
 
 // Where a load that follows its own redirects goes next after `reply`, the answer to
 // `current` after `hops` redirects: nothing when the answer is not a redirect; otherwise the

@@ -22,6 +22,7 @@ enum URLErrorCode : int {
     URLErrorBadServerResponse = -1011,
     URLErrorCannotDecodeContentData = -1016,
     URLErrorSecureConnectionFailed = -1200,
+    URLErrorCannotOpenFile = -3000,
     URLErrorServerCertificateUntrusted = -1202,
 };
 

@@ -5,8 +5,10 @@
 #include "app/QXDesktopStartup.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "modules/edisc/QXEdiscManager.h"
 #include "platform/ui/TextField.h"
 #include "tests/peer/DemoServer.h"
+#include "tests/peer/EdiscService.h"
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
@@ -102,6 +104,16 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
         return now != before;
     }));
     EXPECT_GE(demo->statusChanges(), 6);
+
+    // A picture sent to a contact goes to the demo account's e-disc, signed in with the access token.
+    const auto edisc = delegate->currentContext()->ediscManager();
+    ASSERT_TRUE(edisc);
+    const QByteArray picture(4096, 'j');
+    edisc->sendFileFileNameToRecipient(picture, QStringLiteral("Obrazek_demo.jpg"), peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == 1 && !demo->edisc().tickets().front().file.isEmpty(); }));
+    EXPECT_EQ(demo->edisc().tickets().front().file, picture);
+    EXPECT_EQ(demo->edisc().tickets().front().fields.value(QStringLiteral("recipient")).toString(),
+              QString::number(peer::DemoServer::kEchoNumber));
 }
 
 } // namespace

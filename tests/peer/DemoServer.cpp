@@ -8,6 +8,7 @@
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
+#include "tests/peer/EdiscService.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
 #include "tests/peer/MailService.h"
@@ -59,6 +60,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
     extendedStatuses_ = std::make_unique<ExtendedStatuses>(*im_);
     images_ = std::make_unique<ImageService>(*web_);
+    edisc_ = std::make_unique<EdiscService>(token, settings_.number, authority);
 
     const std::int32_t own = settings_.number.toInt();
     im_->addAccount({own, QString(), settings_.password});
@@ -72,6 +74,11 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setAPIURL(QStringLiteral("account-settings"), accountSettings_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("pubdir"), directory_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("extapps"), apps_->serviceURL());
+    configuration_->setAPIURL(QStringLiteral("edisc"), edisc_->baseURL().toString());
+    edisc_->addFolder(QStringLiteral("/me/file/user/Dokumenty"));
+    edisc_->addFolder(QStringLiteral("/me/file/user/Publiczne"));
+    edisc_->addFile(QStringLiteral("/me/file/user/Dokumenty/lista%20zakup%C3%B3w.txt"), QByteArrayLiteral("mleko\nchleb\njajka\n"));
+    edisc_->addFile(QStringLiteral("/me/file/user/Publiczne/witaj.txt"), QByteArrayLiteral("Witaj na e-dysku!\n"));
     configuration_->setAPIEntry(QStringLiteral("avatars"), QJsonObject{{QStringLiteral("url"), web_->baseURL().toString()},
                                                                        {QStringLiteral("res"), web_->url(QStringLiteral("/avatars")).toString()}});
     configuration_->setOutletEntry(QStringLiteral("auth"), QJsonObject{{QStringLiteral("embedded"), apps_->outletTemplate()}});

@@ -18,6 +18,7 @@ class ConfigurationService;
 class ContactListService;
 class DemoLife;
 class DemoInvitations;
+class EdiscService;
 class ExtendedStatuses;
 class ImageService;
 class IMServer;
@@ -31,8 +32,8 @@ class WebServiceFixture;
 // Everything a client needs to sign in and chat, on 127.0.0.1, for trying the client out: the
 // configuration service (the client's only setting), the load balancer and IM server, the
 // contact-list, account-settings and account-page services, a small public directory (the
-// contacts and a few people not on the list, from 3000001 on), three web applications and the
-// web mail. One demo account has a dozen
+// contacts and a few people not on the list, from 3000001 on), three web applications, the
+// web mail and the e-disc. One demo account has a dozen
 // contacts whose statuses and descriptions change every few seconds; one of them answers texts.
 // Timers run on fnd::Clock.
 class DemoServer {
@@ -70,6 +71,7 @@ public:
     PublicDirectoryService& directory() { return *directory_; }
     DemoLife& life() { return *life_; }
     DemoInvitations& invitations() { return *invitations_; }
+    EdiscService& edisc() { return *edisc_; }
 
 private:
     void changeOneStatus();
@@ -95,6 +97,8 @@ private:
     std::unique_ptr<ImageService> images_;
     std::unique_ptr<DemoLife> life_;
     std::unique_ptr<DemoInvitations> invitations_;
+    // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
+    std::unique_ptr<EdiscService> edisc_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;

@@ -1,5 +1,8 @@
 #include "tests/peer/EdiscService.h"
 
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace peer {
@@ -22,31 +25,143 @@ QJsonObject ticketObject(const EdiscService::Ticket& ticket)
     object.insert(QStringLiteral("id"), ticket.id);
     object.insert(QStringLiteral("sender"), ticket.sender);
     object.insert(QStringLiteral("send_status"), ticket.sendStatus);
-    object.insert(QStringLiteral("ack_status"), QStringLiteral("unknown"));
+    object.insert(QStringLiteral("ack_status"), ticket.ackStatus);
     return object;
+}
+
+// The header form of an entry: its compact JSON with every byte but the unreserved ones escaped.
+QByteArray metadataHeader(const QJsonObject& entry)
+{
+    return QJsonDocument(entry).toJson(QJsonDocument::Compact).toPercentEncoding();
+}
+
+QString parentOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+QString lastSegment(const QString& path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+bool isBelow(const QString& path, const QString& folder)
+{
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+WebReply jsonAnswer(const QJsonObject& object, int status = 200)
+{
+    return WebReply::json(QJsonDocument(object), status);
+}
+
+WebReply entryAnswer(const QJsonObject& entry, int status)
+{
+    WebReply reply = jsonAnswer({{QStringLiteral("result"), entry}}, status);
+    reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+    return reply;
 }
 
 } // namespace
 
 EdiscService::EdiscService(const QString& token, const QString& owner)
-    : fixture_(WebServiceFixture::https()), token_(token), owner_(owner)
+    : EdiscService(token, owner, TestCertificateAuthority::shared())
 {
-    fixture_->route(QStringLiteral("PUT"), QStringLiteral("/signin"),
-                    [this](const WebRequest& request) { return signIn(request); });
-    fixture_->route(QStringLiteral("PUT"), QStringLiteral("/signout"), [this](const WebRequest& request) {
-        if (!authorised(request))
-            return refuse();
+}
+
+EdiscService::EdiscService(const QString& token, const QString& owner, const TestCertificateAuthority& authority)
+    : fixture_(WebServiceFixture::https(authority)), token_(token), owner_(owner)
+{
+    for (const char* root : {"user", "outbox", "inbox", "friends"})
+        addFolder(QStringLiteral("/me/file/") + QLatin1String(root));
+
+    const auto put = QStringLiteral("PUT");
+    const auto get = QStringLiteral("GET");
+    serve(put, QStringLiteral("/signin"), [this](const WebRequest& request, const QString&) { return signIn(request); }, true);
+    serve(put, QStringLiteral("/signout"), [this](const WebRequest&, const QString&) {
         ++session_;
         WebReply reply = WebReply::text(200, {});
         return reply.withCookie("rID", "deleted").withCookie("sessionID", "deleted");
     });
-    fixture_->route(QStringLiteral("PUT"), QStringLiteral("/send_ticket"),
-                    [this](const WebRequest& request) { return createTicket(request); });
-    fixture_->routeMatching(QStringLiteral("PUT"), QStringLiteral("/me/file/outbox/.+"),
-                            [this](const WebRequest& request) { return upload(request); });
+    serve(put, QStringLiteral("/send_ticket"), [this](const WebRequest& request, const QString&) { return createTicket(request); });
+    for (const QString& method : {get, put})
+        serve(method, QStringLiteral("/send_ticket/.+"),
+              [this](const WebRequest& request, const QString& path) { return ticket(request, path); });
+    serve(get, QStringLiteral("/me/quota/.+"), [this](const WebRequest&, const QString& path) { return quota(path); });
+    serve(get, QStringLiteral("/[^/]+/file(/.*)?"),
+          [this](const WebRequest& request, const QString& path) { return read(request, path); });
+    serve(put, QStringLiteral("/me/file/.+"), [this](const WebRequest& request, const QString& path) { return write(request, path); });
+    serve(QStringLiteral("DELETE"), QStringLiteral("/me/file/.+"),
+          [this](const WebRequest&, const QString& path) { return remove(path); });
+    for (const QString& method : {get, put})
+        serve(method, QStringLiteral("/share/invitation/.+"),
+              [this](const WebRequest& request, const QString& path) { return share(request, path); });
+    serve(put, QStringLiteral("/me/publink"), [this](const WebRequest& request, const QString&) { return publink(request); });
 }
 
 EdiscService::~EdiscService() = default;
+
+void EdiscService::serve(const QString& method, const QString& pattern,
+                         std::function<WebReply(const WebRequest&, const QString& path)> handler, bool open)
+{
+    fixture_->routeMatching(method, pattern, [this, handler = std::move(handler), open](const WebRequest& request) {
+        const QString path = request.url.path(QUrl::FullyEncoded);
+        if (!open && !authorised(request))
+            return withFault(request, path, refuse());
+        return withFault(request, path, handler(request, path));
+    });
+}
+
+WebReply EdiscService::withFault(const WebRequest& request, const QString& path, WebReply reply)
+{
+    const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const PendingFault& pending) {
+        return pending.method == request.method && path.startsWith(pending.prefix);
+    });
+    if (it == faults_.end())
+        return reply;
+    const Fault fault = it->fault;
+    if (--it->fault.repeat <= 0)
+        faults_.erase(it);
+    if (fault.drop)
+        return WebReply::raw({});
+    if (fault.status != 0)
+        reply.status = fault.status;
+    const auto isMetadata = [](const auto& field) { return field.first.compare("X-Qxed-Metadata", Qt::CaseInsensitive) == 0; };
+    switch (fault.metadata) {
+    case Fault::Metadata::Kept:
+        break;
+    case Fault::Metadata::Missing:
+        reply.headers.removeIf(isMetadata);
+        break;
+    case Fault::Metadata::BadEscapes:
+        reply.headers.removeIf(isMetadata);
+        reply.withHeader("X-Qxed-Metadata", "%7B%22name%22%3A%22a%ZZ%22%7D%");
+        break;
+    case Fault::Metadata::NotJSON:
+        reply.headers.removeIf(isMetadata);
+        reply.withHeader("X-Qxed-Metadata", "not%20json%7B");
+        break;
+    }
+    switch (fault.body) {
+    case Fault::Body::Kept:
+        break;
+    case Fault::Body::NotJSON:
+        reply.body = "<html>not json</html>";
+        break;
+    case Fault::Body::Empty:
+        reply.body.clear();
+        break;
+    }
+    if (fault.lowerCaseNames)
+        for (auto& field : reply.headers)
+            field.first = field.first.toLower();
+    return reply;
+}
+
+void EdiscService::injectFault(const QString& method, const QString& pathPrefix, const Fault& fault)
+{
+    faults_.append({method, pathPrefix, fault});
+}
 
 void EdiscService::failTickets(int status, int count)
 {
@@ -91,10 +206,18 @@ WebReply EdiscService::signIn(const WebRequest& request)
     return reply.withCookie("sessionID", sessionId().toUtf8());
 }
 
+void EdiscService::addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields)
+{
+    Ticket ticket;
+    ticket.id = id;
+    ticket.sender = sender;
+    ticket.fields = fields;
+    ticket.sendStatus = QStringLiteral("upload_completed");
+    tickets_.append(ticket);
+}
+
 WebReply EdiscService::createTicket(const WebRequest& request)
 {
-    if (!authorised(request))
-        return refuse();
     if (ticketFailuresLeft_ > 0) {
         --ticketFailuresLeft_;
         return WebReply::text(ticketFailureStatus_, "{}", "application/json");
@@ -109,21 +232,132 @@ WebReply EdiscService::createTicket(const WebRequest& request)
     ticket.sender = owner_;
     ticket.fields = fields;
     tickets_.append(ticket);
-    const QJsonObject answer{
-        {QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}};
-    return WebReply::json(QJsonDocument(answer), 201);
+    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}}, 201);
 }
 
-WebReply EdiscService::upload(const WebRequest& request)
+WebReply EdiscService::ticket(const WebRequest& request, const QString& path)
 {
-    if (!authorised(request))
-        return refuse();
+    // One segment as sent: an id that carried "/" stays escaped and names no ticket.
+    const QString id = path.mid(QStringLiteral("/send_ticket/").size());
+    for (Ticket& ticket : tickets_) {
+        if (ticket.id != id)
+            continue;
+        if (request.method == QStringLiteral("GET"))
+            return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}});
+        const QByteArray ack = request.header("X-qxed-ack-status");
+        if (ack != "allow" && ack != "reject")
+            return WebReply::text(400, {});
+        ticket.ackStatus = QString::fromLatin1(ack);
+        return WebReply::text(200, {});
+    }
+    return WebReply::text(404, {});
+}
+
+EdiscService::Node& EdiscService::put(const QString& path, const QString& type)
+{
+    Node& node = nodes_[path];
+    node.entry = QJsonObject{{QStringLiteral("name"), QUrl::fromPercentEncoding(lastSegment(path).toUtf8())},
+                             {QStringLiteral("node_type"), type},
+                             {QStringLiteral("inode"), QString::number(nextNode_++)},
+                             {QStringLiteral("mod_revision"), 1},
+                             {QStringLiteral("mod_type"), QStringLiteral("add")},
+                             {QStringLiteral("file_size"), QStringLiteral("0")}};
+    return node;
+}
+
+void EdiscService::addFolder(const QString& path)
+{
+    put(path, QStringLiteral("folder"));
+}
+
+void EdiscService::addFile(const QString& path, const QByteArray& content)
+{
+    Node& node = put(path, QStringLiteral("file"));
+    node.content = content;
+    node.entry.insert(QStringLiteral("file_size"), QString::number(content.size()));
+}
+
+void EdiscService::addShareInvitation(const QString& id, const QJsonObject& invitation)
+{
+    invitations_.insert(id, invitation);
+}
+
+WebReply EdiscService::quota(const QString& path)
+{
+    const QString name = QUrl::fromPercentEncoding(lastSegment(path).toUtf8());
+    qint64 used = 0;
+    for (const Node& node : nodes_)
+        used += node.content.size();
+    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{name, QString::number(used)}}}});
+}
+
+WebReply EdiscService::read(const WebRequest& request, const QString& path)
+{
+    const auto it = nodes_.constFind(path);
+    if (it == nodes_.constEnd())
+        return WebReply::text(404, {});
+    const QJsonObject& entry = it->entry;
+    if (request.url.query(QUrl::FullyEncoded) == QStringLiteral("skip_content=true")) {
+        WebReply reply = WebReply::text(204, {});
+        return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+    }
+    if (entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file")) {
+        WebReply reply = WebReply::text(200, it->content, "application/octet-stream");
+        return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+    }
+    QJsonArray children;
+    for (auto child = nodes_.constBegin(); child != nodes_.constEnd(); ++child)
+        if (isBelow(child.key(), path) && !child.key().mid(path.size() + 1).contains(QLatin1Char('/')))
+            children.append(child->entry);
+    WebReply reply = jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("children"), children}}}});
+    return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+}
+
+WebReply EdiscService::write(const WebRequest& request, const QString& path)
+{
+    if (path.startsWith(QStringLiteral("/me/file/outbox/")) && !request.hasHeader("X-qxed-source-uri"))
+        return upload(request, path);
+    if (nodes_.contains(path))
+        return WebReply::text(409, "{}", "application/json");
+    const auto parent = nodes_.constFind(parentOf(path));
+    if (parent == nodes_.constEnd() || parent->entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file"))
+        return WebReply::text(404, "{}", "application/json");
+
+    if (request.hasHeader("X-qxed-source-uri")) {
+        const QString source = QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-source-uri"));
+        if (!nodes_.contains(source) || path == source || isBelow(path, source))
+            return WebReply::text(nodes_.contains(source) ? 409 : 404, "{}", "application/json");
+        const bool move = request.header("X-qxed-delete-source-path") == "true";
+        QMap<QString, Node> copies;
+        for (auto it = nodes_.constBegin(); it != nodes_.constEnd(); ++it)
+            if (it.key() == source || isBelow(it.key(), source))
+                copies.insert(path + it.key().mid(source.size()), *it);
+        if (move)
+            remove(source);
+        for (auto it = copies.begin(); it != copies.end(); ++it) {
+            it->entry.insert(QStringLiteral("name"), QUrl::fromPercentEncoding(lastSegment(it.key()).toUtf8()));
+            nodes_.insert(it.key(), *it);
+        }
+        return entryAnswer(nodes_.value(path).entry, 201);
+    }
+    const QJsonObject metadata =
+        QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
+    if (metadata.value(QStringLiteral("node_type")).toString() == QStringLiteral("folder")) {
+        addFolder(path);
+        return entryAnswer(nodes_.value(path).entry, 201);
+    }
+    addFile(path, request.body);
+    return entryAnswer(nodes_.value(path).entry, 201);
+}
+
+WebReply EdiscService::upload(const WebRequest& request, const QString& path)
+{
     if (uploadFailuresLeft_ > 0) {
         --uploadFailuresLeft_;
         return WebReply::text(uploadFailureStatus_, {});
     }
     // "<id>,<name>" with the comma escaped, as the outbox names a ticket's file.
-    const QString name = request.url.path(QUrl::FullyEncoded).section(QLatin1Char('/'), 4);
+    const QString name = lastSegment(path);
     const QString id = name.section(QStringLiteral("%2C"), 0, 0);
     for (Ticket& ticket : tickets_) {
         if (ticket.id != id)
@@ -132,15 +366,60 @@ WebReply EdiscService::upload(const WebRequest& request)
             return WebReply::text(400, {});
         ticket.file = request.body;
         ticket.sendStatus = QStringLiteral("upload_completed");
-        const QJsonObject metadata = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
-        QJsonObject entry = metadata;
+        addFile(path, request.body);
+        QJsonObject entry = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
         entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(id));
         entry.insert(QStringLiteral("version"), 1);
         WebReply reply = WebReply::text(201, {});
-        return reply.withHeader("X-Qxed-Metadata",
-                                QJsonDocument(entry).toJson(QJsonDocument::Compact).toPercentEncoding());
+        return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
     }
     return WebReply::text(404, {});
+}
+
+WebReply EdiscService::remove(const QString& path)
+{
+    const auto it = nodes_.constFind(path);
+    if (it == nodes_.constEnd())
+        return WebReply::text(404, {});
+    const QJsonObject entry = it->entry;
+    nodes_.removeIf([&](const auto& node) { return node.key() == path || isBelow(node.key(), path); });
+    WebReply reply = WebReply::text(200, {});
+    return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+}
+
+WebReply EdiscService::share(const WebRequest& request, const QString& path)
+{
+    const QString id = path.mid(QStringLiteral("/share/invitation/").size());
+    const auto it = invitations_.constFind(id);
+    if (it == invitations_.constEnd())
+        return WebReply::text(404, {});
+    if (request.method == QStringLiteral("PUT")) {
+        const QByteArray ack = request.header("X-qxed-ack-status");
+        if (ack == "allow") {
+            const QString link = QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-symlink-uri"));
+            if (nodes_.contains(link))
+                return WebReply::text(409, {});
+            Node& node = put(link, QStringLiteral("symlink"));
+            node.entry.insert(QStringLiteral("symlink_metadata"),
+                              QJsonObject{{QStringLiteral("name_slot"), QStringLiteral("share,") + id},
+                                          {QStringLiteral("path"), QStringLiteral("/")}});
+        } else if (ack != "reject") {
+            return WebReply::text(400, {});
+        }
+        shareDecisions_.insert(id, QString::fromLatin1(ack));
+    }
+    return jsonAnswer({{QStringLiteral("result"), *it}});
+}
+
+WebReply EdiscService::publink(const WebRequest& request)
+{
+    const QString source = QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-source-uri"));
+    if (!nodes_.contains(source))
+        return WebReply::text(404, {});
+    const QByteArray id = QByteArray::number(nextPublink_++);
+    WebReply reply = WebReply::text(201, {});
+    reply.withHeader("X-qxed-publink-managed-link", fixture_->url(QStringLiteral("/p/") + QString::fromLatin1(id)).toEncoded());
+    return reply.withHeader("X-Qxed-Publink-Id", id);
 }
 
 } // namespace peer

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -12,14 +13,28 @@
 
 namespace peer {
 
-// The loopback e-disc service, as far as sending files to contacts goes. "PUT /signin" with
-// "Authorization: IMToken <token>" opens a session: the cookies "rID" and "sessionID" and the
-// "X-qxed-security-token" header. Every other request must carry that session (the cookies in
-// "Cookie: rID=…;sessionId=…" and the token) or gets 401. "PUT /send_ticket" with
-// {"send_ticket": {"recipient", "file_name", "file_size"}} makes a ticket from the session's
-// user and answers it under {"result": {"send_ticket": …}}; "PUT /me/file/outbox/<id>%2C<name>"
-// takes the ticket's file (its body must be the ticket's size) and answers the entry's
-// metadata in "X-Qxed-Metadata". "PUT /signout" ends the session with "deleted" cookies.
+class TestCertificateAuthority;
+
+// The loopback e-disc service. "PUT /signin" with "Authorization: IMToken <token>" opens a
+// session: the cookies "rID" and "sessionID" and the "X-qxed-security-token" header. Every other
+// request must carry that session ("Cookie: rID=…;sessionId=…", the token and
+// "X-qxed-api-version: 6") or gets 401. Routes read the path as sent (escaped), so a name is
+// one segment whatever it holds:
+// - "PUT /send_ticket" {"send_ticket": {"recipient", "file_name", "file_size"}} makes a ticket
+//   from the session's user, answered under {"result": {"send_ticket": …}}; "GET /send_ticket/<id>"
+//   answers it, "PUT /send_ticket/<id>" with "X-qxed-ack-status" allow/reject records the decision;
+// - "PUT /me/file/outbox/<id>%2C<name>" takes the ticket's file (its body must be the ticket's size);
+// - "GET /me/quota/<name>" {"result": {"<name>": bytes used}};
+// - "GET <slot>/file/<scope>/<path>": a folder answers its entry in "X-Qxed-Metadata" and
+//   {"result": {"children": […]}}; a file its bytes; with "?skip_content=true" 204 and the entry;
+// - "PUT /me/file/…": with "X-qxed-source-uri" a rename, move or copy ("X-qxed-delete-source-path"
+//   "true" moves); with "X-qxed-metadata" of a "folder" a new folder; else a new file of the body;
+//   answered 201 with the entry in "X-Qxed-Metadata" and a JSON body;
+// - "DELETE /me/file/…" removes the entry and what lies below it;
+// - "GET|PUT /share/invitation/<id>": an invitation under {"result": …}; PUT with "allow" and
+//   "X-qxed-symlink-uri" makes a link to the shared folder there;
+// - "PUT /me/publink" with "X-qxed-source-uri": "X-qxed-publink-managed-link" and "X-Qxed-Publink-Id".
+// "PUT /signout" ends the session with "deleted" cookies. Any route can be made to fail once.
 class EdiscService {
 public:
     struct Ticket {
@@ -27,11 +42,27 @@ public:
         QString sender;
         QJsonObject fields; // as the client sent them
         QString sendStatus = QStringLiteral("in_progress");
+        QString ackStatus = QStringLiteral("unknown");
         QByteArray file;    // the upload, once it came
+    };
+    // One node of the disc, by its content path as sent ("/me/file/user/a%20b").
+    struct Node {
+        QJsonObject entry;
+        QByteArray content;
+    };
+    // A way to answer the next request of a route wrongly.
+    struct Fault {
+        int status = 0; // this status instead of the route's (0: the route's)
+        enum class Metadata { Kept, Missing, BadEscapes, NotJSON } metadata = Metadata::Kept;
+        enum class Body { Kept, NotJSON, Empty } body = Body::Kept;
+        bool lowerCaseNames = false; // every header name in lower case
+        bool drop = false;           // the connection closed before any answer
+        int repeat = 1;              // how many requests in a row it spoils
     };
 
     // `owner`: the number whose token opens sessions (the tickets' sender).
     EdiscService(const QString& token, const QString& owner);
+    EdiscService(const QString& token, const QString& owner, const TestCertificateAuthority& authority);
     ~EdiscService();
     EdiscService(const EdiscService&) = delete;
     EdiscService& operator=(const EdiscService&) = delete;
@@ -40,6 +71,8 @@ public:
     WebServiceFixture& fixture() { return *fixture_; }
 
     const QList<Ticket>& tickets() const { return tickets_; }
+    // A ticket sent to the owner by someone else, to be fetched by its id.
+    void addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields);
     int signIns() const { return signIns_; }
     // The client metadata of the last sign-in (decoded), empty before one.
     const QJsonObject& lastClientMetadata() const { return clientMetadata_; }
@@ -47,24 +80,55 @@ public:
     void failTickets(int status, int count = 1);
     // The next `count` uploads are answered with `status` and their files are not kept.
     void failUploads(int status, int count = 1);
+    // The next request whose method is `method` and whose path as sent begins with `pathPrefix`.
+    void injectFault(const QString& method, const QString& pathPrefix, const Fault& fault);
+    void clearFaults() { faults_.clear(); }
     // The current session stops being valid: the next request is answered 401.
     void expireSession() { ++session_; }
     // Requests that were refused for want of a valid session.
     int unauthorizedAnswers() const { return unauthorized_; }
 
+    // The disc: folders and files by their content path as sent.
+    void addFolder(const QString& path);
+    void addFile(const QString& path, const QByteArray& content);
+    const QMap<QString, Node>& nodes() const { return nodes_; }
+    void addShareInvitation(const QString& id, const QJsonObject& invitation);
+    // The decisions on invitations: id → "allow" or "reject".
+    const QMap<QString, QString>& shareDecisions() const { return shareDecisions_; }
+
 private:
+    struct PendingFault {
+        QString method;
+        QString prefix;
+        Fault fault;
+    };
+    void serve(const QString& method, const QString& pattern,
+               std::function<WebReply(const WebRequest&, const QString& path)> handler, bool open = false);
     bool authorised(const WebRequest& request) const;
     QString sessionId() const { return QStringLiteral("s%1").arg(session_); }
     QString securityToken() const { return QStringLiteral("t%1").arg(session_); }
     WebReply signIn(const WebRequest& request);
     WebReply createTicket(const WebRequest& request);
-    WebReply upload(const WebRequest& request);
+    WebReply upload(const WebRequest& request, const QString& path);
+    WebReply ticket(const WebRequest& request, const QString& path);
+    WebReply quota(const QString& path);
+    WebReply read(const WebRequest& request, const QString& path);
+    WebReply write(const WebRequest& request, const QString& path);
+    WebReply remove(const QString& path);
+    WebReply share(const WebRequest& request, const QString& path);
+    WebReply publink(const WebRequest& request);
     WebReply refuse();
+    WebReply withFault(const WebRequest& request, const QString& path, WebReply reply);
+    Node& put(const QString& path, const QString& type);
 
     std::unique_ptr<WebServiceFixture> fixture_;
     QString token_;
     QString owner_;
     QList<Ticket> tickets_;
+    QMap<QString, Node> nodes_;
+    QMap<QString, QJsonObject> invitations_;
+    QMap<QString, QString> shareDecisions_;
+    QList<PendingFault> faults_;
     QJsonObject clientMetadata_;
     int session_ = 0;
     int signIns_ = 0;
@@ -74,6 +138,8 @@ private:
     int uploadFailureStatus_ = 0;
     int uploadFailuresLeft_ = 0;
     int nextTicket_ = 501;
+    int nextNode_ = 1;
+    int nextPublink_ = 1;
 };
 
 } // namespace peer

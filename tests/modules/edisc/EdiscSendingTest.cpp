@@ -51,7 +51,7 @@ TEST(EdiscAPIResultTest, SessionCookiesAndMetadataAreReadFromTheAnswer)
     EXPECT_EQ(result.cookieForName(QStringLiteral("sessionID"))->value(), "s7");
     EXPECT_EQ(result.cookieForName(QStringLiteral("rID"))->value(), "r7");
     EXPECT_FALSE(result.cookieForName(QStringLiteral("sessionId"))) << "names are compared exactly";
-    const QVariantMap metadata = QXEdiscAPIHandler::metadata(answer);
+    const QVariantMap metadata = QXEdiscAPIHandler::metadata(answer).value_or(QVariantMap());
     EXPECT_EQ(metadata.value(QStringLiteral("name")).toString(), QStringLiteral("a b.jpg"));
     EXPECT_EQ(metadata.value(QStringLiteral("file_size")).toString(), QStringLiteral("12"));
 }

@@ -11,10 +11,12 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -634,6 +636,88 @@ TEST_F(HttpHostileAnswerTest, BrokenBodiesAreFailuresNotAnswers)
             EXPECT_TRUE(sync.data.isEmpty());
         }
     }
+}
+
+// Uploads streamed from a file and URLs as the caller escaped them, against the web fixture.
+class HttpBodyStreamTest : public HttpHostileAnswerTest {
+protected:
+    void SetUp() override
+    {
+        HttpHostileAnswerTest::SetUp();
+        web_->routeMatching(QString(), QStringLiteral("/in/.*"), [](const peer::WebRequest& request) {
+            return peer::WebReply::text(200, request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + ' '
+                                                 + QByteArray::number(request.body.size()) + ' '
+                                                 + request.header("Content-Length"));
+        });
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(HttpBodyStreamTest, FileBodyGoesOutWithProgressAndRedirectsKeepIt)
+{
+    const QString name = folder.filePath(QStringLiteral("upload.bin"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray content(2 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char(i % 251);
+    file.write(content);
+    file.close();
+
+    net::HttpRequest request(web_->url(QStringLiteral("/in/a%2Cb%20c")));
+    request.setHTTPMethod(QStringLiteral("PUT"));
+    request.setHTTPBody(QByteArray("dropped"));
+    request.setHTTPBodyStreamFile(name);
+    EXPECT_FALSE(request.HTTPBody()) << "a stream replaces the body";
+    const auto rec = load(request);
+    ASSERT_EQ(rec->events.last(), QStringLiteral("finish"));
+    EXPECT_EQ(rec->data, "/in/a%2Cb%20c 2097152 2097152");
+    EXPECT_EQ(web_->requests().last().body, content);
+    EXPECT_EQ(rec->uploaded, content.size());
+    EXPECT_EQ(rec->uploadTotal, content.size());
+
+    // 307 repeats the request with its body: the file is read again from the start.
+    web_->route(QString(), QStringLiteral("/again"), peer::WebReply::text(307, {}).withHeader("Location", "/in/x"));
+    request.setURL(web_->url(QStringLiteral("/again")));
+    const auto redirected = load(request);
+    EXPECT_EQ(redirected->data, "/in/x 2097152 2097152");
+
+    // The same through the blocking load.
+    request.setURL(web_->url(QStringLiteral("/in/sync")));
+    EXPECT_EQ(loadSynchronously(request).data, "/in/sync 2097152 2097152");
+}
+
+TEST_F(HttpBodyStreamTest, MissingFileAndRewrittenPathsFailWithoutSending)
+{
+    struct Case {
+        const char* name;
+        QString pathAndQuery;
+        QString file;
+        int code;
+    };
+    const Case cases[] = {
+        {"missing file", QStringLiteral("/in/x"), QStringLiteral("/nonexistent/upload.bin"), net::URLErrorCannotOpenFile},
+        {"step up", QStringLiteral("/in/a/../../end"), {}, net::URLErrorBadURL},
+        {"dot segment", QStringLiteral("/in/./x"), {}, net::URLErrorBadURL},
+        {"short hidden name the transport drops", QStringLiteral("/in/.b/x"), {}, net::URLErrorBadURL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web_->clearRequests();
+        net::HttpRequest request(web_->url(c.pathAndQuery));
+        request.setHTTPMethod(QStringLiteral("PUT"));
+        if (!c.file.isEmpty())
+            request.setHTTPBodyStreamFile(c.file);
+        const auto rec = load(request);
+        EXPECT_EQ(rec->events, QStringList{QStringLiteral("fail")});
+        ASSERT_TRUE(rec->error);
+        EXPECT_EQ(rec->error->code, c.code);
+        EXPECT_EQ(loadSynchronously(request).error.value_or(fnd::Error()).code, c.code);
+        EXPECT_TRUE(web_->requests().isEmpty());
+    }
+    // Escapes and doubled slashes go out as they stand.
+    const auto kept = load(net::HttpRequest(web_->url(QStringLiteral("/in/%2E%2Ex/%25/..%2Fy?q=../z"))));
+    EXPECT_EQ(kept->data, "/in/..x/%25/..%2Fy?q=../z 0 ") << "an escaped unreserved character is read as itself";
 }
 
 } // namespace http_test
