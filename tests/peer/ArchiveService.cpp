@@ -87,6 +87,9 @@ ArchiveService::~ArchiveService() = default;
 
 void ArchiveService::addInterlocutor(const QString& interlocutorId, int type, const QString& participants)
 {
+    for (const Listed& listed : std::as_const(listed_))
+        if (listed.id == interlocutorId && listed.type == type)
+            return;
     listed_.append({interlocutorId, type, participants});
 }
 

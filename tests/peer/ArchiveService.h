@@ -99,7 +99,7 @@ public:
     int finishedExports() const { return finished_; }
 
     // Lists an interlocutor (type 1 a person, 2 a conference, 3 and others as the service has
-    // them) with its conference members' numbers; a history alone does not list it.
+    // them) with its conference members' numbers, once; a history alone does not list it.
     void addInterlocutor(const QString& interlocutorId, int type, const QString& participants = QString());
     // The history of one interlocutor (its identifier as requests carry it), oldest first.
     void setHistory(const QString& interlocutorId, QList<ArchivedMessage> messages) { histories_[interlocutorId] = std::move(messages); }

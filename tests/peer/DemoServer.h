@@ -14,12 +14,15 @@ namespace peer {
 class AccountPagesService;
 class AppsService;
 class AccountSettingsService;
+class ArchiveService;
 class ConfigurationService;
 class ContactListService;
 class DemoInvitations;
+class DemoHistory;
 class ExtendedStatuses;
 class ImageService;
 class IMServer;
+class LastConversationsService;
 class LoadBalancer;
 class MailService;
 class MessagesRelay;
@@ -30,10 +33,11 @@ class WebServiceFixture;
 // Everything a client needs to sign in and chat, on 127.0.0.1, for trying the client out: the
 // configuration service (the client's only setting), the load balancer and IM server, the
 // contact-list, account-settings and account-page services, a small public directory (the
-// contacts and a few people not on the list, from 3000001 on), three web applications and the
-// web mail. One demo account has a dozen
+// contacts and a few people not on the list, from 3000001 on), three web applications, the
+// web mail, the online archive and the list of last conversations. One demo account has a dozen
 // contacts whose statuses and descriptions change every few seconds; one of them answers texts.
-// Timers run on fnd::Clock.
+// The archive holds a few weeks of history with most contacts and one conference, and keeps
+// what the account and the contacts write to each other from then on. Timers run on fnd::Clock.
 class DemoServer {
 public:
     struct Settings {
@@ -68,6 +72,8 @@ public:
     MessagesRelay& relay() { return *relay_; }
     PublicDirectoryService& directory() { return *directory_; }
     DemoInvitations& invitations() { return *invitations_; }
+    ArchiveService& archive() { return *archive_; }
+    LastConversationsService& lastConversations() { return *lastConversations_; }
 
 private:
     void changeOneStatus();
@@ -92,6 +98,9 @@ private:
     std::unique_ptr<ExtendedStatuses> extendedStatuses_;
     std::unique_ptr<ImageService> images_;
     std::unique_ptr<DemoInvitations> invitations_;
+    std::unique_ptr<ArchiveService> archive_;
+    std::unique_ptr<LastConversationsService> lastConversations_;
+    std::unique_ptr<DemoHistory> history_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;
