@@ -169,6 +169,7 @@ TEST_F(DemoEndToEndTest, TheDemoAccountKeepsAnArchiveOfWeeksAndWhatItWritesToEch
     const auto echoHistory = demo->archive().history(echo);
     EXPECT_EQ(echoHistory.at(echoHistory.size() - 2).content, QStringLiteral("test archiwum"));
     EXPECT_EQ(echoHistory.last().content, QStringLiteral("Echo: test archiwum"));
+    EXPECT_EQ(echoHistory.last().id, demo->relay().lastMessageId()) << "kept under the IM server's id";
 
     const auto recent = QXConversationsAPI::initWithContextAndDelegate(context, answers);
     recent->lastConversationsRequest();

@@ -28,7 +28,6 @@ const QStringList kLines = {
 };
 
 constexpr qint64 kDay = 24 * 3600;
-constexpr qint64 kSilence = 3600;
 
 } // namespace
 
@@ -115,19 +114,17 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
     conversations_.setConversations(entries);
 }
 
-void DemoHistory::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time)
+void DemoHistory::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
+                          quint64 messageId, quint64 conversation)
 {
     const QString id = QString::number(contact);
-    const QList<ArchiveService::ArchivedMessage> history = archive_.history(id);
     ArchiveService::ArchivedMessage m;
-    m.id = nextMessageId();
-    m.conversation = !history.isEmpty() && time - history.last().sentTime < kSilence ? history.last().conversation
-                                                                                     : nextConversation_++;
+    m.id = messageId;
+    m.conversation = conversation;
     m.sentTime = time;
     m.senderId = senderId;
     m.content = text;
-    if (history.isEmpty())
-        archive_.addInterlocutor(id, 1);
+    archive_.addInterlocutor(id, 1);
     archive_.appendToHistory(id, m);
     conversations_.touch(1, id, time);
 }

@@ -23,11 +23,13 @@ public:
     // Conversations with these contacts (all but the last few), ending a day or more before
     // `now` (seconds since 1970), and a conference with the first two of them.
     void seed(const QList<std::int32_t>& contacts, qint64 now);
-    // A text between the account and a contact at `time`: a new conversation after an hour of
-    // silence, else the running one.
-    void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time);
+    // A text between the account and a contact at `time`, under the ids the IM server gave it,
+    // so that the chat's own copy and the archived one are seen as one message.
+    void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
+                 quint64 conversation);
 
 private:
+    // Above the IM server's own ids, which count from 1.
     quint64 nextMessageId() { return nextMessageId_++; }
 
     ArchiveService& archive_;

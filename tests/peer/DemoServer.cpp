@@ -136,7 +136,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     relay_->setTextObserver([relay, history, alive, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
         const auto now = [] { return fnd::Clock::shared()->now().toSecsSinceEpoch(); };
         if (sender == own)
-            history->addText(receiver, QString::number(own), QString::fromStdString(text), now());
+            history->addText(receiver, QString::number(own), QString::fromStdString(text), now(), relay->lastMessageId(),
+                             MessagesRelay::conversationIdOf(own, receiver));
         if (receiver != kEchoNumber)
             return;
         fnd::Clock::shared()->schedule(fnd::seconds(1.0), [relay, history, alive, sender, text, own, now] {
@@ -145,7 +146,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
             const std::string echo = "Echo: " + text;
             relay->sendTextFromTo(kEchoNumber, sender, echo);
             if (sender == own)
-                history->addText(kEchoNumber, QString::number(kEchoNumber), QString::fromStdString(echo), now());
+                history->addText(kEchoNumber, QString::number(kEchoNumber), QString::fromStdString(echo), now(),
+                                 relay->lastMessageId(), MessagesRelay::conversationIdOf(own, kEchoNumber));
         });
     });
     scheduleStatusChange();
