@@ -373,8 +373,21 @@ TEST_F(ArchiveAPITest, WithoutAServiceOrADelegateNothingHangs)
     EXPECT_EQ(last(), QStringLiteral("not deleted"));
     EXPECT_TRUE(archive.fixture().requests().isEmpty());
 
-    // A delegate that answers nothing: the request still ends and takes its indicator count back.
+    // A token the service does not know: 401, told as any failed answer.
     configuration->setCurrentConfigurator(configuratorWithServices({{QStringLiteral("archive"), apiURL(archive.baseURL().toString())}}));
+    profile->setAccessToken(QStringLiteral("stale"));
+    ASSERT_TRUE(completes([&] { api->interlocutorsRequest(); }));
+    EXPECT_EQ(last(), QStringLiteral("not received"));
+    ASSERT_TRUE(completes([&] { api->deleteRequestWithConversationsID(QStringLiteral("a")); }));
+    EXPECT_EQ(last(), QStringLiteral("not deleted"));
+    ASSERT_TRUE(completes([&] {
+        api->searchRequestWithPatternAndInterlocutorIDAndInterlocutorType(QStringLiteral("hej"), std::nullopt, std::nullopt);
+    }));
+    EXPECT_EQ(last(), QStringLiteral("search failed"));
+    profile->setAccessToken(kToken);
+    archive.fixture().clearRequests();
+
+    // A delegate that answers nothing: the request still ends and takes its indicator count back.
     const auto silent = std::make_shared<QXArchiveAPIDelegate>();
     api->setDelegate(silent);
     api->interlocutorsRequest();

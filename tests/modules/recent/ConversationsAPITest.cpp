@@ -194,6 +194,14 @@ TEST_F(ConversationsAPITest, ASilentDelegateOrNoneStillLetsTheRequestEnd)
     EXPECT_EQ(recorder->calls, QStringList{QStringLiteral("deleted")});
     EXPECT_EQ(application->indicator, 0);
 
+    // A token the service does not know: 401.
+    profile->setAccessToken(QStringLiteral("stale"));
+    ASSERT_TRUE(completes([&] { api->lastConversationsRequest(); }));
+    EXPECT_EQ(last(), QStringLiteral("not received"));
+    ASSERT_TRUE(completes([&] { api->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(QStringLiteral("2001"), 1); }));
+    EXPECT_EQ(last(), QStringLiteral("not deleted"));
+    EXPECT_EQ(recent.conversations().size(), 1);
+
     // Without a configured service the failure still comes, later, once.
     configuration->setCurrentConfigurator(configuratorWithServices({}));
     ASSERT_TRUE(completes([&] { api->lastConversationsRequest(); }));
