@@ -8,8 +8,10 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/HttpConnection.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 std::shared_ptr<QXArchiveAPI> QXArchiveAPI::initWithContextAndDelegate(const std::shared_ptr<QXContextMutable>& context,
                                                                        std::weak_ptr<QXArchiveAPIDelegate> delegate)
@@ -96,6 +98,7 @@ void QXArchiveAPI::startRequest(Action action, net::HttpRequest request)
                                        QStringLiteral("Authorization"));
     receivedData_.clear();
     overflowed_ = false;
+    statusCode_ = 0;
     urlConnection_ = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
 }
 
@@ -126,8 +129,9 @@ void QXArchiveAPI::tellFailure(qint32 action)
     }
 }
 
-void QXArchiveAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&)
+void QXArchiveAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response)
 {
+    statusCode_ = response.statusCode();
     receivedData_.clear();
     overflowed_ = false;
 }
@@ -172,11 +176,25 @@ void QXArchiveAPI::connectionDidFinishLoading(net::HttpConnection&)
     if (archiveAPIAction_ == kFetch) {
         // A cut answer, an error page or anything without a result would read as a history
         // with nothing in it, and the chat page would stop offering older messages.
-        if (overflowed_ || !QJsonDocument::fromJson(receivedData_).object().value(QStringLiteral("result")).isObject())
+        if (overflowed_ || !answeredSuccessfully()
+            || !QJsonDocument::fromJson(receivedData_).object().value(QStringLiteral("result")).isObject())
             return target->AOLDataNotReceived();
         return target->AOLDataReceived();
     }
+    if (archiveAPIAction_ == kSearch) {
+        // An error page is a failed search, not a search that found nothing.
+        if (overflowed_ || !answeredSuccessfully())
+            return target->searchInAOLFailed();
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(receivedData_, &error);
+        if (error.error != QJsonParseError::NoError)
+            return target->searchInAOLFinishedWithData(QJsonValue(QJsonValue::Undefined));
+        return target->searchInAOLFinishedWithData(document.isArray() ? QJsonValue(document.array())
+                                                                      : QJsonValue(document.object()));
+    }
     const auto answer = overflowed_ ? std::nullopt : exportAnswerForAction(Action(archiveAPIAction_), receivedData_);
+    if (archiveAPIAction_ == kDelete)
+        return answer ? target->AOLDataDeleted() : target->AOLDataNotDeleted();
     if (!answer)
         return target->exportToAOLFailed();
     switch (archiveAPIAction_) {

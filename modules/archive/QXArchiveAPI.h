@@ -52,6 +52,30 @@ public:
     // Stops the running request; nothing is reported for it.
     void cancelConnection();
 
+    // The fetches, each answered by AOLDataReceived (then read with the parse operation named)
+    // or AOLDataNotReceived. An identifier of the service ("interlocutorID", "conversationID")
+    // goes into the query escaped, so that it is only ever one value.
+    // Read with interlocutors.
+    void interlocutorsRequest();
+    // One interlocutor's conversations (type 1 a person, 2 a conference in hexadecimal, 3 as the
+    // list gives it); read with conversations.
+    void conversationsRequestWithInterlocutorIDAndInterlocutorType(const QString& interlocutorId, int interlocutorType);
+    // Read with messages.
+    void messagesRequestWithConversationsID(const QString& conversationId);
+    // Read with attachments.
+    void attachmentsRequestWithConversationsID(const QString& conversationId);
+    // Deletions, answered by AOLDataDeleted or AOLDataNotDeleted.
+    void deleteRequestWithInterlocutorIDAndInterlocutorType(const QString& interlocutorId, int interlocutorType);
+    void deleteRequestWithConversationsID(const QString& conversationId);
+    // Searches the messages (within one interlocutor's when given); answered by
+    // searchInAOLFinishedWithData or searchInAOLFailed. A pattern with an odd number of double
+    // quotes is refused with an alert, nothing is sent and the answer is false. "/" and "\"
+    // are dropped from the pattern before it is sent.
+    bool searchRequestWithPatternAndInterlocutorIDAndInterlocutorType(const QString& pattern,
+                                                                     const std::optional<QString>& interlocutorId,
+                                                                     std::optional<int> interlocutorType);
+    static inline const QString kSearchRefusedText = QStringLiteral("Nie można wyszukać takiego wyrażenia.");
+
     // The last `count` messages of one interlocutor (type 1 a person, 2 a conference whose
     // identifier may come in decimal), older than the reference when both reference ids are
     // given; answered by AOLDataReceived, then read with lastMessages.
@@ -62,6 +86,19 @@ public:
     // "content", "sentTime", "sender", "senderName", "senderID", "conversationID"), and the
     // attachments ("qxMessageID", "content").
     QVariantList lastMessages() const;
+    // The parse operations of the other fetches, on the last answer (empty lists when it holds
+    // none):
+    // "interlocutorID", "lastConversationEndTime", "interlocutorType", "participants" of the
+    // interlocutors of types 1 to 3;
+    QVariantList interlocutors() const;
+    // "conversationID", "endTime", "contentPreview" ("<Konferencja>" or "<Rozmowa>" when the
+    // service gives none);
+    QVariantList conversations() const;
+    // "messageType", "qxMessageID", "sentTime", "content" (a file's link for type 6), "sender"
+    // ("me" or "he"), "viaSMS" (type 3), "senderName";
+    QVariantList messages() const;
+    // "qxMessageID", "content" (a file's link when the attachment is a file).
+    QVariantList attachments() const;
 
     // Who the parse operations take as the user: the own number and name, and the display name
     // of any other number.
@@ -71,6 +108,10 @@ public:
         std::function<QString(qint64)> nameOfNumber;
     };
     static QVariantList lastMessagesFromData(QByteArrayView body, const Reader& reader);
+    static QVariantList interlocutorsFromData(QByteArrayView body);
+    static QVariantList conversationsFromData(QByteArrayView body);
+    static QVariantList messagesFromData(QByteArrayView body, const Reader& reader);
+    static QVariantList attachmentsFromData(QByteArrayView body);
     static QVariantList attachmentsFromResult(const QJsonObject& result);
     // "qx-archiveedisc://fileName=…&fileSize=…&fileUrl=…", each value escaped.
     static QString archivedFileLink(const QString& fileName, qint32 fileSize, const QString& fileUrl);
@@ -79,12 +120,21 @@ public:
     static quint64 numberWithAutomaticBase(const QString& text);
     // The display name of a number: any one listed contact's show name, else the number.
     static QString interlocutorNameWithIdAndContext(qint64 number, QXContextMutable& context);
+    // The screens' own copy of a pattern and of a text, for finding where a hit lies: the
+    // pattern without the search operators ( ) | ! @ ~ " ^ $ < and backslash; the text in
+    // lower case with the Polish letters written without their marks.
+    static QString simplifyPattern(const QString& pattern);
+    static QString simplifyText(const QString& text);
+    // A value as the service's queries carry it: everything but letters, digits and "-._~"
+    // percent-encoded, by its UTF-8 bytes.
+    static QString escapedQueryValue(const QString& value);
 
     void startExportToAOL();
     void exportToAOLWithTicket(const QByteArray& json, const QString& ticket);
     void finishExportToAOLWithTicket(const QString& ticket);
 
-    // What an export answer says: the ticket of a begin, or success of data and finish; none
+    // What an export or deletion answer says: the ticket of a begin, or success of data,
+    // finish and deletion; none
     // when it is a failure (not JSON, no "result", no ticket, a "status" other than 0).
     static std::optional<QString> exportAnswerForAction(Action action, QByteArrayView body);
 
@@ -99,7 +149,10 @@ private:
     QXArchiveAPI(const std::shared_ptr<QXContextMutable>& context, std::weak_ptr<QXArchiveAPIDelegate> delegate);
     // "<base>/<path>/user,<number>", or none without a configured service.
     std::optional<QUrl> urlForPath(const QString& path) const;
+    // The fetch of `path` with `query`, or its failure when no service is configured.
+    void startFetch(const QString& path, const QString& query);
     void startRequest(Action action, net::HttpRequest request);
+    bool answeredSuccessfully() const { return statusCode_ >= 200 && statusCode_ < 300; }
     void reportFailure(Action action);
     void tellFailure(qint32 action);
     Reader reader() const;
@@ -111,4 +164,6 @@ private:
     bool overflowed_ = false;
     std::shared_ptr<net::HttpConnection> urlConnection_;
     qint32 archiveAPIAction_ = -1;
+    // The HTTP status of the current answer; 0 before it begins.
+    int statusCode_ = 0;
 };

@@ -33,16 +33,6 @@ std::weak_ordering reversed(std::weak_ordering order)
     return 0 <=> order;
 }
 
-std::optional<qint64> anyQXNumber(const QXChatsChat& chat)
-{
-    for (const auto& interlocutor : chat.interlocutors()) {
-        if (const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutor))
-            return qx->qxNumber();
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 QDateTime stateTimestamp(const QXChatsChat& chat)
 {
     const auto state = chat.activeOrLatest();
@@ -186,15 +176,29 @@ std::weak_ordering QXChatsChat::compareByTimestampDescending(const QXChatsChat& 
     return reversed(compareByTimestamp(other));
 }
 
-std::weak_ordering QXChatsChat::compareByInterlocutors(const QXChatsChat& other) const
+std::optional<qint64> QXChatsChat::anyQXNumber() const
 {
-    const auto mine = anyQXNumber(*this);
-    if (!mine)
-        return std::weak_ordering::less;
-    const auto theirs = anyQXNumber(other);
-    if (!theirs)
-        return std::weak_ordering::greater;
-    return *mine <=> *theirs;
+    for (const auto& interlocutor : interlocutors()) {
+        if (const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutor))
+            return qx->qxNumber();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QList<qint64> QXChatsChat::qxNumbers() const
+{
+    QList<qint64> numbers;
+    for (const auto& interlocutor : interlocutors())
+        if (const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutor))
+            if (const auto number = qx->qxNumber())
+                numbers << *number;
+    return numbers;
+}
+
+std::shared_ptr<const QXArchiveChatStateReading> QXChatsChat::activeOrLatestReading() const
+{
+    return activeOrLatest();
 }
 
 qsizetype QXChatsChat::findIndexForSelfInActiveChats(const QXChatsChats& chats) const

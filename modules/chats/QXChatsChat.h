@@ -2,6 +2,8 @@
 
 #include "modules/chats/QXChatsInterlocutor.h"
 
+#include "modules/archive/QXArchiveChatReading.h"
+
 #include "accounts/QXProfileManagedObject.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Observable.h"
@@ -42,7 +44,7 @@ using QXChatsChats = std::vector<std::shared_ptr<QXChatsChat>>;
 //
 // The finders take the profile context and work in the profile's object context; none of them
 // saves. Main thread only.
-class QXChatsChat : public QXProfileManagedObject {
+class QXChatsChat : public QXProfileManagedObject, public QXArchiveChatReading {
 public:
     static QString className() { return QStringLiteral("QXChatsChat"); }
     static inline const QString kUnreadMessagesCountKey = QStringLiteral("unreadMessagesCount");
@@ -51,7 +53,7 @@ public:
 
     // ---- Stored ----
     // The conference's id as unsigned decimal text; null or empty for a one-to-one chat.
-    QString conferenceId() const { return stringForKey(QStringLiteral("conferenceId")); }
+    QString conferenceId() const override { return stringForKey(QStringLiteral("conferenceId")); }
     void setConferenceId(const QString& id) { setValueForKey(id, QStringLiteral("conferenceId")); }
     bool isConference() const { return !conferenceId().isEmpty(); }
     // Absent on chats stored before the flag existed.
@@ -70,7 +72,7 @@ public:
     void setActiveOrLatest(const std::shared_ptr<QXChatsChatState>& state);
 
     // ---- In memory ----
-    bool conferenceActive() const { return conferenceActive_; }
+    bool conferenceActive() const override { return conferenceActive_; }
     void setConferenceActive(bool active) { changeValueForKey(QStringLiteral("conferenceActive"), conferenceActive_, active); }
     bool shouldBeReloaded() const { return shouldBeReloaded_; }
     void setShouldBeReloaded(bool reload) { changeValueForKey(QStringLiteral("shouldBeReloaded"), shouldBeReloaded_, reload); }
@@ -92,7 +94,7 @@ public:
     int unreadMessagesCount() const;
     bool hasUnreadMessages() const { return unreadMessagesCount() > 0; }
     // The last message's time stamp, else the state's.
-    QDateTime timestamp() const;
+    QDateTime timestamp() const override;
     // Only with a state whose "active" is present and YES.
     bool isActive() const;
     qsizetype messagesCount() const;
@@ -101,8 +103,11 @@ public:
     // The first messages' time stamps, ascending / descending.
     std::weak_ordering compareByTimestamp(const QXChatsChat& other) const;
     std::weak_ordering compareByTimestampDescending(const QXChatsChat& other) const;
-    // The QX number of any one interlocutor of each; a chat without one sorts first.
-    std::weak_ordering compareByInterlocutors(const QXChatsChat& other) const;
+    // compareByInterlocutors (of QXArchiveChatReading) sorts by these.
+    Kind chatKind() const override { return Kind::Stored; }
+    QList<qint64> qxNumbers() const override;
+    std::optional<qint64> anyQXNumber() const override;
+    std::shared_ptr<const QXArchiveChatStateReading> activeOrLatestReading() const override;
     // Where this chat goes in a list ordered newest state first: the index of the first chat
     // whose state is not later than this one's, or the list's size.
     qsizetype findIndexForSelfInActiveChats(const QXChatsChats& chats) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/archive/QXArchiveChatStateReading.h"
+
 #include "accounts/QXProfileManagedObject.h"
 
 #include <QDateTime>
@@ -11,7 +13,7 @@ class QXChatsChat;
 // Whether a chat is active (a page of the chat screen) or latest (an entry of the recent list),
 // since when, and the draft of its input field. A state always belongs to a chat: one without
 // is refused when the store saves it (domain "ChatsCoreData", code 1550).
-class QXChatsChatState : public QXProfileManagedObject {
+class QXChatsChatState : public QXProfileManagedObject, public QXArchiveChatStateReading {
 public:
     static QString className() { return QStringLiteral("QXChatsChatState"); }
 
@@ -22,10 +24,10 @@ public:
 
     std::shared_ptr<QXChatsChat> chat() const;
     void setChat(const std::shared_ptr<QXChatsChat>& chat);
-    QDateTime timestamp() const { return dateForKey(QStringLiteral("timestamp")); }
+    QDateTime timestamp() const override { return dateForKey(QStringLiteral("timestamp")); }
     void setTimestamp(const QDateTime& timestamp) { setValueForKey(timestamp, QStringLiteral("timestamp")); }
     // Absent on a state that never had it.
-    std::optional<bool> active() const;
+    std::optional<bool> active() const override;
     void setActive(std::optional<bool> active);
     QString input() const { return stringForKey(QStringLiteral("input")); }
     void setInput(const QString& input) { setValueForKey(input, QStringLiteral("input")); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/archive/QXArchiveMessageReading.h"
+
 #include "accounts/QXProfileManagedObject.h"
 
 #include <QDateTime>
@@ -17,7 +19,7 @@ class QXContextMutable;
 // One message of a chat (abstract; its kinds are the plain-text, HTML, rich-text and SMS
 // messages). A change of "read" is announced to the chat as a change of its
 // "unreadMessagesCount", around the message's own change.
-class QXChatsMessage : public QXProfileManagedObject {
+class QXChatsMessage : public QXProfileManagedObject, public QXArchiveMessageReading {
 public:
     static QString className() { return QStringLiteral("QXChatsMessage"); }
 
@@ -29,15 +31,15 @@ public:
 
     QXChatsMessage();
 
-    QString body() const { return stringForKey(QStringLiteral("body")); }
+    QString body() const override { return stringForKey(QStringLiteral("body")); }
     void setBody(const QString& body) { setValueForKey(body, QStringLiteral("body")); }
-    QDateTime timestamp() const { return dateForKey(QStringLiteral("timestamp")); }
+    QDateTime timestamp() const override { return dateForKey(QStringLiteral("timestamp")); }
     void setTimestamp(const QDateTime& timestamp) { setValueForKey(timestamp, QStringLiteral("timestamp")); }
     qint64 order() const { return int64ForKey(QStringLiteral("order")); }
     void setOrder(qint64 order) { setValueForKey(qlonglong(order), QStringLiteral("order")); }
     bool read() const { return boolForKey(QStringLiteral("read")); }
     void setRead(bool read) { setValueForKey(read, QStringLiteral("read")); }
-    bool acked() const { return boolForKey(QStringLiteral("acked")); }
+    bool acked() const override { return boolForKey(QStringLiteral("acked")); }
     void setAcked(bool acked) { setValueForKey(acked, QStringLiteral("acked")); }
     bool waiting() const { return boolForKey(QStringLiteral("waiting")); }
     void setWaiting(bool waiting) { setValueForKey(waiting, QStringLiteral("waiting")); }
@@ -47,7 +49,7 @@ public:
     QString conversationId() const { return stringForKey(QStringLiteral("conversationId")); }
     void setConversationId(const QString& id) { setValueForKey(id, QStringLiteral("conversationId")); }
     // Maps of "content" (text) and "id" (quint64); the whole 64-bit range survives the store.
-    QVariantList attachments() const { return valueForKey(QStringLiteral("attachments")).toList(); }
+    QVariantList attachments() const override { return valueForKey(QStringLiteral("attachments")).toList(); }
     void setAttachments(const QVariantList& attachments) { setValueForKey(attachments, QStringLiteral("attachments")); }
     static QVariantMap attachment(const QString& content, std::uint64_t id);
 

@@ -6,6 +6,11 @@
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/archive/QXArchiveAPI.h"
+#include "modules/recent/QXConversationsAPI.h"
+#include "protocol/QXClient.h"
+#include "tests/peer/ArchiveService.h"
+#include "tests/peer/DemoHistory.h"
 #include "platform/ui/TextField.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
@@ -42,6 +47,37 @@ protected:
         ui::View::setAnimationsEnabled(true);
     }
 
+    // The desktop client signed in as the demo account through its login screen.
+    void signIn()
+    {
+        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
+        auto configuration = std::make_shared<QXConfiguratorManager>();
+        configuration->setAcceptedServerDomain(demo->configurationBase().host());
+        fetchConfiguration(*configuration);
+
+        delegate = qxMakeDesktopAppDelegate();
+        delegate->setConfiguratorManager(configuration);
+        window = std::make_unique<ui::Window>();
+        delegate->setWindow(window.get());
+        ui::Application::sharedApplication().setDelegate(delegate);
+        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
+        ui::Application::sharedApplication().becomeActive();
+        ui::TestDriver::layout();
+
+        ASSERT_NE(delegate->loginViewController(), nullptr);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        }));
+        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
+        ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+        ui::TestDriver::tap(form->loginButton());
+
+        const auto profile = [&] { return delegate->currentContext()->profile(); };
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+        EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
+    }
+
     fnd::ScopedManualClock clock;
     std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
     std::unique_ptr<peer::DemoServer> demo;
@@ -55,32 +91,7 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     for (const char* scheme : {"qx-contacts", "qx-chats", "qx-mail"})
         EXPECT_TRUE(QXModuleController::isURLSchemeHandled(QString::fromLatin1(scheme))) << scheme;
 
-    QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
-    auto configuration = std::make_shared<QXConfiguratorManager>();
-    configuration->setAcceptedServerDomain(demo->configurationBase().host());
-    fetchConfiguration(*configuration);
-
-    delegate = qxMakeDesktopAppDelegate();
-    delegate->setConfiguratorManager(configuration);
-    window = std::make_unique<ui::Window>();
-    delegate->setWindow(window.get());
-    ui::Application::sharedApplication().setDelegate(delegate);
-    delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
-    ui::Application::sharedApplication().becomeActive();
-    ui::TestDriver::layout();
-
-    ASSERT_NE(delegate->loginViewController(), nullptr);
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-    }));
-    auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-    ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
-    ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
-    ui::TestDriver::tap(form->loginButton());
-
-    const auto profile = [&] { return delegate->currentContext()->profile(); };
-    ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
-    EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(signIn());
 
     const auto contacts = delegate->currentContext()->contactsManager();
     ASSERT_TRUE(contacts);
@@ -113,6 +124,70 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == 1 && !demo->edisc().tickets().front().file.isEmpty(); }));
     EXPECT_EQ(demo->edisc().tickets().front().file, picture);
     EXPECT_EQ(demo->edisc().tickets().front().fields.value(QStringLiteral("recipient")).toString(),
+              QString::number(peer::DemoServer::kEchoNumber));
+}
+
+// Told when an answer came.
+class Answers : public QXArchiveAPIDelegate, public QXConversationsAPIDelegate {
+public:
+    QStringList calls;
+    QVariantList conversations;
+    void AOLDataReceived() override { calls << QStringLiteral("archive"); }
+    void AOLDataNotReceived() override { calls << QStringLiteral("no archive"); }
+    void conversationsDataReceived(const QVariantList& list) override
+    {
+        conversations = list;
+        calls << QStringLiteral("conversations");
+    }
+    void conversationsDataNotReceived() override { calls << QStringLiteral("no conversations"); }
+};
+
+TEST_F(DemoEndToEndTest, TheDemoAccountKeepsAnArchiveOfWeeksAndWhatItWritesToEcho)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto context = delegate->currentContext();
+    // The chat pages fetch older messages only with the account's archive setting on.
+    ASSERT_TRUE(qxtest::runUntil([&] { return QXPreferences::sharedPreferences()->archiveMessages(); }));
+
+    const auto answers = std::make_shared<Answers>();
+    const auto archive = QXArchiveAPI::initWithContextAndDelegate(context, answers);
+    const std::int32_t ania = peer::DemoServer::kFirstContactNumber + 1;
+    archive->lastMessagesRequestWithInterlocutorIDAndInterlocutorTypeAndNumberOfMessagesAndReferenceQxMessageIdAndReferenceConversationID(
+        QString::number(ania), 1, 20, QString(), QString());
+    ASSERT_TRUE(qxtest::runUntil([&] { return answers->calls.size() == 1; }));
+    ASSERT_EQ(answers->calls.last(), QStringLiteral("archive"));
+    const QVariantList older = archive->lastMessages().value(0).toList();
+    ASSERT_EQ(older.size(), 20);
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    const qint64 oldest = older.last().toMap().value(QStringLiteral("sentTime")).toLongLong();
+    EXPECT_LT(oldest, now - 24 * 3600) << "history from days before";
+
+    archive->interlocutorsRequest();
+    ASSERT_TRUE(qxtest::runUntil([&] { return answers->calls.size() == 2; }));
+    const QVariantList interlocutors = archive->interlocutors();
+    EXPECT_GE(interlocutors.size(), peer::DemoServer::kContactCount - 3);
+    EXPECT_TRUE(std::any_of(interlocutors.begin(), interlocutors.end(), [](const QVariant& v) {
+        return v.toMap().value(QStringLiteral("interlocutorID")).toString() == peer::DemoHistory::kConferenceId;
+    })) << "and one conference";
+
+    // A text to Echo and its answer are kept, and Echo comes to the top of the last conversations.
+    const QString echo = QString::number(peer::DemoServer::kEchoNumber);
+    const qsizetype kept = demo->archive().history(echo).size();
+    context->client()->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("test archiwum"), QString(),
+                                                                   peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->archive().history(echo).size() == kept + 1; }));
+    clock->advance(fnd::seconds(1.0));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->archive().history(echo).size() == kept + 2; }));
+    const auto echoHistory = demo->archive().history(echo);
+    EXPECT_EQ(echoHistory.at(echoHistory.size() - 2).content, QStringLiteral("test archiwum"));
+    EXPECT_EQ(echoHistory.last().content, QStringLiteral("Echo: test archiwum"));
+    EXPECT_EQ(echoHistory.last().id, demo->relay().lastMessageId()) << "kept under the IM server's id";
+
+    const auto recent = QXConversationsAPI::initWithContextAndDelegate(context, answers);
+    recent->lastConversationsRequest();
+    ASSERT_TRUE(qxtest::runUntil([&] { return answers->calls.size() == 3; }));
+    ASSERT_EQ(answers->calls.last(), QStringLiteral("conversations"));
+    EXPECT_EQ(answers->conversations.value(0).toMap().value(QStringLiteral("interlocutorID")).toString(),
               QString::number(peer::DemoServer::kEchoNumber));
 }
 

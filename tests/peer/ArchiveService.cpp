@@ -1,21 +1,67 @@
 #include "tests/peer/ArchiveService.h"
 
+#include "tests/peer/TestCertificateAuthority.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
 
 namespace peer {
 
 namespace {
 
-WebReply status(int value)
+WebReply archiveStatus(int value)
 {
     return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), value}}}}));
+}
+
+WebReply archiveResult(const QJsonObject& object)
+{
+    return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), object}}));
+}
+
+QString idText(quint64 value)
+{
+    return QString::number(value, 16);
+}
+
+QJsonObject messageEntry(const ArchiveService::ArchivedMessage& m)
+{
+    QJsonObject entry{{QStringLiteral("qxMessageID"), idText(m.id)},
+                      {QStringLiteral("sentTime"), m.sentTime},
+                      {QStringLiteral("senderID"), m.senderId},
+                      {QStringLiteral("senderType"), m.senderType},
+                      {QStringLiteral("messageType"), m.messageType},
+                      {QStringLiteral("content"), m.content}};
+    if (m.messageType == 6) {
+        entry.insert(QStringLiteral("fileName"), m.fileName);
+        entry.insert(QStringLiteral("fileSize"), m.fileSize);
+        entry.insert(QStringLiteral("fileUrl"), m.fileUrl);
+    }
+    return entry;
+}
+
+QJsonObject attachmentEntry(const ArchiveService::Attachment& a)
+{
+    QJsonObject entry{{QStringLiteral("qxMessageID"), idText(a.messageId)}, {QStringLiteral("content"), a.content}};
+    if (!a.fileName.isEmpty()) {
+        entry.insert(QStringLiteral("fileName"), a.fileName);
+        entry.insert(QStringLiteral("fileSize"), a.fileSize);
+    }
+    return entry;
 }
 
 } // namespace
 
 ArchiveService::ArchiveService(const QString& number, const QString& token)
-    : fixture_(WebServiceFixture::https()), token_(token), user_(QStringLiteral("/user,") + number)
+    : ArchiveService(number, token, TestCertificateAuthority::shared())
+{
+}
+
+ArchiveService::ArchiveService(const QString& number, const QString& token, const TestCertificateAuthority& authority)
+    : fixture_(WebServiceFixture::https(authority)), token_(token), user_(QStringLiteral("/user,") + number)
 {
     const QString user = user_;
     const auto add = [this, user](const QString& method, const QString& path, Step step) {
@@ -28,11 +74,96 @@ ArchiveService::ArchiveService(const QString& number, const QString& token)
     add(QStringLiteral("POST"), QStringLiteral("/exportData"), Step::Data);
     add(QStringLiteral("GET"), QStringLiteral("/exportFinish"), Step::Finish);
     add(QStringLiteral("GET"), QStringLiteral("/lastMessages"), Step::LastMessages);
+    add(QStringLiteral("GET"), QStringLiteral("/interlocutors"), Step::Interlocutors);
+    add(QStringLiteral("GET"), QStringLiteral("/conversationsInfo"), Step::ConversationsInfo);
+    add(QStringLiteral("GET"), QStringLiteral("/conversations"), Step::Conversations);
+    add(QStringLiteral("GET"), QStringLiteral("/attachments"), Step::Attachments);
+    add(QStringLiteral("DELETE"), QStringLiteral("/interlocutors"), Step::DeleteInterlocutor);
+    add(QStringLiteral("DELETE"), QStringLiteral("/conversations"), Step::DeleteConversation);
+    add(QStringLiteral("GET"), QStringLiteral("/search"), Step::Search);
+}
+
+ArchiveService::~ArchiveService() = default;
+
+void ArchiveService::addInterlocutor(const QString& interlocutorId, int type, const QString& participants)
+{
+    for (const Listed& listed : std::as_const(listed_))
+        if (listed.id == interlocutorId && listed.type == type)
+            return;
+    listed_.append({interlocutorId, type, participants});
 }
 
 QList<WebRequest> ArchiveService::lastMessagesRequests() const
 {
-    return fixture_->requestsForPath(QStringLiteral("/lastMessages") + user_);
+    return requestsForRoute(QStringLiteral("lastMessages"));
+}
+
+QList<WebRequest> ArchiveService::requestsForRoute(const QString& route) const
+{
+    return fixture_->requestsForPath(QStringLiteral("/") + route + user_);
+}
+
+WebReply ArchiveService::answer(Step step, const WebRequest& request)
+{
+    const Fault fault = faults_[int(step)];
+    faults_[int(step)] = Fault::None;
+    if (step == Step::Search)
+        searchQueries_ << request.url.query(QUrl::FullyEncoded);
+    // A fault that replaces the answer must not change the archive either.
+    switch (fault) {
+    case Fault::None:
+    case Fault::NoContent:
+    case Fault::Slow:
+    case Fault::Stalled:
+        return replyWithFault(fault, serviceAnswer(step, request));
+    default:
+        return replyWithFault(fault, WebReply());
+    }
+}
+
+WebReply ArchiveService::serviceAnswer(Step step, const WebRequest& request)
+{
+    switch (step) {
+    case Step::Begin:
+    case Step::Data:
+    case Step::Finish:
+        return exportAnswer(step, request);
+    case Step::LastMessages:
+        return lastMessages(request);
+    case Step::Interlocutors:
+        return interlocutors();
+    case Step::ConversationsInfo:
+        return conversationsInfo(request);
+    case Step::Conversations:
+        return conversation(request);
+    case Step::Attachments:
+        return attachments(request);
+    case Step::DeleteInterlocutor:
+        return deleteInterlocutor(request);
+    case Step::DeleteConversation:
+        return deleteConversation(request);
+    case Step::Search:
+        return search(request);
+    case Step::Count:
+        break;
+    }
+    return WebReply::text(404, "Not Found");
+}
+
+WebReply ArchiveService::exportAnswer(Step step, const WebRequest& request)
+{
+    if (step == Step::Begin) {
+        const QByteArray ticket = "ticket-" + QByteArray::number(tickets_.size() + 1);
+        tickets_ << ticket;
+        return archiveResult(QJsonObject{{QStringLiteral("x-export-ticket"), QString::fromLatin1(ticket)}});
+    }
+    if (!tickets_.contains(request.header("X-export-ticket")))
+        return archiveStatus(1);
+    if (step == Step::Data)
+        documents_ << request.body;
+    else
+        ++finished_;
+    return archiveStatus(0);
 }
 
 WebReply ArchiveService::lastMessages(const WebRequest& request) const
@@ -53,7 +184,7 @@ WebReply ArchiveService::lastMessages(const WebRequest& request) const
     quint64 conversation = 0;
     const auto close = [&] {
         if (!messages.isEmpty())
-            conversations.append(QJsonObject{{QStringLiteral("conversationID"), QString::number(conversation, 16)},
+            conversations.append(QJsonObject{{QStringLiteral("conversationID"), idText(conversation)},
                                              {QStringLiteral("messages"), messages}});
         messages = QJsonArray();
     };
@@ -62,66 +193,157 @@ WebReply ArchiveService::lastMessages(const WebRequest& request) const
         if (m.conversation != conversation)
             close();
         conversation = m.conversation;
-        QJsonObject entry{{QStringLiteral("qxMessageID"), QString::number(m.id, 16)},
-                          {QStringLiteral("sentTime"), m.sentTime},
-                          {QStringLiteral("senderID"), m.senderId},
-                          {QStringLiteral("senderType"), 1},
-                          {QStringLiteral("messageType"), m.messageType},
-                          {QStringLiteral("content"), m.content}};
-        if (m.messageType == 6) {
-            entry.insert(QStringLiteral("fileName"), m.fileName);
-            entry.insert(QStringLiteral("fileSize"), m.fileSize);
-            entry.insert(QStringLiteral("fileUrl"), m.fileUrl);
-        }
-        messages.append(entry);
+        messages.append(messageEntry(m));
     }
     close();
     QJsonArray attachments;
     for (const auto& [id, content] : attachments_)
         attachments.append(QJsonObject{{QStringLiteral("qxMessageID"), id}, {QStringLiteral("content"), content}});
-    return WebReply::json(QJsonDocument(QJsonObject{
-        {QStringLiteral("result"), QJsonObject{{QStringLiteral("conversations"), conversations},
-                                               {QStringLiteral("attachments"), attachments}}}}));
+    return archiveResult(QJsonObject{{QStringLiteral("conversations"), conversations}, {QStringLiteral("attachments"), attachments}});
 }
 
-ArchiveService::~ArchiveService() = default;
-
-WebReply ArchiveService::answer(Step step, const WebRequest& request)
+WebReply ArchiveService::interlocutors() const
 {
-    const Fault fault = faults_[int(step)];
-    faults_[int(step)] = Fault::None;
-    switch (fault) {
-    case Fault::ServerError:
-        return WebReply::text(500, "Internal Server Error");
-    case Fault::NotJson:
-        return WebReply::text(200, "<html>maintenance</html>", "text/html");
-    case Fault::FailureStatus:
-        return status(7);
-    case Fault::Stalled: {
-        WebReply held = step == Step::LastMessages ? lastMessages(request) : status(0);
-        // A few bytes out first: a connection dropped before any answer is retried by the
-        // client's network stack, one dropped mid-answer is a failure.
-        held.stallAfter = 5;
-        return held;
+    QJsonArray list;
+    for (const Listed& listed : listed_) {
+        const QList<ArchivedMessage> history = histories_.value(listed.id);
+        QJsonObject entry{{QStringLiteral("interlocutorID"), listed.id},
+                          {QStringLiteral("interlocutorType"), listed.type},
+                          {QStringLiteral("lastConversationEndTime"), history.isEmpty() ? 0 : history.last().sentTime}};
+        if (!listed.participants.isEmpty())
+            entry.insert(QStringLiteral("participants"), listed.participants);
+        list.append(entry);
     }
-    case Fault::None:
-        break;
+    return archiveResult(QJsonObject{{QStringLiteral("interlocutors"), list}});
+}
+
+WebReply ArchiveService::conversationsInfo(const WebRequest& request) const
+{
+    const QUrlQuery query = request.query();
+    const QString id = query.queryItemValue(QStringLiteral("interlocutorID"), QUrl::FullyDecoded);
+    QJsonArray infos;
+    if (histories_.contains(id)) {
+        // Each conversation's end is its last message's time; the newest conversation first.
+        QList<std::pair<quint64, qint64>> ends;
+        for (const ArchivedMessage& m : histories_.value(id)) {
+            auto found = std::find_if(ends.begin(), ends.end(), [&](const auto& end) { return end.first == m.conversation; });
+            if (found == ends.end())
+                ends.append({m.conversation, m.sentTime});
+            else
+                found->second = std::max(found->second, m.sentTime);
+        }
+        std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        QJsonArray conversations;
+        for (const auto& [conversation, end] : ends) {
+            QJsonObject entry{{QStringLiteral("conversationID"), idText(conversation)}, {QStringLiteral("endTime"), end}};
+            if (previews_.contains(conversation))
+                entry.insert(QStringLiteral("contentPreview"), previews_.value(conversation));
+            conversations.append(entry);
+        }
+        infos.append(QJsonObject{{QStringLiteral("interlocutorID"), id},
+                                 {QStringLiteral("interlocutorType"), query.queryItemValue(QStringLiteral("interlocutorType")).toInt()},
+                                 {QStringLiteral("conversations"), conversations}});
     }
-    if (step == Step::LastMessages)
-        return lastMessages(request);
-    if (step == Step::Begin) {
-        const QByteArray ticket = "ticket-" + QByteArray::number(tickets_.size() + 1);
-        tickets_ << ticket;
-        return WebReply::json(QJsonDocument(
-            QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("x-export-ticket"), QString::fromLatin1(ticket)}}}}));
+    return archiveResult(QJsonObject{{QStringLiteral("conversationsInfo"), infos}});
+}
+
+QString ArchiveService::interlocutorOfConversation(quint64 conversation) const
+{
+    for (auto it = histories_.cbegin(); it != histories_.cend(); ++it)
+        for (const ArchivedMessage& m : it.value())
+            if (m.conversation == conversation)
+                return it.key();
+    return {};
+}
+
+WebReply ArchiveService::conversation(const WebRequest& request) const
+{
+    bool ok = false;
+    const quint64 id = request.query().queryItemValue(QStringLiteral("conversationID")).toULongLong(&ok, 16);
+    const QString interlocutor = ok ? interlocutorOfConversation(id) : QString();
+    QJsonArray conversations;
+    if (!interlocutor.isNull()) {
+        QJsonArray messages;
+        for (const ArchivedMessage& m : histories_.value(interlocutor))
+            if (m.conversation == id)
+                messages.append(messageEntry(m));
+        conversations.append(QJsonObject{{QStringLiteral("conversationID"), idText(id)}, {QStringLiteral("messages"), messages}});
     }
-    if (!tickets_.contains(request.header("X-export-ticket")))
-        return status(1);
-    if (step == Step::Data)
-        documents_ << request.body;
-    else
-        ++finished_;
-    return status(0);
+    return archiveResult(QJsonObject{{QStringLiteral("conversations"), conversations}});
+}
+
+WebReply ArchiveService::attachments(const WebRequest& request) const
+{
+    const quint64 id = request.query().queryItemValue(QStringLiteral("conversationID")).toULongLong(nullptr, 16);
+    QJsonArray list;
+    for (const Attachment& a : conversationAttachments_.value(id))
+        list.append(attachmentEntry(a));
+    return archiveResult(QJsonObject{{QStringLiteral("attachments"), list}});
+}
+
+WebReply ArchiveService::deleteInterlocutor(const WebRequest& request)
+{
+    const QUrlQuery query = request.query();
+    const QString id = query.queryItemValue(QStringLiteral("interlocutorID"), QUrl::FullyDecoded);
+    const int type = query.queryItemValue(QStringLiteral("interlocutorType")).toInt();
+    const auto found = std::find_if(listed_.begin(), listed_.end(), [&](const Listed& l) { return l.id == id && l.type == type; });
+    if (found == listed_.end() && !histories_.contains(id))
+        return archiveStatus(1);
+    if (found != listed_.end())
+        listed_.erase(found);
+    histories_.remove(id);
+    return archiveStatus(0);
+}
+
+WebReply ArchiveService::deleteConversation(const WebRequest& request)
+{
+    bool ok = false;
+    const quint64 id = request.query().queryItemValue(QStringLiteral("conversationID")).toULongLong(&ok, 16);
+    const QString interlocutor = ok ? interlocutorOfConversation(id) : QString();
+    if (interlocutor.isNull())
+        return archiveStatus(1);
+    histories_[interlocutor].removeIf([id](const ArchivedMessage& m) { return m.conversation == id; });
+    conversationAttachments_.remove(id);
+    previews_.remove(id);
+    return archiveStatus(0);
+}
+
+WebReply ArchiveService::search(const WebRequest& request)
+{
+    const QUrlQuery query = request.query();
+    QString pattern = query.queryItemValue(QStringLiteral("pattern"), QUrl::FullyDecoded);
+    pattern.remove(QLatin1Char('"'));
+    const QString only = query.queryItemValue(QStringLiteral("interlocutorID"), QUrl::FullyDecoded);
+    QJsonArray messages;
+    QJsonArray attachments;
+    QSet<quint64> conversations;
+    for (const Listed& listed : std::as_const(listed_)) {
+        if (!only.isEmpty() && listed.id != only)
+            continue;
+        for (const ArchivedMessage& m : histories_.value(listed.id)) {
+            conversations.insert(m.conversation);
+            if (pattern.isEmpty() || !m.content.contains(pattern, Qt::CaseInsensitive))
+                continue;
+            QJsonObject entry = messageEntry(m);
+            entry.insert(QStringLiteral("conversationID"), idText(m.conversation));
+            entry.insert(QStringLiteral("interlocutorID"), listed.id);
+            entry.insert(QStringLiteral("interlocutorType"), listed.type);
+            messages.append(entry);
+        }
+    }
+    for (auto it = conversationAttachments_.cbegin(); it != conversationAttachments_.cend(); ++it) {
+        if (!conversations.contains(it.key()))
+            continue;
+        for (const Attachment& a : it.value()) {
+            if (pattern.isEmpty()
+                || !(a.content.contains(pattern, Qt::CaseInsensitive) || a.fileName.contains(pattern, Qt::CaseInsensitive)))
+                continue;
+            QJsonObject entry = attachmentEntry(a);
+            entry.insert(QStringLiteral("conversationID"), idText(it.key()));
+            attachments.append(entry);
+        }
+    }
+    return archiveResult(QJsonObject{{QStringLiteral("messages"), messages}, {QStringLiteral("attachments"), attachments}});
 }
 
 } // namespace peer

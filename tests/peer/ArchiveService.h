@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/peer/web/ServiceFaults.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QByteArray>
@@ -11,23 +12,56 @@
 
 namespace peer {
 
-// The loopback online archive's export routes for one user and token:
-// - GET "/exportBegin/user,<number>": {"result": {"x-export-ticket": "<ticket>"}}, a new ticket
-//   each time;
-// - POST "/exportData/user,<number>" with "X-export-ticket" of a ticket it gave: keeps the JSON
-//   document and answers {"result": {"status": 0}}; an unknown ticket gets status 1;
-// - GET "/exportFinish/user,<number>" with the ticket: {"result": {"status": 0}}.
-// - GET "/lastMessages/user,<number>?interlocutorType=&interlocutorID=&maxCount=…": the last
-//   maxCount messages of the interlocutor's history (all of them when fewer), or those before
-//   "referenceQxMessageID" (hexadecimal) when it is given, grouped by conversation, ids in
-//   hexadecimal: {"result": {"conversations": [{"conversationID", "messages": [...]}],
-//   "attachments": [...]}}.
-// Requests without "Authorization: IMToken <token>" get 401. Each step can be made to fail.
+class TestCertificateAuthority;
+
+// The loopback online archive for one user and token. Every route is "/<route>/user,<number>"
+// and needs "Authorization: IMToken <token>" (else 401); another user's segment is not routed
+// (404). Conversation and message ids travel in hexadecimal; a person is named by its number,
+// a conference by its id in hexadecimal.
+// Export:
+// - GET "exportBegin": {"result": {"x-export-ticket": "<ticket>"}}, a new ticket each time;
+// - POST "exportData" with "X-export-ticket" of a ticket it gave: keeps the JSON document and
+//   answers {"result": {"status": 0}}; an unknown ticket gets status 1;
+// - GET "exportFinish" with the ticket: {"result": {"status": 0}}.
+// History (each interlocutor's messages, oldest first, in conversations):
+// - GET "lastMessages?interlocutorType=&interlocutorID=&maxCount=…": the last maxCount messages
+//   of the interlocutor (all when fewer), or those before "referenceQxMessageID" when given,
+//   grouped by conversation: {"result": {"conversations": [{"conversationID", "messages"}],
+//   "attachments": [...]}};
+// - GET "interlocutors": {"result": {"interlocutors": [{"interlocutorID", "interlocutorType",
+//   "lastConversationEndTime", "participants" (conferences)}]}}, as registered;
+// - GET "conversationsInfo?interlocutorType=&interlocutorID=": {"result": {"conversationsInfo":
+//   [{"interlocutorType", "interlocutorID", "conversations": [{"conversationID", "endTime",
+//   "contentPreview" (when one was set)}]}]}}, newest first; no element for an unknown one;
+// - GET "conversations?conversationID=": {"result": {"conversations": [{"conversationID",
+//   "messages"}]}}; a message has "qxMessageID", "messageType", "sentTime", "senderID",
+//   "senderType", "content", and for type 6 "fileName", "fileSize", "fileUrl";
+// - GET "attachments?conversationID=": {"result": {"attachments": [{"qxMessageID", "content",
+//   and for a file "fileName", "fileSize"}]}};
+// - DELETE "interlocutors?interlocutorType=&interlocutorID=" and "conversations?conversationID=":
+//   {"result": {"status": 0}}, status 1 when there is no such one;
+// - GET "search?messages=true&pattern=…[&interlocutorID=&interlocutorType=]": the messages whose
+//   content holds the pattern (quotes dropped, any case) and the attachments whose content or
+//   file name does: {"result": {"messages": [{…, "conversationID", "interlocutorID",
+//   "interlocutorType"}], "attachments": [...]}}; the raw query of each is kept.
+// Each route can be made to fail once (setFault).
 class ArchiveService {
 public:
-    enum class Step { Begin, Data, Finish, LastMessages };
-    // Stalled: the answer stops after its head and a few bytes until fixture().releaseStalled().
-    enum class Fault { None, ServerError, NotJson, FailureStatus, Stalled };
+    enum class Step {
+        Begin,
+        Data,
+        Finish,
+        LastMessages,
+        Interlocutors,
+        ConversationsInfo,
+        Conversations,
+        Attachments,
+        DeleteInterlocutor,
+        DeleteConversation,
+        Search,
+        Count,
+    };
+    using Fault = ServiceFault;
 
     // One archived message; a file (type 6) carries its name, size and address.
     struct ArchivedMessage {
@@ -40,9 +74,18 @@ public:
         QString fileName;
         qint64 fileSize = 0;
         QString fileUrl;
+        int senderType = 1;
+    };
+    // An attachment of a conversation: a link (content only) or a file (name, size, address).
+    struct Attachment {
+        quint64 messageId = 0;
+        QString content;
+        QString fileName;
+        qint64 fileSize = 0;
     };
 
     ArchiveService(const QString& number, const QString& token);
+    ArchiveService(const QString& number, const QString& token, const TestCertificateAuthority& authority);
     ~ArchiveService();
     ArchiveService(const ArchiveService&) = delete;
     ArchiveService& operator=(const ArchiveService&) = delete;
@@ -54,21 +97,58 @@ public:
     // The documents received, in order.
     const QList<QByteArray>& documents() const { return documents_; }
     int finishedExports() const { return finished_; }
+
+    // Lists an interlocutor (type 1 a person, 2 a conference, 3 and others as the service has
+    // them) with its conference members' numbers, once; a history alone does not list it.
+    void addInterlocutor(const QString& interlocutorId, int type, const QString& participants = QString());
     // The history of one interlocutor (its identifier as requests carry it), oldest first.
     void setHistory(const QString& interlocutorId, QList<ArchivedMessage> messages) { histories_[interlocutorId] = std::move(messages); }
+    void appendToHistory(const QString& interlocutorId, const ArchivedMessage& message) { histories_[interlocutorId] << message; }
+    const QList<ArchivedMessage> history(const QString& interlocutorId) const { return histories_.value(interlocutorId); }
     // Attachments answered with every last-messages page: message id (hexadecimal) and content.
     void setAttachments(QList<std::pair<QString, QString>> attachments) { attachments_ = std::move(attachments); }
+    void setConversationAttachments(quint64 conversation, QList<Attachment> attachments)
+    {
+        conversationAttachments_[conversation] = std::move(attachments);
+    }
+    void setContentPreview(quint64 conversation, const QString& preview) { previews_[conversation] = preview; }
+
     QList<WebRequest> lastMessagesRequests() const;
+    QList<WebRequest> requestsForRoute(const QString& route) const;
+    // The queries of the searches as they arrived, still percent-encoded.
+    const QStringList& searchQueries() const { return searchQueries_; }
 
 private:
     WebReply answer(Step step, const WebRequest& request);
+    WebReply serviceAnswer(Step step, const WebRequest& request);
+    WebReply exportAnswer(Step step, const WebRequest& request);
     WebReply lastMessages(const WebRequest& request) const;
+    WebReply interlocutors() const;
+    WebReply conversationsInfo(const WebRequest& request) const;
+    WebReply conversation(const WebRequest& request) const;
+    WebReply attachments(const WebRequest& request) const;
+    WebReply deleteInterlocutor(const WebRequest& request);
+    WebReply deleteConversation(const WebRequest& request);
+    WebReply search(const WebRequest& request);
+    // The interlocutor whose history holds the conversation, or null.
+    QString interlocutorOfConversation(quint64 conversation) const;
+
+    struct Listed {
+        QString id;
+        int type = 1;
+        QString participants;
+    };
+
     std::unique_ptr<WebServiceFixture> fixture_;
     QString token_;
     QString user_;
-    Fault faults_[4] = {Fault::None, Fault::None, Fault::None, Fault::None};
+    Fault faults_[int(Step::Count)] = {};
+    QList<Listed> listed_;
     QHash<QString, QList<ArchivedMessage>> histories_;
     QList<std::pair<QString, QString>> attachments_;
+    QHash<quint64, QList<Attachment>> conversationAttachments_;
+    QHash<quint64, QString> previews_;
+    QStringList searchQueries_;
     QList<QByteArray> documents_;
     QList<QByteArray> tickets_;
     int finished_ = 0;

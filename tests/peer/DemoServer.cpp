@@ -4,17 +4,20 @@
 #include "tests/peer/AccountPagesService.h"
 #include "tests/peer/AccountSettingsService.h"
 #include "tests/peer/AppsService.h"
+#include "tests/peer/ArchiveService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/EdiscService.h"
+#include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/peer/IMServer.h"
+#include "tests/peer/LastConversationsService.h"
 #include "tests/peer/LoadBalancer.h"
 #include "tests/peer/MessagesRelay.h"
 
@@ -61,6 +64,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     extendedStatuses_ = std::make_unique<ExtendedStatuses>(*im_);
     images_ = std::make_unique<ImageService>(*web_);
     edisc_ = std::make_unique<EdiscService>(token, settings_.number, authority);
+    archive_ = std::make_unique<ArchiveService>(settings_.number, token, authority);
+    lastConversations_ = std::make_unique<LastConversationsService>(settings_.number, token, authority);
+    history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
 
     const std::int32_t own = settings_.number.toInt();
     im_->addAccount({own, QString(), settings_.password});
@@ -79,6 +85,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     edisc_->addFolder(QStringLiteral("/me/file/user/Publiczne"));
     edisc_->addFile(QStringLiteral("/me/file/user/Dokumenty/lista%20zakup%C3%B3w.txt"), QByteArrayLiteral("mleko\nchleb\njajka\n"));
     edisc_->addFile(QStringLiteral("/me/file/user/Publiczne/witaj.txt"), QByteArrayLiteral("Witaj na e-dysku!\n"));
+    configuration_->setAPIURL(QStringLiteral("archive"), archive_->baseURL().toString());
+    configuration_->setAPIURL(QStringLiteral("conversations"), lastConversations_->baseURL().toString());
+    // The chat pages fetch older messages only while the account keeps an archive.
+    accountSettings_->setSetting(QStringLiteral("aol_enabled"), QStringLiteral("ON"));
     configuration_->setAPIEntry(QStringLiteral("avatars"), QJsonObject{{QStringLiteral("url"), web_->baseURL().toString()},
                                                                        {QStringLiteral("res"), web_->url(QStringLiteral("/avatars")).toString()}});
     configuration_->setOutletEntry(QStringLiteral("auth"), QJsonObject{{QStringLiteral("embedded"), apps_->outletTemplate()}});
@@ -126,16 +136,31 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
     life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople));
+    // Everybody but the last few contacts has a history.
+    QList<std::int32_t> withHistory;
+    for (int i = 0; i < kContactCount - 3; ++i)
+        withHistory << people_[std::size_t(i)].number;
+    history_->seed(withHistory, fnd::Clock::shared()->now().toSecsSinceEpoch());
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
+    DemoHistory* history = history_.get();
     std::weak_ptr<int> alive = lifetime_;
-    relay_->setTextObserver([relay, alive](std::int32_t sender, std::int32_t receiver, const std::string& text) {
+    relay_->setTextObserver([relay, history, alive, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
+        const auto now = [] { return fnd::Clock::shared()->now().toSecsSinceEpoch(); };
+        if (sender == own)
+            history->addText(receiver, QString::number(own), QString::fromStdString(text), now(), relay->lastMessageId(),
+                             MessagesRelay::conversationIdOf(own, receiver));
         if (receiver != kEchoNumber)
             return;
-        fnd::Clock::shared()->schedule(fnd::seconds(1.0), [relay, alive, sender, text] {
-            if (alive.lock())
-                relay->sendTextFromTo(kEchoNumber, sender, "Echo: " + text);
+        fnd::Clock::shared()->schedule(fnd::seconds(1.0), [relay, history, alive, sender, text, own, now] {
+            if (!alive.lock())
+                return;
+            const std::string echo = "Echo: " + text;
+            relay->sendTextFromTo(kEchoNumber, sender, echo);
+            if (sender == own)
+                history->addText(kEchoNumber, QString::number(kEchoNumber), QString::fromStdString(echo), now(),
+                                 relay->lastMessageId(), MessagesRelay::conversationIdOf(own, kEchoNumber));
         });
     });
     scheduleStatusChange();

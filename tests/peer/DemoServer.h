@@ -14,14 +14,17 @@ namespace peer {
 class AccountPagesService;
 class AppsService;
 class AccountSettingsService;
+class ArchiveService;
 class ConfigurationService;
 class ContactListService;
 class DemoLife;
 class DemoInvitations;
 class EdiscService;
+class DemoHistory;
 class ExtendedStatuses;
 class ImageService;
 class IMServer;
+class LastConversationsService;
 class LoadBalancer;
 class MailService;
 class MessagesRelay;
@@ -33,9 +36,11 @@ class WebServiceFixture;
 // configuration service (the client's only setting), the load balancer and IM server, the
 // contact-list, account-settings and account-page services, a small public directory (the
 // contacts and a few people not on the list, from 3000001 on), three web applications, the
-// web mail and the e-disc. One demo account has a dozen
-// contacts whose statuses and descriptions change every few seconds; one of them answers texts.
-// Timers run on fnd::Clock.
+// web mail, the e-disc, the online archive and the list of last conversations. One demo account
+// has a dozen contacts whose statuses and descriptions change every few seconds; one of them
+// answers texts.
+// The archive holds a few weeks of history with most contacts and one conference, and keeps
+// what the account and the contacts write to each other from then on. Timers run on fnd::Clock.
 class DemoServer {
 public:
     struct Settings {
@@ -72,6 +77,8 @@ public:
     DemoLife& life() { return *life_; }
     DemoInvitations& invitations() { return *invitations_; }
     EdiscService& edisc() { return *edisc_; }
+    ArchiveService& archive() { return *archive_; }
+    LastConversationsService& lastConversations() { return *lastConversations_; }
 
 private:
     void changeOneStatus();
@@ -99,6 +106,9 @@ private:
     std::unique_ptr<DemoInvitations> invitations_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
     std::unique_ptr<EdiscService> edisc_;
+    std::unique_ptr<ArchiveService> archive_;
+    std::unique_ptr<LastConversationsService> lastConversations_;
+    std::unique_ptr<DemoHistory> history_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;

@@ -132,8 +132,7 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     if (!receiver)
         return;
     const std::uint64_t mid = nextMessageId_++;
-    const std::uint64_t cid = (std::uint64_t(std::uint32_t(std::min(*sender, *receiver))) << 32)
-                              | std::uint32_t(std::max(*sender, *receiver));
+    const std::uint64_t cid = conversationIdOf(*sender, *receiver);
     const std::uint32_t time = relayNow();
 
     for (IMSession* to : sessionsOf(*receiver)) {
@@ -373,8 +372,7 @@ void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver
                                       const std::string& text, const std::optional<std::string>& richText)
 {
     const std::uint64_t mid = nextMessageId_++;
-    const std::uint64_t cid = (std::uint64_t(std::uint32_t(std::min(sender, receiver))) << 32)
-                              | std::uint32_t(std::max(sender, receiver));
+    const std::uint64_t cid = conversationIdOf(sender, receiver);
     for (IMSession* to : sessionsOf(receiver)) {
         SrvText delivered;
         delivered.set_sender(unifiedId(sender));

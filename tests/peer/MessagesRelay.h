@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,6 +54,11 @@ public:
     const std::vector<Delivery>& deliveries() const { return deliveries_; }
     // The message id given to the last text relayed (0 before the first).
     std::uint64_t lastMessageId() const { return nextMessageId_ - 1; }
+    // The conversation id that texts between two accounts carry.
+    static std::uint64_t conversationIdOf(std::int32_t a, std::int32_t b)
+    {
+        return (std::uint64_t(std::uint32_t(std::min(a, b))) << 32) | std::uint32_t(std::max(a, b));
+    }
     // The open sessions logged in as `number`, in order of connection.
     std::vector<IMSession*> sessionsOf(std::int32_t number) const;
 

@@ -108,18 +108,18 @@ QXChatsBestTableViewCell::~QXChatsBestTableViewCell()
 
 // ---- The split and the height ----
 
-QStringList QXChatsBestTableViewCell::refactorMessage(const QXChatsMessage& message)
+QStringList QXChatsBestTableViewCell::refactorMessage(const QXArchiveMessageReading& message)
 {
     return refactorBodyWithAttachments(message.body(), message.attachments());
 }
 
-bool QXChatsBestTableViewCell::isLinkPart(const QXChatsMessage& message, const QString& part)
+bool QXChatsBestTableViewCell::isLinkPart(const QXArchiveMessageReading& message, const QString& part)
 {
     return isLinkPartOfAttachments(message.attachments(), part);
 }
 
 QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(qreal width,
-                                                                                const QXChatsMessage& message,
+                                                                                const QXArchiveMessageReading& message,
                                                                                 bool withInterlocutor)
 {
     return chatViewSizeForWidthBodyAttachmentsWithInterlocutor(width, message.body(), message.attachments(),
@@ -194,14 +194,16 @@ QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthBodyAttachmentsWithInterloc
 
 // ---- State ----
 
-void QXChatsBestTableViewCell::setMessage(const std::shared_ptr<QXChatsMessage>& message)
+void QXChatsBestTableViewCell::setMessage(const std::shared_ptr<QXArchiveMessageReading>& message)
 {
     ackedObservation_.reset();
     message_ = message;
     refactoredMessage_.clear();
     if (!message_)
         return;
-    ackedObservation_ = message_->observe(kAcked, {}, [this](const fnd::KeyValueChange&) { setNeedsLayout(); });
+    // Archived messages never change; only a stored one is acknowledged later.
+    if (const auto stored = std::dynamic_pointer_cast<QXChatsMessage>(message_))
+        ackedObservation_ = stored->observe(kAcked, {}, [this](const fnd::KeyValueChange&) { setNeedsLayout(); });
     refactoredMessage_ = refactorMessage(*message_);
     setNeedsLayout();
 }

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
+class QXArchiveMessageReading;
 class QXChatsLinkView;
-class QXChatsMessage;
 class QXNewEmoticonLabel;
 class QXSeparatorView;
 namespace ui {
@@ -43,11 +43,11 @@ public:
     static const ui::Font& messageFont();
 
     // The body split into runs of text and message links, in order.
-    static QStringList refactorMessage(const QXChatsMessage& message);
+    static QStringList refactorMessage(const QXArchiveMessageReading& message);
     // Whether a part of the split is drawn as a link: an attachment's content of a kind a
     // link view draws.
-    static bool isLinkPart(const QXChatsMessage& message, const QString& part);
-    static QSizeF chatViewSizeForWidthAndMessageWithInterlocutor(qreal width, const QXChatsMessage& message,
+    static bool isLinkPart(const QXArchiveMessageReading& message, const QString& part);
+    static QSizeF chatViewSizeForWidthAndMessageWithInterlocutor(qreal width, const QXArchiveMessageReading& message,
                                                                  bool withInterlocutor);
     // The same over a body and its attachment list (dictionaries with "content"), for messages
     // that are not stored (the archive) as for stored ones.
@@ -57,8 +57,9 @@ public:
                                                                       const QVariantList& attachments,
                                                                       bool withInterlocutor);
 
-    void setMessage(const std::shared_ptr<QXChatsMessage>& message);
-    const std::shared_ptr<QXChatsMessage>& message() const { return message_; }
+    // A stored message or one of the archive; a stored one is redrawn when it is acknowledged.
+    void setMessage(const std::shared_ptr<QXArchiveMessageReading>& message);
+    const std::shared_ptr<QXArchiveMessageReading>& message() const { return message_; }
     const QStringList& refactoredMessage() const { return refactoredMessage_; }
     void setMe(bool me);
     bool me() const { return me_; }
@@ -93,7 +94,7 @@ private:
     void hideHighlight();
     bool isFixedSubview(const ui::View* view) const;
 
-    std::shared_ptr<QXChatsMessage> message_;
+    std::shared_ptr<QXArchiveMessageReading> message_;
     fnd::Observation ackedObservation_;
     QStringList refactoredMessage_;
     QString interlocutorShowName_;

@@ -2,6 +2,7 @@
 
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/cells/QXSeparatorView.h"
+#include "modules/archive/QXArchiveChatsMessage.h"
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 
@@ -41,7 +42,7 @@ public:
             total += line;
         return total;
     }
-    QXChatsBestTableViewCell* cell(const std::shared_ptr<QXChatsMessage>& shown, const QString& name = QString())
+    QXChatsBestTableViewCell* cell(const std::shared_ptr<QXArchiveMessageReading>& shown, const QString& name = QString())
     {
         auto* made = new QXChatsBestTableViewCell(ui::TableViewCellStyle::Default, QXChatsBestTableViewCell::kReuseIdentifier);
         made->setFrame(QRectF(0, 0, 320, 120));
@@ -174,6 +175,30 @@ TEST_F(MessageCellTest, LinksBetweenTextsWithSearchOffsetsAndReuse)
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), QStringLiteral("plain"));
     EXPECT_TRUE(made->canPerformActionWithSender(QStringLiteral("copy:"), nullptr));
     EXPECT_FALSE(made->canPerformActionWithSender(QStringLiteral("paste:"), nullptr));
+}
+
+TEST_F(MessageCellTest, AnArchivedMessageIsShownAsTheStoredOneWouldBe)
+{
+    // The archive's file link and its attachment entry ("content", "qxMessageID").
+    const QString file = QStringLiteral("qx-archiveedisc://fileName=a.txt&fileSize=2%20kB&fileUrl=drive%3A%2Fa.txt");
+    const QString body = QStringLiteral("plik: ") + file;
+    auto archived = std::make_shared<QXArchiveChatsMessage>();
+    archived->setBody(body);
+    archived->setTimestamp(clock->now());
+    archived->setAttachments({QVariantMap{{QStringLiteral("content"), file}, {QStringLiteral("qxMessageID"), QStringLiteral("13")}}});
+    archived->setAcked(true);
+    const auto stored = message(body, {file});
+
+    EXPECT_EQ(QXChatsBestTableViewCell::refactorMessage(*archived), QXChatsBestTableViewCell::refactorMessage(*stored));
+    EXPECT_DOUBLE_EQ(QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(300, *archived, true).height(),
+                     QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(300, *stored, true).height());
+    auto* made = cell(archived, QStringLiteral("Ala"));
+    ASSERT_EQ(shown<QXChatsLinkView>(made).size(), 1u);
+    auto labels = shown<QXNewEmoticonLabel>(made);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_DOUBLE_EQ(labels[0]->alpha(), 1.0);
+    EXPECT_TRUE(made->sendingIcon()->isHidden());
+    EXPECT_FALSE(made->timeLabel()->text().isEmpty());
 }
 
 TEST_F(MessageCellTest, SMSMarkAfterTheName)

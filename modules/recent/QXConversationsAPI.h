@@ -1,0 +1,85 @@
+#pragma once
+
+#include "modules/recent/QXConversationsAPIDelegate.h"
+
+#include "platform/net/HttpConnectionDelegate.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+class QXContextMutable;
+class QUrl;
+namespace net {
+class HttpConnection;
+}
+
+// The client of the server's list of last conversations: the list, and the removal of one
+// conversation from it. One request at a time on its own HTTP connection; a new request
+// cancels the one still running, so only the later one reports. Every request ends with
+// exactly one callback (when the delegate has it) and turns the activity indicator off as
+// often as it turned it on. Hold it in a std::shared_ptr (initWithContextAndDelegate).
+class QXConversationsAPI : public net::HttpConnectionDelegate,
+                           public std::enable_shared_from_this<QXConversationsAPI> {
+public:
+    enum Action : qint32 {
+        kList = 0,
+        kDelete = 1,
+    };
+    // Answers are read up to this size; a longer one counts as a failure.
+    static constexpr qsizetype kMaxAnswerBytes = 1 << 20;
+
+    static std::shared_ptr<QXConversationsAPI> initWithContextAndDelegate(const std::shared_ptr<QXContextMutable>& context,
+                                                                          std::weak_ptr<QXConversationsAPIDelegate> delegate);
+    ~QXConversationsAPI() override;
+    QXConversationsAPI(const QXConversationsAPI&) = delete;
+    QXConversationsAPI& operator=(const QXConversationsAPI&) = delete;
+
+    std::shared_ptr<QXConversationsAPIDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<QXConversationsAPIDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // Answered by conversationsDataReceived with a non-empty list, else
+    // conversationsDataNotReceived.
+    void lastConversationsRequest();
+    // Type 1 a person (its number in decimal), 2 a conference (its id in hexadecimal); answered
+    // by conversationsDataDeleted or conversationsDataNotDeleted.
+    void deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(const QString& interlocutorId,
+                                                                         int interlocutorType);
+    // Stops the running request; nothing is reported for it.
+    void cancelConnection();
+
+    // What an answer of status `statusCode` says: the list (none unless it is exactly 200 with
+    // a non-empty "conversations" under "result") and whether a removal was done (exactly 200
+    // with "status" 0 under "result").
+    static std::optional<QVariantList> conversationsFromAnswer(int statusCode, QByteArrayView body);
+    static bool deletionSucceededInAnswer(int statusCode, QByteArrayView body);
+
+    qint32 conversationsAPIAction() const { return conversationsAPIAction_; }
+    int httpResponseStatusCode() const { return httpResponseStatusCode_; }
+
+    void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response) override;
+    void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override;
+    void connectionDidFinishLoading(net::HttpConnection&) override;
+    void connectionDidFailWithError(net::HttpConnection&, const fnd::Error&) override;
+
+private:
+    QXConversationsAPI(const std::shared_ptr<QXContextMutable>& context, std::weak_ptr<QXConversationsAPIDelegate> delegate);
+    // "<base>/<path>/user,<number>", or none without a configured service.
+    std::optional<QUrl> urlForPath(const QString& path) const;
+    void start(Action action, const std::optional<QUrl>& url, const QString& method);
+    void reportFailure(Action action);
+    void tellFailure(qint32 action);
+    void setIndicatorVisible(bool visible);
+
+    std::weak_ptr<QXContextMutable> context_;
+    std::weak_ptr<QXConversationsAPIDelegate> delegate_;
+    QByteArray receivedData_;
+    bool overflowed_ = false;
+    std::shared_ptr<net::HttpConnection> urlConnection_;
+    qint32 conversationsAPIAction_ = -1;
+    qint32 httpResponseStatusCode_ = 0;
+};
