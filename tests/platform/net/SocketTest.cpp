@@ -211,6 +211,7 @@ TEST_F(SocketTest, ABacklogLetsTheMainLoopRunAndWritesLeaveWhileItIsRead)
     auto rec = std::make_shared<Recorder>();
     constexpr int kFrames = 60;
     std::shared_ptr<net::Socket> socket;
+    int turnsAtFirst = -1;
     int turnsBeforeLast = -1;
     int turns = 0;
     QTimer ticker;
@@ -222,6 +223,8 @@ TEST_F(SocketTest, ABacklogLetsTheMainLoopRunAndWritesLeaveWhileItIsRead)
         while (busy.elapsed() < 2) {
         }
         s.writeDataWithTag(data, 7);
+        if (rec->reads.size() == 1)
+            turnsAtFirst = turns;
         if (int(rec->reads.size()) == kFrames)
             turnsBeforeLast = turns;
         else
@@ -244,7 +247,7 @@ TEST_F(SocketTest, ABacklogLetsTheMainLoopRunAndWritesLeaveWhileItIsRead)
     ASSERT_TRUE(qxtest::runUntil([&] { return server.received().size() == frames.size(); }));
     EXPECT_EQ(server.received(), frames);
     // 120 ms of reading gave the loop its turns on the way.
-    EXPECT_GT(turnsBeforeLast, 0);
+    EXPECT_GT(turnsBeforeLast, turnsAtFirst);
 }
 
 TEST_F(SocketTest, WritesFromManyThreadsArriveWholeAndInOrder)

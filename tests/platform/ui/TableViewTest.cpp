@@ -240,7 +240,7 @@ TEST_F(TableViewTest, RowsAddedAfterTheLastAreTheOnlyOnesMeasured)
     measured->measured = 0;
     model->sections[0].insert(model->sections[0].begin(), QStringLiteral("first"));
     table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(0, 0)}, ui::TableViewRowAnimation::None);
-    EXPECT_EQ(measured->measured, 3002 + 3);
+    EXPECT_EQ(measured->measured, 3003 + 3);
     EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(1, 0)).top(), 20);
 }
 
