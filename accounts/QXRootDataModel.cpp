@@ -109,7 +109,7 @@ void declareCatalog(store::Model& model)
     model.addEntity(QStringLiteral("IconManagerVersions"))
         .setClassName(QStringLiteral("QXIconManagerVersions"))
         .addAttribute(rootAttribute("version", AttributeType::Integer32))
-        .addAttribute(rootAttribute("url", AttributeType::String))
+        .addAttribute(rootAttribute("url", AttributeType::String).setIndexed())
         .addAttribute(rootAttribute("isUpToDate", AttributeType::Boolean));
 }
 
@@ -179,7 +179,7 @@ void declareProfiles(store::Model& model, bool passwordInFile)
         .addToOne(QStringLiteral("lastMessageOf"), QStringLiteral("ProfileModel"), QStringLiteral("lastMessage"));
     model.addEntity(QStringLiteral("NotificationModel"))
         .setClassName(QStringLiteral("QXNotificationModel"))
-        .addAttribute(rootAttribute("url", AttributeType::String))
+        .addAttribute(rootAttribute("url", AttributeType::String).setIndexed())
         .addAttribute(rootAttribute("scheme", AttributeType::String))
         .addAttribute(rootAttribute("count", AttributeType::Integer32, 0))
         .addAttribute(rootAttribute("descriptionString", AttributeType::String))

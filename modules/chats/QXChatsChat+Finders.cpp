@@ -259,7 +259,10 @@ std::shared_ptr<QXChatsChat> QXChatsChat::activeChatWithInterlocutorsInContext(c
     const QXChatsInterlocutorSet wanted = distinct(interlocutors);
     if (wanted.empty())
         return nullptr;
-    const auto active = chatsOrFailure(context, inState(true), {}, 0, kFetchingChatsForState);
+    // Only chats with the first member can match: the store finds those through the member,
+    // so one incoming text costs the same with ten chats or a thousand.
+    const auto active = chatsOrFailure(context, inState(true) && hasInterlocutor(wanted.front()), {}, 0,
+                                       kFetchingChatsForState);
     if (!active)
         return nullptr;
     for (const auto& chat : *active) {

@@ -71,7 +71,10 @@ void declareVersion10(store::Model& model)
         .addAttribute(QStringLiteral("conversationId"), AttributeType::String)
         .addAttribute(QStringLiteral("attachments"), AttributeType::Array)
         .addToOne(QStringLiteral("chat"), M::kChatEntity, QStringLiteral("messages"))
-        .addToOne(QStringLiteral("interlocutor"), M::kInterlocutorEntity);
+        .addToOne(QStringLiteral("interlocutor"), M::kInterlocutorEntity)
+        // A chat's unread messages (counts, read marks, the sound decision) without going
+        // through the chat's read ones.
+        .addIndex({QStringLiteral("chat"), QStringLiteral("read")});
     model.addEntity(M::kPlainTextMessageEntity)
         .setParentEntityName(M::kMessageEntity)
         .setClassName(QXChatsPlainTextMessage::className());

@@ -6,6 +6,7 @@
 #include "platform/net/TrustStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSslSocket>
 #include <QThread>
@@ -17,6 +18,9 @@
 namespace net {
 
 namespace {
+
+// How long buffered reads are handed over before the main loop gets a turn.
+constexpr qint64 kReadSliceMs = 16;
 
 fnd::Error socketError(SocketErrorCode code, const QString& detail)
 {
@@ -108,7 +112,8 @@ struct Socket::Impl {
     void onDisconnected();
 
     void postProcessReads();
-    void processReads();
+    // `untilDone`: everything buffered now, with no turn of the main loop (the connection ends).
+    void processReads(bool untilDone = false);
     void postFlush();
     void flushWrites();
     void tearDownSocket();
@@ -232,7 +237,7 @@ void Socket::Impl::onDisconnected()
     const quint64 gen = generation;
     std::weak_ptr<bool> weakAlive = alive;
     auto keep = keepOwner();
-    processReads();
+    processReads(true);
     if (weakAlive.expired() || generation != gen)
         return;
     finish(std::nullopt);
@@ -254,7 +259,7 @@ void Socket::Impl::postProcessReads()
         Qt::QueuedConnection);
 }
 
-void Socket::Impl::processReads()
+void Socket::Impl::processReads(bool untilDone)
 {
     if (processingReads || !active || !connected || !socket)
         return;
@@ -265,7 +270,16 @@ void Socket::Impl::processReads()
         return;
     processingReads = true;
     std::weak_ptr<bool> weakAlive = alive;
+    // A backlog already in the buffer is handed over a slice at a time: between slices the
+    // main loop draws, takes input and sends what the delegate wrote (acknowledgements among
+    // it), so a long backlog neither freezes the application nor holds the answers back.
+    QElapsedTimer slice;
+    slice.start();
     while (!reads.empty() && socket && socket->bytesAvailable() >= reads.front().length) {
+        if (!untilDone && slice.elapsed() >= kReadSliceMs) {
+            postProcessReads();
+            break;
+        }
         const QueuedRead read = reads.front();
         reads.pop_front();
         const QByteArray data = read.length > 0 ? socket->read(read.length) : QByteArray();

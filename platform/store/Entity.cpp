@@ -51,6 +51,12 @@ Entity& Entity::setVersionHashModifier(const QString& modifier)
     return *this;
 }
 
+Entity& Entity::addIndex(const QStringList& keys)
+{
+    compoundIndexes_.push_back(keys);
+    return *this;
+}
+
 Entity& Entity::addConfiguration(const QString& configuration)
 {
     if (!configurations_.contains(configuration))

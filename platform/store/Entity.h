@@ -56,6 +56,9 @@ public:
                      DeleteRule rule = DeleteRule::Nullify);
     Entity& addToMany(const QString& name, const QString& destination, const QString& inverse = {},
                       DeleteRule rule = DeleteRule::Nullify);
+    // An index over several columns, in this order: attributes and to-one relationships of
+    // this entity (fetches that compare all of them, the first ones with equality).
+    Entity& addIndex(const QStringList& keys);
 
     const QString& name() const { return name_; }
     // The class whose factory makes this entity's objects (see ObjectFactory); empty for the
@@ -67,6 +70,7 @@ public:
     const QStringList& configurations() const { return configurations_; }
     const std::vector<Attribute>& declaredAttributes() const { return declaredAttributes_; }
     const std::vector<Relationship>& declaredRelationships() const { return declaredRelationships_; }
+    const std::vector<QStringList>& compoundIndexes() const { return compoundIndexes_; }
 
     // ---- After finalising ----
     const Model* model() const { return model_; }
@@ -143,6 +147,7 @@ private:
     bool abstract_ = false;
     std::vector<Attribute> declaredAttributes_;
     std::vector<Relationship> declaredRelationships_;
+    std::vector<QStringList> compoundIndexes_;
 
     const Model* model_ = nullptr;
     int id_ = 0;

@@ -246,6 +246,31 @@ std::vector<std::string> ModelSchema::createIndexStatements(const Model& model)
             else if (e->relationshipStorage(i) == RelationshipStorage::JoinTable && e->ownsJoinTable(i))
                 add(e->joinTable(i), "dst");
         }
+        for (const QStringList& keys : e->compoundIndexes()) {
+            std::string columns;
+            bool known = !keys.isEmpty();
+            for (const QString& key : keys) {
+                const int attribute = e->indexOfAttribute(key);
+                const int relationship = attribute < 0 ? e->indexOfRelationship(key) : -1;
+                const int column = attribute >= 0 ? e->attributeColumn(attribute)
+                                   : relationship >= 0 && e->relationshipStorage(relationship) == RelationshipStorage::Column
+                                       ? e->relationshipColumn(relationship)
+                                       : -1;
+                if (column < 0) {
+                    known = false;
+                    break;
+                }
+                columns += (columns.empty() ? "" : ", ") + e->tableColumns()[std::size_t(column)].name;
+            }
+            if (!known)
+                continue;
+            std::string name = "i_" + unquoted(e->tableName());
+            for (const QString& key : keys)
+                name += "_" + key.toStdString();
+            name = quote(QString::fromStdString(name));
+            if (seen.insert(name).second)
+                statements.push_back("CREATE INDEX IF NOT EXISTS " + name + " ON " + e->tableName() + "(" + columns + ")");
+        }
     }
     return statements;
 }

@@ -677,6 +677,79 @@ void TableView::reloadRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
     endUpdates();
 }
 
+bool TableView::appendsRowsOnly(const std::vector<Update>& updates, const std::vector<qsizetype>& oldRows,
+                                const std::vector<qsizetype>& newRows)
+{
+    if (oldRows.size() != newRows.size())
+        return false;
+    std::vector<qsizetype> added(oldRows.size(), 0);
+    std::set<IndexPath> named;
+    for (const Update& u : updates) {
+        const qsizetype s = u.path.section();
+        if (u.kind != Update::InsertRow || s < 0 || s >= qsizetype(oldRows.size()) || u.path.row() < oldRows[size_t(s)]
+            || u.path.row() >= newRows[size_t(s)] || !named.insert(u.path).second)
+            return false;
+        ++added[size_t(s)];
+    }
+    // Every new row named once and every old row still there.
+    for (size_t s = 0; s < oldRows.size(); ++s)
+        if (oldRows[s] + added[s] != newRows[s])
+            return false;
+    return true;
+}
+
+// Rows added after the last ones move no other row: only they are measured, so adding a row
+// costs the same under ten rows as under ten thousand.
+void TableView::appendRows(const std::vector<Update>& updates, const std::vector<qsizetype>& newRows)
+{
+    highlighted_ = IndexPath();
+    trackingTouch_ = nullptr;
+    auto d = delegate_.lock();
+    qreal y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        Section& section = sections_[s];
+        section.y = y;
+        const qsizetype rows = newRows[s];
+        section.rowTops.resize(size_t(rows));
+        for (qsizetype r = section.rows; r < rows; ++r) {
+            section.rowTops[size_t(r)] = section.rowsHeight;
+            qreal h = d ? d->tableViewHeightForRowAtIndexPath(this, IndexPath(r, qsizetype(s))) : -1;
+            if (h < 0)
+                h = rowHeight_;
+            section.rowsHeight += h;
+        }
+        section.rows = rows;
+        y += section.headerHeight + section.rowsHeight + section.footerHeight;
+    }
+    if (tableFooterView_)
+        y += tableFooterView_->frame().height();
+    setContentSize(QSizeF(bounds().width(), y));
+
+    // A row that was last is not any more (grouped tables draw it so).
+    for (auto& [path, cell] : cells_)
+        configureCell(cell, path);
+    tile();
+    QList<TableViewCell*> fading;
+    for (const Update& u : updates) {
+        const auto shown = cells_.find(u.path);
+        if (shown != cells_.end() && u.animation != TableViewRowAnimation::None) {
+            shown->second->setAlpha(0);
+            fading.append(shown->second);
+        }
+    }
+    if (!fading.isEmpty()) {
+        QList<QPointer<TableViewCell>> cells;
+        for (TableViewCell* cell : fading)
+            cells.append(cell);
+        View::animateWithDurationAnimations(updateAnimationDuration, [cells] {
+            for (const auto& cell : cells)
+                if (cell)
+                    cell->setAlpha(1);
+        });
+    }
+    setNeedsLayout();
+}
+
 void TableView::applyUpdates()
 {
     auto updates = std::move(updates_);
@@ -696,6 +769,10 @@ void TableView::applyUpdates()
     std::vector<qsizetype> newRows(static_cast<size_t>(newCount));
     for (qsizetype s = 0; s < newCount; ++s)
         newRows[size_t(s)] = std::max<qsizetype>(0, ds->tableViewNumberOfRowsInSection(this, s));
+    if (appendsRowsOnly(updates, oldRows, newRows)) {
+        appendRows(updates, newRows);
+        return;
+    }
 
     std::map<qsizetype, TableViewRowAnimation> deletedSections, insertedSections, reloadedSections;
     std::map<qsizetype, std::map<qsizetype, TableViewRowAnimation>> deletedRows, insertedRows, reloadedRows;

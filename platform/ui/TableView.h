@@ -151,6 +151,11 @@ private:
     QRectF rowRect(const IndexPath& indexPath) const;
     qreal contentHeight() const;
     void applyUpdates();
+    // Whether the updates only add rows after the last row of their sections.
+    static bool appendsRowsOnly(const std::vector<Update>& updates, const std::vector<qsizetype>& oldRows,
+                                const std::vector<qsizetype>& newRows);
+    // Such updates: only the new rows are measured, and shown when they are on screen.
+    void appendRows(const std::vector<Update>& updates, const std::vector<qsizetype>& newRows);
     void selectRowByUser(const IndexPath& indexPath);
     void endSwipeEditing();
     void showDeleteConfirmation(const IndexPath& indexPath, bool fromSwipe);

@@ -626,7 +626,10 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
             list->tableViewScrollToFirstUnreadMessageAnimated(table, false);
     }
     if (view) {
-        withScrollCallbacksIgnored(table, [table] { table->reloadData(); });
+        // New rows are in the table already (appended above); a table that does not show the
+        // list as it is now is loaded again.
+        if (!inserted || table->numberOfRowsInSection(0) != qsizetype(list->messages().size()))
+            withScrollCallbacksIgnored(table, [table] { table->reloadData(); });
         updateScrollInChatView(view);
     }
     if (current)

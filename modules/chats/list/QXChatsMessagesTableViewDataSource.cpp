@@ -153,11 +153,22 @@ void QXChatsMessagesTableViewDataSource::tableViewAppendMessages(ui::TableView* 
             ++firstUnreadMsgIdx_;
         }
     }
+    const qsizetype before = qsizetype(messages_.size());
     messages_.insert(messages_.end(), messages.begin(), messages.end());
     if (firstUnreadMsgIdx_ == qint32(messages_.size()))
         firstUnreadMsgIdx_ = kNoUnreadMessage;
-    if (tableView)
+    if (!tableView)
+        return;
+    // A table that shows every earlier message only gains the new rows: the rows above are
+    // not measured again, so a message costs the same in a long chat as in a short one.
+    if (tableView->numberOfRowsInSection(0) != before) {
         tableView->reloadData();
+        return;
+    }
+    QList<ui::IndexPath> added;
+    for (qsizetype row = before; row < qsizetype(messages_.size()); ++row)
+        added.append(ui::IndexPath(row, 0));
+    tableView->insertRowsAtIndexPathsWithRowAnimation(added, ui::TableViewRowAnimation::None);
 }
 
 void QXChatsMessagesTableViewDataSource::tableViewPrependMessages(ui::TableView* tableView, const Messages& messages)
@@ -188,7 +199,8 @@ bool QXChatsMessagesTableViewDataSource::tableViewScrollToLatestMessageAnimated(
 {
     if (messages_.empty())
         return false;
-    tableView->reloadData();
+    if (tableView->numberOfRowsInSection(0) != qsizetype(messages_.size()))
+        tableView->reloadData();
     tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath(qsizetype(messages_.size()) - 1, 0),
                                                               ui::TableViewScrollPosition::Top, animated);
     return true;

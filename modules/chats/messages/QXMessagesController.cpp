@@ -255,8 +255,12 @@ bool QXMessagesController::shouldSoundAndVibrateForMessageInChat(const QXChatsMe
                 return false;
         }
     }
-    for (const auto& active : QXChatsChat::chatsByStateTimestampDescendingWithActiveOrLatestInContext(true, *context)) {
-        if (active->isConference() || active->unreadMessagesCount() < 2)
+    // Only the sender's own chats can hold the sender: they are found through the sender, not
+    // by going through every active chat.
+    if (!author)
+        return true;
+    for (const auto& active : QXChatsChat::chatsByTimestampDescendingWithInterlocutorsInContext({author}, *context)) {
+        if (!active->isActive() || active->isConference() || active->unreadMessagesCount() < 2)
             continue;
         for (const auto& number : QXChatsQXInterlocutor::qxNumbersWithInterlocutors(active->interlocutors()))
             if (number.toLongLong() == sender)

@@ -19,6 +19,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/media/QXAudioEngineProtocol.h"
 #include "platform/store/Context.h"
+#include "platform/store/FetchRequest.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -35,6 +36,9 @@ namespace {
 
 const QString kRecordEntity = QStringLiteral("NotificationModel");
 const QString kProfileNotificationsKey = QStringLiteral("notifications");
+const QString kProfileKey = QStringLiteral("profile");
+const QString kUrlKey = QStringLiteral("url");
+const QString kSchemeKeyPath = QStringLiteral("scheme");
 
 std::shared_ptr<QXNotificationCenterApplication>& sharedApplication()
 {
@@ -105,8 +109,20 @@ std::vector<std::shared_ptr<QXNotificationModel>> QXNotificationCenter::notifica
     return profile ? profile->notifications() : std::vector<std::shared_ptr<QXNotificationModel>>{};
 }
 
+// Kept between calls: a notification counted in a record that exists changes that record's
+// view only, so observers that read every record after each text do not make every record
+// again. Any change of the profile's set of records (by anyone) makes them again.
 std::vector<std::shared_ptr<const QXNotificationRecord>> QXNotificationCenter::notifications() const
 {
+    const auto profile = profileModel();
+    if (recordsValid_ && profile && profile == recordsProfile_.lock())
+        return records_;
+    recordsOfProfile_.reset();
+    recordsProfile_ = profile;
+    if (profile) {
+        recordsOfProfile_ = profile->observe(kProfileNotificationsKey, fnd::ObservingOption::New,
+                                             [this](const fnd::KeyValueChange&) { recordsValid_ = false; });
+    }
     std::vector<std::shared_ptr<const QXNotificationRecord>> records;
     std::map<QString, std::shared_ptr<QXNotificationRecord>> views;
     for (const auto& model : notificationModels()) {
@@ -121,31 +137,50 @@ std::vector<std::shared_ptr<const QXNotificationRecord>> QXNotificationCenter::n
         records.push_back(view);
     }
     recordViews_ = std::move(views);
+    records_ = records;
+    recordsValid_ = true;
     return records;
 }
 
 int QXNotificationCenter::recentNotificationsCount() const
 {
-    return int(notificationModelsWithScheme(kChatsScheme).size());
+    const auto request = recordsFetch(store::key(kSchemeKeyPath) == kChatsScheme);
+    return request ? int(profileModel()->managedObjectContext()->countForFetchRequest(*request).value) : 0;
 }
 
+std::optional<store::FetchRequest> QXNotificationCenter::recordsFetch(const store::Predicate& predicate) const
+{
+    const auto profile = profileModel();
+    if (!profile || !profile->managedObjectContext())
+        return std::nullopt;
+    store::FetchRequest request(kRecordEntity);
+    request.setPredicate(store::key(kProfileKey) == std::static_pointer_cast<store::Object>(profile) && predicate);
+    return request;
+}
+
+// Found through the store's index on the URL: a text costs the same with one record or
+// thousands.
 std::shared_ptr<QXNotificationModel> QXNotificationCenter::notificationWithUrl(const QString& url) const
 {
     if (url.isEmpty())
         return nullptr;
-    for (const auto& record : notificationModels()) {
-        if (record->url() == url)
-            return record;
-    }
-    return nullptr;
+    auto request = recordsFetch(store::key(kUrlKey) == url);
+    if (!request)
+        return nullptr;
+    request->setFetchLimit(1);
+    const auto found = profileModel()->managedObjectContext()->executeFetchRequest(*request);
+    return found.objects.empty() ? nullptr : std::dynamic_pointer_cast<QXNotificationModel>(found.objects.front());
 }
 
 std::vector<std::shared_ptr<QXNotificationModel>> QXNotificationCenter::notificationModelsWithScheme(const QString& scheme) const
 {
-    auto records = notificationModels();
-    records.erase(std::remove_if(records.begin(), records.end(),
-                                 [&](const auto& record) { return record->scheme() != scheme; }),
-                  records.end());
+    std::vector<std::shared_ptr<QXNotificationModel>> records;
+    const auto request = recordsFetch(store::key(kSchemeKeyPath) == scheme);
+    if (!request)
+        return records;
+    for (const auto& object : profileModel()->managedObjectContext()->executeFetchRequest(*request).objects)
+        if (auto record = std::dynamic_pointer_cast<QXNotificationModel>(object))
+            records.push_back(std::move(record));
     return records;
 }
 
@@ -206,6 +241,8 @@ void QXNotificationCenter::addNotificationWithData(const QXNotification& notific
     announce(notification.scheme, [&] {
         if (record) {
             record->setCount(record->count() + times);
+            if (const auto view = recordViews_.find(url); view != recordViews_.end())
+                view->second->count = record->count();
             return;
         }
         record = profile->managedObjectContext()->insertNewObjectForEntityForNameAs<QXNotificationModel>(kRecordEntity);

@@ -6,6 +6,7 @@
 #include "accounts/QXNotificationRecords.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertViewDelegate.h"
+#include "platform/store/FetchRequest.h"
 #include "protocol/QXClientDelegate.h"
 
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QXContextMutable;
@@ -122,6 +124,8 @@ public:
     QVariantList notificationsWithScheme(const QString& scheme) const;
 
 private:
+    // A request for this profile's records that also satisfy `predicate`; none without a profile.
+    std::optional<store::FetchRequest> recordsFetch(const store::Predicate& predicate) const;
     void addNotificationWithData(const QXNotification& notification, const QVariantMap* data, int times);
     void announce(const QString& scheme, const std::function<void()>& change);
     // Removes records of one scheme under one announcement and one save.
@@ -139,5 +143,10 @@ private:
     std::map<QString, std::shared_ptr<ui::LocalNotification>> scheduledLocalNotifications_;
     // The shell's view of each record, one object per URL while the record lives.
     mutable std::map<QString, std::shared_ptr<QXNotificationRecord>> recordViews_;
+    // The last answer of notifications(), good while the profile's set of records stays.
+    mutable std::vector<std::shared_ptr<const QXNotificationRecord>> records_;
+    mutable bool recordsValid_ = false;
+    mutable std::weak_ptr<QXProfileModel> recordsProfile_;
+    mutable fnd::Observation recordsOfProfile_;
     fnd::ObserverRegistration becomeActive_;
 };

@@ -220,6 +220,30 @@ TEST_F(ChatPagesTest, AMessageInAnotherChatTurnsItsDotOrangeAndOneOnScreenIsRead
     EXPECT_EQ(screen->pageControl()->colorForPage(1), ui::Color::blackColor());
 }
 
+TEST_F(ChatPagesTest, TextsArrivingInTheOpenChatAddTheirRowsAndTheListFollowsThem)
+{
+    const auto chat = chatWith(kAla);
+    fill(chat, 40);
+    openScreen();
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 40);
+    for (int i = 0; i < 10; ++i) {
+        say(chat, QStringLiteral("Nowa wiadomość %1, która też zajmuje więcej niż jeden wiersz na stronie").arg(i),
+            fnd::Clock::shared()->now(), false);
+        ui::TestDriver::layout();
+        EXPECT_EQ(table()->numberOfRowsInSection(0), 41 + i);
+        EXPECT_NEAR(distanceToEnd(), 0, 1) << "the list follows the new text " << i;
+    }
+    const auto last = table()->cellForRowAtIndexPath(ui::IndexPath(49, 0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->frame(), table()->rectForRowAtIndexPath(ui::IndexPath(49, 0)));
+    // The rows added one by one lie where measuring the whole list puts them.
+    const QSizeF size = table()->contentSize();
+    const QRectF lastRow = table()->rectForRowAtIndexPath(ui::IndexPath(49, 0));
+    table()->reloadData();
+    EXPECT_EQ(table()->contentSize(), size);
+    EXPECT_EQ(table()->rectForRowAtIndexPath(ui::IndexPath(49, 0)), lastRow);
+}
+
 TEST_F(ChatPagesTest, SenderLineIsSharedWithinAMinute)
 {
     const auto chat = chatWith(kAla);

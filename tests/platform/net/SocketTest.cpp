@@ -4,8 +4,11 @@
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/support/EventLoop.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -200,6 +203,51 @@ TEST_F(SocketTest, ReadQueuedFromInsideReadCallbackContinuesTheStream)
     EXPECT_EQ(rec->reads[1].second.size(), 3);
     EXPECT_EQ(rec->reads[3].second.size(), 0);
     EXPECT_EQ(rec->reads[5].second.size(), 70000);
+}
+
+TEST_F(SocketTest, ABacklogLetsTheMainLoopRunAndWritesLeaveWhileItIsRead)
+{
+    TlsServer server(ca());
+    auto rec = std::make_shared<Recorder>();
+    constexpr int kFrames = 60;
+    std::shared_ptr<net::Socket> socket;
+    int turnsAtFirst = -1;
+    int turnsBeforeLast = -1;
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    // Each frame takes the reader 2 ms, as storing a text does, and is answered at once.
+    rec->onRead = [&](net::Socket& s, const QByteArray& data, long) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 2) {
+        }
+        s.writeDataWithTag(data, 7);
+        if (rec->reads.size() == 1)
+            turnsAtFirst = turns;
+        if (int(rec->reads.size()) == kFrames)
+            turnsBeforeLast = turns;
+        else
+            s.readDataToLengthWithTag(4, 1);
+    };
+    socket = connected(server, rec);
+    QByteArray frames;
+    for (int i = 0; i < kFrames; ++i)
+        frames += QByteArray::number(1000 + i);
+    server.client()->write(frames);
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.client()->bytesToWrite() == 0; }));
+    // All of it is in the reader's buffer before the first read is asked for.
+    ticker.start(0);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 50)
+        QCoreApplication::processEvents();
+    socket->readDataToLengthWithTag(4, 1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return int(rec->reads.size()) == kFrames; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.received().size() == frames.size(); }));
+    EXPECT_EQ(server.received(), frames);
+    // 120 ms of reading gave the loop its turns on the way.
+    EXPECT_GT(turnsBeforeLast, turnsAtFirst);
 }
 
 TEST_F(SocketTest, WritesFromManyThreadsArriveWholeAndInOrder)

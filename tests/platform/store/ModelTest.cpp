@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "platform/store/Errors.h"
+#include "platform/store/ModelSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,37 @@ TEST(StoreModel, InheritanceSharesPropertyIndexesAndOneTable)
     EXPECT_EQ(sms->tableName(), message->tableName());
     EXPECT_EQ(message->kindEntities().size(), 3u);
     EXPECT_EQ(model->entityNamed(kInterlocutor)->rootEntity()->name(), QStringLiteral("ChatsInterlocutor"));
+}
+
+TEST(StoreModel, IndexesOverSeveralKeysAreMadeOnTheHierarchysTable)
+{
+    auto model = Model::create();
+    model->addEntity(QStringLiteral("Chat"));
+    model->addEntity(QStringLiteral("Message"))
+        .setAbstract(true)
+        .addAttribute(QStringLiteral("read"), AttributeType::Boolean)
+        .addToOne(QStringLiteral("chat"), QStringLiteral("Chat"))
+        .addIndex({QStringLiteral("chat"), QStringLiteral("read")})
+        .addIndex({QStringLiteral("chat"), QStringLiteral("nothing")});
+    model->addEntity(QStringLiteral("Text")).setParentEntityName(QStringLiteral("Message"));
+    ASSERT_FALSE(model->finalize());
+    const Entity* message = model->entityNamed(QStringLiteral("Message"));
+    const auto column = [&](const char* key) {
+        const QString name = QString::fromLatin1(key);
+        const int attribute = message->indexOfAttribute(name);
+        const int c = attribute >= 0 ? message->attributeColumn(attribute)
+                                     : message->relationshipColumn(message->indexOfRelationship(name));
+        return message->tableColumns()[std::size_t(c)].name;
+    };
+    const std::string wanted = " ON " + message->tableName() + "(" + column("chat") + ", " + column("read") + ")";
+    int found = 0;
+    for (const std::string& statement : ModelSchema::createIndexStatements(*model)) {
+        if (statement.find(", ") == std::string::npos)
+            continue; // one column
+        ++found;
+        EXPECT_NE(statement.find(wanted), std::string::npos) << statement;
+    }
+    EXPECT_EQ(found, 1) << "one index for the table, none naming an unknown key";
 }
 
 TEST(StoreModel, VersionHashesFollowTheStoredForm)

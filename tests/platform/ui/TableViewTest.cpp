@@ -197,6 +197,53 @@ TEST_F(TableViewTest, CountsThatDoNotAddUpReloadInsteadOfFailing)
     EXPECT_EQ(table->numberOfRowsInSection(0), 7);
 }
 
+// Rows of three heights, each measurement counted.
+class MeasuredModel : public Model {
+public:
+    qreal tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        ++measured;
+        return 20 + 10 * (path.row() % 3);
+    }
+    int measured = 0;
+};
+
+TEST_F(TableViewTest, RowsAddedAfterTheLastAreTheOnlyOnesMeasured)
+{
+    auto measured = std::make_shared<MeasuredModel>();
+    model = measured;
+    model->sections = {rows(3000), rows(2, QStringLiteral("s"))};
+    load();
+    table->setContentOffset(QPointF(0, table->rectForRowAtIndexPath(IndexPath(2995, 0)).top()));
+    table->visibleCells();
+    measured->measured = 0;
+    model->sections[0].push_back(QStringLiteral("new0"));
+    model->sections[0].push_back(QStringLiteral("new1"));
+    model->sections[1].push_back(QStringLiteral("s2"));
+    table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(3000, 0), IndexPath(3001, 0), IndexPath(2, 1)},
+                                                  ui::TableViewRowAnimation::None);
+    EXPECT_EQ(measured->measured, 3);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("new1")));
+    for (ui::TableViewCell* cell : table->visibleCells())
+        EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(table->indexPathForCell(cell)));
+
+    // The same geometry as measuring everything again.
+    const QSizeF size = table->contentSize();
+    const QRectF lastOfFirst = table->rectForRowAtIndexPath(IndexPath(3001, 0));
+    const QRectF lastOfSecond = table->rectForRowAtIndexPath(IndexPath(2, 1));
+    table->reloadData();
+    EXPECT_EQ(table->contentSize(), size);
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(3001, 0)), lastOfFirst);
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(2, 1)), lastOfSecond);
+
+    // A row put anywhere else moves rows: everything is measured again.
+    measured->measured = 0;
+    model->sections[0].insert(model->sections[0].begin(), QStringLiteral("first"));
+    table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(0, 0)}, ui::TableViewRowAnimation::None);
+    EXPECT_EQ(measured->measured, 3003 + 3);
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(1, 0)).top(), 20);
+}
+
 TEST_F(TableViewTest, TapsSelectAsTheDelegateDecides)
 {
     model->sections = {rows(8)};
