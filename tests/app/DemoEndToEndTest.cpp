@@ -1,8 +1,5 @@
-#include "tests/app/AppDelegateTestSupport.h"
+#include "tests/app/DemoTestSupport.h"
 
-#include "accounts/login/QXAddProfileViewController.h"
-#include "app/QXDesktopNeighbours.h"
-#include "app/QXDesktopStartup.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/edisc/QXEdiscManager.h"
@@ -11,7 +8,6 @@
 #include "protocol/QXClient.h"
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/DemoHistory.h"
-#include "platform/ui/TextField.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/MessagesRelay.h"
@@ -22,68 +18,7 @@ namespace {
 
 // What a newcomer's first run does: the demo server in this process, the desktop client's
 // own start-up wiring, the demo account typed into the login screen.
-class DemoEndToEndTest : public accounts_test::ConfigurationTest {
-protected:
-    void SetUp() override
-    {
-        ConfigurationTest::SetUp();
-        ui::View::setAnimationsEnabled(false);
-        net::Reachability::setReachabilityForInternetConnection(reachability);
-        qxPrepareSubsystems();
-        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
-    }
-    void TearDown() override
-    {
-        if (delegate && delegate->currentContext() && delegate->currentContext()->client())
-            delegate->currentContext()->client()->disconnect();
-        ui::Application::sharedApplication().setDelegate({});
-        window.reset();
-        delegate.reset();
-        demo.reset();
-        QXContextMutable::setApplication({});
-        QXPreferences::sharedPreferences()->setDelegate({});
-        net::Reachability::setReachabilityForInternetConnection(nullptr);
-        ConfigurationTest::TearDown();
-        ui::View::setAnimationsEnabled(true);
-    }
-
-    // The desktop client signed in as the demo account through its login screen.
-    void signIn()
-    {
-        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
-        auto configuration = std::make_shared<QXConfiguratorManager>();
-        configuration->setAcceptedServerDomain(demo->configurationBase().host());
-        fetchConfiguration(*configuration);
-
-        delegate = qxMakeDesktopAppDelegate();
-        delegate->setConfiguratorManager(configuration);
-        window = std::make_unique<ui::Window>();
-        delegate->setWindow(window.get());
-        ui::Application::sharedApplication().setDelegate(delegate);
-        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
-        ui::Application::sharedApplication().becomeActive();
-        ui::TestDriver::layout();
-
-        ASSERT_NE(delegate->loginViewController(), nullptr);
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-        }));
-        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-        ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
-        ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
-        ui::TestDriver::tap(form->loginButton());
-
-        const auto profile = [&] { return delegate->currentContext()->profile(); };
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
-        EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
-    }
-
-    fnd::ScopedManualClock clock;
-    std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
-    std::unique_ptr<peer::DemoServer> demo;
-    std::unique_ptr<ui::Window> window;
-    std::shared_ptr<QXAppDelegate> delegate;
-};
+using DemoEndToEndTest = DemoTest;
 
 TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesChange)
 {

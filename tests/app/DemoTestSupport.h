@@ -11,9 +11,9 @@
 
 namespace app_test {
 
-// The demo account against the demo server in this process, signed in through the desktop
-// start-up, as `scripts/qx run` signs in.
-class DemoSignedInTest : public accounts_test::ConfigurationTest {
+// The demo server in this process and the desktop client's own start-up wiring; signIn() types
+// the demo account into the login screen, as a newcomer does under `scripts/qx run`.
+class DemoTest : public accounts_test::ConfigurationTest {
 protected:
     void SetUp() override
     {
@@ -22,28 +22,6 @@ protected:
         net::Reachability::setReachabilityForInternetConnection(reachability);
         qxPrepareSubsystems();
         demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
-
-        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
-        auto configuration = std::make_shared<QXConfiguratorManager>();
-        configuration->setAcceptedServerDomain(demo->configurationBase().host());
-        fetchConfiguration(*configuration);
-        delegate = qxMakeDesktopAppDelegate();
-        delegate->setConfiguratorManager(configuration);
-        window = std::make_unique<ui::Window>();
-        delegate->setWindow(window.get());
-        ui::Application::sharedApplication().setDelegate(delegate);
-        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
-        ui::Application::sharedApplication().becomeActive();
-        ui::TestDriver::layout();
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return delegate->loginViewController() &&
-                   dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-        }));
-        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-        ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
-        ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
-        ui::TestDriver::tap(form->loginButton());
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
     }
     void TearDown() override
     {
@@ -59,14 +37,55 @@ protected:
         ConfigurationTest::TearDown();
         ui::View::setAnimationsEnabled(true);
     }
-    std::shared_ptr<QXContextMutable> context() { return delegate->currentContext(); }
-    std::shared_ptr<QXProfile> profile() { return context()->profile(); }
+
+    // The desktop client signed in as the demo account through its login screen.
+    void signIn()
+    {
+        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
+        auto configuration = std::make_shared<QXConfiguratorManager>();
+        configuration->setAcceptedServerDomain(demo->configurationBase().host());
+        fetchConfiguration(*configuration);
+
+        delegate = qxMakeDesktopAppDelegate();
+        delegate->setConfiguratorManager(configuration);
+        window = std::make_unique<ui::Window>();
+        delegate->setWindow(window.get());
+        ui::Application::sharedApplication().setDelegate(delegate);
+        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
+        ui::Application::sharedApplication().becomeActive();
+        ui::TestDriver::layout();
+
+        ASSERT_NE(delegate->loginViewController(), nullptr);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        }));
+        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
+        ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+        ui::TestDriver::tap(form->loginButton());
+
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+        EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
+    }
 
     fnd::ScopedManualClock clock;
     std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
     std::unique_ptr<peer::DemoServer> demo;
     std::unique_ptr<ui::Window> window;
     std::shared_ptr<QXAppDelegate> delegate;
+
+    std::shared_ptr<QXContextMutable> context() { return delegate->currentContext(); }
+    std::shared_ptr<QXProfile> profile() { return context()->profile(); }
+};
+
+// The demo account signed in before each test.
+class DemoSignedInTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(signIn());
+    }
 };
 
 } // namespace app_test
