@@ -111,8 +111,8 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
         // The last page went: the screen leaves and the next chat made fills it again.
         dataSrcs_->setCurrentChatIdx(-1);
         forcePagesReload_ = true;
-        if (auto* module = moduleController())
-            module->popViewControllerAnimated(true);
+        if (viewVisible_)
+            backPressed();
     }
 }
 
