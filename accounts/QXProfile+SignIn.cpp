@@ -246,9 +246,9 @@ void QXProfile::clientDidLoginWithQXNumber(QXClient& /*client*/, qint32 qxNumber
         setQxId(QString::number(qxNumber));
     setAuthorized(true);
     logged_ = true;
-    // The status the session was opened with is the one the next start restores (a first
-    // sign-in has nothing stored yet); "the last status" leaves the stored one as it is.
-    if (!newStatusOmitsRecord_ && newStatusCode_ != 0 && newStatusCode_ != kStatusUseLastStatus) {
+    // A first sign-in has no status stored for the next start to restore: it keeps the one the
+    // session was opened with (later changes are stored when the server confirms them).
+    if (storedStatusCode() == 0 && !newStatusOmitsRecord_ && newStatusCode_ != 0 && newStatusCode_ != kStatusUseLastStatus) {
         setStoredStatus(newStatusCode_, newStatusDescription_);
         saveRecord();
     }
