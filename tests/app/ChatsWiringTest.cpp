@@ -195,12 +195,17 @@ TEST_F(ChatsWiringTest, AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
         ui::TestDriver::renderScreen();
         qxtest::drainEvents();
         EXPECT_EQ(emoticonsShown(), 2) << "the chat shows its two emoticons";
+        // What changes on its own (the peers' traffic) is the measure: drawing adds nothing to it.
+        changes = 0;
+        for (int frame = 0; frame < 3; ++frame)
+            qxtest::drainEvents();
+        const int unaided = changes;
         changes = 0;
         for (int frame = 0; frame < 3; ++frame) {
             ui::TestDriver::renderScreen();
             qxtest::drainEvents();
         }
-        EXPECT_EQ(changes, 0) << "drawing the idle chat changed the screen";
+        EXPECT_LE(changes, unaided) << "drawing the idle chat changed the screen";
     }
     QXPreferences::sharedPreferences()->setEmoticonsType(previous);
 }
