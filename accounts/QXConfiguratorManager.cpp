@@ -90,6 +90,22 @@ bool configurationWriteAtomically(const QString& path, const QByteArray& data)
     return file.commit();
 }
 
+// The base a cache was fetched from is written beside it after the cache itself: a crash in
+// between leaves the old base named, and the next start asks afresh when that is not ours.
+void configurationRecordBase(const QString& path, const QUrl& base)
+{
+    if (!configurationWriteAtomically(path, base.toString(QUrl::FullyEncoded).toUtf8()))
+        qCWarning(lcQX) << "Cannot record the configuration base";
+}
+
+bool configurationCacheIsFromBase(const QString& path, const QUrl& base)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QUrl(QString::fromUtf8(file.read(4096)).trimmed(), QUrl::StrictMode) == base;
+}
+
 bool configurationAnswerLoads(const QByteArray& data)
 {
     QXConfigurator probe;
@@ -121,7 +137,8 @@ std::shared_ptr<QXConfigurator> QXConfiguratorManager::currentConfigurator()
         std::lock_guard lock(lock_);
         if (currentConfigurator_ && !shouldReloadConfigurator_)
             return currentConfigurator_;
-        if (QFile::exists(filePath(kConfiguratorFileName))) {
+        if (QFile::exists(filePath(kConfiguratorFileName))
+            && configurationCacheIsFromBase(filePath(kConfiguratorBaseFileName), configurationServiceBaseForRequest())) {
             if (auto cached = configuratorFromCachedFile()) {
                 currentConfigurator_ = std::move(cached);
                 shouldReloadConfigurator_ = false;
@@ -220,6 +237,7 @@ bool QXConfiguratorManager::loadGlobalConfigurationFromServer()
         std::lock_guard files(filesLock_);
         if (!configurationWriteAtomically(filePath(kConfiguratorFileName), result.data))
             return false;
+        configurationRecordBase(filePath(kConfiguratorBaseFileName), base);
     }
     setServerCertificateError(false);
     return true;
@@ -304,6 +322,7 @@ void QXConfiguratorManager::updateConfiguratorWithProfileQuery(const ProfileQuer
     if (std::rename(QFile::encodeName(staged).constData(),
                     QFile::encodeName(filePath(kConfiguratorFileName)).constData()) != 0)
         return;
+    configurationRecordBase(filePath(kConfiguratorBaseFileName), base);
     setShouldReloadConfigurator(true);
 }
 

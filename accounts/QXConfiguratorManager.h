@@ -32,6 +32,9 @@ public:
     static constexpr double kRequestTimeoutInterval = 3.0;
     static inline const QString kConfiguratorFileName = QStringLiteral("configurator.json");
     static inline const QString kProfileConfiguratorFileName = QStringLiteral("profileConfigurator.json");
+    // The configuration service base the cached configuration came from: a cache of another
+    // base (another deployment, or a demo run on new ports) names servers that are not ours.
+    static inline const QString kConfiguratorBaseFileName = QStringLiteral("configurator.base");
     // The bundled default answer.
     static inline const QString kDefaultConfiguratorResource = QStringLiteral(":/configuration/defaultConfigurator.json");
 
@@ -50,7 +53,8 @@ public:
     QXConfiguratorManager& operator=(const QXConfiguratorManager&) = delete;
 
     // The configuration in use: the cached file when it is newer, else the global answer
-    // fetched when nothing is cached, else the default one. Never null.
+    // fetched when nothing is cached (or the cache came from another base), else the default
+    // one. Never null.
     std::shared_ptr<QXConfigurator> currentConfigurator();
     void setCurrentConfigurator(std::shared_ptr<QXConfigurator> configurator);
 

@@ -207,8 +207,9 @@ void QXProfile::loginByAppWithStatusCode(qint32 code)
     const qint32 stored = storedStatusCode();
     newStatusDescription_ = storedStatusDescription();
     newStatusOmitsRecord_ = false;
-    // "The last status" of a profile that was last not available means available.
-    if (code == kStatusUseLastStatus && (stored == kStatusNotAvail || stored == kStatusNotAvailDescr)) {
+    // "The last status" of a profile that was last not available, or has none stored yet (its
+    // first sign-in), means available.
+    if (code == kStatusUseLastStatus && (stored == 0 || stored == kStatusNotAvail || stored == kStatusNotAvailDescr)) {
         newStatusCode_ = kStatusAvail;
         connectToClientWithStatusCodeAndDescriptionWithForceAndUseLastDescription(newStatusCode_, newStatusDescription_,
                                                                                  true, true);
@@ -245,6 +246,13 @@ void QXProfile::clientDidLoginWithQXNumber(QXClient& /*client*/, qint32 qxNumber
         setQxId(QString::number(qxNumber));
     setAuthorized(true);
     logged_ = true;
+    // A first sign-in has no status stored for the next start to restore: it keeps the one the
+    // session was opened with (later changes are stored when the server confirms them).
+    if (storedStatusCode() == 0 && !newStatusOmitsRecord_ && newStatusCode_ != 0 && newStatusCode_ != kStatusUseLastStatus) {
+        setStoredStatus(newStatusCode_, newStatusDescription_);
+        saveRecord();
+    }
+    announceShownStatusCode();
     if (const auto delegate = QXProfileDelegate::applicationDelegate())
         delegate->profileDidLogin(*this);
     // The refresh waits for the configuration service: never on the main thread.
@@ -307,6 +315,17 @@ void QXProfile::clientDidDisconnect(QXClient& /*client*/)
 {
     logged_ = false;
     accessToken_ = QString();
+    announceShownStatusCode();
+}
+
+void QXProfile::announceShownStatusCode()
+{
+    // The status shown depends on the connection as well as on the stored code: whoever shows
+    // it hears "statusCode" when the connection comes or goes.
+    if (!model_)
+        return;
+    model_->willChangeValueForKey(QStringLiteral("statusCode"));
+    model_->didChangeValueForKey(QStringLiteral("statusCode"));
 }
 
 // ---- Sign-out ----

@@ -259,6 +259,7 @@ public:
     QXImageControllerListener* imageListener();
 
 private:
+    void announceShownStatusCode();
     class ImageListener;
     void announceAvatar();
     // Asks for the three sizes once per version, when the manager knows the version the record

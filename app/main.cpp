@@ -7,6 +7,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
@@ -109,6 +110,8 @@ int run(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     ui::Screen::mainScreen().setScale(options.scale);
+    // The desktop types on its real keyboard: no screen makes room for one that is never drawn.
+    ui::Keyboard::shared().setOnScreenHeight(0);
     qxPrepareSubsystems();
     auto delegate = qxMakeDesktopAppDelegate();
     delegate->setConfiguratorManager(configuration);

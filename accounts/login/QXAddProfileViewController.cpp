@@ -233,6 +233,9 @@ void QXAddProfileViewController::keyboardWillShow(const fnd::Notification& notif
         return;
     const QRectF end = notification.userInfo.value(ui::KeyboardFrameEndUserInfoKey).toRectF();
     const qreal keyboardHeight = view()->convertRectFromView(end, nullptr).height();
+    // A keyboard that takes no room on screen (the desktop's) moves nothing.
+    if (keyboardHeight <= 0)
+        return;
     // The two fields are centred in what the keyboard leaves visible; the logo makes room.
     const qreal loginTop = uinTextField_->frame().top();
     const qreal fieldsHeight = passwordTextField_->frame().bottom() - loginTop;

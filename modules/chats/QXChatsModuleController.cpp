@@ -1,5 +1,7 @@
 #include "modules/chats/QXChatsModuleController.h"
 
+#include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
+
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsIds.h"
 #include "modules/chats/QXChatsInterlocutor.h"
@@ -75,6 +77,13 @@ void QXChatsModuleController::registerModule()
 {
     registerModuleController<QXChatsModuleController>();
     registerChatsViewControllerChat();
+    // The application menu's "Konferencja" starts a new conference with this picker.
+    QXRootViewController::setConferencePickerMaker(
+        [](const QString& conferenceId, const std::shared_ptr<QXContextMutable>& context) -> std::shared_ptr<ui::ViewController> {
+            if (!context)
+                return nullptr;
+            return QXConferenceInvitationContactsViewController::initWithConferenceIdContext(conferenceId, context);
+        });
 }
 
 void QXChatsModuleController::setApplication(std::weak_ptr<QXChatsModuleApplication> delegate)

@@ -177,14 +177,36 @@ ui::ImageView* QXNewEmoticonLabel::imageViewWithEmoticon(const QXEmoticon& emoti
 
 void QXNewEmoticonLabel::resetCacheCounter()
 {
+    // Only the counts start again: the pictures keep their places until the drawing has placed
+    // them anew. Taking them out and putting them back on every drawing changed the view tree
+    // while it was being drawn, which asked for the next drawing at once: a label with an
+    // emoticon redrew the whole screen without end.
     imageViewsCounter_.clear();
-    for (auto& views : imageViewsCache_) {
-        for (ui::ImageView* view : views) {
-            view->setHidden(true);
-            view->removeFromSuperview();
+}
+
+void QXNewEmoticonLabel::hideUnusedEmoticonViews()
+{
+    for (auto it = imageViewsCache_.begin(); it != imageViewsCache_.end(); ++it) {
+        const qsizetype used = imageViewsCounter_.value(it.key(), 0);
+        for (qsizetype i = used; i < qsizetype(it.value().size()); ++i) {
+            ui::ImageView* view = it.value()[size_t(i)];
             view->stopAnimating();
+            view->setHidden(true);
         }
     }
+}
+
+void QXNewEmoticonLabel::placeEmoticonView(ui::ImageView* view, const QRectF& frame, bool animate)
+{
+    if (view->superview() != this)
+        addSubview(view);
+    if (view->frame() != frame)
+        view->setFrame(frame);
+    view->setHidden(false);
+    if (animate)
+        view->startAnimating(); // a running animation goes on
+    else
+        view->stopAnimating();
 }
 
 void QXNewEmoticonLabel::stopAnimatingEmoticons()
@@ -208,8 +230,10 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     resetCacheCounter();
     carretLocation_ = !plain.isEmpty() && isBlank(plain[0]) ? 1 : 0;
-    if (!refactoredText_)
+    if (!refactoredText_) {
+        hideUnusedEmoticonViews();
         return;
+    }
     QPainter* painter = ui::graphicsGetCurrentContext();
     const qreal W = rect.width();
     const LabelFont& labelFont = ::labelFont();
@@ -294,13 +318,9 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
         } else {
             const QXEmoticon& emoticon = *element.emoticon;
             ui::ImageView* view = imageViewWithEmoticon(emoticon);
-            // A picture with one frame to show has nothing to animate.
-            if (animated && emoticon.framesCount() > 1)
-                view->startAnimating();
-            addSubview(view);
             const qreal h = emoticon.frameSize().height();
-            view->setFrame(QRectF(x, std::ceil(y - (h - L)), w, h));
-            view->setHidden(false);
+            // A picture with one frame to show has nothing to animate.
+            placeEmoticonView(view, QRectF(x, std::ceil(y - (h - L)), w, h), animated && emoticon.framesCount() > 1);
             advance = w;
             carretLocation_ += emoticon.stringRepresentation().size();
         }
@@ -310,6 +330,7 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             ++carretLocation_;
         x += std::ceil(advance) + blank;
     }
+    hideUnusedEmoticonViews();
     if (painter)
         painter->restore();
 }

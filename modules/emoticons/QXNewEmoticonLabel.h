@@ -71,6 +71,9 @@ public:
 
     ui::ImageView* imageViewWithEmoticon(const QXEmoticon& emoticon);
     void resetCacheCounter();
+    // Called by the drawing: each picture placed changes the view tree only where it moved.
+    void placeEmoticonView(ui::ImageView* view, const QRectF& frame, bool animate);
+    void hideUnusedEmoticonViews();
     void stopAnimatingEmoticons();
     void handleLongPress(ui::GestureRecognizer* recognizer);
 

@@ -133,6 +133,13 @@ public:
     void endIgnoringInteractionEvents() { ignoring_ = std::max(0, ignoring_ - 1); }
     bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
 
+    // Native views laid over the screen (web pages) stay hidden while a screen that opens above
+    // every module is up (nested: each begin needs an end). They are placed again at the next
+    // change of the scene.
+    void beginCoveringNativeViews() { ++coveringNativeViews_; }
+    void endCoveringNativeViews() { coveringNativeViews_ = std::max(0, coveringNativeViews_ - 1); }
+    bool areNativeViewsCovered() const { return coveringNativeViews_ > 0; }
+
     // Touch delivery: the host (or a test) reports fingers; the application makes the touches,
     // finds their windows and views and has the windows deliver them.
     void sendTouches(const std::vector<TouchInput>& inputs);
@@ -160,6 +167,7 @@ private:
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
     bool idleTimerDisabled_ = false;
     int ignoring_ = 0;
+    int coveringNativeViews_ = 0;
     std::function<bool(const QUrl&)> urlOpener_;
 
     double backgroundBudget_ = 600;

@@ -9,8 +9,6 @@ namespace ui {
 
 namespace {
 
-constexpr qreal kKeyboardHeight = 216;
-
 QVariantMap userInfo(const QRectF& begin, const QRectF& end)
 {
     return {
@@ -35,7 +33,7 @@ Keyboard& Keyboard::shared()
 QRectF Keyboard::frame() const
 {
     const QRectF screen = Screen::mainScreen().bounds();
-    return QRectF(0, screen.height() - kKeyboardHeight, screen.width(), kKeyboardHeight);
+    return QRectF(0, screen.height() - onScreenHeight_, screen.width(), onScreenHeight_);
 }
 
 void Keyboard::inputDidBecomeFirstResponder(View*)
@@ -69,7 +67,7 @@ void Keyboard::show()
 {
     visible_ = true;
     const QRectF end = frame();
-    const QRectF begin = end.translated(0, kKeyboardHeight);
+    const QRectF begin = end.translated(0, onScreenHeight_);
     const QVariantMap info = userInfo(begin, end);
     fnd::NotificationCenter::defaultCenter().post(KeyboardWillShowNotification, nullptr, info);
     Animator::shared().runCustom(animationDuration, AnimationCurve::EaseInOut, nullptr, [info](bool) {
@@ -81,7 +79,7 @@ void Keyboard::hide()
 {
     visible_ = false;
     const QRectF begin = frame();
-    const QRectF end = begin.translated(0, kKeyboardHeight);
+    const QRectF end = begin.translated(0, onScreenHeight_);
     const QVariantMap info = userInfo(begin, end);
     fnd::NotificationCenter::defaultCenter().post(KeyboardWillHideNotification, nullptr, info);
     Animator::shared().runCustom(animationDuration, AnimationCurve::EaseInOut, nullptr, [info](bool) {

@@ -3,6 +3,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+
 namespace ui {
 
 class View;
@@ -30,6 +32,11 @@ public:
 
     bool isVisible() const { return visible_; }
     QRectF frame() const;  // where the keyboard is (or would be) on screen
+    // The height the keyboard takes on screen: the phone's 216 points, or 0 where nothing is
+    // drawn (the desktop types on its real keyboard), so that no screen makes room for it.
+    qreal onScreenHeight() const { return onScreenHeight_; }
+    void setOnScreenHeight(qreal height) { onScreenHeight_ = std::max<qreal>(0, height); }
+    static constexpr qreal kPhoneKeyboardHeight = 216;
     static constexpr double animationDuration = 0.25;
 
     // Called by text inputs.
@@ -45,6 +52,7 @@ private:
     void hide();
 
     bool visible_ = false;
+    qreal onScreenHeight_ = kPhoneKeyboardHeight;
     int handOff_ = 0;
     bool hidePending_ = false;
 };

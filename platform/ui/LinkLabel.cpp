@@ -76,6 +76,9 @@ void LinkLabel::setTextAndFindLinks(const QString& text)
 
 void LinkLabel::drawTextInRect(const QRectF& rect)
 {
+    // Without links it draws as any label: its number of lines, truncation and shadow hold.
+    if (linkRanges_.isEmpty())
+        return Label::drawTextInRect(rect);
     QPainter* painter = graphicsGetCurrentContext();
     if (!painter)
         return;
@@ -92,6 +95,11 @@ void LinkLabel::drawTextInRect(const QRectF& rect)
     layout.setFormats(formats);
     layOut(layout, rect.width());
     painter->save();
+    // A label of limited lines never draws past its last line.
+    if (numberOfLines() > 0 && layout.lineCount() > numberOfLines()) {
+        const QTextLine last = layout.lineAt(numberOfLines() - 1);
+        painter->setClipRect(QRectF(rect.left(), rect.top(), rect.width(), last.y() + last.height()), Qt::IntersectClip);
+    }
     painter->setPen(textColor().qColor());
     layout.draw(painter, rect.topLeft());
     painter->restore();

@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/ui/Application.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/Layer.h"
@@ -250,7 +252,8 @@ void WebView::placeNativeView()
     const QRect place(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
     if (native_->geometry() != place)
         native_->setGeometry(place);
-    const bool shown = window() && layer()->isVisible() && layer()->effectiveOpacity() > 0 && !place.isEmpty();
+    const bool shown = window() && layer()->isVisible() && layer()->effectiveOpacity() > 0 && !place.isEmpty()
+                       && !Application::sharedApplication().areNativeViewsCovered();
     native_->setVisible(shown);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -25,14 +27,6 @@ void translateBy(ui::View* view, qreal dx, qreal dy)
     view->setTransform(view->transform() * QTransform::fromTranslate(dx, dy));
 }
 
-// The application ignores taps while the toolbox moves; each animation ends its own ignoring.
-void endIgnoring()
-{
-    auto& application = ui::Application::sharedApplication();
-    if (application.isIgnoringInteractionEvents())
-        application.endIgnoringInteractionEvents();
-}
-
 } // namespace
 
 QXToolboxMainView::QXToolboxMainView(const QRectF& frame, std::shared_ptr<QXBaseModuleController> moduleController,
@@ -41,6 +35,8 @@ QXToolboxMainView::QXToolboxMainView(const QRectF& frame, std::shared_ptr<QXBase
 {
     setBounces(false);
     setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    // The toolbox opens above every module, web pages included.
+    ui::Application::sharedApplication().beginCoveringNativeViews();
     setBackgroundColor(ui::Color());
     if (moduleController_) {
         ui::View* moduleView = moduleController_->view();
@@ -76,6 +72,10 @@ QXToolboxMainView::QXToolboxMainView(const QRectF& frame, std::shared_ptr<QXBase
 QXToolboxMainView::~QXToolboxMainView()
 {
     fnd::NotificationCenter::defaultCenter().removeObserver(foregroundObservation_);
+    // The delegate removes the toolbox as soon as its hide begins: the animation's end never comes.
+    for (; movesIgnoring_ > 0; --movesIgnoring_)
+        ui::Application::sharedApplication().endIgnoringInteractionEvents();
+    ui::Application::sharedApplication().endCoveringNativeViews();
     deleteLooseButtons();
     // The module's view belongs to the module, which goes on showing it.
     if (moduleController_ && moduleController_->isViewLoaded() && moduleController_->view()->superview() == this)
@@ -198,15 +198,22 @@ void QXToolboxMainView::hideAnimated(bool animated)
 void QXToolboxMainView::runMove(bool animated, ui::AnimationOptions curve, const std::function<void()>& change,
                                 std::function<void()> ended)
 {
-    auto done = [ended = std::move(ended)](bool) {
-        endIgnoring();
-        ended();
-    };
     if (!animated) {
         change();
-        done(true);
+        ended();
         return;
     }
+    // The application ignores taps while the toolbox moves; each move ends only its own ignoring.
     ui::Application::sharedApplication().beginIgnoringInteractionEvents();
-    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(kSlideDuration, 0, curve, change, done);
+    ++movesIgnoring_;
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(kSlideDuration, 0, curve, change,
+                                                                  [self = QPointer<QXToolboxMainView>(this), ended = std::move(ended)](bool) {
+                                                                      if (!self)
+                                                                          return;
+                                                                      if (self->movesIgnoring_ > 0) {
+                                                                          --self->movesIgnoring_;
+                                                                          ui::Application::sharedApplication().endIgnoringInteractionEvents();
+                                                                      }
+                                                                      ended();
+                                                                  });
 }

@@ -86,6 +86,9 @@ private:
     std::vector<QXToolboxModuleView*> toolboxButtons_;
     std::vector<QXToolboxModuleView*> appButtons_;
     bool toolboxHidden_ = false;
+    // Moves still ignoring taps: a view removed mid-move never hears its animation end, so it
+    // ends the ignoring it began when it goes.
+    int movesIgnoring_ = 0;
     bool firstShow_ = true;
     fnd::NotificationCenter::Token foregroundObservation_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 namespace accounts_test {
 namespace {
@@ -161,6 +162,20 @@ TEST_F(AddProfileScreen, TheKeyboardCentresTheFieldsAndHidesTheLogo)
     form.uinTextField()->resignFirstResponder();
     EXPECT_EQ(form.scrollView()->contentInset().bottom, 0);
     EXPECT_TRUE(form.scrollView()->isScrollEnabled());
+    EXPECT_EQ(form.logoImageView()->alpha(), 1);
+}
+
+// On the desktop no keyboard is drawn: a tap into the form leaves it where it is, logo and all.
+TEST_F(AddProfileScreen, AKeyboardThatTakesNoRoomLeavesTheFormInPlace)
+{
+    ui::Keyboard::shared().setOnScreenHeight(0);
+    const auto restore = qScopeGuard([] { ui::Keyboard::shared().setOnScreenHeight(ui::Keyboard::kPhoneKeyboardHeight); });
+    savedAccount(1001);
+    QXAddProfileViewController& form = openNewAccountForm();
+    ASSERT_EQ(ui::Responder::currentFirstResponder(), form.uinTextField());
+    ui::TestDriver::tap(form.passwordTextField());
+    EXPECT_EQ(form.scrollView()->contentInset().bottom, 0);
+    EXPECT_EQ(form.scrollView()->contentOffset(), QPointF(0, 0));
     EXPECT_EQ(form.logoImageView()->alpha(), 1);
 }
 

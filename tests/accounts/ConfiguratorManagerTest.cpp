@@ -71,6 +71,31 @@ TEST_F(ConfiguratorManagerTest, WithoutTheServiceTheDefaultIsUsedAndTheNextReque
     EXPECT_EQ(service.requests().size(), 1) << "a cached configuration is not fetched again";
 }
 
+// A restart keeps the cache of its own base; a restart against another base (a demo run on new
+// ports) fetches afresh before anything signs in with the old servers.
+TEST_F(ConfiguratorManagerTest, TheCacheBelongsToTheBaseItCameFrom)
+{
+    ASSERT_EQ(current()->appMsgServer(), QStringLiteral("https://lb.loopback"));
+    ASSERT_EQ(service.requests().size(), 1);
+
+    manager = std::make_shared<QXConfiguratorManager>();
+    EXPECT_EQ(current()->appMsgServer(), QStringLiteral("https://lb.loopback"));
+    EXPECT_EQ(service.requests().size(), 1) << "the same base: the kept file";
+
+    peer::ConfigurationService other;
+    other.setAPIURL(QStringLiteral("appmsg"), QStringLiteral("https://other.loopback"));
+    useService(other);
+    manager = std::make_shared<QXConfiguratorManager>();
+    EXPECT_EQ(current()->appMsgServer(), QStringLiteral("https://other.loopback"));
+    EXPECT_EQ(other.requests().size(), 1) << "another base: fetched afresh";
+    EXPECT_EQ(fileContent(cachePath()), other.answerBody());
+
+    // Back to the first base, which does not answer: its old servers are not trusted blindly either.
+    QXConfiguratorManager::setConfigurationServiceBases(QUrl(QStringLiteral("https://127.0.0.1:1")), {});
+    manager = std::make_shared<QXConfiguratorManager>();
+    EXPECT_TRUE(current()->appMsgServer().endsWith(QStringLiteral(".invalid"))) << "the default, not another base's servers";
+}
+
 TEST_F(ConfiguratorManagerTest, AnAnswerWithoutSuccessIsNeitherCachedNorUsed)
 {
     service.setFault(peer::ConfigurationService::Fault::StatusOne);

@@ -7,6 +7,19 @@
 #include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/emoticons/QXNewEmoticonLabel.h"
+#include "accounts/QXPreferences.h"
+#include "platform/ui/Screen.h"
+#include <QGraphicsScene>
+#include "modules/chats/chat/QXConferenceStatusView.h"
+#include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
+#include "modules/contacts/list/QXStatusView.h"
+#include "platform/ui/ImageView.h"
+#include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
+#include "shell/QXActionBarView.h"
+#include "shell/QXRootViewController.h"
 #include "tests/peer/MessagesRelay.h"
 
 namespace app_test {
@@ -101,6 +114,120 @@ TEST_F(ChatsWiringTest, TheChatsBackButtonClosesTheChatAndTheDefaultModuleFillsA
     EXPECT_EQ(delegate->modalModuleController(), nullptr);
     ASSERT_NE(delegate->moduleController(), nullptr);
     EXPECT_EQ(delegate->moduleController()->className(), QStringLiteral("QXContactsModuleController"));
+}
+
+// As the user leaves a chat: the header's back arrow, then "Zamknij rozmowę" on the only chat;
+// each time the chat screen goes and the module it was opened from is shown again.
+TEST_F(ChatsWiringTest, TheBackArrowAndClosingTheLastChatLeaveTheChatScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    ui::View::setAnimationsEnabled(true);
+    const auto chatScreen = [&] {
+        return std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i)
+            clock->advance(fnd::seconds(0.1));
+        qxtest::drainEvents();
+        ui::TestDriver::layout();
+    };
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "Zamknij rozmowę" : "back arrow");
+        if (!module) {
+            delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(kPartner)}), false);
+            module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+            ASSERT_TRUE(module);
+        }
+        settle();
+        const auto screen = chatScreen();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(screen->isViewVisible());
+        const auto components = screen->navigationBar()->viewComponents();
+        ASSERT_FALSE(components.empty());
+        if (byMenu) {
+            ui::TestDriver::tap(components.back());
+            ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zamknij rozmowę")));
+        } else {
+            ui::TestDriver::tap(components.front());
+        }
+        settle();
+        EXPECT_EQ(delegate->modalModuleController(), nullptr);
+        ASSERT_NE(delegate->moduleController(), nullptr);
+        EXPECT_EQ(delegate->moduleController()->className(), QStringLiteral("QXContactsModuleController"));
+        module.reset();
+    }
+}
+
+// An open chat with emoticons among its texts, left alone with both keyboards hidden: once
+// drawn, it asks for no more drawing, with still and with animated emoticons alike (an
+// animation moves only on the clock, which stands still here).
+TEST_F(ChatsWiringTest, AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    send(QStringLiteral("Zażółć gęślą jaźń :) ;)"));
+    qxtest::drainEvents();
+    ui::TestDriver::layout();
+    QGraphicsScene* scene = ui::Screen::mainScreen().scene();
+    ASSERT_TRUE(scene);
+    int changes = 0;
+    QObject guard;
+    QObject::connect(scene, &QGraphicsScene::changed, &guard, [&] { ++changes; });
+    const auto emoticonsShown = [&] {
+        int shown = 0;
+        std::vector<ui::View*> pending{window.get()};
+        while (!pending.empty()) {
+            ui::View* view = pending.back();
+            pending.pop_back();
+            if (dynamic_cast<QXNewEmoticonLabel*>(view))
+                for (ui::View* child : view->subviews())
+                    shown += dynamic_cast<ui::ImageView*>(child) && !child->isHidden();
+            for (ui::View* child : view->subviews())
+                pending.push_back(child);
+        }
+        return shown;
+    };
+    const int previous = QXPreferences::sharedPreferences()->emoticonsType();
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "still emoticons" : "animated emoticons");
+        QXPreferences::sharedPreferences()->setEmoticonsType(type);
+        ui::TestDriver::renderScreen();
+        qxtest::drainEvents();
+        ui::TestDriver::renderScreen();
+        qxtest::drainEvents();
+        EXPECT_EQ(emoticonsShown(), 2) << "the chat shows its two emoticons";
+        // What changes on its own (the peers' traffic) is the measure: drawing adds nothing to it.
+        changes = 0;
+        for (int frame = 0; frame < 3; ++frame)
+            qxtest::drainEvents();
+        const int unaided = changes;
+        changes = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            ui::TestDriver::renderScreen();
+            qxtest::drainEvents();
+        }
+        EXPECT_LE(changes, unaided) << "drawing the idle chat changed the screen";
+    }
+    QXPreferences::sharedPreferences()->setEmoticonsType(previous);
+}
+
+// The application menu's "Konferencja", chosen as a user does, presents the conference invitation
+// picker for a new conference.
+TEST_F(ChatsWiringTest, TheMenusConferenceEntryOpensThePickerOfANewConference)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    delegate->dismissLoginViewController();
+    delegate->showModuleForDefaultURLAnimated(false);
+    ui::TestDriver::layout();
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    ui::TestDriver::tap(root->actionBar()->menuButton());
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Konferencja")));
+    qxtest::drainEvents();
+    const auto picker = std::dynamic_pointer_cast<QXConferenceInvitationContactsViewController>(root->presentedViewController());
+    ASSERT_TRUE(picker) << "the picker is presented over the root screen";
+    EXPECT_TRUE(picker->isNewConference());
+    root->dismissModalViewControllerAnimated(false);
 }
 
 // An outside module link asking the chat screen to send: the real chat screen opens with the

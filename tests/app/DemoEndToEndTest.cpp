@@ -1,5 +1,6 @@
 #include "tests/app/DemoTestSupport.h"
 
+#include "accounts/QXStatusCodes.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/edisc/QXEdiscManager.h"
@@ -10,8 +11,11 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
+#include "tests/peer/ListenPorts.h"
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
+
+#include <QScopeGuard>
 
 namespace app_test {
 namespace {
@@ -124,6 +128,70 @@ TEST_F(DemoEndToEndTest, TheDemoAccountKeepsAnArchiveOfWeeksAndWhatItWritesToEch
     ASSERT_EQ(answers->calls.last(), QStringLiteral("conversations"));
     EXPECT_EQ(answers->conversations.value(0).toMap().value(QStringLiteral("interlocutorID")).toString(),
               QString::number(peer::DemoServer::kEchoNumber));
+}
+
+// Closing the client and running the demo again, as `scripts/qx run` twice does: the demo takes
+// the ports of its last run, and the client, with its kept configuration, signs itself in
+// with the status it had, nothing typed.
+TEST_F(DemoEndToEndTest, ARestartOfTheDemoAndTheClientSignsInAgainByItself)
+{
+    demo.reset();
+    peer::ListenPorts::plan({});
+    const auto clearPlan = qScopeGuard([] { peer::ListenPorts::clear(); });
+    demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
+    const std::vector<quint16> ports = peer::ListenPorts::recorded();
+    const QUrl firstBase = demo->configurationBase();
+
+    const auto start = [&] {
+        QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
+        auto configuration = std::make_shared<QXConfiguratorManager>();
+        configuration->setAcceptedServerDomain(demo->configurationBase().host());
+        configuration->setRequestTimeoutInterval(30);
+        delegate = qxMakeDesktopAppDelegate();
+        delegate->setConfiguratorManager(configuration);
+        window = std::make_unique<ui::Window>();
+        delegate->setWindow(window.get());
+        ui::Application::sharedApplication().setDelegate(delegate);
+        // The start-up asks the service while the main loop serves the demo.
+        accounts_test::offMainThread([&] { return configuration->currentConfigurator(); });
+        delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
+        ui::Application::sharedApplication().resignActive();
+        ui::Application::sharedApplication().becomeActive();
+        ui::TestDriver::layout();
+    };
+    const auto profile = [&] { return delegate->currentContext()->profile(); };
+    start();
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return delegate->loginViewController()
+               && dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+    }));
+    auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+    ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
+    ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+    ui::TestDriver::tap(form->loginButton());
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged(); }));
+    const qint32 status = profile()->statusCode();
+    ASSERT_TRUE(QXStatusCodeIsAvailable(status));
+
+    // The window closes, the demo stops.
+    const auto client = profile()->client();
+    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    ui::Application::sharedApplication().setDelegate({});
+    window.reset();
+    delegate.reset();
+    QXContextMutable::setApplication({});
+    demo.reset();
+    qxtest::drainEvents();
+
+    peer::ListenPorts::plan(ports);
+    demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
+    EXPECT_EQ(peer::ListenPorts::recorded(), ports) << "the free ports of the last run are taken again";
+    EXPECT_EQ(demo->configurationBase(), firstBase);
+    start();
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged(); })) << "signed in again by itself";
+    EXPECT_EQ(profile()->statusCode(), status) << "with the status it had";
+    EXPECT_FALSE(delegate->loginViewController());
 }
 
 } // namespace

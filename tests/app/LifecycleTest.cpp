@@ -89,5 +89,42 @@ TEST_F(LifecycleTest, ClosingTheWindowClosesTheConnectionAndARestartKeepsTheAcco
     EXPECT_FALSE(QXRootDataManager::isApplicationRunningForFirstTime());
 }
 
+// A user signs in once, closes the window and starts again: the first sign-in's status is
+// stored, the clean close keeps it, and the restarted client signs itself in with it, the
+// own status showing the connection as it comes and goes.
+TEST_F(LifecycleTest, ARestartSignsInByItselfWithTheStatusOfTheLastSession)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(profile()->model()->valueForKey(QStringLiteral("statusCode")).toInt(), QXProfile::kStatusAvail) << "the first sign-in's status is stored";
+    EXPECT_EQ(profile()->statusCode(), QXProfile::kStatusAvail);
+    const auto client = profile()->client();
+    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    EXPECT_EQ(profile()->model()->valueForKey(QStringLiteral("statusCode")).toInt(), QXProfile::kStatusAvail) << "a clean close keeps the status";
+    quit();
+
+    launch();
+    // The shared application may be active already, unheard by this delegate: it comes to the front again.
+    ui::Application::sharedApplication().resignActive();
+    ui::Application::sharedApplication().becomeActive();
+    ASSERT_TRUE(profile());
+    int announced = 0;
+    const auto watch = profile()->model()->observe(QStringLiteral("statusCode"), {}, [&](const fnd::KeyValueChange&) { ++announced; });
+    EXPECT_EQ(profile()->statusCode(), QXProfile::kStatusNotAvail) << "not connected yet";
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged(); })) << "signed in by itself";
+    EXPECT_EQ(server.sessions().size(), 2u);
+    EXPECT_EQ(profile()->statusCode(), QXProfile::kStatusAvail);
+    EXPECT_GE(announced, 1) << "whoever shows the status hears the connection come";
+
+    announced = 0;
+    server.setReachable(false);
+    for (peer::IMSession* session : server.sessions())
+        session->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->client()->isLoggedIn(); }));
+    EXPECT_GE(announced, 1);
+    EXPECT_EQ(profile()->statusCode(), QXProfile::kStatusNotAvail) << "a lost link shows as not available";
+}
+
 } // namespace
 } // namespace app_test

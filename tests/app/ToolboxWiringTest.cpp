@@ -5,6 +5,9 @@
 #include "Framework/QXFramework/QXLicences/QXLicencesViewController.h"
 #include "app/QXDesktopStartup.h"
 #include "platform/net/CookieStore.h"
+#include "shell/QXActionBarView.h"
+#include "shell/QXNavigationBarView.h"
+#include "Framework/QXFramework/QXBadge/QXBadgedButton.h"
 #include "shell/QXRootViewController.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "modules/status/QXImageController.h"
@@ -146,6 +149,39 @@ TEST_F(ToolboxWiringTest, TheFifthBarEntryOpensTheToolboxAndClosingItReopensTheL
     EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-contacts"));
     EXPECT_EQ(root()->activeModuleViewController(), delegate->moduleController());
     EXPECT_TRUE(root()->isNavigationBarVisible());
+}
+
+// As a user does it: the fifth bar entry opens the toolbox, its own close icon or a tap on the
+// action bar closes it with its slide, and afterwards taps reach the module bar again.
+TEST_F(ToolboxWiringTest, ClosingTheToolboxByItsIconOrTheBarLeavesTapsAlive)
+{
+    start();
+    ui::View::setAnimationsEnabled(true);
+    auto& application = ui::Application::sharedApplication();
+    for (const bool byActionBar : {false, true}) {
+        SCOPED_TRACE(byActionBar ? "action bar" : "close icon");
+        const auto& bar = root()->navigationBar()->moduleButtonsArray();
+        ui::TestDriver::tap(bar.back());
+        clock->advance(fnd::seconds(1));
+        ui::TestDriver::layout();
+        // Held by the application only, as when a user taps: closing lets it go.
+        ASSERT_TRUE(delegate->toolbox()->toolboxViewController());
+        QXToolboxModuleView* close = delegate->toolbox()->toolboxViewController()->closeButton();
+        EXPECT_FALSE(application.isIgnoringInteractionEvents()) << "the slide down ended";
+        if (byActionBar)
+            ui::TestDriver::tap(root()->actionBar());
+        else
+            ui::TestDriver::tap(close);
+        clock->advance(fnd::seconds(1));
+        qxtest::drainEvents();
+        EXPECT_FALSE(delegate->toolbox()->toolboxViewController());
+        EXPECT_FALSE(application.isIgnoringInteractionEvents()) << "the toolbox took its ignoring along";
+    }
+    // The next tap on the bar opens the toolbox again.
+    ui::TestDriver::tap(root()->navigationBar()->moduleButtonsArray().back());
+    clock->advance(fnd::seconds(1));
+    qxtest::drainEvents();
+    EXPECT_TRUE(delegate->toolbox()->toolboxViewController()) << "taps are heard after the toolbox closed";
 }
 
 TEST_F(ToolboxWiringTest, WebAppIconsArriveFromTheSharedImageController)

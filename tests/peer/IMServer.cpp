@@ -1,5 +1,7 @@
 #include "tests/peer/IMServer.h"
 
+#include "tests/peer/ListenPorts.h"
+
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ConferenceService.h"
 
@@ -26,7 +28,8 @@ IMServer::IMServer(const TestCertificateAuthority& ca)
             sessions_.back()->sendWelcome();
         }
     });
-    server_.listen(QHostAddress::LocalHost, 0);
+    ListenPorts::listenPlanned([this](quint16 port) { return server_.listen(QHostAddress::LocalHost, port); },
+                               [this] { return server_.serverPort(); });
     port_ = server_.serverPort();
     setHandler(131, [this](IMSession& session, const IMFrame& frame) { handleLogin(session, frame); });
     setHandler(8, [](IMSession&, const IMFrame&) {});

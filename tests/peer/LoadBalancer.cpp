@@ -1,5 +1,7 @@
 #include "tests/peer/LoadBalancer.h"
 
+#include "tests/peer/ListenPorts.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
@@ -18,7 +20,8 @@ LoadBalancer::LoadBalancer(const TestCertificateAuthority& ca)
 {
     tls_ = new QSslServer(this);
     tls_->setSslConfiguration(ca.serverConfiguration());
-    tls_->listen(QHostAddress::LocalHost, 0);
+    ListenPorts::listenPlanned([this](quint16 port) { return tls_->listen(QHostAddress::LocalHost, port); },
+                               [this] { return tls_->serverPort(); });
     bind(tls_);
 }
 

@@ -6,6 +6,9 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
+#include "shell/toolbox/QXToolboxMainView.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkCookie>
+#include <QWebEngineView>
 
 namespace {
 
@@ -122,6 +126,33 @@ TEST_F(WebScreenTest, AFailedPageStopsTheSpinner)
     server_.reset();
     ASSERT_TRUE(show(std::make_shared<WebScreen>(nullptr, gone)));
     EXPECT_TRUE(screen_->loadingIndicator()->isHidden());
+}
+
+// The toolbox opens above every module, a web page included: the page, a native view over the
+// screen, stays hidden while the toolbox is up and comes back when it goes.
+TEST_F(WebScreenTest, TheToolboxOpensAboveAPage)
+{
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(show(std::make_shared<WebScreen>(nullptr, server_->url(QStringLiteral("/app")), QStringLiteral("Aplikacja"))));
+    window.addSubview(screen_->view());
+    qxtest::drainEvents();
+    const auto natives = host.viewport()->findChildren<QWebEngineView*>();
+    ASSERT_EQ(natives.size(), 1);
+    QWebEngineView* page = natives.first();
+    EXPECT_FALSE(page->isHidden());
+
+    auto* toolbox = new QXToolboxMainView(window.bounds(), nullptr, {}, 0);
+    window.addSubview(toolbox);
+    qxtest::runUntil([&] { return page->isHidden(); }, 5s);
+    EXPECT_TRUE(page->isHidden()) << "the toolbox is above the page";
+
+    delete toolbox;
+    qxtest::runUntil([&] { return !page->isHidden(); }, 5s);
+    EXPECT_FALSE(page->isHidden()) << "the page is back once the toolbox went";
+    screen_->view()->removeFromSuperview();
 }
 
 } // namespace

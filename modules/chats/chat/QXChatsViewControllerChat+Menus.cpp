@@ -88,10 +88,19 @@ void QXChatsViewControllerChat::menusViewDidLoad()
     onTap(buttonForAction(StartGame), &QXChatsViewControllerChat::startGame);
     onTap(buttonForAction(GameInProgress), &QXChatsViewControllerChat::continueGame);
     onTap(buttonForAction(YourMove), &QXChatsViewControllerChat::continueGame);
-    // The drop-down is the bar's last component.
+    // The back arrow is the bar's first component, the drop-down its last.
     const auto components = navigationBar_ ? navigationBar_->viewComponents() : std::vector<ui::View*>{};
-    if (!components.empty())
+    if (!components.empty()) {
+        onTap(components.front(), &QXChatsViewControllerChat::backPressed);
         onTap(components.back(), &QXChatsViewControllerChat::firefoxButtonPressed);
+    }
+}
+
+void QXChatsViewControllerChat::backPressed()
+{
+    resetLastVisibleRow();
+    if (auto* module = dynamic_cast<QXChatsModuleController*>(moduleController()))
+        module->backPressed();
 }
 
 ui::ActionSheet* QXChatsViewControllerChat::showSheetWithTag(qint32 tag, const QString& title, const QStringList& entries)

@@ -111,8 +111,12 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
         // The last page went: the screen leaves and the next chat made fills it again.
         dataSrcs_->setCurrentChatIdx(-1);
         forcePagesReload_ = true;
-        if (auto* module = moduleController())
+        // A screen under it in the module (the recent list) comes back; a chat opened on its
+        // own leaves with its module for the module it was opened from.
+        if (auto* module = moduleController(); module && module->viewControllers().size() > 1)
             module->popViewControllerAnimated(true);
+        else if (viewVisible_)
+            backPressed();
     }
 }
 

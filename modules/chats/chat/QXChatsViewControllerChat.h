@@ -337,6 +337,9 @@ public:
     void menusViewWillAppear();
     // The drop-down button of the bar: the sheet of the chat on screen.
     void firefoxButtonPressed();
+    // The header's back arrow, and the screen's own leaving when its last chat went: back to the
+    // module the chat was opened from.
+    void backPressed();
     void firefoxButtonActionSheetClickedButtonAtindex(ui::ActionSheet* sheet, qsizetype index);
     void firefoxContactButtonActionSheetClickedButtonAtindex(ui::ActionSheet* sheet, qsizetype index);
     void firefoxConferenceButtonActionSheetClickedButtonAtindex(ui::ActionSheet* sheet, qsizetype index);

@@ -2,6 +2,7 @@
 // client needs, on 127.0.0.1, with one demo account. See README.md.
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/IMServer.h"
+#include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -44,7 +46,25 @@ int main(int argc, char** argv)
     peer::DemoServer::Settings settings;
     settings.number = parser.value(numberOption);
     settings.password = parser.value(passwordOption);
+    // The services listen where the last run on this folder did, when those ports are free:
+    // a client restarted against this run finds them where its kept configuration says.
+    const QString portsPath = folder + QStringLiteral("/ports");
+    std::vector<quint16> lastPorts;
+    if (QFile last(portsPath); last.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : last.readAll().split('\n')) {
+            bool ok = false;
+            const uint port = line.trimmed().toUInt(&ok);
+            if (ok && port > 0 && port <= 65535)
+                lastPorts.push_back(quint16(port));
+        }
+    }
+    peer::ListenPorts::plan(lastPorts);
     peer::DemoServer server(authority, settings);
+    QByteArray usedPorts;
+    for (const quint16 port : peer::ListenPorts::recorded())
+        usedPorts += QByteArray::number(port) + '\n';
+    if (QSaveFile ports(portsPath); !ports.open(QIODevice::WriteOnly) || ports.write(usedPorts) < 0 || !ports.commit())
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(portsPath));
     server.imServer().addLoginObserver([](peer::IMSession& session) {
         if (session.account())
             std::printf("qx-demo-server: %d signed in\n", session.account()->number);

@@ -1,5 +1,7 @@
 #include "tests/peer/web/WebServiceFixture.h"
 
+#include "tests/peer/ListenPorts.h"
+
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QAbstractHttpServer>
@@ -219,7 +221,12 @@ WebServiceFixture::WebServiceFixture(std::unique_ptr<Impl> impl) : impl_(std::mo
     state->server.onRequest = [state](const QHttpServerRequest& request, QTcpSocket* socket) {
         state->handle(request, socket);
     };
-    state->port = state->server.listen(QHostAddress::LocalHost, 0);
+    ListenPorts::listenPlanned(
+        [state](quint16 port) {
+            state->port = state->server.listen(QHostAddress::LocalHost, port);
+            return state->port != 0;
+        },
+        [state] { return state->port; });
 }
 
 WebServiceFixture::~WebServiceFixture()
