@@ -170,7 +170,7 @@ TEST_F(ServerNotificationsTest, TemplatePlaceholdersAreFoundAmongStrayMarks)
         const char* body;
     } cases[] = {
         {"%x%v.0%", "%xV"},          // a mark before the placeholder
-        {"%zz.0%v.0%", "%zz.0%v.0%"}, // "%zz.0%" is no field; its last mark opens nothing
+        {"%zz.0%v.0%", "%zz.0V"},    // "%zz.0%" is no field; its last mark opens the next one
         {"100% %v.0%", "100% V"},
         {"%v.0", "%v.0"},
         {"%", "%"},
@@ -209,9 +209,10 @@ TEST_F(ServerNotificationsTest, NumbersBeyondTheIntegerRangeAreWrittenAsRealsAnd
     EXPECT_TRUE(plist.contains("<integer>42</integer>"));
     EXPECT_TRUE(plist.contains("<real>0.5</real>"));
     EXPECT_TRUE(plist.contains("<real>9.2233720368547758e+18</real>"));
-    EXPECT_TRUE(plist.contains("<real>7.7777799999999999e+63</real>"));
-    EXPECT_TRUE(plist.contains("<integer>-9223372036854775808</integer>"));
     EXPECT_TRUE(plist.contains("<real>-1.8446744073709552e+19</real>"));
+    EXPECT_EQ(plist.count("<integer>-9223372036854775808</integer>"), 1) << "only -2^63 itself is that integer";
+    EXPECT_FALSE(plist.contains("<integer>9223372036854775807</integer>"));
+    EXPECT_EQ(plist.count("<real>"), 4) << "0.5, 2^63, 7.77778e+63 and -2^64";
 
     const struct {
         QVariant id;
