@@ -30,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (view->link() != link || !view->type())
         std::abort();
     (void)view->tappedURL();
-    view->resetLink();
     return 0;
 }
