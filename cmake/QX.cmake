@@ -79,9 +79,28 @@ function(qx_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# qx_test(name [DIR dir] DEPS ...): one GoogleTest executable per folder, registered with CTest.
+# Sanitizer runs (-DQX_SANITIZE=ON): every test executable and fuzz replay carries its
+# sanitizer options (tests/sanitizers/SanitizerOptions.cpp): stop at the first report of
+# undefined behaviour, and read the suppression files of tests/sanitizers/, which name only library
+# frames. The web engine's library deletes objects with a size that differs from the one it
+# allocated them with; the sanitizer's runtime has no suppression by frame for that report, so
+# only the executables whose tests load the web engine (qx_test(... WEB_ENGINE)) leave that
+# one check off.
+function(qx_sanitizer_options target web_engine)
+  if(NOT QX_SANITIZE)
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizers/SanitizerOptions.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/sanitizers/SanitizerOptions.cpp TARGET_DIRECTORY ${target}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_compile_definitions(${target} PRIVATE QX_SANITIZER_FILES="${PROJECT_SOURCE_DIR}/tests/sanitizers"
+                             QX_SANITIZER_WEB_ENGINE=${web_engine})
+endfunction()
+
+# qx_test(name [DIR dir] [WEB_ENGINE] DEPS ...): one GoogleTest executable per folder,
+# registered with CTest.
 function(qx_test name)
-  cmake_parse_arguments(A "" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT" "DEPS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -101,6 +120,11 @@ function(qx_test name)
   # writes what it produced for review.
   target_compile_definitions(${name} PRIVATE QX_TEST_SOURCE_DIR="${A_DIR}"
                              QX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  if(A_WEB_ENGINE)
+    qx_sanitizer_options(${name} 1)
+  else()
+    qx_sanitizer_options(${name} 0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS unit)
 endfunction()
@@ -130,5 +154,6 @@ function(qx_fuzz_target name source)
     target_link_libraries(${name} PRIVATE qx_fuzzdriver)
     add_test(NAME fuzz.${name} COMMAND ${name} ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+    qx_sanitizer_options(${name} 0)
   endif()
 endfunction()

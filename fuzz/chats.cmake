@@ -3,3 +3,5 @@
 qx_fuzz_target(fuzz_chats_links ${CMAKE_CURRENT_SOURCE_DIR}/chats/links.cpp DEPS qx_chats)
 # Server events (JSON from the IM connection) run through the catalog's notification rules.
 qx_fuzz_target(fuzz_notification_rules ${CMAKE_CURRENT_SOURCE_DIR}/chats/notification_rules.cpp DEPS qx_chats)
+# E-disc links in chat texts, read by the link view that draws them.
+qx_fuzz_target(fuzz_edisc_links ${CMAKE_CURRENT_SOURCE_DIR}/chats/edisc_links.cpp DEPS qx_chats Qt6::Widgets)

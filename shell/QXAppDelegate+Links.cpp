@@ -13,30 +13,19 @@
 #include "protocol/QXClient.h"
 #include "shell/QXAppDelegateNeighbours.h"
 #include "shell/QXModuleController.h"
+#include "shell/QXModuleURL.h"
 #include "shell/QXOutsideURL.h"
+#include "protocol/QXNumber.h"
 
 namespace {
 
-// Route parameters that make a chat act rather than show: never taken from an outside link.
-const QStringList kOutsideDroppedParameters = {QStringLiteral("chat_forceSend"), QStringLiteral("chat_gameId")};
+// Route names that make a chat act rather than show: an outside link reaches none of them, by
+// whatever spelling of the key routes there.
+const QStringList kOutsideDroppedRoutedNames = {QStringLiteral("forceSend"), QStringLiteral("gameId")};
 
-// The URL without the query pairs an outside link may not carry (the rest stays as sent).
 QUrl withoutActingParameters(const QUrl& url)
 {
-    if (!url.hasQuery())
-        return url;
-    QStringList kept;
-    for (const QString& pair : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
-        const QString key = QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8());
-        if (!kOutsideDroppedParameters.contains(key, Qt::CaseInsensitive))
-            kept << pair;
-    }
-    QUrl cleaned = url;
-    if (kept.isEmpty())
-        cleaned.setQuery(QString());
-    else
-        cleaned.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
-    return cleaned;
+    return QXModuleURL::withoutRoutedParameters(url, kOutsideDroppedRoutedNames);
 }
 
 } // namespace
@@ -107,7 +96,7 @@ void QXAppDelegate::handleAddContactUrlWithParameters(const QHash<QString, QStri
 {
     const QString numberText = parameters.value(QStringLiteral("qxid"));
     const qint64 number = QXOutsideURL::integerValue(numberText);
-    if (number < 1)
+    if (!qxIsValidNumber(number))
         return;
     if (neighbours_->contactExistsWithNumber(context_, number)) {
         showAlert(QStringLiteral("Kontakt istnieje"),

@@ -36,13 +36,48 @@ QHash<QString, QVariantMap> routedParameters(const QStringList& components, cons
             continue;
         QVariantMap forComponent;
         for (auto entry = parameters.cbegin(); entry != parameters.cend(); ++entry) {
-            const QString& key = entry.key();
-            if (key.size() > component.size() && key.startsWith(component))
-                forComponent.insert(key.mid(component.size() + 1), entry.value());
+            const QString name = routedName(component, entry.key());
+            if (!name.isNull())
+                forComponent.insert(name, entry.value());
         }
         routed.insert(component, forComponent);
     }
     return routed;
+}
+
+QString routedName(const QString& component, const QString& key)
+{
+    if (component.isEmpty() || key.size() <= component.size() || !key.startsWith(component))
+        return QString();
+    return key.mid(component.size() + 1);
+}
+
+QUrl withoutRoutedParameters(const QUrl& url, const QStringList& names)
+{
+    if (!url.hasQuery())
+        return url;
+    const QStringList components = pathComponents(url);
+    QStringList kept;
+    for (const QString& piece : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        // The key is read as parameters() reads it; a piece it would not read reaches no screen.
+        const QString key = qxStringByReplacingPercentEscapes(piece.section(QLatin1Char('='), 0, 0));
+        bool routesToName = false;
+        for (const QString& component : components) {
+            const QString name = routedName(component, key);
+            if (!name.isNull() && names.contains(name, Qt::CaseInsensitive)) {
+                routesToName = true;
+                break;
+            }
+        }
+        if (!routesToName)
+            kept << piece;
+    }
+    QUrl cleaned = url;
+    if (kept.isEmpty())
+        cleaned.setQuery(QString());
+    else
+        cleaned.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return cleaned;
 }
 
 QString urlText(const QString& scheme, const std::vector<Screen>& screens)

@@ -28,6 +28,15 @@ QMap<QString, QString> parameters(const QUrl& url);
 // for "chat"; "chatX" → ""). A key that is the component's name alone carries no parameter.
 QHash<QString, QVariantMap> routedParameters(const QStringList& components, const QMap<QString, QString>& parameters);
 
+// The name under which an unescaped key reaches the screen of a component, as routedParameters
+// delivers it; a null string when the key is not the component's.
+QString routedName(const QString& component, const QString& key);
+
+// The URL without every query piece that would reach a screen of its path under one of the
+// names given (compared without regard to case), whatever separator or escapes spell it; the
+// other pieces stay as written.
+QUrl withoutRoutedParameters(const QUrl& url, const QStringList& names);
+
 // One screen of a stack: its path component and its parameters.
 using Screen = std::pair<QString, QVariantMap>;
 // "<scheme>:/<path>" or "<scheme>:/<path>?<pairs>"; "<scheme>:/" for no screens.

@@ -4,7 +4,9 @@
 //   1. refactoring against splitting each text at whitespace and measuring every word;
 //   2. line heights of the refactored texts against breaking the texts with QTextLayout;
 //   3. drawing 1,000 labels into a bitmap against QPainter::drawText of the same texts wrapped
-//      in the same rectangles.
+//      in the same rectangles;
+//   4. one word of 64 KiB against 64 KiB of ordinary words: refactoring and line heights, as a
+//      chat row and its label ask for them (goal: at most 3.0).
 // Each ratio (ours / plain) comes from rounds that alternate between the two sides, so a busy
 // machine slows both alike, and is printed as "ratio X.XX" in this order.
 #include "accounts/QXPreferences.h"
@@ -185,10 +187,33 @@ int main(int argc, char** argv)
                 painter.drawText(QRectF(0, 0, kWidth, labelHeights[size_t(i)]), Qt::TextWordWrap, texts[size_t(i)]);
         });
 
+    // 4. A long word.
+    const int longLength = 64 * 1024;
+    QString longWord;
+    longWord.reserve(longLength);
+    for (int i = 0; longWord.size() < longLength; ++i)
+        longWord += QLatin1Char(char('a' + i % 26));
+    QString ordinaryWords;
+    ordinaryWords.reserve(longLength + 16);
+    for (size_t i = 0; ordinaryWords.size() < longLength; ++i) {
+        ordinaryWords += QString::fromUtf8(kWords[i % std::size(kWords)]);
+        ordinaryWords += QLatin1Char(' ');
+    }
+    ordinaryWords.truncate(longLength);
+    qreal longHeight = 0;
+    const auto layOut = [&](const QString& text) {
+        const auto cut = dataSource->refactoredTextForWidth(text, kWidth);
+        for (const qreal height : dataSource->lineHeightsForRefactoredTextFontWidth(*cut, font, kWidth))
+            longHeight += height;
+    };
+    const double longWordRatio =
+        alternatingRatio(5, clear, [&] { layOut(longWord); }, [&] { layOut(ordinaryWords); });
+
     std::printf("ratio %.2f\n", refactorRatio);
     std::printf("ratio %.2f\n", heightsRatio);
     std::printf("ratio %.2f\n", drawRatio);
-    std::printf("(checks: %.0f %.0f %.0f)\n", plainSum, oursHeight, plainHeight);
+    std::printf("ratio %.2f (a 64 KiB word against 64 KiB of words; goal <= 3.0)\n", longWordRatio);
+    std::printf("(checks: %.0f %.0f %.0f %.0f)\n", plainSum, oursHeight, plainHeight, longHeight);
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/Clock.h"
 #include "protocol/QXClient.h"
+#include "protocol/QXNumber.h"
 
 namespace {
 
@@ -20,13 +21,14 @@ void sendAutoMessage(QXContactDataModel& contact, qint64 number, QXContextMutabl
 {
     const QString text = contact.botAutoMessage();
     const auto client = context.client();
-    if (text.isEmpty() || !client)
+    const auto wire = qxWireNumber(number);
+    if (text.isEmpty() || !client || !wire)
         return;
-    const qint32 sequence = client->sendMessageAsPlainTextAndHtmlTextToQXNumber(text, QString(), qint32(number));
+    const qint32 sequence = client->sendMessageAsPlainTextAndHtmlTextToQXNumber(text, QString(), *wire);
     if (const auto messages = context.messagesController()) {
         messages
             ->clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
-                *client, text, 0, 0, QString(), {}, qint32(number), fnd::Clock::shared()->now(), sequence, false, true);
+                *client, text, 0, 0, QString(), {}, *wire, fnd::Clock::shared()->now(), sequence, false, true);
     }
     contact.setIsAutoMessageSent(true);
 }

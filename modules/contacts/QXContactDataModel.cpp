@@ -12,6 +12,7 @@
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/store/Context.h"
 #include "platform/ui/Screen.h"
+#include "protocol/QXNumber.h"
 
 #include <limits>
 
@@ -219,7 +220,7 @@ QString QXContactDataModel::uinString() const
 qint32 QXContactDataModel::qxNumber() const
 {
     const auto number = uin();
-    return number ? qint32(quint32(*number)) : 0;
+    return number ? qxWireNumber(*number).value_or(0) : 0;
 }
 
 qint32 QXContactDataModel::contactType() const

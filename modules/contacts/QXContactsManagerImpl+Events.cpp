@@ -4,9 +4,12 @@
 #include "modules/contacts/QXContactsManagerServices.h"
 #include "modules/status/QXContactExternals.h"
 #include "modules/status/QXTextValues.h"
+#include "protocol/QXNumber.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <limits>
 
 namespace {
 
@@ -18,6 +21,22 @@ std::optional<qint64> eventNumber(const QJsonValue& value)
     if (value.isString() && !value.toString().isEmpty())
         return qxIntegerValue(value.toString());
     return std::nullopt;
+}
+
+// A game id as the live data keeps it: one beyond 32 bits names no game of ours, and is taken
+// as none rather than cut.
+qint32 gameIdOf(const std::optional<qint64>& id)
+{
+    if (!id || *id < std::numeric_limits<qint32>::min() || *id > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint32(*id);
+}
+
+// The QX number of an event's user; none for anything that is no QX number.
+std::optional<qint64> eventQXNumber(const QJsonValue& value)
+{
+    const auto number = eventNumber(value);
+    return number && qxIsValidNumber(*number) ? number : std::nullopt;
 }
 
 } // namespace
@@ -46,7 +65,7 @@ void QXContactsManagerImpl::handleGamesList(const QJsonValue& data)
         const QJsonArray opponents = item.value(QStringLiteral("opponents")).toArray();
         if (opponents.isEmpty())
             continue;
-        const auto opponent = eventNumber(opponents.first());
+        const auto opponent = eventQXNumber(opponents.first());
         if (!opponent)
             continue;
         const auto live = contactExternalsWithUin(*opponent);
@@ -56,7 +75,7 @@ void QXContactsManagerImpl::handleGamesList(const QJsonValue& data)
         if (inProgress) {
             const auto active = eventNumber(item.value(QStringLiteral("activePlayer")));
             gameState = active && *active == own ? 2 : 1;
-            gameId = qint32(eventNumber(item.value(QStringLiteral("appId"))).value_or(0));
+            gameId = gameIdOf(eventNumber(item.value(QStringLiteral("appId"))));
         } else if (live->gameState() >= 1 && services_) {
             services_->removeInvitationWithUserIdAndType(QString::number(*opponent), QStringLiteral("preGame"));
             services_->removeInvitationWithUserIdAndType(QString::number(*opponent), QStringLiteral("game"));
@@ -70,13 +89,13 @@ void QXContactsManagerImpl::handleNewNotification(const QJsonValue& payload)
 {
     const QJsonObject item = payload.toObject().value(QStringLiteral("items")).toArray().first().toObject();
     const QString subtype = item.value(QStringLiteral("subtype")).toString();
-    const auto sender = eventNumber(item.value(QStringLiteral("sender")).toObject().value(QStringLiteral("id")));
+    const auto sender = eventQXNumber(item.value(QStringLiteral("sender")).toObject().value(QStringLiteral("id")));
     if (!sender)
         return;
     const auto gameId = eventNumber(item.value(QStringLiteral("args")).toObject().value(QStringLiteral("gameId")));
     if (subtype == QLatin1String("p2p-games/move")) {
         const auto live = contactExternalsWithUin(*sender);
-        live->setGameId(qint32(gameId.value_or(0)));
+        live->setGameId(gameIdOf(gameId));
         live->setGameState(2);
     } else if (subtype == QLatin1String("p2p-games/loss")) {
         const auto live = contactExternalsWithUin(*sender);

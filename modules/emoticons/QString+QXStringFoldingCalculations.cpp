@@ -2,7 +2,7 @@
 
 #include "modules/emoticons/QXTextMeasure.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -17,50 +17,57 @@ qsizetype wholeCharacters(QStringView text, qsizetype length)
 } // namespace
 
 QString stringClippedToWidthWithMeasure(QStringView text, qreal width, const QXTextMeasure& measure,
-                                        qreal* clippedWidth)
+                                        qreal* clippedWidth, qsizetype lengthHint)
 {
-    qreal lastFitting = 0;
-    const auto fits = [&](qsizetype length) {
-        const qreal measured = measure.widthOf(text.left(length).toString());
-        if (measured > width)
-            return false;
-        lastFitting = measured;
-        return true;
-    };
-    const auto result = [&](qsizetype length) {
-        const qsizetype whole = wholeCharacters(text, length);
-        const QString prefix = text.left(whole).toString();
-        if (clippedWidth)
-            *clippedWidth = whole == length ? lastFitting : measure.widthOf(prefix);
-        return prefix;
-    };
-    qsizetype length = text.size();
-    qsizetype tooWide = -1;
-    bool fitted = false;
-    while (length > 0) {
-        if (fits(length)) {
-            fitted = true;
-            break;
+    const qsizetype size = text.size();
+    // Invariant: the prefix of `fitting` units fits (0 always does), that of `tooWide` does not
+    // (size + 1 stands for "past the end": no bound known yet).
+    qsizetype fitting = 0;
+    qreal fittingWidth = 0;
+    qsizetype tooWide = size + 1;
+    qreal tooWideWidth = 0;
+    bool bisect = false;
+    qsizetype probe = std::clamp<qsizetype>(lengthHint > 0 ? lengthHint : 16, 1, std::max<qsizetype>(size, 1));
+    while (tooWide - fitting > 1) {
+        const qsizetype span = tooWide - fitting;
+        const qreal measured = measure.widthOf(text.left(probe).toString());
+        if (measured > width) {
+            tooWide = probe;
+            tooWideWidth = measured;
+        } else {
+            fitting = probe;
+            fittingWidth = measured;
         }
-        tooWide = length;
-        if (length == 1)
+        if (tooWide - fitting <= 1)
             break;
-        length = qsizetype(std::ceil(length * 0.5));
+        // An interpolation that did not halve the bracket is followed by a bisection.
+        bisect = tooWide <= size && !bisect && 2 * (tooWide - fitting) > span;
+        qsizetype next;
+        if (tooWide > size) {
+            // Still growing: the average width so far guesses the answer, but a prefix at most
+            // doubles, so the work stays proportional to the answer's length.
+            const qsizetype most = std::min(size, 2 * fitting);
+            // Compared as a double first: a huge width must not overflow the conversion.
+            const qreal guess = fittingWidth > 0 ? qreal(fitting) * (width / fittingWidth) : qreal(most);
+            next = guess >= qreal(most) ? most : std::max(fitting + 1, qsizetype(guess));
+        } else if (bisect || tooWideWidth <= fittingWidth) {
+            next = fitting + (tooWide - fitting) / 2;
+        } else {
+            const qreal share = (width - fittingWidth) / (tooWideWidth - fittingWidth);
+            next = std::clamp(fitting + qsizetype(share * qreal(tooWide - fitting)), fitting + 1, tooWide - 1);
+        }
+        probe = next;
     }
-    if (tooWide < 0)
-        return result(text.size());
-    if (!fitted) {
+    if (size == 0 || fitting == 0) {
         if (clippedWidth)
             *clippedWidth = 0;
         return QString();
     }
-    const qreal shortestFitting = lastFitting;
-    for (qsizetype candidate = tooWide - 1; candidate > length; --candidate) {
-        if (fits(candidate))
-            return result(candidate);
-    }
-    lastFitting = shortestFitting;
-    return result(length);
+    const qsizetype whole = wholeCharacters(text, fitting);
+    const QString prefix = text.left(whole).toString();
+    if (clippedWidth)
+        *clippedWidth = whole == fitting ? fittingWidth : measure.widthOf(prefix);
+    return prefix;
 }
 
 QString stringClippedToWidthWithFont(const QString& text, qreal width, const ui::Font& font)

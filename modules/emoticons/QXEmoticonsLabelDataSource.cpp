@@ -200,15 +200,19 @@ void QXEmoticonsLabelDataSource::clearCaches()
 void QXEmoticonsLabelDataSource::appendRun(QXRefactoredText& out, QStringView run, qreal width) const
 {
     // Every piece takes at least one character, so even a width nothing fits ends.
+    // The last piece's length guesses the next one's: a long word is cut with a few measurements
+    // of one line each.
+    qsizetype lastLength = 0;
     while (!run.isEmpty()) {
         qreal pieceWidth = 0;
-        QString piece = stringClippedToWidthWithMeasure(run, width, measure_, &pieceWidth);
+        QString piece = stringClippedToWidthWithMeasure(run, width, measure_, &pieceWidth, lastLength);
         if (piece.isEmpty()) {
             const qsizetype one = run.size() > 1 && run[0].isHighSurrogate() && run[1].isLowSurrogate() ? 2 : 1;
             piece = run.left(one).toString();
             pieceWidth = measure_.widthOf(piece);
         }
         run = run.mid(piece.size());
+        lastLength = piece.size();
         out.push_back(QXRefactoredTextElement::piece(piece, pieceWidth));
     }
 }

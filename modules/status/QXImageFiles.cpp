@@ -38,13 +38,21 @@ QImage decodeImage(const QByteArray& bytes, QSize maxPixels)
     QImageReader reader(&buffer, png ? QByteArrayLiteral("png") : QByteArray());
     // Camera pictures carry their orientation; a PNG seldom does, and asking costs a look ahead.
     reader.setAutoTransform(!png);
-    if (maxPixels.isValid() && !maxPixels.isEmpty()) {
+    const bool bounded = maxPixels.isValid() && !maxPixels.isEmpty();
+    const auto exceeds = [&](const QSize& size) {
+        return size.width() > maxPixels.width() || size.height() > maxPixels.height();
+    };
+    if (bounded) {
         const QSize size = reader.size();
-        if (!size.isValid() || size.width() > maxPixels.width() || size.height() > maxPixels.height())
+        if (!size.isValid() || exceeds(size))
             return {};
     }
     QImage image;
     if (!reader.read(&image))
+        return {};
+    // The size a header declares is not always the size decoded (a turned camera picture, a
+    // format whose frames differ from its header): the bound holds for what was decoded.
+    if (bounded && exceeds(image.size()))
         return {};
     return image;
 }

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -54,7 +56,9 @@ Color Toolbar::effectiveTint() const
 
 void Toolbar::setItemsAnimated(std::vector<std::shared_ptr<BarButtonItem>> items, bool)
 {
-    items_ = std::move(items);
+    // The replaced items live until their observations and views are gone: the replacing may
+    // come from one of their own actions, and nothing else may hold them.
+    const auto replaced = std::exchange(items_, std::move(items));
     rebuild();
 }
 

@@ -84,11 +84,44 @@ TEST_F(OutsideLinksTest, ModuleLinksFromOutsideCannotSendOrStartAGame)
 {
     launch();
     ASSERT_TRUE(signIn());
+    // Every spelling the router takes for the chat's "forceSend" or "gameId": any separator
+    // character, escaped keys and separators, other case in the routed name, repeated keys.
+    const struct {
+        const char* name;
+        const char* query;
+    } cases[] = {
+        {"exact keys", "chat_forceSend=1&chat_gameId=11"},
+        {"dash separator", "chat-forceSend=1"},
+        {"letter separator", "chatXforceSend=1"},
+        {"dot separator", "chat.forceSend=1"},
+        {"tilde before gameId", "chat~gameId=11"},
+        {"escaped separator", "chat%5FforceSend=1"},
+        {"escaped space separator", "chat%20gameId=11"},
+        {"fully escaped key", "%63%68%61%74%5F%66%6F%72%63%65%53%65%6E%64=1"},
+        {"other case", "chat_FORCESEND=1&chat_gameid=11"},
+        {"repeated", "chat_forceSend=0&chat*forceSend=1"},
+        {"escaped multi-byte separator", "chat%C4%85gameId=11"},
+    };
+    for (const bool atLaunch : {false, true}) {
+        for (const auto& c : cases) {
+            moduleLog().clear();
+            const QUrl link(QStringLiteral("qx-chats:/chat?chat_interlocutors=5&chat_message=hej&") + QString::fromLatin1(c.query));
+            if (atLaunch)
+                EXPECT_TRUE(delegate->applicationHandleOpenURL(&ui::Application::sharedApplication(), link)) << c.name;
+            else
+                EXPECT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(),
+                                                                                    link, {}, {}))
+                    << c.name;
+            EXPECT_EQ(decodedModuleLog(), QStringList{chatLogEntry(QStringLiteral("5"), QStringLiteral("hej"))})
+                << c.name << (atLaunch ? " at launch" : " while running");
+        }
+    }
+    // Names that only look alike route elsewhere and stay.
     moduleLog().clear();
     EXPECT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(
         &ui::Application::sharedApplication(),
-        QUrl(QStringLiteral("qx-chats:/chat?chat_interlocutors=5&chat_message=hej&chat_forceSend=1&chat_gameId=11")), {}, {}));
-    EXPECT_EQ(decodedModuleLog(), QStringList{chatLogEntry(QStringLiteral("5"), QStringLiteral("hej"))});
+        QUrl(QStringLiteral("qx-chats:/chat?chat_interlocutors=5&chatforceSend=1&other_gameId=2")), {}, {}));
+    EXPECT_EQ(moduleLog(), QStringList{QStringLiteral("QXChatsViewControllerChat interlocutors=5&orceSend=1")});
     EXPECT_FALSE(delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(),
                                                                          QUrl(QStringLiteral("unknown:/x")), {}, {}));
 }

@@ -61,3 +61,14 @@ QVariant qxNumberWithObject(const QVariant& object)
         return {};
     }
 }
+
+std::optional<qint64> qxWholeNumber(double number)
+{
+    // -2^63 is a qint64; 2^63 is the first double above the range. NaN fails both tests.
+    if (!(number >= -0x1p63 && number < 0x1p63))
+        return std::nullopt;
+    const qint64 whole = qint64(number);
+    if (double(whole) != number)
+        return std::nullopt;
+    return whole;
+}

@@ -126,7 +126,8 @@ QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(
                                                                withInterlocutor);
 }
 
-QStringList QXChatsBestTableViewCell::refactorBodyWithAttachments(const QString& body, const QVariantList& attachments)
+std::vector<QXChatsBestTableViewCell::Part> QXChatsBestTableViewCell::splitBodyWithAttachments(const QString& body,
+                                                                                              const QVariantList& attachments)
 {
     QString text = body;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -143,21 +144,28 @@ QStringList QXChatsBestTableViewCell::refactorBodyWithAttachments(const QString&
     text.truncate(end);
     if (text.isEmpty())
         return {};
-    if (contents.isEmpty())
-        return {text};
-    QStringList parts;
+    std::vector<Part> parts;
+    qsizetype from = 0;
     for (const QString& content : std::as_const(contents)) {
-        const qsizetype at = text.indexOf(content);
+        const qsizetype at = text.indexOf(content, from);
         if (at < 0)
             continue; // found only in the cut blanks, or already passed: it stays text
-        if (at > 0)
-            parts << text.left(at);
-        parts << content;
-        text = text.mid(at + content.size());
+        if (at > from)
+            parts.push_back({text.mid(from, at - from), false});
+        parts.push_back({content, QXChatsLinkView::kindForLink(content).has_value()});
+        from = at + content.size();
     }
-    if (!text.isEmpty())
-        parts << text;
+    if (from < text.size())
+        parts.push_back({text.mid(from), false});
     return parts;
+}
+
+QStringList QXChatsBestTableViewCell::refactorBodyWithAttachments(const QString& body, const QVariantList& attachments)
+{
+    QStringList texts;
+    for (const Part& part : splitBodyWithAttachments(body, attachments))
+        texts << part.text;
+    return texts;
 }
 
 bool QXChatsBestTableViewCell::isLinkPartOfAttachments(const QVariantList& attachments, const QString& part)
@@ -175,17 +183,13 @@ QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthBodyAttachmentsWithInterloc
                                                                                      bool withInterlocutor)
 {
     qreal height = withInterlocutor ? interlocutorFont().lineHeight() + 10 : 5;
-    const QStringList parts = refactorBodyWithAttachments(body, attachments);
-    for (const QVariant& attachment : attachments) {
-        const QString content = attachment.toMap().value(kContent).toString();
-        if (parts.contains(content) && isLinkPartOfAttachments(attachments, content))
-            height += kLinkHeight;
-    }
     const auto source = QXEmoticonsLabelDataSource::sharedEmoticonsLabelDataSource();
-    for (const QString& part : parts) {
-        if (isLinkPartOfAttachments(attachments, part))
+    for (const Part& part : splitBodyWithAttachments(body, attachments)) {
+        if (part.link) {
+            height += kLinkHeight;
             continue;
-        const auto refactored = source->refactoredTextForWidth(part, width);
+        }
+        const auto refactored = source->refactoredTextForWidth(part.text, width);
         if (refactored)
             height += sum(source->lineHeightsForRefactoredTextFontWidth(*refactored, messageFont(), width));
     }
@@ -199,12 +203,15 @@ void QXChatsBestTableViewCell::setMessage(const std::shared_ptr<QXArchiveMessage
     ackedObservation_.reset();
     message_ = message;
     refactoredMessage_.clear();
+    refactoredParts_.clear();
     if (!message_)
         return;
     // Archived messages never change; only a stored one is acknowledged later.
     if (const auto stored = std::dynamic_pointer_cast<QXChatsMessage>(message_))
         ackedObservation_ = stored->observe(kAcked, {}, [this](const fnd::KeyValueChange&) { setNeedsLayout(); });
-    refactoredMessage_ = refactorMessage(*message_);
+    refactoredParts_ = splitBodyWithAttachments(message_->body(), message_->attachments());
+    for (const Part& part : refactoredParts_)
+        refactoredMessage_ << part.text;
     setNeedsLayout();
 }
 
@@ -349,8 +356,9 @@ void QXChatsBestTableViewCell::layoutSubviews()
     qsizetype offset = 0;
     qsizetype links = 0;
     qsizetype texts = 0;
-    for (const QString& part : std::as_const(refactoredMessage_)) {
-        if (message_ && isLinkPart(*message_, part)) {
+    for (const Part& split : refactoredParts_) {
+        const QString& part = split.text;
+        if (split.link) {
             QXChatsLinkView* view = linkViewAtIndex(links++);
             view->setLink(part);
             view->setFrame(QRectF(0, y, cellWidth, kLinkHeight));

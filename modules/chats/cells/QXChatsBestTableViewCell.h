@@ -42,7 +42,17 @@ public:
     static const ui::Font& timestampFont();
     static const ui::Font& messageFont();
 
-    // The body split into runs of text and message links, in order.
+    // One run of the split body: text, or an attachment's content drawn as a link.
+    struct Part {
+        QString text;
+        bool link = false;
+        bool operator==(const Part&) const = default;
+    };
+    // The body split into runs of text and message links, in order. The parts, the row's
+    // height and its layout all come from this one split: a run of text that equals a link's
+    // content stays text.
+    static std::vector<Part> splitBodyWithAttachments(const QString& body, const QVariantList& attachments);
+    // The texts of the split.
     static QStringList refactorMessage(const QXArchiveMessageReading& message);
     // Whether a part of the split is drawn as a link: an attachment's content of a kind a
     // link view draws.
@@ -97,6 +107,7 @@ private:
     std::shared_ptr<QXArchiveMessageReading> message_;
     fnd::Observation ackedObservation_;
     QStringList refactoredMessage_;
+    std::vector<Part> refactoredParts_;
     QString interlocutorShowName_;
     bool me_ = false;
     bool viaSMS_ = false;

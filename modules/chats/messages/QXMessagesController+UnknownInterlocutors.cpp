@@ -5,23 +5,25 @@
 
 #include "accounts/QXContextMutable.h"
 #include "protocol/QXClient.h"
+#include "protocol/QXNumber.h"
 
 void QXMessagesController::listenForUnknownInterlocutor(qint64 number)
 {
-    if (unknownInterlocutorsBeingListened_.contains(number))
+    if (unknownInterlocutorsBeingListened_.contains(number) || !qxWireNumber(number))
         return;
     const auto context = context_.lock();
     if (const auto client = context ? context->client() : nullptr)
-        client->addContactByQXNumberWithType(qint32(number), kUnknownInterlocutorContactType);
+        client->addContactByQXNumberWithType(*qxWireNumber(number), kUnknownInterlocutorContactType);
     unknownInterlocutorsBeingListened_.insert(number);
 }
 
 void QXMessagesController::resetListeningForUnknownInterlocutor(qint64 number)
 {
     unknownInterlocutorsBeingListened_.remove(number);
+    const auto wire = qxWireNumber(number);
     const auto context = context_.lock();
-    if (const auto client = context ? context->client() : nullptr)
-        client->deleteContactByQXNumberWithType(qint32(number), kUnknownInterlocutorContactType);
+    if (const auto client = context ? context->client() : nullptr; client && wire)
+        client->deleteContactByQXNumberWithType(*wire, kUnknownInterlocutorContactType);
 }
 
 bool QXMessagesController::isUnknownInterlocutorStatusChangeListened(qint64 number) const

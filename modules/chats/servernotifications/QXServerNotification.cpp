@@ -1,5 +1,7 @@
 #include "modules/chats/servernotifications/QXServerNotification.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+
 namespace {
 bool subtypeContains(const QXServerNotification& item, const QString& text)
 {
@@ -14,9 +16,8 @@ QString QXServerNotification::idText() const
         return QString();
     // A whole number that came as a JSON double keeps its integer form in URLs and reports.
     if (id.typeId() == QMetaType::Double) {
-        const double number = id.toDouble();
-        if (number == double(qint64(number)))
-            return QString::number(qint64(number));
+        if (const auto whole = qxWholeNumber(id.toDouble()))
+            return QString::number(*whole);
     }
     return id.toString();
 }

@@ -3,6 +3,7 @@
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "Framework/QXFramework/QXURLConnection/QXURLConnection.h"
 #include "accounts/QXContextMutable.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/settings/SettingsPropertyList.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,8 +64,8 @@ void writePlistValue(QXmlStreamWriter& xml, const QVariant& value)
         break;
     case QMetaType::Double: {
         const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            xml.writeTextElement(QStringLiteral("integer"), QString::number(qint64(number)));
+        if (const auto whole = qxWholeNumber(number))
+            xml.writeTextElement(QStringLiteral("integer"), QString::number(*whole));
         else
             xml.writeTextElement(QStringLiteral("real"), QString::number(number, 'g', 17));
         break;
@@ -251,13 +253,45 @@ std::optional<QVariantMap> QXServerNotificationsController::stringWithTemplateNo
             return std::nullopt;
         definition = templates_.value(name).toMap();
     }
-    QString text = valueForPathInNotification(QStringLiteral("body.pl.template.plain"), definition).toString();
+    const QString plain = valueForPathInNotification(QStringLiteral("body.pl.template.plain"), definition).toString();
     const QVariantMap fields = definition.value(kFields).toMap();
     const QString iconId = fields.value(QStringLiteral("icon")).toMap().value(QStringLiteral("id")).toString();
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        const QString value = argumentValueForNotificationWithDefinition(item, it.value().toMap());
-        text.replace(QStringLiteral("%%1.0%").arg(it.key()), value);
+    // One pass over the template: a placeholder "%<field>.0%" is replaced by the field's value,
+    // and what was put in is never searched again, so a sender's text that holds a placeholder
+    // stays as written whatever the order of the fields.
+    const QString end = QStringLiteral(".0%");
+    QHash<QString, QString> values;
+    QString text;
+    text.reserve(plain.size());
+    qsizetype next = -1; // the first end mark at or after the current place; -1 before searching
+    qsizetype i = 0;
+    while (i < plain.size()) {
+        const qsizetype percent = plain.indexOf(QLatin1Char('%'), i);
+        if (percent < 0)
+            break;
+        text += QStringView(plain).mid(i, percent - i);
+        if (next != -2 && next <= percent)
+            next = plain.indexOf(end, percent + 1);
+        if (next < 0) {
+            // No placeholder can close after this place.
+            next = -2;
+            i = percent;
+            break;
+        }
+        const QString key = plain.mid(percent + 1, next - percent - 1);
+        if (fields.contains(key)) {
+            auto value = values.constFind(key);
+            if (value == values.cend())
+                value = values.insert(key, argumentValueForNotificationWithDefinition(item, fields.value(key).toMap()));
+            text += *value;
+            i = next + end.size();
+        } else {
+            text += QLatin1Char('%');
+            i = percent + 1;
+        }
     }
+    if (i < plain.size())
+        text += QStringView(plain).mid(i);
     return QVariantMap{{kTemplateBodyKey, text}, {kIconIdKey, iconId}};
 }
 
@@ -379,10 +413,18 @@ void QXServerNotificationsController::downloadDictionary(const QString& dictiona
     const net::HttpLoadResult answer = net::HttpConnection::sendSynchronousRequest(qxGetRequestWithURL(url));
     if (answer.error)
         return;
-    const QVariantMap result =
-        QJsonDocument::fromJson(answer.data).object().toVariantMap().value(kResult).toMap();
-    if (!result.contains(kStatus) || result.value(kStatus).toInt() != 0)
+    const std::optional<QVariantMap> table = dictionaryFromAnswer(answer.data);
+    if (!table)
         return;
+    std::lock_guard guard(tablesLock_);
+    dictionaries_.insert(dictionary, *table);
+}
+
+std::optional<QVariantMap> QXServerNotificationsController::dictionaryFromAnswer(const QByteArray& answer)
+{
+    const QVariantMap result = QJsonDocument::fromJson(answer).object().toVariantMap().value(kResult).toMap();
+    if (!result.contains(kStatus) || result.value(kStatus).toInt() != 0)
+        return std::nullopt;
     QVariantMap labels;
     for (const QVariant& value : result.value(QStringLiteral("items")).toList()) {
         const QVariantMap item = value.toMap();
@@ -391,8 +433,7 @@ void QXServerNotificationsController::downloadDictionary(const QString& dictiona
                               .idText(),
                           item.value(QStringLiteral("label")));
     }
-    std::lock_guard guard(tablesLock_);
-    dictionaries_.insert(dictionary, QVariantMap{{kDict, labels}, {kVer, result.value(kVersion)}});
+    return QVariantMap{{kDict, labels}, {kVer, result.value(kVersion)}};
 }
 
 QString QXServerNotificationsController::iconURLForSize(const QString& iconId, int size) const

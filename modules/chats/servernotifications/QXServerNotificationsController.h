@@ -149,6 +149,9 @@ public:
     std::optional<QVariant> dictionaryEntryForDictionaryMinVersion(const QString& entry, const QString& dictionary,
                                                                    float minVersion);
     void downloadDictionary(const QString& dictionary);
+    // The dictionary-service answer's table: {"dict": {id text: label}, "ver": version}; none
+    // when the answer is no JSON object with a status of 0.
+    static std::optional<QVariantMap> dictionaryFromAnswer(const QByteArray& answer);
     QVariantMap dictionaries() const;
 
     // ---- Completion ----

@@ -32,6 +32,7 @@
 #include "platform/ui/TextField.h"
 #include "protocol/QXClient.h"
 #include "resources/QXResources.h"
+#include "protocol/QXNumber.h"
 
 #include <cmath>
 #include <numbers>
@@ -340,7 +341,8 @@ void QXAddContactDetailsViewController::addAction()
 {
     const auto context = context_.lock();
     const auto manager = context ? context->contactsManager() : nullptr;
-    if (!manager || !pubDirAPIContact_.uin())
+    // Only a QX number can be added: anything else is neither stored nor sent.
+    if (!manager || !pubDirAPIContact_.uin() || !qxWireNumber(*pubDirAPIContact_.uin()))
         return;
     const qint64 number = *pubDirAPIContact_.uin();
     if (!manager->contactWithUin(number).empty()) {
@@ -365,7 +367,7 @@ void QXAddContactDetailsViewController::addAction()
         return;
     }
     if (const auto client = context->client())
-        client->addContactByQXNumberWithType(qint32(number), kAddedContactType);
+        client->addContactByQXNumberWithType(*qxWireNumber(number), kAddedContactType);
     if (pubDirAPIContact_.isBot())
         for (const auto& contact : manager->contactWithUin(number))
             contact->setIsWelcomeMessageToBeSent(true);

@@ -6,6 +6,7 @@
 
 #include "Framework/QXFramework/QXLicences/UIViewController+QXHierarchy.h"
 #include "platform/ui/NavigationController.h"
+#include "protocol/QXNumber.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::shared_ptr<ui::ViewController> qxAddContactScreenForLink(const std::shared_
                                                               qint64 number, bool details, const QString& phone,
                                                               const QString& nick)
 {
-    if (number < 1)
+    if (!qxIsValidNumber(number))
         return nullptr;
     if (details) {
         QXPubDirAPIContact person = QXPubDirAPIContact::initWithUin(number);

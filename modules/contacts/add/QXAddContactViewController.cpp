@@ -23,6 +23,9 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
+#include "protocol/QXNumber.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -250,13 +253,15 @@ void QXAddContactViewController::searchAction()
     if (!isViewLoaded())
         view();
     const QString text = qxNumberField_->text();
-    if (!isInteger(text)) {
+    // Compared while unsigned: a typed number beyond QX numbers is refused, never cut.
+    const std::uint64_t typed = isInteger(text) ? unsignedLongLongValue(text) : 0;
+    if (typed > std::uint64_t(kQXNumberMax) || !qxIsValidNumber(qint64(typed))) {
         (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Wpisz poprawny numer QX")), {},
                            fnd::localizedString(QStringLiteral("OK")), {}))
             ->show();
         return;
     }
-    const qint64 number = qint64(unsignedLongLongValue(text));
+    const qint64 number = qint64(typed);
     const auto context = context_.lock();
     const auto manager = context ? context->contactsManager() : nullptr;
     if (manager && !manager->contactWithUin(number).empty()) {

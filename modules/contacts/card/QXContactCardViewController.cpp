@@ -40,6 +40,7 @@
 #include "platform/ui/TextField.h"
 #include "protocol/QXClient.h"
 #include "resources/QXResources.h"
+#include "protocol/QXNumber.h"
 
 #include <chrono>
 
@@ -633,12 +634,12 @@ void QXContactCardViewController::doneAction()
         showAlert(fnd::localizedString(QStringLiteral("Nieznany błąd.")));
         return;
     }
-    if (blockingChanged && contact_->uin())
+    if (const auto wire = blockingChanged && contact_->uin() ? qxWireNumber(*contact_->uin()) : std::nullopt)
         if (const auto client = context->client()) {
             if (blocked)
-                client->addContactByQXNumberWithType(qint32(*contact_->uin()), kBlockingChangeType);
+                client->addContactByQXNumberWithType(*wire, kBlockingChangeType);
             else
-                client->deleteContactByQXNumberWithType(qint32(*contact_->uin()), kBlockingChangeType);
+                client->deleteContactByQXNumberWithType(*wire, kBlockingChangeType);
         }
     const std::optional<QString> operationName = update->showName();
     if (!operationName || *operationName != contactShowName)
@@ -767,8 +768,8 @@ void QXContactCardViewController::alertViewDidDismissWithButtonIndex(ui::AlertVi
             type += kBlockingChangeType;
         if (contact_->flagNoArchive())
             type += kNoArchiveType;
-        if (const auto client = context->client())
-            client->deleteContactByQXNumberWithType(qint32(*number), type);
+        if (const auto client = context->client(); client && qxWireNumber(*number))
+            client->deleteContactByQXNumberWithType(*qxWireNumber(*number), type);
         if (const auto impl = std::dynamic_pointer_cast<QXContactsManagerImpl>(manager); impl && impl->services())
             impl->services()->listenForUnknownInterlocutor(*number);
     }

@@ -1,13 +1,20 @@
 #include "modules/contacts/directory/QXPubDirAPIContact.h"
 
 #include "Framework/QXFramework/QXCategories/NSString+DateStyle.h"
+#include "protocol/QXNumber.h"
+
+#include <limits>
 
 QXPubDirAPIContact QXPubDirAPIContact::initWithUin(std::optional<qint64> uin)
 {
     QXPubDirAPIContact person;
-    if (uin && *uin >= 1)
-        person.setUin(uin);
+    person.setUin(uin);
     return person;
+}
+
+void QXPubDirAPIContact::setUin(std::optional<qint64> uin)
+{
+    uin_ = uin && qxIsValidNumber(*uin) ? uin : std::nullopt;
 }
 
 QString QXPubDirAPIContact::showName() const
@@ -20,7 +27,7 @@ QString QXPubDirAPIContact::showName() const
 QString QXPubDirAPIContact::ageAndCity() const
 {
     QString text;
-    if (age_)
+    if (age_ && *age_ >= 0 && *age_ <= std::numeric_limits<int>::max())
         text = stringWithAge(int(*age_));
     if (!city_.isEmpty())
         text += text.isEmpty() ? city_ : QStringLiteral(", ") + city_;

@@ -11,11 +11,13 @@
 class QXPubDirAPIContact {
 public:
     QXPubDirAPIContact() = default;
-    // A person carrying only the number; none when the number is missing or below 1.
+    // A person carrying only the number; none when the number is missing or no QX number.
     static QXPubDirAPIContact initWithUin(std::optional<qint64> uin);
 
+    // Only a QX number (1 ... 4294967295) is kept: a person with any other has none, so can
+    // never be added.
     std::optional<qint64> uin() const { return uin_; }
-    void setUin(std::optional<qint64> uin) { uin_ = uin; }
+    void setUin(std::optional<qint64> uin);
     const QString& label() const { return label_; }
     void setLabel(const QString& label) { label_ = label; }
     const QString& city() const { return city_; }
@@ -41,7 +43,8 @@ public:
 
     // The label when it is not empty, else the number's decimal text (empty without a number).
     QString showName() const;
-    // "22 lata, Łódź"-like text: the age (when known), then the city (when not empty).
+    // "22 lata, Łódź"-like text: the age (when known and not negative), then the city (when
+    // not empty).
     QString ageAndCity() const;
     // Whether the properties hold a true boolean under "bot".
     bool isBot() const;

@@ -5,7 +5,9 @@
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
+#include "protocol/QXNumber.h"
 
 #include <QJsonDocument>
 
@@ -22,8 +24,10 @@ QString pubDirEscaped(const QString& text)
 
 QString userIdText(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(qint64(value.toDouble()));
+    if (value.typeId() == QMetaType::Double) {
+        const auto whole = qxWholeNumber(value.toDouble());
+        return whole ? QString::number(*whole) : QString();
+    }
     return value.toString();
 }
 
@@ -63,7 +67,7 @@ QJsonValue wrappedContent(const QJsonObject& wrapper)
 }
 
 // The person's number from the first member present of `members`; that member must be a
-// text of a decimal number.
+// text of a decimal number that is a QX number (1 ... 4294967295).
 std::optional<qint64> pubDirPersonNumber(const QJsonObject& user, const QString& first)
 {
     QJsonValue value = user.value(first);
@@ -73,7 +77,7 @@ std::optional<qint64> pubDirPersonNumber(const QJsonObject& user, const QString&
         return std::nullopt;
     bool ok = false;
     const qint64 number = value.toString().toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
+    return ok && qxIsValidNumber(number) ? std::optional<qint64>(number) : std::nullopt;
 }
 
 void readCommonFields(QXPubDirAPIContact& person, const QJsonObject& user)

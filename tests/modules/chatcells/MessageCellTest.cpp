@@ -1,5 +1,6 @@
 #include "tests/modules/chatcells/CellsTestSupport.h"
 
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/cells/QXSeparatorView.h"
 #include "modules/archive/QXArchiveChatsMessage.h"
@@ -94,6 +95,47 @@ TEST_F(MessageCellTest, BodySplitIntoTextAndLinkParts)
     const auto own = message(chats, {chats});
     EXPECT_EQ(QXChatsBestTableViewCell::refactorMessage(*own), QStringList{chats});
     EXPECT_FALSE(QXChatsBestTableViewCell::isLinkPart(*own, chats));
+}
+
+TEST_F(MessageCellTest, PartsHeightAndLayoutComeFromOneSplit)
+{
+    using Part = QXChatsBestTableViewCell::Part;
+    const QString shortWeb = QStringLiteral("www.a.pl");
+    const struct {
+        const char* name;
+        QString body;
+        QStringList contents;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"leftover equal to the link", shortWeb + shortWeb, {shortWeb}, {{shortWeb, true}, {shortWeb, false}}},
+        {"two links of two attachments", kWeb + kWeb, {kWeb, kWeb}, {{kWeb, true}, {kWeb, true}}},
+        {"one link of two attachments", kWeb, {kWeb, kWeb}, {{kWeb, true}}},
+        {"text before equal to the link", shortWeb + QStringLiteral(" ") + shortWeb, {shortWeb},
+         {{shortWeb, true}, {QStringLiteral(" ") + shortWeb, false}}},
+        {"a content that is no link", QStringLiteral("ab ab"), {QStringLiteral("ab")},
+         {{QStringLiteral("ab"), false}, {QStringLiteral(" ab"), false}}},
+    };
+    const qreal width = 300;
+    for (const auto& c : cases) {
+        const auto sent = message(c.body, c.contents);
+        EXPECT_EQ(QXChatsBestTableViewCell::splitBodyWithAttachments(c.body, attachments(c.contents)), c.parts) << c.name;
+        qreal expected = 5;
+        int links = 0;
+        for (const Part& part : c.parts) {
+            expected += part.link ? 60 : textHeight(part.text, width);
+            links += part.link ? 1 : 0;
+        }
+        const qreal height = QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(width, *sent, false).height();
+        EXPECT_DOUBLE_EQ(height, expected) << c.name;
+        auto* made = cell(sent);
+        made->setFrame(QRectF(0, 0, 320, height));
+        made->layoutIfNeeded();
+        EXPECT_EQ(shown<QXChatsLinkView>(made).size(), size_t(links)) << c.name;
+        // Nothing the row draws reaches past its height.
+        for (ui::View* view : made->contentView()->subviews())
+            if (!view->isHidden() && (dynamic_cast<QXChatsLinkView*>(view) || dynamic_cast<QXNewEmoticonLabel*>(view)))
+                EXPECT_LE(view->frame().bottom(), height) << c.name;
+    }
 }
 
 TEST_F(MessageCellTest, RowHeights)

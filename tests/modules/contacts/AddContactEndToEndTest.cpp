@@ -105,5 +105,43 @@ TEST_F(AddContactEndToEndTest, ALinkWithANickOpensTheFormAndItsCancelClosesIt)
     EXPECT_TRUE(manager()->contactWithUin(777).empty());
 }
 
+TEST_F(AddContactEndToEndTest, OnlyQXNumbersAreAddedAndNoneIsCutOnTheWire)
+{
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    ASSERT_TRUE(settle());
+    const struct {
+        qint64 number;
+        bool added;
+    } cases[] = {
+        {4294967295, true}, // the highest QX number, above the signed 32-bit range
+        {2147483648, true},
+        {4294967297, false}, // would be cut to 1
+        {4294967296, false}, // would be cut to 0
+        {0, false},
+        {-7, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qxAddContactScreenForLink(context, c.number, false, QString(), QString()) != nullptr, c.added) << c.number;
+        EXPECT_EQ(qxAddContactScreenForLink(context, c.number, true, QString(), QStringLiteral("Nick")) != nullptr, c.added)
+            << c.number;
+        // A form opened with such a number anyhow adds nothing.
+        auto form = QXAddContactDetailsViewController::initWithContextAndAdditionalContactData(
+            context, QXPubDirAPIContact::initWithUin(c.number));
+        form->view();
+        form->addAction();
+        qxtest::drainEvents();
+        EXPECT_EQ(manager()->contactWithUin(c.number).size(), c.added ? 1u : 0u) << c.number;
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(qxtest::runUntil([&] { return announcedAdditions().size() >= 2; }));
+    EXPECT_EQ(announcedAdditions(),
+              (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{4294967295u, 3}, {2147483648u, 3}}));
+    EXPECT_TRUE(service.contactWithQXNumber(kOwnNumber, QStringLiteral("4294967295")));
+    for (const char* refused : {"4294967297", "1", "0", "-7"})
+        EXPECT_FALSE(service.contactWithQXNumber(kOwnNumber, QString::fromLatin1(refused))) << refused;
+    EXPECT_EQ(manager()->contacts().size(), 2u);
+}
+
 } // namespace
 } // namespace contacts_test

@@ -100,6 +100,42 @@ TEST(DirectoryAnswers, PersonsAreReadByTheFieldRules)
     EXPECT_EQ(QXPubDirAPIHandler::resultForAnswer(searchWithOneObject, true).users, QList<QXPubDirAPIContact>());
 }
 
+TEST(DirectoryAnswers, PersonsWithoutAQXNumberAreDropped)
+{
+    const struct {
+        const char* number;
+        std::optional<qint64> read; // none: the person is dropped
+    } cases[] = {
+        {"1", 1},
+        {"4294967295", 4294967295},
+        {"4294967296", std::nullopt},
+        {"4294967297", std::nullopt},
+        {"0", std::nullopt},
+        {"-7", std::nullopt},
+        {"-4294967295", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551617", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const bool search : {true, false}) {
+            const QByteArray body = QByteArray(R"({"result":{"status":0,"users":[{")") + (search ? "uin" : "_uin")
+                                    + R"(":")" + c.number + R"(","label":"X"},{")" + (search ? "uin" : "_uin")
+                                    + R"(":"77"}]}})";
+            const QXPubDirAPIResult result = QXPubDirAPIHandler::resultForAnswer(body, search);
+            ASSERT_TRUE(result.users.has_value()) << c.number;
+            ASSERT_EQ(result.users->size(), c.read ? 2 : 1) << c.number << (search ? " search" : " get");
+            EXPECT_EQ(result.users->first().uin(), c.read ? c.read : std::optional<qint64>(77)) << c.number;
+        }
+        // Nor can a person be made with such a number by any other way in.
+        QXPubDirAPIContact person;
+        person.setUin(QByteArray(c.number).toLongLong());
+        EXPECT_EQ(person.uin(), c.read) << c.number;
+        EXPECT_EQ(QXPubDirAPIContact::initWithUin(QByteArray(c.number).toLongLong()).uin(), c.read) << c.number;
+    }
+}
+
 TEST(DirectoryAnswers, BodiesWithoutAResultGiveNothing)
 {
     for (const QByteArray& body : {QByteArray(), QByteArray("<html>"), QByteArray("[1]"), QByteArray("{\"status\":0}"),

@@ -71,6 +71,54 @@ TEST_F(EmoticonsTest, WideWordIsCutIntoPiecesThatFitTheAdjustedWidth)
     EXPECT_GT(measure.widthOf(first.text + QLatin1Char('W')), 310);
 }
 
+TEST_F(EmoticonsTest, LongWordsAreCutIntoLongestFittingPiecesNeverInsideASurrogatePair)
+{
+    const QString smile = QString(QChar(0xD83D)) + QChar(0xDE00);
+    const auto repeated = [](const QString& unit, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += unit;
+        return text;
+    };
+    const struct {
+        const char* name;
+        QString word;
+        qreal width;
+    } cases[] = {
+        {"narrow letters", QString(3000, QLatin1Char('i')), 310},
+        {"wide letters", QString(3000, QLatin1Char('W')), 310},
+        {"narrow then wide", QString(400, QLatin1Char('i')) + QString(400, QLatin1Char('W')), 310},
+        {"wide then narrow", QString(400, QLatin1Char('W')) + QString(400, QLatin1Char('i')), 310},
+        {"pairs only", repeated(smile, 600), 310},
+        {"pairs among letters", repeated(QStringLiteral("ab") + smile, 500), 310},
+        {"a high surrogate last", QString(500, QLatin1Char('m')) + QChar(0xD83D), 310},
+        {"narrow width", repeated(QStringLiteral("x") + smile, 200), 40},
+    };
+    const QXTextMeasure measure(QXEmoticonsLabelDataSource::refactoringFont());
+    for (const auto& c : cases) {
+        dataSource->clearCaches();
+        const auto refactored = dataSource->refactoredTextForWidth(c.word, c.width);
+        const qreal width = QXEmoticonsLabelDataSource::adjustedWidth(c.width);
+        QString joined;
+        for (size_t i = 0; i < refactored->size(); ++i) {
+            const QString& piece = (*refactored)[i].text;
+            ASSERT_FALSE(piece.isEmpty()) << c.name;
+            EXPECT_FALSE(piece.back().isHighSurrogate() && joined.size() + piece.size() < c.word.size()
+                         && c.word[joined.size() + piece.size()].isLowSurrogate())
+                << c.name << " piece " << i;
+            EXPECT_LE(measure.widthOf(piece), width) << c.name << " piece " << i;
+            EXPECT_EQ((*refactored)[i].width, measure.widthOf(piece)) << c.name << " piece " << i;
+            joined += piece;
+            if (i + 1 < refactored->size()) {
+                // The next whole character would not have fitted.
+                const qsizetype next = c.word[joined.size()].isHighSurrogate() ? 2 : 1;
+                EXPECT_GT(measure.widthOf(piece + c.word.mid(joined.size(), next)), width) << c.name << " piece " << i;
+            }
+        }
+        EXPECT_EQ(joined, c.word) << c.name;
+    }
+}
+
 TEST_F(EmoticonsTest, WidthThatNothingFitsGivesOneCharacterPerPiece)
 {
     const QString text = QStringLiteral("ab") + QChar(0xD83D) + QChar(0xDE00);

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -214,6 +215,38 @@ TEST_F(NavigationTest, MemoryWarningUnloadsOnlyScreensOffScreen)
     nav->popViewControllerAnimated(false);
     EXPECT_EQ(log.front(), "will show root");
     EXPECT_EQ(log[1], "root.load"); // made again when it comes back
+}
+
+TEST_F(NavigationTest, AToolbarItemsActionMayReplaceTheItems)
+{
+    ui::Toolbar bar;
+    std::weak_ptr<ui::BarButtonItem> pressedGone;
+    std::weak_ptr<ui::BarButtonItem> otherGone;
+    auto replacement = std::make_shared<ui::BarButtonItem>(QStringLiteral("Nowy"), ui::BarButtonItem::Style::Bordered,
+                                                           ui::Target(), nullptr);
+    {
+        // Only the bar holds the items: the action that replaces them is the last of them.
+        auto other = std::make_shared<ui::BarButtonItem>(QStringLiteral("Inny"), ui::BarButtonItem::Style::Bordered,
+                                                         ui::Target(), nullptr);
+        auto pressed = std::make_shared<ui::BarButtonItem>(
+            QStringLiteral("Wyślij"), ui::BarButtonItem::Style::Done, ui::Target(), [&](ui::BarButtonItem* item) {
+                bar.setItemsAnimated({replacement}, true);
+                item->setTitle(QStringLiteral("po")); // the pressed item still lives, unobserved
+            });
+        pressedGone = pressed;
+        otherGone = other;
+        bar.setItemsAnimated({other, pressed}, false);
+    }
+    auto* button = dynamic_cast<ui::Control*>(bar.viewForItemAtIndex(1));
+    ASSERT_NE(button, nullptr);
+    QPointer<ui::Control> guard(button);
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(pressedGone.expired());
+    EXPECT_TRUE(otherGone.expired());
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(bar.items(), std::vector<std::shared_ptr<ui::BarButtonItem>>{replacement});
+    ASSERT_NE(bar.viewForItemAtIndex(0), nullptr);
+    EXPECT_EQ(bar.viewForItemAtIndex(0)->superview(), &bar);
 }
 
 TEST_F(NavigationTest, RotationAsksAndTellsTheVisibleScreens)

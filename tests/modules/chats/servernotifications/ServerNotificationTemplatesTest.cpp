@@ -126,6 +126,108 @@ TEST_F(ServerNotificationsTest, EveryPlaceholderIsFilledAndUnknownTemplatesKeepT
               services.iconsBase() + QStringLiteral("/30x30/missing.png"));
 }
 
+TEST_F(ServerNotificationsTest, FilledInTextsAreNeverFilledInAgain)
+{
+    const auto textField = [](const QString& argument) {
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                           {QStringLiteral("textField"), QStringLiteral("args.") + argument}};
+    };
+    services.templates.insert(QStringLiteral("pair"),
+                              peer::NotificationServices::templateWith(
+                                  QStringLiteral("<%a.0%|%z.0%|%a.0%>"),
+                                  QJsonObject{{QStringLiteral("a"), textField(QStringLiteral("a"))},
+                                              {QStringLiteral("z"), textField(QStringLiteral("z"))}}));
+    start();
+    // What a sender puts in a field stays as sent, whichever field is visited first.
+    const struct {
+        const char* name;
+        QString a;
+        QString z;
+        QString body;
+    } cases[] = {
+        {"plain", QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("<x|y|x>")},
+        {"the other field's placeholder", QStringLiteral("%z.0%"), QStringLiteral("y"), QStringLiteral("<%z.0%|y|%z.0%>")},
+        {"a placeholder in the later field", QStringLiteral("x"), QStringLiteral("%a.0%"), QStringLiteral("<x|%a.0%|x>")},
+        {"its own placeholder", QStringLiteral("%a.0%"), QStringLiteral("%z.0%"), QStringLiteral("<%a.0%|%z.0%|%a.0%>")},
+        {"halves that meet", QStringLiteral("%"), QStringLiteral("z.0%"), QStringLiteral("<%|z.0%|%>")},
+        {"a lone mark", QStringLiteral("50%"), QStringLiteral(".0%"), QStringLiteral("<50%|.0%|50%>")},
+        {"empty", QString(), QString(), QStringLiteral("<||>")},
+    };
+    for (const auto& c : cases) {
+        const auto result = controller->stringWithTemplateNotification(
+            QStringLiteral("pair"),
+            QVariantMap{{QStringLiteral("args"), QVariantMap{{QStringLiteral("a"), c.a}, {QStringLiteral("z"), c.z}}}});
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->value(QStringLiteral("templateBody")).toString(), c.body) << c.name;
+    }
+}
+
+TEST_F(ServerNotificationsTest, TemplatePlaceholdersAreFoundAmongStrayMarks)
+{
+    const QJsonObject field{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("textField"), QStringLiteral("args.v")}};
+    const struct {
+        const char* plain;
+        const char* body;
+    } cases[] = {
+        {"%x%v.0%", "%xV"},          // a mark before the placeholder
+        {"%zz.0%v.0%", "%zz.0V"},    // "%zz.0%" is no field; its last mark opens the next one
+        {"100% %v.0%", "100% V"},
+        {"%v.0", "%v.0"},
+        {"%", "%"},
+        {"%v.0%%v.0%", "VV"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        services.templates.insert(QStringLiteral("t%1").arg(n++),
+                                  peer::NotificationServices::templateWith(QString::fromLatin1(c.plain), {{QStringLiteral("v"), field}}));
+    start();
+    n = 0;
+    for (const auto& c : cases) {
+        const auto result = controller->stringWithTemplateNotification(
+            QStringLiteral("t%1").arg(n++), QVariantMap{{QStringLiteral("args"), QVariantMap{{QStringLiteral("v"), QStringLiteral("V")}}}});
+        ASSERT_TRUE(result) << c.plain;
+        EXPECT_EQ(result->value(QStringLiteral("templateBody")).toString(), QString::fromLatin1(c.body)) << c.plain;
+    }
+}
+
+TEST_F(ServerNotificationsTest, NumbersBeyondTheIntegerRangeAreWrittenAsRealsAndIdsKeepTheirText)
+{
+    start();
+    const QJsonObject numbers{{QStringLiteral("whole"), 42.0},       {QStringLiteral("half"), 0.5},
+                              {QStringLiteral("two63"), 0x1p63},     {QStringLiteral("huge"), 7.77778e+63},
+                              {QStringLiteral("lowest"), -0x1p63},   {QStringLiteral("belowLowest"), -0x1p64}};
+    ASSERT_TRUE(controller->updateTemplatesFromJSON(QJsonObject{
+        {QStringLiteral("result"),
+         QJsonObject{{QStringLiteral("status"), 0},
+                     {QStringLiteral("templatesVersion"), 7},
+                     {QStringLiteral("templates"),
+                      QJsonObject{{QStringLiteral("n"), QJsonObject{{QStringLiteral("fields"), numbers},
+                                                                    {QStringLiteral("body"), QJsonObject{}}}}}}}}}));
+    QFile stored(QXServerNotificationsController::templatesFile());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray plist = stored.readAll();
+    EXPECT_TRUE(plist.contains("<integer>42</integer>"));
+    EXPECT_TRUE(plist.contains("<real>0.5</real>"));
+    EXPECT_TRUE(plist.contains("<real>9.2233720368547758e+18</real>"));
+    EXPECT_TRUE(plist.contains("<real>-1.8446744073709552e+19</real>"));
+    EXPECT_EQ(plist.count("<integer>-9223372036854775808</integer>"), 1) << "only -2^63 itself is that integer";
+    EXPECT_FALSE(plist.contains("<integer>9223372036854775807</integer>"));
+    EXPECT_EQ(plist.count("<real>"), 4) << "0.5, 2^63, 7.77778e+63 and -2^64";
+
+    const struct {
+        QVariant id;
+        QString text;
+    } ids[] = {
+        {QVariant(12.0), QStringLiteral("12")},
+        {QVariant(0x1p63), QVariant(0x1p63).toString()},
+        {QVariant(-7.77778e+63), QVariant(-7.77778e+63).toString()},
+        {QVariant(-0x1p63), QStringLiteral("-9223372036854775808")},
+        {QVariant(1.5), QStringLiteral("1.5")},
+    };
+    for (const auto& c : ids)
+        EXPECT_EQ(QXServerNotification(QVariantMap{{QStringLiteral("id"), c.id}}).idText(), c.text) << c.text.toStdString();
+}
+
 TEST_F(ServerNotificationsTest, TheGroupedVariantIsKeptAndTheSameVersionDoesNotRewriteTheFile)
 {
     const auto variant = [](int grouped, const QString& text) {
