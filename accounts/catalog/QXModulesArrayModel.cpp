@@ -7,8 +7,8 @@
 namespace {
 
 const QString kItemIdentifier = QStringLiteral("identifier");
-const QString kModuleState = QStringLiteral("state");
-const QString kModuleStateCounter = QStringLiteral("profileSwitchCntrForState");
+const QString kItemState = QStringLiteral("state");
+const QString kItemStateCounter = QStringLiteral("profileSwitchCntrForState");
 
 } // namespace
 
@@ -20,9 +20,9 @@ void QXModulesArrayModel::versionedSetWithDictionary(const QVariantMap& dictiona
     };
     QHash<qint64, SavedState> saved;
     for (const auto& item : items()) {
-        const QVariant state = item->valueForKey(kModuleState);
+        const QVariant state = item->valueForKey(kItemState);
         if (!state.isNull() && state.isValid())
-            saved.insert(item->int64ForKey(kItemIdentifier), {state, item->valueForKey(kModuleStateCounter)});
+            saved.insert(item->int64ForKey(kItemIdentifier), {state, item->valueForKey(kItemStateCounter)});
     }
     QXItemsArrayModel::versionedSetWithDictionary(dictionary);
     if (saved.isEmpty())
@@ -31,8 +31,8 @@ void QXModulesArrayModel::versionedSetWithDictionary(const QVariantMap& dictiona
         const auto found = saved.constFind(item->int64ForKey(kItemIdentifier));
         if (found == saved.constEnd())
             continue;
-        item->setValueForKey(found->state, kModuleState);
-        item->setValueForKey(found->counter, kModuleStateCounter);
+        item->setValueForKey(found->state, kItemState);
+        item->setValueForKey(found->counter, kItemStateCounter);
     }
 }
 
