@@ -107,7 +107,7 @@ TEST_F(AddProfileScreen, AnAccountSavedByNumberIsNotAddedAgainByItsEmail)
     QXAddProfileViewController& form = openNewAccountForm();
     const auto profile = formProfile();
     submit(QStringLiteral("ala@example.com"), QStringLiteral("secret"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return alertsOnScreen() == 1; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return alertsOnScreen() == 1; })) << application->events.join(", ").toStdString();
     EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Profil o takim numerze już istnieje.")));
     EXPECT_FALSE(form.isAttemptRunning());
     EXPECT_EQ(application->indicator, 0);

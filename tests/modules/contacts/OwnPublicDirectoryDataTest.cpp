@@ -3,6 +3,7 @@
 #include "tests/modules/contacts/DirectoryTestSupport.h"
 
 #include "accounts/QXProfileModel.h"
+#include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/LoadBalancer.h"

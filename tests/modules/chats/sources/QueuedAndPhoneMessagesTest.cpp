@@ -1,5 +1,7 @@
 #include "tests/modules/chats/MessagesTestSupport.h"
 
+#include "modules/chats/QXChatsChatState.h"
+
 #include "accounts/QXMessageModel.h"
 #include "accounts/QXProfileModel.h"
 #include "accounts/QXRootDataManager.h"

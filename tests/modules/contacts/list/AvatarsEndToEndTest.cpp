@@ -5,6 +5,7 @@
 #include "modules/status/QXAvatarManager.h"
 #include "modules/status/QXImageController.h"
 #include "platform/ui/Screen.h"
+#include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
