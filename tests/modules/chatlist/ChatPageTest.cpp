@@ -6,6 +6,7 @@
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatViewOwner.h"
 
+#include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "tests/peer/ArchiveService.h"
