@@ -63,7 +63,8 @@ TEST_F(OwnPublicDirectoryDataTest, ANewTimestampFetchesTheDataOnceAndTheProfileT
     ASSERT_TRUE(qxtest::runUntil([&] { return profile->hasPublicDirectoryData(); }));
     EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
     EXPECT_EQ(profile->age(), 33);
-    EXPECT_EQ(profile->gender(), 2);
+    // A person's own page carries no gender (only search results do): the record keeps "0".
+    EXPECT_EQ(profile->gender(), 0);
     EXPECT_EQ(profile->city(), QStringLiteral("Kraków"));
     EXPECT_EQ(profile->model()->attributeValueForName(QStringLiteral("pubdirTimestamp")).toString(), QStringLiteral("1700000000"));
     EXPECT_EQ(ownLookUps(), 1);
@@ -108,6 +109,7 @@ TEST_F(OwnPublicDirectoryDataTest, AfterARestartTheKnownTimestampAsksNothingAndT
     context->setConfiguratorManager(configuration);
     EXPECT_EQ(profile->city(), QStringLiteral("Kraków"));
     EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
+    profile->setQxPassword(QStringLiteral("secret")); // the keychain may be absent outside the sandbox
     ASSERT_NO_FATAL_FAILURE(signIn());
     qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(ownLookUps(), 1);
