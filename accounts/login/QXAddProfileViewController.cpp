@@ -455,7 +455,7 @@ void QXAddProfileViewController::clientReconnectAttemptFailureOutOf(QXClient&, q
     attemptFailed_ = true;
 }
 
-void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber)
+void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient&, qint32 qxNumber)
 {
     endAttempt();
     const auto signedIn = profile();
@@ -463,7 +463,7 @@ void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient& client, qi
     // answer tells. The saved row stays the one row of that account; the new one signs out and
     // goes back to an empty form, so that no two profiles hold one account.
     if (signedIn && signedIn->isEditable() && profileWithNumberExists(QString::number(qxNumber))) {
-        client.logout();
+        signedIn->logout();
         signedIn->setQxId(QString());
         showLoginAlert(fnd::localizedString(QStringLiteral("Profil o takim numerze już istnieje.")));
         return;
