@@ -1,9 +1,13 @@
 #pragma once
 
+#include "accounts/QXPublicDirectoryPerson.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QXAPIDataEngine;
+class QXAPIDataRequest;
 class QXChatsInterlocutorContactManager;
 class QXClientDelegate;
 class QXContactsManager;
@@ -43,4 +47,9 @@ struct QXContextMemberMakers {
     // The e-disc request types are registered in the context's engine before the manager is made.
     std::function<void(QXAPIDataEngine&)> registerEdiscRequestsInAPIDataEngine;
     std::function<std::shared_ptr<QXEdiscManager>(const std::shared_ptr<QXContextMutable>&)> ediscManager;
+    // The public directory, for the profile's own data: its request types registered in the
+    // context's engine, and the first person of a finished request of the type
+    // "kQXPubDirAPIGetUserData" whose answer has status 0 (none otherwise).
+    std::function<void(QXAPIDataEngine&)> registerPubDirRequestsInAPIDataEngine;
+    std::function<std::optional<QXPublicDirectoryPerson>(const QXAPIDataRequest&)> publicDirectoryPersonOfRequest;
 };

@@ -108,6 +108,10 @@ void QXProfile::clientDidReceiveExtendedStatusForQXNumber(QXClient& /*client*/,
 {
     if (!status || qxNumber <= 0 || QString::number(qxNumber) != qxId())
         return;
+    if (status->applicationType() == QXExtendedStatus::kApplicationTypePublicDirectory) {
+        publicDirectoryStatusReceived(*status);
+        return;
+    }
     if (status->applicationType() != QXExtendedStatus::kApplicationTypeAvatar)
         return;
     // The contacts manager, an earlier observer of the client, has given the manager the

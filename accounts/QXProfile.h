@@ -7,11 +7,13 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 class QXClient;
 class QXContextMutable;
+class QXAPIDataRequest;
 class QXExtendedStatus;
 class QXImageControllerListener;
 class QXProfileManager;
@@ -268,4 +270,27 @@ private:
     void prefetchAvatarsIfNeeded();
     std::shared_ptr<ImageListener> imageListener_;
     bool avatarsPrefetched_ = false;
+
+    // ---- The own public-directory data (QXProfile+PublicDirectory.cpp) ----
+public:
+    // The record's attributes "age" (0 when missing), "gender" and "city".
+    qint32 age() const;
+    qint32 gender() const;
+    QString city() const;
+    // All three attributes are present.
+    bool hasPublicDirectoryData() const;
+    // Asks the public directory for the own number's person; the answer goes to handleResult.
+    void getPublicDirectoryData();
+    // The directory's answer: name, age, gender and city taken, the configuration refreshed
+    // with them, the record saved.
+    void handleResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    std::uint32_t publicDirectoryRequestId() const { return publicDirectoryRequestId_; }
+
+private:
+    class DirectoryListener;
+    // A "pubdir" status of the own number with a new timestamp asks for the data again.
+    void publicDirectoryStatusReceived(const QXExtendedStatus& status);
+    void setAnnouncedAttribute(const QString& name, const QVariant& value);
+    std::shared_ptr<DirectoryListener> directoryListener_;
+    std::uint32_t publicDirectoryRequestId_ = 0;
 };

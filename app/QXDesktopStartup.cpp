@@ -13,6 +13,7 @@
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
+#include "modules/contacts/directory/QXPubDirAPIHandler.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
 #include "modules/contacts/status/QXStatusScreens.h"
 #include "modules/edisc/QXEdiscManager.h"
@@ -57,6 +58,7 @@ void qxPrepareSubsystems()
     QXNotificationCenter::registerMemberMaker(makers);
     QXEdiscManager::registerMemberMaker(makers);
     QXHistoryStatusManager::registerMemberMaker(makers);
+    QXPubDirAPIHandler::registerMemberMaker(makers);
     QXContextMutable::setMemberMakers(makers);
 }
 

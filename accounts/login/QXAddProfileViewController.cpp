@@ -458,10 +458,20 @@ void QXAddProfileViewController::clientReconnectAttemptFailureOutOf(QXClient&, q
     attemptFailed_ = true;
 }
 
-void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient&, qint32)
+void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient&, qint32 qxNumber)
 {
     endAttempt();
-    didFinishLoginWithProfile(profile());
+    const auto signedIn = profile();
+    // An e-mail address can belong to an account saved under its number: only the server's
+    // answer tells. The saved row stays the one row of that account; the new one signs out and
+    // goes back to an empty form, so that no two profiles hold one account.
+    if (signedIn && signedIn->isEditable() && profileWithNumberExists(QString::number(qxNumber))) {
+        signedIn->logout();
+        signedIn->setQxId(QString());
+        showLoginAlert(fnd::localizedString(QStringLiteral("Profil o takim numerze już istnieje.")));
+        return;
+    }
+    didFinishLoginWithProfile(signedIn);
 }
 
 void QXAddProfileViewController::didFinishLoginWithProfile(const std::shared_ptr<QXProfile>& signedIn)

@@ -4,6 +4,7 @@
 
 #include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsCleanUpDelegate.h"
+#include "modules/chats/QXChatsDataModel.h"
 #include "modules/chats/QXChatsIds.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
@@ -14,6 +15,7 @@
 #include "modules/contacts/QXContactsManager.h"
 
 #include "accounts/QXContextMutable.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/store/Predicate.h"
@@ -105,7 +107,7 @@ void QXChatsChat::appendMessage(const std::shared_ptr<QXChatsMessage>& message)
 {
     if (!message)
         return;
-    message->setOrder(messagesCount());
+    message->setOrder(nextMessageOrder());
     if (!firstMessage())
         setFirstMessage(message);
     setLastMessage(message);
@@ -117,7 +119,7 @@ void QXChatsChat::appendMessages(const std::vector<std::shared_ptr<QXChatsMessag
 {
     if (messages.empty())
         return;
-    qsizetype order = messagesCount();
+    qint64 order = nextMessageOrder();
     for (const auto& message : messages)
         message->setOrder(order++);
     if (!firstMessage())
@@ -126,6 +128,18 @@ void QXChatsChat::appendMessages(const std::vector<std::shared_ptr<QXChatsMessag
     setHasNewMessages(true);
     for (const auto& message : messages)
         addMessage(message);
+}
+
+qint64 QXChatsChat::nextMessageOrder() const
+{
+    // The count would repeat an order once any message was deleted; the highest order is the
+    // last message's, and only a chat whose ends were lost needs the store to find it.
+    if (const auto last = lastMessage())
+        return last->order() + 1;
+    if (messagesCount() == 0)
+        return 0;
+    const auto ordered = messagesByOrder();
+    return ordered.empty() ? 0 : ordered.back()->order() + 1;
 }
 
 void QXChatsChat::updateFirstLastMessage()
@@ -177,6 +191,8 @@ void QXChatsChat::markAllMessagesReadInWorkerInContext(const std::shared_ptr<QXC
     didChangeUnreadMessagesCount();
     if (!messages || messages->empty())
         return;
+    // Saved each round: an abrupt end must not bring back as unread what the user has read.
+    saveObjectContext(*this);
     // The next round runs while the chat is still loaded and the context alive.
     const std::weak_ptr<QXChatsChat> weakChat = std::static_pointer_cast<QXChatsChat>(shared_from_this());
     const std::weak_ptr<QXContextMutable> weakContext = context;
@@ -190,14 +206,25 @@ void QXChatsChat::markAllMessagesReadInWorkerInContext(const std::shared_ptr<QXC
 
 void QXChatsChat::moveLatestToActive()
 {
-    const auto state = activeOrLatest();
-    if (!state)
-        return;
+    auto state = activeOrLatest();
+    const bool hadState = state != nullptr;
+    if (!state) {
+        // A chat kept only as history becomes active as well: a message stored in it must
+        // show on a page, not in a chat no list shows.
+        store::Context* context = managedObjectContext();
+        state = context ? context->insertNewObjectForEntityForNameAs<QXChatsChatState>(QXChatsDataModel::kChatStateEntity)
+                        : nullptr;
+        if (!state)
+            return;
+        state->setTimestamp(fnd::Clock::shared()->now());
+        setActiveOrLatest(state);
+    }
     state->setActive(true);
     state->setInput(QString());
     saveObjectContext(*this);
     const auto self = std::static_pointer_cast<QXChatsChat>(shared_from_this());
-    post(kQXChatsChatRemovedFromActiveOrLatestsNotification, self);
+    if (hadState)
+        post(kQXChatsChatRemovedFromActiveOrLatestsNotification, self);
     post(kQXChatsActiveChatWasCreatedNotification, self);
 }
 

@@ -1,12 +1,15 @@
 #include "modules/chats/QXChatsChat.h"
 
 #include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/QXChatsStoreSupport.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/Clock.h"
+#include "platform/store/Predicate.h"
 
 namespace {
 
@@ -25,6 +28,30 @@ QString notificationTypeText(const QXServerNotification& item)
     return QString::number(type);
 }
 
+// Whether the chat already holds the line of the notification with this id. The mark in the
+// notification lives only as long as the server's list in memory; the stored line outlives a
+// restart, after which the server lists the same notification again.
+bool chatHoldsLineOf(const QXChatsChat& chat, const QString& notificationId)
+{
+    if (notificationId.isEmpty())
+        return false;
+    auto fetch = qxchats::fetchInObjectContext<QXChatsMessage>(chat);
+    if (!fetch)
+        return false;
+    using store::key;
+    const auto self = std::const_pointer_cast<QXChatsChat>(std::static_pointer_cast<const QXChatsChat>(chat.shared_from_this()));
+    // The notification type always follows the id among the link's sorted parameters, so the
+    // closing "&" keeps "12" from matching "123".
+    const QString idParameter = QXChatsLinkView::escapedLinkText(QStringLiteral("index_notificationId")) + QLatin1Char('=')
+                              + QXChatsLinkView::escapedLinkText(notificationId) + QLatin1Char('&');
+    fetch->request.setPredicate(key(QStringLiteral("chat")) == self
+                                && store::like(key(QStringLiteral("body")),
+                                               QXChatsLinkView::kNotificationScheme + QStringLiteral("*"))
+                                && store::contains(key(QStringLiteral("body")), idParameter));
+    fetch->request.setFetchLimit(1);
+    return !fetch->objects<QXChatsMessage>(QStringLiteral("Fetching the notification line failed.")).empty();
+}
+
 } // namespace
 
 void QXChatsChat::serverNotificationsCountChangedInContext(QXContextMutable& context)
@@ -41,6 +68,10 @@ void QXChatsChat::serverNotificationsCountChangedInContext(QXContextMutable& con
     const auto partner = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(*partners.begin());
     if (!partner || partner->qxNumber() != sender)
         return;
+    if (chatHoldsLineOf(*this, item->idText())) {
+        item->setValue(QXServerNotification::kWasDisplayed, true);
+        return;
+    }
 
     QVariantMap parameters;
     const auto put = [&](const QString& key, const QVariant& value) {

@@ -131,6 +131,9 @@ public:
     void appendMessage(const std::shared_ptr<QXChatsMessage>& message);
     void appendMessages(const std::vector<std::shared_ptr<QXChatsMessage>>& messages);
     void updateFirstLastMessage();
+    // One above the highest order of the chat's messages (0 for an empty chat): orders stay
+    // distinct after deletions.
+    qint64 nextMessageOrder() const;
     // Deletes every message of the chat and saves.
     void clearChatContent();
     // Marks every unread message read in one pass; with a context each one with a server id

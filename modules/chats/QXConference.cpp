@@ -5,6 +5,7 @@
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
+#include "platform/ui/IndexedCollation.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -95,8 +96,7 @@ QString QXConference::nameInContext(QXContextMutable& context) const
     }
     if (names.isEmpty())
         return context.profile() ? context.profile()->name() : QString();
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = ui::IndexedCollation::nameCollator();
     std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return names.join(QStringLiteral(", "));
 }

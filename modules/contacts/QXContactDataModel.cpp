@@ -11,6 +11,7 @@
 
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/store/Context.h"
+#include "platform/ui/IndexedCollation.h"
 #include "platform/ui/Screen.h"
 #include "protocol/QXNumber.h"
 
@@ -385,7 +386,7 @@ quint32 QXContactDataModel::avatarVersion() const
 
 int QXContactDataModel::compare(const QXContactProtocol& other) const
 {
-    const int order = QXContactSortKey(*this).localeAwareCompare(QXContactSortKey(other));
+    const int order = ui::IndexedCollation::nameCollator().compare(QXContactSortKey(*this), QXContactSortKey(other));
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

@@ -74,18 +74,41 @@ void QXContactsManagerDataModel::setOwner(const std::shared_ptr<QXContactsManage
     if (!owner)
         return;
     const std::weak_ptr<QXContactsManagerImpl> weakOwner = owner;
-    contactsRelay_ = observe(QStringLiteral("contacts"), fnd::ObservingOption::Prior,
+    // Passed on in the form it came: an insertion or a removal stays one with its contacts,
+    // so that an observer that follows them one by one (the picker) sees who joined or left.
+    contactsRelay_ = observe(QStringLiteral("contacts"),
+                             fnd::ObservingOptions(fnd::ObservingOption::Prior) | fnd::ObservingOption::New
+                                 | fnd::ObservingOption::Old,
                              [this, weakOwner](const fnd::KeyValueChange& change) {
                                  const auto relayTo = weakOwner.lock();
                                  if (!relayTo)
                                      return;
+                                 // An import's merge is announced by the manager as one new
+                                 // whole list around it; contact by contact it would cost a
+                                 // sorted insertion each.
+                                 const bool setMutation = (change.kind == fnd::KeyValueChange::Insertion
+                                                           || change.kind == fnd::KeyValueChange::Removal)
+                                                          && !relayTo->importInProgress();
+                                 // Inserted objects are known only after the change, removed
+                                 // ones before it already.
+                                 const QVariantList objects =
+                                     change.kind == fnd::KeyValueChange::Insertion ? change.newValue.toList()
+                                                                                  : change.oldValue.toList();
                                  if (change.isPrior) {
-                                     relayTo->willChangeValueForKey(QStringLiteral("contacts"));
+                                     if (setMutation)
+                                         relayTo->willChangeValueForKeyWithSetMutationUsingObjects(QStringLiteral("contacts"),
+                                                                                                   change.kind, objects);
+                                     else
+                                         relayTo->willChangeValueForKey(QStringLiteral("contacts"));
                                      return;
                                  }
                                  // The manager's observers read the list at once: it must not
                                  // answer from before the change.
                                  contactsHeldValid_ = false;
-                                 relayTo->didChangeValueForKey(QStringLiteral("contacts"));
+                                 if (setMutation)
+                                     relayTo->didChangeValueForKeyWithSetMutationUsingObjects(QStringLiteral("contacts"),
+                                                                                              change.kind, objects);
+                                 else
+                                     relayTo->didChangeValueForKey(QStringLiteral("contacts"));
                              });
 }

@@ -271,12 +271,14 @@ void QXContactsManagerImpl::mergeSavedImport(const std::optional<fnd::Notificati
     willChangeValueForKey(QStringLiteral("contacts"));
     if (didSave)
         managedObjectContext_->mergeChangesFromContextDidSaveNotification(*didSave);
-    didChangeValueForKey(QStringLiteral("contacts"));
+    // The caches take the server's edits before the change is announced: whoever refills and
+    // sorts on the announcement must see the new names and flags.
     if (dataModel_) {
         loadAttributesCaches(*dataModel_);
         for (const auto& contact : dataModel_->contacts())
             contact->refreshAfterMerge();
     }
+    didChangeValueForKey(QStringLiteral("contacts"));
     sendContactListNotification();
     importContactListFinish();
 }

@@ -23,6 +23,13 @@ IndexedCollation IndexedCollation::currentCollation()
     return IndexedCollation(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
+QCollator IndexedCollation::nameCollator()
+{
+    QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 IndexedCollation::IndexedCollation(const QLocale& locale) : collator_(locale)
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);

@@ -18,6 +18,10 @@ class IndexedCollation {
 public:
     // The collation of the current language.
     static IndexedCollation currentCollation();
+    // The one collation of people's names everywhere in the client: Polish and ignoring case,
+    // whatever the process's locale (the client's language is Polish). A new collator each
+    // time, so that each thread sorts with its own.
+    static QCollator nameCollator();
     explicit IndexedCollation(const QLocale& locale);
 
     const QStringList& sectionTitles() const { return sectionTitles_; }

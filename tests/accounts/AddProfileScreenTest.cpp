@@ -96,6 +96,38 @@ TEST_F(AddProfileScreen, WhatIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(formProfile()->isEditable());
 }
 
+TEST_F(AddProfileScreen, AnAccountSavedByNumberIsNotAddedAgainByItsEmail)
+{
+    // Saved under its number; the server knows its e-mail address too.
+    const auto saved = manager().emptyProfile();
+    saved->setQxId(QStringLiteral("777"));
+    saved->setQxPassword(QStringLiteral("secret"));
+    saved->setName(QStringLiteral("777"));
+    saved->setEditable(false);
+    server.addAccount({777, QStringLiteral("ala@example.com"), QStringLiteral("secret")});
+    QXAddProfileViewController& form = openNewAccountForm();
+    const auto profile = formProfile();
+    submit(QStringLiteral("ala@example.com"), QStringLiteral("secret"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return alertsOnScreen() == 1; })) << application->events.join(", ").toStdString();
+    EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Profil o takim numerze już istnieje.")));
+    EXPECT_FALSE(form.isAttemptRunning());
+    EXPECT_EQ(application->indicator, 0);
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+
+    // One row for the account, and the form's profile holds no account.
+    EXPECT_TRUE(profile->isEditable());
+    EXPECT_TRUE(profile->qxId().isEmpty());
+    EXPECT_FALSE(profile->isAuthorized());
+    ASSERT_EQ(login->notEditableProfiles().size(), 1u);
+    EXPECT_EQ(login->notEditableProfiles().front(), saved);
+    int holding777 = 0;
+    for (const auto& each : manager().profiles())
+        holding777 += each->qxId() == QStringLiteral("777") ? 1 : 0;
+    EXPECT_EQ(holding777, 1);
+    // The server sees the new session end.
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+}
+
 TEST_F(AddProfileScreen, FailuresOfANewAccountKeepWhatWasTyped)
 {
     server.addAccount({12345, QString(), QStringLiteral("secret")});

@@ -108,6 +108,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     directory_->addPerson(QStringLiteral("3000003"),
                           {{QStringLiteral("label"), QStringLiteral("Pogodynka")},
                            {QStringLiteral("properties"), QJsonObject{{QStringLiteral("_content"), QJsonObject{{QStringLiteral("bot"), true}}}}}});
+    // The own account publishes itself too: the profile takes its name, age, gender and city.
+    directory_->addPerson(settings_.number, {{QStringLiteral("label"), QStringLiteral("Jan Demo")}, {QStringLiteral("age"), 34},
+                                             {QStringLiteral("gender"), 2}, {QStringLiteral("city"), QStringLiteral("Warszawa")}});
+    extendedStatuses_->setPublicDirectory(std::uint32_t(own), QByteArrayLiteral("1700000000"));
     configuration_->setAPIEntry(QStringLiteral("authcenter"), QJsonObject{{QStringLiteral("tokenUrl"), pages_->tokenURLTemplate()}});
     configuration_->setInternalAppEntry(QStringLiteral("authcenter"),
                                         QJsonObject{{QStringLiteral("migrationUrl"), pages_->migrationURLTemplate()},

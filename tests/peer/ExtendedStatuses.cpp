@@ -29,6 +29,11 @@ void ExtendedStatuses::setAvatar(std::uint32_t number, std::uint32_t version, co
     setEntry(number, {QByteArrayLiteral("avatar"), QByteArray::number(timestamp.toSecsSinceEpoch()), version});
 }
 
+void ExtendedStatuses::setPublicDirectory(std::uint32_t number, const QByteArray& timestamp)
+{
+    setEntry(number, {QByteArrayLiteral("pubdir"), timestamp, 1});
+}
+
 void ExtendedStatuses::setGift(std::uint32_t number, const QByteArray& xml)
 {
     setEntry(number, {QByteArrayLiteral("Gift"), xml, 1});

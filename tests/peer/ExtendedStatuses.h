@@ -35,6 +35,8 @@ public:
     // "avatar": the version and the timestamp as decimal seconds since 1970.
     void setAvatar(std::uint32_t number, std::uint32_t version, const QDateTime& timestamp);
     void setGift(std::uint32_t number, const QByteArray& xml);
+    // "pubdir": the user's public-directory data changed at `timestamp` (decimal text).
+    void setPublicDirectory(std::uint32_t number, const QByteArray& timestamp);
     void clear() { entries_.clear(); }
 
     // The user's entries to every logged-in session now, without a dump end.

@@ -55,6 +55,12 @@ PublicDirectoryService::~PublicDirectoryService() = default;
 
 void PublicDirectoryService::addPerson(const QString& number, const QJsonObject& fields)
 {
+    // A person published again changes the data in place.
+    for (Person& person : persons_)
+        if (person.number == number) {
+            person.fields = fields;
+            return;
+        }
     persons_.push_back({number, fields});
     fixture_->route(QStringLiteral("GET"), QStringLiteral("/persons/%1.json").arg(number),
                     [this, number](const WebRequest& request) {

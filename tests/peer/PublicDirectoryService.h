@@ -48,7 +48,8 @@ public:
     WebServiceFixture& fixture() { return *fixture_; }
 
     // A person with the number (as text) and the members the answers carry for it (plain or
-    // wrapped), e.g. {"label": "Ala", "city": {"_content": "Łódź", "_priv": 2}}.
+    // wrapped), e.g. {"label": "Ala", "city": {"_content": "Łódź", "_priv": 2}}. A number
+    // published again gets the new fields.
     void addPerson(const QString& number, const QJsonObject& fields);
     void setPageSize(int size) { pageSize_ = size; }
 

@@ -8,6 +8,7 @@
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXStatusCodes.h"
+#include "platform/ui/IndexedCollation.h"
 
 #include <QCollator>
 #include <QSet>
@@ -119,7 +120,7 @@ ui::IndexPath QXConferenceInvitationContactsViewController::restoreContact(qint6
         return {};
     Contacts& contacts = contactSections_[std::size_t(section)];
     contacts.push_back(contact);
-    QCollator collator;
+    const QCollator collator = ui::IndexedCollation::nameCollator();
     std::vector<PickerSortEntry> entries;
     entries.reserve(contacts.size());
     for (Contact& each : contacts)
@@ -149,7 +150,7 @@ void QXConferenceInvitationContactsViewController::reloadContacts()
 
     // Each contact's number and marks are read once; leaving contacts out before sorting gives
     // the same order.
-    QCollator collator;
+    const QCollator collator = ui::IndexedCollation::nameCollator();
     std::vector<PickerSortEntry> entries;
     entries.reserve(all.size());
     for (Contact& contact : all) {

@@ -13,6 +13,7 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
+#include "accounts/QXProfile.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -45,6 +46,40 @@ bool hasArchiveIds(const QXChatsMessage& message)
     const QString id = message.messageId();
     const QString conversation = message.conversationId();
     return !id.isEmpty() && !conversation.isEmpty() && id != QStringLiteral("0") && conversation != QStringLiteral("0");
+}
+
+// An own text the server has not acknowledged: the archive cannot hold it yet.
+bool isOwnUnacknowledged(const QXChatsMessage& message, qint64 ownNumber)
+{
+    const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message.interlocutor());
+    return !message.acked() && !hasArchiveIds(message) && author && author->qxNumber() == ownNumber;
+}
+
+// Gives the chat orders that read back as the page shows them, with the chat's stored messages
+// that the page does not show merged in by time (older history first on equal times). Only the
+// orders that change are written.
+void renumberChatAroundList(QXChatsChat& chat, const std::vector<std::shared_ptr<QXChatsMessage>>& list)
+{
+    QSet<const QXChatsMessage*> listed;
+    for (const auto& message : list)
+        listed.insert(message.get());
+    std::vector<std::shared_ptr<QXChatsMessage>> rest;
+    for (const auto& message : chat.messagesByOrder())
+        if (!listed.contains(message.get()))
+            rest.push_back(message);
+    std::vector<std::shared_ptr<QXChatsMessage>> merged;
+    merged.reserve(rest.size() + list.size());
+    auto r = rest.begin();
+    auto l = list.begin();
+    while (r != rest.end() && l != list.end())
+        merged.push_back((*r)->timestamp() <= (*l)->timestamp() ? *r++ : *l++);
+    merged.insert(merged.end(), r, rest.end());
+    merged.insert(merged.end(), l, list.end());
+    for (qsizetype i = 0; i < qsizetype(merged.size()); ++i)
+        if (merged[i]->order() != i)
+            merged[i]->setOrder(i);
+    chat.setFirstMessage(merged.empty() ? nullptr : merged.front());
+    chat.setLastMessage(merged.empty() ? nullptr : merged.back());
 }
 
 } // namespace
@@ -445,10 +480,19 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         return;
     auto& list = dataSource_->mutableMessages();
     const auto chat = dataSource_->activeChat();
+    // Own texts still waiting for the server are not in the archive: they stay after the
+    // archived messages instead of leaving the page with the snapshot.
+    std::vector<std::shared_ptr<QXChatsMessage>> waiting;
     if (messagesAtForce_) {
+        const auto owner = controller_.lock();
+        const auto context = owner ? owner->context() : nullptr;
+        const qint64 ownNumber = context && context->profile() ? context->profile()->qxId().toLongLong() : 0;
         QSet<const QXChatsMessage*> snapshot;
-        for (const auto& message : *messagesAtForce_)
+        for (const auto& message : *messagesAtForce_) {
             snapshot.insert(message.get());
+            if (ownNumber != 0 && message->managedObjectContext() && isOwnUnacknowledged(*message, ownNumber))
+                waiting.push_back(message);
+        }
         std::erase_if(list, [&](const auto& message) { return snapshot.contains(message.get()); });
         messagesAtForce_.reset();
     }
@@ -460,27 +504,24 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         loadFromAOLView_->setHidden(true);
         keepPosition = false;
     }
-    const qint64 count = fetched.size();
-    for (const auto& message : list)
-        message->setOrder(message->order() + count);
     QHash<QString, std::shared_ptr<QXChatsMessage>> stored;
     if (chat)
         for (const auto& message : chat->messages())
             if (!message->messageId().isEmpty())
                 stored.insert(message->messageId(), message);
-    qint64 k = -1;
+    // The fetched messages go to the top of the list; the chat's orders are given afterwards,
+    // for the whole chat at once.
+    qsizetype fromArchive = 0;
     for (const QVariant& value : fetched) {
         const QVariantMap entry = value.toMap();
         const auto id = decimalOfHex(entry.value(QStringLiteral("qxMessageID")));
         if (!id)
             continue;
-        const qint64 order = count + k;
-        --k;
         if (std::any_of(list.begin(), list.end(), [&](const auto& message) { return message->messageId() == *id; }))
             continue;
         if (const auto known = stored.value(*id)) {
-            known->setOrder(order);
             list.insert(list.begin(), known);
+            ++fromArchive;
             continue;
         }
         QVariantList own;
@@ -489,7 +530,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
             if (map.value(QStringLiteral("qxMessageID")) == entry.value(QStringLiteral("qxMessageID")))
                 own << QXChatsMessage::attachment(map.value(QStringLiteral("content")).toString(), id->toULongLong());
         }
-        const auto made = messageFromAOL(entry, *id, own, order);
+        const auto made = messageFromAOL(entry, *id, own, chat ? chat->nextMessageOrder() : 0);
         if (!made)
             continue;
         // Joining the chat may have let the chat's observer append it at the end; it belongs
@@ -497,11 +538,13 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         if (!list.empty() && list.back() == made)
             list.pop_back();
         list.insert(list.begin(), made);
+        ++fromArchive;
     }
-    if (chat && !list.empty()) {
-        chat->setFirstMessage(list.front());
-        chat->setLastMessage(list.back());
-    }
+    list.insert(list.begin() + fromArchive, waiting.begin(), waiting.end());
+    // Numbering only the listed messages would interleave them with the stored ones the page
+    // no longer shows (a forced reload drops them from the page, not from the chat).
+    if (chat)
+        renumberChatAroundList(*chat, list);
     tableView_->reloadData();
     notifyOwner();
     if (isContentHigherThenView() && keepPosition)

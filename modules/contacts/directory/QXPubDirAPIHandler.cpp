@@ -1,6 +1,7 @@
 #include "modules/contacts/directory/QXPubDirAPIHandler.h"
 
 #include "accounts/QXConfigurator.h"
+#include "accounts/QXContextMemberMakers.h"
 #include "accounts/QXContextMutable.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
@@ -147,6 +148,22 @@ void QXPubDirAPIHandler::registerInContext(const std::shared_ptr<QXContextMutabl
     if (context)
         if (const auto engine = context->apiDataEngine())
             registerRequestsInAPIDataEngine(*engine);
+}
+
+void QXPubDirAPIHandler::registerMemberMaker(QXContextMemberMakers& makers)
+{
+    makers.registerPubDirRequestsInAPIDataEngine = [](QXAPIDataEngine& engine) {
+        registerHandlerClass(QXAPIHandlerClass::of<QXPubDirAPIHandler>());
+        registerRequestsInAPIDataEngine(engine);
+    };
+    makers.publicDirectoryPersonOfRequest = [](const QXAPIDataRequest& request) -> std::optional<QXPublicDirectoryPerson> {
+        const auto* result = request.resultAs<QXPubDirAPIResult>();
+        if (request.requestType() != kQXPubDirAPIGetUserData || !result || result->status != 0 || !result->users
+            || result->users->isEmpty())
+            return std::nullopt;
+        const QXPubDirAPIContact& first = result->users->front();
+        return QXPublicDirectoryPerson{first.label(), first.age(), first.gender(), first.city()};
+    };
 }
 
 bool QXPubDirAPIHandler::validateDataRequest(QXAPIDataRequest& request)

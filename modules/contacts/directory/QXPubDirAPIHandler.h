@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class QXContextMutable;
+struct QXContextMemberMakers;
 
 // Request types of the public directory (the type texts are the names).
 inline const QString kQXPubDirAPIGetUserData = QStringLiteral("kQXPubDirAPIGetUserData");
@@ -47,6 +48,9 @@ public:
     // Enters the class in the process's handler registry and registers its types in the
     // context's engine: every requester calls it before its first request.
     static void registerInContext(const std::shared_ptr<QXContextMutable>& context);
+    // Gives the profile (below this subsystem) the directory for its own data: the request
+    // types for its context's engine and the reading of a finished request's first person.
+    static void registerMemberMaker(QXContextMemberMakers& makers);
 
     bool validateDataRequest(QXAPIDataRequest& request) override;
     std::optional<net::HttpRequest> prepareURLRequestForDataRequest(QXAPIDataRequest& request) override;

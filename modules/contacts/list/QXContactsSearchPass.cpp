@@ -1,5 +1,7 @@
 #include "modules/contacts/list/QXContactsSearchPass.h"
 
+#include "platform/ui/IndexedCollation.h"
+
 #include <QCollator>
 #include <QStringList>
 
@@ -62,7 +64,7 @@ std::optional<std::vector<std::size_t>> QXContactsSearchPass::match(const std::v
         if (stale && stale())
             return std::nullopt;
     }
-    QCollator collator;
+    const QCollator collator = ui::IndexedCollation::nameCollator();
     std::stable_sort(matches.begin(), matches.end(), [&](std::size_t a, std::size_t b) {
         return collator.compare(snapshot[a].sortKey, snapshot[b].sortKey) < 0;
     });

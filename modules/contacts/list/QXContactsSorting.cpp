@@ -2,6 +2,8 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 
+#include "platform/ui/IndexedCollation.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 
 void QXSortContactsByCompare(std::vector<std::shared_ptr<QXContactDataModel>>& contacts)
 {
-    // The same collation as QString::localeAwareCompare, which compare() uses.
-    QCollator collator;
+    // The same collation as compare() uses.
+    const QCollator collator = ui::IndexedCollation::nameCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(contacts.size());
     for (const auto& contact : contacts)

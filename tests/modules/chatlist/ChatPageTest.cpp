@@ -6,6 +6,7 @@
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatViewOwner.h"
 
+#include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "tests/peer/ArchiveService.h"
@@ -268,6 +269,63 @@ TEST_F(ChatPageTest, ForcedReloadReplacesTheSnapshotAndKeepsWhatArrivedMeanwhile
     EXPECT_EQ(bodies().back(), QStringLiteral("w międzyczasie"));
     EXPECT_FALSE(chat->shouldBeReloaded());
     EXPECT_FALSE(page->isForcedToReload());
+}
+
+TEST_F(ChatPageTest, AReloadAfterSignInKeepsTheChatInTimeOrderAndTheOwnWaitingText)
+{
+    // Thirty messages stored with the archive's ids and times, then an own text the server has
+    // not acknowledged: the archive lacks it.
+    const qint64 start = clock->now().toSecsSinceEpoch() - 1000;
+    for (int i = 0; i < 30; ++i) {
+        const auto made = message(chat, kAla, QStringLiteral("archiwum %1").arg(i), true, int(-1000 + i));
+        made->setMessageId(QString::number(0x500 + i));
+        made->setConversationId(QString::number(0x11));
+    }
+    const auto waiting = message(chat, kOwn, QStringLiteral("jeszcze nie wysłana"), true, -100);
+    waiting->setAcked(false);
+    waiting->setWaiting(true);
+    archive.setHistory(QString::number(kAla), history(30, 0x500, start));
+    show();
+
+    const auto chatByOrder = [&] {
+        QStringList out;
+        QList<qint64> times;
+        for (const auto& m : chat->messagesByOrder()) {
+            out << m->body();
+            times << m->timestamp().toSecsSinceEpoch();
+        }
+        return std::make_pair(out, times);
+    };
+    QStringList expected;
+    for (int i = 0; i < 30; ++i)
+        expected << QStringLiteral("archiwum %1").arg(i);
+    expected << QStringLiteral("jeszcze nie wysłana");
+
+    // The reload that follows each sign-in.
+    chat->setShouldBeReloaded(true);
+    page->forceChatReloadFromAOL();
+    ASSERT_TRUE(answered(1));
+    ASSERT_EQ(list->messages().size(), 21u);
+    EXPECT_EQ(bodies().front(), QStringLiteral("archiwum 10"));
+    EXPECT_EQ(list->messages().back(), waiting);
+    EXPECT_EQ(chatByOrder().first, expected);
+    EXPECT_EQ(chat->lastMessage(), waiting);
+
+    // Older history pulled onto the page keeps it so.
+    page->loadDataFromAOL();
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(bodies(), expected);
+    EXPECT_EQ(chatByOrder().first, expected);
+    EXPECT_EQ(chat->messages().size(), 31u);
+
+    // A page rebuilt from the store (a restart, a memory warning) reads the same.
+    ASSERT_FALSE(store()->save());
+    makeList(chat);
+    EXPECT_EQ(bodies(), expected);
+    // The next text follows them all.
+    const auto next = message(chat, kAla, QStringLiteral("nowa"), false, 0);
+    EXPECT_EQ(chatByOrder().first.last(), QStringLiteral("nowa"));
+    EXPECT_GT(next->order(), waiting->order());
 }
 
 TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReload)

@@ -4,6 +4,7 @@
 
 #include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsCleanUpDelegate.h"
+#include "modules/chats/QXChatsPlainTextMessage.h"
 #include "modules/chats/QXConference.h"
 
 namespace messages_test {
@@ -168,6 +169,95 @@ TEST_F(MessagesTest, CleanUpDeletesTheChatsThatAreNotActiveInOrderOneAtATime)
     EXPECT_EQ(QXChatsChat::chatsCountInContext(*context), 3);
     for (qint32 number : {kAla, kAla + 2, kAla + 4})
         EXPECT_TRUE(activeChatWith(number));
+}
+
+// Orders of a chat: "orders" of its messages by order.
+QList<qint64> orders(const std::shared_ptr<QXChatsChat>& chat)
+{
+    QList<qint64> out;
+    for (const auto& message : chat->messagesByOrder())
+        out << message->order();
+    return out;
+}
+
+bool distinctAndGrowing(const QList<qint64>& orders)
+{
+    for (qsizetype i = 1; i < orders.size(); ++i)
+        if (orders[i] <= orders[i - 1])
+            return false;
+    return true;
+}
+
+TEST_F(MessagesTest, OrdersStayDistinctAfterADeletionARestartAndABatch)
+{
+    for (const char* text : {"a", "b", "c"})
+        receive(QString::fromLatin1(text), kAla);
+    auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    // The first message goes (as a conference's empty-chat line does); the ends follow.
+    chat->firstMessage()->deleteProfileManagedObject();
+    chat->updateFirstLastMessage();
+    ASSERT_FALSE(store()->save());
+    receive(QStringLiteral("d"), kAla);
+    EXPECT_EQ(bodies(chat), QStringList({"b", "c", "d"}));
+    EXPECT_TRUE(distinctAndGrowing(orders(chat))) << orders(chat).size();
+
+    ASSERT_FALSE(store()->save());
+    restartOnTheSameStores();
+    chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    std::vector<std::shared_ptr<QXChatsMessage>> batch;
+    for (const char* text : {"e", "f"}) {
+        auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+        message->setBody(QString::fromLatin1(text));
+        message->setTimestamp(clock->now());
+        batch.push_back(message);
+    }
+    chat->appendMessages(batch);
+    receive(QStringLiteral("g"), kAla);
+    EXPECT_EQ(bodies(chat), QStringList({"b", "c", "d", "e", "f", "g"}));
+    EXPECT_TRUE(distinctAndGrowing(orders(chat)));
+    EXPECT_EQ(chat->lastMessage()->body(), QStringLiteral("g"));
+}
+
+TEST_F(MessagesTest, ReadRoundsAreSavedSoAnAbruptEndKeepsTheTextsRead)
+{
+    for (int i = 0; i < 12; ++i)
+        receive(QStringLiteral("nr %1").arg(i), kAla, QString(), 100 + i);
+    auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    ASSERT_FALSE(store()->hasChanges());
+    ASSERT_EQ(chat->unreadMessagesCount(), 12);
+
+    chat->markAllMessagesReadInWorkerInContext(context);
+    clock->advance(100ms);
+    ASSERT_EQ(chat->unreadMessagesCount(), 0);
+    // Killed right after reading: nothing saves on the way out.
+    restartOnTheSameStores();
+    chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
+}
+
+TEST_F(MessagesTest, AChatKeptOnlyAsHistoryBecomesActiveWhenMovedToActive)
+{
+    const auto chat = QXChatsChat::activeChatWithConferenceInContext(QStringLiteral("4242"), *context);
+    ASSERT_TRUE(chat);
+    store()->deleteObject(chat->activeOrLatest());
+    ASSERT_FALSE(store()->save());
+    ASSERT_FALSE(chat->activeOrLatest());
+    QStringList posted;
+    fnd::ObserverRegistration created(fnd::NotificationCenter::defaultCenter(),
+                                      fnd::NotificationCenter::defaultCenter().addObserver(
+                                          kQXChatsActiveChatWasCreatedNotification, nullptr,
+                                          [&posted](const fnd::Notification& n) { posted << n.name; }));
+
+    chat->moveLatestToActive();
+    EXPECT_TRUE(chat->isActive());
+    EXPECT_EQ(posted, QStringList({kQXChatsActiveChatWasCreatedNotification}));
+    EXPECT_FALSE(store()->hasChanges());
+    ASSERT_EQ(QXChatsChat::chatsWithActiveOrLatestInContext(true, *context).size(), 1u);
+    EXPECT_EQ(QXChatsChat::chatsWithActiveOrLatestInContext(true, *context).front(), chat);
 }
 
 } // namespace

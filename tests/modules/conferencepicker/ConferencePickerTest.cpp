@@ -17,9 +17,6 @@ namespace {
 
 TEST_F(ConferencePickerTest, ContactsAreSortedByMarksThenNameAndCutByFirstCharacterWithDigitsTogether)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
     ASSERT_NO_FATAL_FAILURE(signIn());
     for (const ContactSpec& spec : std::initializer_list<ContactSpec>{
              {1001, QStringLiteral("Bolek")},
@@ -34,17 +31,23 @@ TEST_F(ConferencePickerTest, ContactsAreSortedByMarksThenNameAndCutByFirstCharac
              {1010, QStringLiteral("Baba"), true, false, true},             // blocked: last
          })
         ASSERT_TRUE(addContact(spec));
-    open(QString());
-
-    EXPECT_EQ(contactSections(),
-              (QList<QStringList>{{QStringLiteral("Zenon")},
-                                  {QStringLiteral("12 krzeseł"), QStringLiteral("7 cudów")},
-                                  {QStringLiteral("Adam"), QStringLiteral("ala")},
-                                  {QStringLiteral("Bolek")},
-                                  {QStringLiteral("Cezary")},
-                                  {QStringLiteral("Ćma")},
-                                  {QStringLiteral("Dorota")},
-                                  {QStringLiteral("Baba")}}));
+    // The Polish alphabet whatever the process's locale.
+    const QLocale previous;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Polish, QLocale::Poland)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        open(QString());
+        EXPECT_EQ(contactSections(),
+                  (QList<QStringList>{{QStringLiteral("Zenon")},
+                                      {QStringLiteral("12 krzeseł"), QStringLiteral("7 cudów")},
+                                      {QStringLiteral("Adam"), QStringLiteral("ala")},
+                                      {QStringLiteral("Bolek")},
+                                      {QStringLiteral("Cezary")},
+                                      {QStringLiteral("Ćma")},
+                                      {QStringLiteral("Dorota")},
+                                      {QStringLiteral("Baba")}}));
+    }
     EXPECT_EQ(table()->numberOfSections(), 2 + 8);
     EXPECT_EQ(picker->tableViewTitleForHeaderInSection(table(), 0), QStringLiteral("Rozmówcy"));
     EXPECT_EQ(picker->tableViewTitleForHeaderInSection(table(), 1), QStringLiteral("Dodani rozmówcy"));

@@ -125,6 +125,35 @@ TEST_F(GenericEventsTest, TheNewestNotificationOfThePartnerBecomesAChatLineOnce)
     EXPECT_GE(list().indexOfNotificationWithId(QStringLiteral("a2")), 0);
 }
 
+TEST_F(GenericEventsTest, ALineShownBeforeARestartIsNotAddedAgainWhenTheServerListsItAgain)
+{
+    receive(QStringLiteral("cześć"), kAla);
+    sendEvent(QStringLiteral("notifications/new"), items({notice(QStringLiteral("a12"), kAla)}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return list().count() == 1; }));
+    activeChatWith(kAla)->serverNotificationsCountChangedInContext(*context);
+    ASSERT_EQ(bodies(activeChatWith(kAla)).size(), 2);
+    ASSERT_FALSE(store()->save());
+
+    restartOnTheSameStores();
+    profile->setQxPassword(QStringLiteral("secret"));
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    ownSession = server->sessions().back();
+    // The same notification again, and one whose id only begins like it.
+    sendEvent(QStringLiteral("notifications/new"), items({notice(QStringLiteral("a12"), kAla)}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return list().count() == 1; }));
+    const auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    chat->serverNotificationsCountChangedInContext(*context);
+    EXPECT_EQ(bodies(chat).size(), 2);
+    EXPECT_TRUE(list().newestNotification()->value(QXServerNotification::kWasDisplayed).toBool());
+
+    sendEvent(QStringLiteral("notifications/new"), items({notice(QStringLiteral("a1"), kAla)}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return list().count() == 2; }));
+    chat->serverNotificationsCountChangedInContext(*context);
+    EXPECT_EQ(bodies(chat).size(), 3);
+}
+
 TEST_F(GenericEventsTest, AStrangerIsFollowedOnceUntilTheListIsSentOrTheLinkDrops)
 {
     messages().listenForUnknownInterlocutor(kBob);

@@ -1,5 +1,7 @@
 #include "tests/modules/chats/MessagesTestSupport.h"
 
+#include "modules/chats/QXChatsChatState.h"
+
 #include "accounts/QXMessageModel.h"
 #include "accounts/QXProfileModel.h"
 #include "accounts/QXRootDataManager.h"
@@ -72,6 +74,24 @@ TEST_F(QueuedMessagesTest, WaitingRecordsLandInOrderAndHeldOnesAreRenumberedOnly
             held << QStringLiteral("%1 %2").arg(record->order().toLongLong()).arg(record->plainText());
     held.sort();
     EXPECT_EQ(held, (QStringList{QStringLiteral("-1 held -2"), QStringLiteral("-2 held -4"), QStringLiteral("-3 held -7")}));
+}
+
+TEST_F(QueuedMessagesTest, AKeptConferenceTextWhoseOnlyChatIsHistoryShowsInAnActiveChat)
+{
+    {
+        const auto history = QXChatsChat::activeChatWithConferenceInContext(QStringLiteral("4242"), *context);
+        ASSERT_TRUE(history);
+        store()->deleteObject(history->activeOrLatest());
+        ASSERT_FALSE(store()->save());
+    }
+    queue(0, kAla, kOwn, false, QStringLiteral("na konferencji"),
+          {{QStringLiteral("isConference"), true}, {QStringLiteral("conferenceId"), QStringLiteral("4242")}});
+    messages();
+    const auto active = QXChatsChat::chatsWithActiveOrLatestInContext(true, *context);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active.front()->conferenceId(), QStringLiteral("4242"));
+    EXPECT_EQ(bodies(active.front()), QStringList({QStringLiteral("na konferencji")}));
+    EXPECT_EQ(QXChatsChat::chatsCountInContext(*context), 1);
 }
 
 TEST_F(QueuedMessagesTest, NothingWaitingKeepsTheHeldOrders)

@@ -97,6 +97,21 @@ TEST_F(ContactListScreenTest, ADescriptionChangeReloadsItsRowAndAManagerChangeCl
     EXPECT_TRUE(shownNames().contains(QStringLiteral("Edek")));
 }
 
+TEST_F(ContactListScreenTest, ServerEditsBroughtByAnImportShowInTheListsOrderAtOnce)
+{
+    advance(2.0);
+    ASSERT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+    const auto cidOf = [&](const QString& name) { return contactNamed(name)->cid().value_or(0); };
+    service.setAttribute(contacts_test::kOwnNumber, cidOf(QStringLiteral("Darek")), QStringLiteral("ShowName"),
+                         QStringLiteral("Adam"));
+    service.setGroups(contacts_test::kOwnNumber, cidOf(QStringLiteral("Celina")), {3}); // favourite
+    service.setGroups(contacts_test::kOwnNumber, cidOf(QStringLiteral("Ala")), {1});    // blocked
+    ASSERT_TRUE(importAndSettle());
+    // No appearance and no timer in between.
+    EXPECT_FALSE(screen->isResortPending());
+    EXPECT_EQ(shownNames(), (QStringList{"Celina", "Adam", "Bartek", "Ala"}));
+}
+
 TEST_F(ContactListScreenTest, RowHeightsFollowTheDescriptionAndAvatarPreferences)
 {
     advance(2.0);

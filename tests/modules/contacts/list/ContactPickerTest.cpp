@@ -2,6 +2,8 @@
 // and contacts leaving the list while it is shown.
 #include "tests/modules/contacts/list/ContactListTestSupport.h"
 
+#include "modules/contacts/QXContactCreateOperation.h"
+#include "modules/contacts/QXContactDeleteOperation.h"
 #include "modules/contacts/list/QXModuleContactListController.h"
 
 #include "platform/ui/BarButtonItem.h"
@@ -118,6 +120,33 @@ TEST_F(ContactPickerTest, ASinglePickReportsAtOnceAndARemovedContactLeavesTheLis
     EXPECT_EQ(sectionTitles(), QStringList{"A"});
     EXPECT_EQ(picker->contactsArray().size(), 1u);
     EXPECT_TRUE(picker->selectedContactsArray().empty()); // its number stays picked, but yields no contact
+}
+
+TEST_F(ContactPickerTest, AContactDeletedOrAddedThroughTheManagerLeavesOrJoinsTheShownPicker)
+{
+    serverContact(QStringLiteral("501"), QStringLiteral("Ala"));
+    serverContact(QStringLiteral("502"), QStringLiteral("Bartek"));
+    ASSERT_TRUE(importAndSettle());
+    auto selection = std::make_shared<std::vector<qint64>>();
+    showPicker(std::make_shared<QXModuleContactListController>(context, selection));
+    tapRow(QStringLiteral("Bartek"));
+    ASSERT_EQ(*selection, std::vector<qint64>{502});
+
+    ASSERT_TRUE(manager()->performCUDOperation(std::make_shared<QXContactDeleteOperation>(*contactNamed(QStringLiteral("Bartek")))));
+    auto create = std::make_shared<QXContactCreateOperation>();
+    create->setQxNumber(503);
+    create->setShowName(QStringLiteral("Celina"));
+    ASSERT_TRUE(manager()->performCUDOperation(create));
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(sectionTitles(), (QStringList{"A", "C"}));
+    EXPECT_EQ(pathOf(QStringLiteral("Bartek")).section(), -1);
+    ASSERT_NE(pathOf(QStringLiteral("Celina")).section(), -1);
+    EXPECT_EQ(picker->tableView()->numberOfRowsInSection(pathOf(QStringLiteral("Celina")).section()), 1);
+    tapRow(QStringLiteral("Celina"));
+    picker->readyButtonWasPressed();
+    ASSERT_EQ(delegate->results.size(), 1u);
+    EXPECT_EQ(delegate->results[0], QStringList{"Celina"}); // the deleted one is no longer picked
 }
 
 TEST_F(ContactPickerTest, ThePickerNeverRegistersItselfAsAScreen)
