@@ -1,5 +1,7 @@
 #include "games/core/GameManager.h"
 
+#include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+
 #include "games/core/GameManagerDelegate.h"
 #include "games/core/GameScene.h"
 #include "platform/foundation/StringTable.h"
@@ -99,19 +101,7 @@ ui::Image GameManager::selectedIconForGameId(int gameId)
 
 int GameManager::leadingIntValue(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        negative = text.at(i++) == u'-';
-    qint64 value = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        value = value * 10 + (text.at(i).unicode() - u'0');
-        if (value > std::numeric_limits<int>::max())
-            return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    }
-    return int(negative ? -value : value);
+    return intValue(text);
 }
 
 void GameManager::runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -18,23 +20,11 @@ inline std::optional<QString> stringOf(const QJsonValue& value)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-// The leading decimal integer of a text, as the service's texts read ("12", " 7", "6abc");
-// 0 when there is none. Clamped to 32 bits.
+// The leading decimal integer of a text, as the service's texts read ("12", " 7", "6abc"); 0 when
+// there is none. Clamped to 32 bits.
 inline qint32 integerOfText(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        negative = text.at(i++) == u'-';
-    qint64 value = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        value = value * 10 + (text.at(i).unicode() - u'0');
-        if (value > std::numeric_limits<qint32>::max())
-            return negative ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
-    }
-    return qint32(negative ? -value : value);
+    return intValue(text);
 }
 
 // A number, or a text read as an integer; 0 for anything else. Out-of-range numbers are

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -126,6 +127,23 @@ std::uint64_t unsignedLongLongValueWithAutomaticBase(const QString& text)
     bool ok = false;
     const std::uint64_t value = text.trimmed().toULongLong(&ok, 0);
     return ok ? value : 0;
+}
+
+int intValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        negative = text.at(i++) == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        value = value * 10 + (text.at(i).unicode() - u'0');
+        if (value > std::numeric_limits<int>::max())
+            return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    }
+    return int(negative ? -value : value);
 }
 
 std::uint64_t unsignedLongLongValue(const QString& text)

@@ -25,6 +25,9 @@ bool isInteger(const QString& text);
 // 0 when the text is empty, negative or begins with no number. Values beyond 64 bits give the
 // largest value.
 std::uint64_t unsignedLongLongValue(const QString& text);
+// The signed decimal number at the start of the text (white space and one sign skipped first),
+// as a text's intValue reads it: 0 when it begins with no number, clamped to 32 bits.
+int intValue(const QString& text);
 // The whole text (white space around it ignored) as a number in the automatic base: "0x…"
 // hexadecimal, a leading 0 octal, else decimal; 0 when it is none.
 std::uint64_t unsignedLongLongValueWithAutomaticBase(const QString& text);
