@@ -197,6 +197,8 @@ TEST_F(RenderTest, SampleSceneShowsInTheWindowThroughTheEngineView)
     advance(0.3);
     screen = ui::TestDriver::renderScreen();
     EXPECT_TRUE(colorNear(screen.pixelColor(160, 480 - 160), Qt::cyan, 3));
+    // The counter gives its first figure after half a second of frames.
+    advance(0.2);
     EXPECT_NEAR(Director::sharedDirector().framesPerSecond(), 60, 1);
     EXPECT_TRUE(ui::TestDriver::saveScreenToPng(QStringLiteral(QX_TEST_BINARY_DIR "/game_sample.png"), 2));
 }
