@@ -197,10 +197,19 @@ TEST_F(LifeTest, AManagerLetGoStopsFollowingPushesAndANewOneStartsEmpty)
     manager->requestRankChannelEventsForUINWithLimit(QStringLiteral("12345"), 20);
     ASSERT_TRUE(heard(1));
     manager.reset();
+    // Another observer of the client tells when the push has arrived.
+    struct PushWatcher : QXClientDelegate {
+        int seen = 0;
+        void clientDidReceiveGenericEventDataWithType(QXClient&, const QByteArray&, const QString&) override { ++seen; }
+    };
+    const auto watcher = std::make_shared<PushWatcher>();
+    context->client()->addDelegate(watcher);
     const auto asked = web->requests().size();
     push(QStringLiteral("life/like"), R"({"id":"e1"})");
+    ASSERT_TRUE(qxtest::runUntil([&] { return watcher->seen == 1; }));
     qxtest::drainEvents();
     EXPECT_EQ(web->requests().size(), asked);
+    context->client()->removeDelegate(watcher.get());
 
     manager = QXLifeManager::initWithContext(context);
     EXPECT_TRUE(manager->events().isEmpty());
