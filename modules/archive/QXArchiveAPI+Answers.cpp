@@ -123,27 +123,27 @@ QXArchiveAPI::Reader QXArchiveAPI::reader() const
 
 QVariantList QXArchiveAPI::lastMessages() const
 {
-    return lastMessagesFromData(receivedData_, reader());
+    return lastMessagesFromData(connection_.data(), reader());
 }
 
 QVariantList QXArchiveAPI::interlocutors() const
 {
-    return interlocutorsFromData(receivedData_);
+    return interlocutorsFromData(connection_.data());
 }
 
 QVariantList QXArchiveAPI::conversations() const
 {
-    return conversationsFromData(receivedData_);
+    return conversationsFromData(connection_.data());
 }
 
 QVariantList QXArchiveAPI::messages() const
 {
-    return messagesFromData(receivedData_, reader());
+    return messagesFromData(connection_.data(), reader());
 }
 
 QVariantList QXArchiveAPI::attachments() const
 {
-    return attachmentsFromData(receivedData_);
+    return attachmentsFromData(connection_.data());
 }
 
 QVariantList QXArchiveAPI::interlocutorsFromData(QByteArrayView body)

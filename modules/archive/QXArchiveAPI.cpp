@@ -31,32 +31,15 @@ QXArchiveAPI::~QXArchiveAPI()
 
 void QXArchiveAPI::cancelConnection()
 {
-    if (!urlConnection_)
-        return;
-    const bool running = urlConnection_->isRunning();
-    urlConnection_->cancel();
-    urlConnection_.reset();
-    if (running)
-        setIndicatorVisible(false);
+    connection_.cancel();
 }
 
-void QXArchiveAPI::setIndicatorVisible(bool visible)
-{
-    if (const auto application = QXContextMutable::application())
-        application->setNetworkActivityIndicatorVisible(visible);
-}
 
 std::optional<QUrl> QXArchiveAPI::urlForPath(const QString& path) const
 {
     const auto context = context_.lock();
     const auto configurator = context ? context->configurator() : nullptr;
-    if (!configurator || !context->profile())
-        return std::nullopt;
-    const QString base = configurator->AOLServer();
-    if (base.isEmpty())
-        return std::nullopt;
-    const QUrl url(QStringLiteral("%1/%2/user,%3").arg(base, path, context->profile()->qxId()));
-    return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
+    return QXUserServiceConnection::urlForPath(context, configurator ? configurator->AOLServer() : QString(), path);
 }
 
 void QXArchiveAPI::startExportToAOL()
@@ -92,14 +75,7 @@ void QXArchiveAPI::startRequest(Action action, net::HttpRequest request)
 {
     cancelConnection();
     archiveAPIAction_ = action;
-    setIndicatorVisible(true);
-    const auto context = context_.lock();
-    request.setValueForHTTPHeaderField(QStringLiteral("IMToken %1").arg(context ? context->profileAccessToken() : QString()),
-                                       QStringLiteral("Authorization"));
-    receivedData_.clear();
-    overflowed_ = false;
-    statusCode_ = 0;
-    urlConnection_ = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
+    connection_.start(std::move(request), context_.lock(), weak_from_this());
 }
 
 void QXArchiveAPI::reportFailure(Action action)
@@ -131,18 +107,12 @@ void QXArchiveAPI::tellFailure(qint32 action)
 
 void QXArchiveAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response)
 {
-    statusCode_ = response.statusCode();
-    receivedData_.clear();
-    overflowed_ = false;
+    connection_.didReceiveResponse(response);
 }
 
 void QXArchiveAPI::connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk)
 {
-    if (receivedData_.size() + chunk.size() > kMaxAnswerBytes) {
-        overflowed_ = true;
-        return;
-    }
-    receivedData_.append(chunk);
+    connection_.didReceiveData(chunk);
 }
 
 std::optional<QString> QXArchiveAPI::exportAnswerForAction(Action action, QByteArrayView body)
@@ -169,30 +139,30 @@ void QXArchiveAPI::connectionDidFinishLoading(net::HttpConnection&)
 {
     // Keeps the client alive through the delegate's calls, which may drop its owner's hold.
     const auto self = shared_from_this();
-    setIndicatorVisible(false);
+    connection_.didFinish();
     const auto target = delegate();
     if (!target)
         return;
     if (archiveAPIAction_ == kFetch) {
         // A cut answer, an error page or anything without a result would read as a history
         // with nothing in it, and the chat page would stop offering older messages.
-        if (overflowed_ || !answeredSuccessfully()
-            || !QJsonDocument::fromJson(receivedData_).object().value(QStringLiteral("result")).isObject())
+        if (connection_.overflowed() || !answeredSuccessfully()
+            || !QJsonDocument::fromJson(connection_.data()).object().value(QStringLiteral("result")).isObject())
             return target->AOLDataNotReceived();
         return target->AOLDataReceived();
     }
     if (archiveAPIAction_ == kSearch) {
         // An error page is a failed search, not a search that found nothing.
-        if (overflowed_ || !answeredSuccessfully())
+        if (connection_.overflowed() || !answeredSuccessfully())
             return target->searchInAOLFailed();
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(receivedData_, &error);
+        const QJsonDocument document = QJsonDocument::fromJson(connection_.data(), &error);
         if (error.error != QJsonParseError::NoError)
             return target->searchInAOLFinishedWithData(QJsonValue(QJsonValue::Undefined));
         return target->searchInAOLFinishedWithData(document.isArray() ? QJsonValue(document.array())
                                                                       : QJsonValue(document.object()));
     }
-    const auto answer = overflowed_ ? std::nullopt : exportAnswerForAction(Action(archiveAPIAction_), receivedData_);
+    const auto answer = connection_.overflowed() ? std::nullopt : exportAnswerForAction(Action(archiveAPIAction_), connection_.data());
     if (archiveAPIAction_ == kDelete)
         return answer ? target->AOLDataDeleted() : target->AOLDataNotDeleted();
     if (!answer)
@@ -210,7 +180,6 @@ void QXArchiveAPI::connectionDidFinishLoading(net::HttpConnection&)
 void QXArchiveAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Error&)
 {
     const auto self = shared_from_this();
-    urlConnection_.reset();
-    setIndicatorVisible(false);
+    connection_.didFail();
     tellFailure(archiveAPIAction_);
 }

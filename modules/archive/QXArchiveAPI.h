@@ -2,6 +2,7 @@
 
 #include "modules/archive/QXArchiveAPIDelegate.h"
 
+#include "modules/archive/QXUserServiceConnection.h"
 #include "platform/net/HttpConnectionDelegate.h"
 
 #include <QByteArray>
@@ -152,18 +153,13 @@ private:
     // The fetch of `path` with `query`, or its failure when no service is configured.
     void startFetch(const QString& path, const QString& query);
     void startRequest(Action action, net::HttpRequest request);
-    bool answeredSuccessfully() const { return statusCode_ >= 200 && statusCode_ < 300; }
+    bool answeredSuccessfully() const { return connection_.statusCode() >= 200 && connection_.statusCode() < 300; }
     void reportFailure(Action action);
     void tellFailure(qint32 action);
     Reader reader() const;
-    void setIndicatorVisible(bool visible);
 
     std::weak_ptr<QXContextMutable> context_;
     std::weak_ptr<QXArchiveAPIDelegate> delegate_;
-    QByteArray receivedData_;
-    bool overflowed_ = false;
-    std::shared_ptr<net::HttpConnection> urlConnection_;
+    QXUserServiceConnection connection_{kMaxAnswerBytes};
     qint32 archiveAPIAction_ = -1;
-    // The HTTP status of the current answer; 0 before it begins.
-    int statusCode_ = 0;
 };

@@ -44,32 +44,15 @@ QXConversationsAPI::~QXConversationsAPI()
 
 void QXConversationsAPI::cancelConnection()
 {
-    if (!urlConnection_)
-        return;
-    const bool running = urlConnection_->isRunning();
-    urlConnection_->cancel();
-    urlConnection_.reset();
-    if (running)
-        setIndicatorVisible(false);
+    connection_.cancel();
 }
 
-void QXConversationsAPI::setIndicatorVisible(bool visible)
-{
-    if (const auto application = QXContextMutable::application())
-        application->setNetworkActivityIndicatorVisible(visible);
-}
 
 std::optional<QUrl> QXConversationsAPI::urlForPath(const QString& path) const
 {
     const auto context = context_.lock();
     const auto configurator = context ? context->configurator() : nullptr;
-    if (!configurator || !context->profile())
-        return std::nullopt;
-    const QString base = configurator->conversationsServer();
-    if (base.isEmpty())
-        return std::nullopt;
-    const QUrl url(QStringLiteral("%1/%2/user,%3").arg(base, path, context->profile()->qxId()));
-    return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
+    return QXUserServiceConnection::urlForPath(context, configurator ? configurator->conversationsServer() : QString(), path);
 }
 
 void QXConversationsAPI::lastConversationsRequest()
@@ -94,15 +77,8 @@ void QXConversationsAPI::start(Action action, const std::optional<QUrl>& url, co
     if (!url)
         return reportFailure(action);
     conversationsAPIAction_ = action;
-    setIndicatorVisible(true);
     net::HttpRequest request = qxRequestWithURLMethodBody(*url, method, std::nullopt);
-    const auto context = context_.lock();
-    request.setValueForHTTPHeaderField(QStringLiteral("IMToken %1").arg(context ? context->profileAccessToken() : QString()),
-                                       QStringLiteral("Authorization"));
-    receivedData_.clear();
-    overflowed_ = false;
-    httpResponseStatusCode_ = 0;
-    urlConnection_ = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
+    connection_.start(std::move(request), context_.lock(), weak_from_this());
 }
 
 void QXConversationsAPI::reportFailure(Action action)
@@ -129,18 +105,12 @@ void QXConversationsAPI::tellFailure(qint32 action)
 
 void QXConversationsAPI::connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response)
 {
-    httpResponseStatusCode_ = response.statusCode();
-    receivedData_.clear();
-    overflowed_ = false;
+    connection_.didReceiveResponse(response);
 }
 
 void QXConversationsAPI::connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk)
 {
-    if (receivedData_.size() + chunk.size() > kMaxAnswerBytes) {
-        overflowed_ = true;
-        return;
-    }
-    receivedData_.append(chunk);
+    connection_.didReceiveData(chunk);
 }
 
 std::optional<QVariantList> QXConversationsAPI::conversationsFromAnswer(int statusCode, QByteArrayView body)
@@ -168,15 +138,15 @@ void QXConversationsAPI::connectionDidFinishLoading(net::HttpConnection&)
 {
     // Keeps the client alive through the delegate's calls, which may drop its owner's hold.
     const auto self = shared_from_this();
-    setIndicatorVisible(false);
+    connection_.didFinish();
     const auto target = delegate();
     if (!target)
         return;
     if (conversationsAPIAction_ == kList) {
-        const auto list = overflowed_ ? std::nullopt : conversationsFromAnswer(httpResponseStatusCode_, receivedData_);
+        const auto list = connection_.overflowed() ? std::nullopt : conversationsFromAnswer(connection_.statusCode(), connection_.data());
         return list ? target->conversationsDataReceived(*list) : target->conversationsDataNotReceived();
     }
-    if (!overflowed_ && deletionSucceededInAnswer(httpResponseStatusCode_, receivedData_))
+    if (!connection_.overflowed() && deletionSucceededInAnswer(connection_.statusCode(), connection_.data()))
         return target->conversationsDataDeleted();
     target->conversationsDataNotDeleted();
 }
@@ -184,7 +154,6 @@ void QXConversationsAPI::connectionDidFinishLoading(net::HttpConnection&)
 void QXConversationsAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Error&)
 {
     const auto self = shared_from_this();
-    urlConnection_.reset();
-    setIndicatorVisible(false);
+    connection_.didFail();
     tellFailure(conversationsAPIAction_);
 }

@@ -2,6 +2,7 @@
 
 #include "modules/recent/QXConversationsAPIDelegate.h"
 
+#include "modules/archive/QXUserServiceConnection.h"
 #include "platform/net/HttpConnectionDelegate.h"
 
 #include <QByteArray>
@@ -59,7 +60,7 @@ public:
     static bool deletionSucceededInAnswer(int statusCode, QByteArrayView body);
 
     qint32 conversationsAPIAction() const { return conversationsAPIAction_; }
-    int httpResponseStatusCode() const { return httpResponseStatusCode_; }
+    int httpResponseStatusCode() const { return connection_.statusCode(); }
 
     void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response) override;
     void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override;
@@ -73,13 +74,9 @@ private:
     void start(Action action, const std::optional<QUrl>& url, const QString& method);
     void reportFailure(Action action);
     void tellFailure(qint32 action);
-    void setIndicatorVisible(bool visible);
 
     std::weak_ptr<QXContextMutable> context_;
     std::weak_ptr<QXConversationsAPIDelegate> delegate_;
-    QByteArray receivedData_;
-    bool overflowed_ = false;
-    std::shared_ptr<net::HttpConnection> urlConnection_;
+    QXUserServiceConnection connection_{kMaxAnswerBytes};
     qint32 conversationsAPIAction_ = -1;
-    qint32 httpResponseStatusCode_ = 0;
 };
