@@ -72,11 +72,7 @@ std::optional<std::uint32_t> ConferenceService::userOf(const IMSession& session)
 
 std::vector<IMSession*> ConferenceService::sessionsOf(std::uint32_t user) const
 {
-    std::vector<IMSession*> out;
-    for (IMSession* session : server_.sessions())
-        if (session->isOpen() && userOf(*session) == user)
-            out.push_back(session);
-    return out;
+    return server_.openSessionsOf(std::int32_t(user));
 }
 
 std::vector<IMSession*> ConferenceService::sessionsOfMembers(const Conference& conference) const

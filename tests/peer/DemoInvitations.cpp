@@ -111,9 +111,8 @@ void DemoInvitations::notify(std::int32_t sender, const QString& senderName, con
                            {QStringLiteral("body"), body}};
     const QByteArray data =
         QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
-    for (IMSession* session : im_.sessions())
-        if (session->isOpen() && session->account() && session->account()->number == people_.own)
-            im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("notifications/new"));
+    for (IMSession* session : im_.openSessionsOf(people_.own))
+        im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("notifications/new"));
 }
 
 } // namespace peer

@@ -158,9 +158,8 @@ void DemoLife::actOnce()
 void DemoLife::push(const QString& type, const QString& eventId)
 {
     const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("id"), eventId}}).toJson(QJsonDocument::Compact);
-    for (IMSession* session : im_.sessions())
-        if (session->isOpen() && session->account() && session->account()->number == own_)
-            im_.serverNotices().sendEvent(*session, 0, data, type);
+    for (IMSession* session : im_.openSessionsOf(own_))
+        im_.serverNotices().sendEvent(*session, 0, data, type);
 }
 
 } // namespace peer

@@ -89,6 +89,15 @@ std::vector<IMSession*> IMServer::sessions() const
     return out;
 }
 
+std::vector<IMSession*> IMServer::openSessionsOf(std::int32_t number) const
+{
+    std::vector<IMSession*> out;
+    for (const auto& s : sessions_)
+        if (s->isOpen() && s->account() && s->account()->number == number)
+            out.push_back(s.get());
+    return out;
+}
+
 IMSession* IMServer::session(std::size_t index) const
 {
     return index < sessions_.size() ? sessions_[index].get() : nullptr;

@@ -88,6 +88,8 @@ public:
 
     // Live sessions in order of connection (closed ones stay until the server goes).
     std::vector<IMSession*> sessions() const;
+    // The open sessions signed in as `number`.
+    std::vector<IMSession*> openSessionsOf(std::int32_t number) const;
     IMSession* session(std::size_t index = 0) const;
 
     // For sessions.

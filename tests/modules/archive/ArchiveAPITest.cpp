@@ -2,6 +2,7 @@
 // its one callback and the activity indicator back where it started, the escaping of what goes
 // into a query, the refused search, the parse operations and the service's faults.
 #include "tests/modules/contacts/ContactsTestSupport.h"
+#include "tests/support/OneCallback.h"
 
 #include "modules/archive/QXArchiveAPI.h"
 
@@ -87,21 +88,9 @@ protected:
                   peer::ArchiveService::Attachment{0x10, QStringLiteral("http://example.pl/"), QString(), 0}});
     }
 
-    // Runs the request and waits for its callback; true when exactly one came and the indicator
-    // is back where it was.
     ::testing::AssertionResult completes(const std::function<void()>& request)
     {
-        const int indicator = application->indicator;
-        const qsizetype before = recorder->calls.size();
-        request();
-        if (!qxtest::runUntil([&] { return recorder->calls.size() > before; }))
-            return ::testing::AssertionFailure() << "no callback";
-        qxtest::drainEvents();
-        if (recorder->calls.size() != before + 1)
-            return ::testing::AssertionFailure() << "callbacks: " << recorder->calls.mid(before).join(", ").toStdString();
-        if (application->indicator != indicator)
-            return ::testing::AssertionFailure() << "indicator at " << application->indicator << " after " << indicator;
-        return ::testing::AssertionSuccess();
+        return qxtest::completesWithOneCallback(request, recorder->calls, application->indicator);
     }
     QString last() const { return recorder->calls.value(recorder->calls.size() - 1); }
     QUrlQuery lastQuery(const QString& route) const { return archive.requestsForRoute(route).last().query(); }

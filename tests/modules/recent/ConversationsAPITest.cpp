@@ -2,6 +2,7 @@
 // and of the removal, the identifiers in the query, and one callback with the activity
 // indicator back where it started for every request, faults included.
 #include "tests/modules/contacts/ContactsTestSupport.h"
+#include "tests/support/OneCallback.h"
 
 #include "modules/recent/QXConversationsAPI.h"
 
@@ -47,17 +48,7 @@ protected:
 
     ::testing::AssertionResult completes(const std::function<void()>& request)
     {
-        const int indicator = application->indicator;
-        const qsizetype before = recorder->calls.size();
-        request();
-        if (!qxtest::runUntil([&] { return recorder->calls.size() > before; }))
-            return ::testing::AssertionFailure() << "no callback";
-        qxtest::drainEvents();
-        if (recorder->calls.size() != before + 1)
-            return ::testing::AssertionFailure() << "callbacks: " << recorder->calls.mid(before).join(", ").toStdString();
-        if (application->indicator != indicator)
-            return ::testing::AssertionFailure() << "indicator at " << application->indicator << " after " << indicator;
-        return ::testing::AssertionSuccess();
+        return qxtest::completesWithOneCallback(request, recorder->calls, application->indicator);
     }
     QString last() const { return recorder->calls.value(recorder->calls.size() - 1); }
 
