@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/SynchronousLoadCancel.h"
 #include "platform/net/URLError.h"
 #include "resources/QXResources.h"
 
@@ -116,11 +117,17 @@ bool configurationAnswerLoads(const QByteArray& data)
 } // namespace
 
 QXConfiguratorManager::QXConfiguratorManager()
-    : refreshQueue_(std::make_unique<fnd::SerialQueue>(QStringLiteral("configuration refresh")))
+    : loadCancel_(std::make_shared<net::SynchronousLoadCancel>())
+    , refreshQueue_(std::make_unique<fnd::SerialQueue>(QStringLiteral("configuration refresh")))
 {
 }
 
-QXConfiguratorManager::~QXConfiguratorManager() = default;
+QXConfiguratorManager::~QXConfiguratorManager()
+{
+    // The queue waits for a running refresh; its request must not hold the closing
+    // application for a whole time-out (nor a test whose server shares this thread).
+    loadCancel_->cancel();
+}
 
 // ---- The configuration in use ----
 
@@ -185,7 +192,7 @@ net::HttpLoadResult QXConfiguratorManager::sendConfigurationRequest(const QUrl& 
 {
     net::HttpRequest request = qxJSONGetRequestWithURL(url);
     request.setTimeoutInterval(requestTimeoutInterval());
-    return net::HttpConnection::sendSynchronousRequest(request);
+    return net::HttpConnection::sendSynchronousRequest(request, loadCancel_);
 }
 
 void QXConfiguratorManager::noteRequestOutcome(const net::HttpLoadResult& result)

@@ -137,5 +137,7 @@ private:
     QUrl webLoginBase_;
     // Serialises the file replacements (never held across a request).
     mutable std::mutex filesLock_;
+    // Declared before the queue: it must outlive the queue's last task.
+    std::shared_ptr<net::SynchronousLoadCancel> loadCancel_;
     std::unique_ptr<fnd::SerialQueue> refreshQueue_;
 };

@@ -10,6 +10,8 @@
 
 namespace net {
 
+class SynchronousLoadCancel;
+
 // What a blocking load gives back. `response` is absent when no answer came; `error` is set
 // only for a transport failure (an HTTP error status is an answer, not an error).
 struct HttpLoadResult {
@@ -51,8 +53,10 @@ public:
     // (measured on the real clock: the caller's thread is blocked, so nothing else could
     // advance a test clock). The load runs on a worker thread with its own network access,
     // so this may be called on any thread, the main thread included, without deadlock.
-    // Only for the few callers that truly need the answer before going on.
-    static HttpLoadResult sendSynchronousRequest(const HttpRequest& request);
+    // Only for the few callers that truly need the answer before going on. A cancelled
+    // `cancel` ends the wait at once with URLErrorCancelled.
+    static HttpLoadResult sendSynchronousRequest(const HttpRequest& request,
+                                                 const std::shared_ptr<SynchronousLoadCancel>& cancel = {});
 
 private:
     struct State;

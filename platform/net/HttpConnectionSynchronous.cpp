@@ -1,6 +1,8 @@
 #include "platform/net/HttpConnection.h"
 
 #include "platform/net/NetworkAccess.h"
+#include "platform/net/SynchronousLoadCancel.h"
+#include "platform/net/URLError.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,12 +21,25 @@ namespace {
 
 // Runs on the worker: a private manager and event loop, so the caller's thread (even the
 // main thread) may simply wait.
-void loadOnWorker(const HttpRequest& request, int timeoutMs, HttpLoadResult& result)
+void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCancel* cancel, HttpLoadResult& result)
 {
     QNetworkAccessManager manager;
     manager.setCookieJar(access::newSharedStoreCookieJar());
     const access::RedirectFollower follower = access::redirectFollowerFor(request);
     QEventLoop loop;
+    if (cancel && !cancel->enter(&loop)) {
+        result.error = access::urlError(URLErrorCancelled);
+        return;
+    }
+    struct Leave {
+        SynchronousLoadCancel* cancel;
+        QEventLoop* loop;
+        ~Leave()
+        {
+            if (cancel)
+                cancel->leave(loop);
+        }
+    } leave{cancel, &loop};
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
@@ -47,10 +62,14 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, HttpLoadResult& res
         QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
                          [&certificateRefused](const QList<QSslError>&) { certificateRefused = true; });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished() && !timedOut)
+        if (!reply->isFinished() && !timedOut && !(cancel && cancel->isCancelled()))
             loop.exec();
         if (!reply->isFinished())
             reply->abort();
+        if (cancel && cancel->isCancelled()) {
+            result.error = access::urlError(URLErrorCancelled);
+            return;
+        }
 
         result.error = access::transportError(*reply, timedOut, certificateRefused);
         if (!result.error && follower == access::RedirectFollower::Load) {
@@ -85,11 +104,14 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, HttpLoadResult& res
 
 } // namespace
 
-HttpLoadResult HttpConnection::sendSynchronousRequest(const HttpRequest& request)
+HttpLoadResult HttpConnection::sendSynchronousRequest(const HttpRequest& request,
+                                                      const std::shared_ptr<SynchronousLoadCancel>& cancel)
 {
     const int timeoutMs = int(std::ceil(access::effectiveTimeout(request) * 1000.0));
     auto result = std::make_shared<HttpLoadResult>();
-    QThread* worker = QThread::create([request, timeoutMs, result] { loadOnWorker(request, timeoutMs, *result); });
+    QThread* worker = QThread::create([request, timeoutMs, cancel, result] {
+        loadOnWorker(request, timeoutMs, cancel.get(), *result);
+    });
     worker->start();
     // The worker ends itself at the time-out; the margin only guards against a stuck worker.
     if (worker->wait(QDeadlineTimer(timeoutMs + 5000))) {

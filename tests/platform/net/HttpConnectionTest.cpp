@@ -1,6 +1,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpConnection.h"
+#include "platform/net/SynchronousLoadCancel.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
 #include "tests/peer/TestCertificateAuthority.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace http_test {
@@ -433,6 +435,34 @@ TEST_F(HttpConnectionTest, SynchronousLoadIsBounded)
     EXPECT_EQ(result.error->code, net::URLErrorTimedOut);
     EXPECT_FALSE(result.response.has_value());
     EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+// The owner of a blocking load stops it from another thread: the waiting caller is free at
+// once, not after the time-out, and a stopped owner starts no further load.
+TEST_F(HttpConnectionTest, SynchronousLoadEndsWhenCancelled)
+{
+    SilentServer silent;
+    const auto cancel = std::make_shared<net::SynchronousLoadCancel>();
+    std::optional<net::HttpLoadResult> result;
+    std::atomic<bool> finished{false};
+    std::thread caller([&] {
+        result = net::HttpConnection::sendSynchronousRequest(net::HttpRequest(silent.url(), 600.0), cancel);
+        finished = true;
+    });
+    ASSERT_TRUE(qxtest::runUntil([&] { return silent.received() > 0; })) << "the request went out";
+    cancel->cancel();
+    const bool ended = qxtest::runUntil([&] { return finished.load(); });
+    caller.join();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(result && result->error);
+    EXPECT_EQ(result->error->code, net::URLErrorCancelled);
+
+    const qint64 before = silent.received();
+    const net::HttpLoadResult later = net::HttpConnection::sendSynchronousRequest(net::HttpRequest(silent.url(), 600.0), cancel);
+    ASSERT_TRUE(later.error);
+    EXPECT_EQ(later.error->code, net::URLErrorCancelled);
+    qxtest::drainEvents();
+    EXPECT_EQ(silent.received(), before) << "nothing sent under a cancelled token";
 }
 
 TEST_F(HttpConnectionTest, SynchronousLoadFromWorkerThread)
