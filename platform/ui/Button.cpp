@@ -109,12 +109,20 @@ void Button::setTitleShadowColorForState(const Color& color, ControlState state)
 
 void Button::setImageForState(const Image& image, ControlState state)
 {
+    // Owners set their icons again whenever a setting may have changed; the same picture
+    // must not cost a drawing.
+    const auto known = images_.constFind(unsigned(state.toInt()));
+    if (known != images_.constEnd() && *known == image)
+        return;
     images_.insert(unsigned(state.toInt()), image);
     updateContent();
 }
 
 void Button::setBackgroundImageForState(const Image& image, ControlState state)
 {
+    const auto known = backgroundImages_.constFind(unsigned(state.toInt()));
+    if (known != backgroundImages_.constEnd() && *known == image)
+        return;
     backgroundImages_.insert(unsigned(state.toInt()), image);
     updateContent();
 }

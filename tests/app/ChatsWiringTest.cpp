@@ -10,6 +10,7 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 #include "accounts/QXPreferences.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"
 #include <QGraphicsScene>
 #include "modules/chats/chat/QXConferenceStatusView.h"
@@ -161,9 +162,7 @@ TEST_F(ChatsWiringTest, TheBackArrowAndClosingTheLastChatLeaveTheChatScreen)
 // An open chat with emoticons among its texts, left alone with both keyboards hidden: once
 // drawn, it asks for no more drawing, with still and with animated emoticons alike (an
 // animation moves only on the clock, which stands still here).
-// Disabled: each drawing still changes the two emoticon pictures, the label's line and the
-// send button (seven scene changes over three drawings), so the idle chat is not yet quiet.
-TEST_F(ChatsWiringTest, DISABLED_AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
+TEST_F(ChatsWiringTest, AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
 {
     ASSERT_NO_FATAL_FAILURE(openChat());
     send(QStringLiteral("Zażółć gęślą jaźń :) ;)"));
@@ -188,10 +187,15 @@ TEST_F(ChatsWiringTest, DISABLED_AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
         }
         return shown;
     };
-    const int previous = QXPreferences::sharedPreferences()->emoticonsType();
+    // Chosen as the settings screen does, through the stored settings: a setting written
+    // anywhere else makes the preferences read them again.
+    const auto defaults = QXPreferences::sharedPreferences()->userDefaults();
+    const QVariant previous = defaults->objectForKey(kQXEmoticonsTypeKey);
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "still emoticons" : "animated emoticons");
-        QXPreferences::sharedPreferences()->setEmoticonsType(type);
+        defaults->setObjectForKey(type == 1 ? QStringLiteral("QXEmoticonsTypeStatic") : QStringLiteral("QXEmoticonsTypeAnimated"),
+                                  kQXEmoticonsTypeKey);
+        ASSERT_EQ(QXPreferences::sharedPreferences()->emoticonsType(), type);
         // The change of emoticons lays the page out again over a few turns: let it settle (a
         // chat that redraws itself for ever never does, and fails below).
         for (int round = 0; round < 10; ++round) {
@@ -214,7 +218,7 @@ TEST_F(ChatsWiringTest, DISABLED_AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
         }
         EXPECT_LE(changes, unaided) << "drawing the idle chat changed the screen";
     }
-    QXPreferences::sharedPreferences()->setEmoticonsType(previous);
+    defaults->setObjectForKey(previous, kQXEmoticonsTypeKey);
 }
 
 // The application menu's "Konferencja", chosen as a user does, presents the conference invitation

@@ -11,6 +11,7 @@
 #include "shell/toolbox/QXToolboxViewControllerDelegate.h"
 #include "shell/webapps/QXAppsAPI.h"
 
+#include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
 #include "Framework/QXFramework/QXGridView/QXGridView.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"

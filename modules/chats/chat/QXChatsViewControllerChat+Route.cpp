@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kInterlocutors = QStringLiteral("interlocutors");
+const QString kInterlocutorsParameter = QStringLiteral("interlocutors");
 const QString kConferenceId = QStringLiteral("conferenceId");
 
 } // namespace
@@ -38,7 +38,7 @@ void QXChatsViewControllerChat::performActionWithParametersAnimated(const QVaria
     if (!context)
         return;
     const QString conferenceId = valueForParameter(kConferenceId).toString();
-    const QString numbers = valueForParameter(kInterlocutors).toString();
+    const QString numbers = valueForParameter(kInterlocutorsParameter).toString();
     if (!conferenceId.isEmpty()) {
         // A conference route carries nothing else that counts.
         if (const auto chat = QXChatsChat::activeChatWithConferenceInContext(conferenceId, *context))
@@ -142,11 +142,11 @@ void QXChatsViewControllerChat::interlocutorDidChange()
         return;
     std::shared_ptr<QXChatsInterlocutorContact> partner;
     if (chat->isConference()) {
-        setParameterValueForKey(QVariant(), kInterlocutors);
+        setParameterValueForKey(QVariant(), kInterlocutorsParameter);
         setParameterValueForKey(chat->conferenceId(), kConferenceId);
     } else if (const auto number = partnerNumberOfChat(chat)) {
         partner = currentPartner();
-        setParameterValueForKey(QString::number(*number), kInterlocutors);
+        setParameterValueForKey(QString::number(*number), kInterlocutorsParameter);
     }
     if (const auto module = moduleController())
         module->saveState();
@@ -163,10 +163,10 @@ void QXChatsViewControllerChat::setCurrentInterlocutorsParameter()
     if (!chat)
         return;
     if (chat->isConference()) {
-        setParameterValueForKey(QVariant(), kInterlocutors);
+        setParameterValueForKey(QVariant(), kInterlocutorsParameter);
         setParameterValueForKey(chat->conferenceId(), kConferenceId);
     } else {
         setParameterValueForKey(QXChatsQXInterlocutor::qxNumbersAsStringWithInterlocutors(chat->interlocutors()),
-                                kInterlocutors);
+                                kInterlocutorsParameter);
     }
 }

@@ -24,7 +24,6 @@
 namespace {
 
 const QString kConferenceChangedNotification = QStringLiteral("kQXConferenceChangedNotification");
-const QString kMessageWasRemovedNotification = QStringLiteral("notificationMessageWasRemoved");
 const QString kLeavesText = QStringLiteral("opuszcza rozmowę");
 const QString kJoinsText = QStringLiteral("dołącza do rozmowy");
 const QString kNoInterlocutorsText = QStringLiteral(
@@ -191,7 +190,7 @@ void QXMessagesController::removeConferenceNoInterlocutors(std::uint64_t confere
     }
     saveStore();
     fnd::NotificationCenter::defaultCenter().post(
-        kMessageWasRemovedNotification, this, QVariantMap{{QStringLiteral("chat"), fnd::variantFromObject(chat)}});
+        kQXMessageWasRemovedNotification, this, QVariantMap{{QStringLiteral("chat"), fnd::variantFromObject(chat)}});
 }
 
 void QXMessagesController::addConferenceArtificialMessageAsPlainTextWithAttachmentsFromQXNumberWithConferenceIdSendOnTime(

@@ -37,6 +37,9 @@ class QXNotificationModel;
 class QXServerNotification;
 class QXServerNotificationsController;
 
+// Posted with the chat ("chat") when a message leaves it, for the chat pages that show it.
+inline const QString kQXMessageWasRemovedNotification = QStringLiteral("notificationMessageWasRemoved");
+
 // The profile's receiver of the session's events: it turns a text from another user into a
 // message of the active chat with that user, saves, and hands the notification centre a
 // notification with or without sound and vibration; it files the user's own texts sent from

@@ -4,6 +4,7 @@
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/messages/QXMessagesController.h"
 
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/KeyValueCoding.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString kMessageWasRemovedNotification = QStringLiteral("notificationMessageWasRemoved");
 
 } // namespace
 
@@ -34,7 +34,7 @@ std::shared_ptr<QXChatsActiveChatsDataSourcesArray> QXChatsActiveChatsDataSource
     auto& center = fnd::NotificationCenter::defaultCenter();
     std::weak_ptr<QXChatsActiveChatsDataSourcesArray> weak = model;
     model->messageRemovedObservation_ = fnd::ObserverRegistration(
-        center, center.addObserver(kMessageWasRemovedNotification, nullptr, [weak](const fnd::Notification& n) {
+        center, center.addObserver(kQXMessageWasRemovedNotification, nullptr, [weak](const fnd::Notification& n) {
             if (const auto self = weak.lock())
                 self->notificationMessageWasRemoved(n);
         }));

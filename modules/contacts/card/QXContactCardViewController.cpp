@@ -75,7 +75,7 @@ ui::Color cardThemeColor(const QString& key, const ui::Color& fallback)
     return toskSettingsThemeColor(key, fallback);
 }
 
-ui::Image themeImage(const QString& key)
+ui::Image cardThemeImage(const QString& key)
 {
     const auto theme = QXAppDelegateServices::sharedThemeManager();
     return theme ? theme->imageNamed(key) : ui::Image();
@@ -498,7 +498,7 @@ ui::TableViewCell* QXContactCardViewController::tableViewCellForRowAtIndexPath(u
     if (dataRow < 0)
         return cell;
     const Row& row = contactDataArray_[std::size_t(dataRow)];
-    static_cast<ui::ImageView*>(cell->contentView()->viewWithTag(kIconTag))->setImage(themeImage(row.image));
+    static_cast<ui::ImageView*>(cell->contentView()->viewWithTag(kIconTag))->setImage(cardThemeImage(row.image));
     auto* field = static_cast<ui::TextField*>(cell->contentView()->viewWithTag(kFieldTag));
     field->setText(textOf(textFieldsDictionary_.value(row.cellKey)));
     field->setKeyboardType(row.keyboardType);

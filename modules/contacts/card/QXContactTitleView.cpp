@@ -22,7 +22,7 @@
 namespace {
 
 constexpr qreal kIconSide = 20;
-constexpr qreal kAvatarSide = 30;
+constexpr qreal kTitleAvatarSide = 30;
 constexpr qreal kUserbarMaxWidth = 200;
 
 QRectF integral(const QRectF& frame)
@@ -192,7 +192,7 @@ ui::Image QXContactTitleView::ownAvatar() const
     const auto context = context_.lock();
     const auto profile = context ? context->profile() : nullptr;
     const auto avatars = QXAvatarManagerInterface::shared();
-    const ui::Image image = profile && avatars ? avatars->avatarForUinSize(profile->qxId(), QSizeF(kAvatarSide, kAvatarSide))
+    const ui::Image image = profile && avatars ? avatars->avatarForUinSize(profile->qxId(), QSizeF(kTitleAvatarSide, kTitleAvatarSide))
                                                : ui::Image();
     return profile ? profileAvatarOrPlaceholder(image) : image;
 }
@@ -205,7 +205,7 @@ void QXContactTitleView::setAvatarEnabled(bool enabled)
         return;
     if (enabled) {
         avatarButton_ = new ui::Button(ui::ButtonType::Custom);
-        avatarButton_->setFrame(QRectF(0, 0, kAvatarSide, kAvatarSide));
+        avatarButton_->setFrame(QRectF(0, 0, kTitleAvatarSide, kTitleAvatarSide));
         avatarButton_->layer()->setCornerRadius(3);
         avatarButton_->layer()->setMasksToBounds(true);
         avatarButton_->setImageForState(ownAvatar(), ui::ControlStateFlag::Normal);
@@ -329,7 +329,7 @@ void QXContactTitleView::layoutSubviews()
     const qreal middle = bounds().height() / 2;
     qreal left = 0;
     if (avatarButton_ && !avatarButton_->isHidden()) {
-        avatarButton_->setFrame(QRectF(0, middle - kAvatarSide / 2, kAvatarSide, kAvatarSide));
+        avatarButton_->setFrame(QRectF(0, middle - kTitleAvatarSide / 2, kTitleAvatarSide, kTitleAvatarSide));
         left = avatarButton_->frame().right() + 2;
     }
     statusImageView_->setCenter(QPointF(left + 15, middle));

@@ -2,6 +2,7 @@
 // notifications no chat can show, and e-disc tickets.
 #include "tests/modules/chats/MessagesTestSupport.h"
 
+#include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsModuleApplication.h"
 #include "modules/chats/QXChatsModuleController.h"

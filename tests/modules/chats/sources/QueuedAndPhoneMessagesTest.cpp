@@ -5,6 +5,7 @@
 #include "accounts/QXMessageModel.h"
 #include "accounts/QXProfileModel.h"
 #include "accounts/QXRootDataManager.h"
+#include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 
 #include <QJsonDocument>
