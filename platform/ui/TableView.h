@@ -61,6 +61,8 @@ public:
     bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
     void setAllowsSelectionDuringEditing(bool allows) { allowsSelectionDuringEditing_ = allows; }
     bool isEditing() const { return editing_; }
+    // A finger is down on a row that it may still select.
+    bool isTrackingRowTouch() const { return trackingTouch_ != nullptr; }
     void setEditing(bool editing) { setEditingAnimated(editing, false); }
     void setEditingAnimated(bool editing, bool animated);
 

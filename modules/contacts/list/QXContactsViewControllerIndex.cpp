@@ -16,6 +16,7 @@
 #include "Framework/QXFramework/QXCategories/UIFont+QXOSPorting.h"
 #include "Framework/QXFramework/QXNotRetainedTimerTarget/QXNotRetainedTimerTarget.h"
 #include "Framework/QXFramework/QXSearchPlaceholderCell/QXSearchPlaceholderCell.h"
+#include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuCell.h"
 #include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuView.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
@@ -292,12 +293,45 @@ void QXContactsViewControllerIndex::armMoveContactsTimer()
 
 void QXContactsViewControllerIndex::moveContactsOnTimer(fnd::Timer&)
 {
+    if (tableView_ && isViewLoaded() && view()->window()
+        && (tableView_->isTrackingRowTouch() || tableView_->isTracking() || tableView_->isDecelerating())) {
+        // Rows must not move under a finger: the row it pressed would open another contact.
+        // Sorted once the list has been let go.
+        armMoveContactsTimer();
+        return;
+    }
     if (isViewLoaded() && view()->window()) {
+        // An open swipe menu belongs to its contact, not to the row's place: it moves with it.
+        std::vector<Contact> withOpenMenus;
+        if (tableView_) {
+            for (ui::TableViewCell* cell : tableView_->visibleCells()) {
+                auto* menuCell = dynamic_cast<QXTableViewSwipeMenuCell*>(cell);
+                if (menuCell && menuCell->swipeMenuView()->isMovedIn())
+                    if (Contact contact = contactForIndexPath(tableView_->indexPathForCell(cell)))
+                        withOpenMenus.push_back(contact);
+            }
+        }
         QXSortContactsByCompare(contacts_);
-        if (tableView_)
+        if (tableView_) {
             tableView_->reloadData();
+            if (!withOpenMenus.empty())
+                reopenSwipeMenusOf(withOpenMenus);
+        }
     }
     moveContactsTimer_.reset();
+}
+
+void QXContactsViewControllerIndex::reopenSwipeMenusOf(const std::vector<Contact>& contacts)
+{
+    tableView_->layoutIfNeeded();
+    for (const Contact& contact : contacts) {
+        const auto found = std::find(contacts_.begin(), contacts_.end(), contact);
+        if (found == contacts_.end())
+            continue;
+        const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(qsizetype(found - contacts_.begin()), 0);
+        if (auto* cell = dynamic_cast<QXTableViewSwipeMenuCell*>(tableView_->cellForRowAtIndexPath(path)))
+            cell->swipeMenuView()->moveInAnimated(false);
+    }
 }
 
 void QXContactsViewControllerIndex::armContactPropertiesChangedTimer()

@@ -4,11 +4,16 @@
 
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 
+#include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuCell.h"
+#include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuView.h"
+
 #include "shell/QXAdView.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
 #include "tests/support/ViewOutline.h"
 
 namespace contactlist_test {
@@ -50,6 +55,36 @@ TEST_F(ContactListScreenTest, OnlyAnAvailabilityCrossingMovesContactsAndThenAllO
     advance(0.02);
     EXPECT_EQ(shownNames(), (QStringList{"Bartek", "Darek", "Ala", "Celina"}));
     EXPECT_FALSE(screen->isResortPending());
+}
+
+// A re-sort never moves rows under a finger, and an open swipe menu moves with its contact:
+// otherwise the press or the menu's buttons would act on whoever took the row's place.
+TEST_F(ContactListScreenTest, TheReSortWaitsForTheFingerAndAnOpenSwipeMenuMovesWithItsContact)
+{
+    advance(2.0);
+    ASSERT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+    ui::TableView* table = screen->tableView();
+    const auto menuCellAt = [&](qsizetype row) {
+        return dynamic_cast<QXTableViewSwipeMenuCell*>(table->cellForRowAtIndexPath(ui::IndexPath(row, 0)));
+    };
+    ASSERT_TRUE(menuCellAt(0));
+    menuCellAt(0)->swipeMenuView()->moveInAnimated(false); // Ala's menu
+
+    live(501)->setStatusCode(1); // Ala becomes unavailable: a re-sort is armed
+    const QPointF onBartek = table->rectForRowAtIndexPath(ui::IndexPath(1, 0)).center();
+    ui::TestDriver::touchDown(table, onBartek);
+    advance(2.5);
+    EXPECT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"})) << "held while the finger is down";
+    EXPECT_TRUE(screen->isResortPending());
+    ui::TestDriver::touchUp(table, onBartek);
+    advance(2.5);
+    ASSERT_EQ(shownNames(), (QStringList{"Bartek", "Celina", "Darek", "Ala"}));
+    ui::TestDriver::layout();
+    for (qsizetype row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(menuCellAt(row));
+        EXPECT_EQ(menuCellAt(row)->swipeMenuView()->isMovedIn(), row == 3) << "the menu is Ala's, on her new row";
+    }
 }
 
 TEST_F(ContactListScreenTest, AContactWithAnEqualKeyGoesAfterTheOneShownAndAContactWithoutNumberNever)
