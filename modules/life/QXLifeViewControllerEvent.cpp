@@ -333,16 +333,22 @@ void QXLifeViewControllerEvent::viewWillAppear(bool animated)
     if (auto* module = moduleController())
         if (const auto root = module->rootViewController())
             root->setBackButtonVisible(true);
-    if (shouldShowKeyboardForCommentInputOnAppear_ && commentInputTextField_) {
-        commentInputTextField_->becomeFirstResponder();
+    showKeyboardIfAsked();
+}
+
+void QXLifeViewControllerEvent::showKeyboardIfAsked()
+{
+    // A field outside a window cannot take the keyboard yet: then it is taken once the screen
+    // has appeared.
+    if (shouldShowKeyboardForCommentInputOnAppear_ && commentInputTextField_ && commentInputTextField_->becomeFirstResponder())
         shouldShowKeyboardForCommentInputOnAppear_ = false;
-    }
 }
 
 void QXLifeViewControllerEvent::viewDidAppear(bool animated)
 {
     QXModuleViewController::viewDidAppear(animated);
     viewVisible_ = true;
+    showKeyboardIfAsked();
 }
 
 void QXLifeViewControllerEvent::viewWillDisappear(bool animated)

@@ -115,6 +115,7 @@ private:
     std::shared_ptr<QXLifeViewControllerEvent> self();
     void observeServices();
     void setupViewFromEvent();
+    void showKeyboardIfAsked();
     void configureCellForEvent(QXLifeTableViewCell* cell, const QXLifeEvent& event);
     void configureCommentCell(ui::TableViewCell* cell, const QXLifeComment& comment);
     void showLoadingFooter();

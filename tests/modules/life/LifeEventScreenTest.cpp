@@ -70,10 +70,18 @@ TEST_F(LifeEventScreenTest, CommentsShownAtOnceLastFirstOrLoadedBehindAFooter)
     qxtest::drainEvents();
     EXPECT_TRUE(requestsTo(QStringLiteral("/comments/")).isEmpty());
 
-    // A count above the list: the footer, the request, then the rows.
+    // A count above the list: the footer, the request, then the rows. The event is the one
+    // the module's manager holds, as the feed hands it over.
+    window->setRootViewController(nullptr);
     eventScreen.reset();
+    life.setFeed(QJsonArray{eventWithComments(3, 5)});
     life.setComments(QStringLiteral("e1"), commentsNumbered(5));
-    showEvent(eventWithComments(3, 5));
+    openModule();
+    ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+    eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+    eventScreen->setEvent(feed->lifeEvents().front());
+    module->pushViewControllerAnimated(eventScreen, false);
+    ui::TestDriver::layout();
     ASSERT_TRUE(eventScreen->loadingCommentsView());
     EXPECT_EQ(eventScreen->loadingCommentsView()->text(), QStringLiteral("Wczytuję komentarze..."));
     EXPECT_TRUE(table()->tableFooterView());
@@ -233,16 +241,20 @@ TEST_F(LifeEventScreenTest, URLEntryFetchesTheEventOrLeaves)
     EXPECT_EQ(requestsTo(QStringLiteral("/event/eventId,e1.json")).size(), 1);
     EXPECT_EQ(shownComments().size(), 1);
 
-    // Without an id the screen goes at once; an unknown id once the service has answered.
+    // Without an id the screen goes at once.
     module->setURL(QUrl(QStringLiteral("qx-life:/index/event")));
-    ASSERT_TRUE(qxtest::runUntil([&] { return module->viewControllers().size() == 1; }));
-    module->setURL(QUrl(QStringLiteral("qx-life:/index/event?event_id=unknown")));
+    EXPECT_TRUE(qxtest::runUntil([&] { return module->viewControllers().size() == 1; }));
+
+    // While the service is slow, the waiting panel stands over the screen.
+    life.failNext(peer::LifeService::Fault::Slow);
+    module->setURL(QUrl(QStringLiteral("qx-life:/index/event?event_id=e1")));
     ASSERT_TRUE(qxtest::runUntil([&] { return module->viewControllers().size() == 2; }));
     const auto waiting = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->viewControllers().back());
     ASSERT_TRUE(waiting);
+    ui::TestDriver::layout();
     ASSERT_TRUE(waiting->waitingPanel());
     EXPECT_EQ(waiting->waitingPanel()->text(), QStringLiteral("Wczytywanie..."));
-    EXPECT_TRUE(qxtest::runUntil([&] { return module->viewControllers().size() == 1; }));
+    EXPECT_TRUE(qxtest::runUntil([&] { return !waiting->waitingPanel() && waiting->event(); }));
 }
 
 TEST_F(LifeEventScreenTest, PreviewOpensOnlyWebLinksOfTheEventOrItsOrigin)

@@ -134,9 +134,15 @@ TEST_F(LifeFeedScreenTest, PullingPastSixtyPointsRefreshes)
     EXPECT_EQ(feed->topLoadingView()->frame(), QRectF(0, -60, table()->bounds().width(), 60));
     EXPECT_EQ(table()->contentInset().top, 60);
     EXPECT_TRUE(feed->isFetching());
-    ASSERT_TRUE(qxtest::runUntil([&] { return pages().size() == 2 && !feed->isFetching(); }));
-    EXPECT_TRUE(lastIdOf(pages()[1]).isEmpty());
-    EXPECT_TRUE(feed->topLoadingView()->isHidden());
+    // Three events leave the footer in view from the first move on, so an older page was asked
+    // for too; the refresh goes out all the same.
+    const auto refreshes = [&] {
+        int count = 0;
+        for (const auto& page : pages())
+            count += lastIdOf(page).isEmpty() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return refreshes() == 2 && !feed->isFetching() && feed->topLoadingView()->isHidden(); }));
     EXPECT_FALSE(drag->isHidden());
     EXPECT_EQ(table()->contentInset().top, 0);
 }
