@@ -275,5 +275,56 @@ TEST_F(LifeFeedScreenTest, SenderOutsideTheContactsGetsTheAvatarByURL)
     EXPECT_EQ(requestsTo(QStringLiteral("/avatars/4000001/")).size(), 1);
 }
 
+TEST_F(LifeFeedScreenTest, ThumbnailsArriveOnTheirRowsAndMissingOnesKeepThePlaceholder)
+{
+    const auto photo = [&](const QString& id, const QString& picture) {
+        QJsonObject event = lifeEvent(id, QStringLiteral("photo"));
+        const QString url = web->url(QStringLiteral("/img/") + picture).toString();
+        event.insert(QStringLiteral("attachments"),
+                     QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
+                                            {QStringLiteral("src"), QJsonObject{{QStringLiteral("80x60"), url}, {QStringLiteral("180x135"), url}}}}});
+        return event;
+    };
+    life.setFeed(QJsonArray{photo(QStringLiteral("p1"), QStringLiteral("slow.png")), photo(QStringLiteral("p2"), QStringLiteral("missing"))});
+    ASSERT_TRUE(showFeed());
+    ASSERT_TRUE(cellAt(0) && cellAt(1));
+    for (qsizetype row : {0, 1}) {
+        EXPECT_TRUE(cellAt(row)->shouldDisplayPreview());
+        EXPECT_TRUE(cellAt(row)->preview()->shouldShowThumbnailPlaceholder());
+    }
+    ASSERT_TRUE(qxtest::runUntil([&] { return !cellAt(0)->preview()->thumbnail().isNull(); }));
+    EXPECT_EQ(cellAt(0)->preview()->thumbnail().size(), QSizeF(4, 4));
+    // The missing picture leaves its row waiting, placeholder and all.
+    qxtest::drainEvents();
+    EXPECT_TRUE(cellAt(1)->preview()->thumbnail().isNull());
+    EXPECT_TRUE(cellAt(1)->preview()->shouldShowThumbnailPlaceholder());
+}
+
+TEST_F(LifeFeedScreenTest, StatusIsPostedFromTheBarAndThemeChangesRepaint)
+{
+    life.setFeed(feedOf(2));
+    ASSERT_TRUE(showFeed());
+    EXPECT_EQ(feed->postTextField()->placeholder(), QStringLiteral("Podziel się"));
+    ui::TestDriver::tap(feed->sendButton());
+    qxtest::drainEvents();
+    EXPECT_TRUE(life.posts().isEmpty()) << "an empty field sends nothing";
+    ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), QStringLiteral("Cześć!")));
+    ui::TestDriver::tap(feed->sendButton());
+    ASSERT_TRUE(qxtest::runUntil([&] { return life.posts().size() == 1; }));
+    EXPECT_EQ(life.posts()[0].fields.value(QStringLiteral("message")), QStringLiteral("Cześć!"));
+    EXPECT_TRUE(feed->postTextField()->text().isEmpty());
+    EXPECT_FALSE(feed->postTextField()->isFirstResponder());
+
+    const QColor day = table()->backgroundColor().qColor();
+    themed->theme->setActiveTheme(QXThemeManager::kNightTheme);
+    qxtest::drainEvents();
+    EXPECT_NE(table()->backgroundColor().qColor(), day);
+    EXPECT_EQ(table()->backgroundColor().qColor(), qxlife::themeColor(kQXThemeLifeBackgroundColor).qColor());
+    ui::TestDriver::layout();
+    ASSERT_TRUE(cellAt(0));
+    EXPECT_EQ(cellAt(0)->contentView()->backgroundColor().qColor(), qxlife::themeColor(kQXThemeLifeCellBackgroundColor).qColor());
+    themed->theme->setActiveTheme(QXThemeManager::kDefaultTheme);
+}
+
 } // namespace
 } // namespace lifescreens_test
