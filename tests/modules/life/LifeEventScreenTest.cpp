@@ -292,5 +292,30 @@ TEST_F(LifeEventScreenTest, PreviewOpensOnlyWebLinksOfTheEventOrItsOrigin)
     }
 }
 
+TEST_F(LifeEventScreenTest, ScreensLetGoWhileTheirRequestsRunLeaveNothingBehind)
+{
+    // A comment waiting its quarter second when the screen goes is never sent.
+    showEvent(eventWithComments(0, 0));
+    eventScreen->commentInputTextField()->setText(QStringLiteral("za późno"));
+    ui::TestDriver::tap(eventScreen->commentPostButton());
+    window->setRootViewController(nullptr);
+    eventScreen.reset();
+    module.reset();
+    advance(1);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/comments/")).isEmpty());
+
+    // A feed let go before its first page arrives: the answer finds nobody.
+    life.setFeed(QJsonArray{eventWithComments(1, 1)});
+    life.failNext(peer::LifeService::Fault::Slow);
+    openModule();
+    ASSERT_TRUE(feed);
+    std::weak_ptr<QXLifeViewControllerIndex> gone = feed;
+    window->setRootViewController(nullptr);
+    feed.reset();
+    module.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(qxtest::runUntil([&] { return requestsTo(QStringLiteral("/rankChannel/")).size() == 1 && indicator() == 0; }));
+}
+
 } // namespace
 } // namespace lifescreens_test
