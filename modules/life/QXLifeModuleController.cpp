@@ -2,6 +2,8 @@
 
 #include "modules/life/QXLifeImageFetcher.h"
 #include "modules/life/QXLifeManager.h"
+#include "modules/life/QXLifeViewControllerEvent.h"
+#include "modules/life/QXLifeViewControllerIndex.h"
 
 #include "platform/foundation/StringTable.h"
 #include "shell/QXRootViewControllerChild.h"
@@ -16,6 +18,8 @@ QXLifeModuleController::~QXLifeModuleController()
 void QXLifeModuleController::registerModule()
 {
     registerModuleController<QXLifeModuleController>();
+    QXModuleViewController::registerModuleViewController<QXLifeViewControllerIndex>();
+    QXModuleViewController::registerModuleViewController<QXLifeViewControllerEvent>();
 }
 
 QString QXLifeModuleController::moduleActionBarTitle() const

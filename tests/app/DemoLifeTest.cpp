@@ -1,7 +1,13 @@
 #include "tests/app/DemoTestSupport.h"
 
 #include "modules/life/QXLifeManager.h"
+#include "modules/life/QXLifeCommentsButton.h"
+#include "modules/life/QXLifeContactHeaderView.h"
 #include "modules/life/QXLifeModuleController.h"
+#include "modules/life/QXLifePreview.h"
+#include "modules/life/QXLifeTableViewCell.h"
+#include "modules/life/QXLifeViewControllerIndex.h"
+#include "platform/ui/TestDriver.h"
 #include "shell/QXModuleController.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/LifeService.h"
@@ -49,6 +55,46 @@ TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManage
     clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 6; }));
     EXPECT_TRUE(recorder->heard.back().startsWith(QStringLiteral("comments "))) << recorder->heard.back().toStdString();
+}
+
+TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
+{
+    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
+    ui::TestDriver::layout();
+    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+    ASSERT_TRUE(module);
+    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->viewControllers().front());
+    ASSERT_TRUE(feed);
+    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
+    ui::TestDriver::layout();
+    ui::TableView* table = feed->tableView();
+    const auto cellAt = [&](qsizetype row) {
+        const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(row, 0);
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated(path, ui::TableViewScrollPosition::Top, false);
+        ui::TestDriver::layout();
+        return dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(path));
+    };
+
+    // A picture and a link, each with its thumbnail; a repost; a sender outside the contacts.
+    for (qsizetype row : {2, 3}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(cellAt(row));
+        EXPECT_TRUE(cellAt(row)->shouldDisplayPreview());
+        EXPECT_TRUE(qxtest::runUntil([&] { return !cellAt(row)->preview()->thumbnail().isNull(); }));
+    }
+    ASSERT_TRUE(cellAt(4));
+    EXPECT_TRUE(cellAt(4)->shouldDisplayRepost());
+    ASSERT_TRUE(cellAt(6));
+    EXPECT_EQ(cellAt(6)->senderView()->showName(), QStringLiteral("Zofia Wiśniewska"));
+    EXPECT_TRUE(qxtest::runUntil([&] { return !cellAt(6)->senderView()->avatar().isNull(); }));
+
+    // The demo's first like lands on the second event, pushed and shown on its row alone.
+    QXLifeTableViewCell* liked = cellAt(1);
+    ASSERT_TRUE(liked);
+    const qint32 before = liked->commentsButton()->likesCount();
+    clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
+    EXPECT_TRUE(qxtest::runUntil([&] { return liked->commentsButton()->likesCount() == before + 1; }));
+    EXPECT_EQ(cellAt(1), liked);
 }
 
 } // namespace

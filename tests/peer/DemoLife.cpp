@@ -35,14 +35,22 @@ QString createdAt(int minutesAgo)
     return QDateTime::fromSecsSinceEpoch(1765700000 - 60LL * minutesAgo, Qt::UTC).toString(Qt::ISODate);
 }
 
+QJsonObject thumbnail(const QString& pictureBase, std::int32_t number)
+{
+    return {{QStringLiteral("type"), QStringLiteral("image")},
+            {QStringLiteral("src"), QJsonObject{{QStringLiteral("80x60"), QStringLiteral("%1/avatars/%2/s,80x60").arg(pictureBase).arg(number)},
+                                                {QStringLiteral("180x135"),
+                                                 QStringLiteral("%1/avatars/%2/s,180x135").arg(pictureBase).arg(number)}}}};
+}
+
 const QJsonArray kActions = {QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
                              QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}};
 
 } // namespace
 
 DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
-                   std::int32_t own, std::vector<Person> people)
-    : im_(im), own_(own), people_(std::move(people))
+                   std::int32_t own, std::vector<Person> people, Person outsider)
+    : im_(im), own_(own), people_(std::move(people)), outsider_(std::move(outsider))
 {
     service_ = std::make_unique<LifeService>(web, token);
     configuration.setAPIURL(QStringLiteral("life"), service_->baseURL());
@@ -60,7 +68,8 @@ void DemoLife::makeFeed(const QString& pictureBase)
 {
     QJsonArray feed;
     for (int i = 0; i < kEventCount; ++i) {
-        const Person& person = people_[std::size_t(i) % people_.size()];
+        // Every seventh event comes from somebody outside the account's contacts.
+        const Person& person = i % 7 == 6 ? outsider_ : people_[std::size_t(i) % people_.size()];
         const QString id = QStringLiteral("demo-%1").arg(i + 1);
         QJsonObject event{{QStringLiteral("id"), id},
                           {QStringLiteral("sender"), sender(person.number, person.name)},
@@ -77,12 +86,7 @@ void DemoLife::makeFeed(const QString& pictureBase)
         case 2:
             event.insert(QStringLiteral("family"), QStringLiteral("photo"));
             event.insert(QStringLiteral("header"), QStringLiteral("dodał(a) zdjęcie"));
-            event.insert(QStringLiteral("attachments"),
-                         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
-                                                {QStringLiteral("src"), QJsonObject{{QStringLiteral("80x60"),
-                                                                                     QStringLiteral("%1/avatars/%2/s,80x60").arg(pictureBase).arg(person.number)},
-                                                                                    {QStringLiteral("180x135"),
-                                                                                     QStringLiteral("%1/avatars/%2/s,180x135").arg(pictureBase).arg(person.number)}}}}});
+            event.insert(QStringLiteral("attachments"), QJsonArray{thumbnail(pictureBase, person.number)});
             break;
         case 3:
             event.insert(QStringLiteral("family"), QStringLiteral("link"));
@@ -91,7 +95,8 @@ void DemoLife::makeFeed(const QString& pictureBase)
                          QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                                                 {QStringLiteral("title"), QStringLiteral("Przepis na sernik")},
                                                 {QStringLiteral("body"), QStringLiteral("Najlepszy sernik babci.")},
-                                                {QStringLiteral("link"), QStringLiteral("https://example.net/sernik")}}});
+                                                {QStringLiteral("link"), QStringLiteral("https://example.net/sernik")}},
+                                    thumbnail(pictureBase, people_.back().number)});
             break;
         default: {
             const QJsonObject origin{{QStringLiteral("id"), QStringLiteral("demo-origin-%1").arg(i)},

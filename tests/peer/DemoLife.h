@@ -19,7 +19,10 @@ class WebServiceFixture;
 // link, a repost) with comments and likes, on the demo's web fixture ("life" in the
 // configuration). The account's own posts, comments and likes are kept for the run. About
 // every minute a demo contact likes or comments an event and the IM server pushes it
-// ("life/like" or "life/comment") to the account's sessions. Timers run on fnd::Clock.
+// ("life/like" or "life/comment") to the account's sessions. Pictures and links carry
+// thumbnails from the demo's avatar pictures, and some events come from `outsider`, a person
+// who is not the account's contact (the client fetches that avatar by URL). Timers run on
+// fnd::Clock.
 class DemoLife {
 public:
     struct Person {
@@ -30,7 +33,7 @@ public:
     static constexpr int kEventCount = 40;
 
     DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
-             std::int32_t own, std::vector<Person> people);
+             std::int32_t own, std::vector<Person> people, Person outsider);
     ~DemoLife();
     DemoLife(const DemoLife&) = delete;
     DemoLife& operator=(const DemoLife&) = delete;
@@ -46,6 +49,7 @@ private:
     IMServer& im_;
     std::int32_t own_;
     std::vector<Person> people_;
+    Person outsider_;
     std::unique_ptr<LifeService> service_;
     fnd::Clock::TaskId activityTask_ = 0;
     std::uint32_t step_ = 0;

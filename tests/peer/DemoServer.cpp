@@ -139,7 +139,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     for (const Person& person : people_)
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
-    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople));
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople),
+                                       DemoLife::Person{3000001, QStringLiteral("Zofia Wiśniewska")});
     // Everybody but the last few contacts has a history.
     QList<std::int32_t> withHistory;
     for (int i = 0; i < kContactCount - 3; ++i)

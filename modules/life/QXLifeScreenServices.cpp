@@ -1,0 +1,132 @@
+#include "modules/life/QXLifeScreenServices.h"
+
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/status/QXAvatarManager.h"
+
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXAvatarView/QXImageFetcherInterface.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXAvatarManagerInterface.h"
+#include "accounts/QXContextMutable.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "shell/QXAppDelegate.h"
+
+namespace qxlife {
+namespace {
+
+std::shared_ptr<QXImageFetcherInterface>& sharedFetcher()
+{
+    static std::shared_ptr<QXImageFetcherInterface> fetcher;
+    return fetcher;
+}
+
+bool hasPreviewFields(const QXLifeEvent& event)
+{
+    return event.thumbnailURL() || event.retinaThumbnailURL() || event.previewBody() || event.previewTitle();
+}
+
+} // namespace
+
+std::shared_ptr<QXThemeManager> themeManager()
+{
+    return QXAppDelegateServices::sharedThemeManager();
+}
+
+ui::Color themeColor(const QString& key)
+{
+    const auto manager = themeManager();
+    return manager ? manager->colorNamed(key) : ui::Color();
+}
+
+ui::Image themeImage(const QString& key)
+{
+    const auto manager = themeManager();
+    return manager ? manager->imageNamed(key) : ui::Image();
+}
+
+std::shared_ptr<QXImageFetcherInterface> imageFetcher()
+{
+    if (!sharedFetcher())
+        sharedFetcher() = QXImageFetcherInterface::make();
+    return sharedFetcher();
+}
+
+void setImageFetcher(std::shared_ptr<QXImageFetcherInterface> fetcher)
+{
+    sharedFetcher() = std::move(fetcher);
+}
+
+bool isEventWithPreview(const QXLifeEvent& event)
+{
+    return hasPreviewFields(event);
+}
+
+bool isEventRepost(const QXLifeEvent& event)
+{
+    return bool(event.origEvent());
+}
+
+const QXLifeEvent& previewSource(const QXLifeEvent& event)
+{
+    if (event.origEvent() && hasPreviewFields(*event.origEvent()))
+        return *event.origEvent();
+    return event;
+}
+
+std::optional<QUrl> thumbnailURL(const QXLifeEvent& event)
+{
+    return ui::Screen::mainScreen().scale() > 1 ? event.retinaThumbnailURL() : event.thumbnailURL();
+}
+
+std::optional<QUrl> previewLink(const QXLifeEvent& event)
+{
+    if (event.linkURL())
+        return event.linkURL();
+    if (event.origEvent() && event.origEvent()->linkURL())
+        return event.origEvent()->linkURL();
+    return std::nullopt;
+}
+
+bool openPreviewLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
+        return false;
+    if (const auto application = QXAppDelegate::sharedAppDelegate())
+        return application->openURLInApp(url);
+    return ui::Application::sharedApplication().openURL(url);
+}
+
+QString uinText(qint32 number)
+{
+    return QString::number(number);
+}
+
+QUrl avatarURLForUinSize(const QString& uin, const QSizeF& size)
+{
+    const auto avatars = std::dynamic_pointer_cast<QXAvatarManager>(QXAvatarManagerInterface::shared());
+    if (!avatars)
+        return {};
+    const QString url = avatars->avatarURLForUinSize(uin, size);
+    return url.isEmpty() ? QUrl() : QUrl(url);
+}
+
+ui::Image avatarForUinSize(const std::shared_ptr<QXContextMutable>& context, const QString& uin, const QSizeF& size)
+{
+    bool known = false;
+    if (const auto contacts = context ? context->contactsManager() : nullptr) {
+        bool ok = false;
+        const qint64 number = uin.toLongLong(&ok);
+        known = ok && !contacts->contactWithUin(number).empty();
+    }
+    if (known) {
+        const auto avatars = QXAvatarManagerInterface::shared();
+        return avatars ? avatars->avatarForUinSize(uin, size) : ui::Image();
+    }
+    const QUrl url = avatarURLForUinSize(uin, size);
+    const auto fetcher = imageFetcher();
+    return url.isEmpty() || !fetcher ? ui::Image() : fetcher->imageForURL(url);
+}
+
+} // namespace qxlife

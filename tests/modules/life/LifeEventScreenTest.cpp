@@ -1,0 +1,321 @@
+// The event screen: its comments, loaded when the event holds fewer than its count and
+// followed as the service pushes new ones; the comment input, the like, the keyboard, the entry
+// through the module's URL and the links of its preview.
+#include "tests/modules/life/LifeScreensTestSupport.h"
+
+#include "modules/life/QXLifeCommentView.h"
+#include "modules/life/QXLifeCommentsButton.h"
+#include "modules/life/QXLifeContactHeaderView.h"
+#include "modules/life/QXLifePreview.h"
+#include "modules/life/QXLifeTableViewCell.h"
+
+#include "Framework/QXFramework/QXLoadingView/QXLoadingView.h"
+#include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
+
+namespace lifescreens_test {
+namespace {
+
+QJsonArray commentsNumbered(int count)
+{
+    QJsonArray comments;
+    for (int i = 1; i <= count; ++i)
+        comments.append(comment(QStringLiteral("c%1").arg(i), QStringLiteral("komentarz %1").arg(i)));
+    return comments;
+}
+
+QJsonObject eventWithComments(int listed, int count)
+{
+    QJsonObject event = lifeEvent(QStringLiteral("e1"));
+    event.insert(QStringLiteral("sender"), sender(2000001, QStringLiteral("Ala")));
+    event.insert(QStringLiteral("header"), QStringLiteral("zmieniła opis"));
+    event.insert(QStringLiteral("comments"), commentsNumbered(listed));
+    event.insert(QStringLiteral("commentsCount"), count);
+    return event;
+}
+
+class LifeEventScreenTest : public LifeScreensTest {
+protected:
+    ui::TableView* table() const { return eventScreen->commentsTableView(); }
+    QStringList shownComments() const
+    {
+        QStringList out;
+        for (const auto& comment : eventScreen->visibleComments())
+            out << comment.message().value_or(QString());
+        return out;
+    }
+    // Comment rows that were made and filled by the table.
+    QXLifeCommentView* commentViewAt(qsizetype row) const
+    {
+        auto* cell = table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(row, 1));
+        return cell ? dynamic_cast<QXLifeCommentView*>(cell->contentView()->viewWithTag(2)) : nullptr;
+    }
+};
+
+TEST_F(LifeEventScreenTest, CommentsShownAtOnceLastFirstOrLoadedBehindAFooter)
+{
+    showEvent(eventWithComments(3, 3));
+    EXPECT_EQ(shownComments(), (QStringList{QStringLiteral("komentarz 3"), QStringLiteral("komentarz 2"), QStringLiteral("komentarz 1")}));
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 3);
+    EXPECT_FALSE(table()->tableFooterView());
+    EXPECT_EQ(eventScreen->contactView()->showName(), QStringLiteral("Ala"));
+    EXPECT_EQ(eventScreen->contactView()->hint(), QStringLiteral("zmieniła opis"));
+    ASSERT_TRUE(commentViewAt(0));
+    EXPECT_EQ(commentViewAt(0)->comment(), QStringLiteral("komentarz 3"));
+    EXPECT_EQ(commentViewAt(0)->senderShowName(), QStringLiteral("Ala"));
+    qxtest::drainEvents();
+    EXPECT_TRUE(requestsTo(QStringLiteral("/comments/")).isEmpty());
+
+    // A count above the list: the footer, the request, then the rows. The event is the one
+    // the module's manager holds, as the feed hands it over.
+    window->setRootViewController(nullptr);
+    eventScreen.reset();
+    life.setFeed(QJsonArray{eventWithComments(3, 5)});
+    life.setComments(QStringLiteral("e1"), commentsNumbered(5));
+    openModule();
+    ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+    eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+    eventScreen->setEvent(feed->lifeEvents().front());
+    module->pushViewControllerAnimated(eventScreen, false);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(eventScreen->loadingCommentsView());
+    EXPECT_EQ(eventScreen->loadingCommentsView()->text(), QStringLiteral("Wczytuję komentarze..."));
+    EXPECT_TRUE(table()->tableFooterView());
+    EXPECT_TRUE(shownComments().isEmpty());
+    ASSERT_TRUE(qxtest::runUntil([&] { return shownComments().size() == 5; }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/comments/eventId,e1.json")).size(), 1);
+    EXPECT_FALSE(table()->tableFooterView());
+    EXPECT_EQ(shownComments().front(), QStringLiteral("komentarz 5"));
+}
+
+TEST_F(LifeEventScreenTest, NewCommentsAreInsertedUpToTwentyAndReloadedBeyond)
+{
+    life.setFeed(QJsonArray{eventWithComments(3, 3)});
+    // The event as the feed's manager holds it, so that its updates reach this screen's event.
+    openModule();
+    ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+    eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+    eventScreen->setEvent(feed->lifeEvents().front());
+    module->pushViewControllerAnimated(eventScreen, false);
+    ui::TestDriver::layout();
+    ASSERT_EQ(shownComments().size(), 3);
+    QXLifeCommentView* first = commentViewAt(0);
+    ASSERT_TRUE(first);
+    first->setComment(QStringLiteral("untouched"));
+
+    life.setComments(QStringLiteral("e1"), commentsNumbered(5));
+    push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return shownComments().size() == 5; }));
+    EXPECT_EQ(shownComments()[3], QStringLiteral("komentarz 2"));
+    EXPECT_EQ(shownComments()[4], QStringLiteral("komentarz 1"));
+    ui::TestDriver::layout();
+    EXPECT_EQ(commentViewAt(0)->comment(), QStringLiteral("untouched")) << "rows already shown stay as they are";
+    auto* post = dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->commentsButton()->commentsCount(), 5);
+
+    life.setComments(QStringLiteral("e1"), commentsNumbered(30));
+    push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return shownComments().size() == 30; }));
+    ui::TestDriver::layout();
+    EXPECT_EQ(shownComments().front(), QStringLiteral("komentarz 30"));
+    EXPECT_EQ(commentViewAt(0)->comment(), QStringLiteral("komentarz 30")) << "25 new comments reload the table";
+}
+
+TEST_F(LifeEventScreenTest, SendingACommentWaitsAQuarterSecondAndEmptiesTheFieldOnSuccess)
+{
+    showEvent(eventWithComments(0, 0));
+    ui::TestDriver::tap(eventScreen->commentPostButton());
+    advance(1);
+    EXPECT_TRUE(life.posts().isEmpty()) << "an empty field sends nothing";
+
+    ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), QStringLiteral("Świetne!")));
+    ui::TestDriver::tap(eventScreen->commentPostButton());
+    EXPECT_EQ(eventScreen->commentSpinner()->alpha(), 1);
+    EXPECT_EQ(eventScreen->commentPostButton()->alpha(), 0);
+    EXPECT_FALSE(eventScreen->commentInputTextField()->isUserInteractionEnabled());
+    advance(0.24);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/comments/")).isEmpty());
+    advance(0.02);
+    ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
+    ASSERT_EQ(life.posts().size(), 1);
+    EXPECT_EQ(life.posts()[0].fields.value(QStringLiteral("body")), QStringLiteral("Świetne!"));
+    EXPECT_EQ(life.posts()[0].eventId, QStringLiteral("e1"));
+    EXPECT_TRUE(eventScreen->commentInputTextField()->text().isEmpty());
+    EXPECT_EQ(eventScreen->commentPostButton()->alpha(), 1);
+    EXPECT_TRUE(eventScreen->commentInputTextField()->isUserInteractionEnabled());
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+}
+
+TEST_F(LifeEventScreenTest, RefusedOrLostCommentKeepsTheTextAndSaysSo)
+{
+    showEvent(eventWithComments(0, 0));
+    const struct {
+        const char* name;
+        int status;
+        peer::LifeService::Fault fault;
+    } cases[] = {
+        {"refused", 1, peer::LifeService::Fault::None},
+        {"no answer", 0, peer::LifeService::Fault::NotJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        life.postStatus = c.status;
+        life.failNext(c.fault);
+        eventScreen->commentInputTextField()->setText(QStringLiteral("Drugi raz"));
+        ui::TestDriver::tap(eventScreen->commentPostButton());
+        advance(0.3);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !ui::AlertView::visibleAlertViews().empty(); }));
+        ui::AlertView* alert = ui::AlertView::visibleAlertViews().front();
+        EXPECT_TRUE(alert->title().isEmpty());
+        EXPECT_EQ(alert->message(), QStringLiteral("Wysyłanie komentarza nie powiodło się."));
+        EXPECT_EQ(eventScreen->commentInputTextField()->text(), QStringLiteral("Drugi raz"));
+        EXPECT_EQ(eventScreen->commentSpinner()->alpha(), 0);
+        EXPECT_TRUE(eventScreen->commentPostButton()->isUserInteractionEnabled());
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    }
+}
+
+TEST_F(LifeEventScreenTest, LikeSendsTypeSixAndLeavesTheCounters)
+{
+    QJsonObject event = eventWithComments(1, 1);
+    event.insert(QStringLiteral("likes"), QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 2}}});
+    showEvent(event);
+    auto* post = dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->commentsButton()->likesCount(), 2);
+    EXPECT_FALSE(post->commentsButton()->isEnabled()) << "the post's counters take no taps here";
+    EXPECT_EQ(eventScreen->likeButton()->frame(), QRectF(eventScreen->view()->bounds().width() - 90, 13, 80, 35));
+
+    ui::TestDriver::tap(eventScreen->likeButton());
+    ASSERT_TRUE(qxtest::runUntil([&] { return life.posts().size() == 1; }));
+    EXPECT_EQ(life.posts()[0].path, QStringLiteral("/life/likes/eventId,e1/typeId,6.json"));
+    qxtest::drainEvents();
+    EXPECT_EQ(post->commentsButton()->likesCount(), 2);
+    EXPECT_EQ(post->commentsButton()->commentsCount(), 1);
+}
+
+TEST_F(LifeEventScreenTest, KeyboardHidesTheTopBarAndLiftsTheInput)
+{
+    showEvent(eventWithComments(2, 2));
+    ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->isViewVisible(); }));
+    const qreal H = eventScreen->view()->bounds().height();
+    EXPECT_EQ(eventScreen->headerView()->frame().y(), 0);
+    EXPECT_EQ(eventScreen->commentInputView()->frame(), QRectF(0, H - 45, eventScreen->view()->bounds().width(), 45));
+
+    const qreal k = ui::Keyboard::shared().onScreenHeight();
+    ASSERT_TRUE(eventScreen->commentInputTextField()->becomeFirstResponder());
+    qxtest::drainEvents();
+    EXPECT_EQ(eventScreen->headerView()->frame().y(), -60);
+    EXPECT_EQ(table()->frame().y(), 0);
+    EXPECT_EQ(table()->frame().height(), H);
+    EXPECT_EQ(table()->contentInset().bottom, k + 45);
+    EXPECT_EQ(table()->scrollIndicatorInsets().bottom, k + 45);
+    EXPECT_EQ(eventScreen->commentInputView()->frame().y(), H - k - 45);
+    EXPECT_FALSE(host->barVisible);
+    EXPECT_FALSE(host->statusVisible);
+
+    ASSERT_TRUE(eventScreen->commentInputTextField()->resignFirstResponder());
+    qxtest::drainEvents();
+    EXPECT_EQ(eventScreen->headerView()->frame().y(), 0);
+    EXPECT_EQ(table()->frame().y(), 60);
+    EXPECT_EQ(table()->contentInset().bottom, 0);
+    EXPECT_EQ(eventScreen->commentInputView()->frame().y(), H - 45);
+    EXPECT_FALSE(host->barVisible) << "the module bar stays hidden";
+}
+
+TEST_F(LifeEventScreenTest, URLEntryFetchesTheEventOrLeaves)
+{
+    life.setFeed(QJsonArray{eventWithComments(1, 1)});
+    openModule(QStringLiteral("qx-life:/index/event?event_id=e1"));
+    ASSERT_EQ(module->viewControllers().size(), 2);
+    eventScreen = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->viewControllers().back());
+    ASSERT_TRUE(eventScreen);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->event() != nullptr; }));
+    EXPECT_FALSE(eventScreen->waitingPanel());
+    EXPECT_EQ(requestsTo(QStringLiteral("/event/eventId,e1.json")).size(), 1);
+    EXPECT_EQ(shownComments().size(), 1);
+
+    // Without an id the screen goes at once.
+    module->setURL(QUrl(QStringLiteral("qx-life:/index/event")));
+    EXPECT_TRUE(qxtest::runUntil([&] { return module->viewControllers().size() == 1; }));
+
+    // While the service is slow, the waiting panel stands over the screen.
+    life.failNext(peer::LifeService::Fault::Slow);
+    module->setURL(QUrl(QStringLiteral("qx-life:/index/event?event_id=e1")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return module->viewControllers().size() == 2; }));
+    const auto waiting = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->viewControllers().back());
+    ASSERT_TRUE(waiting);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(waiting->waitingPanel());
+    EXPECT_EQ(waiting->waitingPanel()->text(), QStringLiteral("Wczytywanie..."));
+    EXPECT_TRUE(qxtest::runUntil([&] { return !waiting->waitingPanel() && waiting->event(); }));
+}
+
+TEST_F(LifeEventScreenTest, PreviewOpensOnlyWebLinksOfTheEventOrItsOrigin)
+{
+    const auto repostWithOriginLink = [](const QString& link) {
+        const QJsonObject origin{{QStringLiteral("id"), QStringLiteral("o1")},
+                                 {QStringLiteral("family"), QStringLiteral("link")},
+                                 {QStringLiteral("attachments"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                                                        {QStringLiteral("title"), QStringLiteral("Strona")},
+                                                                                        {QStringLiteral("link"), link}}}}};
+        QJsonObject repost = lifeEvent(QStringLiteral("r1"), QStringLiteral("repost"));
+        repost.insert(QStringLiteral("params"), QJsonObject{{QStringLiteral("@originEvent"), origin}});
+        return repost;
+    };
+    const struct {
+        const char* link;
+        bool opens;
+    } cases[] = {
+        {"http://example.net/strona", true},
+        {"https://example.net/strona", true},
+        {"qx-chats:/active?chat_interlocutors=1", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        opened.clear();
+        showEvent(repostWithOriginLink(QString::fromUtf8(c.link)));
+        auto* post = dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+        ASSERT_TRUE(post);
+        ASSERT_TRUE(post->shouldDisplayPreview());
+        ui::TestDriver::tap(post->preview());
+        EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl(QString::fromUtf8(c.link))} : QList<QUrl>{});
+        window->setRootViewController(nullptr);
+        eventScreen.reset();
+    }
+}
+
+TEST_F(LifeEventScreenTest, ScreensLetGoWhileTheirRequestsRunLeaveNothingBehind)
+{
+    // A comment waiting its quarter second when the screen goes is never sent.
+    showEvent(eventWithComments(0, 0));
+    eventScreen->commentInputTextField()->setText(QStringLiteral("za późno"));
+    ui::TestDriver::tap(eventScreen->commentPostButton());
+    window->setRootViewController(nullptr);
+    eventScreen.reset();
+    module.reset();
+    advance(1);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/comments/")).isEmpty());
+
+    // A feed let go before its first page arrives: the answer finds nobody.
+    life.setFeed(QJsonArray{eventWithComments(1, 1)});
+    life.failNext(peer::LifeService::Fault::Slow);
+    openModule();
+    ASSERT_TRUE(feed);
+    std::weak_ptr<QXLifeViewControllerIndex> gone = feed;
+    window->setRootViewController(nullptr);
+    feed.reset();
+    module.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(qxtest::runUntil([&] { return requestsTo(QStringLiteral("/rankChannel/")).size() == 1 && indicator() == 0; }));
+}
+
+} // namespace
+} // namespace lifescreens_test
