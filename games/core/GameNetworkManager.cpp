@@ -6,6 +6,7 @@
 #include "accounts/QXContextMutable.h"
 #include "games/core/GameManager.h"
 #include "games/core/GameNetworkWords.h"
+#include "games/core/GameSessionAnswer.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/GameServerClient.h"
@@ -21,19 +22,6 @@ namespace {
 QString quoted(const QString& text)
 {
     return W::jsonStringContent(text);
-}
-
-// A text member of a JSON object, or a number written as an integer; empty otherwise.
-QString textOrInteger(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            return QString::number(qint64(number));
-    }
-    return {};
 }
 
 // The integer value of a code given as text ("54") or as a number.
@@ -112,39 +100,25 @@ void GameNetworkManager::endSessionRequest(const QXURLConnection& connection)
     receivedData_.clear();
 }
 
-bool GameNetworkManager::takeSessionAnswer(const QJsonObject& result)
-{
-    const QString host = textOrInteger(result.value(W::kSessionHost));
-    const QString port = textOrInteger(result.value(W::kSessionPort));
-    const QString room = textOrInteger(result.value(W::kSessionRoom));
-    const QString token = textOrInteger(result.value(W::kSessionToken));
-    const int portNumber = GameManager::leadingIntValue(port);
-    if (host.isEmpty() || room.isEmpty() || token.isEmpty() || portNumber < 1 || portNumber > 65535)
-        return false;
-    serverAdd_ = host;
-    serverPort_ = port;
-    rawRoomID_ = room;
-    sessionT_ = token;
-    return true;
-}
-
 void GameNetworkManager::qxConnectionWithTagDidReceiveResponseCodeAndData(QXURLConnection& connection, qint32,
                                                                           qint32 responseCode, const QByteArray& data)
 {
     const auto self = shared_from_this();
     endSessionRequest(connection);
-    // Only the body counts, whatever the status.
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    const QJsonObject result = document.object().value(W::kSessionResult).toObject();
-    if (result.value(W::kSessionError).toString() == W::kAuthorizationFailed) {
+    const GameSessionAnswer answer = GameSessionAnswer::fromData(data);
+    if (answer.kind == GameSessionAnswer::Kind::AuthorizationFailed) {
         showAuthorizationAlert();
         return;
     }
-    if (!document.isObject() || !takeSessionAnswer(result)) {
+    if (answer.kind != GameSessionAnswer::Kind::Session) {
         qCWarning(lcQX) << "games: the session answer (status" << responseCode << ") names no game server";
         showErrorAlert();
         return;
     }
+    serverAdd_ = answer.host;
+    serverPort_ = answer.port;
+    rawRoomID_ = answer.roomName;
+    sessionT_ = answer.token;
     loginToServer();
 }
 

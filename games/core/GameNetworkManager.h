@@ -139,8 +139,6 @@ private:
     void showErrorAlert();
     void showAuthorizationAlert();
     void goBackToIM();
-    // The session answer's members, or nothing when it lacks any of them.
-    bool takeSessionAnswer(const QJsonObject& result);
 
     std::shared_ptr<QXContextMutable> context_;
     std::shared_ptr<net::GameServerClient> client_;

@@ -18,6 +18,7 @@ public:
     struct Seat {
         std::int32_t player = 0;
         bool bot = false;
+        bool claimed = false; // a session of the player names this room
         GameServerConnection* connection = nullptr; // while the player is connected
     };
 

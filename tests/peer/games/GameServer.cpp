@@ -70,16 +70,21 @@ QString GameServer::zoneForGame(int gameId)
 
 GameServer::Session GameServer::addSession(std::int32_t player, std::int32_t opponent, int gameId)
 {
-    // The same two players in the same game meet in one room.
+    // A session answering the opponent's (the opponent's room names this player and waits for
+    // it) joins that room; any other gets a new room.
     GameRoom* shared = nullptr;
     for (auto& [id, room] : rooms_)
-        if (room->gameId() == gameId && room->seatOf(player) >= 0 && room->seatOf(opponent) >= 0)
+        if (room->gameId() == gameId && room->seat(0).player == opponent && room->seat(1).player == player
+            && !room->seat(1).claimed && !room->seat(1).bot)
             shared = room.get();
-    if (!shared) {
+    if (shared) {
+        shared->seat(1).claimed = true;
+    } else {
         const int id = nextRoomId_++;
         auto room = std::make_unique<GameRoom>(*this, id, QStringLiteral("room-%1-%2").arg(gameId).arg(id), gameId,
                                                extensionForGame(gameId));
         room->seat(0).player = player;
+        room->seat(0).claimed = true;
         room->seat(1).player = opponent;
         room->seat(1).bot = bots_.count(opponent) > 0;
         shared = room.get();
@@ -129,10 +134,16 @@ GameRoom* GameServer::room(int roomId)
 
 GameRoom* GameServer::roomOf(std::int32_t player)
 {
-    for (auto& [id, room] : rooms_)
-        if (room->seatOf(player) >= 0)
-            return room.get();
-    return nullptr;
+    // The room of the player's open connection, else the last one made for it.
+    for (const auto& connection : connections_)
+        if (connection->player == player && connection->isOpen())
+            if (GameRoom* r = room(connection->roomId))
+                return r;
+    GameRoom* last = nullptr;
+    for (auto& [id, r] : rooms_)
+        if (r->seatOf(player) >= 0)
+            last = r.get();
+    return last;
 }
 
 std::vector<GameServerConnection*> GameServer::connectionsOf(std::int32_t player) const

@@ -54,8 +54,9 @@ public:
     static QString zoneForGame(int gameId);
     static QString extensionForGame(int gameId);
 
-    // A new session of `player` against `opponent` in a game: a fresh token, and the room of
-    // the two in that game (made with the next room id when they have none).
+    // A new session of `player` against `opponent` in a game: a fresh token, and a room: the
+    // opponent's room when the opponent's session waits for this player there, else a new one
+    // with the next room id.
     Session addSession(std::int32_t player, std::int32_t opponent, int gameId);
     // The id the next new room gets (then counting up).
     void setNextRoomId(int id) { nextRoomId_ = id; }
@@ -80,6 +81,7 @@ public:
     int logins() const { return logins_; }
     int openConnections() const;
     GameRoom* room(int roomId);
+    // The room of the player's open connection, else the last room made for the player.
     GameRoom* roomOf(std::int32_t player);
 
     // -- Injections, to a player's open connections
