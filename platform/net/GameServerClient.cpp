@@ -35,6 +35,7 @@ void GameServerClient::connectToHostPort(const QString& host, quint16 port)
     }
     connected_ = false;
     closing_ = false;
+    started_ = true;
     reader_.reset();
     socket_ = std::make_shared<Socket>(weak_from_this());
     socket_->connectToHostOnPort(host, port);
@@ -69,8 +70,9 @@ void GameServerClient::write(const QByteArray& bytes)
 {
     if (socket_)
         socket_->writeDataWithTag(bytes, kWriteTag);
-    else
+    else if (!started_)
         unsent_.append(bytes);
+    // Else the connection has ended: what is written now is lost, as on a closed connection.
 }
 
 void GameServerClient::disconnect()

@@ -30,6 +30,7 @@ public:
     // The zone login; the password never reaches a log.
     void loginToZoneWithUserNameAndPassword(const QString& zone, const QString& userName, const QString& password);
     // One message each. A text holding a zero byte would cut itself in two: it is dropped.
+    // Once a connection has ended, messages are lost until the next connectToHostPort.
     void sendJSONText(const QString& text);
     void sendPlainText(const QString& text);
     // Closes the connection; an open one is then reported lost, an attempt ends silently.
@@ -52,6 +53,7 @@ private:
     std::shared_ptr<Socket> socket_;
     GameServerFrameReader reader_;
     QList<QByteArray> unsent_; // written before connectToHostPort
+    bool started_ = false; // connectToHostPort was called
     bool connected_ = false;
     bool closing_ = false;
 };

@@ -3,6 +3,9 @@
 #include "games/core/GameManager.h"
 #include "games/core/GameManagerDelegate.h"
 #include "games/core/GameNetworkManager.h"
+#include "games/core/GameNetworkWords.h"
+
+#include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
@@ -141,12 +144,18 @@ protected:
         link->initWithContextAndDelegateAppIDOppID(context, layer, QString::number(gameId), QString::number(opponent));
         return link;
     }
+    // The "lg" of the own player in a room of a game.
+    static QByteArray ownLg(const QString& extension, int room)
+    {
+        return QStringLiteral("{\"b\":{\"c\":\"lg\",\"p\":{\"agent\":\"%1\"},\"x\":\"%2\",\"r\":\"%3\"},\"t\":\"xt\"}")
+            .arg(GameNetworkWords::jsonStringContent(qxUserAgent()), extension, QString::number(room))
+            .toUtf8();
+    }
     // Waits until the link is in its room and the server has its "lg".
     bool joined(const std::shared_ptr<GameNetworkManager>& link)
     {
         return qxtest::runUntil([&] {
-            const auto* r = server.roomOf(kOwn);
-            return link->room() && r && !server.receivedFrom(kOwn).isEmpty() && lastFromOwn().contains("\"lg\"");
+            return link->room() && lastFromOwn() == ownLg(link->extension(), link->roomID());
         });
     }
     QByteArray lastFromOwn() const

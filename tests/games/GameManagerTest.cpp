@@ -58,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        // Scenes that ran stay on the director otherwise, ticking into the next tests.
+        game::Director::sharedDirector().end();
         for (const QString& className : kSceneClasses)
             GameScene::registerSceneClass(className, nullptr);
     }

@@ -3,20 +3,10 @@
 // clock and the failures with their alerts.
 #include "tests/games/GameLinkTestSupport.h"
 
-#include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
-#include "games/core/GameNetworkWords.h"
-
 #include <functional>
 
 namespace game_link_test {
 namespace {
-
-QByteArray ownLg(const QString& extension, int room)
-{
-    return QStringLiteral("{\"b\":{\"c\":\"lg\",\"p\":{\"agent\":\"%1\"},\"x\":\"%2\",\"r\":\"%3\"},\"t\":\"xt\"}")
-        .arg(GameNetworkWords::jsonStringContent(qxUserAgent()), extension, QString::number(room))
-        .toUtf8();
-}
 
 TEST_F(GameLinkTest, EveryGameLogsInAnnouncesItselfAndKeepsItsRoomAlive)
 {

@@ -175,13 +175,20 @@ TEST_F(GameServerClientTest, EndsOfTheConnection)
         qxtest::runUntil([] { return false; }, std::chrono::milliseconds(100));
         EXPECT_TRUE(other->events.isEmpty());
     }
-    // An open connection closed by either side is lost once.
+    // An open connection closed by either side is lost once; what is written after it is lost
+    // too, until the next connection.
     ASSERT_TRUE(connect());
     client->disconnect();
     client->disconnect();
     ASSERT_TRUE(heard(2));
     qxtest::drainEvents();
     EXPECT_EQ(recorder->events, (QStringList{"connected", "lost"}));
+    client->sendPlainText(QStringLiteral("lost"));
+    RawServer next;
+    client->connectToHostPort(QStringLiteral("localhost"), next.port());
+    client->sendPlainText(QStringLiteral("kept"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return next.received().size() >= 5; }));
+    EXPECT_EQ(next.received(), QByteArray("kept") + '\0');
 }
 
 } // namespace
