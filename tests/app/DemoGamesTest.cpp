@@ -4,6 +4,7 @@
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/games/GameServer.h"
+#include "platform/ui/Application.h"
 
 #include <QJsonObject>
 
@@ -60,6 +61,9 @@ TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
     ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().room(room)->keepAlives() == 1; }));
     EXPECT_TRUE(demo->games().server().violations().isEmpty()) << demo->games().server().violations().join(u'\n').toStdString();
     link->disconnectFromGame();
+    // The half minute on the clock started the client's own timed requests: they end before
+    // the next test counts the network indicator.
+    EXPECT_TRUE(qxtest::runUntil([] { return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible(); }));
 }
 
 } // namespace
