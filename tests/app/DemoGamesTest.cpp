@@ -40,6 +40,7 @@ public:
 // service, the demo's game server over verified TLS, and the contact's bot seat.
 TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
 {
+    const bool indicatorWasOff = !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible();
     const std::int32_t ania = demo->people()[1].number;
     auto layer = std::make_shared<RecordingGameLayer>();
     auto link = std::make_shared<RecordingGameNetwork>();
@@ -62,8 +63,9 @@ TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
     EXPECT_TRUE(demo->games().server().violations().isEmpty()) << demo->games().server().violations().join(u'\n').toStdString();
     link->disconnectFromGame();
     // The half minute on the clock started the client's own timed requests: they end before
-    // the next test counts the network indicator.
-    EXPECT_TRUE(qxtest::runUntil([] { return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible(); }));
+    // the next test counts the network indicator (when it was not left on before this one).
+    if (indicatorWasOff)
+        EXPECT_TRUE(qxtest::runUntil([] { return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible(); }));
 }
 
 } // namespace
