@@ -5,6 +5,7 @@
 #include "games/core/GameManagerDelegate.h"
 #include "games/core/GameScene.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/game/Director.h"
 
 #include <array>
 #include <limits>
@@ -140,8 +141,13 @@ void GameManager::runSceneWithID(int sceneId)
                                       QString::asprintf("%i", sceneId), oppName_, oppId_);
     if (!scene)
         return; // the game's folder registered no scene: nothing runs
-    sceneToRun_ = std::move(scene);
+    sceneToRun_ = scene;
     currentSceneId_ = sceneId;
+    game::Director& director = game::Director::sharedDirector();
+    if (director.runningScene())
+        director.replaceScene(scene);
+    else
+        director.runWithScene(scene);
 }
 
 void GameManager::quitGame()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/game/Scene.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,11 +9,12 @@
 
 class QXContextMutable;
 
-// What every game's scene offers the game manager. A scene is made with its game layer, which
-// at once opens the game's link to the game server.
-class GameScene {
+// What every game's scene offers the game manager: a scene of the sprite engine, which the
+// manager hands to the director. A scene is made with its game layer, which at once opens the
+// game's link to the game server.
+class GameScene : public game::Scene {
 public:
-    virtual ~GameScene() = default;
+    ~GameScene() override = default;
 
     // The layer disconnects from the game server.
     virtual void quitGame() = 0;

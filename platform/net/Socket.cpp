@@ -11,6 +11,7 @@
 #include <QSslSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -49,8 +50,11 @@ fnd::Error socketError(SocketErrorCode code, const QString& detail)
 
 struct Socket::Impl {
     struct QueuedRead {
-        std::int64_t length;
+        std::int64_t length; // exact, or the most for an `available` read
         long tag;
+        bool available = false;
+        // Bytes the read waits for before it can be answered.
+        std::int64_t needed() const { return available ? 1 : length; }
     };
     struct PendingWrite {
         qint64 remaining;
@@ -275,15 +279,16 @@ void Socket::Impl::processReads(bool untilDone)
     // it), so a long backlog neither freezes the application nor holds the answers back.
     QElapsedTimer slice;
     slice.start();
-    while (!reads.empty() && socket && socket->bytesAvailable() >= reads.front().length) {
+    while (!reads.empty() && socket && socket->bytesAvailable() >= reads.front().needed()) {
         if (!untilDone && slice.elapsed() >= kReadSliceMs) {
             postProcessReads();
             break;
         }
         const QueuedRead read = reads.front();
         reads.pop_front();
-        const QByteArray data = read.length > 0 ? socket->read(read.length) : QByteArray();
-        if (data.size() != read.length) {
+        const std::int64_t count = read.available ? std::min<std::int64_t>(read.length, socket->bytesAvailable()) : read.length;
+        const QByteArray data = count > 0 ? socket->read(count) : QByteArray();
+        if (data.size() != count) {
             // The buffer said the bytes were there; a short read means the socket broke.
             finish(socketError(SocketErrorNetwork, socket->errorString()));
             break;
@@ -440,6 +445,20 @@ void Socket::readDataToLengthWithTag(std::int64_t length, long tag)
         return;
     }
     d.reads.push_back({length, tag});
+    if (d.active && d.connected)
+        d.postProcessReads();
+}
+
+void Socket::readAvailableDataWithTag(std::int64_t maxLength, long tag)
+{
+    Impl& d = *impl_;
+    d.noteOwner(*this);
+    if (maxLength < 1 || maxLength > kMaxReadLength) {
+        d.finish(socketError(SocketErrorReadLengthTooLarge,
+                             QStringLiteral("read of up to %1 bytes refused").arg(maxLength)));
+        return;
+    }
+    d.reads.push_back({maxLength, tag, true});
     if (d.active && d.connected)
         d.postProcessReads();
 }

@@ -53,6 +53,10 @@ public:
     // Queues a read of exactly `length` bytes (0 gives an empty read at once, in order).
     // A length above kMaxReadLength fails the connection with an error instead.
     void readDataToLengthWithTag(std::int64_t length, long tag);
+    // Queues a read of whatever has arrived, at least 1 and at most `maxLength` bytes (for
+    // streams whose messages carry their own ends). A maxLength below 1 or above
+    // kMaxReadLength fails the connection as above.
+    void readAvailableDataWithTag(std::int64_t maxLength, long tag);
     // Thread-safe; the bytes go out whole, in call order across threads.
     void writeDataWithTag(const QByteArray& data, long tag);
 

@@ -4,6 +4,7 @@
 #include "games/core/QXGamesGraphicsController.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/game/Director.h"
 #include "resources/QXResources.h"
 
 #include <QDir>
@@ -57,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        // Scenes that ran stay on the director otherwise, ticking into the next tests.
+        game::Director::sharedDirector().end();
         for (const QString& className : kSceneClasses)
             GameScene::registerSceneClass(className, nullptr);
     }
@@ -175,6 +178,35 @@ TEST_F(GameManagerTest, LeavingAndSwitchingScenes)
         manager.quitGame();
         EXPECT_TRUE(log.calls.isEmpty());
     }
+}
+
+TEST_F(GameManagerTest, EachNewSceneRunsOnTheDirectorAtOnce)
+{
+    game::Director& director = game::Director::sharedDirector();
+    director.end();
+    ASSERT_EQ(director.runningScene(), nullptr);
+
+    // The first game starts the director with its scene.
+    manager.runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext("15", "7", "Ola", nullptr);
+    const auto first = manager.sceneToRun();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(director.runningScene(), first);
+    EXPECT_TRUE(director.isAnimating());
+
+    // A second replaces it at once, without a transition.
+    manager.runSceneWithID(11);
+    const auto second = manager.sceneToRun();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(director.runningScene(), second);
+
+    // Ids that are no game leave the running scene where it is; leaving does too (the host
+    // closes the screen).
+    for (int id : {7, 16, 0, 2}) {
+        manager.runSceneWithID(id);
+        EXPECT_EQ(director.runningScene(), second) << id;
+    }
+    director.end();
 }
 
 TEST_F(GameManagerTest, MenuCommandsReachOnlyAScene)

@@ -9,6 +9,7 @@
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
+#include "tests/peer/DemoGames.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
@@ -168,6 +169,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                  relay->lastMessageId(), MessagesRelay::conversationIdOf(own, kEchoNumber));
         });
     });
+    std::vector<std::int32_t> players;
+    for (const Person& person : people_)
+        players.push_back(person.number);
+    games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
     scheduleStatusChange();
 }
 

@@ -19,6 +19,7 @@ class ConfigurationService;
 class ContactListService;
 class DemoLife;
 class DemoInvitations;
+class DemoGames;
 class EdiscService;
 class DemoHistory;
 class ExtendedStatuses;
@@ -76,6 +77,7 @@ public:
     PublicDirectoryService& directory() { return *directory_; }
     DemoLife& life() { return *life_; }
     DemoInvitations& invitations() { return *invitations_; }
+    DemoGames& games() { return *games_; }
     EdiscService& edisc() { return *edisc_; }
     ArchiveService& archive() { return *archive_; }
     LastConversationsService& lastConversations() { return *lastConversations_; }
@@ -104,6 +106,7 @@ private:
     std::unique_ptr<ImageService> images_;
     std::unique_ptr<DemoLife> life_;
     std::unique_ptr<DemoInvitations> invitations_;
+    std::unique_ptr<DemoGames> games_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
     std::unique_ptr<EdiscService> edisc_;
     std::unique_ptr<ArchiveService> archive_;

@@ -179,6 +179,36 @@ TEST_F(SocketTest, ExactLengthReadsAcrossSegmentsInOrder)
     }
 }
 
+TEST_F(SocketTest, AvailableReadsTakeWhatHasArrivedUpToTheirMostAndKeepOrderWithExactOnes)
+{
+    TlsServer server(ca());
+    auto rec = std::make_shared<Recorder>();
+    auto socket = connected(server, rec);
+
+    socket->readAvailableDataWithTag(4, 1);
+    server.client()->write("ab");
+    ASSERT_TRUE(qxtest::runUntil([&] { return rec->reads.size() == 1; }));
+    EXPECT_EQ(rec->reads[0].second, QByteArray("ab"));
+
+    // More than the most stays for the next read, exact or not.
+    server.client()->write("cdefghij");
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.client()->bytesToWrite() == 0; }));
+    socket->readAvailableDataWithTag(3, 2);
+    socket->readDataToLengthWithTag(2, 3);
+    socket->readAvailableDataWithTag(100, 4);
+    ASSERT_TRUE(qxtest::runUntil([&] { return rec->reads.size() == 4; }));
+    EXPECT_EQ(rec->reads[1], (std::pair<long, QByteArray>(2, "cde")));
+    EXPECT_EQ(rec->reads[2], (std::pair<long, QByteArray>(3, "fg")));
+    EXPECT_EQ(rec->reads[3].first, 4);
+    EXPECT_TRUE(QByteArray("hij").startsWith(rec->reads[3].second));
+
+    // A most of nothing ends the connection instead of answering empty reads for ever.
+    socket->readAvailableDataWithTag(0, 5);
+    ASSERT_TRUE(qxtest::runUntil([&] { return rec->disconnects == 1; }));
+    ASSERT_TRUE(rec->error);
+    EXPECT_EQ(rec->error->code, net::SocketErrorReadLengthTooLarge);
+}
+
 TEST_F(SocketTest, ReadQueuedFromInsideReadCallbackContinuesTheStream)
 {
     TlsServer server(ca());
