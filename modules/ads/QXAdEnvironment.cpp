@@ -1,6 +1,7 @@
 #include "modules/ads/QXAdEnvironment.h"
 
 #include "accounts/QXContextMutable.h"
+#include "modules/chats/QXChatsCaller.h"
 #include "platform/ui/Screen.h"
 #include "shell/QXAppDelegate.h"
 
@@ -35,7 +36,24 @@ QXAdEnvironment QXAdEnvironment::ofApplicationDelegate()
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         return delegate ? delegate->appVersion() : QString();
     };
+    environment.openURLInApp = [](const QUrl& url) {
+        if (const auto delegate = QXAppDelegate::sharedAppDelegate())
+            delegate->openURLInApp(url);
+    };
+    environment.openChat = [](qint64 uid, const QString& message, bool forceSend) {
+        if (const auto caller = QXChatsCaller::caller())
+            caller->activeChatWithInterlocutorAndMessageForceSend(uid, message, forceSend);
+    };
     return environment;
+}
+
+void QXAdEnvironment::openLanding(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return;
+    if (current().openURLInApp)
+        current().openURLInApp(url);
 }
 
 QSizeF QXAdEnvironment::screenPixels()

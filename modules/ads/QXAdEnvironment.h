@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,11 @@ class QXContextMutable;
 struct QXAdEnvironment {
     std::function<std::shared_ptr<QXContextMutable>()> context;
     std::function<QString()> appVersion;
+    // Opens a landing page in the application's own browser.
+    std::function<void(const QUrl&)> openURLInApp;
+    // Opens the chat with a user, the message in its input field; sent at once only with
+    // forceSend (the ads never ask that).
+    std::function<void(qint64 uid, const QString& message, bool forceSend)> openChat;
 
     static const QXAdEnvironment& current();
     static void setCurrent(QXAdEnvironment environment);
@@ -22,4 +28,6 @@ struct QXAdEnvironment {
 
     // The main screen's size in pixels (points times the screen's scale).
     static QSizeF screenPixels();
+    // Opens a landing link of the ad service: only web pages (http, https) are opened.
+    static void openLanding(const QUrl& url);
 };

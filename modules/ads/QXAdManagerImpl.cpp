@@ -288,8 +288,9 @@ bool QXAdManagerImpl::handleIfDOVOSchemaURL(const QString& url)
     const auto link = topUpLinkOfURL(url);
     if (!link)
         return false;
-    if (const auto caller = QXChatsCaller::caller())
-        caller->activeChatWithInterlocutorAndMessageForceSend(link->uid, link->message, false);
+    // Nothing is ever sent for an ad: the message waits in the chat's field.
+    if (QXAdEnvironment::current().openChat)
+        QXAdEnvironment::current().openChat(link->uid, link->message, false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "modules/ads/QXAdPrelandingViewController.h"
 
+#include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdViewImpl.h"
 
@@ -106,11 +107,8 @@ void QXAdPrelandingViewController::close()
 void QXAdPrelandingViewController::prelandingClicked()
 {
     const bool taken = QXAdManagerImpl::defaultAdManager()->handleIfDOVOSchemaURL(url_.toString());
-    const QString scheme = url_.scheme().toLower();
-    // Landings come from the ad service: only web pages are opened.
-    if (!taken && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")))
-        if (const auto delegate = QXAppDelegate::sharedAppDelegate())
-            delegate->openURLInApp(url_);
+    if (!taken)
+        QXAdEnvironment::openLanding(url_);
     close();
 }
 

@@ -1,5 +1,6 @@
 #include "modules/ads/QXAdViewImpl.h"
 
+#include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdPrelandingViewController.h"
 
@@ -106,12 +107,7 @@ void QXAdViewImpl::openLanding()
     const QUrl landing = URLWithAdvertismentDataKeyPath(QStringLiteral("landing"));
     if (QXAdManagerImpl::defaultAdManager()->handleIfDOVOSchemaURL(landing.toString()))
         return;
-    // Landings come from the ad service: only web pages are opened.
-    const QString scheme = landing.scheme().toLower();
-    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
-        return;
-    if (const auto delegate = QXAppDelegate::sharedAppDelegate())
-        delegate->openURLInApp(landing);
+    QXAdEnvironment::openLanding(landing);
 }
 
 void QXAdViewImpl::touchedUpInsideWithEvent(ui::Control*, ui::Event*)

@@ -1,5 +1,6 @@
 #include "modules/ads/QXAdViewImpl.h"
 
+#include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdPrelandingViewController.h"
 
@@ -46,12 +47,16 @@ QXAdViewImpl::QXAdViewImpl(const QVariantMap& params, int location, ui::Interfac
     const auto manager = QXAdManagerImpl::defaultAdManager();
     manager->addObject(this);
     moduleController_ = moduleController;
+    std::shared_ptr<QXContextMutable> context;
     if (moduleController) {
         moduleControllerAlive_ = moduleController->weak_from_this();
-        if (const auto& context = moduleController->context())
-            if (const auto profile = context->profile())
-                qxId_ = profile->qxId().toLongLong();
+        context = moduleController->context();
+    } else if (QXAdEnvironment::current().context) {
+        context = QXAdEnvironment::current().context();
     }
+    if (context)
+        if (const auto profile = context->profile())
+            qxId_ = profile->qxId().toLongLong();
     params_ = params;
     setBackgroundColor(ui::Color::clearColor());
     imageView_ = ui::Button::buttonWithType(ui::ButtonType::Custom);

@@ -1,5 +1,6 @@
 #include "modules/ads/QXBigAdBannerViewController.h"
 
+#include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAd.h"
 
@@ -197,14 +198,8 @@ void QXBigAdBannerViewController::prelandingPressed()
     if (bigAd_)
         bigAd_->updateClickCounter();
     const QString landing = bigAd_ ? bigAd_->landingStringURL() : QString();
-    if (!handleIfDOVOSchemaURL(landing)) {
-        const QUrl url(landing);
-        const QString scheme = url.scheme().toLower();
-        // Landings come from the ad service: only web pages are opened.
-        if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")))
-            if (const auto application = QXAppDelegate::sharedAppDelegate())
-                application->openURLInApp(url);
-    }
+    if (!handleIfDOVOSchemaURL(landing))
+        QXAdEnvironment::openLanding(QUrl(landing));
     if (const auto delegate = delegate_.lock())
         delegate->bigAdPrelandingViewControllerDidOpenAd(this);
 }
@@ -222,6 +217,6 @@ void QXBigAdBannerViewController::viewDidDisappear(bool animated)
         return;
     shouldOpenChat_ = false;
     // Nothing is ever sent for an ad: the message waits in the chat's field.
-    if (const auto caller = QXChatsCaller::caller())
-        caller->activeChatWithInterlocutorAndMessageForceSend(uin_, message_, false);
+    if (QXAdEnvironment::current().openChat)
+        QXAdEnvironment::current().openChat(uin_, message_, false);
 }
