@@ -154,10 +154,14 @@ WebReply AdService::picture(const WebRequest& request) const
         return WebReply::text(400, "bad width");
     QImage image(width, made.heightPoints * scale, QImage::Format_ARGB32);
     image.fill(made.color);
-    if (made.clearLeftPoints > 0) {
+    if (made.clearLeftPoints > 0 || !made.text.isEmpty()) {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(0, 0, made.clearLeftPoints * scale, image.height()), Qt::transparent);
+        if (made.clearLeftPoints > 0)
+            painter.fillRect(QRect(0, 0, made.clearLeftPoints * scale, image.height()), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextWordWrap, made.text);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -17,6 +17,7 @@ class AccountSettingsService;
 class ArchiveService;
 class ConfigurationService;
 class ContactListService;
+class DemoAds;
 class DemoLife;
 class DemoInvitations;
 class EdiscService;
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<ImageService> images_;
     std::unique_ptr<DemoLife> life_;
     std::unique_ptr<DemoInvitations> invitations_;
+    std::unique_ptr<DemoAds> ads_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
     std::unique_ptr<EdiscService> edisc_;
     std::unique_ptr<ArchiveService> archive_;
