@@ -77,6 +77,7 @@ public:
     PublicDirectoryService& directory() { return *directory_; }
     DemoLife& life() { return *life_; }
     DemoInvitations& invitations() { return *invitations_; }
+    DemoAds& ads() { return *ads_; }
     EdiscService& edisc() { return *edisc_; }
     ArchiveService& archive() { return *archive_; }
     LastConversationsService& lastConversations() { return *lastConversations_; }
