@@ -147,7 +147,7 @@ void QXAdViewImpl::setSize(const QSizeF& size)
 {
     QRectF frame = this->frame();
     if (location() == kLocationTop)
-        frame = QRectF(QPointF(frame.left(), frame.top() < 0 ? -size.height() : 0), size);
+        frame = QRectF(QPointF(frame.left(), isShowed() ? 0 : -size.height()), size);
     else
         frame.setSize(size);
     setFrame(frame);

@@ -281,5 +281,20 @@ TEST_F(AdBannerTest, TheShownBannerIsDrawnInItsBand)
     EXPECT_NE(screen.pixelColor(above.toPoint()), QColor(Qt::red));
 }
 
+TEST_F(AdBannerTest, TheTopBannerIsDrawnUnderTheScreensTopEdge)
+{
+    QXAdViewImpl* top = readyBanner(QXAdView::kLocationTop, service.description(QStringLiteral("painttop"), 5, 10, 20, 5));
+    const QImage before = ui::TestDriver::renderView(window.get());
+    const QPointF inside = inWindow(top, QPointF(160, 25));
+    advance(5.1);
+    ASSERT_TRUE(top->isShowed());
+    const QPointF shown = inWindow(top, QPointF(160, 25));
+    const QImage after = ui::TestDriver::renderView(window.get());
+    EXPECT_EQ(after.pixelColor(shown.toPoint()), QColor(Qt::red));
+    EXPECT_NE(before.pixelColor(shown.toPoint()), QColor(Qt::red)) << "not drawn before it slid in";
+    EXPECT_LT(inside.y(), shown.y());
+    EXPECT_NEAR(top->convertRectToView(top->bounds(), window.get()).top(), 44 + QXModuleMainView::kTopAdHeight, 0.5);
+}
+
 } // namespace
 } // namespace ads_test
