@@ -121,5 +121,6 @@ void QXProfile::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
     if (const auto context = context_.lock())
         if (const auto manager = context->configuratorManager())
             manager->updateConfiguratorInBackgroundWithProfile(*this);
+    loadAwaitedBigAd();
     saveRecord();
 }

@@ -287,6 +287,7 @@ void QXProfile::clientDidReceiveAccessToken(QXClient& /*client*/, const QString&
     accessToken_ = accessToken;
     if (const auto delegate = QXProfileDelegate::applicationDelegate())
         delegate->profileDidReceiveAccessToken(*this);
+    bigAdAccessTokenReceived();
     wasAlreadyConnected_ = true;
 }
 
@@ -340,6 +341,7 @@ void QXProfile::disconnect()
 
 void QXProfile::logout()
 {
+    resetBigAd();
     const auto delegate = QXProfileDelegate::applicationDelegate();
     if (delegate) {
         delegate->setIsLogoutSuccessfull(true);

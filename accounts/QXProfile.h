@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 
+#include <QDateTime>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QXBigAdLoader;
 class QXClient;
 class QXContextMutable;
 class QXAPIDataRequest;
@@ -77,7 +79,12 @@ public:
 
     // The context serving this profile; the profile does not keep it alive.
     std::shared_ptr<QXContextMutable> context() const { return context_.lock(); }
-    void setContext(const std::weak_ptr<QXContextMutable>& context) { context_ = context; }
+    // A new context resets the login ad's loader.
+    void setContext(const std::weak_ptr<QXContextMutable>& context)
+    {
+        context_ = context;
+        resetBigAd();
+    }
 
     // ---- The profile's store ----
     // "<identifier>.profdb" in the documents folder.
@@ -293,4 +300,31 @@ private:
     void setAnnouncedAttribute(const QString& name, const QVariant& value);
     std::shared_ptr<DirectoryListener> directoryListener_;
     std::uint32_t publicDirectoryRequestId_ = 0;
+
+    // ---- The full-screen login ad (QXProfile+BigAd.cpp) ----
+public:
+    // The loader, made when the first access token arrives (none before, or without a maker).
+    const std::shared_ptr<QXBigAdLoader>& bigAd() const { return bigAd_; }
+    // When the ad was last shown (attribute "bigAdDisplayedDate", seconds since 1970 as "%f";
+    // 1970 when never), and storing now as that time.
+    QDateTime bigAdDisplayDate() const;
+    void setBigAdDisplayDate();
+    // False only when the ad was last shown on the present calendar day.
+    bool shouldLoadBigAd() const;
+    bool isWaitingToLoadBigAd() const { return isWaitingToLoadBigAd_; }
+    void bigAdDidDisplay(QXBigAdLoader& ad);
+    void bigAdFinishedLoading(QXBigAdLoader& ad);
+    void bigAdFailedToLoad(QXBigAdLoader& ad);
+
+private:
+    class BigAdListener;
+    // The access token arrived: the loader made when missing; the ad asked for at once when it
+    // is due and the public-directory data is here, else awaited.
+    void bigAdAccessTokenReceived();
+    // The public-directory data arrived: an awaited ad is asked for.
+    void loadAwaitedBigAd();
+    void resetBigAd();
+    std::shared_ptr<QXBigAdLoader> bigAd_;
+    std::shared_ptr<BigAdListener> bigAdListener_;
+    bool isWaitingToLoadBigAd_ = false;
 };

@@ -35,6 +35,8 @@ public:
     virtual void profileWillLogout(QXProfile&) {}
     virtual void profileDidLogout(QXProfile&) {}
     virtual void profileLogoutFail(QXProfile&) {}
+    // The login ad's loader has its ad: the delegate presents it.
+    virtual void showBigAd(const std::shared_ptr<void>& /*bigAd*/) {}
 
     // A short session that only tells the server the push state before a logout.
     virtual bool forceNoPN() const { return false; }

@@ -1,5 +1,6 @@
 #include "app/QXDesktopNeighbours.h"
 #include "shell/QXAppDelegate.h"
+#include "modules/ads/QXAdManagerImpl.h"
 
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXContextMutable.h"
@@ -57,6 +58,11 @@ void QXDesktopNeighbours::uncacheAvatarsOfProfile(const std::shared_ptr<QXContex
 void QXDesktopNeighbours::saveImageBlacklist()
 {
     QXImageController::sharedImageController()->saveBlacklist();
+}
+
+void QXDesktopNeighbours::resetAds()
+{
+    QXAdManagerImpl::defaultAdManager()->reset();
 }
 
 void QXDesktopNeighbours::reloadExternalAppsList(const std::shared_ptr<QXContextMutable>& context)

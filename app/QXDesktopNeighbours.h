@@ -16,6 +16,7 @@ public:
                                                          bool details, const QString& phone, const QString& nick) override;
     void uncacheAvatarsOfProfile(const std::shared_ptr<QXContextMutable>& context) override;
     void saveImageBlacklist() override;
+    void resetAds() override;
     void reloadExternalAppsList(const std::shared_ptr<QXContextMutable>& context) override;
     // Ends the profile's e-disc session (signed out, unavailable, or the link closed at the end
     // of the background time) and forgets the requests waiting for it.

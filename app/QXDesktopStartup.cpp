@@ -7,6 +7,7 @@
 #include "app/QXDesktopContactsServices.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXToolboxIconSource.h"
+#include "modules/ads/QXAdsModule.h"
 #include "modules/chats/QXChatsDataModel.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
@@ -42,6 +43,7 @@ void qxPrepareSubsystems()
     QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
     QXLifeModuleController::registerModule();
+    qxInstallAds();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;
@@ -103,6 +105,7 @@ std::shared_ptr<QXAppDelegate> qxMakeDesktopAppDelegate()
     delegate->setNeighbours(std::make_shared<QXDesktopNeighbours>());
     delegate->setAccountPageMaker(qxDesktopAccountPage);
     delegate->toolbox()->setWebAppMaker(qxDesktopWebApp);
+    qxInstallBigAdScreen(delegate->toolbox());
     qxInstallChatsApplication(delegate);
     return delegate;
 }

@@ -4,5 +4,9 @@ bool AdContainerView::pointInsideWithEvent(const QPointF& point, ui::Event* even
 {
     if (!ui::View::pointInsideWithEvent(point, event) || subviews().empty())
         return false;
-    return subviews().back()->frame().contains(point);
+    ui::View* ad = subviews().back();
+    if (!ad->frame().contains(point))
+        return false;
+    // The ad may let a point through (a see-through part of its picture).
+    return ad->hitTestWithEvent(ad->convertPointFromView(point, this), event) != nullptr;
 }

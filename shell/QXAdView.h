@@ -42,6 +42,9 @@ public:
     std::weak_ptr<QXAdViewDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<QXAdViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
+    // The screen showing the ad appeared, and will disappear.
+    virtual void continueDisplay() { start(); }
+    virtual void pauseDisplay() { stop(); }
     virtual void updateImages() {}
     virtual void reset() {}
     virtual void stop() {}

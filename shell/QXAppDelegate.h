@@ -243,7 +243,7 @@ public:
     void removeExtAppController();
     bool openURLInApp(const QUrl& url);
     bool openURLStringInApp(const QString& text);
-    void showBigAd(const std::shared_ptr<void>& bigAd);
+    void showBigAd(const std::shared_ptr<void>& bigAd) override;
     // The web-apps client of the signed-in profile (none before its token or after sign-out).
     std::shared_ptr<QXAppsAPI> appsAPI() const;
     // The server asked for a fresh web-apps list of the context.

@@ -13,6 +13,7 @@
 
 #include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"

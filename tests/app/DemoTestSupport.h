@@ -34,6 +34,10 @@ protected:
         QXContextMutable::setApplication({});
         QXPreferences::sharedPreferences()->setDelegate({});
         net::Reachability::setReachabilityForInternetConnection(nullptr);
+        // A screen kept alive in the demo's context may still hold the activity indicator (the
+        // contact list holds it for a second of the clock after each picture arrives).
+        while (ui::Application::sharedApplication().isNetworkActivityIndicatorVisible())
+            ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
         ConfigurationTest::TearDown();
         ui::View::setAnimationsEnabled(true);
     }

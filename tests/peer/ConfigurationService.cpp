@@ -29,7 +29,7 @@ QByteArray ConfigurationService::answerBody() const
         {QStringLiteral("apis"), apis_},
         {QStringLiteral("iapps"), iapps_},
         {QStringLiteral("outlets"), outlets_},
-        {QStringLiteral("ads"), QJsonObject()},
+        {QStringLiteral("ads"), ads_},
     };
     const QJsonObject result{
         {QStringLiteral("status"), fault_ == Fault::StatusOne ? 1 : 0},

@@ -45,6 +45,8 @@ public:
     void setInternalAppEntry(const QString& name, const QJsonObject& entry) { iapps_.insert(name, entry); }
     // A whole entry of "outlets" (such as "auth" with its "embedded" template).
     void setOutletEntry(const QString& name, const QJsonObject& entry) { outlets_.insert(name, entry); }
+    // A whole entry of "ads" (such as "chat" with its "label", or "login" with its "banner").
+    void setAdsEntry(const QString& name, const QJsonObject& entry) { ads_.insert(name, entry); }
     void setArgsHash(const QString& argsHash) { argsHash_ = argsHash; }
     void setRevision(int revision) { revision_ = revision; }
     void setFault(Fault fault) { fault_ = fault; }
@@ -66,6 +68,7 @@ private:
     QJsonObject apis_;
     QJsonObject iapps_;
     QJsonObject outlets_;
+    QJsonObject ads_;
     QString argsHash_ = QStringLiteral("global");
     int revision_ = 1;
     Fault fault_ = Fault::None;

@@ -7,6 +7,7 @@
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoGames.h"
@@ -140,6 +141,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     for (const Person& person : people_)
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
+    ads_ = std::make_unique<DemoAds>(authority, *configuration_);
     life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople),
                                        DemoLife::Person{3000001, QStringLiteral("Zofia Wiśniewska")});
     // Everybody but the last few contacts has a history.

@@ -17,6 +17,7 @@ class AccountSettingsService;
 class ArchiveService;
 class ConfigurationService;
 class ContactListService;
+class DemoAds;
 class DemoLife;
 class DemoInvitations;
 class DemoGames;
@@ -78,6 +79,7 @@ public:
     DemoLife& life() { return *life_; }
     DemoInvitations& invitations() { return *invitations_; }
     DemoGames& games() { return *games_; }
+    DemoAds& ads() { return *ads_; }
     EdiscService& edisc() { return *edisc_; }
     ArchiveService& archive() { return *archive_; }
     LastConversationsService& lastConversations() { return *lastConversations_; }
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<DemoLife> life_;
     std::unique_ptr<DemoInvitations> invitations_;
     std::unique_ptr<DemoGames> games_;
+    std::unique_ptr<DemoAds> ads_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
     std::unique_ptr<EdiscService> edisc_;
     std::unique_ptr<ArchiveService> archive_;

@@ -100,7 +100,7 @@ void QXChatsViewControllerChat::updateTheme()
 void QXChatsViewControllerChat::eventsViewDidAppear()
 {
     if (QXAdView* ad = adView())
-        ad->start();
+        ad->continueDisplay();
     if (!showGame_)
         return;
     showGame_ = false;
@@ -110,7 +110,7 @@ void QXChatsViewControllerChat::eventsViewDidAppear()
 void QXChatsViewControllerChat::eventsViewWillDisappear()
 {
     if (QXAdView* ad = adView())
-        ad->stop();
+        ad->pauseDisplay();
 }
 
 void QXChatsViewControllerChat::observeNotificationForChatModule()

@@ -474,14 +474,14 @@ void QXContactsViewControllerIndex::viewDidAppear(bool animated)
 {
     QXModuleViewController::viewDidAppear(animated);
     if (QXAdView* ad = adView())
-        ad->start();
+        ad->continueDisplay();
 }
 
 void QXContactsViewControllerIndex::viewWillDisappear(bool animated)
 {
     QXModuleViewController::viewWillDisappear(animated);
     if (QXAdView* ad = adView())
-        ad->stop();
+        ad->pauseDisplay();
 }
 
 // ---- Rows ----

@@ -1,0 +1,109 @@
+#include "accounts/QXProfile.h"
+
+#include "accounts/QXBigAdLoader.h"
+#include "accounts/QXProfileDelegate.h"
+#include "accounts/QXProfileModel.h"
+#include "platform/foundation/Clock.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kBigAdDisplayedDateKey = QStringLiteral("bigAdDisplayedDate");
+
+// Two times on one calendar day: at most a day apart and on the same day of the month.
+bool isTheSameDay(const QDateTime& a, const QDateTime& b)
+{
+    return std::abs(a.secsTo(b)) <= 86400 && a.toLocalTime().date().day() == b.toLocalTime().date().day();
+}
+
+} // namespace
+
+// The loader holds its delegate weakly: this small object stands for the profile.
+class QXProfile::BigAdListener : public QXBigAdDelegate {
+public:
+    explicit BigAdListener(std::weak_ptr<QXProfile> profile) : profile_(std::move(profile)) {}
+    void bigAdDidDisplay(QXBigAdLoader& ad) override
+    {
+        if (const auto profile = profile_.lock())
+            profile->bigAdDidDisplay(ad);
+    }
+    void bigAdFinishedLoading(QXBigAdLoader& ad) override
+    {
+        if (const auto profile = profile_.lock())
+            profile->bigAdFinishedLoading(ad);
+    }
+    void bigAdFailedToLoad(QXBigAdLoader& ad) override
+    {
+        if (const auto profile = profile_.lock())
+            profile->bigAdFailedToLoad(ad);
+    }
+
+private:
+    std::weak_ptr<QXProfile> profile_;
+};
+
+QDateTime QXProfile::bigAdDisplayDate() const
+{
+    const double seconds = model_ ? model_->attributeValueForName(kBigAdDisplayedDateKey).toString().toDouble() : 0;
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
+}
+
+void QXProfile::setBigAdDisplayDate()
+{
+    if (!model_)
+        return;
+    const double now = double(fnd::Clock::shared()->now().toMSecsSinceEpoch()) / 1000.0;
+    model_->setAttributeValueForName(QString::asprintf("%f", now), kBigAdDisplayedDateKey);
+    saveRecord();
+}
+
+bool QXProfile::shouldLoadBigAd() const
+{
+    if (!model_ || model_->attributeValueForName(kBigAdDisplayedDateKey).isNull())
+        return true;
+    return !isTheSameDay(bigAdDisplayDate(), fnd::Clock::shared()->now());
+}
+
+void QXProfile::bigAdAccessTokenReceived()
+{
+    if (!bigAd_) {
+        bigAdListener_ = std::make_shared<BigAdListener>(weak_from_this());
+        bigAd_ = QXBigAdLoader::make(context_.lock(), bigAdListener_);
+    }
+    isWaitingToLoadBigAd_ = shouldLoadBigAd();
+    if (isWaitingToLoadBigAd_ && hasPublicDirectoryData())
+        loadAwaitedBigAd();
+}
+
+void QXProfile::loadAwaitedBigAd()
+{
+    if (!isWaitingToLoadBigAd_)
+        return;
+    isWaitingToLoadBigAd_ = false;
+    if (bigAd_)
+        bigAd_->getDataForProfile(*this);
+}
+
+void QXProfile::resetBigAd()
+{
+    if (bigAd_)
+        bigAd_->reset();
+}
+
+void QXProfile::bigAdDidDisplay(QXBigAdLoader&)
+{
+    setBigAdDisplayDate();
+}
+
+void QXProfile::bigAdFinishedLoading(QXBigAdLoader&)
+{
+    isWaitingToLoadBigAd_ = false;
+    if (const auto delegate = QXProfileDelegate::applicationDelegate())
+        delegate->showBigAd(bigAd_);
+}
+
+void QXProfile::bigAdFailedToLoad(QXBigAdLoader&)
+{
+    isWaitingToLoadBigAd_ = false;
+}

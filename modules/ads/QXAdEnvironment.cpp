@@ -1,0 +1,63 @@
+#include "modules/ads/QXAdEnvironment.h"
+
+#include "accounts/QXContextMutable.h"
+#include "modules/chats/QXChatsCaller.h"
+#include "platform/ui/Screen.h"
+#include "shell/QXAppDelegate.h"
+
+namespace {
+
+QXAdEnvironment& installed()
+{
+    static QXAdEnvironment environment = QXAdEnvironment::ofApplicationDelegate();
+    return environment;
+}
+
+} // namespace
+
+const QXAdEnvironment& QXAdEnvironment::current()
+{
+    return installed();
+}
+
+void QXAdEnvironment::setCurrent(QXAdEnvironment environment)
+{
+    installed() = std::move(environment);
+}
+
+QXAdEnvironment QXAdEnvironment::ofApplicationDelegate()
+{
+    QXAdEnvironment environment;
+    environment.context = []() -> std::shared_ptr<QXContextMutable> {
+        const auto delegate = QXAppDelegate::sharedAppDelegate();
+        return delegate ? delegate->currentContext() : nullptr;
+    };
+    environment.appVersion = [] {
+        const auto delegate = QXAppDelegate::sharedAppDelegate();
+        return delegate ? delegate->appVersion() : QString();
+    };
+    environment.openURLInApp = [](const QUrl& url) {
+        if (const auto delegate = QXAppDelegate::sharedAppDelegate())
+            delegate->openURLInApp(url);
+    };
+    environment.openChat = [](qint64 uid, const QString& message, bool forceSend) {
+        if (const auto caller = QXChatsCaller::caller())
+            caller->activeChatWithInterlocutorAndMessageForceSend(uid, message, forceSend);
+    };
+    return environment;
+}
+
+void QXAdEnvironment::openLanding(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return;
+    if (current().openURLInApp)
+        current().openURLInApp(url);
+}
+
+QSizeF QXAdEnvironment::screenPixels()
+{
+    const ui::Screen& screen = ui::Screen::mainScreen();
+    return screen.bounds().size() * screen.scale();
+}

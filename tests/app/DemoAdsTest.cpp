@@ -1,0 +1,44 @@
+#include "tests/app/DemoTestSupport.h"
+
+#include "modules/ads/QXBigAdBannerViewController.h"
+#include "tests/peer/AdService.h"
+#include "tests/peer/DemoAds.h"
+
+namespace app_test {
+namespace {
+
+using DemoAdsTest = DemoSignedInTest;
+
+TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
+{
+    peer::AdService& ads = demo->ads().service();
+    // The profile has its public-directory data from the demo's directory, so it asks at once.
+    ASSERT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kLogin).size() == 1; }));
+    const QUrlQuery query = ads.queries(peer::AdService::kLogin).front();
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("qxid")), demo->settings().number);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("platform")), QStringLiteral("iOS"));
+    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
+        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
+            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
+                return screen;
+        return nullptr;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; })) << "the login ad is presented";
+    ASSERT_TRUE(qxtest::runUntil([&] { return ads.hits() == 1; }));
+    EXPECT_FALSE(profile()->shouldLoadBigAd()) << "shown today";
+    adScreen()->closePressed();
+    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+
+    // The contact list's banner: asked for, its pictures fetched, then in after 5 s.
+    ASSERT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 1; }));
+    bool shown = false;
+    for (int step = 0; step < 40 && !shown; ++step) {
+        clock->advance(fnd::seconds(0.5));
+        shown = qxtest::runUntil([&] { return ads.hits() >= 2; }, std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(shown) << "the banner slid in and counted its display";
+    EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,75 @@
+// The chat screen's banner at the top of its content.
+#include "tests/modules/chatscreen/ChatPagesTestSupport.h"
+
+#include "modules/ads/QXAdEnvironment.h"
+#include "modules/ads/QXAdManagerImpl.h"
+#include "modules/ads/QXAdViewImpl.h"
+#include "modules/ads/QXAdsModule.h"
+#include "shell/QXModuleMainView.h"
+#include "tests/peer/AdService.h"
+
+#include <QJsonArray>
+
+namespace ads_test {
+namespace {
+
+class ChatBannerTest : public chatpages_test::ChatPagesTest {
+protected:
+    void SetUp() override
+    {
+        chatpages_test::ChatPagesTest::SetUp();
+        auto configurator = std::make_shared<QXConfigurator>();
+        const QJsonObject adsEntries{
+            {QStringLiteral("chat"), QJsonObject{{QStringLiteral("label"), ads.locationURL(peer::AdService::kChats)}}}};
+        configurator->loadFromJSON(QJsonObject{
+            {QStringLiteral("result"),
+             QJsonObject{{QStringLiteral("status"), 0},
+                         {QStringLiteral("revision"), 1},
+                         {QStringLiteral("configs"), QJsonArray{QJsonObject{{QStringLiteral("ads"), adsEntries}}}}}}});
+        configuration->setShouldReloadConfigurator(false);
+        configuration->setCurrentConfigurator(configurator);
+        QXAdEnvironment environment;
+        environment.context = [this] { return context; };
+        environment.appVersion = [] { return QStringLiteral("3.2.1"); };
+        QXAdEnvironment::setCurrent(environment);
+        qxInstallAds();
+        QXAdManagerImpl::defaultAdManager()->reset();
+        ui::View::setAnimationsEnabled(false);
+    }
+    void TearDown() override
+    {
+        QXAdManagerImpl::defaultAdManager()->reset();
+        chatpages_test::ChatPagesTest::TearDown();
+        QXAdEnvironment::setCurrent(QXAdEnvironment::ofApplicationDelegate());
+        QXAdView::setMaker({});
+        ui::View::setAnimationsEnabled(true);
+    }
+    peer::AdService ads;
+};
+
+TEST_F(ChatBannerTest, TheTopBannerSlidesInAboveTheChatInItsColour)
+{
+    ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
+    chatWith(100001);
+    openScreen();
+    auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
+    ASSERT_TRUE(banner);
+    if (ads.queries(peer::AdService::kChats).isEmpty())
+        banner->continueDisplay();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
+    clock->advance(fnd::seconds(2.1));
+    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
+    clock->advance(fnd::seconds(5.1));
+    qxtest::drainEvents();
+    ASSERT_TRUE(banner->isShowed());
+    ui::TestDriver::layout();
+    const QImage picture = ui::TestDriver::renderView(window.get());
+    const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
+    const QRectF content = screen->view()->convertRectToView(screen->view()->bounds(), window.get());
+    EXPECT_NEAR(band.top(), content.top() + QXModuleMainView::kTopAdHeight, 1) << "at the top of the chat's content";
+    EXPECT_EQ(picture.pixelColor(band.center().toPoint()), QColor(Qt::red));
+    EXPECT_NE(picture.pixelColor((band.center() + QPointF(0, 60)).toPoint()), QColor(Qt::red));
+}
+
+} // namespace
+} // namespace ads_test

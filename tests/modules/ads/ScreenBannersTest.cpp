@@ -1,0 +1,75 @@
+// The banners as the screens show them: the contact list's at the bottom of its list.
+#include "tests/modules/contacts/list/ContactListTestSupport.h"
+
+#include "modules/ads/QXAdEnvironment.h"
+#include "modules/ads/QXAdManagerImpl.h"
+#include "modules/ads/QXAdViewImpl.h"
+#include "modules/ads/QXAdsModule.h"
+#include "tests/peer/AdService.h"
+
+#include <QJsonArray>
+
+namespace ads_test {
+namespace {
+
+class ContactListBannerTest : public contactlist_test::ContactListTest {
+protected:
+    void SetUp() override
+    {
+        contactlist_test::ContactListTest::SetUp();
+        const QJsonObject apis{{QStringLiteral("unicontacter"), contacts_test::apiURL(service.baseURL().toString())}};
+        const QJsonObject adsEntries{
+            {QStringLiteral("contacts"), QJsonObject{{QStringLiteral("label"), ads.locationURL(peer::AdService::kContacts)}}}};
+        auto configurator = std::make_shared<QXConfigurator>();
+        configurator->loadFromJSON(QJsonObject{
+            {QStringLiteral("result"),
+             QJsonObject{{QStringLiteral("status"), 0},
+                         {QStringLiteral("revision"), 1},
+                         {QStringLiteral("configs"),
+                          QJsonArray{QJsonObject{{QStringLiteral("apis"), apis}, {QStringLiteral("ads"), adsEntries}}}}}}});
+        configuration->setCurrentConfigurator(configurator);
+        QXAdEnvironment environment;
+        environment.context = [this] { return context; };
+        environment.appVersion = [] { return QStringLiteral("3.2.1"); };
+        QXAdEnvironment::setCurrent(environment);
+        qxInstallAds();
+        QXAdManagerImpl::defaultAdManager()->reset();
+    }
+    void TearDown() override
+    {
+        QXAdManagerImpl::defaultAdManager()->reset();
+        QXAdEnvironment::setCurrent(QXAdEnvironment::ofApplicationDelegate());
+        contactlist_test::ContactListTest::TearDown();
+        QXAdView::setMaker({});
+    }
+    peer::AdService ads;
+};
+
+TEST_F(ContactListBannerTest, TheBottomBannerSlidesInOverTheListInItsColour)
+{
+    ads.setDescription(peer::AdService::kContacts, ads.description(QStringLiteral("list"), 5, 10, 20, 5));
+    ASSERT_NO_FATAL_FAILURE(showList());
+    auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
+    ASSERT_TRUE(banner);
+    if (ads.queries(peer::AdService::kContacts).isEmpty())
+        banner->continueDisplay();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
+    advance(2.1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
+    advance(5.1);
+    ASSERT_TRUE(banner->isShowed());
+    ui::TestDriver::layout();
+    const QImage picture = ui::TestDriver::renderView(window.get());
+    const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
+    EXPECT_NEAR(band.bottom(), screen->view()->convertRectToView(screen->view()->bounds(), window.get()).bottom(), 1)
+        << "at the bottom of the list";
+    EXPECT_EQ(picture.pixelColor(band.center().toPoint()), QColor(Qt::red));
+    EXPECT_NE(picture.pixelColor((band.center() - QPointF(0, 60)).toPoint()), QColor(Qt::red));
+    advance(10);
+    ui::TestDriver::layout();
+    EXPECT_NE(ui::TestDriver::renderView(window.get()).pixelColor(band.center().toPoint()), QColor(Qt::red))
+        << "gone after its 10 s";
+}
+
+} // namespace
+} // namespace ads_test
