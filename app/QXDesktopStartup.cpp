@@ -20,6 +20,7 @@
 #include "modules/invitations/QXInvitationsModule.h"
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/mail/QXMailModuleController.h"
+#include "modules/recent/QXRecentModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
 #include "accounts/QXConfigurator.h"
@@ -42,6 +43,7 @@ void qxPrepareSubsystems()
     QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
     QXLifeModuleController::registerModule();
+    QXRecentModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

@@ -1,0 +1,295 @@
+#include "modules/recent/QXRecentViewControllerIndex.h"
+
+#include "modules/archive/QXArchiveChatsChat.h"
+#include "modules/archive/QXArchiveChatsChatState.h"
+#include "modules/archive/QXArchiveChatsInterlocutor.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXConference.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "platform/ui/TableView.h"
+
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const QString kEntryTypeKey = QStringLiteral("interlocutorType");
+const QString kEntryIdKey = QStringLiteral("interlocutorID");
+const QString kEntryTimeKey = QStringLiteral("lastMessageTime");
+
+QDateTime dateOfEntry(const QVariantMap& entry)
+{
+    return QDateTime::fromSecsSinceEpoch(entry.value(kEntryTimeKey).toLongLong(), Qt::UTC);
+}
+
+// A person's number from the entry, or none for a text that is no number.
+std::optional<qint64> personOfEntry(const QVariantMap& entry)
+{
+    bool ok = false;
+    const qint64 number = entry.value(kEntryIdKey).toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::shared_ptr<QXArchiveChatsChat> placeholderFor(qint64 number, const QDateTime& time)
+{
+    auto person = std::make_shared<QXArchiveChatsInterlocutor>();
+    person->setQxNumber(number);
+    auto state = std::make_shared<QXArchiveChatsChatState>();
+    state->setActive(false);
+    state->setTimestamp(time);
+    auto chat = std::make_shared<QXArchiveChatsChat>();
+    chat->setInterlocutors({person});
+    chat->setActiveOrLatest(std::move(state));
+    return chat;
+}
+
+QDateTime timeOf(const QXArchiveChatReading& chat)
+{
+    QDateTime time = chat.timestamp();
+    if (time.isNull())
+        if (const auto state = chat.activeOrLatestReading())
+            time = state->timestamp();
+    return time;
+}
+
+} // namespace
+
+void QXRecentViewControllerIndex::reloadChats()
+{
+    latestChats_.clear();
+    const auto& profileContext = context();
+    if (!profileContext)
+        return;
+    QXContextMutable& store = *profileContext;
+    const auto messages = store.messagesController();
+    const auto preferences = QXPreferences::sharedPreferences();
+    // With the archive off the server keeps no history, so the chat page could not reload
+    // what the merge would clear: the chat keeps its messages then.
+    const bool archiveOn = !preferences || preferences->archiveMessages();
+
+    const QXChatsChats working = QXChatsChat::chatsWithActiveOrLatestInContext(true, store);
+    std::vector<bool> taken(working.size(), false);
+    // The one-to-one chats of W by partner, in W's order, so that each entry finds the last one
+    // not yet taken without walking W.
+    std::unordered_map<qint64, std::vector<std::size_t>> byPartner;
+    for (std::size_t i = 0; i < working.size(); ++i)
+        if (working[i]->conferenceId().isEmpty())
+            for (const qint64 number : working[i]->qxNumbers())
+                byPartner[number].push_back(i);
+    std::unordered_set<const QXArchiveChatReading*> listed;
+
+    for (const QVariant& value : std::as_const(latestSource_)) {
+        const QVariantMap entry = value.toMap();
+        const QDateTime time = dateOfEntry(entry);
+        Chat chat;
+        std::shared_ptr<QXChatsChat> stored;
+        const QVariant type = entry.value(kEntryTypeKey);
+        if (type.isValid() && type.toInt() == 2) {
+            bool ok = false;
+            const quint64 id = entry.value(kEntryIdKey).toString().toULongLong(&ok, 16);
+            if (!ok)
+                continue;
+            const QString key = QString::number(id);
+            stored = QXChatsChat::anyChatWithConferenceInContext(key, store);
+            if (!stored)
+                continue;
+            const auto conference = messages ? messages->conferenceForIdString(key) : nullptr;
+            if (conference) {
+                const QList<qint64> present = stored->qxNumbers();
+                for (const qint64 user : conference->users())
+                    if (!present.contains(user))
+                        if (const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(user, store))
+                            stored->addInterlocutor(person);
+            }
+            stored->setConferenceActive(conference != nullptr);
+            chat = stored;
+        } else if (type.isValid() && type.toInt() == 1) {
+            const auto number = personOfEntry(entry);
+            if (!number)
+                continue;
+            QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(*number, store);
+            auto found = byPartner.find(*number);
+            if (found != byPartner.end()) {
+                auto& candidates = found->second;
+                while (!candidates.empty() && taken[candidates.back()])
+                    candidates.pop_back();
+                if (!candidates.empty()) {
+                    taken[candidates.back()] = true;
+                    stored = working[candidates.back()];
+                    candidates.pop_back();
+                }
+            }
+            chat = stored ? Chat(stored) : Chat(placeholderFor(*number, time));
+        } else {
+            continue;
+        }
+
+        if (chat->qxNumbers().isEmpty()) {
+            if (stored)
+                stored->deleteProfileManagedObject();
+            continue;
+        }
+        if (stored && (stored->messagesCount() == 0 || stored->timestamp() < time)) {
+            if (const auto state = stored->activeOrLatest())
+                state->setTimestamp(time);
+            if (archiveOn && stored->messagesCount() > 0)
+                stored->clearChatContent();
+        }
+        if (listed.insert(chat.get()).second)
+            latestChats_.push_back(chat);
+    }
+    for (std::size_t i = 0; i < working.size(); ++i)
+        if (!taken[i] && listed.insert(working[i].get()).second)
+            latestChats_.push_back(working[i]);
+
+    sortChats();
+    for (auto i = latestChats_.size(); i-- > 0;)
+        if (latestChats_[i]->qxNumbers().isEmpty())
+            latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
+    if (isViewLoaded())
+        showOrHideNoChatsView();
+}
+
+QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
+{
+    const auto& profileContext = context();
+    const auto manager = profileContext ? profileContext->interlocutorsManager() : nullptr;
+    const auto contact = manager ? manager->contactWithUin(number) : nullptr;
+    return contact ? contact->showName() : QString();
+}
+
+void QXRecentViewControllerIndex::sortChats()
+{
+    struct Keyed {
+        Chat chat;
+        QDateTime time;
+        mutable std::optional<QString> label;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(latestChats_.size());
+    for (const Chat& chat : latestChats_)
+        keyed.push_back({chat, timeOf(*chat), std::nullopt});
+
+    const qint64 own = ownNumber();
+    QHash<qint64, QString> names;
+    const auto labelOf = [&](const Keyed& item) -> const QString& {
+        if (!item.label) {
+            QStringList parts;
+            for (const qint64 number : item.chat->qxNumbers()) {
+                if (number == own)
+                    continue;
+                auto name = names.find(number);
+                if (name == names.end()) {
+                    QString shown = showNameForNumber(number);
+                    name = names.insert(number, shown.isEmpty() ? QString::number(number) : shown);
+                }
+                parts << *name;
+            }
+            parts.sort();
+            item.label = parts.join(QStringLiteral(", "));
+        }
+        return *item.label;
+    };
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const bool aTimed = a.time.isValid();
+        const bool bTimed = b.time.isValid();
+        if (aTimed && bTimed)
+            return a.time > b.time;
+        if (aTimed != bTimed)
+            return !aTimed;
+        return collator.compare(labelOf(a), labelOf(b)) < 0;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        latestChats_[i] = std::move(keyed[i].chat);
+}
+
+// ---- Following the chat model ----
+
+void QXRecentViewControllerIndex::activeChatWasCreated(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat)
+        return;
+    QXChatsChats active;
+    for (const Chat& listed : latestChats_)
+        if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(listed); stored && stored != chat && stored->isActive())
+            active.push_back(stored);
+    const QList<qint64> members = chat->qxNumbers();
+    for (auto i = latestChats_.size(); i-- > 0;) {
+        const Chat& listed = latestChats_[i];
+        // A chat the list holds already moves to its new place rather than standing twice.
+        const bool same = listed.get() == static_cast<QXArchiveChatReading*>(chat.get());
+        const bool stoodIn = listed->isPlaceholder() && listed->conferenceId().isEmpty() && listed->anyQXNumber()
+            && members.contains(*listed->anyQXNumber());
+        if (same || stoodIn)
+            latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
+    }
+    const auto index = std::min<qsizetype>(chat->findIndexForSelfInActiveChats(active), qsizetype(latestChats_.size()));
+    latestChats_.insert(latestChats_.begin() + index, chat);
+    if (!isViewLoaded() || !tableView())
+        return;
+    tableView()->reloadSectionsWithRowAnimation(fnd::IndexSet::fromIndex(1), ui::TableViewRowAnimation::Fade);
+    tableView()->setEditingAnimated(false, true);
+    hideNoChatsView();
+}
+
+void QXRecentViewControllerIndex::chatRemovedFromActiveOrLatests(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || chat.get() == dynamic_cast<QXChatsChat*>(chatBeingDeleted_.get()))
+        return;
+    const auto path = findChat(static_cast<const QXArchiveChatReading*>(chat.get()));
+    if (!path)
+        return;
+    if (chat->conferenceId().isEmpty()) {
+        const auto partner = chat->anyQXNumber();
+        if (!partner)
+            return;
+        QDateTime time = chat->timestamp();
+        if (chat->messagesCount() == 0) {
+            for (const QVariant& value : std::as_const(latestSource_)) {
+                const QVariantMap entry = value.toMap();
+                if (entry.value(kEntryTypeKey).toInt() == 1 && personOfEntry(entry) == partner) {
+                    time = dateOfEntry(entry);
+                    break;
+                }
+            }
+        }
+        latestChats_[std::size_t(path->row())] = placeholderFor(*partner, time);
+        return;
+    }
+    if (conferenceRemovalTask_ != 0)
+        fnd::Clock::shared()->cancel(conferenceRemovalTask_);
+    const std::weak_ptr<int> alive = anchor_;
+    conferenceRemovalTask_ = fnd::Clock::shared()->schedule(kConferenceRemovalDelay, [this, alive] {
+        if (alive.expired())
+            return;
+        conferenceRemovalTask_ = 0;
+        handleApplicationSignificantTimeChangeNotification();
+    });
+}
+
+void QXRecentViewControllerIndex::conferenceChanged(const fnd::Notification& notification)
+{
+    if (!isViewLoaded() || !tableView())
+        return;
+    const QString id = notification.userInfo.value(QStringLiteral("conferenceId")).toString();
+    const bool present = notification.object != nullptr;
+    QList<ui::IndexPath> rows;
+    for (std::size_t i = 0; i < latestChats_.size(); ++i)
+        if (latestChats_[i]->conferenceId() == id && latestChats_[i]->conferenceActive() != present)
+            rows << ui::IndexPath::indexPathForRowInSection(qsizetype(i), 1);
+    if (!rows.isEmpty())
+        tableView()->reloadRowsAtIndexPathsWithRowAnimation(rows, ui::TableViewRowAnimation::Fade);
+}
