@@ -14,6 +14,7 @@
 #include "platform/foundation/StringTable.h"
 #include "protocol/QXClient.h"
 #include "shell/QXCaller.h"
+#include "shell/QXModuleHost.h"
 #include "shell/QXRootViewController.h"
 
 #include <QSet>
@@ -96,7 +97,7 @@ void QXRecentModuleController::willRotateToInterfaceOrientationDuration(ui::Inte
         top->willRotateToInterfaceOrientationDuration(orientation, duration);
         return;
     }
-    const auto root = rootScreen_.lock();
+    const auto root = rootViewController();
     if (!root)
         return;
     const bool landscape = orientation == ui::InterfaceOrientation::LandscapeRight

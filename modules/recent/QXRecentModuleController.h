@@ -34,6 +34,7 @@ public:
     std::optional<bool> shouldShowNavigationBarOnKeyboardHide() override { return true; }
     std::optional<bool> shouldIgnoreHeaderTap() override;
     void headerWillExpand() override {}
+    using QXModuleController::setRootViewController;
     void setRootViewController(const std::shared_ptr<QXRootViewController>& root) override;
     void moduleActivated() override;
     void back() override;
