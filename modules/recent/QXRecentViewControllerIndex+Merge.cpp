@@ -5,6 +5,7 @@
 #include "modules/archive/QXArchiveChatsInterlocutor.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/QXConference.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -67,7 +69,10 @@ QDateTime timeOf(const QXArchiveChatReading& chat)
 
 void QXRecentViewControllerIndex::reloadChats()
 {
-    latestChats_.clear();
+    // The chats shown so far stay loaded until the fetch below has found them again, so the
+    // merge does not read them back from the file.
+    const std::vector<Chat> previous = std::exchange(latestChats_, {});
+    const auto previousLastMessages = std::exchange(shownLastMessages_, {});
     const auto& profileContext = context();
     if (!profileContext)
         return;
@@ -83,11 +88,24 @@ void QXRecentViewControllerIndex::reloadChats()
     // The one-to-one chats of W by partner, in W's order, so that each entry finds the last one
     // not yet taken without walking W.
     std::unordered_map<qint64, std::vector<std::size_t>> byPartner;
-    for (std::size_t i = 0; i < working.size(); ++i)
-        if (working[i]->conferenceId().isEmpty())
-            for (const qint64 number : working[i]->qxNumbers())
+    // The conference finder answers the active chat of a conference first: W has them all.
+    QHash<QString, std::shared_ptr<QXChatsChat>> activeConferences;
+    // Whether a chat has people, read once per chat and merge (each reading walks a relation).
+    std::unordered_map<const QXArchiveChatReading*, bool> peopled;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const QString conferenceId = working[i]->conferenceId();
+        const QList<qint64> numbers = working[i]->qxNumbers();
+        peopled[working[i].get()] = !numbers.isEmpty();
+        if (conferenceId.isEmpty()) {
+            for (const qint64 number : numbers)
                 byPartner[number].push_back(i);
+        } else if (!activeConferences.contains(conferenceId)) {
+            activeConferences.insert(conferenceId, working[i]);
+        }
+    }
     std::unordered_set<const QXArchiveChatReading*> listed;
+    // Each chat's time, read once: a stored chat's last message is loaded anew on every reading.
+    std::unordered_map<const QXArchiveChatReading*, QDateTime> times;
 
     for (const QVariant& value : std::as_const(latestSource_)) {
         const QVariantMap entry = value.toMap();
@@ -101,24 +119,29 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!ok)
                 continue;
             const QString key = QString::number(id);
-            stored = QXChatsChat::anyChatWithConferenceInContext(key, store);
+            stored = activeConferences.value(key);
+            if (!stored)
+                stored = QXChatsChat::anyChatWithConferenceInContext(key, store);
             if (!stored)
                 continue;
             const auto conference = messages ? messages->conferenceForIdString(key) : nullptr;
+            QList<qint64> present = stored->qxNumbers();
             if (conference) {
-                const QList<qint64> present = stored->qxNumbers();
                 for (const qint64 user : conference->users())
                     if (!present.contains(user))
-                        if (const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(user, store))
+                        if (const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(user, store)) {
                             stored->addInterlocutor(person);
+                            present << user;
+                        }
             }
-            stored->setConferenceActive(conference != nullptr);
+            peopled[stored.get()] = !present.isEmpty();
+            if (stored->conferenceActive() != (conference != nullptr))
+                stored->setConferenceActive(conference != nullptr);
             chat = stored;
         } else if (type.isValid() && type.toInt() == 1) {
             const auto number = personOfEntry(entry);
             if (!number)
                 continue;
-            QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(*number, store);
             auto found = byPartner.find(*number);
             if (found != byPartner.end()) {
                 auto& candidates = found->second;
@@ -131,20 +154,32 @@ void QXRecentViewControllerIndex::reloadChats()
                 }
             }
             chat = stored ? Chat(stored) : Chat(placeholderFor(*number, time));
+            if (!stored)
+                peopled[chat.get()] = true;
         } else {
             continue;
         }
 
-        if (chat->qxNumbers().isEmpty()) {
-            if (stored)
+        if (!peopled[chat.get()]) {
+            if (stored) {
+                peopled.erase(stored.get());
                 stored->deleteProfileManagedObject();
+            }
             continue;
         }
-        if (stored && (stored->messagesCount() == 0 || stored->timestamp() < time)) {
-            if (const auto state = stored->activeOrLatest())
-                state->setTimestamp(time);
-            if (archiveOn && stored->messagesCount() > 0)
-                stored->clearChatContent();
+        const auto last = stored ? stored->lastMessage() : nullptr;
+        if (stored) {
+            if (last)
+                shownLastMessages_.push_back(last);
+            const QDateTime own = last ? last->timestamp() : stored->timestamp();
+            times[stored.get()] = own;
+            if (!last || own < time) {
+                if (const auto state = stored->activeOrLatest())
+                    state->setTimestamp(time);
+                if (archiveOn && last)
+                    stored->clearChatContent();
+                times[stored.get()] = (archiveOn || !last) ? time : own;
+            }
         }
         if (listed.insert(chat.get()).second)
             latestChats_.push_back(chat);
@@ -153,10 +188,12 @@ void QXRecentViewControllerIndex::reloadChats()
         if (!taken[i] && listed.insert(working[i].get()).second)
             latestChats_.push_back(working[i]);
 
-    sortChats();
-    for (auto i = latestChats_.size(); i-- > 0;)
-        if (latestChats_[i]->qxNumbers().isEmpty())
+    sortChatsWithTimes(&times);
+    for (auto i = latestChats_.size(); i-- > 0;) {
+        const auto known = peopled.find(latestChats_[i].get());
+        if (known == peopled.end() ? latestChats_[i]->qxNumbers().isEmpty() : !known->second)
             latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
+    }
     if (isViewLoaded())
         showOrHideNoChatsView();
 }
@@ -171,6 +208,11 @@ QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
 
 void QXRecentViewControllerIndex::sortChats()
 {
+    sortChatsWithTimes(nullptr);
+}
+
+void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known)
+{
     struct Keyed {
         Chat chat;
         QDateTime time;
@@ -178,8 +220,30 @@ void QXRecentViewControllerIndex::sortChats()
     };
     std::vector<Keyed> keyed;
     keyed.reserve(latestChats_.size());
-    for (const Chat& chat : latestChats_)
-        keyed.push_back({chat, timeOf(*chat), std::nullopt});
+    // The last messages read here stay loaded with the list, so the next sort finds them in
+    // memory rather than in the file.
+    std::vector<std::shared_ptr<QXChatsMessage>> held;
+    for (const Chat& chat : latestChats_) {
+        QDateTime time;
+        if (const auto found = known ? known->find(chat.get()) : decltype(known->end()){}; known && found != known->end()) {
+            time = found->second;
+        } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
+            const auto last = stored->lastMessage();
+            if (last) {
+                time = last->timestamp();
+                held.push_back(last);
+            } else {
+                time = timeOf(*chat);
+            }
+        } else {
+            time = timeOf(*chat);
+        }
+        keyed.push_back({chat, time, std::nullopt});
+    }
+    if (known)
+        shownLastMessages_.insert(shownLastMessages_.end(), held.begin(), held.end());
+    else
+        shownLastMessages_ = std::move(held);
 
     const qint64 own = ownNumber();
     QHash<qint64, QString> names;

@@ -5,6 +5,7 @@
 
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 
@@ -151,6 +152,7 @@ void QXRecentViewControllerIndex::handleApplicationSignificantTimeChangeNotifica
 
 void QXRecentViewControllerIndex::forceFaultChats()
 {
+    shownLastMessages_.clear();
     for (const Chat& chat : latestChats_)
         if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat))
             stored->forceFault();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/recent/QXCellSwipeDelegate.h"
+#include "modules/recent/QXChatsListTableViewCell.h"
 #include "modules/recent/QXCloseButtonDelegate.h"
 #include "modules/recent/QXConversationsAPIDelegate.h"
 
@@ -26,11 +27,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QXArchiveAPI;
 class QXChatsChat;
-class QXChatsListTableViewCell;
+class QXChatsMessage;
 class QXConversationsAPI;
 class QXModuleHost;
 
@@ -161,6 +163,8 @@ private:
     void conferenceChanged(const fnd::Notification& notification);
     void finishDeletion();
     void scheduleHighlightTimer(fnd::Duration delay);
+    // The order, with the times the merge has read already (null: read them all).
+    void sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     void reloadTable();
     void showOrHideNoChatsView();
@@ -172,6 +176,7 @@ private:
     void showAlert(const QString& title, const QString& message);
 
     std::vector<Chat> latestChats_;
+    std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
     Chat chatBeingDeleted_;
     QPointer<QXChatsListTableViewCell> currentlyEditedCell_;
