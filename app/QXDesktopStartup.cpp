@@ -21,6 +21,7 @@
 #include "modules/invitations/QXInvitationsModule.h"
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/mail/QXMailModuleController.h"
+#include "modules/recent/QXRecentModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
 #include "accounts/QXConfigurator.h"
@@ -44,6 +45,7 @@ void qxPrepareSubsystems()
     QXMailModuleController::registerModule();
     QXLifeModuleController::registerModule();
     qxInstallAds();
+    QXRecentModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

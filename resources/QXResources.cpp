@@ -30,6 +30,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(chat_header_images);
     Q_INIT_RESOURCE(life_images);
     Q_INIT_RESOURCE(ads_images);
+    Q_INIT_RESOURCE(recent_images);
 }
 
 void qxInitResources()

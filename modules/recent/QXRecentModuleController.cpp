@@ -1,0 +1,219 @@
+#include "modules/recent/QXRecentModuleController.h"
+
+#include "modules/recent/QXRecentViewControllerIndex.h"
+
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsIds.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXChatsScreenAnswers.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/notifications/QXNotification.h"
+#include "modules/chats/notifications/QXNotificationCenter.h"
+
+#include "accounts/QXContextMutable.h"
+#include "platform/foundation/StringTable.h"
+#include "protocol/QXClient.h"
+#include "shell/QXCaller.h"
+#include "shell/QXModuleHost.h"
+#include "shell/QXRootViewController.h"
+
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+QXRecentModuleController::QXRecentModuleController(std::shared_ptr<QXContextMutable> context)
+    : QXModuleController(std::move(context))
+{
+    if (const auto& profileContext = this->context())
+        if (const auto client = profileContext->client())
+            client->addDelegate(std::shared_ptr<QXClientDelegate>(observerAnchor_, static_cast<QXClientDelegate*>(this)));
+}
+
+QXRecentModuleController::~QXRecentModuleController()
+{
+    if (const auto& profileContext = context())
+        if (const auto client = profileContext->client())
+            client->removeDelegate(this);
+}
+
+void QXRecentModuleController::registerModule()
+{
+    registerModuleController<QXRecentModuleController>();
+    QXModuleViewController::registerModuleViewController<QXRecentViewControllerIndex>();
+}
+
+QString QXRecentModuleController::moduleActionBarTitle() const
+{
+    return fnd::localizedString(QStringLiteral("Ostatnie"));
+}
+
+ui::Image QXRecentModuleController::moduleActionBarIcon() const
+{
+    if (const auto root = rootScreen_.lock())
+        root->setActionBarIconOffset(0);
+    return ui::Image();
+}
+
+void QXRecentModuleController::setRootViewController(const std::shared_ptr<QXRootViewController>& root)
+{
+    rootScreen_ = root;
+    QXModuleController::setRootViewController(root);
+}
+
+std::optional<bool> QXRecentModuleController::shouldIgnoreHeaderTap()
+{
+    if (auto* top = dynamic_cast<QXRootViewControllerHeaderLayoutDelegate*>(topQXViewController().get()))
+        if (const auto answer = top->shouldIgnoreHeaderTap())
+            return answer;
+    return false;
+}
+
+void QXRecentModuleController::moduleActivated()
+{
+    if (const auto top = std::dynamic_pointer_cast<QXRecentViewControllerIndex>(topViewController()))
+        top->moduleActivated();
+    else if (const auto child = std::dynamic_pointer_cast<QXRootViewControllerChild>(topViewController()))
+        child->moduleActivated();
+    deleteUnhandableNotifications();
+}
+
+void QXRecentModuleController::back()
+{
+    saveState();
+    const auto root = rootScreen_.lock();
+    if (root && !root->previousSelectedURL().isEmpty() && root->previousSelectedURL() != urlScheme()) {
+        if (const auto caller = QXCaller::callerWithScheme<QXCaller>(root->previousSelectedURL()))
+            caller->restore();
+        return;
+    }
+    popToRootViewControllerAnimated(true);
+}
+
+void QXRecentModuleController::willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration)
+{
+    // The list lays itself out; any other screen gets the module bar hidden in landscape.
+    if (const auto top = topViewController(); top && dynamic_cast<QXRecentViewControllerIndex*>(top.get())) {
+        top->willRotateToInterfaceOrientationDuration(orientation, duration);
+        return;
+    }
+    const auto root = rootViewController();
+    if (!root)
+        return;
+    const bool landscape = orientation == ui::InterfaceOrientation::LandscapeRight
+        || orientation == ui::InterfaceOrientation::LandscapeLeft;
+    root->setNavigationBarVisibleAndStatusBarVisibleAnimated(!landscape, false, true);
+}
+
+void QXRecentModuleController::viewWillMoveVerticallyAndResizeBy(qreal dy, qreal dh)
+{
+    if (auto* top = dynamic_cast<QXRootViewControllerChild*>(topViewController().get()))
+        top->viewWillMoveVerticallyAndResizeBy(dy, dh);
+}
+
+void QXRecentModuleController::navigationControllerDidShowViewControllerAnimated(ui::NavigationController* navigation,
+                                                                                 ui::ViewController* shown, bool animated)
+{
+    QXModuleController::navigationControllerDidShowViewControllerAnimated(navigation, shown, animated);
+    if (viewControllers().size() == 1)
+        if (const auto root = rootScreen_.lock())
+            root->reloadActionBar();
+}
+
+// ---- Notification records no chat can answer ----
+
+void QXRecentModuleController::deleteUnhandableNotifications()
+{
+    const auto& profileContext = context();
+    const auto center = profileContext ? profileContext->notificationCenter() : nullptr;
+    if (!center)
+        return;
+    const QVariantList records = center->notificationsWithScheme(urlScheme());
+    if (records.isEmpty())
+        return;
+    const auto active = QXChatsChat::chatsWithActiveOrLatestInContext(true, *profileContext);
+    for (const QVariant& value : records) {
+        const auto record = value.value<QXNotification>();
+        const QUrl url(record.url);
+        const QString query = url.query(QUrl::FullyDecoded);
+        if (query.isEmpty())
+            continue;
+        bool remove = false;
+        for (const QString& pair : query.split(QLatin1Char('&'))) {
+            const qsizetype equals = pair.indexOf(QLatin1Char('='));
+            const QString key = equals < 0 ? pair : pair.left(equals);
+            const QString text = equals < 0 ? QString() : pair.mid(equals + 1);
+            if (key == QStringLiteral("chat_conferenceId")) {
+                remove = remove
+                    || std::none_of(active.begin(), active.end(), [&](const auto& chat) { return chat->conferenceId() == text; });
+            } else if (key == QStringLiteral("chat_interlocutors")) {
+                QSet<QString> numbers;
+                for (const QString& number : text.split(QLatin1Char('+')))
+                    numbers.insert(number);
+                const bool answered = std::any_of(active.begin(), active.end(), [&](const auto& chat) {
+                    const QStringList members = QXChatsQXInterlocutor::qxNumbersWithInterlocutors(chat->interlocutors());
+                    return members.size() == numbers.size() && chat->hasUnreadMessages()
+                        && std::all_of(members.begin(), members.end(), [&](const QString& n) { return numbers.contains(n); });
+                });
+                remove = remove || !answered;
+            }
+        }
+        if (remove)
+            center->removeNotificationWithURL(url);
+    }
+}
+
+// ---- Incoming messages ----
+
+void QXRecentModuleController::incomingInChat(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat)
+        return;
+    if (auto* answers = dynamic_cast<QXChatsScreenAnswers*>(topViewController().get()))
+        answers->resetHasNewMessagesTimerForChat(chat);
+}
+
+void QXRecentModuleController::incomingFromPerson(qint32 number)
+{
+    const auto& profileContext = context();
+    if (!profileContext)
+        return;
+    const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *profileContext);
+    incomingInChat(person ? QXChatsChat::activeChatWithInterlocutorsInContext({person}, *profileContext) : nullptr);
+}
+
+void QXRecentModuleController::
+    clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32 fromQXNumber,
+        const QDateTime&, qint32, bool, bool)
+{
+    incomingFromPerson(fromQXNumber);
+}
+
+void QXRecentModuleController::
+    clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString&, quint64, quint64, const QString&, const QList<Attachment>&, qint32 toQXNumber,
+        const QDateTime&, qint32, bool, bool)
+{
+    incomingFromPerson(toQXNumber);
+}
+
+void QXRecentModuleController::
+    clientDidReceiveConferenceMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
+        qint32, const QDateTime&, qint32, bool, bool)
+{
+    if (const auto& profileContext = context())
+        incomingInChat(QXChatsChat::activeChatWithConferenceInContext(QXMessagesController::conferencesKeyForId(conference),
+                                                                      *profileContext));
+}
+
+void QXRecentModuleController::
+    clientDidReceiveConferenceForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
+        const QDateTime&, qint32, bool, bool)
+{
+    if (const auto& profileContext = context())
+        incomingInChat(QXChatsChat::activeChatWithConferenceInContext(QXMessagesController::conferencesKeyForId(conference),
+                                                                      *profileContext));
+}

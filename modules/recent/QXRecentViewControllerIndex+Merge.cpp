@@ -1,0 +1,359 @@
+#include "modules/recent/QXRecentViewControllerIndex.h"
+
+#include "modules/archive/QXArchiveChatsChat.h"
+#include "modules/archive/QXArchiveChatsChatState.h"
+#include "modules/archive/QXArchiveChatsInterlocutor.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXConference.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
+
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
+#include "platform/ui/TableView.h"
+
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+const QString kEntryTypeKey = QStringLiteral("interlocutorType");
+const QString kEntryIdKey = QStringLiteral("interlocutorID");
+const QString kEntryTimeKey = QStringLiteral("lastMessageTime");
+
+QDateTime dateOfEntry(const QVariantMap& entry)
+{
+    return QDateTime::fromSecsSinceEpoch(entry.value(kEntryTimeKey).toLongLong(), Qt::UTC);
+}
+
+// A person's number from the entry, or none for a text that is no number.
+std::optional<qint64> personOfEntry(const QVariantMap& entry)
+{
+    bool ok = false;
+    const qint64 number = entry.value(kEntryIdKey).toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::shared_ptr<QXArchiveChatsChat> placeholderFor(qint64 number, const QDateTime& time)
+{
+    auto person = std::make_shared<QXArchiveChatsInterlocutor>();
+    person->setQxNumber(number);
+    auto state = std::make_shared<QXArchiveChatsChatState>();
+    state->setActive(false);
+    state->setTimestamp(time);
+    auto chat = std::make_shared<QXArchiveChatsChat>();
+    chat->setInterlocutors({person});
+    chat->setActiveOrLatest(std::move(state));
+    return chat;
+}
+
+QDateTime timeOf(const QXArchiveChatReading& chat)
+{
+    QDateTime time = chat.timestamp();
+    if (time.isNull())
+        if (const auto state = chat.activeOrLatestReading())
+            time = state->timestamp();
+    return time;
+}
+
+} // namespace
+
+void QXRecentViewControllerIndex::reloadChats()
+{
+    // The chats shown so far stay loaded until the fetch below has found them again, so the
+    // merge does not read them back from the file.
+    const std::vector<Chat> previous = std::exchange(latestChats_, {});
+    const auto previousLastMessages = std::exchange(shownLastMessages_, {});
+    const auto& profileContext = context();
+    if (!profileContext)
+        return;
+    QXContextMutable& store = *profileContext;
+    const auto messages = store.messagesController();
+    const auto preferences = QXPreferences::sharedPreferences();
+    // With the archive off the server keeps no history, so the chat page could not reload
+    // what the merge would clear: the chat keeps its messages then.
+    const bool archiveOn = !preferences || preferences->archiveMessages();
+
+    const QXChatsChats working = QXChatsChat::chatsWithActiveOrLatestInContext(true, store);
+    std::vector<bool> taken(working.size(), false);
+    // The one-to-one chats of W by partner, in W's order, so that each entry finds the last one
+    // not yet taken without walking W.
+    std::unordered_map<qint64, std::vector<std::size_t>> byPartner;
+    // The conference finder answers the active chat of a conference first: W has them all.
+    QHash<QString, std::shared_ptr<QXChatsChat>> activeConferences;
+    // Whether a chat has people, read once per chat and merge (each reading walks a relation).
+    std::unordered_map<const QXArchiveChatReading*, bool> peopled;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const QString conferenceId = working[i]->conferenceId();
+        const QList<qint64> numbers = working[i]->qxNumbers();
+        peopled[working[i].get()] = !numbers.isEmpty();
+        if (conferenceId.isEmpty()) {
+            for (const qint64 number : numbers)
+                byPartner[number].push_back(i);
+        } else if (!activeConferences.contains(conferenceId)) {
+            activeConferences.insert(conferenceId, working[i]);
+        }
+    }
+    std::unordered_set<const QXArchiveChatReading*> listed;
+    // Each chat's time, read once: a stored chat's last message is loaded anew on every reading.
+    std::unordered_map<const QXArchiveChatReading*, QDateTime> times;
+
+    for (const QVariant& value : std::as_const(latestSource_)) {
+        const QVariantMap entry = value.toMap();
+        const QDateTime time = dateOfEntry(entry);
+        Chat chat;
+        std::shared_ptr<QXChatsChat> stored;
+        const QVariant type = entry.value(kEntryTypeKey);
+        if (type.isValid() && type.toInt() == 2) {
+            bool ok = false;
+            const quint64 id = entry.value(kEntryIdKey).toString().toULongLong(&ok, 16);
+            if (!ok)
+                continue;
+            const QString key = QString::number(id);
+            stored = activeConferences.value(key);
+            if (!stored)
+                stored = QXChatsChat::anyChatWithConferenceInContext(key, store);
+            if (!stored)
+                continue;
+            const auto conference = messages ? messages->conferenceForIdString(key) : nullptr;
+            QList<qint64> present = stored->qxNumbers();
+            if (conference) {
+                for (const qint64 user : conference->users())
+                    if (!present.contains(user))
+                        if (const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(user, store)) {
+                            stored->addInterlocutor(person);
+                            present << user;
+                        }
+            }
+            peopled[stored.get()] = !present.isEmpty();
+            if (stored->conferenceActive() != (conference != nullptr))
+                stored->setConferenceActive(conference != nullptr);
+            chat = stored;
+        } else if (type.isValid() && type.toInt() == 1) {
+            const auto number = personOfEntry(entry);
+            if (!number)
+                continue;
+            auto found = byPartner.find(*number);
+            if (found != byPartner.end()) {
+                auto& candidates = found->second;
+                while (!candidates.empty() && taken[candidates.back()])
+                    candidates.pop_back();
+                if (!candidates.empty()) {
+                    taken[candidates.back()] = true;
+                    stored = working[candidates.back()];
+                    candidates.pop_back();
+                }
+            }
+            chat = stored ? Chat(stored) : Chat(placeholderFor(*number, time));
+            if (!stored)
+                peopled[chat.get()] = true;
+        } else {
+            continue;
+        }
+
+        if (!peopled[chat.get()]) {
+            if (stored) {
+                peopled.erase(stored.get());
+                stored->deleteProfileManagedObject();
+            }
+            continue;
+        }
+        const auto last = stored ? stored->lastMessage() : nullptr;
+        if (stored) {
+            if (last)
+                shownLastMessages_.push_back(last);
+            const QDateTime own = last ? last->timestamp() : stored->timestamp();
+            times[stored.get()] = own;
+            if (!last || own < time) {
+                if (const auto state = stored->activeOrLatest())
+                    state->setTimestamp(time);
+                if (archiveOn && last)
+                    stored->clearChatContent();
+                times[stored.get()] = (archiveOn || !last) ? time : own;
+            }
+        }
+        if (listed.insert(chat.get()).second)
+            latestChats_.push_back(chat);
+    }
+    for (std::size_t i = 0; i < working.size(); ++i)
+        if (!taken[i] && listed.insert(working[i].get()).second)
+            latestChats_.push_back(working[i]);
+
+    sortChatsWithTimes(&times);
+    for (auto i = latestChats_.size(); i-- > 0;) {
+        const auto known = peopled.find(latestChats_[i].get());
+        if (known == peopled.end() ? latestChats_[i]->qxNumbers().isEmpty() : !known->second)
+            latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
+    }
+    if (isViewLoaded())
+        showOrHideNoChatsView();
+}
+
+QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
+{
+    const auto& profileContext = context();
+    const auto manager = profileContext ? profileContext->interlocutorsManager() : nullptr;
+    const auto contact = manager ? manager->contactWithUin(number) : nullptr;
+    return contact ? contact->showName() : QString();
+}
+
+void QXRecentViewControllerIndex::sortChats()
+{
+    sortChatsWithTimes(nullptr);
+}
+
+void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known)
+{
+    struct Keyed {
+        Chat chat;
+        QDateTime time;
+        mutable std::optional<QString> label;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(latestChats_.size());
+    // The last messages read here stay loaded with the list, so the next sort finds them in
+    // memory rather than in the file.
+    std::vector<std::shared_ptr<QXChatsMessage>> held;
+    for (const Chat& chat : latestChats_) {
+        QDateTime time;
+        if (const auto found = known ? known->find(chat.get()) : decltype(known->end()){}; known && found != known->end()) {
+            time = found->second;
+        } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
+            const auto last = stored->lastMessage();
+            if (last) {
+                time = last->timestamp();
+                held.push_back(last);
+            } else {
+                time = timeOf(*chat);
+            }
+        } else {
+            time = timeOf(*chat);
+        }
+        keyed.push_back({chat, time, std::nullopt});
+    }
+    if (known)
+        shownLastMessages_.insert(shownLastMessages_.end(), held.begin(), held.end());
+    else
+        shownLastMessages_ = std::move(held);
+
+    const qint64 own = ownNumber();
+    QHash<qint64, QString> names;
+    const auto labelOf = [&](const Keyed& item) -> const QString& {
+        if (!item.label) {
+            QStringList parts;
+            for (const qint64 number : item.chat->qxNumbers()) {
+                if (number == own)
+                    continue;
+                auto name = names.find(number);
+                if (name == names.end()) {
+                    QString shown = showNameForNumber(number);
+                    name = names.insert(number, shown.isEmpty() ? QString::number(number) : shown);
+                }
+                parts << *name;
+            }
+            parts.sort();
+            item.label = parts.join(QStringLiteral(", "));
+        }
+        return *item.label;
+    };
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const bool aTimed = a.time.isValid();
+        const bool bTimed = b.time.isValid();
+        if (aTimed && bTimed)
+            return a.time > b.time;
+        if (aTimed != bTimed)
+            return !aTimed;
+        return collator.compare(labelOf(a), labelOf(b)) < 0;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        latestChats_[i] = std::move(keyed[i].chat);
+}
+
+// ---- Following the chat model ----
+
+void QXRecentViewControllerIndex::activeChatWasCreated(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat)
+        return;
+    QXChatsChats active;
+    for (const Chat& listed : latestChats_)
+        if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(listed); stored && stored != chat && stored->isActive())
+            active.push_back(stored);
+    const QList<qint64> members = chat->qxNumbers();
+    for (auto i = latestChats_.size(); i-- > 0;) {
+        const Chat& listed = latestChats_[i];
+        // A chat the list holds already moves to its new place rather than standing twice.
+        const bool same = listed.get() == static_cast<QXArchiveChatReading*>(chat.get());
+        const bool stoodIn = listed->isPlaceholder() && listed->conferenceId().isEmpty() && listed->anyQXNumber()
+            && members.contains(*listed->anyQXNumber());
+        if (same || stoodIn)
+            latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
+    }
+    const auto index = std::min<qsizetype>(chat->findIndexForSelfInActiveChats(active), qsizetype(latestChats_.size()));
+    latestChats_.insert(latestChats_.begin() + index, chat);
+    if (!isViewLoaded() || !tableView())
+        return;
+    tableView()->reloadSectionsWithRowAnimation(fnd::IndexSet::fromIndex(1), ui::TableViewRowAnimation::Fade);
+    tableView()->setEditingAnimated(false, true);
+    hideNoChatsView();
+}
+
+void QXRecentViewControllerIndex::chatRemovedFromActiveOrLatests(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || chat.get() == dynamic_cast<QXChatsChat*>(chatBeingDeleted_.get()))
+        return;
+    const auto path = findChat(static_cast<const QXArchiveChatReading*>(chat.get()));
+    if (!path)
+        return;
+    if (chat->conferenceId().isEmpty()) {
+        const auto partner = chat->anyQXNumber();
+        if (!partner)
+            return;
+        QDateTime time = chat->timestamp();
+        if (chat->messagesCount() == 0) {
+            for (const QVariant& value : std::as_const(latestSource_)) {
+                const QVariantMap entry = value.toMap();
+                if (entry.value(kEntryTypeKey).toInt() == 1 && personOfEntry(entry) == partner) {
+                    time = dateOfEntry(entry);
+                    break;
+                }
+            }
+        }
+        latestChats_[std::size_t(path->row())] = placeholderFor(*partner, time);
+        return;
+    }
+    if (conferenceRemovalTask_ != 0)
+        fnd::Clock::shared()->cancel(conferenceRemovalTask_);
+    const std::weak_ptr<int> alive = anchor_;
+    conferenceRemovalTask_ = fnd::Clock::shared()->schedule(kConferenceRemovalDelay, [this, alive] {
+        if (alive.expired())
+            return;
+        conferenceRemovalTask_ = 0;
+        handleApplicationSignificantTimeChangeNotification();
+    });
+}
+
+void QXRecentViewControllerIndex::conferenceChanged(const fnd::Notification& notification)
+{
+    if (!isViewLoaded() || !tableView())
+        return;
+    const QString id = notification.userInfo.value(QStringLiteral("conferenceId")).toString();
+    const bool present = notification.object != nullptr;
+    QList<ui::IndexPath> rows;
+    for (std::size_t i = 0; i < latestChats_.size(); ++i)
+        if (latestChats_[i]->conferenceId() == id && latestChats_[i]->conferenceActive() != present)
+            rows << ui::IndexPath::indexPathForRowInSection(qsizetype(i), 1);
+    if (!rows.isEmpty())
+        tableView()->reloadRowsAtIndexPathsWithRowAnimation(rows, ui::TableViewRowAnimation::Fade);
+}

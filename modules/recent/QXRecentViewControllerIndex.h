@@ -1,0 +1,206 @@
+#pragma once
+
+#include "modules/recent/QXCellSwipeDelegate.h"
+#include "modules/recent/QXChatsListTableViewCell.h"
+#include "modules/recent/QXCloseButtonDelegate.h"
+#include "modules/recent/QXConversationsAPIDelegate.h"
+
+#include "modules/archive/QXArchiveChatReading.h"
+#include "modules/chats/QXChatsScreenAnswers.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Observable.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "protocol/QXClientDelegate.h"
+#include "shell/QXClassName.h"
+#include "shell/QXModuleTableViewController.h"
+#include "shell/QXRootViewControllerHeaderLayoutDelegate.h"
+
+#include <QCalendar>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QPointer>
+#include <QVariantList>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QXArchiveAPI;
+class QXChatsChat;
+class QXChatsMessage;
+class QXConversationsAPI;
+class QXModuleHost;
+
+// The recent list: section 0 the profile's server notifications, section 1 its conversations,
+// the active stored chats merged with the server's list of last conversations (a conversation
+// that only the server knows stands as a placeholder chat). An incoming message moves its chat
+// to the top and highlights it for 2.0 s of the list being on screen; one timer on the shared
+// clock serves the highlights of both sections. Rows are removed only through their own close
+// buttons. Main thread only.
+class QXRecentViewControllerIndex : public QXModuleTableViewController,
+                                    public QXCloseButtonDelegate,
+                                    public QXCellSwipeDelegate,
+                                    public QXConversationsAPIDelegate,
+                                    public QXClientDelegate,
+                                    public QXChatsScreenAnswers,
+                                    public QXRootViewControllerHeaderLayoutDelegate,
+                                    public ui::AlertViewDelegate {
+    QX_CLASS_NAME("QXRecentViewControllerIndex")
+public:
+    using Chat = std::shared_ptr<QXArchiveChatReading>;
+    static constexpr qreal kRowHeight = 40;
+    static constexpr qreal kHeaderHeight = 20;
+    static constexpr fnd::Duration kHighlightDuration = std::chrono::seconds(2);
+    static constexpr fnd::Duration kConferenceRemovalDelay = std::chrono::milliseconds(100);
+    static constexpr double kNoRecentFadeInDuration = 0.5;
+    static constexpr int kDeleteQuestionTag = 1719;
+    static constexpr int kHeaderLabelTag = 1000;
+    static inline const QString kNotificationsTitle = QStringLiteral("Powiadomienia");
+    static inline const QString kConversationsTitle = QStringLiteral("Rozmowy");
+    static inline const QString kLoadingText = QStringLiteral("Trwa ładowanie rozmów...");
+    static inline const QString kOwnNumberText = QStringLiteral("Nie możesz rozmawiać ze sobą ;-)");
+
+    // initWithContext: the merge of the active stored chats, the observers and the archive client.
+    explicit QXRecentViewControllerIndex(std::shared_ptr<QXContextMutable> context);
+    ~QXRecentViewControllerIndex() override;
+
+    // ---- The list ----
+    const std::vector<Chat>& latestChats() const { return latestChats_; }
+    const QVariantList& latestSource() const { return latestSource_; }
+    void setLatestSource(const QVariantList& source) { latestSource_ = source; }
+    void reloadChats();
+    void sortChats();
+    bool hasChats() const;
+    Chat chatAtIndexPath(const ui::IndexPath& indexPath) const;
+    std::optional<ui::IndexPath> findChat(const Chat& chat) const;
+    std::optional<ui::IndexPath> findChat(const QXArchiveChatReading* chat) const;
+    void forceFaultChats();
+    void handleApplicationSignificantTimeChangeNotification();
+
+    // ---- Highlight ----
+    void resetHasNewMessagesTimerForChat(const std::shared_ptr<QXChatsChat>& chat) override;
+    void resetHasNewMessagesTimer();
+    void resetHasNewMessagesTimerForNotifications();
+    void resetHasNewMessages();
+    void destroyHasNewMessagesTimer();
+    bool hasHighlightTimer() const { return hasNewMessagesTimoutTimer_ != 0; }
+
+    // ---- Fetch and deletion ----
+    void loadLastConversations();
+    void reloadActiveChat();
+    void deleteChatAtIndexPathWithAOL(const ui::IndexPath& indexPath, bool aol);
+    void removeChatFromLatestSource(const QXArchiveChatReading& chat);
+    void conversationsDataReceived(const QVariantList& conversations) override;
+    void conversationsDataNotReceived() override;
+    void conversationsDataDeleted() override;
+    void conversationsDataNotDeleted() override;
+
+    // ---- Opening a chat ----
+    void pushChatViewControllerWithCurrentChatLoadLatest(const Chat& chat, bool loadLatest);
+    void pushChatViewControllerWithCurrentInterlocutors(qint64 number);
+    void tableViewDidSelectConversationRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath);
+
+    // ---- Rows ----
+    void swipedOnCell(QXChatsListTableViewCell* cell) override;
+    void closeButtonPressedOnCell(int kind, QXChatsListTableViewCell* cell) override;
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+    void clientDidSendContactListNotification(QXClient& client) override;
+    void configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath);
+    void showNoChatsView();
+    void showLoadingChatsView();
+    void showNoChatsViewWithMessage(const QString& text);
+    void hideNoChatsView();
+    ui::View* noChatsView() const { return noChatsView_; }
+    ui::View* tableTopView() const { return tableTopView_; }
+
+    // ---- State, for the module and tests ----
+    bool isVisible() const { return visible_; }
+    bool isLoadingDataSource() const { return loadingDataSource_; }
+    bool shouldReloadConversations() const { return shouldReloadConversations_; }
+    bool ignoreDidSelectRow() const { return ignoreDidSelectRow_; }
+    bool lastSetNavigationBarVisibility() const { return lastSetNavigationBarVisibility_; }
+    QXChatsListTableViewCell* currentlyEditedCell() const { return currentlyEditedCell_; }
+    const Chat& chatBeingDeleted() const { return chatBeingDeleted_; }
+    const std::shared_ptr<QXConversationsAPI>& conversationsAPI() const { return conversationsAPI_; }
+    const std::shared_ptr<QXArchiveAPI>& archiveAPI() const { return archiveAPI_; }
+
+    // ---- Screen ----
+    void viewDidLoad() override;
+    void viewDidUnload() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+    // Told by the module at each activation.
+    void moduleActivated();
+    void updateTheme() override;
+    std::optional<bool> shouldIgnoreHeaderTap() override;
+    void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
+
+    // ---- Table ----
+    qsizetype numberOfSectionsInTableView(ui::TableView*) override { return 2; }
+    qsizetype tableViewNumberOfRowsInSection(ui::TableView* table, qsizetype section) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    QString tableViewTitleForHeaderInSection(ui::TableView* table, qsizetype section) override;
+    bool tableViewCanEditRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    qreal tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
+    qreal tableViewHeightForHeaderInSection(ui::TableView* table, qsizetype section) override;
+    ui::View* tableViewViewForHeaderInSection(ui::TableView* table, qsizetype section) override;
+    ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override;
+    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView) override;
+
+private:
+    // Algorithms of the chat notifications.
+    void activeChatWasCreated(const std::shared_ptr<QXChatsChat>& chat);
+    void chatRemovedFromActiveOrLatests(const std::shared_ptr<QXChatsChat>& chat);
+    void conferenceChanged(const fnd::Notification& notification);
+    void finishDeletion();
+    void scheduleHighlightTimer(fnd::Duration delay);
+    // The order, with the times the merge has read already (null: read them all).
+    void sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known);
+    void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
+    void reloadTable();
+    void showOrHideNoChatsView();
+    std::shared_ptr<QXModuleHost> root() const;
+    qint64 ownNumber() const;
+    QString showNameForNumber(qint64 number) const;
+    // The names of the chat's people other than the user, sorted and joined by ", ".
+    QString namesOfOthers(const QXArchiveChatReading& chat, bool onlyKnown) const;
+    void showAlert(const QString& title, const QString& message);
+
+    std::vector<Chat> latestChats_;
+    std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
+    QVariantList latestSource_;
+    Chat chatBeingDeleted_;
+    QPointer<QXChatsListTableViewCell> currentlyEditedCell_;
+    bool loadingDataSource_ = false;
+    bool shouldReloadConversations_ = true;
+    bool visible_ = false;
+    bool ignoreDidSelectRow_ = false;
+    bool lastSetNavigationBarVisibility_ = true;
+    fnd::Clock::TaskId hasNewMessagesTimoutTimer_ = 0;
+    std::recursive_mutex highlightLock_;
+    QPointer<ui::View> noChatsView_;
+    bool noChatsViewHoldsImage_ = false;
+    QPointer<ui::View> tableTopView_;
+    QHash<QString, QPointer<ui::View>> sectionHeaderViews_;
+    std::optional<QCalendar> currentCalendar_;
+    std::optional<QLocale> dateFormatter_;
+    std::shared_ptr<QXConversationsAPI> conversationsAPI_;
+    std::shared_ptr<QXArchiveAPI> archiveAPI_;
+
+    // Anchors the weak holds of the client and the web clients on this screen.
+    std::shared_ptr<int> anchor_ = std::make_shared<int>(0);
+    std::vector<fnd::ObserverRegistration> observations_;
+    fnd::ObserverRegistration foregroundObservation_;
+    fnd::Observation conferencesObservation_;
+    fnd::Observation notificationsCountObservation_;
+    fnd::Clock::TaskId conferenceRemovalTask_ = 0;
+};

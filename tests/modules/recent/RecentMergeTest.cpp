@@ -1,0 +1,112 @@
+// The recent list's merge of the active stored chats with the server's list, and its order, on
+// a test store: which entries give which rows, what happens to an older stored chat with the
+// archive on and off, and how chats with and without time are ordered.
+#include "tests/modules/recent/RecentTestSupport.h"
+
+namespace {
+
+using namespace recent_test;
+
+class RecentMergeTest : public RecentTest {
+protected:
+    std::shared_ptr<QXRecentViewControllerIndex> merged(const QList<Entry>& entries)
+    {
+        auto list = QXModuleViewController::initWithContext<QXRecentViewControllerIndex>(context);
+        QVariantList source;
+        for (const Entry& entry : entries) {
+            QVariantMap map{{QStringLiteral("interlocutorID"), entry.interlocutorId},
+                            {QStringLiteral("lastMessageTime"), entry.lastMessageTime}};
+            if (entry.interlocutorType != 0)
+                map.insert(QStringLiteral("interlocutorType"), entry.interlocutorType);
+            source << map;
+        }
+        list->setLatestSource(source);
+        list->reloadChats();
+        return list;
+    }
+};
+
+TEST_F(RecentMergeTest, EntriesGiveStoredChatsOncePlaceholdersOrNothing)
+{
+    struct Case {
+        bool archiveOn;
+        QStringList rows;
+        qsizetype bobMessages;
+    };
+    const Case cases[] = {
+        // Bob's chat is older than the server's time: re-dated to it, cleared only while the
+        // archive can give the messages back.
+        {true, {QString::number(kAla), QString::number(kBob), QStringLiteral("88888+")}, 0},
+        {false, {QString::number(kAla), QStringLiteral("88888+"), QString::number(kBob)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archiveOn);
+        preferences->setArchiveMessages(c.archiveOn);
+        for (const auto& chat : QXChatsChat::chatsInContext(*context))
+            chat->deleteProfileManagedObject();
+        const auto ala = chatWith(kAla);
+        message(ala, kAla, 0);
+        const auto bob = chatWith(kBob);
+        message(bob, kBob, -1000);
+        store()->save();
+
+        const auto list = merged({{1, QString::number(kAla), secondsFromNow(-10)},
+                                  {1, QStringLiteral("88888"), secondsFromNow(-50)},
+                                  {1, QString::number(kBob), secondsFromNow(0)},
+                                  {3, QStringLiteral("1"), secondsFromNow(0)},
+                                  {0, QStringLiteral("5"), secondsFromNow(0)},
+                                  {2, QStringLiteral("abc"), secondsFromNow(-5)}});
+        EXPECT_EQ(rows(list), c.rows);
+        EXPECT_EQ(ala->messagesCount(), 1); // as new as the server's time: kept
+        EXPECT_EQ(bob->messagesCount(), c.bobMessages);
+        EXPECT_EQ(bob->activeOrLatest()->timestamp(), clock->now());
+        const auto placeholder = list->latestChats()[std::size_t(c.rows.indexOf(QStringLiteral("88888+")))];
+        EXPECT_EQ(placeholder->activeOrLatestReading()->timestamp(), clock->now().addSecs(-50));
+        EXPECT_EQ(placeholder->activeOrLatestReading()->active(), std::optional<bool>(false));
+        // An unknown conference whose chat has nobody in it leaves no chat behind.
+        EXPECT_FALSE(QXChatsChat::chatWithConferenceInContext(QString::number(0xabc), *context));
+    }
+}
+
+TEST_F(RecentMergeTest, KnownConferenceGetsItsMembersAndTheSameChatNeverStandsTwice)
+{
+    QXConference::Users users{{kOwn, 30}, {kAla, 30}, {kBob, 30}};
+    messages().setConferenceForIdString(QXConference::conferenceWithUsersAndProperties(users, {}), QStringLiteral("4660"));
+    const auto ala = chatWith(kAla);
+    message(ala, kAla, -20);
+    store()->save();
+    // Two entries for Ala: the second finds no chat left in the working list and stands in.
+    const auto list = merged({{2, QStringLiteral("1234"), secondsFromNow(-1)},
+                              {1, QString::number(kAla), secondsFromNow(-30)},
+                              {1, QString::number(kAla), secondsFromNow(-40)}});
+    EXPECT_EQ(rows(list), (QStringList{QStringLiteral("c4660"), QString::number(kAla), QString::number(kAla) + QStringLiteral("+")}));
+    const auto conference = list->latestChats().front();
+    EXPECT_TRUE(conference->conferenceActive());
+    QList<qint64> members = conference->qxNumbers();
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (QList<qint64>{kOwn, kAla, kBob}));
+}
+
+TEST_F(RecentMergeTest, ChatsWithoutTimeComeFirstByLabel)
+{
+    // Active chats with neither messages nor a state time.
+    for (const qint64 number : {qint64(800), qint64(7000), qint64(90)}) {
+        const auto chat = chatWith(number);
+        chat->activeOrLatest()->setTimestamp(QDateTime());
+    }
+    const auto timed = chatWith(kAla);
+    message(timed, kAla, -5);
+    store()->save();
+    const auto list = merged({});
+    EXPECT_EQ(rows(list), (QStringList{QStringLiteral("7000"), QStringLiteral("800"), QStringLiteral("90"), QString::number(kAla)}));
+}
+
+TEST_F(RecentMergeTest, EqualTimesKeepTheirOrder)
+{
+    const auto list = merged({{1, QStringLiteral("300"), 1000}, {1, QStringLiteral("200"), 1000}, {1, QStringLiteral("100"), 2000}});
+    EXPECT_EQ(rows(list), (QStringList{QStringLiteral("100+"), QStringLiteral("300+"), QStringLiteral("200+")}));
+    list->sortChats();
+    EXPECT_EQ(rows(list), (QStringList{QStringLiteral("100+"), QStringLiteral("300+"), QStringLiteral("200+")}));
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+// The recent list on screen against the loopback IM server and services: the fetch and its
+// merge, the highlight of an incoming message on the manual clock, taps, the deletion from
+// both services, the empty view and headers, and the module's clean-up of notification records.
+#include "tests/modules/recent/RecentTestSupport.h"
+
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/notifications/QXNotification.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+using namespace recent_test;
+using namespace std::chrono_literals;
+
+class RecentScreenTest : public RecentTest {
+protected:
+    QStringList alertButtons() const
+    {
+        QStringList titles;
+        if (ui::AlertView* alert = ui::TestDriver::visibleAlertView())
+            for (qsizetype i = 0; i < alert->numberOfButtons(); ++i)
+                titles << alert->buttonTitleAtIndex(i);
+        return titles;
+    }
+    void tapRow(qsizetype row, qsizetype section = 1)
+    {
+        QXChatsListTableViewCell* cell = cellAt(row, section);
+        ASSERT_TRUE(cell);
+        ui::TestDriver::tap(cell, QPointF(100, 20));
+        qxtest::drainEvents();
+    }
+    void appearAgain()
+    {
+        screen->viewWillAppear(false);
+        screen->viewDidAppear(false);
+    }
+    void disappear()
+    {
+        screen->viewWillDisappear(false);
+        screen->viewDidDisappear(false);
+    }
+    QList<peer::WebRequest> archiveDeletes()
+    {
+        QList<peer::WebRequest> out;
+        for (const auto& request : archive.fixture().requests())
+            if (request.method == QStringLiteral("DELETE"))
+                out << request;
+        return out;
+    }
+};
+
+TEST_F(RecentScreenTest, FetchMergesTheServersListAndAMessageMovesItsChatToTheTopForTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const auto alaChat = chatWith(kAla);
+    message(alaChat, kAla, -100);
+    const auto bob = chatWith(kBob);
+    message(bob, kBob, -10);
+    store()->save();
+    recent.setConversations({{1, QStringLiteral("88888"), secondsFromNow(-50)}});
+    ASSERT_NO_FATAL_FAILURE(show());
+    EXPECT_EQ(recent.listRequests().size(), 1);
+    EXPECT_EQ(rows(screen), (QStringList{QString::number(kBob), QStringLiteral("88888+"), QString::number(kAla)}));
+
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("hej"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).value(0) == QString::number(kAla); }));
+    EXPECT_TRUE(alaChat->hasNewMessages());
+    EXPECT_TRUE(cellAt(0)->newMessagesMarkON());
+    advance(1.9);
+    EXPECT_TRUE(alaChat->hasNewMessages());
+    advance(0.15);
+    EXPECT_FALSE(alaChat->hasNewMessages());
+    EXPECT_FALSE(cellAt(0)->newMessagesMarkON());
+
+    // Off screen nothing moves and nothing ends until the list is seen again.
+    disappear();
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("jeszcze"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaChat->messagesCount() == 3; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaChat->hasNewMessages(); }));
+    const QStringList before = rows(screen);
+    advance(3);
+    EXPECT_TRUE(alaChat->hasNewMessages());
+    EXPECT_EQ(rows(screen), before);
+    appearAgain();
+    advance(1.9);
+    EXPECT_TRUE(alaChat->hasNewMessages());
+    advance(0.15);
+    EXPECT_FALSE(alaChat->hasNewMessages());
+}
+
+TEST_F(RecentScreenTest, TheTimerChangesNothingWhileTheListIsNotWhatTheUserSees)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const auto ala = chatWith(kAla);
+    message(ala, kAla, -100);
+    store()->save();
+    recent.setConversations({{1, QStringLiteral("88888"), secondsFromNow(-500)}});
+    ASSERT_NO_FATAL_FAILURE(show());
+
+    struct Case {
+        const char* name;
+        std::function<void()> hide;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"another module", [&] { root->active = nullptr; }, [&] { root->active = module.get(); }},
+        {"inactive application", [&] { ui::Application::sharedApplication().resignActive(); },
+         [&] { ui::Application::sharedApplication().becomeActive(); }},
+        {"fetch running",
+         [&] {
+             recent.setFault(peer::LastConversationsService::Step::List, peer::ServiceFault::Stalled);
+             screen->loadLastConversations();
+         },
+         [&] {
+             ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
+             recent.fixture().releaseStalled();
+             ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isLoadingDataSource(); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ala->setHasNewMessages(true);
+        screen->resetHasNewMessagesTimerForChat(ala);
+        c.hide();
+        advance(2.1);
+        EXPECT_TRUE(ala->hasNewMessages());
+        c.restore();
+        appearAgain();
+        advance(1.9);
+        EXPECT_TRUE(ala->hasNewMessages());
+        advance(0.15);
+        EXPECT_FALSE(ala->hasNewMessages());
+    }
+}
+
+TEST_F(RecentScreenTest, TapsOpenChatsOnceUntilTheListIsBackAndRefuseWhatCannotOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    recent.setConversations({{1, QString::number(kOwn), secondsFromNow(-1)},
+                             {1, QStringLiteral("88888"), secondsFromNow(-2)},
+                             {2, QStringLiteral("1092"), secondsFromNow(-100)}});
+    // A conference that ended: its chat is only a latest one, and the server does not know it.
+    const auto ended = QXChatsChat::anyChatWithConferenceInContext(QStringLiteral("4242"), *context);
+    for (const qint64 number : {qint64(kOwn), qint64(kAla), qint64(kBob)})
+        ended->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context));
+    message(ended, kAla, -100);
+    store()->save();
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_EQ(rows(screen), (QStringList{QString::number(kOwn) + QStringLiteral("+"), QStringLiteral("88888+"), QStringLiteral("c4242")}));
+
+    tapRow(0);
+    ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie możesz rozmawiać ze sobą ;-)"));
+    EXPECT_FALSE(screen->ignoreDidSelectRow());
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+
+    const qsizetype opened = appDelegate->opened.size();
+    tapRow(1);
+    tapRow(1); // before the list is back: ignored
+    ASSERT_EQ(appDelegate->opened.size(), opened + 1);
+    EXPECT_EQ(appDelegate->opened.last(), QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(88888)}).toString());
+    appearAgain();
+    tapRow(1);
+    EXPECT_EQ(appDelegate->opened.size(), opened + 2);
+
+    // An ended conference with people who are no contacts cannot be made again.
+    appearAgain();
+    tapRow(2);
+    ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Błąd"));
+    EXPECT_TRUE(ui::TestDriver::visibleAlertView()->message().startsWith(QStringLiteral("Nie można utworzyć konferencji. Nie masz w kontaktach")));
+    EXPECT_FALSE(screen->ignoreDidSelectRow());
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+    EXPECT_EQ(appDelegate->opened.size(), opened + 2);
+}
+
+TEST_F(RecentScreenTest, DeletionAsksByThePreferenceAndRemovesFromBothServices)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const auto ala = chatWith(kAla);
+    message(ala, kAla, -10);
+    const auto bob = chatWith(kBob);
+    message(bob, kBob, -20);
+    store()->save();
+    recent.setConversations({{1, QString::number(kAla), secondsFromNow(-10)}, {1, QString::number(kBob), secondsFromNow(-20)}});
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+
+    // Archive off: only "Usuń"; the chat keeps its spinner while asked, also after a reload.
+    preferences->setArchiveMessages(false);
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(1));
+    EXPECT_EQ(alertButtons(), (QStringList{QStringLiteral("Anuluj"), QStringLiteral("Usuń")}));
+    screen->tableView()->reloadData();
+    EXPECT_TRUE(cellAt(1)->displayActivityIndicator());
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Anuluj"));
+    EXPECT_FALSE(screen->chatBeingDeleted());
+
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(1));
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).size() == 1; }));
+    EXPECT_EQ(recent.deleteRequests().size(), 1);
+    EXPECT_TRUE(archiveDeletes().isEmpty());
+    EXPECT_EQ(recent.conversations().size(), 1);
+    EXPECT_FALSE(activeChatWith(kBob));
+
+    // Archive on: two ways; the second also asks the archive. A failed removal still removes.
+    preferences->setArchiveMessages(true);
+    recent.setFault(peer::LastConversationsService::Step::Delete, peer::ServiceFault::ServerError);
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(0));
+    EXPECT_EQ(alertButtons(), (QStringList{QStringLiteral("Anuluj"), QStringLiteral("Usuń tylko z ostatnich"),
+                                           QStringLiteral("Usuń również z Archiwum")}));
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń również z Archiwum"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).isEmpty() && archiveDeletes().size() == 1; }));
+    EXPECT_EQ(QUrlQuery(archiveDeletes().front().url).queryItemValue(QStringLiteral("interlocutorID")), QString::number(kAla));
+    EXPECT_FALSE(activeChatWith(kAla));
+}
+
+TEST_F(RecentScreenTest, AnActiveConferenceIsLeftBeforeItsChatGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const auto conference = conferenceChat(QStringLiteral("4242"), {kOwn, kAla, kBob});
+    message(conference, kAla, -10);
+    store()->save();
+    ASSERT_NO_FATAL_FAILURE(show());
+    conference->setConferenceActive(true);
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(0));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Czy chcesz usunąć rozmowę z tej konferencji?"));
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń tylko z ostatnich"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).isEmpty(); }));
+    EXPECT_EQ(recent.deleteRequests().front().query().queryItemValue(QStringLiteral("interlocutorID")), QStringLiteral("1092"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !ownSession->receivedOfType(82).empty(); }));
+    EXPECT_FALSE(QXChatsChat::chatWithConferenceInContext(QStringLiteral("4242"), *context));
+}
+
+TEST_F(RecentScreenTest, AChatPageClosedElsewhereLeavesAPlaceholderWithItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const auto ala = chatWith(kAla);
+    message(ala, kAla, -30);
+    store()->save();
+    ASSERT_NO_FATAL_FAILURE(show());
+    const QDateTime last = ala->timestamp();
+    ala->deleteProfileManagedObject();
+    store()->save();
+    ASSERT_EQ(rows(screen), QStringList{QString::number(kAla) + QStringLiteral("+")});
+    EXPECT_EQ(screen->latestChats().front()->activeOrLatestReading()->timestamp(), last);
+
+    // Active again: the chat takes its place back, never twice.
+    const auto again = chatWith(kAla);
+    store()->save();
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kAla)});
+    EXPECT_EQ(screen->latestChats().front().get(), static_cast<QXArchiveChatReading*>(again.get()));
+}
+
+TEST_F(RecentScreenTest, EmptyListFadesInOnceAndTheLoadingTextStaysDuringAFetch)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    recent.setFault(peer::LastConversationsService::Step::List, peer::ServiceFault::Stalled);
+    module = QXModuleController::initWithContext<QXRecentModuleController>(context);
+    module->setRootViewController(std::weak_ptr<QXModuleHost>(root));
+    root->active = module.get();
+    window->setRootViewController(module);
+    module->setURL(QUrl(QStringLiteral("qx-recent:/index")));
+    ui::TestDriver::layout();
+    screen = std::dynamic_pointer_cast<QXRecentViewControllerIndex>(module->topQXViewController());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->isLoadingDataSource());
+    const auto loadingLabel = [&]() -> ui::Label* {
+        return screen->noChatsView() && !screen->noChatsView()->subviews().empty()
+                   ? dynamic_cast<ui::Label*>(screen->noChatsView()->subviews().front())
+                   : nullptr;
+    };
+    ASSERT_TRUE(loadingLabel());
+    EXPECT_EQ(loadingLabel()->text(), QStringLiteral("Trwa ładowanie rozmów..."));
+    screen->tableView()->reloadData();
+    ASSERT_TRUE(loadingLabel());
+    EXPECT_EQ(screen->tableViewHeightForHeaderInSection(screen->tableView(), 0), 0);
+    EXPECT_EQ(screen->tableViewHeightForHeaderInSection(screen->tableView(), 1), 0);
+    EXPECT_TRUE(screen->tableViewTitleForHeaderInSection(screen->tableView(), 1).isEmpty());
+
+    ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
+    recent.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isLoadingDataSource(); }));
+    screen->tableView()->reloadData();
+    ui::View* empty = screen->noChatsView();
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(loadingLabel());
+    EXPECT_FALSE(screen->tableView()->isScrollEnabled());
+    screen->tableView()->reloadData();
+    EXPECT_EQ(screen->noChatsView(), empty); // no second fade
+
+    // A conversation: the view goes, the section gets its header.
+    chatWith(kAla);
+    store()->save();
+    screen->tableView()->reloadData();
+    EXPECT_FALSE(screen->noChatsView());
+    EXPECT_EQ(screen->tableViewHeightForHeaderInSection(screen->tableView(), 1), 20);
+    EXPECT_EQ(screen->tableViewTitleForHeaderInSection(screen->tableView(), 1), QStringLiteral("Rozmowy"));
+}
+
+TEST_F(RecentScreenTest, ActivationDropsRecordsNoActiveChatCanAnswer)
+{
+    const auto pair = QXChatsChat::activeChatWithInterlocutorsInContext(
+        {QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kAla, *context),
+         QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kBob, *context)},
+        *context);
+    message(pair, kAla, -5, true);
+    conferenceChat(QStringLiteral("4242"), {kOwn, kAla});
+    store()->save();
+    const QUrl people(QStringLiteral("qx-recent:/index?chat_interlocutors=%1+%2").arg(kAla).arg(kBob));
+    const QUrl conference(QStringLiteral("qx-recent:/index?chat_conferenceId=4242"));
+    center().addNotification(QXNotification(QStringLiteral("qx-recent"), people, QStringLiteral("para")));
+    center().addNotification(QXNotification(QStringLiteral("qx-recent"), conference, QStringLiteral("konferencja")));
+    ASSERT_EQ(center().notificationsWithScheme(QStringLiteral("qx-recent")).size(), 2);
+
+    module = QXModuleController::initWithContext<QXRecentModuleController>(context);
+    module->moduleActivated();
+    EXPECT_FALSE(center().notificationWithUrl(people.toString()));     // read: nothing to answer
+    EXPECT_TRUE(center().notificationWithUrl(conference.toString())); // any active chat of it will do
+}
+
+} // namespace
