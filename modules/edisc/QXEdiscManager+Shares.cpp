@@ -30,9 +30,13 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
     const QString senderNick = args.value(QStringLiteral("senderNick")).toString();
     invitationId_ = args.value(QStringLiteral("invitation_id")).toString();
     invitationFolder_ = folderName;
-    const QString title = fnd::localizedString(QStringLiteral("%@ udostępnia %@"))
-                              .replace(QStringLiteral("%@"), QStringLiteral("%1"))
-                              .arg(senderNick, folderName);
+    // The format's two "%@" in their order: the sender, then the folder.
+    QString title = fnd::localizedString(QStringLiteral("%@ udostępnia %@"));
+    const qsizetype first = title.indexOf(QStringLiteral("%@"));
+    if (first >= 0)
+        title.replace(first, 2, QStringLiteral("%1"));
+    title.replace(QStringLiteral("%@"), QStringLiteral("%2"));
+    title = title.arg(senderNick, folderName);
     auto* sheet = new ui::ActionSheet(title, weak_from_this(), fnd::localizedString(QStringLiteral("Odrzuć")), {},
                                       {fnd::localizedString(QStringLiteral("Akceptuj"))});
     sheet->setTag(0);
