@@ -15,11 +15,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -117,6 +119,106 @@ void pathsBack(QVariant& value)
             pathsBack(item);
         value = list;
     }
+}
+
+void appendJsonValue(QByteArray& out, const QVariant& value);
+
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.append('\\');
+            out.append(c);
+        } else if (byte < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out.append("\\u00");
+            out.append(hex[byte >> 4]);
+            out.append(hex[byte & 0xF]);
+        } else {
+            out.append(c);
+        }
+    }
+    out.append('"');
+}
+
+// The cache form written straight as compact JSON: a folder of thousands of entries is stored
+// without first copying every entry into its cache form and then into JSON objects.
+void appendJsonMap(QByteArray& out, const QVariantMap& map)
+{
+    out.append('{');
+    bool first = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it->isNull())
+            continue;
+        if (!first)
+            out.append(',');
+        first = false;
+        appendJsonString(out, it.key());
+        out.append(':');
+        if (it.key() == QXEDiscFile::kServerPathKey && it->metaType() == QMetaType::fromType<QXEdiscPath>())
+            appendJsonMap(out, it->value<QXEdiscPath>().toDict());
+        else
+            appendJsonValue(out, *it);
+    }
+    out.append('}');
+}
+
+void appendJsonValue(QByteArray& out, const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QVariantMap:
+        appendJsonMap(out, value.toMap());
+        return;
+    case QMetaType::QVariantList: {
+        out.append('[');
+        bool first = true;
+        for (const QVariant& item : value.toList()) {
+            if (item.isNull())
+                continue;
+            if (!first)
+                out.append(',');
+            first = false;
+            appendJsonValue(out, item);
+        }
+        out.append(']');
+        return;
+    }
+    case QMetaType::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        return;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        out.append(QByteArray::number(value.toLongLong()));
+        return;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        out.append(QByteArray::number(value.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        out.append(std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "null");
+        return;
+    }
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<QXEdiscPath>()) {
+        appendJsonMap(out, value.value<QXEdiscPath>().toDict());
+        return;
+    }
+    if (value.canConvert<QString>()) {
+        appendJsonString(out, value.toString());
+        return;
+    }
+    out.append("null");
 }
 
 QString nodeIdText(const QVariantMap& entry)
@@ -325,7 +427,9 @@ bool QXEdiscCache::cacheFileOrFolderDictionary(QVariantMap& entry) const
         return false;
     const auto seconds = double(fnd::Clock::shared()->now().toMSecsSinceEpoch()) / 1000.0;
     QXEDiscFile::setCacheTime(entry, seconds);
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(convertInodesToString(entry))).toJson(QJsonDocument::Compact);
+    QByteArray json;
+    json.reserve(4096);
+    appendJsonMap(json, entry);
     return writeAtomically(path, json);
 }
 

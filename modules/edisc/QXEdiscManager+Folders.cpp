@@ -309,7 +309,7 @@ void QXEdiscManager::setFolderParentDictCache(QVariantMap folder, const QVariant
         if (item.metaType() != QMetaType::fromType<QVariantMap>())
             continue;
         QVariantMap child = item.toMap();
-        if (!sentOrReceived)
+        if (!sentOrReceived && child.contains(QXEDiscFile::kSenderKey))
             child.remove(QXEDiscFile::kSenderKey);
         if (path) {
             QXEDiscFile::setPath(child, path->pathByAppendingFile(child));
