@@ -17,6 +17,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -422,6 +424,56 @@ TEST_F(EdiscFoldersTest, SharedFolderSheetAcceptsAtTheRootOfOwnFilesOrRejects)
     manager->acceptShareInvitationWithPath(QStringLiteral("brak"), QStringLiteral("X"));
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
     EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się zaakceptować folderu współdzielonego"));
+}
+
+TEST_F(EdiscFoldersTest, HostileEntriesStayInsideTheCacheAndLargeFoldersList)
+{
+    const QString folder = QStringLiteral("/me/file/user/zly");
+    service.addFolder(folder);
+    service.setEntryField(folder, QStringLiteral("inode"), QStringLiteral("../m"));
+    const QString longName = QString(300, QLatin1Char('n'));
+    for (const QString& segment : {QStringLiteral("%2E%2E"), QStringLiteral("a%2Fb"), QStringLiteral("..%2F..%2Fx"),
+                                   QStringLiteral("a%00b"), longName}) {
+        service.addFile(folder + QLatin1Char('/') + segment, "h");
+        service.setEntryField(folder + QLatin1Char('/') + segment, QStringLiteral("inode"), QStringLiteral("../") + segment);
+    }
+    ASSERT_NO_FATAL_FAILURE(openOwnFiles());
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("zly")));
+    QStringList names = shownNames();
+    names.sort();
+    QStringList expected{QStringLiteral(".."), QStringLiteral("../../x"), QString::fromUtf8("a\0b", 3), QStringLiteral("a/b"), longName};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    const QString metadata = manager->cache().metadataCacheDir();
+    EXPECT_TRUE(QFileInfo::exists(metadata + QStringLiteral("/m"))) << "the folder's metadata under its node id's last part";
+    QStringList outside;
+    QDirIterator it(dataRoot.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/edisc/")) && !path.startsWith(QXEdiscCache::ediscDirectoryPath() + QLatin1Char('/')))
+            outside << path;
+    }
+    EXPECT_EQ(outside, QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QXEdiscCache::ediscDirectoryPath() + QStringLiteral("/1000/m")));
+
+    // Offline the same names come back from the cache.
+    const QVariantMap hostile = *manager->folder();
+    profile->setAccessToken(QString());
+    manager->logout();
+    manager->requestFileList(hostile);
+    EXPECT_TRUE(manager->cached());
+    EXPECT_EQ(shownNames().size(), 5);
+    profile->setAccessToken(kToken);
+
+    // A folder of 10,000 entries is listed whole and in order.
+    service.addManyFiles(QStringLiteral("/me/file/user/duzy"), 10000);
+    manager->requestRootFileList();
+    ASSERT_NO_FATAL_FAILURE(openOwnFiles());
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("duzy")));
+    const QStringList large = shownNames();
+    ASSERT_EQ(large.size(), 10000);
+    EXPECT_EQ(large.first(), QStringLiteral("f00000.txt"));
+    EXPECT_EQ(large.last(), QStringLiteral("f09999.txt"));
 }
 
 // ---- What the session adds ----
