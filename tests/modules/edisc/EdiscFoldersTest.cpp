@@ -476,6 +476,27 @@ TEST_F(EdiscFoldersTest, HostileEntriesStayInsideTheCacheAndLargeFoldersList)
     EXPECT_EQ(large.last(), QStringLiteral("f09999.txt"));
 }
 
+TEST_F(EdiscFoldersTest, FiveUnauthorisedAnswersEndARequestAndEventsReloadTheFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(openOwnFiles());
+    const int signIns = service.signIns();
+    service.refuseSessions(5);
+    manager->createFolderWithName(QStringLiteral("r"));
+    ASSERT_TRUE(reported(QStringLiteral("folder - 2")));
+    EXPECT_EQ(service.signIns(), signIns + 4) << "a new sign-in before each of the four resends";
+    EXPECT_EQ(service.requestLog().count(QStringLiteral("PUT /me/file/user/r")), 5);
+
+    // An e-disc event from the IM connection reloads the folder on screen.
+    const qsizetype before = service.requestLog().size();
+    manager->processEventType({{QStringLiteral("id"), QStringLiteral("1")}}, QStringLiteral("edisc/folder_changed"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return requestsAfter(before).contains(QStringLiteral("GET /me/file/user")); }));
+    manager->setClient({});
+    const qsizetype quiet = service.requestLog().size();
+    manager->processEventType({}, QStringLiteral("edisc/folder_changed"));
+    qxtest::drainEvents();
+    EXPECT_EQ(service.requestLog().size(), quiet) << "with no screen there is nothing to reload";
+}
+
 // ---- What the session adds ----
 
 TEST_F(EdiscFoldersTest, ForbiddenSignInReleasesOneWaitingRequestAndSignsOut)
