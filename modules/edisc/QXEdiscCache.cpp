@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 
 #include <algorithm>

@@ -16,6 +16,7 @@
 #include <QCollatorSortKey>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {

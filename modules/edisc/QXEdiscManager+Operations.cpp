@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -133,13 +134,12 @@ void QXEdiscManager::deleteFile(const QVariantMap& entry)
 {
     cache().removeFile(entry);
     const auto path = QXEDiscFile::path(entry);
-    const QVariant nodeId = QXEDiscFile::nodeId(entry);
+    // An entry's place names it within the folder; one without a place, its name.
     fileList_.removeIf([&](const QVariantMap& listed) {
-        if (listed == entry)
-            return true;
         const auto listedPath = QXEDiscFile::path(listed);
-        return nodeId.isValid() && QXEDiscFile::nodeId(listed) == nodeId && listedPath && path
-               && listedPath->url() == path->url();
+        if (path && listedPath)
+            return listedPath->actionURL() == path->actionURL() && listedPath->url() == path->url();
+        return !path && !listedPath && QXEDiscFile::name(listed) == QXEDiscFile::name(entry);
     });
     notifyFileListChanged();
     auto request = newRequest(kQXEdiscDelete, profileAlias());

@@ -11,6 +11,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <utility>
+
 namespace {
 
 // The service writes sizes as text in any base; a number is taken as it is.

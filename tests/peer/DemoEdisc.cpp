@@ -85,6 +85,13 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
     }
 
     std::weak_ptr<int> alive = lifetime_;
+    edisc_.setEventSink([this, alive](const QString& user, const QString& type, const QJsonObject& event) {
+        if (!alive.lock() || user.toInt() != own_)
+            return;
+        const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
+        for (IMSession* session : im_.openSessionsOf(own_))
+            im_.serverNotices().sendEvent(*session, 0, data, type);
+    });
     im_.addLoginObserver([this, alive](IMSession& session) {
         if (!alive.lock() || !session.account() || session.account()->number != own_)
             return;
@@ -97,6 +104,7 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
 
 DemoEdisc::~DemoEdisc()
 {
+    edisc_.setEventSink(nullptr);
     for (const fnd::Clock::TaskId task : tasks_)
         fnd::Clock::shared()->cancel(task);
 }

@@ -388,6 +388,11 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
     }
     const QJsonObject metadata =
         QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
+    if (metadata.value(QStringLiteral("node_type")).toString() == QStringLiteral("symlink")) {
+        Node& node = put(path, QStringLiteral("symlink"));
+        node.entry.insert(QStringLiteral("symlink_metadata"), metadata.value(QStringLiteral("symlink_metadata")));
+        return entryAnswer(node.entry, 201);
+    }
     if (metadata.value(QStringLiteral("node_type")).toString() == QStringLiteral("folder")) {
         addFolder(path);
         return entryAnswer(nodes_.value(path).entry, 201);
@@ -412,6 +417,8 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         ticket.file = request.body;
         ticket.sendStatus = QStringLiteral("upload_completed");
+        if (eventSink_)
+            eventSink_(ticket.sender, QStringLiteral("edisc/send_ticket_changed"), ticketObject(ticket));
         addFile(path, request.body);
         QJsonObject entry = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
         entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(id));
@@ -453,6 +460,9 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         }
         shareDecisions_.insert(id, QString::fromLatin1(ack));
+        if (eventSink_)
+            eventSink_(owner_, QStringLiteral("edisc/share_changed"),
+                       {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});
     }
     return jsonAnswer({{QStringLiteral("result"), *it}});
 }

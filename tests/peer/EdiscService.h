@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 
 #include <memory>
 
@@ -97,6 +98,12 @@ public:
     int signInAttempts() const { return signInAttempts_; }
     const QStringList& requestLog() const { return requestLog_; }
 
+    // Told of what the IM server pushes to a user as an "edisc/…" event: a ticket whose upload
+    // completed ("edisc/send_ticket_changed" with the ticket) and a share answered
+    // ("edisc/share_changed" with the invitation's id and decision).
+    using EventSink = std::function<void(const QString& user, const QString& type, const QJsonObject& event)>;
+    void setEventSink(EventSink sink) { eventSink_ = std::move(sink); }
+
     // The quota answer: bytes of the own files, of shares and the limit.
     void setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit);
     // Changes one key of a node's entry ("mod_type", "flags", "mod_time", "sender", "inode"...).
@@ -157,6 +164,7 @@ private:
     int refusalsLeft_ = 0;
     QStringList requestLog_;
     QJsonObject quota_;
+    EventSink eventSink_;
     int unauthorized_ = 0;
     int ticketFailureStatus_ = 0;
     int ticketFailuresLeft_ = 0;

@@ -419,6 +419,16 @@ TEST_F(EdiscFoldersTest, SharedFolderSheetAcceptsAtTheRootOfOwnFilesOrRejects)
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Odrzuć")));
     ASSERT_TRUE(qxtest::runUntil([&] { return service.shareDecisions().value(QStringLiteral("inv2")) == QStringLiteral("reject"); }));
 
+    // The two requests the screens do not use: the invitation's details and a link to a share.
+    manager->requestShareDetailsForInvitation(QStringLiteral("inv1"));
+    manager->createSymlinkForShareAtPath(QStringLiteral("s9"), QXEdiscPath::pathForFolderMode(0).pathByAppendingName(QStringLiteral("link")));
+    ASSERT_TRUE(reported(QStringLiteral("folder link 0")));
+    EXPECT_TRUE(service.requestLog().contains(QStringLiteral("GET /share/invitation/inv1")));
+    const QJsonObject linked = service.nodes().value(QStringLiteral("/me/file/user/link")).entry;
+    EXPECT_EQ(linked.value(QStringLiteral("node_type")).toString(), QStringLiteral("symlink"));
+    EXPECT_EQ(linked.value(QStringLiteral("symlink_metadata")).toObject().value(QStringLiteral("name_slot")).toString(),
+              QStringLiteral("share,s9"));
+
     // A share that cannot be accepted says so.
     qxtest::runUntil([] { return !ui::TestDriver::visibleActionSheet(); });
     manager->acceptShareInvitationWithPath(QStringLiteral("brak"), QStringLiteral("X"));
