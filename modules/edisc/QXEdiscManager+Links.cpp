@@ -17,11 +17,6 @@ QVariantMap QXEdiscManager::parametersOfQuery(const QString& query)
     return parameters;
 }
 
-void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QString& type, ui::View*)
-{
-    processEventType(event, type);
-}
-
 std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(const QString& link,
                                                                             const std::shared_ptr<ui::ViewController>&)
 {

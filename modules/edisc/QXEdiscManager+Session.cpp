@@ -8,6 +8,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -78,7 +79,30 @@ bool QXEdiscManager::loginWithTrial(int trial)
     engine->cancelRequestsForDelegate(this);
     QXEdiscAPIHandler::registerInContext(context);
     engine->getData(request);
+    // The detached requests would never be answered: lists, records and spinners would wait
+    // for ever. Each ends now as not sent.
+    endNotSent(std::exchange(sentRequests_, {}));
     return true;
+}
+
+void QXEdiscManager::endNotSent(const QList<std::shared_ptr<QXAPIDataRequest>>& requests)
+{
+    const auto keep = shared_from_this();
+    for (const auto& request : requests) {
+        failRequestNotSent(request);
+        handleResult(request);
+    }
+}
+
+void QXEdiscManager::failedToLogIn()
+{
+    endNotSent(std::exchange(deferredRequestsQueue_, {}));
+}
+
+bool QXEdiscManager::checkIfThereIsDeferredRequestWithType(const QString& type) const
+{
+    return std::any_of(deferredRequestsQueue_.cbegin(), deferredRequestsQueue_.cend(),
+                       [&type](const auto& request) { return request->requestType() == type; });
 }
 
 void QXEdiscManager::logout()
@@ -90,8 +114,9 @@ void QXEdiscManager::logout()
 
 void QXEdiscManager::willLogout()
 {
-    deferredRequestsQueue_.clear();
     signedInUser_ = QString();
+    // Each waiting request still hears once that it was not sent.
+    endNotSent(std::exchange(deferredRequestsQueue_, {}));
 }
 
 void QXEdiscManager::logoutWithTrial(int trial)
@@ -140,10 +165,28 @@ void QXEdiscManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reque
         handleSignInResult(request);
     else if (type == kQXEdiscSignOut)
         handleSignOutResult(request);
-    else if (type == kQXEdiscCreateTicket)
-        handleCreateTicketResult(request);
+    else if (type == kQXEdiscQuota)
+        handleQuotaResult(request);
+    else if (type == kQXEdiscFileList)
+        handleFileListResult(request);
     else if (type == kQXEdiscFileCreate)
         handleCreateFileResult(request);
+    else if (type == kQXEdiscRename)
+        handleRenameResult(request);
+    else if (type == kQXEdiscMoveCopy)
+        handleMoveCopyResult(request);
+    else if (type == kQXEdiscDelete)
+        handleDeleteResult(request);
+    else if (type == kQXEdiscFolderCreate)
+        handleCreateFolderResult(request);
+    else if (type == kQXEdiscCreateTicket)
+        handleCreateTicketResult(request);
+    else if (type == kQXEdiscCreatePublink)
+        handleCreatePublinkResult(request);
+    else if (type == kQXEdiscShareAccept)
+        handleAcceptShareResult(request);
+    else if (type == kQXEdiscShareGet)
+        handleGetShareResult(request);
 }
 
 bool QXEdiscManager::handleResponseAndCheckIfRequestShouldBeProcessed(const std::shared_ptr<QXAPIDataRequest>& request)
@@ -189,8 +232,12 @@ bool QXEdiscManager::handleResponseAndCheckIfRequestShouldBeProcessed(const std:
     if (status == QXEdiscAPIResult::NotSent)
         return true;
     if (!deferredRequestsQueue_.isEmpty() && engine) {
-        // sendRequest gave it the shared session map, which now holds the new session.
-        engine->getData(deferredRequestsQueue_.takeFirst());
+        // sendRequest gave it the shared session map, which now holds the new session. It is
+        // followed like a request sent at once, so that a sign-in starting before its answer
+        // still ends it.
+        const auto released = deferredRequestsQueue_.takeFirst();
+        sentRequests_.append(released);
+        engine->getData(released);
     }
     return true;
 }
@@ -205,6 +252,7 @@ void QXEdiscManager::handleSignInResult(const std::shared_ptr<QXAPIDataRequest>&
             sessionData_->insert(kQXEdiscAPISecurityToken, result->result().toString());
         else
             sessionData_->remove(kQXEdiscAPISecurityToken);
+        notifyFileListChanged();
         loginInProgress_ = false;
         return;
     }

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <mutex>
+
 namespace {
 
 const QString kTicketIdKey = QStringLiteral("id");
@@ -59,8 +61,11 @@ QXEdiscCache& QXEdiscManager::cache()
 {
     if (!cache_) {
         cache_ = std::make_shared<QXEdiscCache>(loggedUser());
-        // Copies left by an earlier run were never uploaded: they would only take space.
-        cache_->clearTemporaryCache();
+        // Copies left by an earlier run were never uploaded: they would only take space. The
+        // area is shared by the profiles, so a profile starting later in this run leaves the
+        // copies of the others' running uploads alone.
+        static std::once_flag cleared;
+        std::call_once(cleared, [this] { cache_->clearTemporaryCache(); });
     }
     return *cache_;
 }
@@ -183,7 +188,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
         showSendingFailed();
         if (record)
             record->setError(status);
-        cache().removeTemporaryCachedFileWithName(params.value(kQXEdiscAPINewPath).toString());
+        removeTemporaryCopy(params);
         return;
     }
     if (!record || ticket.isEmpty() || ticketId.isEmpty()) {
@@ -248,5 +253,13 @@ void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataReque
             record->setError(status);
         }
     }
-    cache().removeTemporaryCachedFileWithName(params.value(kQXEdiscAPIDictionary).toMap().value(QStringLiteral("name")).toString());
+    removeTemporaryCopy(params);
+}
+
+void QXEdiscManager::removeTemporaryCopy(const QVariantMap& params)
+{
+    // The copy has a name of its own in the temporary area, not the file's.
+    const QString copy = params.value(kQXEDiscAPIReadFromCache).toString();
+    if (!copy.isEmpty())
+        cache().removeTemporaryCachedFileWithName(QFileInfo(copy).fileName());
 }

@@ -6,15 +6,58 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/Application.h"
 
 #include <cstdio>
 
 std::shared_ptr<QXEdiscManager> QXEdiscManager::initWithContext(const std::shared_ptr<QXContextMutable>& context)
 {
-    return std::make_shared<QXEdiscManager>(context);
+    auto manager = std::make_shared<QXEdiscManager>(context);
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const std::weak_ptr<QXEdiscManager> weak = manager;
+    manager->memoryWarning_ = fnd::ObserverRegistration(
+        center, center.addObserver(ui::ApplicationDidReceiveMemoryWarningNotification, nullptr, weak,
+                                   [weak](const fnd::Notification&) {
+                                       if (const auto self = weak.lock())
+                                           self->didReceiveMemoryWarning();
+                                   }));
+    // Copies left by an earlier run were never uploaded: they would only take space.
+    manager->cache();
+    return manager;
 }
 
-QXEdiscManager::QXEdiscManager(const std::shared_ptr<QXContextMutable>& context) : context_(context) {}
+QXEdiscManager::QXEdiscManager(const std::shared_ptr<QXContextMutable>& context)
+    : context_(context),
+      userLabel_(fnd::localizedString(QStringLiteral("Moje pliki"))),
+      friendsLabel_(fnd::localizedString(QStringLiteral("Pliki znajomych"))),
+      inboxLabel_(fnd::localizedString(QStringLiteral("Odebrane"))),
+      outboxLabel_(fnd::localizedString(QStringLiteral("Wysłane")))
+{
+}
+
+QXEdiscManager::~QXEdiscManager()
+{
+    memoryWarning_.reset();
+    clipboard_.reset();
+}
+
+void QXEdiscManager::didReceiveMemoryWarning()
+{
+    sentAndReceivedFiles_.clear();
+}
+
+void QXEdiscManager::notifyFileListChanged(const std::optional<fnd::Error>& error)
+{
+    if (const auto listener = client())
+        listener->fileListChanged(error);
+}
+
+QString QXEdiscManager::profileAlias() const
+{
+    const auto context = context_.lock();
+    return context && context->profile() ? context->profile()->qxIdAlias() : QString();
+}
 
 void QXEdiscManager::registerMemberMaker(QXContextMemberMakers& makers)
 {

@@ -2,10 +2,14 @@
 
 #include "modules/edisc/QXEdiscAPI.h"
 #include "modules/edisc/QXEdiscIconProvider.h"
+#include "modules/edisc/QXEdiscManagerClient.h"
+#include "modules/edisc/QXEdiscPath.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataProgressReceiver.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequestDelegate.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Image.h"
 
 #include <QByteArray>
@@ -31,16 +35,21 @@ class View;
 class ViewController;
 }
 
-// The per-profile cloud-disk client, as far as the chats use it so far: the e-disc session
-// and its request queue, sending files to contacts through send tickets, the table of
-// transfer records by ticket id and by file address, their states, the file icons and the
-// size text.
+inline const QString kQXEdiscErrDomain = QStringLiteral("kQXEdiscErrDomain");
+
+// The per-profile cloud-disk client: the e-disc session and its request queue, the folders
+// the screen browses (with the local top level and contacts' listing, and the cache when
+// offline), the operations on entries, shares, public links and the quota, sending files to
+// contacts through send tickets, the table of transfer records by ticket id and by file
+// address, their states, the file icons and the size text.
 class QXEdiscManager : public std::enable_shared_from_this<QXEdiscManager>,
                        public QXAPIDataRequestDelegate,
-                       public QXAPIDataProgressReceiver {
+                       public QXAPIDataProgressReceiver,
+                       public ui::ActionSheetDelegate {
 public:
     static std::shared_ptr<QXEdiscManager> initWithContext(const std::shared_ptr<QXContextMutable>& context);
     explicit QXEdiscManager(const std::shared_ptr<QXContextMutable>& context);
+    ~QXEdiscManager() override;
     // Has every profile context make its manager on first use.
     static void registerMemberMaker(QXContextMemberMakers& makers);
 
@@ -89,6 +98,76 @@ public:
     // "a=b&c=d" split and each side unescaped; pieces not of two parts are skipped.
     static QVariantMap parametersOfQuery(const QString& query);
 
+    // ---- The client ----
+    std::shared_ptr<QXEdiscManagerClient> client() const { return client_.lock(); }
+    void setClient(const std::weak_ptr<QXEdiscManagerClient>& client) { client_ = client; }
+    int folderMode() const { return folderMode_; }
+    void setFolderMode(int mode) { folderMode_ = mode; }
+    const QString& qxEdiscUserLabel() const { return userLabel_; }
+    const QString& qxEdiscFriendsLabel() const { return friendsLabel_; }
+    const QString& qxEdiscInboxLabel() const { return inboxLabel_; }
+    const QString& qxEdiscOutboxLabel() const { return outboxLabel_; }
+    // The table of transfer records is dropped: they are asked for again when shown.
+    void didReceiveMemoryWarning();
+
+    // ---- Folders (QXEdiscManager+Folders.cpp) ----
+    // The list to show: the current folder's entries, or the local top level or contacts' listing.
+    QList<QVariantMap> fileList() const;
+    // The current folder, the first of the stack.
+    std::optional<QVariantMap> folder() const;
+    const QList<QVariantMap>& folderStack() const { return folderStack_; }
+    bool isRootFolder() const;
+    bool cached() const { return cached_; }
+    bool canUpload() const { return folderMode_ == QXEdiscFolderModeUser && isUserLogged(); }
+    QString labelForEntry(const QVariantMap& entry) const;
+    void requestRootFileList();
+    void requestFileList(const std::optional<QVariantMap>& entry);
+    void requestParentDirectory();
+    void requestFileListForPath(const QString& driveText);
+    void cancelGetFileRequest(const QVariantMap& entry);
+    void loadFileListFromCache(const QVariantMap& entry);
+    void setFolderParentDictCache(QVariantMap folder, const QVariantMap& requested, bool cache);
+    void handleFileListResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    // Folders before files, flagged entries before the others, then by shown name, ignoring case.
+    static void sortEntries(QVariantList& entries);
+
+    // ---- Operations on entries (QXEdiscManager+Operations.cpp) ----
+    void createFolderWithName(const QString& name) { createFolderWithNameSymlinkMetadata(name, std::nullopt); }
+    void createFolderWithNameSymlinkMetadata(const QString& name, const std::optional<QVariantMap>& metadata);
+    void createFolderWithPathSymlinkMetadata(const QXEdiscPath& path, const std::optional<QVariantMap>& metadata);
+    static QVariantMap folderMetadataDesc(const QString& url, const QString& desc);
+    static QVariantMap symlinkMetadataSymlinkMetadata(const QString& url, const QVariantMap& metadata);
+    void renameFileToName(const QVariantMap& entry, const QString& name);
+    void deleteFile(const QVariantMap& entry);
+    void cutFile(const QVariantMap& entry) { putOnClipboard(entry, 1); }
+    void copyFile(const QVariantMap& entry) { putOnClipboard(entry, 0); }
+    void pasteFile();
+    const std::optional<QXEdiscPath>& clipboard() const { return clipboard_; }
+    void setClipboard(const std::optional<QXEdiscPath>& clipboard) { clipboard_ = clipboard; }
+    void createPublink(const QVariantMap& entry);
+    void handleCreateFolderResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void handleRenameResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void handleDeleteResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void handleMoveCopyResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void handleCreatePublinkResult(const std::shared_ptr<QXAPIDataRequest>& request);
+
+    // ---- Shares and quota (QXEdiscManager+Shares.cpp) ----
+    // The sheet offering a folder another user shares; with no view (an IM event), over the
+    // main window's top screen.
+    void showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view);
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
+    void acceptShareInvitationWithPath(const QString& invitationId, const QString& folderName);
+    void rejectShareInvitation(const QString& invitationId);
+    void requestShareDetailsForInvitation(const QString& invitationId);
+    void createSymlinkForShareAtPath(const QString& shareId, const QXEdiscPath& path);
+    void handleAcceptShareResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void handleGetShareResult(const std::shared_ptr<QXAPIDataRequest>&) {}
+    void requestQuota();
+    void handleQuotaResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    // Bytes used and allowed; all bits set while unknown.
+    std::uint64_t quotaValue() const { return quotaValue_; }
+    std::uint64_t quotaLimit() const { return quotaLimit_; }
+
     // ---- Session and requests (QXEdiscManager+Session.cpp) ----
     // Starts a sign-in with the profile's access token; true when one is on its way.
     bool login() { return loginWithTrial(0); }
@@ -97,6 +176,9 @@ public:
     void logout();
     void logoutWithTrial(int trial);
     void willLogout();
+    // Ends every waiting request with status 2.
+    void failedToLogIn();
+    bool checkIfThereIsDeferredRequestWithType(const QString& type) const;
     bool isUserLogged() const { return !signedInUser_.isNull(); }
     // Signed in, and as the profile's current alias.
     bool checkUserLogged() const;
@@ -144,6 +226,17 @@ public:
     static QXEdiscIconProvider& iconProvider();
 
 private:
+    void removeTemporaryCopy(const QVariantMap& params);
+    // A request of the session with the user and the entry or path the operations send.
+    std::shared_ptr<QXAPIDataRequest> newRequest(const QString& type, const QString& user) const;
+    QString profileAlias() const;
+    // Ends each request with status 2 through its own answer handling.
+    void endNotSent(const QList<std::shared_ptr<QXAPIDataRequest>>& requests);
+    void notifyFileListChanged(const std::optional<fnd::Error>& error = std::nullopt);
+    void putOnClipboard(const QVariantMap& entry, int operation);
+    QList<QVariantMap> topLevelListing() const;
+    QList<QVariantMap> friendsListing() const;
+    void pushFolder(const QVariantMap& folder);
     void startTicket(const std::shared_ptr<QXAPIDataRequest>& request, const QString& fileName, qint64 recipient,
                      std::uint64_t size);
     // The contact-list name of a number, or the number itself.
@@ -160,4 +253,21 @@ private:
     QXEdiscSessionData sessionData_ = std::make_shared<QVariantMap>();
     QList<std::shared_ptr<QXAPIDataRequest>> sentRequests_;
     QList<std::shared_ptr<QXAPIDataRequest>> deferredRequestsQueue_;
+
+    std::weak_ptr<QXEdiscManagerClient> client_;
+    QList<QVariantMap> folderStack_;
+    QList<QVariantMap> fileList_;
+    int folderMode_ = QXEdiscFolderModeUser;
+    bool cached_ = false;
+    std::uint64_t quotaValue_ = ~std::uint64_t(0);
+    std::uint64_t quotaLimit_ = ~std::uint64_t(0);
+    std::optional<QXEdiscPath> clipboard_;
+    int copyOperation_ = 0;
+    QString invitationId_;
+    QString invitationFolder_;
+    QString userLabel_;
+    QString friendsLabel_;
+    QString inboxLabel_;
+    QString outboxLabel_;
+    fnd::ObserverRegistration memoryWarning_;
 };

@@ -3,17 +3,22 @@
 #include "accounts/QXStatusCodes.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/recent/QXConversationsAPI.h"
 #include "protocol/QXClient.h"
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/DemoHistory.h"
+#include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/TestDriver.h"
 
 #include <QScopeGuard>
 
@@ -192,6 +197,67 @@ TEST_F(DemoEndToEndTest, ARestartOfTheDemoAndTheClientSignsInAgainByItself)
     ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged(); })) << "signed in again by itself";
     EXPECT_EQ(profile()->statusCode(), status) << "with the status it had";
     EXPECT_FALSE(delegate->loginViewController());
+}
+
+// Told of the e-disc's lists and quota.
+class EdiscReports : public QXEdiscManagerClient {
+public:
+    int lists = 0;
+    int quotas = 0;
+    void fileListChanged(const std::optional<fnd::Error>& error) override { lists += error ? 0 : 1; }
+    void quotaChanged() override { ++quotas; }
+};
+
+TEST_F(DemoEndToEndTest, TheDemoAccountsEdiscListsItsTreeFriendsFoldersQuotaAndAShare)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto edisc = delegate->currentContext()->ediscManager();
+    ASSERT_TRUE(edisc);
+    const auto reports = std::make_shared<EdiscReports>();
+    edisc->setClient(reports);
+    const auto names = [&] {
+        QStringList shown;
+        for (const QVariantMap& entry : edisc->fileList())
+            shown << QXEDiscFile::displayName(entry);
+        return shown;
+    };
+    const auto entryNamed = [&](const QString& name) {
+        for (const QVariantMap& entry : edisc->fileList())
+            if (QXEDiscFile::displayName(entry) == name)
+                return entry;
+        return QVariantMap();
+    };
+
+    edisc->requestFileList(entryNamed(QStringLiteral("Moje pliki")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("Dokumenty")); }));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Publiczne"), QStringLiteral("Dokumenty"), QStringLiteral("Zdjęcia")}));
+    edisc->requestFileList(entryNamed(QStringLiteral("Zdjęcia")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return names().size() == 4 && names().contains(QStringLiteral("morze.png")); }));
+
+    edisc->requestQuota();
+    ASSERT_TRUE(qxtest::runUntil([&] { return reports->quotas == 1; }));
+    EXPECT_EQ(edisc->quotaValue(), 300ull * 1024 * 1024);
+    EXPECT_EQ(edisc->quotaLimit(), 2ull * 1024 * 1024 * 1024);
+
+    // Three contacts share a folder with their friends.
+    edisc->requestRootFileList();
+    edisc->requestFileList(entryNamed(QStringLiteral("Pliki znajomych")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return names().size() == 3; }));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Ania"), QStringLiteral("Bartek"), QStringLiteral("Celina")}));
+    edisc->requestFileList(entryNamed(QStringLiteral("Ania")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("wakacje.png")); }));
+
+    // A minute after the sign-in a folder is offered; accepted, it is linked among the own files.
+    clock->advance(fnd::seconds(peer::DemoEdisc::kShareDelaySeconds));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet()->title(), QStringLiteral("Ania udostępnia Wspólne zdjęcia"));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Akceptuj")));
+    edisc->requestRootFileList();
+    edisc->requestFileList(entryNamed(QStringLiteral("Moje pliki")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("Wspólne zdjęcia")); }));
+    edisc->requestFileList(entryNamed(QStringLiteral("Wspólne zdjęcia")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("razem.png")); }));
+    edisc->setClient({});
 }
 
 } // namespace

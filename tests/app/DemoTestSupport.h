@@ -5,6 +5,8 @@
 #include "accounts/login/QXAddProfileViewController.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/TestCertificateAuthority.h"
@@ -27,6 +29,9 @@ protected:
     {
         if (delegate && delegate->currentContext() && delegate->currentContext()->client())
             delegate->currentContext()->client()->disconnect();
+        // The demo's timed offers (a shared folder a minute after sign-in) leave no sheet behind.
+        while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
         ui::Application::sharedApplication().setDelegate({});
         window.reset();
         delegate.reset();

@@ -8,6 +8,7 @@
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoAds.h"
+#include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoGames.h"
@@ -83,10 +84,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setAPIURL(QStringLiteral("pubdir"), directory_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("extapps"), apps_->serviceURL());
     configuration_->setAPIURL(QStringLiteral("edisc"), edisc_->baseURL().toString());
-    edisc_->addFolder(QStringLiteral("/me/file/user/Dokumenty"));
-    edisc_->addFolder(QStringLiteral("/me/file/user/Publiczne"));
-    edisc_->addFile(QStringLiteral("/me/file/user/Dokumenty/lista%20zakup%C3%B3w.txt"), QByteArrayLiteral("mleko\nchleb\njajka\n"));
-    edisc_->addFile(QStringLiteral("/me/file/user/Publiczne/witaj.txt"), QByteArrayLiteral("Witaj na e-dysku!\n"));
+    demoEdisc_ = std::make_unique<DemoEdisc>(*edisc_, *im_, *extendedStatuses_, own,
+                                             std::vector<DemoEdisc::Friend>{{kFirstContactNumber + 1, kNames.value(1)},
+                                                                            {kFirstContactNumber + 2, kNames.value(2)},
+                                                                            {kFirstContactNumber + 3, kNames.value(3)}});
     configuration_->setAPIURL(QStringLiteral("archive"), archive_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("conversations"), lastConversations_->baseURL().toString());
     // The chat pages fetch older messages only while the account keeps an archive.
@@ -127,6 +128,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         directory_->addPerson(QString::number(person.number), {{QStringLiteral("label"), person.name}});
         MessagesRelay::Presence presence;
         presence.status = i % 3 == 0 ? 2 : (i % 3 == 1 ? 3 : 1);
+        presence.capabilities = demoEdisc_->capabilitiesOf(person.number);
         relay_->setStandInPresence(person.number, presence);
         // Most contacts have an avatar; every fourth has none.
         if (i % 4 != 3)
@@ -208,6 +210,7 @@ void DemoServer::changeOneStatus()
     const Person& person = people_[1 + step_ % (people_.size() - 1)];
     MessagesRelay::Presence presence;
     presence.status = kStatuses[(step_ / 3) % std::size(kStatuses)];
+    presence.capabilities = demoEdisc_->capabilitiesOf(person.number);
     if (MessagesRelay::statusCarriesDescription(presence.status))
         presence.description = kDescriptions.value(int(step_ % kDescriptions.size())).toUtf8();
     relay_->setStandInPresence(person.number, presence);

@@ -21,6 +21,7 @@ class DemoAds;
 class DemoLife;
 class DemoInvitations;
 class DemoGames;
+class DemoEdisc;
 class EdiscService;
 class DemoHistory;
 class ExtendedStatuses;
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<ArchiveService> archive_;
     std::unique_ptr<LastConversationsService> lastConversations_;
     std::unique_ptr<DemoHistory> history_;
+    std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;

@@ -80,6 +80,7 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     serve(put, QStringLiteral("/signin"), [this](const WebRequest& request, const QString&) { return signIn(request); }, true);
     serve(put, QStringLiteral("/signout"), [this](const WebRequest&, const QString&) {
         ++session_;
+        ++signOuts_;
         WebReply reply = WebReply::text(200, {});
         return reply.withCookie("rID", "deleted").withCookie("sessionID", "deleted");
     });
@@ -106,8 +107,13 @@ void EdiscService::serve(const QString& method, const QString& pattern,
 {
     fixture_->routeMatching(method, pattern, [this, handler = std::move(handler), open](const WebRequest& request) {
         const QString path = request.url.path(QUrl::FullyEncoded);
+        requestLog_.append(request.method + QLatin1Char(' ') + path);
         if (!open && !authorised(request))
             return withFault(request, path, refuse());
+        if (!open && refusalsLeft_ > 0) {
+            --refusalsLeft_;
+            return withFault(request, path, refuse());
+        }
         return withFault(request, path, handler(request, path));
     });
 }
@@ -192,8 +198,21 @@ WebReply EdiscService::refuse()
     return WebServiceFixture::unauthorized();
 }
 
+void EdiscService::failSignIns(int status, int count)
+{
+    signInFailureStatus_ = status;
+    signInFailuresLeft_ = count;
+}
+
 WebReply EdiscService::signIn(const WebRequest& request)
 {
+    ++signInAttempts_;
+    if (signInFailuresLeft_ > 0) {
+        --signInFailuresLeft_;
+        if (signInFailureStatus_ == 401)
+            return refuse();
+        return WebReply::text(signInFailureStatus_, {});
+    }
     if (request.header("Authorization") != "IMToken " + token_.toUtf8() || request.hasHeader("Cookie"))
         return refuse();
     clientMetadata_ =
@@ -282,13 +301,40 @@ void EdiscService::addShareInvitation(const QString& id, const QJsonObject& invi
     invitations_.insert(id, invitation);
 }
 
-WebReply EdiscService::quota(const QString& path)
+void EdiscService::setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit)
 {
-    const QString name = QUrl::fromPercentEncoding(lastSegment(path).toUtf8());
-    qint64 used = 0;
-    for (const Node& node : nodes_)
-        used += node.content.size();
-    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{name, QString::number(used)}}}});
+    quota_ = QJsonObject{{QStringLiteral("value_private"), QString::number(privateBytes)},
+                         {QStringLiteral("value_shares"), QString::number(shareBytes)},
+                         {QStringLiteral("limit"), QString::number(limit)}};
+}
+
+void EdiscService::setEntryField(const QString& path, const QString& key, const QJsonValue& value)
+{
+    const auto it = nodes_.find(path);
+    if (it != nodes_.end())
+        it->entry.insert(key, value);
+}
+
+void EdiscService::addManyFiles(const QString& folder, int count)
+{
+    if (!nodes_.contains(folder))
+        addFolder(folder);
+    for (int i = 0; i < count; ++i)
+        addFile(folder + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')), QByteArray::number(i));
+}
+
+WebReply EdiscService::quota(const QString&)
+{
+    QJsonObject quota = quota_;
+    if (quota.isEmpty()) {
+        qint64 used = 0;
+        for (const Node& node : nodes_)
+            used += node.content.size();
+        quota = QJsonObject{{QStringLiteral("value_private"), QString::number(used)},
+                            {QStringLiteral("value_shares"), QStringLiteral("0")},
+                            {QStringLiteral("limit"), QStringLiteral("2000000000")}};
+    }
+    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("quotas"), QJsonArray{quota}}}}});
 }
 
 WebReply EdiscService::read(const WebRequest& request, const QString& path)
@@ -342,6 +388,11 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
     }
     const QJsonObject metadata =
         QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
+    if (metadata.value(QStringLiteral("node_type")).toString() == QStringLiteral("symlink")) {
+        Node& node = put(path, QStringLiteral("symlink"));
+        node.entry.insert(QStringLiteral("symlink_metadata"), metadata.value(QStringLiteral("symlink_metadata")));
+        return entryAnswer(node.entry, 201);
+    }
     if (metadata.value(QStringLiteral("node_type")).toString() == QStringLiteral("folder")) {
         addFolder(path);
         return entryAnswer(nodes_.value(path).entry, 201);
@@ -366,6 +417,8 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         ticket.file = request.body;
         ticket.sendStatus = QStringLiteral("upload_completed");
+        if (eventSink_)
+            eventSink_(ticket.sender, QStringLiteral("edisc/send_ticket_changed"), ticketObject(ticket));
         addFile(path, request.body);
         QJsonObject entry = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
         entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(id));
@@ -407,6 +460,9 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         }
         shareDecisions_.insert(id, QString::fromLatin1(ack));
+        if (eventSink_)
+            eventSink_(owner_, QStringLiteral("edisc/share_changed"),
+                       {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});
     }
     return jsonAnswer({{QStringLiteral("result"), *it}});
 }

@@ -7,7 +7,11 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+
+#include <cstdint>
+#include <functional>
 
 #include <memory>
 
@@ -24,7 +28,7 @@ class TestCertificateAuthority;
 //   from the session's user, answered under {"result": {"send_ticket": …}}; "GET /send_ticket/<id>"
 //   answers it, "PUT /send_ticket/<id>" with "X-qxed-ack-status" allow/reject records the decision;
 // - "PUT /me/file/outbox/<id>%2C<name>" takes the ticket's file (its body must be the ticket's size);
-// - "GET /me/quota/<name>" {"result": {"<name>": bytes used}};
+// - "GET /me/quota/<name>" {"result": {"quotas": [{"value_private", "value_shares", "limit"}]}};
 // - "GET <slot>/file/<scope>/<path>": a folder answers its entry in "X-Qxed-Metadata" and
 //   {"result": {"children": […]}}; a file its bytes; with "?skip_content=true" 204 and the entry;
 // - "PUT /me/file/…": with "X-qxed-source-uri" a rename, move or copy ("X-qxed-delete-source-path"
@@ -85,6 +89,27 @@ public:
     void clearFaults() { faults_.clear(); }
     // The current session stops being valid: the next request is answered 401.
     void expireSession() { ++session_; }
+    // The next `count` sign-ins are refused with `status` (401 or 403), opening no session.
+    void failSignIns(int status, int count = 1);
+    // The next `count` requests that carry a valid session are answered 401 all the same.
+    void refuseSessions(int count) { refusalsLeft_ = count; }
+    int signOuts() const { return signOuts_; }
+    // Sign-ins tried (refused ones too) and the requests seen, in order, as "METHOD /path".
+    int signInAttempts() const { return signInAttempts_; }
+    const QStringList& requestLog() const { return requestLog_; }
+
+    // Told of what the IM server pushes to a user as an "edisc/…" event: a ticket whose upload
+    // completed ("edisc/send_ticket_changed" with the ticket) and a share answered
+    // ("edisc/share_changed" with the invitation's id and decision).
+    using EventSink = std::function<void(const QString& user, const QString& type, const QJsonObject& event)>;
+    void setEventSink(EventSink sink) { eventSink_ = std::move(sink); }
+
+    // The quota answer: bytes of the own files, of shares and the limit.
+    void setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit);
+    // Changes one key of a node's entry ("mod_type", "flags", "mod_time", "sender", "inode"...).
+    void setEntryField(const QString& path, const QString& key, const QJsonValue& value);
+    // `count` small files "f00000.txt"… in the folder (made when missing).
+    void addManyFiles(const QString& folder, int count);
     // Requests that were refused for want of a valid session.
     int unauthorizedAnswers() const { return unauthorized_; }
 
@@ -132,6 +157,14 @@ private:
     QJsonObject clientMetadata_;
     int session_ = 0;
     int signIns_ = 0;
+    int signInAttempts_ = 0;
+    int signOuts_ = 0;
+    int signInFailureStatus_ = 0;
+    int signInFailuresLeft_ = 0;
+    int refusalsLeft_ = 0;
+    QStringList requestLog_;
+    QJsonObject quota_;
+    EventSink eventSink_;
     int unauthorized_ = 0;
     int ticketFailureStatus_ = 0;
     int ticketFailuresLeft_ = 0;

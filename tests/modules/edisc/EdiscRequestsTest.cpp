@@ -206,7 +206,8 @@ TEST_F(EdiscRequestsTest, EveryTypeReachesTheServiceAsBuilt)
     }
     ASSERT_EQ(recorder->done.size(), cases.size() + 1);
     const auto at = [&](std::size_t index) { return resultOf(recorder->done[index + 1])->result(); };
-    EXPECT_EQ(at(0).toMap().value(QStringLiteral("user.size_not_deleted")).toString(), QStringLiteral("27"));
+    const QVariantMap quotaAnswer = at(0).toMap().value(QStringLiteral("quotas")).toList().value(0).toMap();
+    EXPECT_EQ(quotaAnswer.value(QStringLiteral("value_private")).toString(), QStringLiteral("27"));
     const QVariantMap list = at(1).toMap();
     EXPECT_EQ(QXEDiscFile::name(list), QStringLiteral("Dokumenty"));
     EXPECT_EQ(QXEDiscFile::children(list).size(), 3);

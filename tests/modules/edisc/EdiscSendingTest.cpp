@@ -17,6 +17,7 @@
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -137,8 +138,9 @@ TEST_F(EdiscSendingTest, FileOnDiskIsSentFromACopyThatGoesAfterTheUpload)
     EXPECT_EQ(service.tickets()[0].fields.value(QStringLiteral("file_size")).toString(), QStringLiteral("3000"));
     EXPECT_EQ(service.tickets()[0].file, QByteArray(3000, 'm'));
     EXPECT_TRUE(QFile::exists(original));
-    const QString copy = manager->cache().temporaryFolder() + QStringLiteral("/Film_x.mov");
-    EXPECT_TRUE(qxtest::runUntil([&] { return !QFile::exists(copy); })) << "the copy goes once the upload is answered";
+    const QDir temporary(QXEdiscCache::temporaryCachePath());
+    EXPECT_TRUE(qxtest::runUntil([&] { return temporary.entryList(QDir::Files).isEmpty(); }))
+        << "the copy goes once the upload is answered";
 
     // A file that is gone sends nothing and says so.
     manager->sendFileWithPathFileNameToRecipient(dataRoot.filePath(QStringLiteral("brak.mov")), QStringLiteral("b.mov"), 2000);

@@ -38,6 +38,7 @@ protected:
                                               + QUuid::createUuid().toString(QUuid::WithoutBraces));
         QXContextMemberMakers makers;
         QXEdiscManager::registerMemberMaker(makers);
+        extraMakers(makers);
         QXContextMutable::setMemberMakers(makers);
         root = std::make_shared<QXRootDataManager>();
         profiles = QXProfileManager::initWithRootDataManager(root);
@@ -61,6 +62,9 @@ protected:
         QXContextMutable::setMemberMakers({});
         qxtest::drainEvents();
     }
+
+    // Members a fixture's tests need beside the e-disc manager.
+    virtual void extraMakers(QXContextMemberMakers&) {}
 
     QTemporaryDir dataRoot;
     std::shared_ptr<QXRootDataManager> root;

@@ -1,0 +1,5 @@
+# A 10,000-entry e-disc folder answer taken by the handler and the manager (parse, child paths,
+# order, cache write) against QJsonDocument, plain-string paths, std::sort with a QCollator and
+# QJsonDocument::toJson into a QSaveFile.
+qx_benchmark(bench_edisc_folder SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/edisc/BenchEdiscFolder.cpp
+             DEPS qx_edisc Qt6::Widgets)

@@ -1,0 +1,142 @@
+#include "tests/peer/DemoEdisc.h"
+
+#include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/EdiscService.h"
+#include "tests/peer/ExtendedStatuses.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace peer {
+
+namespace {
+
+const QString kOwn = QStringLiteral("/me/file/user");
+const QString kFriendsFolder = QStringLiteral("Dla znajomych");
+
+QString segment(const QString& name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+// A small picture of one colour with a lighter circle, as PNG bytes.
+QByteArray picture(const QColor& colour)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setBrush(colour.lighter(160));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(160, 120), 70, 70);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& statuses, std::int32_t own,
+                     std::vector<Friend> friends)
+    : edisc_(edisc), im_(im), own_(own), friends_(std::move(friends))
+{
+    edisc_.addFolder(kOwn + QStringLiteral("/Dokumenty"));
+    edisc_.addFolder(kOwn + QLatin1Char('/') + segment(QStringLiteral("Zdjęcia")));
+    edisc_.addFolder(kOwn + QStringLiteral("/Publiczne"));
+    edisc_.setEntryField(kOwn + QStringLiteral("/Publiczne"), QStringLiteral("flags"), QJsonArray{QStringLiteral("public")});
+    edisc_.addFile(kOwn + QStringLiteral("/Dokumenty/") + segment(QStringLiteral("lista zakupów.txt")),
+                   QByteArrayLiteral("mleko\nchleb\njajka\n"));
+    edisc_.addFile(kOwn + QStringLiteral("/Dokumenty/plan.txt"), QByteArrayLiteral("poniedziałek: basen\nśroda: kino\n"));
+    edisc_.addFile(kOwn + QStringLiteral("/Publiczne/witaj.txt"), QByteArrayLiteral("Witaj na e-dysku!\n"));
+    const struct {
+        const char* name;
+        QColor colour;
+    } pictures[] = {{"morze.png", QColor(40, 110, 190)}, {"las.png", QColor(40, 130, 60)},
+                    {"zachód słońca.png", QColor(210, 100, 40)}, {"góry.png", QColor(120, 120, 140)}};
+    for (const auto& item : pictures)
+        edisc_.addFile(kOwn + QLatin1Char('/') + segment(QStringLiteral("Zdjęcia")) + QLatin1Char('/')
+                           + segment(QString::fromUtf8(item.name)),
+                       picture(item.colour));
+    edisc_.setQuota(300ull * 1024 * 1024, 0, 2ull * 1024 * 1024 * 1024);
+
+    for (const Friend& person : friends_) {
+        const QString folder = QStringLiteral("/user,%1/file/user/").arg(person.number) + segment(kFriendsFolder);
+        edisc_.addFolder(folder);
+        edisc_.addFile(folder + QStringLiteral("/") + segment(QStringLiteral("od %1.txt").arg(person.name)),
+                       QStringLiteral("Cześć, tu %1!\n").arg(person.name).toUtf8());
+        edisc_.addFile(folder + QStringLiteral("/wakacje.png"), picture(QColor::fromHsv((person.number * 47) % 360, 160, 200)));
+        const QJsonObject info{{QStringLiteral("edisc_info"),
+                                QJsonObject{{QStringLiteral("for_friends_path"), QLatin1Char('/') + kFriendsFolder},
+                                            {QStringLiteral("for_friends_empty"), false}}}};
+        statuses.setEntry(std::uint32_t(person.number),
+                          {QByteArrayLiteral("edisc"), QJsonDocument(info).toJson(QJsonDocument::Compact), 1});
+    }
+
+    std::weak_ptr<int> alive = lifetime_;
+    edisc_.setEventSink([this, alive](const QString& user, const QString& type, const QJsonObject& event) {
+        if (!alive.lock() || user.toInt() != own_)
+            return;
+        const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
+        for (IMSession* session : im_.openSessionsOf(own_))
+            im_.serverNotices().sendEvent(*session, 0, data, type);
+    });
+    im_.addLoginObserver([this, alive](IMSession& session) {
+        if (!alive.lock() || !session.account() || session.account()->number != own_)
+            return;
+        tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kShareDelaySeconds), [this, alive] {
+            if (alive.lock())
+                offerShare();
+        }));
+    });
+}
+
+DemoEdisc::~DemoEdisc()
+{
+    edisc_.setEventSink(nullptr);
+    for (const fnd::Clock::TaskId task : tasks_)
+        fnd::Clock::shared()->cancel(task);
+}
+
+std::uint32_t DemoEdisc::capabilitiesOf(std::int32_t number) const
+{
+    const bool isFriend =
+        std::any_of(friends_.cbegin(), friends_.cend(), [number](const Friend& person) { return person.number == number; });
+    return isFriend ? kMutualAcquaintance : 0;
+}
+
+void DemoEdisc::offerShare()
+{
+    if (friends_.empty())
+        return;
+    const Friend& sharer = friends_[std::size_t(offers_) % friends_.size()];
+    ++offers_;
+    const QString id = QStringLiteral("demo-share-%1").arg(offers_);
+    const QString folder = offers_ == 1 ? QStringLiteral("Wspólne zdjęcia") : QStringLiteral("Wspólne %1").arg(offers_);
+    edisc_.addShareInvitation(id, {{QStringLiteral("share_name"), folder}, {QStringLiteral("owner"), QString::number(sharer.number)}});
+    // The shared folder as the link to it reaches it: its own name slot.
+    const QString root = QStringLiteral("/share,%1/file").arg(id);
+    edisc_.addFolder(root);
+    edisc_.addFile(root + QStringLiteral("/") + segment(QStringLiteral("przepis na sernik.txt")),
+                   QByteArrayLiteral("twaróg, jajka, cukier, masło\n"));
+    edisc_.addFile(root + QStringLiteral("/razem.png"), picture(QColor(180, 60, 140)));
+    const QJsonObject event{{QStringLiteral("args"), QJsonObject{{QStringLiteral("invitation_id"), id},
+                                                                 {QStringLiteral("folder"), folder},
+                                                                 {QStringLiteral("senderNick"), sharer.name}}}};
+    const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    for (IMSession* session : im_.openSessionsOf(own_))
+        im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("edisc/new_shared_folder"));
+}
+
+} // namespace peer

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace peer {
+
+class EdiscService;
+class ExtendedStatuses;
+class IMServer;
+
+// The demo account's e-disc: a small own tree (Dokumenty, Zdjęcia with a few pictures,
+// Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
+// (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
+// the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder".
+// Timers run on fnd::Clock.
+class DemoEdisc {
+public:
+    struct Friend {
+        std::int32_t number;
+        QString name;
+    };
+    static constexpr double kShareDelaySeconds = 60.0;
+    // The presence capability that makes a contact a mutual acquaintance.
+    static constexpr std::uint32_t kMutualAcquaintance = 0x8;
+
+    DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& statuses, std::int32_t own, std::vector<Friend> friends);
+    ~DemoEdisc();
+    DemoEdisc(const DemoEdisc&) = delete;
+    DemoEdisc& operator=(const DemoEdisc&) = delete;
+
+    // The capabilities a contact's presence carries.
+    std::uint32_t capabilitiesOf(std::int32_t number) const;
+    // How many share offers have been sent.
+    int offersSent() const { return offers_; }
+
+private:
+    void offerShare();
+
+    EdiscService& edisc_;
+    IMServer& im_;
+    std::int32_t own_;
+    std::vector<Friend> friends_;
+    int offers_ = 0;
+    std::vector<fnd::Clock::TaskId> tasks_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace peer
