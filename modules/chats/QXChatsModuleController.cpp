@@ -21,8 +21,10 @@
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/store/Context.h"
 #include "platform/ui/View.h"
 #include "protocol/QXClient.h"
+#include "shell/QXCaller.h"
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
 
