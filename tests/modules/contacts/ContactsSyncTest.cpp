@@ -368,10 +368,10 @@ TEST_F(ContactsSyncTest, AContactListedTwiceByTheServerIsTakenOnce)
     ASSERT_TRUE(importAndSettle());
     // A known contact and a new one, each listed twice with different names.
     const QByteArray answer = QStringLiteral(R"({"result":{"x-contactlist-version":50,"contacts":[
-        {"cid":%1,"attributes":[{"type":"ShowName","value":"Alicja","aid":1}],"gids":[]},
-        {"cid":%1,"attributes":[{"type":"ShowName","value":"Ala druga","aid":1}],"gids":[]},
-        {"cid":900,"attributes":[{"type":"QXNumber","value":"700","aid":2},{"type":"ShowName","value":"Ola","aid":3}]},
-        {"cid":900,"attributes":[{"type":"QXNumber","value":"701","aid":4},{"type":"ShowName","value":"Ewa","aid":5}]}]}})")
+        {"cid":%1,"attributes":[{"type":"QXNumber","value":"500"},{"type":"ShowName","value":"Alicja"}],"gids":[]},
+        {"cid":%1,"attributes":[{"type":"QXNumber","value":"500"},{"type":"ShowName","value":"Ala druga"}],"gids":[]},
+        {"cid":900,"attributes":[{"type":"QXNumber","value":"700"},{"type":"ShowName","value":"Ola"}]},
+        {"cid":900,"attributes":[{"type":"QXNumber","value":"701"},{"type":"ShowName","value":"Ewa"}]}]}})")
                                   .arg(ala)
                                   .toUtf8();
     service.fixture().route(QStringLiteral("GET"), QStringLiteral("/contactList/user,12345"),
