@@ -22,24 +22,34 @@ QString systemMessagePolishText(const QVariantMap& message, const QString& secti
 
 } // namespace
 
-void QXProfile::clientDidReceiveSystemMessageEventDataWithId(QXClient& /*client*/, const QByteArray& data, qint32 eventId)
+std::optional<QXProfile::SystemMessage> QXProfile::systemMessageOfEventData(const QByteArray& data)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(data);
     if (decoder.hasError())
-        return;
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isObject())
+        return std::nullopt;
+    SystemMessage out;
+    out.message = document.object().toVariantMap();
+    out.plain = systemMessagePolishText(out.message, QStringLiteral("message"), QStringLiteral("plain"));
+    out.caption = systemMessagePolishText(out.message, QStringLiteral("confirmButton"), QStringLiteral("caption"));
+    if (out.plain.isNull() || out.caption.isNull())
+        return std::nullopt;
+    out.forceClose = out.message.value(QStringLiteral("flags")).toStringList().contains(QStringLiteral("FORCE_CLOSE"));
+    return out;
+}
+
+void QXProfile::clientDidReceiveSystemMessageEventDataWithId(QXClient& /*client*/, const QByteArray& data, qint32 eventId)
+{
+    std::optional<SystemMessage> message = systemMessageOfEventData(data);
+    if (!message)
         return;
-    const QVariantMap message = document.object().toVariantMap();
-    const QString plain = systemMessagePolishText(message, QStringLiteral("message"), QStringLiteral("plain"));
-    const QString caption = systemMessagePolishText(message, QStringLiteral("confirmButton"), QStringLiteral("caption"));
-    if (plain.isNull() || caption.isNull())
-        return;
-    systemMessage_ = message;
+    systemMessage_ = std::move(message->message);
     systemMessageId_ = eventId;
-    systemMessageForceClose_ = message.value(QStringLiteral("flags")).toStringList().contains(QStringLiteral("FORCE_CLOSE"));
-    auto* alert = new ui::AlertView(QString(), plain, alertDelegate(), caption, {});
+    systemMessageForceClose_ = message->forceClose;
+    auto* alert = new ui::AlertView(QString(), message->plain, alertDelegate(), message->caption, {});
     alert->setTag(kSystemMessageAlertTag);
     alert->show();
 }

@@ -214,6 +214,15 @@ public:
                                                                             quint32 capabilities);
     // A system message: shown in an alert (tag 100) when it has a Polish text and button caption.
     void clientDidReceiveSystemMessageEventDataWithId(QXClient& client, const QByteArray& data, qint32 eventId);
+    struct SystemMessage {
+        QVariantMap message;
+        QString plain;
+        QString caption;
+        bool forceClose = false;
+    };
+    // What the server's event data says, when it is UTF-8 JSON of an object with the Polish
+    // text and button caption; none otherwise.
+    static std::optional<SystemMessage> systemMessageOfEventData(const QByteArray& data);
     static constexpr int kSystemMessageAlertTag = 100;
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index);
     const QVariantMap& systemMessage() const { return systemMessage_; }

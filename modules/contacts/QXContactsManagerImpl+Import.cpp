@@ -24,6 +24,7 @@
 #include "platform/store/Coordinator.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <algorithm>
 
@@ -156,13 +157,21 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
     }
     std::stable_sort(local.begin(), local.end(), [](const auto& a, const auto& b) { return *a->cid() > *b->cid(); });
 
+    // A cid names one contact: an entry repeating one already listed is passed by, or the walk
+    // would take it for a new contact and the list would hold two under one cid.
     std::vector<std::pair<qint64, QJsonObject>> server;
+    QSet<qint64> listedCids;
     for (const QJsonValue& element : importResultObject(answer).value(QStringLiteral("contacts")).toArray()) {
         const QJsonObject entry = element.toObject();
-        if (const auto cid = QXContactCUDOperation::idFromJson(entry.value(QStringLiteral("cid"))))
-            server.emplace_back(*cid, entry);
-        else
+        const auto cid = QXContactCUDOperation::idFromJson(entry.value(QStringLiteral("cid")));
+        if (!cid)
             qCWarning(lcQX) << "a contact of the server's list without a cid was passed by";
+        else if (listedCids.contains(*cid))
+            qCWarning(lcQX) << "a contact listed twice by the server was taken once";
+        else {
+            listedCids.insert(*cid);
+            server.emplace_back(*cid, entry);
+        }
     }
     std::stable_sort(server.begin(), server.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 

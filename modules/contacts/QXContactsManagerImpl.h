@@ -92,6 +92,9 @@ public:
 
     bool performCUDOperation(const std::shared_ptr<QXContactCUDOperation>& operation) override;
     void importContactList();
+    // The answer of an import request, as handleResult passes it on: the server's list merged
+    // into the store with the pending changes (a 409 starts the import afresh).
+    void handleImportResult(const QXAPIDataRequest& request);
     void exportContactList();
     void handleResult(const std::shared_ptr<QXAPIDataRequest>& request) override;
     void resetContactList();
@@ -177,7 +180,6 @@ private:
     bool isOwnNumber(qint64 number) const;
 
     // Import (QXContactsManagerImpl+Import.cpp)
-    void handleImportResult(const QXAPIDataRequest& request);
     void updateContactListWithVersionAndAnswer(qint64 version, const QJsonObject& answer);
     void mergeSavedImport(const std::optional<fnd::Notification>& didSave);
     void importContactListFinish();

@@ -20,7 +20,6 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     HttpRequest request;
     // What the current hop asks for: the request, or where its redirects led.
     HttpRequest hop;
-    access::RedirectFollower follower = access::RedirectFollower::Manager;
     int hops = 0;
     std::weak_ptr<HttpConnectionDelegate> delegate;
     std::atomic<bool> started{false};
@@ -34,6 +33,8 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     bool timedOut = false;
     bool certificateRefused = false;
     bool responseDelivered = false;
+    // Set once the load has failed or finished: no hop is sent after that.
+    bool ended = false;
     std::unique_ptr<access::ContentDecoder> decoder; // for a compressed body
     std::int64_t bodyBytes = 0;                      // as sent
     std::int64_t received = 0;                       // as decoded
@@ -71,10 +72,10 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
 
 void HttpConnection::State::begin()
 {
-    if (cancelled)
+    if (cancelled || ended || reply)
         return;
     std::optional<fnd::Error> refusal;
-    QNetworkReply* r = access::send(access::sharedManager(), hop, follower, refusal);
+    QNetworkReply* r = access::send(access::sharedManager(), hop, refusal);
     if (!r) {
         // Told from the event loop, as every other outcome: the caller may still be in start().
         std::weak_ptr<State> weak = weak_from_this();
@@ -193,7 +194,7 @@ void HttpConnection::State::onFinished()
     if (!reply || cancelled)
         return;
     std::optional<fnd::Error> error = access::transportError(*reply, timedOut, certificateRefused);
-    if (!error && follower == access::RedirectFollower::Load) {
+    if (!error) {
         if (std::optional<access::RedirectStep> step = access::redirectStep(*reply, hop, hops)) {
             if (!step->error) {
                 stop();
@@ -220,6 +221,7 @@ void HttpConnection::State::onFinished()
     if (error)
         return fail(*error);
     stop();
+    ended = true;
     running = false;
     tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFinishLoading(c); });
 }
@@ -227,6 +229,7 @@ void HttpConnection::State::onFinished()
 void HttpConnection::State::fail(const fnd::Error& error)
 {
     stop();
+    ended = true;
     running = false;
     tell([&](HttpConnectionDelegate& d, HttpConnection& c) { d.connectionDidFailWithError(c, error); });
 }
@@ -257,7 +260,6 @@ HttpConnection::HttpConnection(HttpRequest request, std::weak_ptr<HttpConnection
     state_->owner = this;
     state_->request = std::move(request);
     state_->hop = state_->request;
-    state_->follower = access::redirectFollowerFor(state_->request);
     state_->delegate = std::move(delegate);
 }
 

@@ -25,7 +25,6 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCanc
 {
     QNetworkAccessManager manager;
     manager.setCookieJar(access::newSharedStoreCookieJar());
-    const access::RedirectFollower follower = access::redirectFollowerFor(request);
     QEventLoop loop;
     if (cancel && !cancel->enter(&loop)) {
         result.error = access::urlError(URLErrorCancelled);
@@ -54,7 +53,7 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCanc
     for (int hops = 0;; ++hops) {
         bool certificateRefused = false;
         std::optional<fnd::Error> refusal;
-        std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, follower, refusal));
+        std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, refusal));
         if (!reply) {
             result.error = refusal;
             return;
@@ -72,7 +71,7 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCanc
         }
 
         result.error = access::transportError(*reply, timedOut, certificateRefused);
-        if (!result.error && follower == access::RedirectFollower::Load) {
+        if (!result.error) {
             if (std::optional<access::RedirectStep> step = access::redirectStep(*reply, hop, hops)) {
                 if (!step->error) {
                     hop = std::move(step->next);

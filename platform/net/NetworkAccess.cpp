@@ -35,12 +35,6 @@ bool isField(const QString& name, const char* field)
 
 } // namespace
 
-bool carriesCredentials(const HttpRequest& request)
-{
-    return !request.valueForHTTPHeaderField(QStringLiteral("Authorization")).isEmpty() ||
-           !request.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty();
-}
-
 bool isSameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -51,7 +45,7 @@ bool isSameOrigin(const QUrl& a, const QUrl& b)
 
 namespace {
 
-QNetworkRequest networkRequest(const HttpRequest& request, RedirectFollower follower)
+QNetworkRequest networkRequest(const HttpRequest& request)
 {
     QNetworkRequest out(request.URL());
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {
@@ -65,10 +59,7 @@ QNetworkRequest networkRequest(const HttpRequest& request, RedirectFollower foll
     // decoding takes a stream cut short for a whole body and, when it gives up, passes on the
     // compressed bytes as the answer.
     out.setRawHeader("Accept-Encoding", "gzip, deflate");
-    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, follower == RedirectFollower::Load
-                                                                    ? QNetworkRequest::ManualRedirectPolicy
-                                                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
-    out.setMaximumRedirectsAllowed(kMaximumRedirects);
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     out.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (!request.HTTPShouldHandleCookies()) {
@@ -167,13 +158,6 @@ QNetworkCookieJar* newSharedStoreCookieJar()
     return new SharedStoreCookieJar();
 }
 
-RedirectFollower redirectFollowerFor(const HttpRequest& request)
-{
-    // The manager would carry the caller's header fields along every hop (and Qt 6.4 ends
-    // a chain it was asked to have verified on a bogus informational head).
-    return carriesCredentials(request) ? RedirectFollower::Load : RedirectFollower::Manager;
-}
-
 std::optional<fnd::Error> rewrittenURLError(const QUrl& url)
 {
     const QUrl::FormattingOptions wire = QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded |
@@ -189,13 +173,12 @@ std::optional<fnd::Error> rewrittenURLError(const QUrl& url)
     return urlError(URLErrorBadURL, QStringLiteral("PathWouldBeRewrittenError"));
 }
 
-QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower,
-                    std::optional<fnd::Error>& refusal)
+QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, std::optional<fnd::Error>& refusal)
 {
     refusal = rewrittenURLError(request.URL());
     if (refusal)
         return nullptr;
-    const QNetworkRequest out = networkRequest(request, follower);
+    const QNetworkRequest out = networkRequest(request);
     const QByteArray method = request.HTTPMethod().toUpper().toLatin1();
     if (!request.HTTPBodyStreamFile().isEmpty()) {
         auto file = std::make_unique<QFile>(request.HTTPBodyStreamFile());

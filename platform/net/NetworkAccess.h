@@ -23,26 +23,22 @@ QNetworkAccessManager& sharedManager();
 // A jar that reads and writes whatever CookieStore is shared at the time of each call.
 QNetworkCookieJar* newSharedStoreCookieJar();
 
-// Redirects followed by one load at most, by the manager or by the load itself.
+// Redirects followed by one load at most.
 inline constexpr int kMaximumRedirects = 20;
 
-// Who follows a load's redirects. A load whose request carries credentials follows them
-// itself, hop by hop, so that the credentials stay on their origin; the manager follows the
-// others (never from https to http).
-enum class RedirectFollower { Manager, Load };
-RedirectFollower redirectFollowerFor(const HttpRequest& request);
-
-// Sends `request` on `manager` (the manager's thread): verified TLS, no cache, redirects
-// followed by `follower`, the body from memory or streamed from its file. Nothing is sent, and
+// Sends `request` on `manager` (the manager's thread): verified TLS, no cache, the body from
+// memory or streamed from its file. The manager follows no redirect: every load follows its
+// own, hop by hop through redirectStep, so that credentials stay on their origin and no hop
+// leaves once the load has decided to stop (the manager would send the next hop from its own
+// queue, beside the load's decision). Nothing is sent, and
 // `refusal` says why, when the transport would rewrite the URL's path or the body's file
 // cannot be opened.
-QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, RedirectFollower follower,
-                    std::optional<fnd::Error>& refusal);
+QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, std::optional<fnd::Error>& refusal);
 // Why the URL cannot go out byte for byte: the transport resolves dot segments (and takes a
 // segment that merely begins with a dot for one), which would reach another resource.
 std::optional<fnd::Error> rewrittenURLError(const QUrl& url);
 
-// Where a load that follows its own redirects goes next after `reply`, the answer to
+// Where a load goes next after `reply`, the answer to
 // `current` after `hops` redirects: nothing when the answer is not a redirect; otherwise the
 // next request (credentials dropped when it leaves the origin, the method and body as the
 // status asks) or the failure that ends the load (too many hops, https to http).
@@ -52,8 +48,6 @@ struct RedirectStep {
 };
 std::optional<RedirectStep> redirectStep(const QNetworkReply& reply, const HttpRequest& current, int hops);
 
-// Whether the caller set an Authorization or Cookie header itself.
-bool carriesCredentials(const HttpRequest& request);
 bool isSameOrigin(const QUrl& a, const QUrl& b);
 
 // The time-out a request asks for, with a sane value when it asks for none.

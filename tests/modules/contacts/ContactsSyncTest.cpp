@@ -362,6 +362,32 @@ TEST_F(ContactsSyncTest, AnUnreadableServerEntryLeavesTheContactAsItIs)
     EXPECT_EQ(manager()->listVersion(), 99);
 }
 
+TEST_F(ContactsSyncTest, AContactListedTwiceByTheServerIsTakenOnce)
+{
+    const qint64 ala = serverAdd(QStringLiteral("500"), QStringLiteral("Ala"));
+    ASSERT_TRUE(importAndSettle());
+    // A known contact and a new one, each listed twice with different names.
+    const QByteArray answer = QStringLiteral(R"({"result":{"x-contactlist-version":50,"contacts":[
+        {"cid":%1,"attributes":[{"type":"QXNumber","value":"500"},{"type":"ShowName","value":"Alicja"}],"gids":[]},
+        {"cid":%1,"attributes":[{"type":"QXNumber","value":"500"},{"type":"ShowName","value":"Ala druga"}],"gids":[]},
+        {"cid":900,"attributes":[{"type":"QXNumber","value":"700"},{"type":"ShowName","value":"Ola"}]},
+        {"cid":900,"attributes":[{"type":"QXNumber","value":"701"},{"type":"ShowName","value":"Ewa"}]}]}})")
+                                  .arg(ala)
+                                  .toUtf8();
+    service.fixture().route(QStringLiteral("GET"), QStringLiteral("/contactList/user,12345"),
+                            peer::WebReply::text(200, answer, "application/json"));
+    ASSERT_TRUE(importAndSettle());
+    EXPECT_EQ(showNames(manager()->contacts()), (QStringList{QStringLiteral("Alicja"), QStringLiteral("Ola")}));
+    EXPECT_EQ(storedContactCount(), 2);
+    EXPECT_EQ(manager()->contactWithCid(900).size(), 1u);
+    EXPECT_EQ(manager()->listVersion(), 50);
+
+    // The next import of the same answer finds nothing to add.
+    ASSERT_TRUE(importAndSettle());
+    EXPECT_EQ(storedContactCount(), 2);
+    EXPECT_EQ(manager()->contactWithCid(ala).size(), 1u);
+}
+
 TEST_F(ContactsSyncTest, AGroupRemovalIsRequestedOnceAndClearedWhenAnswered)
 {
     const qint64 ala = serverAdd(QStringLiteral("500"), QStringLiteral("Ala"), {1, 3});

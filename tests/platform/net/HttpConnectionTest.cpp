@@ -566,6 +566,8 @@ TEST_F(HttpHostileAnswerTest, RedirectLoopFailsAfterTwentyHops)
         EXPECT_EQ(rec->events, QStringList{QStringLiteral("fail")});
         ASSERT_TRUE(rec->error.has_value());
         EXPECT_EQ(rec->error->code, net::URLErrorHTTPTooManyRedirects);
+        // Whatever is still queued runs first: once the load has failed, no hop may follow.
+        qxtest::drainEvents();
         EXPECT_EQ(web_->requests().size(), 21); // the first request and twenty hops
 
         const net::HttpLoadResult sync = loadSynchronously(request);
