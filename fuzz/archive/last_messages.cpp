@@ -2,6 +2,7 @@
 // chat page reads it and merged into a page of one chat over a profile store: every listed
 // message belongs to the chat, no server id is listed twice and the orders rise from the top.
 // The store is rolled back after each input.
+#include "fuzz/driver/OffscreenApplication.h"
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -73,16 +74,8 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_archive_last_messages";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no keychain: nothing may reach a real one
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
+    qxFuzzOffscreenApplication();
     static World* world = new World;
-    Q_UNUSED(application);
 
     const QByteArrayView body(reinterpret_cast<const char*>(data), qsizetype(size));
     const QVariantList parsed = QXArchiveAPI::lastMessagesFromData(body, {QStringLiteral("1000"), QStringLiteral("Ja"), {}});

@@ -1,6 +1,7 @@
 // Input: a message body, then up to three attachment contents, separated by NUL bytes, read as
 // UTF-8. The split must give back the body without its trailing blanks (every part in order),
 // and the height must be at least the bare margin plus 60 per drawn link.
+#include "fuzz/driver/OffscreenApplication.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 
 #include <QApplication>
@@ -12,14 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    qxFuzzOffscreenApplication();
     const QList<QByteArray> pieces = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
     const QString body = QString::fromUtf8(pieces.value(0));
     QVariantList attachments;

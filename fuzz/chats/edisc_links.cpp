@@ -2,6 +2,7 @@
 // file), then the rest of a chat text's link after "://" as another user may send it. The link
 // view reads it as it draws it: the ticket, the file's name (and the icon chosen by it), its
 // size and address.
+#include "fuzz/driver/OffscreenApplication.h"
 #include "modules/chats/QXChatsLinkView.h"
 
 #include <QApplication>
@@ -12,14 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_edisc_links";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    qxFuzzOffscreenApplication();
     if (size == 0)
         return 0;
     const QString scheme = (data[0] & 1) ? QXChatsLinkView::kArchiveEdiscScheme : QXChatsLinkView::kEdiscScheme;

@@ -4,6 +4,7 @@
 // after the client's own parse: the messages controller (server notifications, their states,
 // invitations, e-disc tickets), the notification centre and the contacts (games, moves). The
 // same bytes are read as a system message and as a life push.
+#include "fuzz/driver/OffscreenApplication.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
@@ -71,16 +72,8 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_server_events";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no keychain: nothing may reach a real one
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
+    qxFuzzOffscreenApplication();
     static World* world = new World;
-    Q_UNUSED(application);
 
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf('\n');

@@ -5,6 +5,7 @@
 // answer is read as the handler reads it and merged as an import merges it. Afterwards the
 // manager is idle and ready, no two contacts of the list share a cid, and every contact the
 // list shows is in the store.
+#include "fuzz/driver/OffscreenApplication.h"
 #include "modules/contacts/QXContactCUDOperationDataModel.h"
 #include "modules/contacts/QXContactCreateOperation.h"
 #include "modules/contacts/QXContactDataModel.h"
@@ -114,16 +115,8 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_contacts_import_merge";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no keychain: nothing may reach a real one
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
+    qxFuzzOffscreenApplication();
     static World* world = new World;
-    Q_UNUSED(application);
 
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf('\n');

@@ -8,25 +8,11 @@
 
 #include <cmath>
 
-QXLifeAccessoryButton::QXLifeAccessoryButton(const QRectF& frame) : ui::Button(frame)
+QXLifeAccessoryButton::QXLifeAccessoryButton(const QRectF& frame) : QXLifeDimmingButton(frame, kUndimDelay)
 {
     setContentMode(ui::ContentMode::Redraw);
     // Never enabled yet: no touches until the owner enables it.
     setUserInteractionEnabled(false);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { pressed(sender); },
-                                    ui::ControlEvent::TouchDown | ui::ControlEvent::TouchDragEnter);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { tapped(sender); },
-                                    ui::ControlEvent::TouchUpInside);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { stopHighlight(sender); },
-                                    ui::ControlEvent::TouchDragExit);
-}
-
-void QXLifeAccessoryButton::setDimmed(bool dimmed)
-{
-    if (dimmed_ == dimmed)
-        return;
-    dimmed_ = dimmed;
-    setNeedsDisplay();
 }
 
 void QXLifeAccessoryButton::setEnabled(bool enabled)
@@ -88,25 +74,7 @@ void QXLifeAccessoryButton::drawRect(const QRectF& rect)
         icon_.drawAtPointBlendModeAlpha(QPointF(std::round((W - size.width()) / 2), std::round((H - size.height()) / 2)),
                                         QPainter::CompositionMode_SourceOver, enabled_ ? 1.0 : kDisabledIconAlpha);
     }
-    if (dimmed_)
+    if (isDimmed())
         painter->fillRect(rect, QColor(0, 0, 0, 26));
 }
 
-void QXLifeAccessoryButton::pressed(ui::Control*)
-{
-    setDimmed(true);
-}
-
-void QXLifeAccessoryButton::tapped(ui::Control*)
-{
-    QPointer<QXLifeAccessoryButton> guard(this);
-    fnd::dispatchAfter(fnd::seconds(kUndimDelay), [guard] {
-        if (guard)
-            guard->setDimmed(false);
-    });
-}
-
-void QXLifeAccessoryButton::stopHighlight(ui::Control*)
-{
-    setDimmed(false);
-}

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "modules/life/QXLifeDimmingButton.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
 // The button at the right edge of a feed row that opens the post's actions: a centred icon
 // over a soft shadow along its left edge, with a line along its top and bottom. Its enabled
 // flag is its own and starts off; a disabled button draws its icon faintly and takes no touches.
-class QXLifeAccessoryButton : public ui::Button {
+class QXLifeAccessoryButton : public QXLifeDimmingButton {
 public:
     static constexpr double kUndimDelay = 0.1;
     static constexpr qreal kDisabledIconAlpha = 0.2;
 
     explicit QXLifeAccessoryButton(const QRectF& frame = QRectF());
 
-    bool isDimmed() const { return dimmed_; }
-    void setDimmed(bool dimmed);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) override;
     const ui::Image& icon() const { return icon_; }
@@ -27,12 +25,8 @@ public:
 
     void drawRect(const QRectF& rect) override;
 
-    void pressed(ui::Control* sender);
-    void tapped(ui::Control* sender);
-    void stopHighlight(ui::Control* sender);
 
 private:
-    bool dimmed_ = false;
     bool enabled_ = false;
     ui::Image icon_;
     mutable ui::Color topLineColor_;

@@ -34,7 +34,7 @@ QColor defaultShadowColor()
 
 } // namespace
 
-QXLifeCommentsButton::QXLifeCommentsButton(const QRectF& frame) : ui::Button(frame)
+QXLifeCommentsButton::QXLifeCommentsButton(const QRectF& frame) : QXLifeDimmingButton(frame, kUndimDelay)
 {
     setContentMode(ui::ContentMode::Redraw);
     setBackgroundColor(ui::Color::clearColor());
@@ -42,12 +42,6 @@ QXLifeCommentsButton::QXLifeCommentsButton(const QRectF& frame) : ui::Button(fra
     shouldDrawArrow_ = true;
     setEnabled(true);
     text_ = QStringLiteral("Skomentuj");
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { pressed(sender); },
-                                    ui::ControlEvent::TouchDown | ui::ControlEvent::TouchDragEnter);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { tapped(sender); },
-                                    ui::ControlEvent::TouchUpInside);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { stopHighlight(sender); },
-                                    ui::ControlEvent::TouchDragExit);
 }
 
 QString QXLifeCommentsButton::commentsLabelStringForCount(quint32 count)
@@ -71,14 +65,6 @@ QString QXLifeCommentsButton::commentsLabelStringForCount(quint32 count)
 void QXLifeCommentsButton::setText(const QString& text)
 {
     text_ = text;
-    setNeedsDisplay();
-}
-
-void QXLifeCommentsButton::setDimmed(bool dimmed)
-{
-    if (dimmed_ == dimmed)
-        return;
-    dimmed_ = dimmed;
     setNeedsDisplay();
 }
 
@@ -174,25 +160,6 @@ void QXLifeCommentsButton::setBadgeTextColor(const ui::Color& color)
     setNeedsDisplay();
 }
 
-void QXLifeCommentsButton::pressed(ui::Control*)
-{
-    setDimmed(true);
-}
-
-void QXLifeCommentsButton::tapped(ui::Control*)
-{
-    QPointer<QXLifeCommentsButton> guard(this);
-    fnd::dispatchAfter(fnd::seconds(kUndimDelay), [guard] {
-        if (guard)
-            guard->setDimmed(false);
-    });
-}
-
-void QXLifeCommentsButton::stopHighlight(ui::Control*)
-{
-    setDimmed(false);
-}
-
 qreal QXLifeCommentsButton::badgeWidthForLabelWidth(qreal labelWidth)
 {
     qint64 width = qint64(std::floor(labelWidth)) + 8;
@@ -239,15 +206,15 @@ void QXLifeCommentsButton::drawRect(const QRectF& rect)
     const qreal W = rect.width();
     const qreal H = rect.height();
     const qreal B = H - 2;
-    const ui::Color fill = dimmed_ ? baseDimmedColor() : baseColor();
+    const ui::Color fill = isDimmed() ? baseDimmedColor() : baseColor();
     painter->save();
-    if (dimmed_)
+    if (isDimmed())
         painter->translate(0, 1);
 
     QPainterPath body;
     body.addRoundedRect(QRectF(rect.x() + 1, rect.y(), W - 2, H - 2), 3, 3);
     painter->setRenderHint(QPainter::Antialiasing);
-    qxFillPathWithShadow(*painter, body, fill.brush(), defaultShadowColor(), dimmed_ ? QSizeF(0, 0) : QSizeF(0, 1), 1);
+    qxFillPathWithShadow(*painter, body, fill.brush(), defaultShadowColor(), isDimmed() ? QSizeF(0, 0) : QSizeF(0, 1), 1);
 
     const ui::Color content = contentColor();
     content.setFill();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "modules/life/QXLifeDimmingButton.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -16,7 +16,7 @@ class QPainter;
 //
 // Its enabled flag is its own: a disabled button looks pressed and takes no touches, while the
 // control's own enabled state stays untouched.
-class QXLifeCommentsButton : public ui::Button {
+class QXLifeCommentsButton : public QXLifeDimmingButton {
 public:
     // The undimming after a tap.
     static constexpr double kUndimDelay = 0.2;
@@ -28,8 +28,6 @@ public:
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
-    bool isDimmed() const { return dimmed_; }
-    void setDimmed(bool dimmed);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) override;
     bool shouldDrawArrow() const { return shouldDrawArrow_; }
@@ -60,13 +58,9 @@ public:
 
     void drawRect(const QRectF& rect) override;
 
-    void pressed(ui::Control* sender);
-    void tapped(ui::Control* sender);
-    void stopHighlight(ui::Control* sender);
 
 private:
     QString text_;
-    bool dimmed_ = false;
     bool enabled_ = false;
     bool shouldDrawArrow_ = false;
     bool textCentered_ = false;

@@ -22,24 +22,10 @@ QSizeF scaledToFit(const QSizeF& size, const QSizeF& maximum)
 
 } // namespace
 
-QXLifePreview::QXLifePreview(const QRectF& frame) : ui::Button(frame)
+QXLifePreview::QXLifePreview(const QRectF& frame) : QXLifeDimmingButton(frame, kUndimDelay)
 {
     setContentMode(ui::ContentMode::Redraw);
     setShouldShowThumbnailPlaceholder(true);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { pressed(sender); },
-                                    ui::ControlEvent::TouchDown | ui::ControlEvent::TouchDragEnter);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { tapped(sender); },
-                                    ui::ControlEvent::TouchUpInside);
-    addTargetActionForControlEvents(ui::Target(this), [this](ui::Control* sender, ui::Event*) { stopHighlight(sender); },
-                                    ui::ControlEvent::TouchDragExit);
-}
-
-void QXLifePreview::setDimmed(bool dimmed)
-{
-    if (dimmed_ == dimmed)
-        return;
-    dimmed_ = dimmed;
-    setNeedsDisplay();
 }
 
 void QXLifePreview::setThumbnail(const ui::Image& thumbnail)
@@ -156,25 +142,7 @@ void QXLifePreview::drawRect(const QRectF& rect)
     descriptionColor().setFill();
     ui::drawInRectWithFontLineBreakMode(description_, QRectF(x, y + titleHeight, w, descriptionLine), descriptionFont,
                                         ui::LineBreakMode::TailTruncation);
-    if (dimmed_)
+    if (isDimmed())
         painter->fillRect(rect, QColor(0, 0, 0, 51));
 }
 
-void QXLifePreview::pressed(ui::Control*)
-{
-    setDimmed(true);
-}
-
-void QXLifePreview::tapped(ui::Control*)
-{
-    QPointer<QXLifePreview> guard(this);
-    fnd::dispatchAfter(fnd::seconds(kUndimDelay), [guard] {
-        if (guard)
-            guard->setDimmed(false);
-    });
-}
-
-void QXLifePreview::stopHighlight(ui::Control*)
-{
-    setDimmed(false);
-}

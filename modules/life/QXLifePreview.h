@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "modules/life/QXLifeDimmingButton.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -10,7 +10,7 @@ class ActivityIndicatorView;
 
 // The tappable box of an event's attachment preview: a thumbnail (or, while it loads, a grey
 // placeholder with a spinner), a bold blue title of one or two lines and a one-line description.
-class QXLifePreview : public ui::Button {
+class QXLifePreview : public QXLifeDimmingButton {
 public:
     static constexpr double kUndimDelay = 0.1;
     static constexpr qreal kHeight = 68;
@@ -19,8 +19,6 @@ public:
 
     explicit QXLifePreview(const QRectF& frame = QRectF());
 
-    bool isDimmed() const { return dimmed_; }
-    void setDimmed(bool dimmed);
     const ui::Image& thumbnail() const { return thumbnail_; }
     void setThumbnail(const ui::Image& thumbnail);
     const QString& title() const { return title_; }
@@ -41,12 +39,8 @@ public:
     QSizeF sizeThatFits(const QSizeF& size) const override;
     void drawRect(const QRectF& rect) override;
 
-    void pressed(ui::Control* sender);
-    void tapped(ui::Control* sender);
-    void stopHighlight(ui::Control* sender);
 
 private:
-    bool dimmed_ = false;
     ui::Image thumbnail_;
     QString title_;
     QString description_;
