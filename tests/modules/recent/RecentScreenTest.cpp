@@ -6,6 +6,7 @@
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/notifications/QXNotification.h"
 
+#include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 
