@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/OwnStores.h"
 #include "games/core/GameManager.h"
 #include "games/core/GameManagerDelegate.h"
 #include "games/core/GameNetworkManager.h"
@@ -88,11 +89,7 @@ class GameLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(dataRoot.isValid());
-        fnd::paths::setDataRoot(dataRoot.path());
-        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.test.games.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(qxtest::useOwnStores(dataRoot, QStringLiteral("games")));
         QXModuleDataModelRegistry::setModules({});
         net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
         sessions.addAccount(kOwn, kToken);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/OwnStores.h"
 #include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdViewImpl.h"
@@ -45,13 +46,9 @@ class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(dataRoot.isValid());
-        fnd::paths::setDataRoot(dataRoot.path());
+        ASSERT_TRUE(qxtest::useOwnStores(dataRoot, QStringLiteral("ads")));
         net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
         qxInitResources();
-        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.test.ads.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         QXContextMutable::setMemberMakers({});
         root = std::make_shared<QXRootDataManager>();
         profiles = QXProfileManager::initWithRootDataManager(root);

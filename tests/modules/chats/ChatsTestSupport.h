@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/OwnStores.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -41,12 +42,7 @@ class ChatsTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(dataRoot.isValid());
-        fnd::paths::setDataRoot(dataRoot.path());
-        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.test.chats.")
-                                              + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(qxtest::useOwnStores(dataRoot, QStringLiteral("chats")));
         QXModuleDataModelRegistry::setModules({});
         QXChatsDataModel::registerInProfileStore();
         QXContextMutable::setMemberMakers({});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/OwnStores.h"
 #include "modules/contacts/QXContactAttribute.h"
 #include "modules/contacts/QXContactCUDOperationDataModel.h"
 #include "modules/contacts/QXContactCreateOperation.h"
@@ -111,12 +112,7 @@ class ContactsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(dataRoot.isValid());
-        fnd::paths::setDataRoot(dataRoot.path());
-        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.test.contacts.")
-                                              + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(qxtest::useOwnStores(dataRoot, QStringLiteral("contacts")));
         QXModuleDataModelRegistry::setModules({});
         net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
         net::Reachability::setReachabilityForInternetConnection(reachability);

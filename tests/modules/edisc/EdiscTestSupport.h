@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/OwnStores.h"
 #include "modules/edisc/QXEdiscManager.h"
 
 #include "accounts/QXConfigurator.h"
@@ -30,12 +31,7 @@ class EdiscTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(dataRoot.isValid());
-        fnd::paths::setDataRoot(dataRoot.path());
-        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.test.edisc.")
-                                              + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(qxtest::useOwnStores(dataRoot, QStringLiteral("edisc")));
         QXContextMemberMakers makers;
         QXEdiscManager::registerMemberMaker(makers);
         extraMakers(makers);
