@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -17,7 +18,10 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The services draw pictures with text (ads, thumbnails), which needs the fonts of a GUI
+    // application; the server shows no window, so the offscreen platform serves any display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qx-demo-server"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Loopback services with a demo account, for trying the client out."));
