@@ -125,6 +125,17 @@ QString QXChatsInterlocutorContact::uinString() const
     return uin_ ? QString::number(*uin_) : QString();
 }
 
+QVariant QXChatsInterlocutorContact::valueForKey(const QString& key) const
+{
+    if (key == QLatin1String("showName"))
+        return showName();
+    if (key == QLatin1String("statusCode"))
+        return statusCode();
+    if (key == QLatin1String("statusDescription"))
+        return statusDescription();
+    return fnd::Observable::valueForKey(key);
+}
+
 QString QXChatsInterlocutorContact::showName() const
 {
     if (profile_)

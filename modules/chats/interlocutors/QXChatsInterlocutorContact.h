@@ -53,6 +53,8 @@ public:
     // ---- QXContactProtocol ----
     std::optional<qint64> uin() const override { return uin_; }
     QString uinString() const override;
+    // The keys the chat lists bind their rows to.
+    QVariant valueForKey(const QString& key) const override;
     QString showName() const override;
     qint32 statusCode() const override;
     QString statusDescription() const override;

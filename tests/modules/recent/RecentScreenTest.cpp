@@ -6,6 +6,8 @@
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/notifications/QXNotification.h"
 
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
@@ -320,6 +322,26 @@ TEST_F(RecentScreenTest, ActivationDropsRecordsNoActiveChatCanAnswer)
     module->moduleActivated();
     EXPECT_FALSE(center().notificationWithUrl(people.toString()));     // read: nothing to answer
     EXPECT_TRUE(center().notificationWithUrl(conference.toString())); // any active chat of it will do
+}
+
+// A partner's row shows the name the chat pages show for that partner, bound to it.
+TEST_F(RecentScreenTest, APartnersRowShowsThePartnersName)
+{
+    auto makers = QXContextMutable::memberMakers();
+    QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+    QXContextMutable::setMemberMakers(makers);
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const auto bob = chatWith(kBob);
+    message(bob, kBob, -10);
+    store()->save();
+    ASSERT_NO_FATAL_FAILURE(show());
+    const auto interlocutors = context->interlocutorsManager();
+    ASSERT_TRUE(interlocutors);
+    const auto shown = interlocutors->contactWithUin(kBob);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->showName().isEmpty());
+    ASSERT_TRUE(cellAt(0));
+    EXPECT_EQ(cellAt(0)->name(), shown->showName());
 }
 
 } // namespace
