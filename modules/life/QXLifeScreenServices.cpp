@@ -8,8 +8,10 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXContextMutable.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
 #include "shell/QXAppDelegate.h"
 
 namespace qxlife {
@@ -127,6 +129,31 @@ ui::Image avatarForUinSize(const std::shared_ptr<QXContextMutable>& context, con
     const QUrl url = avatarURLForUinSize(uin, size);
     const auto fetcher = imageFetcher();
     return url.isEmpty() || !fetcher ? ui::Image() : fetcher->imageForURL(url);
+}
+
+void observePictureNotices(std::vector<fnd::ObserverRegistration>& registrations,
+                           std::function<void(const fnd::Notification&, bool removed)> avatarNotice,
+                           std::function<void(const fnd::Notification&)> imageDownloaded)
+{
+    if (const auto avatars = QXAvatarManagerInterface::shared()) {
+        auto& center = avatars->notificationCenter();
+        for (const auto& [name, removed] : {std::pair{QXAvatarManagerInterface::avatarDownloadedNotification, false},
+                                            std::pair{QXAvatarManagerInterface::avatarVersionDidUpdateNotification, false},
+                                            std::pair{QXAvatarManagerInterface::avatarRemovedNotification, true}})
+            registrations.emplace_back(center, center.addObserver(name, nullptr, [avatarNotice, removed = removed](const fnd::Notification& n) {
+                                           avatarNotice(n, removed);
+                                       }));
+    }
+    if (const auto fetcher = imageFetcher()) {
+        auto& center = fetcher->notificationCenter();
+        registrations.emplace_back(center, center.addObserver(kQXImageFetcherImageDownloadedNotification, nullptr,
+                                                              std::move(imageDownloaded)));
+    }
+}
+
+ui::View* newFieldMargin()
+{
+    return new ui::View(QRectF(0, 0, 4, 1));
 }
 
 } // namespace qxlife

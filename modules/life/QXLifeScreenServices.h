@@ -9,11 +9,21 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QXContextMutable;
 class QXImageFetcherInterface;
 class QXThemeManager;
+
+namespace fnd {
+class Notification;
+class ObserverRegistration;
+}
+namespace ui {
+class View;
+}
 
 // What both life screens reach outside the module: the theme, the pictures of the shared image
 // fetcher, the senders' avatars (the avatar manager's for contacts, fetched by URL for anyone
@@ -49,5 +59,14 @@ QUrl avatarURLForUinSize(const QString& uin, const QSizeF& size);
 // The sender's avatar: the avatar manager's when the profile's contacts know the number, else
 // the shared fetcher's picture of the avatar URL. Nothing until it has arrived.
 ui::Image avatarForUinSize(const std::shared_ptr<QXContextMutable>& context, const QString& uin, const QSizeF& size);
+
+// Follows the pictures a life screen shows: the avatar manager's downloaded, updated and
+// removed avatars (`removed` tells the last), and the shared fetcher's downloaded images.
+void observePictureNotices(std::vector<fnd::ObserverRegistration>& registrations,
+                           std::function<void(const fnd::Notification&, bool removed)> avatarNotice,
+                           std::function<void(const fnd::Notification&)> imageDownloaded);
+
+// The blank margin at either end of a life screen's text field.
+ui::View* newFieldMargin();
 
 } // namespace qxlife

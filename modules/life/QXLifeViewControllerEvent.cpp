@@ -43,11 +43,6 @@ const QString kCommentCellIdentifier = QStringLiteral("kQXLifeEventCommentCellID
 constexpr int kCrookTag = 1;
 constexpr int kCommentViewTag = 2;
 
-ui::View* eventFieldMargin()
-{
-    return new ui::View(QRectF(0, 0, 4, 1));
-}
-
 } // namespace
 
 QXLifeViewControllerEvent::QXLifeViewControllerEvent(std::shared_ptr<QXContextMutable> context)
@@ -72,20 +67,9 @@ std::shared_ptr<QXLifeViewControllerEvent> QXLifeViewControllerEvent::self()
 
 void QXLifeViewControllerEvent::observeServices()
 {
-    if (const auto avatars = QXAvatarManagerInterface::shared()) {
-        auto& center = avatars->notificationCenter();
-        registrations_.emplace_back(center, center.addObserver(QXAvatarManagerInterface::avatarDownloadedNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { avatarNotice(n, false); }));
-        registrations_.emplace_back(center, center.addObserver(QXAvatarManagerInterface::avatarVersionDidUpdateNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { avatarNotice(n, false); }));
-        registrations_.emplace_back(center, center.addObserver(QXAvatarManagerInterface::avatarRemovedNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { avatarNotice(n, true); }));
-    }
-    if (const auto fetcher = qxlife::imageFetcher()) {
-        auto& center = fetcher->notificationCenter();
-        registrations_.emplace_back(center, center.addObserver(kQXImageFetcherImageDownloadedNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { imageDownloaded(n); }));
-    }
+    qxlife::observePictureNotices(
+        registrations_, [this](const fnd::Notification& n, bool removed) { avatarNotice(n, removed); },
+        [this](const fnd::Notification& n) { imageDownloaded(n); });
 }
 
 QList<QXLifeComment>& QXLifeViewControllerEvent::visibleComments()
@@ -216,8 +200,8 @@ void QXLifeViewControllerEvent::updateTheme()
     commentInputView_->setBackgroundColor(qxlife::themeColor(kQXThemeLifeEventCommentInputBackgroundColor));
     commentInputTextField_->setBackground(
         qxlife::themeImage(kQXThemeLifeEventCommentInputTextFieldBackgroundImage).stretchableImageWithLeftCapWidthTopCapHeight(4, 4));
-    commentInputTextField_->setLeftView(eventFieldMargin());
-    commentInputTextField_->setRightView(eventFieldMargin());
+    commentInputTextField_->setLeftView(qxlife::newFieldMargin());
+    commentInputTextField_->setRightView(qxlife::newFieldMargin());
     commentInputTextField_->setTextColor(qxlife::themeColor(kQXThemeLifeEventCommentInputTextColor));
     themeButton(commentPostButton_);
     themeButton(likeButton_);

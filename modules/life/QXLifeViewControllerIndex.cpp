@@ -37,11 +37,6 @@ const QString kCancelTitle = QStringLiteral("Anuluj");
 constexpr double kInsetAnimation = 0.25;
 constexpr double kPullInsetAnimation = 0.1;
 
-ui::View* feedFieldMargin()
-{
-    return new ui::View(QRectF(0, 0, 4, 1));
-}
-
 } // namespace
 
 QXLifeViewControllerIndex::QXLifeViewControllerIndex(std::shared_ptr<QXContextMutable> context)
@@ -74,20 +69,9 @@ QString QXLifeViewControllerIndex::ownNumber() const
 
 void QXLifeViewControllerIndex::observeServices()
 {
-    if (const auto avatars = QXAvatarManagerInterface::shared()) {
-        auto& center = avatars->notificationCenter();
-        registrations_.emplace_back(center, center.addObserver(QXAvatarManagerInterface::avatarDownloadedNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { avatarNotice(n, false); }));
-        registrations_.emplace_back(center, center.addObserver(QXAvatarManagerInterface::avatarVersionDidUpdateNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { avatarNotice(n, false); }));
-        registrations_.emplace_back(center, center.addObserver(QXAvatarManagerInterface::avatarRemovedNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { avatarNotice(n, true); }));
-    }
-    if (const auto fetcher = qxlife::imageFetcher()) {
-        auto& center = fetcher->notificationCenter();
-        registrations_.emplace_back(center, center.addObserver(kQXImageFetcherImageDownloadedNotification, nullptr,
-                                                               [this](const fnd::Notification& n) { imageDownloaded(n); }));
-    }
+    qxlife::observePictureNotices(
+        registrations_, [this](const fnd::Notification& n, bool removed) { avatarNotice(n, removed); },
+        [this](const fnd::Notification& n) { imageDownloaded(n); });
 }
 
 QList<QXLifeEventPtr> QXLifeViewControllerIndex::lifeEvents() const
@@ -194,8 +178,8 @@ void QXLifeViewControllerIndex::updateTheme()
     topBar_->setBackgroundColor(qxlife::themeColor(kQXThemeLifeTopBarBackgroundColor));
     postTextField_->setTextColor(qxlife::themeColor(kQXThemeLifeNewPostTextColor));
     postTextField_->setBackground(qxlife::themeImage(kQXThemeLifeNewPostTextFieldBackgroundImage).stretchableImageWithLeftCapWidthTopCapHeight(4, 4));
-    postTextField_->setLeftView(feedFieldMargin());
-    postTextField_->setRightView(feedFieldMargin());
+    postTextField_->setLeftView(qxlife::newFieldMargin());
+    postTextField_->setRightView(qxlife::newFieldMargin());
     tableView_->setBackgroundColor(qxlife::themeColor(kQXThemeLifeBackgroundColor));
     topDragLoadingView_->setTextColor(qxlife::themeColor(kQXThemeLifeDragViewTextColor));
     topDragLoadingView_->setTextShadowColor(qxlife::themeColor(kQXThemeLifeDragViewTextShadowColor));

@@ -293,36 +293,44 @@ void QXContactsViewControllerIndex::armMoveContactsTimer()
 
 void QXContactsViewControllerIndex::moveContactsOnTimer(fnd::Timer&)
 {
-    if (tableView_ && isViewLoaded() && view()->window()
+    const bool shown = isViewLoaded() && view()->window();
+    if (shown && tableView_
         && (tableView_->isTrackingRowTouch() || tableView_->isTracking() || tableView_->isDecelerating())) {
         // Rows must not move under a finger: the row it pressed would open another contact.
         // Sorted once the list has been let go.
         armMoveContactsTimer();
         return;
     }
-    if (isViewLoaded() && view()->window()) {
+    if (shown) {
         // An open swipe menu belongs to its contact, not to the row's place: it moves with it.
-        std::vector<Contact> withOpenMenus;
-        if (tableView_) {
-            for (ui::TableViewCell* cell : tableView_->visibleCells()) {
-                auto* menuCell = dynamic_cast<QXTableViewSwipeMenuCell*>(cell);
-                if (menuCell && menuCell->swipeMenuView()->isMovedIn())
-                    if (Contact contact = contactForIndexPath(tableView_->indexPathForCell(cell)))
-                        withOpenMenus.push_back(contact);
-            }
-        }
+        const std::vector<Contact> withOpenMenus = contactsWithOpenSwipeMenus();
         QXSortContactsByCompare(contacts_);
         if (tableView_) {
             tableView_->reloadData();
-            if (!withOpenMenus.empty())
-                reopenSwipeMenusOf(withOpenMenus);
+            reopenSwipeMenusOf(withOpenMenus);
         }
     }
     moveContactsTimer_.reset();
 }
 
+std::vector<QXContactsViewControllerIndex::Contact> QXContactsViewControllerIndex::contactsWithOpenSwipeMenus()
+{
+    std::vector<Contact> contacts;
+    if (!tableView_)
+        return contacts;
+    for (ui::TableViewCell* cell : tableView_->visibleCells()) {
+        auto* menuCell = dynamic_cast<QXTableViewSwipeMenuCell*>(cell);
+        if (menuCell && menuCell->swipeMenuView()->isMovedIn())
+            if (Contact contact = contactForIndexPath(tableView_->indexPathForCell(cell)))
+                contacts.push_back(contact);
+    }
+    return contacts;
+}
+
 void QXContactsViewControllerIndex::reopenSwipeMenusOf(const std::vector<Contact>& contacts)
 {
+    if (contacts.empty())
+        return;
     tableView_->layoutIfNeeded();
     for (const Contact& contact : contacts) {
         const auto found = std::find(contacts_.begin(), contacts_.end(), contact);

@@ -149,6 +149,7 @@ public:
     bool searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController* controller, const QString& text) override;
 
 private:
+    std::vector<Contact> contactsWithOpenSwipeMenus();
     void reopenSwipeMenusOf(const std::vector<Contact>& contacts);
     struct Watched {
         fnd::Observation statusCode;
