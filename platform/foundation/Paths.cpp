@@ -1,9 +1,16 @@
 #include "platform/foundation/Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QStandardPaths>
 
 #include <mutex>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fnd::paths {
 
@@ -100,6 +107,29 @@ QString safeChildPath(const QString& folder, const QString& untrusted)
     if (name.isEmpty())
         return {};
     return QDir::cleanPath(folder) + QLatin1Char('/') + name;
+}
+
+std::unique_ptr<QFile> createFreshFile(QString& path)
+{
+    if (path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return nullptr;
+    const QFileInfo requested(path);
+    const QString safe = safeChildPath(requested.path(), requested.fileName());
+    if (safe.isEmpty())
+        return nullptr;
+    const QByteArray native = QFile::encodeName(safe);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        return nullptr;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    path = safe;
+    return file;
 }
 
 } // namespace fnd::paths

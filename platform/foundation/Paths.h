@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 namespace fnd {
 
 // Every file the system writes lives under one data root, so tests and two clients on one
@@ -28,6 +32,11 @@ QString ensureFolder(const QString& path);
 QString safeFileName(const QString& untrusted);
 // `folder` + "/" + safeFileName(untrusted), or empty when the name is unusable.
 QString safeChildPath(const QString& folder, const QString& untrusted);
+// A new, empty file for a download at `path` (a requester's folder and a name that may come
+// from a server), open for writing: the name is reduced to one safe name inside that folder (a
+// ".." on the way refuses the path), whatever was there is removed, and a link planted at the
+// name is replaced, never followed. `path` becomes the path actually used. Null on failure.
+std::unique_ptr<QFile> createFreshFile(QString& path);
 
 } // namespace paths
 } // namespace fnd

@@ -11,6 +11,7 @@
 namespace net {
 
 class SynchronousLoadCancel;
+class SynchronousLoadObserver;
 
 // What a blocking load gives back. `response` is absent when no answer came; `error` is set
 // only for a transport failure (an HTTP error status is an answer, not an error).
@@ -57,6 +58,16 @@ public:
     // `cancel` ends the wait at once with URLErrorCancelled.
     static HttpLoadResult sendSynchronousRequest(const HttpRequest& request,
                                                  const std::shared_ptr<SynchronousLoadCancel>& cancel = {});
+
+    // The same load, observed: it runs on the calling thread, which turns an event loop of its
+    // own until the load ends, and `observer` hears of the answer's head, each piece of the body
+    // and the upload's progress there, and may stop the load. The body goes to the observer only
+    // (the result's `data` stays empty). The time-out counts from the last sign of progress, so a
+    // long transfer that keeps moving is not cut short. Only for worker threads: on the main
+    // thread the turning loop would re-enter the application while it waits, so the call is
+    // refused at once (URLErrorUnknown) without a load.
+    static HttpLoadResult sendObservedSynchronousRequest(const HttpRequest& request, SynchronousLoadObserver& observer,
+                                                         const std::shared_ptr<SynchronousLoadCancel>& cancel = {});
 
 private:
     struct State;

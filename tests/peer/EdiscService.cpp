@@ -161,6 +161,8 @@ WebReply EdiscService::withFault(const WebRequest& request, const QString& path,
     if (fault.lowerCaseNames)
         for (auto& field : reply.headers)
             field.first = field.first.toLower();
+    if (fault.slow)
+        reply.inPieces(1024, std::chrono::milliseconds(10));
     return reply;
 }
 

@@ -61,6 +61,7 @@ public:
         enum class Body { Kept, NotJSON, Empty } body = Body::Kept;
         bool lowerCaseNames = false; // every header name in lower case
         bool drop = false;           // the connection closed before any answer
+        bool slow = false;           // the body in 1 KiB pieces, 10 ms apart
         int repeat = 1;              // how many requests in a row it spoils
     };
 

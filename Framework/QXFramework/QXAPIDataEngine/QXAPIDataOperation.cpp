@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -139,33 +137,16 @@ void QXAPIDataOperation::refuse(const fnd::Error& error)
 
 bool QXAPIDataOperation::openDownloadFile(fnd::Error& error)
 {
-    // The name may come from a server: it is reduced to one plain name inside the folder the
-    // requester chose (a ".." on the way would climb out of it), and a link planted at that
-    // name is replaced, never followed.
-    const QString requestedPath = request_->pathOfFileToDownloadTo();
-    const QFileInfo requested(requestedPath);
-    error = fnd::Error(kQXAPIDataEngineErrorDomain, QXAPIDataEngineErrorDownloadFile,
-                       QStringLiteral("The download file could not be created."));
-    if (requestedPath.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return false;
-    const QString path = fnd::paths::safeChildPath(requested.path(), requested.fileName());
-    if (path.isEmpty())
-        return false;
-    if (path != request_->pathOfFileToDownloadTo())
-        request_->setPathOfFileToDownloadTo(path);
-
-    const QByteArray native = QFile::encodeName(path);
-    if (::unlink(native.constData()) != 0 && errno != ENOENT)
-        return false;
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    writeToHandle_ = std::make_unique<QFile>();
-    if (!writeToHandle_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        writeToHandle_.reset();
+    // The name may come from a server: createFreshFile keeps it inside the requester's folder.
+    QString path = request_->pathOfFileToDownloadTo();
+    writeToHandle_ = fnd::paths::createFreshFile(path);
+    if (!writeToHandle_) {
+        error = fnd::Error(kQXAPIDataEngineErrorDomain, QXAPIDataEngineErrorDownloadFile,
+                           QStringLiteral("The download file could not be created."));
         return false;
     }
+    if (path != request_->pathOfFileToDownloadTo())
+        request_->setPathOfFileToDownloadTo(path);
     return true;
 }
 
