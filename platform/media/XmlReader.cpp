@@ -10,7 +10,7 @@ namespace media {
 namespace {
 
 struct ParseState {
-    const XmlReader::StartElement* startElement = nullptr;
+    const XmlReader::Handlers* handlers = nullptr;
     xmlParserCtxtPtr context = nullptr;
     bool refused = false;
 };
@@ -29,7 +29,22 @@ void startElementNs(void* user, const xmlChar* localname, const xmlChar*, const 
         const xmlChar** a = attributes + i * 5; // local name, prefix, URI, value, value end
         values.insert(QString::fromUtf8(reinterpret_cast<const char*>(a[0])), text(a[3], a[4]));
     }
-    (*state->startElement)(QString::fromUtf8(reinterpret_cast<const char*>(localname)), values);
+    if (state->handlers->startElement)
+        state->handlers->startElement(QString::fromUtf8(reinterpret_cast<const char*>(localname)), values);
+}
+
+void endElementNs(void* user, const xmlChar* localname, const xmlChar*, const xmlChar*)
+{
+    auto* state = static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(user)->_private);
+    if (state->handlers->endElement)
+        state->handlers->endElement(QString::fromUtf8(reinterpret_cast<const char*>(localname)));
+}
+
+void characters(void* user, const xmlChar* chars, int length)
+{
+    auto* state = static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(user)->_private);
+    if (state->handlers->characters && length > 0)
+        state->handlers->characters(text(chars, chars + length));
 }
 
 // A DOCTYPE could declare entities that expand without bound or load files: stop before its
@@ -52,6 +67,13 @@ void ignoreMessage(void*, const char*, ...) {}
 
 bool XmlReader::parse(const QByteArray& document, const StartElement& startElement, qsizetype maxBytes)
 {
+    Handlers handlers;
+    handlers.startElement = startElement;
+    return parse(document, handlers, maxBytes);
+}
+
+bool XmlReader::parse(const QByteArray& document, const Handlers& handlers, qsizetype maxBytes)
+{
     if (document.isEmpty() || document.size() > maxBytes)
         return false;
     xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(document.constData(), static_cast<int>(document.size()));
@@ -61,6 +83,9 @@ bool XmlReader::parse(const QByteArray& document, const StartElement& startEleme
     std::memset(sax, 0, sizeof(xmlSAXHandler));
     sax->initialized = XML_SAX2_MAGIC;
     sax->startElementNs = startElementNs;
+    sax->endElementNs = endElementNs;
+    sax->characters = characters;
+    sax->cdataBlock = characters;
     sax->internalSubset = refuseSubset;
     sax->externalSubset = refuseSubset;
     sax->getEntity = predefinedEntityOnly;
@@ -70,7 +95,7 @@ bool XmlReader::parse(const QByteArray& document, const StartElement& startEleme
     xmlFree(context->sax);
     context->sax = sax;
     context->userData = context;
-    ParseState state{&startElement, context, false};
+    ParseState state{&handlers, context, false};
     context->_private = &state;
     // Substituting entities is safe here: getEntity knows only the predefined five, and no
     // DOCTYPE gets far enough to declare others. Without it "&amp;" would stay escaped.

@@ -1,0 +1,67 @@
+#include "modules/edisc/stream/XMLDataWriter.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString kValueKey = QStringLiteral("valueKey");
+const QString kValue = QStringLiteral("value");
+const QString kCData = QStringLiteral("cdata");
+
+// Whether any key or text of the dictionary holds `marker`.
+bool holds(const QVariantMap& dictionary, const QString& marker)
+{
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        if (it.key().contains(marker))
+            return true;
+        if (it.value().typeId() == QMetaType::QVariantMap) {
+            if (holds(it.value().toMap(), marker))
+                return true;
+        } else if (it.value().toString().contains(marker)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+XMLDataWriter::CDataMarkers markersFor(const QVariantMap& dictionary)
+{
+    for (;;) {
+        const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
+        XMLDataWriter::CDataMarkers markers{QStringLiteral("qxcdata-open-") + nonce,
+                                            QStringLiteral("qxcdata-close-") + nonce};
+        if (!holds(dictionary, nonce))
+            return markers;
+    }
+}
+
+} // namespace
+
+QByteArray XMLDataWriter::generateXmlFromDictionary(const QVariantMap& dictionary)
+{
+    const CDataMarkers markers = markersFor(dictionary);
+    media::XmlWriter writer(QStringLiteral("zuva"));
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
+        parseBranchForName(it.value().toMap(), it.key(), writer, writer.root(), markers);
+    QByteArray document = writer.serialized();
+    document.replace(markers.opener.toUtf8(), "<![CDATA[");
+    document.replace(markers.closer.toUtf8(), "]]>");
+    return document;
+}
+
+media::XmlWriter::Element XMLDataWriter::parseBranchForName(const QVariantMap& branch, const QString& name,
+                                                            media::XmlWriter& writer,
+                                                            media::XmlWriter::Element parent,
+                                                            const CDataMarkers& markers)
+{
+    const media::XmlWriter::Element element = writer.addChild(parent, name);
+    for (auto it = branch.cbegin(); it != branch.cend(); ++it) {
+        if (it.key() == kValueKey)
+            writer.setAttribute(element, it.value().toString(), branch.value(kValue).toString());
+        else if (it.key() == kCData)
+            writer.addText(element, markers.opener + it.value().toString() + markers.closer);
+        else if (it.key() != kValue)
+            parseBranchForName(it.value().toMap(), it.key(), writer, element, markers);
+    }
+    return element;
+}
