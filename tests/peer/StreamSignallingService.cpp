@@ -6,6 +6,8 @@ namespace peer {
 
 namespace {
 
+constexpr char kXmlContentType[] = "text/xml; charset=UTF-8";
+
 // Element paths below the root and the text of each, as the service reads its documents.
 struct ReadDocument {
     bool wellFormed = false;
@@ -75,30 +77,39 @@ StreamSignallingService::StreamSignallingService() : fixture_(WebServiceFixture:
         Invite invite = readInvite(request.body);
         invite.contentType = QString::fromUtf8(request.header("Content-Type"));
         invites_.append(invite);
-        if (dropped_.contains(Step::Invite))
-            return WebReply::raw({});
-        return inviteAnswer(request);
+        if (invite.contentType != QLatin1String(kXmlContentType) || !invite.wellFormed || invite.root != QLatin1String("zuva"))
+            return WebReply::text(400, "not a zuva document");
+        return answered(Step::Invite, inviteAnswer(request));
     });
     fixture_->routeMatching(post, QStringLiteral("/stream/.+"), [this](const WebRequest& request) {
         requestLog_.append(request.method + QLatin1Char(' ') + request.path());
         uploads_.append({request.path(), QString::fromUtf8(request.header("Content-Type")), request.header("X-Stream-Token"),
                          request.header("X-Chunk-number"), request.body.size()});
-        if (dropped_.contains(Step::Upload))
-            return WebReply::raw({});
-        return WebReply::text(200, "<zuva><status>ok</status></zuva>", "text/xml; charset=UTF-8");
+        return answered(Step::Upload, WebReply::text(200, "<zuva><status>ok</status></zuva>", kXmlContentType));
     });
     fixture_->route(post, QStringLiteral("/signalisation/zuva/bye"), [this](const WebRequest& request) {
         requestLog_.append(request.method + QLatin1Char(' ') + request.path());
         Bye bye = readBye(request.body);
         bye.contentType = QString::fromUtf8(request.header("Content-Type"));
         byes_.append(bye);
-        if (dropped_.contains(Step::Bye))
-            return WebReply::raw({});
-        return WebReply::text(200, "<zuva><status>closed</status></zuva>", "text/xml; charset=UTF-8");
+        if (bye.contentType != QLatin1String(kXmlContentType) || !bye.wellFormed)
+            return WebReply::text(400, "not a zuva document");
+        return answered(Step::Bye, WebReply::text(200, "<zuva><status>closed</status></zuva>", kXmlContentType));
     });
 }
 
 StreamSignallingService::~StreamSignallingService() = default;
+
+WebReply StreamSignallingService::answered(Step step, WebReply reply) const
+{
+    if (dropped_.contains(step))
+        return WebReply::raw({});
+    if (held_.contains(step)) {
+        reply.stallBeforeHead = true;
+        reply.stallAfter = 0;
+    }
+    return reply;
+}
 
 StreamSignallingService::Invite StreamSignallingService::readInvite(const QByteArray& body)
 {
@@ -131,7 +142,7 @@ WebReply StreamSignallingService::inviteAnswer(const WebRequest&)
     const QByteArray id = "s-" + QByteArray::number(nextStream_++);
     const QByteArray token = "tok-" + id;
     QByteArray location = fixture_->url(QStringLiteral("/stream/") + QString::fromLatin1(id)).toEncoded();
-    const auto xml = [](QByteArray document) { return WebReply::text(200, std::move(document), "text/xml; charset=UTF-8"); };
+    const auto xml = [](QByteArray document) { return WebReply::text(200, std::move(document), kXmlContentType); };
     switch (inviteFault_) {
     case InviteFault::None:
         break;

@@ -19,7 +19,9 @@ namespace peer {
 // - POST "/stream/<id>": the stream sink, recording "X-Stream-Token", "X-Chunk-number", the
 //   content type and the body's size;
 // - POST "/signalisation/zuva/bye": the bye, recording its stream id and authorisation data.
-// The invite's answer can be made hostile, and any step can drop its connection.
+// The invite and the bye must come as "text/xml; charset=UTF-8" with a well-formed "zuva"
+// document, else they are answered 400. The invite's answer can be made hostile; any step can
+// drop its connection or hold its answer back until the fixture releases it.
 class StreamSignallingService {
 public:
     enum class InviteFault {
@@ -70,6 +72,9 @@ public:
     void setInviteFault(InviteFault fault) { inviteFault_ = fault; }
     // Every request of that step has its connection closed before any answer.
     void dropStep(Step step) { dropped_.append(step); }
+    // Every answer of that step waits, head and all, for fixture().releaseStalled().
+    void holdStep(Step step) { held_.append(step); }
+    void answerAtOnce() { held_.clear(); }
     int startChunkNumber = 7;
 
     const QList<Invite>& invites() const { return invites_; }
@@ -84,10 +89,13 @@ public:
 
 private:
     WebReply inviteAnswer(const WebRequest& request);
+    // The step's answer, dropped or held back as told.
+    WebReply answered(Step step, WebReply reply) const;
 
     std::unique_ptr<WebServiceFixture> fixture_;
     InviteFault inviteFault_ = InviteFault::None;
     QList<Step> dropped_;
+    QList<Step> held_;
     QList<Invite> invites_;
     QList<Upload> uploads_;
     QList<Bye> byes_;

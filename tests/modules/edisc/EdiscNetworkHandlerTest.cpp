@@ -176,6 +176,15 @@ TEST_F(EdiscNetworkHandlerTest, AConnectionLostBeforeAnyAnswerGivesItsErrorAndTh
     EXPECT_EQ(dummy->debugDescriptionWithData(), QStringLiteral("QXEdiscDummyURLResponse"));
     EXPECT_EQ(QXEdiscAPIResult(QVariant(), dummy->httpResponse()).status(), QXEdiscAPIResult::ConnectionFailed);
     EXPECT_TRUE(receiver->downloaded().isEmpty());
+
+    // The link back, the same handler transfers again.
+    service.clearFaults();
+    const Outcome again = transfer(request(QStringLiteral("GET"), QStringLiteral("/me/file/user/lost.txt")));
+    ASSERT_FALSE(again.error);
+    ASSERT_TRUE(again.data);
+    EXPECT_EQ(*again.data, QByteArray("never sent"));
+    ASSERT_TRUE(again.response);
+    EXPECT_EQ(std::get<net::HttpResponse>(*again.response).statusCode(), 200);
 }
 
 TEST_F(EdiscNetworkHandlerTest, ADownloadReportsItsProgressOnTheWaitingThreadAndStopsWhenTold)

@@ -219,10 +219,20 @@ TEST_F(ZuvaExchangeTest, ARecordingGoesThroughInviteUploadAndByeEachAfterTheLast
         file.write(recording);
     }
     service.startChunkNumber = 12;
+    service.holdStep(StreamSignallingService::Step::Invite);
+    service.holdStep(StreamSignallingService::Step::Upload);
     auto recorder = std::make_shared<QXVideoRecorderViewController>();
     recorder->imagePickerControllerDidFinishPickingMediaWithInfo(
         {{QStringLiteral("UIImagePickerControllerMediaURL"), QUrl::fromLocalFile(path)}});
 
+    // Each request waits for the answer to the one before.
+    for (qsizetype step = 1; step <= 2; ++step) {
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+        qxtest::runUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(service.requestLog().size(), step);
+        service.fixture().releaseStalled();
+    }
+    service.answerAtOnce();
     ASSERT_TRUE(settled(3));
     qxtest::drainEvents();
     EXPECT_EQ(service.requestLog(), (QStringList{QStringLiteral("POST /signalisation/zuva/invite"),

@@ -1,4 +1,5 @@
 #include "platform/media/XmlReader.h"
+#include "platform/media/XmlWriter.h"
 #include "platform/media/ZipArchive.h"
 #include "tests/peer/web/ZipBuilder.h"
 
@@ -85,6 +86,69 @@ TEST(XmlReader, ReportsElementsAndRefusesDoctypesAndOversizedDocuments)
     const QByteArray big = "<a>" + QByteArray(100, 'x') + "</a>";
     EXPECT_FALSE(media::XmlReader::parse(big, [](const QString&, const QHash<QString, QString>&) {}, 50));
     EXPECT_TRUE(media::XmlReader::parse(big, [](const QString&, const QHash<QString, QString>&) {}, 200));
+}
+
+TEST(XmlReader, ReportsTextAndEndsInDocumentOrder)
+{
+    struct Case {
+        QByteArray document;
+        bool wellFormed;
+        QString events; // "<name", "'text'", ">name", joined
+    };
+    const Case cases[] = {
+        {"<a>x<![CDATA[<y>]]>&amp;z<b/>w</a>", true, "<a 'x<y>&z' <b >b 'w' >a"},
+        {"<a>\n  <b>1</b>\n</a>", true, "<a '\n  ' <b '1' >b '\n' >a"},
+        {R"(<!DOCTYPE a [<!ENTITY e "boom">]><a>&e;</a>)", false, ""},
+        {"<a>&#x3c;&lt;</a>", true, "<a '<<' >a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document.toStdString());
+        QStringList events;
+        QString text;
+        const auto flush = [&] {
+            if (!text.isEmpty())
+                events << QLatin1Char('\'') + text + QLatin1Char('\'');
+            text.clear();
+        };
+        media::XmlReader::Handlers handlers;
+        handlers.startElement = [&](const QString& name, const QHash<QString, QString>&) {
+            flush();
+            events << QLatin1Char('<') + name;
+        };
+        handlers.characters = [&](const QString& piece) { text += piece; };
+        handlers.endElement = [&](const QString& name) {
+            flush();
+            events << QLatin1Char('>') + name;
+        };
+        EXPECT_EQ(media::XmlReader::parse(c.document, handlers), c.wellFormed);
+        EXPECT_EQ(events.join(QLatin1Char(' ')), c.events);
+    }
+}
+
+TEST(XmlWriter, WritesUtf8WithTheSerialisersEscapes)
+{
+    media::XmlWriter writer(QStringLiteral("root"));
+    const auto child = writer.addChild(writer.root(), QStringLiteral("child"));
+    writer.setAttribute(child, QStringLiteral("v"), QStringLiteral("a\"b<&>zó"));
+    writer.addText(child, QStringLiteral("1 < 2 & 3 > 2 ]]> &amp; ź"));
+    writer.addChild(writer.root(), QStringLiteral("empty"));
+    const QByteArray document = writer.serialized();
+    EXPECT_EQ(document, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<root><child v=\"a&quot;b&lt;&amp;&gt;zó\">1 &lt; 2 &amp; 3 &gt; 2 ]]&gt; &amp;amp; ź</child>"
+                                   "<empty/></root>\n"));
+
+    // What it writes reads back as it was given.
+    QString read;
+    QHash<QString, QString> attributes;
+    media::XmlReader::Handlers handlers;
+    handlers.startElement = [&](const QString& name, const QHash<QString, QString>& given) {
+        if (name == QLatin1String("child"))
+            attributes = given;
+    };
+    handlers.characters = [&](const QString& piece) { read += piece; };
+    ASSERT_TRUE(media::XmlReader::parse(document, handlers));
+    EXPECT_EQ(read, QStringLiteral("1 < 2 & 3 > 2 ]]> &amp; ź"));
+    EXPECT_EQ(attributes.value(QStringLiteral("v")), QStringLiteral("a\"b<&>zó"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/SynchronousLoadCancel.h"
+#include "platform/net/SynchronousLoadObserver.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
 #include "tests/peer/TestCertificateAuthority.h"
@@ -18,12 +19,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QThread>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -154,6 +157,46 @@ struct Recorder : net::HttpConnectionDelegate {
     }
 };
 
+// What an observed synchronous load told, and where; it stops where told to.
+struct LoadWatcher : net::SynchronousLoadObserver {
+    bool loadDidReceiveResponse(const net::HttpResponse& head) override
+    {
+        heads.append(head);
+        threads.insert(QThread::currentThread());
+        return !stopOnHead;
+    }
+    bool loadDidReceiveData(const QByteArray& chunk, std::int64_t received, std::int64_t expected) override
+    {
+        data += chunk;
+        ++pieces;
+        lastReceived = received;
+        lastExpected = expected;
+        threads.insert(QThread::currentThread());
+        return pieces < stopAtPiece;
+    }
+    bool loadDidSendBodyData(std::int64_t written, std::int64_t total) override
+    {
+        uploaded = written;
+        uploadTotal = total;
+        ++sends;
+        threads.insert(QThread::currentThread());
+        return sends < stopAtSend;
+    }
+
+    bool stopOnHead = false;
+    int stopAtPiece = 1 << 30;
+    int stopAtSend = 1 << 30;
+    QList<net::HttpResponse> heads;
+    QByteArray data;
+    int pieces = 0;
+    int sends = 0;
+    std::int64_t lastReceived = 0;
+    std::int64_t lastExpected = 0;
+    std::int64_t uploaded = 0;
+    std::int64_t uploadTotal = 0;
+    QSet<QThread*> threads;
+};
+
 class HttpConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -189,6 +232,27 @@ protected:
         const bool done = qxtest::runUntil([&] { return finished.load(); });
         caller.join();
         EXPECT_TRUE(done);
+        return result;
+    }
+
+    // The observed load, from a worker while the servers run on this thread. `watcher` heard it
+    // all on that worker.
+    static net::HttpLoadResult loadObserved(net::HttpRequest request, LoadWatcher& watcher)
+    {
+        request.setTimeoutInterval(5.0);
+        net::HttpLoadResult result;
+        std::atomic<bool> finished{false};
+        QThread* calling = nullptr;
+        std::thread caller([&] {
+            calling = QThread::currentThread();
+            result = net::HttpConnection::sendObservedSynchronousRequest(request, watcher);
+            finished = true;
+        });
+        const bool done = qxtest::runUntil([&] { return finished.load(); });
+        caller.join();
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(result.data.isEmpty()) << "the body goes to the observer only";
+        EXPECT_TRUE(watcher.threads.isEmpty() || watcher.threads == QSet<QThread*>{calling});
         return result;
     }
 
@@ -472,6 +536,64 @@ TEST_F(HttpConnectionTest, SynchronousLoadFromWorkerThread)
     EXPECT_EQ(result.statusCode(), 200);
 }
 
+TEST_F(HttpConnectionTest, ObservedLoadReportsProgressOnItsCallerAndStopsWhenTold)
+{
+    WebServer server(ca());
+    net::HttpRequest upload(server.url(QStringLiteral("/echo")));
+    upload.setHTTPMethod(QStringLiteral("POST"));
+    upload.setHTTPBody(QByteArray(300000, 'u'));
+    LoadWatcher up;
+    const net::HttpLoadResult sent = loadObserved(upload, up);
+    EXPECT_FALSE(sent.error.has_value());
+    EXPECT_EQ(up.uploaded, 300000);
+    EXPECT_EQ(up.uploadTotal, 300000);
+    ASSERT_EQ(up.heads.size(), 1);
+    EXPECT_EQ(sent.statusCode(), 200);
+
+    LoadWatcher down;
+    const net::HttpLoadResult whole = loadObserved(net::HttpRequest(server.url(QStringLiteral("/big"))), down);
+    EXPECT_FALSE(whole.error.has_value());
+    EXPECT_EQ(down.data, QByteArray(1 << 20, 'b'));
+    EXPECT_EQ(down.lastReceived, 1 << 20);
+    EXPECT_EQ(down.lastExpected, 1 << 20);
+    ASSERT_GT(down.pieces, 1);
+
+    struct Case {
+        const char* name;
+        std::function<void(LoadWatcher&)> stop;
+        net::HttpRequest request;
+        bool headTold;
+    };
+    const Case cases[] = {
+        {"on the head", [](LoadWatcher& w) { w.stopOnHead = true; }, net::HttpRequest(server.url(QStringLiteral("/big"))), true},
+        {"on the first piece", [](LoadWatcher& w) { w.stopAtPiece = 1; }, net::HttpRequest(server.url(QStringLiteral("/big"))), true},
+        {"on the first upload progress", [](LoadWatcher& w) { w.stopAtSend = 1; }, upload, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadWatcher watcher;
+        c.stop(watcher);
+        const net::HttpLoadResult stopped = loadObserved(c.request, watcher);
+        ASSERT_TRUE(stopped.error.has_value());
+        EXPECT_EQ(stopped.error->code, net::URLErrorCancelled);
+        EXPECT_EQ(stopped.response.has_value(), c.headTold);
+        EXPECT_LE(watcher.pieces, 1) << "nothing is told after the stop";
+        EXPECT_LE(watcher.sends, 1);
+    }
+}
+
+TEST_F(HttpConnectionTest, ObservedLoadIsRefusedOnTheMainThread)
+{
+    WebServer server(ca());
+    LoadWatcher watcher;
+    const net::HttpLoadResult refused =
+        net::HttpConnection::sendObservedSynchronousRequest(net::HttpRequest(server.url(QStringLiteral("/echo"))), watcher);
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->code, net::URLErrorUnknown);
+    EXPECT_FALSE(refused.response.has_value());
+    EXPECT_TRUE(watcher.heads.isEmpty());
+}
+
 // Answers a well-behaved server never gives, from the HTTPS web fixture.
 class HttpHostileAnswerTest : public HttpConnectionTest {
 protected:
@@ -550,6 +672,15 @@ TEST_F(HttpHostileAnswerTest, RedirectChainsEndOnTheirAnswer)
         EXPECT_FALSE(sync.error.has_value());
         EXPECT_EQ(sync.statusCode(), 200);
         EXPECT_EQ(sync.data, c.answer);
+
+        // Observed, only the head the load ends on is told.
+        LoadWatcher watcher;
+        const net::HttpLoadResult observed = loadObserved(request, watcher);
+        EXPECT_FALSE(observed.error.has_value());
+        EXPECT_EQ(observed.statusCode(), 200);
+        ASSERT_EQ(watcher.heads.size(), 1);
+        EXPECT_EQ(watcher.heads[0].URL().path(), QStringLiteral("/end"));
+        EXPECT_EQ(watcher.data, c.answer);
     }
 }
 
@@ -619,6 +750,13 @@ TEST_F(HttpHostileAnswerTest, CompressedBodiesAreDecoded)
     const net::HttpLoadResult sync = loadSynchronously(request);
     EXPECT_FALSE(sync.error.has_value());
     EXPECT_EQ(sync.data, text);
+    // Observed, the pieces come decoded, with no length to compare them against.
+    LoadWatcher watcher;
+    const net::HttpLoadResult observed = loadObserved(request, watcher);
+    EXPECT_FALSE(observed.error.has_value());
+    EXPECT_EQ(watcher.data, text);
+    EXPECT_EQ(watcher.lastReceived, text.size());
+    EXPECT_EQ(watcher.lastExpected, -1);
 }
 
 TEST_F(HttpHostileAnswerTest, BrokenBodiesAreFailuresNotAnswers)
@@ -666,6 +804,12 @@ TEST_F(HttpHostileAnswerTest, BrokenBodiesAreFailuresNotAnswers)
             ASSERT_TRUE(sync.error.has_value());
             EXPECT_EQ(sync.error->code, c.error);
             EXPECT_TRUE(sync.data.isEmpty());
+
+            LoadWatcher watcher;
+            const net::HttpLoadResult observed = loadObserved(request, watcher);
+            ASSERT_TRUE(observed.error.has_value());
+            EXPECT_EQ(observed.error->code, c.error);
+            EXPECT_FALSE(watcher.data.startsWith("\x1f\x8b"));
         }
     }
 }
