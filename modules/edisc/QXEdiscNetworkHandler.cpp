@@ -8,7 +8,7 @@
 
 namespace {
 
-QString keyOf(const QUrl& url)
+QString requestTableKey(const QUrl& url)
 {
     return url.toString(QUrl::FullyEncoded);
 }
@@ -25,19 +25,19 @@ void QXEdiscNetworkHandler::addRequestForURL(const std::shared_ptr<QXAPIDataRequ
     if (!request)
         return;
     std::lock_guard lock(mutex_);
-    requests_.insert(keyOf(url), request);
+    requests_.insert(requestTableKey(url), request);
 }
 
 void QXEdiscNetworkHandler::removeRequestForURL(const QUrl& url)
 {
     std::lock_guard lock(mutex_);
-    requests_.remove(keyOf(url));
+    requests_.remove(requestTableKey(url));
 }
 
 std::shared_ptr<QXAPIDataRequest> QXEdiscNetworkHandler::requestForURL(const QUrl& url) const
 {
     std::lock_guard lock(mutex_);
-    return requests_.value(keyOf(url));
+    return requests_.value(requestTableKey(url));
 }
 
 std::weak_ptr<QXEdiscNetworkProgressReceiver> QXEdiscNetworkHandler::progressReceiver() const

@@ -10,17 +10,17 @@
 
 namespace {
 
-std::int32_t clamped(std::int64_t value)
+std::int32_t clampedToInt32(std::int64_t value)
 {
     return std::int32_t(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-fnd::Error stoppedError()
+fnd::Error transferStoppedError()
 {
     return fnd::Error(kQXEdiscErrDomain, -2, QStringLiteral("The transfer was stopped."));
 }
 
-fnd::Error cacheFileError()
+fnd::Error cacheFileUnwritableError()
 {
     return fnd::Error(kQXEdiscErrDomain, -1, QStringLiteral("The downloaded file could not be stored in the cache."));
 }
@@ -45,7 +45,7 @@ QXURLConnectionDataCollector::QXURLConnectionDataCollector(std::optional<QXEdisc
     // Opened as the engine opens its download files: one safe name, no link followed.
     writeToHandle_ = fnd::paths::createFreshFile(cachePath);
     if (!writeToHandle_)
-        stop(cacheFileError());
+        stop(cacheFileUnwritableError());
 }
 
 QXURLConnectionDataCollector::~QXURLConnectionDataCollector()
@@ -86,7 +86,7 @@ bool QXURLConnectionDataCollector::loadDidReceiveResponse(const net::HttpRespons
         return false;
     if (responseOut_)
         *responseOut_ = response;
-    contentLength_ = clamped(response.expectedContentLength());
+    contentLength_ = clampedToInt32(response.expectedContentLength());
     return true;
 }
 
@@ -97,15 +97,15 @@ bool QXURLConnectionDataCollector::loadDidReceiveData(const QByteArray& chunk, s
     contentDownloaded_ += std::uint64_t(chunk.size());
     if (writesToFile_) {
         if (!writeToHandle_ || writeToHandle_->write(chunk) != chunk.size())
-            return stop(cacheFileError());
+            return stop(cacheFileUnwritableError());
     } else {
         data_.append(chunk);
     }
     if (const auto receiver = progressReceiver_.lock()) {
         if (!receiver->notifyDataDownloadedWithContentLengthFileAndTicketId(
-                clamped(std::int64_t(std::min<std::uint64_t>(contentDownloaded_, std::numeric_limits<std::int64_t>::max()))),
+                clampedToInt32(std::int64_t(std::min<std::uint64_t>(contentDownloaded_, std::numeric_limits<std::int64_t>::max()))),
                 contentLength_, file_, ticketId_))
-            return stop(stoppedError());
+            return stop(transferStoppedError());
     }
     return true;
 }
@@ -117,8 +117,8 @@ bool QXURLConnectionDataCollector::loadDidSendBodyData(std::int64_t totalBytesWr
         return false;
     if (const auto receiver = progressReceiver_.lock()) {
         if (!receiver->notifyDataSentWithContentLengthFileAndTicketId(
-                clamped(totalBytesWritten), clamped(totalBytesExpectedToWrite), file_, ticketId_))
-            return stop(stoppedError());
+                clampedToInt32(totalBytesWritten), clampedToInt32(totalBytesExpectedToWrite), file_, ticketId_))
+            return stop(transferStoppedError());
     }
     return true;
 }

@@ -6,7 +6,7 @@ namespace media {
 
 namespace {
 
-const xmlChar* chars(const QByteArray& utf8)
+const xmlChar* utf8Chars(const QByteArray& utf8)
 {
     return reinterpret_cast<const xmlChar*>(utf8.constData());
 }
@@ -15,7 +15,7 @@ const xmlChar* chars(const QByteArray& utf8)
 
 XmlWriter::XmlWriter(const QString& rootName) : document_(xmlNewDoc(BAD_CAST "1.0"))
 {
-    xmlDocSetRootElement(document_, xmlNewDocNode(document_, nullptr, chars(rootName.toUtf8()), nullptr));
+    xmlDocSetRootElement(document_, xmlNewDocNode(document_, nullptr, utf8Chars(rootName.toUtf8()), nullptr));
 }
 
 XmlWriter::~XmlWriter()
@@ -30,12 +30,12 @@ XmlWriter::Element XmlWriter::root() const
 
 XmlWriter::Element XmlWriter::addChild(Element parent, const QString& name)
 {
-    return xmlNewChild(parent, nullptr, chars(name.toUtf8()), nullptr);
+    return xmlNewChild(parent, nullptr, utf8Chars(name.toUtf8()), nullptr);
 }
 
 void XmlWriter::setAttribute(Element element, const QString& name, const QString& value)
 {
-    xmlSetProp(element, chars(name.toUtf8()), chars(value.toUtf8()));
+    xmlSetProp(element, utf8Chars(name.toUtf8()), utf8Chars(value.toUtf8()));
 }
 
 void XmlWriter::addText(Element element, const QString& text)
@@ -43,7 +43,7 @@ void XmlWriter::addText(Element element, const QString& text)
     // Content given to xmlNodeSetContent or xmlNewChild is read as markup (entity references);
     // a text node keeps the text as it is and leaves the escaping to the serialiser.
     const QByteArray utf8 = text.toUtf8();
-    xmlAddChild(element, xmlNewDocTextLen(document_, chars(utf8), int(utf8.size())));
+    xmlAddChild(element, xmlNewDocTextLen(document_, utf8Chars(utf8), int(utf8.size())));
 }
 
 QByteArray XmlWriter::serialized() const

@@ -123,15 +123,16 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCanc
     HttpRequest hop = request;
     for (int hops = 0;; ++hops) {
         bool certificateRefused = false;
+        // Made before the reply, so they outlive whatever it still emits while it goes.
+        Observation observation;
+        observation.observer = observer;
+        std::optional<fnd::Error> bodyFailure;
         std::optional<fnd::Error> refusal;
         std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, refusal));
         if (!reply) {
             result.error = refusal;
             return;
         }
-        Observation observation;
-        observation.observer = observer;
-        std::optional<fnd::Error> bodyFailure;
         QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
                          [&certificateRefused](const QList<QSslError>&) { certificateRefused = true; });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

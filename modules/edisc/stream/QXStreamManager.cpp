@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kXmlContentType = QStringLiteral("text/xml; charset=UTF-8");
+const QString kZuvaXmlContentType = QStringLiteral("text/xml; charset=UTF-8");
 
 } // namespace
 
@@ -37,7 +37,7 @@ void QXStreamManager::startNewDialog()
     connections->setDelegate(weak_from_this());
     state_ = State::Invited;
     connections->sendToURLDataViaPostWithContentTypeDelegate(signallingBaseURL() + QStringLiteral("/signalisation/zuva/invite"),
-                                                             invite.generateOutputData(), kXmlContentType,
+                                                             invite.generateOutputData(), kZuvaXmlContentType,
                                                              shared_from_this());
 }
 
@@ -83,7 +83,7 @@ void QXStreamManager::closeDialog()
     bye.setStreamId(streamDescription_->streamId());
     state_ = State::Closing;
     ConnectionManager::sharedManager()->sendToURLDataViaPostWithContentTypeDelegate(
-        signallingBaseURL() + QStringLiteral("/signalisation/zuva/bye"), bye.generateOutputData(), kXmlContentType,
+        signallingBaseURL() + QStringLiteral("/signalisation/zuva/bye"), bye.generateOutputData(), kZuvaXmlContentType,
         shared_from_this());
 }
 

@@ -4,18 +4,18 @@
 
 namespace {
 
-const QString kValueKey = QStringLiteral("valueKey");
-const QString kValue = QStringLiteral("value");
-const QString kCData = QStringLiteral("cdata");
+const QString kXmlValueKeyKey = QStringLiteral("valueKey");
+const QString kXmlValueKey = QStringLiteral("value");
+const QString kXmlCDataKey = QStringLiteral("cdata");
 
-// Whether any key or text of the dictionary holds `marker`.
-bool holds(const QVariantMap& dictionary, const QString& marker)
+// Whether any key or text of the dictionary dictionaryHolds `marker`.
+bool dictionaryHolds(const QVariantMap& dictionary, const QString& marker)
 {
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         if (it.key().contains(marker))
             return true;
         if (it.value().typeId() == QMetaType::QVariantMap) {
-            if (holds(it.value().toMap(), marker))
+            if (dictionaryHolds(it.value().toMap(), marker))
                 return true;
         } else if (it.value().toString().contains(marker)) {
             return true;
@@ -24,13 +24,13 @@ bool holds(const QVariantMap& dictionary, const QString& marker)
     return false;
 }
 
-XMLDataWriter::CDataMarkers markersFor(const QVariantMap& dictionary)
+XMLDataWriter::CDataMarkers cdataMarkersFor(const QVariantMap& dictionary)
 {
     for (;;) {
         const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
         XMLDataWriter::CDataMarkers markers{QStringLiteral("qxcdata-open-") + nonce,
                                             QStringLiteral("qxcdata-close-") + nonce};
-        if (!holds(dictionary, nonce))
+        if (!dictionaryHolds(dictionary, nonce))
             return markers;
     }
 }
@@ -39,7 +39,7 @@ XMLDataWriter::CDataMarkers markersFor(const QVariantMap& dictionary)
 
 QByteArray XMLDataWriter::generateXmlFromDictionary(const QVariantMap& dictionary)
 {
-    const CDataMarkers markers = markersFor(dictionary);
+    const CDataMarkers markers = cdataMarkersFor(dictionary);
     media::XmlWriter writer(QStringLiteral("zuva"));
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
         parseBranchForName(it.value().toMap(), it.key(), writer, writer.root(), markers);
@@ -56,11 +56,11 @@ media::XmlWriter::Element XMLDataWriter::parseBranchForName(const QVariantMap& b
 {
     const media::XmlWriter::Element element = writer.addChild(parent, name);
     for (auto it = branch.cbegin(); it != branch.cend(); ++it) {
-        if (it.key() == kValueKey)
-            writer.setAttribute(element, it.value().toString(), branch.value(kValue).toString());
-        else if (it.key() == kCData)
+        if (it.key() == kXmlValueKeyKey)
+            writer.setAttribute(element, it.value().toString(), branch.value(kXmlValueKey).toString());
+        else if (it.key() == kXmlCDataKey)
             writer.addText(element, markers.opener + it.value().toString() + markers.closer);
-        else if (it.key() != kValue)
+        else if (it.key() != kXmlValueKey)
             parseBranchForName(it.value().toMap(), it.key(), writer, element, markers);
     }
     return element;

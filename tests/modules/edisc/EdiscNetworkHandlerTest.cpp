@@ -20,9 +20,9 @@
 #include <functional>
 #include <mutex>
 
-namespace {
+namespace edisc_handler_test {
 
-const QString kToken = QStringLiteral("handler-token");
+const QString kHandlerToken = QStringLiteral("handler-token");
 
 // Records what the handler tells it and answers as told.
 class Receiver : public QXEdiscNetworkProgressReceiver {
@@ -87,7 +87,7 @@ protected:
         net::HttpRequest signIn(service.baseURL().resolved(QUrl(QStringLiteral("/signin"))));
         signIn.setHTTPMethod(QStringLiteral("PUT"));
         signIn.setHTTPShouldHandleCookies(false);
-        signIn.setValueForHTTPHeaderField(QStringLiteral("IMToken ") + kToken, QStringLiteral("Authorization"));
+        signIn.setValueForHTTPHeaderField(QStringLiteral("IMToken ") + kHandlerToken, QStringLiteral("Authorization"));
         const Outcome signedIn = transfer(signIn);
         ASSERT_FALSE(signedIn.error);
         ASSERT_EQ(service.signIns(), 1);
@@ -147,7 +147,7 @@ protected:
         return bytes;
     }
 
-    peer::EdiscService service{kToken, QStringLiteral("1000")};
+    peer::EdiscService service{kHandlerToken, QStringLiteral("1000")};
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
     std::unique_ptr<QXEdiscNetworkHandler> handler;
 };
@@ -343,4 +343,4 @@ TEST_F(EdiscNetworkHandlerTest, OnTheMainThreadItRefusesAtOnceWithoutATransfer)
     EXPECT_EQ(service.requestLog().size(), seen);
 }
 
-} // namespace
+} // namespace edisc_handler_test

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace zuva_test {
 
 using peer::StreamSignallingService;
 
@@ -311,4 +311,4 @@ TEST_F(ZuvaExchangeTest, EveryHostileAnswerEndsTheExchangeWithNoFurtherRequest)
     }
 }
 
-} // namespace
+} // namespace zuva_test
