@@ -163,6 +163,7 @@ WebReply EdiscService::withFault(const WebRequest& request, const QString& path,
             field.first = field.first.toLower();
     if (fault.slow)
         reply.inPieces(1024, std::chrono::milliseconds(10));
+    reply.stallAfter = fault.stallAfter;
     return reply;
 }
 

@@ -62,6 +62,7 @@ public:
         bool lowerCaseNames = false; // every header name in lower case
         bool drop = false;           // the connection closed before any answer
         bool slow = false;           // the body in 1 KiB pieces, 10 ms apart
+        qsizetype stallAfter = -1;   // the body held back after this many bytes (until released)
         int repeat = 1;              // how many requests in a row it spoils
     };
 

@@ -193,7 +193,6 @@ TEST_F(EdiscNetworkHandlerTest, ADownloadReportsItsProgressOnTheWaitingThreadAnd
     service.addFile(QStringLiteral("/me/file/user/slow.bin"), file);
     peer::EdiscService::Fault slow;
     slow.slow = true;
-    slow.repeat = 2;
     service.injectFault(QStringLiteral("GET"), QStringLiteral("/me/file/user/slow.bin"), slow);
     const net::HttpRequest get = request(QStringLiteral("GET"), QStringLiteral("/me/file/user/slow.bin"));
     handler->addRequestForURL(describedRequest(QStringLiteral("slow.bin")), get.URL());
@@ -215,7 +214,11 @@ TEST_F(EdiscNetworkHandlerTest, ADownloadReportsItsProgressOnTheWaitingThreadAnd
     ASSERT_TRUE(whole.response);
     EXPECT_EQ(std::get<net::HttpResponse>(*whole.response).statusCode(), 200);
 
-    // Stopped on the first progress: -2 of the e-disc's domain, the bytes so far returned.
+    // Stopped on the first progress: -2 of the e-disc's domain, the bytes so far returned. The
+    // rest of the body is held back, so only the stop can end the transfer.
+    peer::EdiscService::Fault stalled;
+    stalled.stallAfter = 4096;
+    service.injectFault(QStringLiteral("GET"), QStringLiteral("/me/file/user/slow.bin"), stalled);
     receiver->stopDownloadAt = calls.size() + 1;
     const Outcome stopped = transfer(get);
     ASSERT_TRUE(stopped.error);
@@ -223,7 +226,7 @@ TEST_F(EdiscNetworkHandlerTest, ADownloadReportsItsProgressOnTheWaitingThreadAnd
     EXPECT_EQ(stopped.error->code, -2);
     ASSERT_TRUE(stopped.data);
     EXPECT_GT(stopped.data->size(), 0);
-    EXPECT_LT(stopped.data->size(), file.size());
+    EXPECT_LE(stopped.data->size(), 4096);
     EXPECT_TRUE(file.startsWith(*stopped.data));
     EXPECT_EQ(receiver->downloaded().size(), calls.size() + 1);
     ASSERT_TRUE(stopped.response);
