@@ -307,6 +307,20 @@ TEST_F(EdiscNetworkHandlerTest, ACacheFileTakesTheBodyInPlaceOfAnOlderFileOrLink
     QFile victim(outside);
     ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
     EXPECT_EQ(victim.readAll(), QByteArray("keep me"));
+
+    // A cache file that cannot be made: nothing is sent, and the cache is to blame.
+    auto unusable = describedRequest(QStringLiteral("cached.bin"));
+    unusable->addParamForKey(cache.filePath(QStringLiteral("missing/../cached.bin")), kQXEDiscAPIWriteToCache);
+    handler->addRequestForURL(unusable, get.URL());
+    const qsizetype seen = service.requestLog().size();
+    const Outcome refused = transfer(get);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->domain, kQXEdiscErrDomain);
+    EXPECT_EQ(refused.error->code, -1);
+    EXPECT_FALSE(refused.data);
+    ASSERT_TRUE(refused.response);
+    EXPECT_EQ(std::get<QXEdiscDummyURLResponse>(*refused.response).statusCode(), -2);
+    EXPECT_EQ(service.requestLog().size(), seen);
 }
 
 TEST_F(EdiscNetworkHandlerTest, AnUndescribedURLStillTransfersWithoutEntryOrTicket)
