@@ -1,9 +1,9 @@
 #include "platform/net/HttpConnection.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/net/NetworkAccess.h"
 #include "platform/net/SynchronousLoadCancel.h"
 #include "platform/net/SynchronousLoadObserver.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/net/URLError.h"
 
 #include <QCoreApplication>
