@@ -44,6 +44,8 @@ inline const QString kQXEdiscAPISlot = QStringLiteral("kQXEdiscAPISlot");
 inline const QString kQXEdiscAPICopyOperation = QStringLiteral("kQXEdiscAPICopyOperation");
 inline const QString kQXEdiscAPITicketId = QStringLiteral("kQXEdiscAPITicketId");
 inline const QString kQXEdiscAPIReceiveFileDecision = QStringLiteral("kQXEdiscAPIReceiveFileDecision");
+inline const QString kQXEdiscAPIShouldOpen = QStringLiteral("kQXEdiscAPIShouldOpen");
+inline const QString kQXEDiscAPIShouldCreateMessage = QStringLiteral("kQXEDiscAPIShouldCreateMessage");
 inline const QString kQXEdiscAPIShareInvitationId = QStringLiteral("kQXEdiscAPIShareInvitationId");
 
 // The session as every request reads it when it is built: one map for the manager's life, so a

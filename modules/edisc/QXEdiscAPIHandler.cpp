@@ -455,9 +455,16 @@ QVariant QXEdiscAPIHandler::handleCreateFileResponse(const Body&, const Response
     return entry ? QVariant(*entry) : QVariant();
 }
 
-QVariant QXEdiscAPIHandler::handleGetFileResponse(const Body& data, const Response&)
+QVariant QXEdiscAPIHandler::handleGetFileResponse(const Body& data, const Response& response)
 {
-    return data ? QVariant(*data) : QVariant();
+    if (data)
+        return QVariant(*data);
+    // Written to a file: the manager checks what arrived against the announced length.
+    QVariantMap written;
+    const QString length = response ? objectForHeaderField(*response, QStringLiteral("Content-Length")) : QString();
+    if (!length.isNull())
+        written.insert(QStringLiteral("Content-Length"), length);
+    return written;
 }
 
 QVariant QXEdiscAPIHandler::handleDeleteResponse(const Body&, const Response& response)

@@ -15,7 +15,7 @@ void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QStr
     }
     if (type == QStringLiteral("edisc/send_ticket_changed")) {
         const QString ticketId = event.value(QStringLiteral("id")).toString();
-        if (const auto record = sentFileForTicketId(ticketId)) {
+        if (const auto record = sentFileForTicketIdShouldCreateMessage(ticketId, true)) {
             QVariantMap ticket = record->ticket();
             for (auto it = event.cbegin(); it != event.cend(); ++it)
                 ticket.insert(it.key(), it.value());

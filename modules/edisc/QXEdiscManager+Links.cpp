@@ -17,8 +17,8 @@ QVariantMap QXEdiscManager::parametersOfQuery(const QString& query)
     return parameters;
 }
 
-std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(const QString& link,
-                                                                            const std::shared_ptr<ui::ViewController>&)
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(
+    const QString& link, const std::shared_ptr<ui::ViewController>& viewController)
 {
     const qsizetype question = link.indexOf(QLatin1Char('?'));
     const qsizetype scheme = link.indexOf(QStringLiteral("://"));
@@ -28,16 +28,28 @@ std::shared_ptr<QXEdiscSentFile> QXEdiscManager::processURLInViewController(cons
     const QString ticketId = parameters.value(QStringLiteral("index_ticketId")).toString();
     const QString fileName = parameters.value(QStringLiteral("index_fileName")).toString();
     const auto record = sentFileForTicketId(ticketId);
-    if (!record && !mode.isEmpty())
-        requestSentFileWithTicketModeOnlyMetadata(fileName, ticketId, mode, false);
+    // A record still in state 0 stands only for the ticket being asked for.
+    if (record && record->state() != QXEdiscSentFileStateNone) {
+        // The tap is the user's acceptance: no question is asked.
+        if (record->state() == QXEdiscSentFileStateAwaitingDecision)
+            shouldReceiveFileForTicket(true, record->ticketId());
+        else
+            record->showInViewController(viewController);
+    } else if (!mode.isEmpty()) {
+        requestSentFileWithTicketMode(fileName, ticketId, mode);
+    }
     return record;
 }
 
 std::shared_ptr<QXEdiscSentFile>
-QXEdiscManager::processArchiveURLStringInViewController(const QString& text, const std::shared_ptr<ui::ViewController>&)
+QXEdiscManager::processArchiveURLStringInViewController(const QString& text,
+                                                        const std::shared_ptr<ui::ViewController>& viewController)
 {
     const QVariantMap parameters = parametersOfQuery(text);
     // The address arrives escaped once more than the other values.
     const QString address = qxStringByReplacingPercentEscapes(parameters.value(QStringLiteral("fileUrl")).toString());
-    return sentFileForUrl(address);
+    const auto record = sentFileForUrl(address);
+    if (record)
+        record->showInViewController(viewController);
+    return record;
 }

@@ -160,6 +160,7 @@ void QXEdiscManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reque
     if (!handleResponseAndCheckIfRequestShouldBeProcessed(request))
         return;
     sentRequests_.removeAll(request);
+    cancelableRequests_.removeIf([&request](const CancelableRequest& entry) { return entry.request.lock() == request; });
     const QString& type = request->requestType();
     if (type == kQXEdiscSignIn)
         handleSignInResult(request);
@@ -181,6 +182,12 @@ void QXEdiscManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reque
         handleCreateFolderResult(request);
     else if (type == kQXEdiscCreateTicket)
         handleCreateTicketResult(request);
+    else if (type == kQXEdiscGetTicket)
+        handleGetTicketResult(request);
+    else if (type == kQXEdiscFileGet)
+        handleFileGetResult(request);
+    else if (type == kQXEdiscFileMetadata)
+        handleFileMetadataResult(request);
     else if (type == kQXEdiscCreatePublink)
         handleCreatePublinkResult(request);
     else if (type == kQXEdiscShareAccept)

@@ -1,6 +1,8 @@
 #include "modules/edisc/QXEdiscManager.h"
 
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscAPIResult.h"
+#include "modules/edisc/QXEdiscPreviewViewController.h"
 #include "modules/edisc/QXEdiscCache.h"
 #include "modules/edisc/QXEdiscPath.h"
 #include "modules/edisc/QXEdiscSentFile.h"
@@ -36,10 +38,11 @@ QXEdiscManager::ChatMessageSink& chatMessageSink()
     return sink;
 }
 
-// The URL escaping that leaves the characters a URL may hold as they are.
+// Every value of a link is escaped whole: a "&" or "=" in a file name would otherwise end the
+// value and start another (a name "a&index_ticketId=9" pointing the tap at another ticket).
 QString urlEscaped(const QString& text)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$&'()*+,;=:@/?~"));
+    return qxStringByAddingPercentEscapes(text);
 }
 
 // A number as a ticket writes it: "0x…" hexadecimal, a leading "0" octal, else decimal.
@@ -209,7 +212,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
     const QVariantMap metadata = fileMetadataDescContentTypeFileSize(
         path.url(), fileName, QStringLiteral("image/png"), params.value(kQXEdiscAPITicket).toMap().value(QStringLiteral("file_size")).toString());
     QVariantMap entry = metadata;
-    entry.insert(QStringLiteral("path"), path.url());
+    QXEDiscFile::setPath(entry, path);
     record->setFile(entry);
 
     auto upload = std::make_shared<QXAPIDataRequest>(weak_from_this(), kQXEdiscFileCreate);
@@ -226,34 +229,45 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
     sendRequest(upload);
 }
 
-void QXEdiscManager::dataRequestDidSendDataOfTotal(QXAPIDataRequest& request, std::uint64_t sent, std::uint64_t total)
-{
-    const QString ticketId = request.params().value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
-    if (const auto record = existingSentFileForKey(ticketId); record && total > 0)
-        record->setPercentDone(float(double(sent) / double(total)));
-}
-
 void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
     const QVariantMap& params = request->params();
+    cancelPreview_ = true;
     const QString ticketId = params.value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
     const auto record = ticketId.isEmpty() ? nullptr : existingSentFileForKey(ticketId);
+    if (const auto upload = std::exchange(uploadPreviewController_, nullptr))
+        upload->close();
     const auto* result = request->resultAs<QXEdiscAPIResult>();
     const int status = result ? result->status() : QXEdiscAPIResult::Other;
-    if (record) {
-        if (status == QXEdiscAPIResult::Success) {
-            QVariantMap entry = result->result().toMap();
+    if (status == QXEdiscAPIResult::Success) {
+        QVariantMap entry = result->result().toMap();
+        if (!ticketId.isEmpty())
             entry.insert(QStringLiteral("sender"), loggedUser());
-            entry.insert(QStringLiteral("path"), params.value(KQXEdiscAPIPath).value<QXEdiscPath>().url());
+        if (params.value(KQXEdiscAPIPath).metaType() == QMetaType::fromType<QXEdiscPath>())
+            QXEDiscFile::setPath(entry, params.value(KQXEdiscAPIPath).value<QXEdiscPath>());
+        const QString copy = params.value(kQXEDiscAPIReadFromCache).toString();
+        if (!copy.isEmpty())
+            cache().cacheTemporaryFileDictionary(copy, entry);
+        else
+            cache().cacheFileDictionary(params.value(kQXEdiscAPIFileData).toByteArray(), entry);
+        if (record) {
             record->setFile(entry);
             record->setPercentDone(1.0f);
-        } else if (status == QXEdiscAPIResult::ConnectionFailed) {
-            record->setCanceled(true);
-        } else {
-            record->setError(status);
         }
+    } else if (record) {
+        if (status == QXEdiscAPIResult::ConnectionFailed)
+            record->setCanceled(true);
+        else
+            record->setError(status);
     }
     removeTemporaryCopy(params);
+    if (const auto listener = client()) {
+        // A refused upload is a failure too, not only a transfer that broke off.
+        std::optional<fnd::Error> error = request->error();
+        if (!error && status != QXEdiscAPIResult::Success)
+            error = fnd::Error(kQXEdiscErrDomain, status, QStringLiteral("e-disc upload refused (%1)").arg(status));
+        listener->fileUploaded(error);
+    }
 }
 
 void QXEdiscManager::removeTemporaryCopy(const QVariantMap& params)

@@ -83,29 +83,7 @@ void QXEdiscManager::setSentFileForKey(const std::shared_ptr<QXEdiscSentFile>& r
 
 std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForTicketId(const QString& ticketId)
 {
-    if (ticketId.isEmpty())
-        return {};
-    if (auto record = existingSentFileForKey(ticketId); record && record->state() != QXEdiscSentFileStateNone)
-        return record;
-    // Until the service answers, the record stands on the placeholder ticket {"id": …}.
-    auto record = existingSentFileForKey(ticketId);
-    if (!record) {
-        record = QXEdiscSentFile::sentFileWithTicketManager({{QStringLiteral("id"), ticketId}}, shared_from_this());
-        setSentFileForKey(record, ticketId);
-    }
-    requestSentFileWithTicketModeOnlyMetadata({}, ticketId, {}, true);
-    return record;
-}
-
-std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForUrl(const QString& url)
-{
-    if (url.isEmpty())
-        return {};
-    if (auto record = existingSentFileForKey(url); record && record->state() != QXEdiscSentFileStateNone)
-        return record;
-    auto record = QXEdiscSentFile::sentFileWithTicketManager({}, shared_from_this());
-    setSentFileForKey(record, url);
-    return record;
+    return sentFileForTicketIdShouldCreateMessage(ticketId, false);
 }
 
 int QXEdiscManager::sentFileStateForTicketId(const QString& ticketId) const
@@ -125,19 +103,6 @@ void QXEdiscManager::cancelDownloadOfFile(const QVariantMap& file)
     for (const auto& request : requests)
         if (request.dictionary == file && request.cancel)
             request.cancel();
-}
-
-bool QXEdiscManager::isFileCached(const QVariantMap&) const
-{
-    return false;
-}
-
-void QXEdiscManager::requestSentFileWithTicketModeOnlyMetadata(const QString&, const QString& ticketId, const QString&,
-                                                               bool)
-{
-    // The ticket service is reached through the e-disc session, which this client does not
-    // open yet: the record keeps what it knows.
-    qCDebug(lcQX).noquote() << QStringLiteral("e-disc ticket %1 not asked: no e-disc session").arg(ticketId);
 }
 
 QXEdiscIconProvider& QXEdiscManager::iconProvider()

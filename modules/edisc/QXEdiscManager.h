@@ -4,6 +4,7 @@
 #include "modules/edisc/QXEdiscIconProvider.h"
 #include "modules/edisc/QXEdiscManagerClient.h"
 #include "modules/edisc/QXEdiscPath.h"
+#include "modules/edisc/QXEdiscPreviewControllerDelegate.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataProgressReceiver.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequestDelegate.h"
@@ -30,6 +31,7 @@ class QXEdiscAPIResult;
 class QXEdiscCache;
 struct QXContextMemberMakers;
 class QXEdiscSentFile;
+class QXEdiscPreviewViewController;
 namespace ui {
 class View;
 class ViewController;
@@ -45,7 +47,8 @@ inline const QString kQXEdiscErrDomain = QStringLiteral("kQXEdiscErrDomain");
 class QXEdiscManager : public std::enable_shared_from_this<QXEdiscManager>,
                        public QXAPIDataRequestDelegate,
                        public QXAPIDataProgressReceiver,
-                       public ui::ActionSheetDelegate {
+                       public ui::ActionSheetDelegate,
+                       public QXEdiscPreviewControllerDelegate {
 public:
     static std::shared_ptr<QXEdiscManager> initWithContext(const std::shared_ptr<QXContextMutable>& context);
     explicit QXEdiscManager(const std::shared_ptr<QXContextMutable>& context);
@@ -71,6 +74,8 @@ public:
     struct CancelableRequest {
         QVariantMap dictionary;
         std::function<void()> cancel;
+        // The request it stops; the entry leaves the set when that request is answered.
+        std::weak_ptr<QXAPIDataRequest> request = {};
     };
     void addCancelableRequest(CancelableRequest request) { cancelableRequests_.append(std::move(request)); }
     void cancelDownloadOfFile(const QVariantMap& file);
@@ -78,6 +83,48 @@ public:
     bool isFileCached(const QVariantMap& file) const;
     void requestSentFileWithTicketModeOnlyMetadata(const QString& fileName, const QString& ticketId, const QString& mode,
                                                    bool onlyMetadata);
+    void requestSentFileWithTicketMode(const QString& fileName, const QString& ticketId, const QString& mode)
+    {
+        requestSentFileWithTicketModeOnlyMetadata(fileName, ticketId, mode, false);
+    }
+
+    // ---- Contents (QXEdiscManager+Transfers.cpp) ----
+    // Uploads into the current folder; the answer is the new entry the screen shows meanwhile.
+    QVariantMap uploadFileFileNameDescContentType(const QByteArray& data, const QString& fileName, const QString& desc,
+                                                  const QString& contentType);
+    QVariantMap uploadFileFileName(const QByteArray& data, const QString& fileName)
+    {
+        return uploadFileFileNameDescContentType(data, fileName, QString(), QString());
+    }
+    // The file is copied into the cache's temporary area and sent from there as it is read.
+    // An empty entry when no copy could be made.
+    QVariantMap uploadFileWithPathFileNameDescContentType(const QString& path, const QString& fileName,
+                                                          const QString& desc, const QString& contentType);
+    // True when the cached copy was shown, false when a download was started (or could not be).
+    bool requestFile(const QVariantMap& file) { return requestFileForTicket(file, std::nullopt); }
+    bool requestFileForTicket(const QVariantMap& file, const std::optional<QVariantMap>& ticket);
+    void requestMetadata(const QXEdiscPath& path);
+    void dataRequestDidReceiveDataOfTotal(QXAPIDataRequest& request, std::uint64_t received, std::uint64_t total) override;
+    void handleFileGetResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void showUploadViewInViewController(const QVariantMap& file, const std::shared_ptr<ui::ViewController>& viewController);
+    void showDownloadViewInViewController(const QVariantMap& file, const std::shared_ptr<ui::ViewController>& viewController);
+    void dismissPreview();
+    void previewPresented() override;
+    void previewDismissed() override {}
+    const std::shared_ptr<QXEdiscPreviewViewController>& previewController() const { return previewController_; }
+    const std::shared_ptr<QXEdiscPreviewViewController>& uploadPreviewController() const { return uploadPreviewController_; }
+
+    // ---- Received files (QXEdiscManager+Received.cpp) ----
+    std::shared_ptr<QXEdiscSentFile> sentFileForTicketIdShouldCreateMessage(const QString& ticketId, bool createMessage);
+    void requestTicket(const QString& ticketId) { requestTicketShouldCreateMessage(ticketId, false); }
+    void requestTicketShouldCreateMessage(const QString& ticketId, bool createMessage);
+    void handleGetTicketResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    void shouldReceiveFileForTicket(bool receive, const QString& ticketId);
+    void handleFileMetadataResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    // At 100 records the 20 least recently used are dropped.
+    void checkForOldSentAndReceivedFilesAndClearIfNeeded();
+    qsizetype sentAndReceivedFileCount() const { return sentAndReceivedFiles_.size(); }
+    static QString urlStringForFile(const QVariantMap& file);
 
     // ---- Events ----
     // A session event whose type begins with "edisc": a changed send ticket updates its
@@ -242,8 +289,19 @@ private:
     // The contact-list name of a number, or the number itself.
     QString showNameForNumber(const QString& number) const;
 
+    // Sends the request and, when it went out at once, lets cancelDownloadOfFile stop it.
+    void sendCancelableRequest(const std::shared_ptr<QXAPIDataRequest>& request, const QVariantMap& file);
+    std::shared_ptr<QXEdiscPreviewViewController> makePreview(const QVariantMap& file, bool download);
+    void uploadIntoCurrentFolder(const std::shared_ptr<QXAPIDataRequest>& request, const QString& fileName,
+                                 const QString& contentType, const QString& fileSize, QVariantMap& entry);
+
     std::weak_ptr<QXContextMutable> context_;
     QHash<QString, std::shared_ptr<QXEdiscSentFile>> sentAndReceivedFiles_;
+    // Tickets asked for and not answered yet: a ticket is asked for once however often it is looked up.
+    QHash<QString, bool> ticketsAskedFor_;
+    std::shared_ptr<QXEdiscPreviewViewController> previewController_;
+    std::shared_ptr<QXEdiscPreviewViewController> uploadPreviewController_;
+    bool cancelPreview_ = false;
     QList<CancelableRequest> cancelableRequests_;
 
     std::shared_ptr<QXEdiscCache> cache_;

@@ -1,10 +1,15 @@
 #include "modules/edisc/QXEdiscSentFile.h"
 
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
+
+#include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+
+#include <optional>
 
 namespace {
 
@@ -144,7 +149,43 @@ void QXEdiscSentFile::setPercentDone(float percentDone)
 
 QString QXEdiscSentFile::fileURL() const
 {
+    if (const auto path = QXEDiscFile::path(file_))
+        return path->url();
     return file_.value(QStringLiteral("path")).toString();
+}
+
+void QXEdiscSentFile::showInViewController(const std::shared_ptr<ui::ViewController>& viewController)
+{
+    updateTimestamp();
+    if (state_ == QXEdiscSentFileStateSending || state_ == QXEdiscSentFileStateDownloading)
+        return;
+    if (sent_ && state_ == QXEdiscSentFileStateCanceled)
+        return;
+    const auto manager = manager_.lock();
+    if (!manager)
+        return;
+    const auto keep = shared_from_this();
+    if (hasFile()) {
+        const bool atHand = state_ == QXEdiscSentFileStateSent || state_ == QXEdiscSentFileStateCached;
+        if (!atHand) {
+            // Marks the download as begun: an accepted, complete file shows as downloading.
+            percentDone_ = 0.001f;
+            state_ = stateForTicket(ticket_);
+            notifyStateChange();
+        } else {
+            manager->showDownloadViewInViewController(file_, viewController);
+        }
+        std::optional<QVariantMap> ticket = ticket_;
+        if (ticket_.isEmpty())
+            ticket = QVariantMap{{kId, QStringLiteral("drive://%1").arg(qxStringByReplacingPercentEscapes(fileURL()))}};
+        if (!manager->requestFileForTicket(file_, ticket) && state_ != QXEdiscSentFileStateError) {
+            state_ = QXEdiscSentFileStateDownloading;
+            notifyStateChange();
+        }
+        return;
+    }
+    manager->requestSentFileWithTicketModeOnlyMetadata(ticket_.value(QStringLiteral("file_name")).toString(), ticketId(),
+                                                       sent_ ? QStringLiteral("sent") : QStringLiteral("received"), false);
 }
 
 void QXEdiscSentFile::setTicket(const QVariantMap& ticket)

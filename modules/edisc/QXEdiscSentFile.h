@@ -7,6 +7,9 @@
 #include <memory>
 
 class QXEdiscManager;
+namespace ui {
+class ViewController;
+}
 
 inline const QString kQXEdiscFileChangedNotification = QStringLiteral("kQXEdiscFileChangedNotification");
 
@@ -57,6 +60,9 @@ public:
     void notifyStateChange();
     void clearError();
     void cancel();
+    // The user's tap: starts the download of a known file (and shows it once at hand), or asks
+    // for the file's entry first.
+    void showInViewController(const std::shared_ptr<ui::ViewController>& viewController);
 
     void setWaiting(bool waiting);
     bool waiting() const { return state_ == QXEdiscSentFileStateWaiting; }

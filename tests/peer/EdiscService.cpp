@@ -3,6 +3,10 @@
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QJsonArray>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
 #include <QJsonDocument>
 
 namespace peer {
@@ -25,7 +29,11 @@ QJsonObject ticketObject(const EdiscService::Ticket& ticket)
     object.insert(QStringLiteral("id"), ticket.id);
     object.insert(QStringLiteral("sender"), ticket.sender);
     object.insert(QStringLiteral("send_status"), ticket.sendStatus);
-    object.insert(QStringLiteral("ack_status"), ticket.ackStatus);
+    // The decision is recorded as sent ("allow", "reject") and described as its outcome.
+    const QString ack = ticket.ackStatus == QStringLiteral("allow")    ? QStringLiteral("allowed")
+                        : ticket.ackStatus == QStringLiteral("reject") ? QStringLiteral("rejected")
+                                                                       : ticket.ackStatus;
+    object.insert(QStringLiteral("ack_status"), ack);
     return object;
 }
 
@@ -108,6 +116,7 @@ void EdiscService::serve(const QString& method, const QString& pattern,
     fixture_->routeMatching(method, pattern, [this, handler = std::move(handler), open](const WebRequest& request) {
         const QString path = request.url.path(QUrl::FullyEncoded);
         requestLog_.append(request.method + QLatin1Char(' ') + path);
+        currentUser_ = userOf(request);
         if (!open && !authorised(request))
             return withFault(request, path, refuse());
         if (!open && refusalsLeft_ > 0) {
@@ -184,8 +193,32 @@ void EdiscService::failUploads(int status, int count)
     uploadFailuresLeft_ = count;
 }
 
-bool EdiscService::authorised(const WebRequest& request) const
+void EdiscService::addUser(const QString& token, const QString& number)
 {
+    users_.insert(token, User{number, 0});
+}
+
+QString EdiscService::userOf(const WebRequest& request) const
+{
+    const QByteArray cookie = request.header("Cookie");
+    const QByteArray session = cookieValue(cookie, "sessionId");
+    if (session == sessionId().toUtf8())
+        return owner_;
+    for (const User& user : users_) {
+        const QByteArray prefix = "u" + user.number.toUtf8();
+        if (user.session > 0 && session == prefix + "s" + QByteArray::number(user.session)
+            && cookieValue(cookie, "rID") == prefix + "r" + QByteArray::number(user.session)
+            && request.header("X-qxed-security-token") == prefix + "t" + QByteArray::number(user.session)
+            && request.header("X-qxed-api-version") == "6")
+            return user.number;
+    }
+    return {};
+}
+
+bool EdiscService::authorised(const WebRequest& request)
+{
+    if (!currentUser_.isEmpty() && currentUser_ != owner_)
+        return true;
     if (signIns_ == 0)
         return false;
     const QByteArray cookie = request.header("Cookie");
@@ -216,7 +249,20 @@ WebReply EdiscService::signIn(const WebRequest& request)
             return refuse();
         return WebReply::text(signInFailureStatus_, {});
     }
-    if (request.header("Authorization") != "IMToken " + token_.toUtf8() || request.hasHeader("Cookie"))
+    if (request.hasHeader("Cookie"))
+        return refuse();
+    const QByteArray authorization = request.header("Authorization");
+    for (auto it = users_.begin(); it != users_.end(); ++it) {
+        if (authorization != "IMToken " + it.key().toUtf8())
+            continue;
+        const QByteArray prefix = "u" + it->number.toUtf8();
+        const QByteArray session = QByteArray::number(++it->session);
+        WebReply reply = WebReply::text(200, {});
+        reply.withHeader("X-qxed-security-token", prefix + "t" + session);
+        reply.withCookie("rID", prefix + "r" + session);
+        return reply.withCookie("sessionID", prefix + "s" + session);
+    }
+    if (authorization != "IMToken " + token_.toUtf8())
         return refuse();
     clientMetadata_ =
         QJsonDocument::fromJson(QByteArray::fromPercentEncoding(request.header("X-qxed-client-metadata"))).object();
@@ -251,10 +297,13 @@ WebReply EdiscService::createTicket(const WebRequest& request)
         return WebReply::text(400, "{}", "application/json");
     Ticket ticket;
     ticket.id = QString::number(nextTicket_++);
-    ticket.sender = owner_;
+    ticket.sender = currentUser_.isEmpty() ? owner_ : currentUser_;
     ticket.fields = fields;
     tickets_.append(ticket);
-    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}}, 201);
+    QJsonObject answer{{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}};
+    if (ticketAnswerStatus_ != 0)
+        answer.insert(QStringLiteral("status"), ticketAnswerStatus_);
+    return jsonAnswer(answer, 201);
 }
 
 WebReply EdiscService::ticket(const WebRequest& request, const QString& path)
@@ -264,12 +313,24 @@ WebReply EdiscService::ticket(const WebRequest& request, const QString& path)
     for (Ticket& ticket : tickets_) {
         if (ticket.id != id)
             continue;
-        if (request.method == QStringLiteral("GET"))
+        const QString recipient = ticket.fields.value(QStringLiteral("recipient")).toString();
+        // Only the two users of a ticket see it; only its recipient decides on it.
+        if (!recipient.isEmpty() && currentUser_ != ticket.sender && currentUser_ != recipient)
+            return WebReply::text(404, {});
+        if (request.method == QStringLiteral("GET")) {
+            if (ticketAnswerStatus_ != 0)
+                return jsonAnswer({{QStringLiteral("status"), ticketAnswerStatus_}});
             return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}});
+        }
         const QByteArray ack = request.header("X-qxed-ack-status");
         if (ack != "allow" && ack != "reject")
             return WebReply::text(400, {});
+        if (!recipient.isEmpty() && currentUser_ != recipient)
+            return WebReply::text(403, {});
         ticket.ackStatus = QString::fromLatin1(ack);
+        if (ack == "allow" && ticket.sendStatus == QStringLiteral("upload_completed"))
+            ticket.sendStatus = QStringLiteral("completed");
+        ticketChanged(ticket);
         return WebReply::text(200, {});
     }
     return WebReply::text(404, {});
@@ -340,8 +401,94 @@ WebReply EdiscService::quota(const QString&)
     return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("quotas"), QJsonArray{quota}}}}});
 }
 
+void EdiscService::ticketChanged(const Ticket& ticket)
+{
+    if (!eventSink_)
+        return;
+    const QJsonObject event = ticketObject(ticket);
+    eventSink_(ticket.sender, QStringLiteral("edisc/send_ticket_changed"), event);
+    const QString recipient = ticket.fields.value(QStringLiteral("recipient")).toString();
+    if (!recipient.isEmpty() && recipient != ticket.sender)
+        eventSink_(recipient, QStringLiteral("edisc/send_ticket_changed"), event);
+}
+
+void EdiscService::setTicketSendStatus(const QString& id, const QString& sendStatus)
+{
+    for (Ticket& ticket : tickets_)
+        if (ticket.id == id) {
+            ticket.sendStatus = sendStatus;
+            ticketChanged(ticket);
+        }
+}
+
+WebReply EdiscService::fileBody(const QJsonObject& entry, const QByteArray& content)
+{
+    ++downloads_;
+    WebReply reply = WebReply::text(200, content, "application/octet-stream");
+    reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+    if (downloadFaultsLeft_ <= 0)
+        return reply;
+    --downloadFaultsLeft_;
+    const qsizetype half = content.size() / 2;
+    switch (downloadFault_) {
+    case DownloadFault::None:
+        break;
+    case DownloadFault::Slow:
+        reply.inPieces(std::max<qsizetype>(1, content.size() / 16), std::chrono::milliseconds(20));
+        break;
+    case DownloadFault::Stalled:
+        reply.stallAfter = half;
+        break;
+    case DownloadFault::Reset:
+        return WebReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                             + QByteArray::number(content.size()) + "\r\n\r\n" + content.left(half));
+    case DownloadFault::Short:
+        reply.framing = WebReply::Framing::Close;
+        reply.withHeader("Content-Length", QByteArray::number(content.size() + 100));
+        break;
+    case DownloadFault::LongWithoutLength:
+        reply.framing = WebReply::Framing::Close;
+        reply.body += QByteArray(64, 'x');
+        break;
+    }
+    return reply;
+}
+
+WebReply EdiscService::ticketFile(const WebRequest& request, const QString& path, bool inbox)
+{
+    const QString name = lastSegment(path);
+    const QString id = name.section(QStringLiteral("%2C"), 0, 0);
+    for (const Ticket& ticket : tickets_) {
+        if (ticket.id != id || ticket.file.isNull())
+            continue;
+        const QString recipient = ticket.fields.value(QStringLiteral("recipient")).toString();
+        if (inbox && (currentUser_ != recipient || ticket.ackStatus != QStringLiteral("allow")))
+            return WebReply::text(403, {});
+        if (!inbox && currentUser_ != ticket.sender)
+            return WebReply::text(403, {});
+        const QJsonObject entry{{QStringLiteral("name"), id + QLatin1Char(',') + ticket.fields.value(QStringLiteral("file_name")).toString()},
+                                {QStringLiteral("node_type"), QStringLiteral("file")},
+                                {QStringLiteral("inode"), QStringLiteral("t%1").arg(id)},
+                                {QStringLiteral("rec_mod_revision"), 1},
+                                {QStringLiteral("file_size"), QString::number(ticket.file.size())},
+                                {QStringLiteral("sender"), ticket.sender},
+                                {QStringLiteral("recipient"), recipient}};
+        if (request.url.query(QUrl::FullyEncoded) == QStringLiteral("skip_content=true")) {
+            WebReply reply = WebReply::text(204, {});
+            return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+        }
+        return fileBody(entry, ticket.file);
+    }
+    return WebReply::text(404, {});
+}
+
 WebReply EdiscService::read(const WebRequest& request, const QString& path)
 {
+    if (path.startsWith(QStringLiteral("/me/file/inbox/")) || path.startsWith(QStringLiteral("/me/file/outbox/"))) {
+        WebReply reply = ticketFile(request, path, path.startsWith(QStringLiteral("/me/file/inbox/")));
+        if (reply.status != 404 || !nodes_.contains(path))
+            return reply;
+    }
     const auto it = nodes_.constFind(path);
     if (it == nodes_.constEnd())
         return WebReply::text(404, {});
@@ -350,10 +497,8 @@ WebReply EdiscService::read(const WebRequest& request, const QString& path)
         WebReply reply = WebReply::text(204, {});
         return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
     }
-    if (entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file")) {
-        WebReply reply = WebReply::text(200, it->content, "application/octet-stream");
-        return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
-    }
+    if (entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file"))
+        return fileBody(entry, it->content);
     QJsonArray children;
     for (auto child = nodes_.constBegin(); child != nodes_.constEnd(); ++child)
         if (isBelow(child.key(), path) && !child.key().mid(path.size() + 1).contains(QLatin1Char('/')))
@@ -416,16 +561,21 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
     for (Ticket& ticket : tickets_) {
         if (ticket.id != id)
             continue;
+        if (ticket.sender != currentUser_ && !currentUser_.isEmpty())
+            return WebReply::text(403, {});
         if (QString::number(request.body.size()) != ticket.fields.value(QStringLiteral("file_size")).toString())
             return WebReply::text(400, {});
         ticket.file = request.body;
-        ticket.sendStatus = QStringLiteral("upload_completed");
-        if (eventSink_)
-            eventSink_(ticket.sender, QStringLiteral("edisc/send_ticket_changed"), ticketObject(ticket));
+        ticket.sendStatus = ticket.ackStatus == QStringLiteral("allow") ? QStringLiteral("completed")
+                                                                         : QStringLiteral("upload_completed");
+        ticketChanged(ticket);
         addFile(path, request.body);
         QJsonObject entry = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
         entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(id));
         entry.insert(QStringLiteral("version"), 1);
+        entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(id));
+        entry.insert(QStringLiteral("rec_mod_revision"), 1);
+        entry.insert(QStringLiteral("name"), QUrl::fromPercentEncoding(name.toUtf8()));
         WebReply reply = WebReply::text(201, {});
         return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
     }

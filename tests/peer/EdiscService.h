@@ -39,6 +39,11 @@ class TestCertificateAuthority;
 //   "X-qxed-symlink-uri" makes a link to the shared folder there;
 // - "PUT /me/publink" with "X-qxed-source-uri": "X-qxed-publink-managed-link" and "X-Qxed-Publink-Id".
 // "PUT /signout" ends the session with "deleted" cookies. Any route can be made to fail once.
+// Other users (addUser) sign in with their own tokens: tickets pass between any two of them.
+// A ticket's sender uploads into "outbox/<id>%2C<name>"; once the recipient allowed it and the
+// upload is complete the ticket is "completed" and the recipient reads the file from
+// "inbox/<id>%2C<name>" (its entry carries "sender" and "recipient"). Every change of a ticket
+// goes to both users through the event sink as "edisc/send_ticket_changed".
 class EdiscService {
 public:
     struct Ticket {
@@ -66,6 +71,16 @@ public:
         int repeat = 1;              // how many requests in a row it spoils
     };
 
+    // How the next file downloads are answered.
+    enum class DownloadFault {
+        None,
+        Slow,              // in small pieces with pauses
+        Stalled,           // half of the body, then nothing until releaseStalled()
+        Reset,             // half of the body, then the connection closed
+        Short,             // a "Content-Length" beyond the body, which ends with the connection
+        LongWithoutLength, // more bytes than the entry's "file_size", no length, ended by closing
+    };
+
     // `owner`: the number whose token opens sessions (the tickets' sender).
     EdiscService(const QString& token, const QString& owner);
     EdiscService(const QString& token, const QString& owner, const TestCertificateAuthority& authority);
@@ -77,6 +92,19 @@ public:
     WebServiceFixture& fixture() { return *fixture_; }
 
     const QList<Ticket>& tickets() const { return tickets_; }
+    // Another user, whose token opens sessions of their own.
+    void addUser(const QString& token, const QString& number);
+    // The ticket expires (or is otherwise changed) on the service's side; both users hear of it.
+    void setTicketSendStatus(const QString& id, const QString& sendStatus);
+    // The next ticket answers carry this top-level "status" (0: none).
+    void setTicketAnswerStatus(int status) { ticketAnswerStatus_ = status; }
+    void setDownloadFault(DownloadFault fault, int count = 1)
+    {
+        downloadFault_ = fault;
+        downloadFaultsLeft_ = count;
+    }
+    // File downloads answered so far (metadata questions not counted).
+    int downloads() const { return downloads_; }
     // A ticket sent to the owner by someone else, to be fetched by its id.
     void addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields);
     int signIns() const { return signIns_; }
@@ -131,7 +159,12 @@ private:
     };
     void serve(const QString& method, const QString& pattern,
                std::function<WebReply(const WebRequest&, const QString& path)> handler, bool open = false);
-    bool authorised(const WebRequest& request) const;
+    bool authorised(const WebRequest& request);
+    // The user whose session the request carries; empty for none.
+    QString userOf(const WebRequest& request) const;
+    WebReply ticketFile(const WebRequest& request, const QString& path, bool inbox);
+    WebReply fileBody(const QJsonObject& entry, const QByteArray& content);
+    void ticketChanged(const Ticket& ticket);
     QString sessionId() const { return QStringLiteral("s%1").arg(session_); }
     QString securityToken() const { return QStringLiteral("t%1").arg(session_); }
     WebReply signIn(const WebRequest& request);
@@ -149,6 +182,16 @@ private:
     Node& put(const QString& path, const QString& type);
 
     std::unique_ptr<WebServiceFixture> fixture_;
+    struct User {
+        QString number;
+        int session = 0;
+    };
+    QMap<QString, User> users_; // by token
+    QString currentUser_;
+    int ticketAnswerStatus_ = 0;
+    DownloadFault downloadFault_ = DownloadFault::None;
+    int downloadFaultsLeft_ = 0;
+    int downloads_ = 0;
     QString token_;
     QString owner_;
     QList<Ticket> tickets_;

@@ -1,0 +1,216 @@
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
+#include "modules/edisc/QXEdiscAPIResult.h"
+#include "modules/edisc/QXEdiscPath.h"
+#include "modules/edisc/QXEdiscSentFile.h"
+
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+#include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString kReceivedTicketIdKey = QStringLiteral("id");
+constexpr qsizetype kMaxRecords = 100;
+constexpr qsizetype kRecordsDropped = 20;
+
+int receivedStatusOf(const QXAPIDataRequest& request)
+{
+    const auto* result = request.resultAs<QXEdiscAPIResult>();
+    return result ? result->status() : QXEdiscAPIResult::Other;
+}
+
+QVariant receivedResultObject(const QXAPIDataRequest& request)
+{
+    const auto* result = request.resultAs<QXEdiscAPIResult>();
+    return result ? result->result() : QVariant();
+}
+
+} // namespace
+
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForTicketIdShouldCreateMessage(const QString& ticketId,
+                                                                                        bool createMessage)
+{
+    if (ticketId.isEmpty())
+        return {};
+    checkForOldSentAndReceivedFilesAndClearIfNeeded();
+    auto record = existingSentFileForKey(ticketId);
+    if (record && record->state() != QXEdiscSentFileStateNone)
+        return record;
+    // Until the service answers, the record stands on the placeholder ticket {"id": …}, so that
+    // every screen asking meanwhile watches the one record the answer fills.
+    if (!record) {
+        record = QXEdiscSentFile::sentFileWithTicketManager({{kReceivedTicketIdKey, ticketId}}, shared_from_this());
+        setSentFileForKey(record, ticketId);
+    }
+    requestTicketShouldCreateMessage(ticketId, createMessage);
+    return record;
+}
+
+void QXEdiscManager::requestTicketShouldCreateMessage(const QString& ticketId, bool createMessage)
+{
+    // Links are drawn and events arrive many times over: one question per ticket is enough,
+    // and the one that wants the chat message wins.
+    const auto asked = ticketsAskedFor_.constFind(ticketId);
+    if (asked != ticketsAskedFor_.constEnd() && (*asked || !createMessage))
+        return;
+    ticketsAskedFor_.insert(ticketId, createMessage);
+    auto request = newRequest(kQXEdiscGetTicket, profileAlias());
+    request->addParamForKey(ticketId, kQXEdiscAPITicketId);
+    if (createMessage)
+        request->addParamForKey(true, kQXEDiscAPIShouldCreateMessage);
+    sendRequest(request);
+}
+
+void QXEdiscManager::handleGetTicketResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const QVariantMap& params = request->params();
+    const QString ticketId = params.value(kQXEdiscAPITicketId).toString();
+    if (ticketsAskedFor_.value(ticketId) == params.value(kQXEDiscAPIShouldCreateMessage).toBool())
+        ticketsAskedFor_.remove(ticketId);
+    const int status = receivedStatusOf(*request);
+    const QVariantMap ticket = receivedResultObject(*request)
+                                   .toMap()
+                                   .value(QStringLiteral("result"))
+                                   .toMap()
+                                   .value(QStringLiteral("send_ticket"))
+                                   .toMap();
+    auto record = existingSentFileForKey(ticketId);
+    if (status == QXEdiscAPIResult::Success && !ticket.isEmpty()) {
+        if (record) {
+            QVariantMap merged = record->ticket();
+            for (auto it = ticket.cbegin(); it != ticket.cend(); ++it)
+                merged.insert(it.key(), it.value());
+            record->setTicket(merged);
+        } else {
+            record = QXEdiscSentFile::sentFileWithTicketManager(ticket, shared_from_this());
+            if (record->state() == QXEdiscSentFileStateSending)
+                record->setWaiting(true);
+            setSentFileForKey(record, ticketId);
+        }
+        if (params.value(kQXEDiscAPIShouldCreateMessage).toBool())
+            createMessageForTicket(ticket);
+        return;
+    }
+    if (status == QXEdiscAPIResult::BadRequest) {
+        if (!record) {
+            record = QXEdiscSentFile::sentFileWithTicketManager({{kReceivedTicketIdKey, ticketId}}, shared_from_this());
+            setSentFileForKey(record, ticketId);
+        }
+        record->setError(status);
+    }
+}
+
+void QXEdiscManager::shouldReceiveFileForTicket(bool receive, const QString& ticketId)
+{
+    auto request = newRequest(kQXEdiscReceiveFileDecision, profileAlias());
+    request->addParamForKey(receive, kQXEdiscAPIReceiveFileDecision);
+    request->addParamForKey(ticketId, kQXEdiscAPITicketId);
+    sendRequest(request);
+}
+
+void QXEdiscManager::requestSentFileWithTicketModeOnlyMetadata(const QString& fileName, const QString& ticketId,
+                                                               const QString& mode, bool onlyMetadata)
+{
+    QXEdiscPath path = QXEdiscPath::pathForFolderMode(mode == QStringLiteral("received") ? QXEdiscFolderModeInbox
+                                                                                         : QXEdiscFolderModeOutbox);
+    const QString name = qxStringByAddingPercentEscapes(QStringLiteral("%1,%2").arg(ticketId, fileName));
+    path.setPath(name);
+    path.setName(name);
+    const QVariantMap entry = QXEDiscFile::dictionaryWithPath(path);
+    auto request = newRequest(kQXEdiscFileMetadata, profileAlias());
+    request->addParamForKey(true, kQXEdiscAPIShouldOpen);
+    request->addParamForKey(entry, kQXEdiscAPIDictionary);
+    request->addParamForKey(QVariant::fromValue(path), KQXEdiscAPIPath);
+    request->addParamForKey(ticketId, kQXEdiscAPITicketId);
+    request->setProgressReceiver(weak_from_this());
+    if (onlyMetadata)
+        request->addParamForKey(true, kQXEdiscAPIMetadata);
+    sendRequest(request);
+}
+
+void QXEdiscManager::handleFileMetadataResult(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const QVariantMap& params = request->params();
+    const bool keyed = params.contains(kQXEdiscAPITicketId);
+    auto record = keyed ? existingSentFileForKey(params.value(kQXEdiscAPITicketId).toString()) : nullptr;
+    const QVariant object = receivedResultObject(*request);
+    if (object.typeId() != QMetaType::QVariantMap) {
+        if (record)
+            record->setError(receivedStatusOf(*request));
+        return;
+    }
+    QVariantMap entry = object.toMap();
+    const auto requestedPath = QXEDiscFile::path(params.value(kQXEdiscAPIDictionary).toMap());
+    if (requestedPath)
+        QXEDiscFile::setPath(entry, requestedPath);
+    else if (params.value(KQXEdiscAPIPath).metaType() == QMetaType::fromType<QXEdiscPath>())
+        QXEDiscFile::setPath(entry, params.value(KQXEdiscAPIPath).value<QXEdiscPath>());
+    if (entry.contains(QStringLiteral("recipient"))) {
+        const QString name = QXEDiscFile::name(entry);
+        const qsizetype comma = name.indexOf(QLatin1Char(','));
+        QXEDiscFile::setDisplayName(entry, comma >= 0 ? name.mid(comma + 1) : name);
+    }
+    if (!params.value(kQXEdiscAPIShouldOpen).toBool())
+        return;
+    if (!record)
+        record = QXEdiscSentFile::sentFileWithTicketManager({}, shared_from_this());
+    record->setFile(entry);
+    if (!params.contains(kQXEdiscAPIMetadata))
+        record->showInViewController(nullptr);
+}
+
+std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForUrl(const QString& url)
+{
+    if (url.isEmpty())
+        return {};
+    checkForOldSentAndReceivedFilesAndClearIfNeeded();
+    if (auto record = existingSentFileForKey(url); record && record->state() != QXEdiscSentFileStateNone)
+        return record;
+    auto record = existingSentFileForKey(url);
+    if (!record) {
+        record = QXEdiscSentFile::sentFileWithTicketManager({}, shared_from_this());
+        setSentFileForKey(record, url);
+    }
+    const QXEdiscPath path = QXEdiscPath::pathForURLString(url);
+    const QVariantMap entry = QXEDiscFile::dictionaryWithPath(path);
+    auto request = newRequest(kQXEdiscFileMetadata, profileAlias());
+    request->addParamForKey(true, kQXEdiscAPIShouldOpen);
+    request->addParamForKey(entry, kQXEdiscAPIDictionary);
+    request->addParamForKey(QVariant::fromValue(path), KQXEdiscAPIPath);
+    request->addParamForKey(url, kQXEdiscAPITicketId);
+    request->setProgressReceiver(weak_from_this());
+    request->addParamForKey(true, kQXEdiscAPIMetadata);
+    sendRequest(request);
+    return record;
+}
+
+void QXEdiscManager::checkForOldSentAndReceivedFilesAndClearIfNeeded()
+{
+    if (sentAndReceivedFiles_.size() < kMaxRecords)
+        return;
+    std::vector<std::shared_ptr<QXEdiscSentFile>> records;
+    records.reserve(std::size_t(sentAndReceivedFiles_.size()));
+    for (const auto& record : std::as_const(sentAndReceivedFiles_))
+        if (std::find(records.begin(), records.end(), record) == records.end())
+            records.push_back(record);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });
+    records.resize(std::min<std::size_t>(records.size(), kRecordsDropped));
+    // Every key of an old record goes, whatever it was stored under.
+    sentAndReceivedFiles_.removeIf([&records](const auto& item) {
+        return std::find(records.begin(), records.end(), item.value()) != records.end();
+    });
+}
+
+QString QXEdiscManager::urlStringForFile(const QVariantMap& file)
+{
+    const auto path = QXEDiscFile::path(file);
+    // The name is escaped too: a "&" or "=" in it would end the name and start another value.
+    return QStringLiteral("qx-archiveedisc://fileName=") + qxStringByAddingPercentEscapes(QXEDiscFile::name(file))
+           + QStringLiteral("&fileSize=") + QString::number(QXEDiscFile::fileSize(file))
+           + QStringLiteral("&fileUrl=drive%3A%2F%2F") + qxStringByAddingPercentEscapes(path ? path->url() : QString());
+}
