@@ -175,7 +175,11 @@ std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForUrl(const QString& u
         record = QXEdiscSentFile::sentFileWithTicketManager({}, shared_from_this());
         setSentFileForKey(record, url);
     }
-    const QXEdiscPath path = QXEdiscPath::pathForURLString(url);
+    // "drive://me/file/…" as the links write it; the path reads one slash after "drive:".
+    QString address = url;
+    if (address.startsWith(QStringLiteral("drive://")))
+        address.remove(QStringLiteral("drive:").size(), 1);
+    const QXEdiscPath path = QXEdiscPath::pathForURLString(address);
     const QVariantMap entry = QXEDiscFile::dictionaryWithPath(path);
     auto request = newRequest(kQXEdiscFileMetadata, profileAlias());
     request->addParamForKey(true, kQXEdiscAPIShouldOpen);

@@ -195,8 +195,11 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
         return;
     }
     if (!record || ticket.isEmpty() || ticketId.isEmpty()) {
+        // Without the ticket's id the outbox name cannot be made: nothing is uploaded, and the
+        // transfer shows the failure instead of waiting for ever.
         if (record)
-            record->setError(0);
+            record->setError(QXEdiscAPIResult::Other);
+        removeTemporaryCopy(params);
         return;
     }
     sentAndReceivedFiles_.remove(temporaryId);
@@ -207,6 +210,15 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
                                                    {QStringLiteral("ticketId"), ticketId}});
 
     const QString fileName = params.value(kQXEdiscAPINewPath).toString();
+    if (const auto listener = client()) {
+        // The service granted the ticket but refused the file in its answer: the screen says so.
+        const QVariant answer = result ? result->result() : QVariant();
+        if (!answer.isValid() || object.value(QStringLiteral("status")).toInt() != 0) {
+            listener->fileSentWithResult(fileName, answer);
+            removeTemporaryCopy(params);
+            return;
+        }
+    }
     QXEdiscPath path = QXEdiscPath::pathForFolderMode(QXEdiscFolderModeOutbox);
     path.setPath(qxStringByAddingPercentEscapes(QStringLiteral("%1,%2").arg(ticketId, fileName)));
     const QVariantMap metadata = fileMetadataDescContentTypeFileSize(

@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTransferTicketIdKey = QStringLiteral("id");
@@ -143,7 +145,8 @@ bool QXEdiscManager::isFileCached(const QVariantMap& file) const
     const QString cached = cache_->cachedFilePath(nodeId);
     if (cached.isEmpty())
         return false;
-    if (cache_->localFileOrFolderVersion(nodeId) < QXEDiscFile::version(file).toLongLong())
+    // A version missing on either side reads 0, as a missing number does everywhere else.
+    if (std::max<qint64>(cache_->localFileOrFolderVersion(nodeId), 0) < QXEDiscFile::version(file).toLongLong())
         return false;
     return QXEdiscCache::cachedFileSize(cached) == QXEDiscFile::fileSize(file);
 }

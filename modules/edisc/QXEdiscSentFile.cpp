@@ -172,9 +172,9 @@ void QXEdiscSentFile::showInViewController(const std::shared_ptr<ui::ViewControl
             percentDone_ = 0.001f;
             state_ = stateForTicket(ticket_);
             notifyStateChange();
-        } else {
-            manager->showDownloadViewInViewController(file_, viewController);
         }
+        // The tap that starts a download shows it too, so the file appears once it is in.
+        manager->showDownloadViewInViewController(file_, viewController);
         std::optional<QVariantMap> ticket = ticket_;
         if (ticket_.isEmpty())
             ticket = QVariantMap{{kId, QStringLiteral("drive://%1").arg(qxStringByReplacingPercentEscapes(fileURL()))}};
