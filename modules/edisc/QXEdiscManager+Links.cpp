@@ -49,7 +49,8 @@ QXEdiscManager::processArchiveURLStringInViewController(const QString& text,
     // The address arrives escaped once more than the other values.
     const QString address = qxStringByReplacingPercentEscapes(parameters.value(QStringLiteral("fileUrl")).toString());
     const auto record = sentFileForUrl(address);
-    if (record)
+    // Until its entry has come, the record only stands for the question about it.
+    if (record && record->state() != QXEdiscSentFileStateNone)
         record->showInViewController(viewController);
     return record;
 }

@@ -8,6 +8,7 @@
 #include "modules/edisc/QXEdiscSentFile.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/Dispatch.h"
@@ -115,19 +116,36 @@ QVariantMap QXEdiscManager::uploadFileWithPathFileNameDescContentType(const QStr
 void QXEdiscManager::sendCancelableRequest(const std::shared_ptr<QXAPIDataRequest>& request, const QVariantMap& file)
 {
     sendRequest(request);
-    // Only a request that went out at once has its id; one that waits for a sign-in is not
-    // stopped so (it still ends when the sign-in fails).
-    if (!sentRequests_.contains(request))
-        return;
+    if (request->result().has_value())
+        return; // already ended (not sent)
+    // A request still waiting for the sign-in is stopped too: the user's cancel must not be
+    // lost because the session was being opened.
     const std::weak_ptr<QXEdiscManager> weak = weak_from_this();
     const std::weak_ptr<QXAPIDataRequest> weakRequest = request;
     cancelableRequests_.append({file,
                                 [weak, weakRequest] {
                                     const auto self = weak.lock();
                                     const auto running = weakRequest.lock();
-                                    const auto context = self ? self->context_.lock() : nullptr;
-                                    const auto engine = context ? context->apiDataEngine() : nullptr;
-                                    if (engine && running)
+                                    if (!self || !running)
+                                        return;
+                                    if (self->deferredRequestsQueue_.removeAll(running) > 0) {
+                                        // Ended here, not through handleResult: that would release
+                                        // another waiting request before the session is open.
+                                        running->setResult(QXEdiscAPIResult({}, std::nullopt));
+                                        running->setError(fnd::Error(QXAPIDataOperation::kCancelledErrorDomain,
+                                                                     QXAPIDataOperation::kCancelledErrorCode,
+                                                                     QStringLiteral("The operation was cancelled.")));
+                                        self->cancelableRequests_.removeIf([&running](const CancelableRequest& entry) {
+                                            return entry.request.lock() == running;
+                                        });
+                                        if (running->requestType() == kQXEdiscFileGet)
+                                            self->handleFileGetResult(running);
+                                        else
+                                            self->handleCreateFileResult(running);
+                                        return;
+                                    }
+                                    const auto context = self->context_.lock();
+                                    if (const auto engine = context ? context->apiDataEngine() : nullptr)
                                         engine->cancelRequestWithId(running->requestId());
                                 },
                                 request});
@@ -238,6 +256,9 @@ void QXEdiscManager::handleFileGetResult(const std::shared_ptr<QXAPIDataRequest>
         QFile::remove(partial);
     if (!error)
         error = transferError(status);
+    // A transfer cut off after a good head still failed: the record must not read it as 0.
+    if (status == QXEdiscAPIResult::Success)
+        status = QXEdiscAPIResult::Other;
     if (record) {
         if (error->code == -2)
             record->setCanceled(true);

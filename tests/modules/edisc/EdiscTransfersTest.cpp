@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QUrl>
 
 namespace {
 
@@ -79,7 +81,8 @@ protected:
     QVariantMap entryOf(const QString& name)
     {
         QVariantMap entry = service.nodes().value(QStringLiteral("/me/file/user/") + name).entry.toVariantMap();
-        QXEDiscFile::setPath(entry, QXEdiscPath::pathForURLString(QStringLiteral("drive:/me/file/user/") + name));
+        QXEDiscFile::setPath(entry, QXEdiscPath::pathForURLString(QStringLiteral("drive:/me/file/user/")
+                                                                  + QUrl::fromPercentEncoding(name.toUtf8())));
         return entry;
     }
     bool downloaded(int count) { return qxtest::runUntil([&] { return client->downloads.size() >= count; }); }
@@ -205,27 +208,39 @@ TEST_F(EdiscTransfersTest, UserCancelEndsTheDownloadWithTheCancellationAndTheRec
 {
     service.addFile(QStringLiteral("/me/file/user/c.bin"), QByteArray(200000, 'c'));
     service.setDownloadFault(DownloadFault::Stalled);
-    const auto record = manager->sentFileForUrl(QStringLiteral("drive://me/file/user/c.bin"));
-    ASSERT_TRUE(record);
-    ASSERT_TRUE(qxtest::runUntil([&] { return record->hasFile(); }))
-        << "the address's entry is asked for " << service.requestLog().join(u' ').toStdString();
-    EXPECT_EQ(record->state(), QXEdiscSentFileStateReadyToDownload);
-    // The tap of a record without ticket asks under the file's address.
+    // A received, accepted and complete file whose entry is known.
+    const QVariantMap ticket{{QStringLiteral("id"), QStringLiteral("T1")},        {QStringLiteral("sender"), QStringLiteral("2000")},
+                             {QStringLiteral("recipient"), QStringLiteral("1000")}, {QStringLiteral("file_name"), QStringLiteral("c.bin")},
+                             {QStringLiteral("send_status"), QStringLiteral("completed")},
+                             {QStringLiteral("ack_status"), QStringLiteral("allowed")}};
+    const auto record = QXEdiscSentFile::sentFileWithTicketManager({{QStringLiteral("id"), QStringLiteral("T1")}}, manager);
+    manager->setSentFileForKey(record, QStringLiteral("T1"));
+    record->setFile(entryOf(QStringLiteral("c.bin")));
+    record->setTicket(ticket);
+    ASSERT_EQ(record->state(), QXEdiscSentFileStateReadyToDownload);
+
     record->showInViewController(presenter);
     EXPECT_EQ(record->state(), QXEdiscSentFileStateDownloading);
     ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
-    ASSERT_TRUE(qxtest::runUntil([&] { return record->percentDone() > 0.1f; }))
-        << "progress reaches the record stored under the address";
+    ASSERT_TRUE(qxtest::runUntil([&] { return record->percentDone() > 0.1f; })) << "progress reaches the record";
+    ASSERT_TRUE(manager->previewController());
+    record->showInViewController(presenter); // a tap while it runs changes nothing
+    EXPECT_EQ(record->state(), QXEdiscSentFileStateDownloading);
+
     record->cancel();
     ASSERT_TRUE(downloaded(1));
     ASSERT_TRUE(client->downloads.back().second);
     EXPECT_EQ(client->downloads.back().second->code, 3072);
     EXPECT_EQ(record->state(), QXEdiscSentFileStateError);
-    EXPECT_EQ(record->error(), 11);
+    EXPECT_EQ(record->error(), 11) << "no HTTP answer came";
     EXPECT_TRUE(cachedFiles(QStringLiteral("1000")).isEmpty());
+    EXPECT_TRUE(qxtest::runUntil([&] { return !manager->previewController(); }));
     service.fixture().releaseStalled();
 
-    // Tapped again: the error is cleared by the new entry and the file comes whole.
+    // The error stays until cleared; then a tap brings the file whole.
+    record->showInViewController(presenter);
+    qxtest::drainEvents();
+    EXPECT_EQ(service.downloads(), 1);
     record->clearError();
     record->showInViewController(presenter);
     ASSERT_TRUE(qxtest::runUntil([&] { return record->state() == QXEdiscSentFileStateCached; }));
@@ -240,7 +255,7 @@ TEST_F(EdiscTransfersTest, ArchivedLinkFindsTheFileByItsAddress)
     EXPECT_TRUE(link.startsWith(QStringLiteral("qx-archiveedisc://fileName=d%20e.txt&fileSize=3&fileUrl=drive%3A%2F%2F")));
     const auto record = manager->processArchiveURLStringInViewController(link.section(QStringLiteral("://"), 1), presenter);
     ASSERT_TRUE(record);
-    ASSERT_TRUE(qxtest::runUntil([&] { return record->hasFile(); }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return record->hasFile(); })) << service.requestLog().join(u' ').toStdString();
     EXPECT_EQ(service.downloads(), 0) << "the first tap only learns of the file";
     EXPECT_EQ(manager->processArchiveURLStringInViewController(link.section(QStringLiteral("://"), 1), presenter), record);
     ASSERT_TRUE(qxtest::runUntil([&] { return record->state() == QXEdiscSentFileStateCached; }));
@@ -331,6 +346,7 @@ TEST_F(EdiscTwoUsersTest, PhotoAndVideoGoFromOneUserToTheOtherAndBack)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(70000, 'f'));
     file.close();
+    int tickets = 0;
     for (const Case& c : {Case{"Obrazek_1.jpg", true, QByteArray(3000, 'j')}, Case{"Film_1.mov", false, {}}}) {
         SCOPED_TRACE(c.name);
         const auto& sender = c.fromFirst ? manager : other;
@@ -341,7 +357,7 @@ TEST_F(EdiscTwoUsersTest, PhotoAndVideoGoFromOneUserToTheOtherAndBack)
             sender->sendFileWithPathFileNameToRecipient(film, QString::fromLatin1(c.name), c.fromFirst ? 2000 : 1000);
         else
             sender->sendFileFileNameToRecipient(c.bytes, QString::fromLatin1(c.name), c.fromFirst ? 2000 : 1000);
-        ASSERT_TRUE(qxtest::runUntil([&] { return !service.tickets().isEmpty() && !service.tickets().back().file.isEmpty(); }));
+        ASSERT_TRUE(uploaded(++tickets));
         const QString id = service.tickets().back().id;
         ASSERT_TRUE(qxtest::runUntil([&] { return sender->sentFileStateForTicketId(id) == QXEdiscSentFileStateSent; }));
 
@@ -424,7 +440,9 @@ TEST_F(EdiscTwoUsersTest, RejectionCancelsTheRunningDownload)
     service.setDownloadFault(DownloadFault::Stalled);
     other->processURLInViewController(receivedLink(), presenter);
     ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
-    other->shouldReceiveFileForTicket(false, id);
+    // The sender withdrew meanwhile: the service's event says so.
+    other->processEventType({{QStringLiteral("id"), id}, {QStringLiteral("ack_status"), QStringLiteral("rejected")}},
+                            QStringLiteral("edisc/send_ticket_changed"));
     ASSERT_TRUE(qxtest::runUntil([&] { return otherClient->downloads.size() == 1; }));
     ASSERT_TRUE(otherClient->downloads.back().second);
     EXPECT_EQ(otherClient->downloads.back().second->code, 3072);
@@ -439,7 +457,7 @@ TEST_F(EdiscTwoUsersTest, UnknownTicketsAreAskedForOnceAndTheirAnswersTakenAsThe
     const qsizetype start = service.requestLog().size();
     other->processURLInViewController(QStringLiteral("qx-edisc:///index?index_ticketId=777&index_fileName=a.jpg"), presenter);
     other->processURLInViewController(QStringLiteral("qx-edisc:///index?index_ticketId=777&index_fileName=a.jpg"), presenter);
-    ASSERT_TRUE(qxtest::runUntil([&] { return service.requestLog().size() > start; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.requestLog().contains(QStringLiteral("GET /send_ticket/777")); }));
     qxtest::drainEvents();
     QStringList asked = service.requestLog().mid(start);
     asked.removeAll(QStringLiteral("PUT /signin"));
