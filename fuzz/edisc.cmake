@@ -4,3 +4,5 @@ qx_fuzz_target(fuzz_edisc_answers ${CMAKE_CURRENT_SOURCE_DIR}/edisc/answers.cpp 
 qx_fuzz_target(fuzz_edisc_path ${CMAKE_CURRENT_SOURCE_DIR}/edisc/path.cpp DEPS qx_edisc)
 # What the video-stream service answers to an invite, through the reader of its stream description.
 qx_fuzz_target(fuzz_edisc_invite_answer ${CMAKE_CURRENT_SOURCE_DIR}/edisc/invite_answer.cpp DEPS qx_edisc)
+# Link queries, archived links, ticket events and the names an archived link must carry back.
+qx_fuzz_target(fuzz_edisc_links_events ${CMAKE_CURRENT_SOURCE_DIR}/edisc/links_events.cpp DEPS qx_edisc)
