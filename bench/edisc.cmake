@@ -3,3 +3,7 @@
 # QJsonDocument::toJson into a QSaveFile.
 qx_benchmark(bench_edisc_folder SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/edisc/BenchEdiscFolder.cpp
              DEPS qx_edisc Qt6::Widgets)
+# 64 MiB uploaded from a path until cached and downloaded into the cache through the manager and
+# the loopback e-disc over TLS, against QNetworkAccessManager PUT from and GET into a QFile.
+qx_benchmark(bench_edisc_transfer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/edisc/BenchEdiscTransfer.cpp
+             DEPS qx_edisc qx_peer Qt6::Widgets Qt6::Network)

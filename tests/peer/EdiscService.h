@@ -146,6 +146,8 @@ public:
     // The disc: folders and files by their content path as sent.
     void addFolder(const QString& path);
     void addFile(const QString& path, const QByteArray& content);
+    // Takes a node (and what lies below it) off the disc.
+    void removeNode(const QString& path) { remove(path); }
     const QMap<QString, Node>& nodes() const { return nodes_; }
     void addShareInvitation(const QString& id, const QJsonObject& invitation);
     // The decisions on invitations: id → "allow" or "reject".

@@ -1,0 +1,320 @@
+// A 64 MiB file through the manager and the loopback e-disc over TLS: uploaded from its path
+// (copied into the temporary area, streamed up, cached from the copy) until the cache holds it,
+// and downloaded into the cache (written to a partial file, checked, moved into place). The
+// plain side on the same peer: a QNetworkAccessManager PUT streamed from a QFile and a GET
+// written into a QFile. Rounds alternate; "ratio X.XX" (ours / plain) is printed for the upload,
+// then for the download.
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
+#include "modules/edisc/QXEdiscManager.h"
+#include "modules/edisc/QXEdiscPath.h"
+
+#include "accounts/QXConfigurator.h"
+#include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXContextManager.h"
+#include "accounts/QXContextMemberMakers.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXProfileManager.h"
+#include "accounts/QXRootDataManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/net/TrustStore.h"
+#include "tests/peer/EdiscService.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr qint64 kSize = 64ll * 1024 * 1024;
+const QString kToken = QStringLiteral("bench-token");
+
+bool spinUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+class Client final : public QXEdiscManagerClient {
+public:
+    void fileUploaded(const std::optional<fnd::Error>& error) override
+    {
+        ++uploads;
+        failed = failed || error.has_value();
+    }
+    void fileDownloadedWithError(const QVariantMap&, const std::optional<fnd::Error>& error) override
+    {
+        ++downloads;
+        failed = failed || error.has_value();
+    }
+    void fileListChanged(const std::optional<fnd::Error>&) override { ++lists; }
+    int uploads = 0;
+    int downloads = 0;
+    int lists = 0;
+    bool failed = false;
+};
+
+struct Fixture {
+    QTemporaryDir root;
+    QString source;
+    std::unique_ptr<peer::EdiscService> service;
+    std::shared_ptr<QXRootDataManager> data;
+    std::shared_ptr<QXProfileManager> profiles;
+    std::shared_ptr<QXContextManager> registry;
+    std::shared_ptr<QXProfile> profile;
+    std::shared_ptr<QXContextMutable> context;
+    std::shared_ptr<QXEdiscManager> manager;
+    std::shared_ptr<Client> client = std::make_shared<Client>();
+    QNetworkAccessManager plain;
+    QSslConfiguration tls;
+    QVariantMap uploaded;
+    int version = 1;
+
+    bool setUp()
+    {
+        fnd::paths::setDataRoot(root.path());
+        QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.bench.edisc.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const auto& authority = peer::TestCertificateAuthority::shared();
+        net::trust::setExtraCAFiles({authority.caFile()});
+        tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(authority.caFile());
+        service = std::make_unique<peer::EdiscService>(kToken, QStringLiteral("1000"));
+        source = root.filePath(QStringLiteral("source.bin"));
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QByteArray block(1 << 20, '\0');
+        for (qint64 written = 0; written < kSize; written += block.size()) {
+            for (qsizetype i = 0; i < block.size(); i += 4096)
+                block[i] = char((written + i) / 4096);
+            file.write(block);
+        }
+        file.close();
+
+        QXContextMemberMakers makers;
+        QXEdiscManager::registerMemberMaker(makers);
+        QXContextMutable::setMemberMakers(makers);
+        data = std::make_shared<QXRootDataManager>();
+        profiles = QXProfileManager::initWithRootDataManager(data);
+        registry = QXContextManager::init();
+        profile = profiles->activeProfile();
+        profile->setQxId(QStringLiteral("1000"));
+        profile->setAccessToken(kToken);
+        context = QXContextMutable::initWithProfileManager(profile, registry);
+        context->setRootDataManager(data);
+        auto configurator = std::make_shared<QXConfigurator>();
+        const QJsonObject apis{{QStringLiteral("edisc"), QJsonObject{{QStringLiteral("url"), service->baseURL().toString()}}}};
+        configurator->loadFromJSON(QJsonObject{
+            {QStringLiteral("result"),
+             QJsonObject{{QStringLiteral("status"), 0},
+                         {QStringLiteral("revision"), 1},
+                         {QStringLiteral("configs"), QJsonArray{QJsonObject{{QStringLiteral("apis"), apis}}}}}}});
+        auto configuration = std::make_shared<QXConfiguratorManager>();
+        configuration->setShouldReloadConfigurator(false);
+        configuration->setCurrentConfigurator(configurator);
+        context->setConfiguratorManager(configuration);
+        manager = context->ediscManager();
+        if (!manager)
+            return false;
+        manager->setClient(client);
+        // The own folder open: uploads go there.
+        manager->requestRootFileList();
+        QVariantMap own;
+        for (const QVariantMap& entry : manager->fileList())
+            if (QXEDiscFile::displayName(entry) == manager->qxEdiscUserLabel())
+                own = entry;
+        manager->requestFileList(own);
+        return spinUntil([&] { return manager->folder().has_value() && !manager->isRootFolder(); });
+    }
+
+    // Uploaded until the cache holds it; the node goes again so the next round uploads anew.
+    bool oursUpload()
+    {
+        const int before = client->uploads;
+        manager->uploadFileWithPathFileNameDescContentType(source, QStringLiteral("big.bin"), QString(), QString());
+        if (!spinUntil([&] { return client->uploads > before; }) || client->failed)
+            return false;
+        uploaded = service->nodes().value(QStringLiteral("/me/file/user/big.bin")).entry.toVariantMap();
+        QXEDiscFile::setPath(uploaded, QXEdiscPath::pathForURLString(QStringLiteral("drive:/me/file/user/big.bin")));
+        const bool cached = manager->isFileCached(uploaded);
+        service->removeNode(QStringLiteral("/me/file/user/big.bin"));
+        service->fixture().clearRequests();
+        return cached;
+    }
+
+    // Downloaded into the cache; each round's entry is a newer version, so nothing is reused.
+    bool oursDownload()
+    {
+        if (!service->nodes().contains(QStringLiteral("/me/file/user/down.bin"))) {
+            QFile file(source);
+            file.open(QIODevice::ReadOnly);
+            service->addFile(QStringLiteral("/me/file/user/down.bin"), file.readAll());
+        }
+        QVariantMap entry = service->nodes().value(QStringLiteral("/me/file/user/down.bin")).entry.toVariantMap();
+        QXEDiscFile::setPath(entry, QXEdiscPath::pathForURLString(QStringLiteral("drive:/me/file/user/down.bin")));
+        QXEDiscFile::setVersion(entry, ++version);
+        const int before = client->downloads;
+        if (manager->requestFile(entry))
+            return false;
+        if (!spinUntil([&] { return client->downloads > before; }) || client->failed)
+            return false;
+        service->fixture().clearRequests();
+        return manager->isFileCached(entry);
+    }
+
+    QNetworkRequest plainRequest(const QString& path) const
+    {
+        QNetworkRequest request(service->fixture().url(path));
+        request.setSslConfiguration(tls);
+        return request;
+    }
+
+    bool plainUpload()
+    {
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QNetworkRequest request = plainRequest(QStringLiteral("/plain/up"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, file.size());
+        QNetworkReply* reply = plain.put(request, &file);
+        const bool done = spinUntil([&] { return reply->isFinished(); });
+        const bool ok = done && reply->error() == QNetworkReply::NoError;
+        delete reply;
+        service->fixture().clearRequests();
+        return ok;
+    }
+
+    bool plainDownload()
+    {
+        QFile file(root.filePath(QStringLiteral("plain.bin")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QNetworkReply* reply = plain.get(plainRequest(QStringLiteral("/plain/down")));
+        QObject::connect(reply, &QNetworkReply::readyRead, [&] { file.write(reply->readAll()); });
+        const bool done = spinUntil([&] { return reply->isFinished(); });
+        file.write(reply->readAll());
+        const bool ok = done && reply->error() == QNetworkReply::NoError && file.size() == kSize;
+        delete reply;
+        service->fixture().clearRequests();
+        return ok;
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture shared;
+    return shared;
+}
+
+double seconds(const std::function<bool()>& work, bool& ok)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ok = work() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ManagerUpload64MiB(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!fixture().oursUpload())
+            state.SkipWithError("upload failed");
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+BENCHMARK(BM_ManagerUpload64MiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_PlainPut64MiB(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!fixture().plainUpload())
+            state.SkipWithError("upload failed");
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+BENCHMARK(BM_PlainPut64MiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ManagerDownload64MiB(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!fixture().oursDownload())
+            state.SkipWithError("download failed");
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+BENCHMARK(BM_ManagerDownload64MiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_PlainGet64MiB(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!fixture().plainDownload())
+            state.SkipWithError("download failed");
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+BENCHMARK(BM_PlainGet64MiB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fixture& f = fixture();
+    if (!f.setUp()) {
+        std::fprintf(stderr, "setup failed\n");
+        return 1;
+    }
+    // The plain side's routes on the same peer: a PUT taken whole, a GET of the same bytes.
+    QByteArray content;
+    {
+        QFile file(f.source);
+        file.open(QIODevice::ReadOnly);
+        content = file.readAll();
+    }
+    f.service->fixture().route(QStringLiteral("PUT"), QStringLiteral("/plain/up"),
+                               [](const peer::WebRequest&) { return peer::WebReply::text(201, {}); });
+    f.service->fixture().route(QStringLiteral("GET"), QStringLiteral("/plain/down"), [content](const peer::WebRequest&) {
+        return peer::WebReply::text(200, content, "application/octet-stream");
+    });
+    content.clear();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    constexpr int kRounds = 3;
+    bool ok = true;
+    double oursUp = 0, plainUp = 0, oursDown = 0, plainDown = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        oursUp += seconds([&] { return f.oursUpload(); }, ok);
+        plainUp += seconds([&] { return f.plainUpload(); }, ok);
+        oursDown += seconds([&] { return f.oursDownload(); }, ok);
+        plainDown += seconds([&] { return f.plainDownload(); }, ok);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "a transfer failed\n");
+        return 1;
+    }
+    std::printf("upload: manager %.0f ms, plain %.0f ms per 64 MiB\n", oursUp / kRounds * 1000, plainUp / kRounds * 1000);
+    std::printf("ratio %.2f\n", plainUp > 0 ? oursUp / plainUp : 0.0);
+    std::printf("download: manager %.0f ms, plain %.0f ms per 64 MiB\n", oursDown / kRounds * 1000,
+                plainDown / kRounds * 1000);
+    std::printf("ratio %.2f\n", plainDown > 0 ? oursDown / plainDown : 0.0);
+    return 0;
+}
