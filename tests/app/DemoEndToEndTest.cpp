@@ -5,6 +5,8 @@
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/edisc/QXEdiscPreviewViewController.h"
+#include "modules/edisc/QXEdiscSentFile.h"
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/recent/QXConversationsAPI.h"
 #include "protocol/QXClient.h"
@@ -258,6 +260,47 @@ TEST_F(DemoEndToEndTest, TheDemoAccountsEdiscListsItsTreeFriendsFoldersQuotaAndA
     edisc->requestFileList(entryNamed(QStringLiteral("Wspólne zdjęcia")));
     ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("razem.png")); }));
     edisc->setClient({});
+}
+
+TEST_F(DemoEndToEndTest, TheDemoContactsPhotoIsAcceptedDownloadedAndAFileSentToEchoComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto edisc = delegate->currentContext()->ediscManager();
+    ASSERT_TRUE(edisc);
+    // A minute after the sign-in a friend sends a photo: the ticket reaches the client as an
+    // IM event, and the record awaits the user's decision.
+    clock->advance(fnd::seconds(peer::DemoEdisc::kPhotoDelaySeconds));
+    if (auto* sheet = ui::TestDriver::visibleActionSheet())
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !demo->edisc().tickets().isEmpty(); }));
+    const QString id = demo->edisc().tickets().back().id;
+    ASSERT_TRUE(qxtest::runUntil([&] { return edisc->sentFileStateForTicketId(id) == QXEdiscSentFileStateAwaitingDecision; }));
+    const QString link = QStringLiteral("qx-edisc:///index?index_mode=received&index_ticketId=%1&index_fileName=wakacje.jpg").arg(id);
+    edisc->processURLInViewController(link, nullptr);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto record = edisc->existingSentFileForKey(id);
+        return record && record->state() == QXEdiscSentFileStateReadyToDownload && record->hasFile();
+    }));
+    edisc->processURLInViewController(link, nullptr);
+    ASSERT_TRUE(qxtest::runUntil([&] { return edisc->sentFileStateForTicketId(id) == QXEdiscSentFileStateCached; }));
+    ASSERT_TRUE(edisc->previewController());
+    EXPECT_EQ(edisc->previewController()->previewURL().fileName(), QStringLiteral("wakacje.jpg"));
+    edisc->dismissPreview();
+
+    // A file sent to Echo comes back through a ticket of Echo's.
+    const qsizetype before = demo->edisc().tickets().size();
+    edisc->sendFileFileNameToRecipient(QByteArray(2048, 'e'), QStringLiteral("echo.txt"), peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return demo->edisc().tickets().size() == before + 1 && !demo->edisc().tickets().back().file.isEmpty();
+    }));
+    clock->advance(fnd::seconds(2));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == before + 2; }));
+    const peer::EdiscService::Ticket back = demo->edisc().tickets().back();
+    EXPECT_EQ(back.sender, QString::number(peer::DemoServer::kEchoNumber));
+    EXPECT_EQ(back.file, QByteArray(2048, 'e'));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return edisc->sentFileStateForTicketId(back.id) == QXEdiscSentFileStateAwaitingDecision;
+    }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/peer/DemoEdisc.h"
 
 #include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
@@ -46,6 +47,17 @@ QByteArray picture(const QColor& colour)
     return png;
 }
 
+// The same picture as JPEG bytes, as a phone's camera gives it.
+QByteArray photo(const QColor& colour)
+{
+    QImage image = QImage::fromData(picture(colour), "PNG");
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return jpeg;
+}
+
 } // namespace
 
 DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& statuses, std::int32_t own,
@@ -88,6 +100,10 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
     edisc_.setEventSink([this, alive](const QString& user, const QString& type, const QJsonObject& event) {
         if (!alive.lock() || user.toInt() != own_)
             return;
+        if (type == QStringLiteral("edisc/send_ticket_changed")
+            && event.value(QStringLiteral("recipient")).toString().toInt() == DemoServer::kEchoNumber
+            && event.value(QStringLiteral("send_status")).toString() == QStringLiteral("upload_completed"))
+            echoFile(event.value(QStringLiteral("id")).toString());
         const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
         for (IMSession* session : im_.openSessionsOf(own_))
             im_.serverNotices().sendEvent(*session, 0, data, type);
@@ -98,6 +114,10 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
         tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kShareDelaySeconds), [this, alive] {
             if (alive.lock())
                 offerShare();
+        }));
+        tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kPhotoDelaySeconds), [this, alive] {
+            if (alive.lock())
+                sendPhoto();
         }));
     });
 }
@@ -114,6 +134,33 @@ std::uint32_t DemoEdisc::capabilitiesOf(std::int32_t number) const
     const bool isFriend =
         std::any_of(friends_.cbegin(), friends_.cend(), [number](const Friend& person) { return person.number == number; });
     return isFriend ? kMutualAcquaintance : 0;
+}
+
+void DemoEdisc::echoFile(const QString& ticketId)
+{
+    if (echoed_.contains(ticketId))
+        return;
+    echoed_.insert(ticketId);
+    // Answered from the loop, not from inside the service's own request.
+    std::weak_ptr<int> alive = lifetime_;
+    tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(1), [this, alive, ticketId] {
+        if (!alive.lock())
+            return;
+        for (const EdiscService::Ticket& ticket : edisc_.tickets())
+            if (ticket.id == ticketId && !ticket.file.isNull())
+                edisc_.sendFileBetween(QString::number(DemoServer::kEchoNumber), QString::number(own_),
+                                       ticket.fields.value(QStringLiteral("file_name")).toString(), ticket.file);
+    }));
+}
+
+void DemoEdisc::sendPhoto()
+{
+    if (friends_.empty() || photosSent_ > 0)
+        return;
+    ++photosSent_;
+    const Friend& sender = friends_.front();
+    edisc_.sendFileBetween(QString::number(sender.number), QString::number(own_), QStringLiteral("wakacje.jpg"),
+                           photo(QColor(30, 150, 200)));
 }
 
 void DemoEdisc::offerShare()

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class IMServer;
 // Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
 // (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
 // the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder".
+// A file the account sends to the echo contact comes back from it through a new ticket, and a
+// minute after the account's first sign-in the first friend sends it a photo.
 // Timers run on fnd::Clock.
 class DemoEdisc {
 public:
@@ -26,6 +29,7 @@ public:
         QString name;
     };
     static constexpr double kShareDelaySeconds = 60.0;
+    static constexpr double kPhotoDelaySeconds = 60.0;
     // The presence capability that makes a contact a mutual acquaintance.
     static constexpr std::uint32_t kMutualAcquaintance = 0x8;
 
@@ -41,12 +45,16 @@ public:
 
 private:
     void offerShare();
+    void echoFile(const QString& ticketId);
+    void sendPhoto();
 
     EdiscService& edisc_;
     IMServer& im_;
     std::int32_t own_;
     std::vector<Friend> friends_;
     int offers_ = 0;
+    int photosSent_ = 0;
+    QSet<QString> echoed_;
     std::vector<fnd::Clock::TaskId> tasks_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -284,6 +284,22 @@ void EdiscService::addIncomingTicket(const QString& id, const QString& sender, c
     tickets_.append(ticket);
 }
 
+QString EdiscService::sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
+                                     const QByteArray& bytes)
+{
+    Ticket ticket;
+    ticket.id = QString::number(nextTicket_++);
+    ticket.sender = sender;
+    ticket.fields = QJsonObject{{QStringLiteral("recipient"), recipient},
+                                {QStringLiteral("file_name"), fileName},
+                                {QStringLiteral("file_size"), QString::number(bytes.size())}};
+    ticket.file = bytes;
+    ticket.sendStatus = QStringLiteral("upload_completed");
+    tickets_.append(ticket);
+    ticketChanged(ticket);
+    return ticket.id;
+}
+
 WebReply EdiscService::createTicket(const WebRequest& request)
 {
     if (ticketFailuresLeft_ > 0) {

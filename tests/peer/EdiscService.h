@@ -105,6 +105,9 @@ public:
     }
     // File downloads answered so far (metadata questions not counted).
     int downloads() const { return downloads_; }
+    // A file another user sends through a new ticket, uploaded at once; both users hear of the
+    // ticket. Answers its id.
+    QString sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName, const QByteArray& bytes);
     // A ticket sent to the owner by someone else, to be fetched by its id.
     void addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields);
     int signIns() const { return signIns_; }
