@@ -10,6 +10,7 @@
 
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
