@@ -248,6 +248,40 @@ TEST_F(EdiscTransfersTest, UserCancelEndsTheDownloadWithTheCancellationAndTheRec
     EXPECT_EQ(cachedFiles(QStringLiteral("1000")), QStringList{QStringLiteral("c.bin")});
 }
 
+TEST_F(EdiscTransfersTest, TapOnASentFileShowsItAndOnASendingOneDoesNothing)
+{
+    service.addFile(QStringLiteral("/me/file/user/s.jpg"), QByteArray(300, 's'));
+    struct Case {
+        const char* sendStatus;
+        int state;
+        bool shown;
+    };
+    int downloads = 0;
+    for (const Case& c : {Case{"in_progress", QXEdiscSentFileStateSending, false},
+                          Case{"upload_completed", QXEdiscSentFileStateSent, true}}) {
+        SCOPED_TRACE(c.sendStatus);
+        const QString id = QString::fromLatin1(c.sendStatus);
+        const auto record = QXEdiscSentFile::sentFileWithTicketManager({{QStringLiteral("id"), id}}, manager);
+        manager->setSentFileForKey(record, id);
+        record->setFile(entryOf(QStringLiteral("s.jpg")));
+        record->setTicket({{QStringLiteral("id"), id},
+                           {QStringLiteral("sender"), QStringLiteral("1000")},
+                           {QStringLiteral("recipient"), QStringLiteral("2000")},
+                           {QStringLiteral("file_name"), QStringLiteral("s.jpg")},
+                           {QStringLiteral("send_status"), QString::fromLatin1(c.sendStatus)}});
+        ASSERT_EQ(record->state(), c.state);
+        record->showInViewController(presenter);
+        EXPECT_EQ(bool(manager->previewController()), c.shown);
+        if (c.shown) {
+            ASSERT_TRUE(downloaded(++downloads));
+            EXPECT_EQ(manager->previewController()->previewURL().fileName(), QStringLiteral("s.jpg"));
+            EXPECT_EQ(record->state(), QXEdiscSentFileStateSent) << "a sent file stays sent once cached";
+        }
+        qxtest::drainEvents();
+        EXPECT_EQ(service.downloads(), downloads);
+    }
+}
+
 TEST_F(EdiscTransfersTest, ArchivedLinkFindsTheFileByItsAddress)
 {
     service.addFile(QStringLiteral("/me/file/user/d%20e.txt"), QByteArray("abc"));
