@@ -3,10 +3,10 @@
 #include "tests/modules/contacts/ContactsTestSupport.h"
 
 #include "modules/contacts/QXContactDataModel.h"
-#include "modules/games/QXGamesActionBarView.h"
 #include "modules/games/QXGamesMainViewController.h"
 
 #include "platform/ui/Button.h"
+#include "shell/QXGamesActionBarView.h"
 
 #include "games/core/GameManager.h"
 #include "platform/ui/View.h"
@@ -104,7 +104,7 @@ TEST_F(GameScreenTest, EveryWayOutQuitsAndTellsThePresenterWhetherToOfferTheList
 
 TEST_F(GameScreenTest, LongGameNamesAreCutToSixteenCharacters)
 {
-    QXGamesActionBarView bar(QRectF(0, 0, 320, 40), {}, {});
+    QXGamesActionBarView bar({}, QRectF(0, 0, 320, 40));
     struct Case {
         const char* title;
         const char* shown;
