@@ -165,14 +165,14 @@ void QXGamesGraphicsController::alertViewClickedButtonAtIndex(ui::AlertView* ale
 
 void QXGamesGraphicsController::beginConnectionForNameAndListener(const QString& name, Listener listener)
 {
-    std::shared_ptr<QXContextMutable> context;
-    if (contextSource_) {
-        context = contextSource_();
+    QString key;
+    if (archiveURLSource_) {
+        key = archiveURLSource_(isRetina());
     } else if (const auto delegate = QXAppDelegate::sharedAppDelegate()) {
-        context = delegate->currentContext();
+        const auto& context = delegate->currentContext();
+        if (const auto configurator = context ? context->configurator() : nullptr)
+            key = configurator->gamesResServerForRetina(isRetina());
     }
-    const auto configurator = context ? context->configurator() : nullptr;
-    const QString key = configurator ? configurator->gamesResServerForRetina(isRetina()) : QString();
     const QUrl url(key);
     if (key.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
         qCWarning(lcQX) << "game graphics: no usable archive address in the configuration";

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QXContextMutable;
-
 namespace net {
 class HttpConnection;
 }
@@ -74,9 +72,10 @@ public:
     QString currentName() const { return currentName_; }
     bool isDownloading() const { return currentConnection_ != nullptr; }
 
-    // Where the download's URL comes from: the application delegate's current context unless set.
-    using ContextSource = std::function<std::shared_ptr<QXContextMutable>()>;
-    void setContextSource(ContextSource source) { contextSource_ = std::move(source); }
+    // The archive's address for a scale-2 screen (true) or not: the configuration's
+    // gamesResServerForRetina of the application delegate's current context unless set.
+    using ArchiveURLSource = std::function<QString(bool retina)>;
+    void setArchiveURLSource(ArchiveURLSource source) { archiveURLSource_ = std::move(source); }
 
     // Unpacks `data` into the folder `path`, which is emptied first. The whole archive is refused
     // (and the folder removed) when an entry's name is absolute, climbs out with "..", holds a
@@ -105,5 +104,5 @@ private:
     QString currentName_;
     Listener currentListener_;
     std::shared_ptr<net::HttpConnection> currentConnection_;
-    ContextSource contextSource_;
+    ArchiveURLSource archiveURLSource_;
 };

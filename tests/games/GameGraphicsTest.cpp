@@ -10,10 +10,14 @@
 #include "tests/peer/games/GameGraphicsService.h"
 #include "tests/peer/web/ZipBuilder.h"
 
+#include "platform/media/ZipArchive.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QTextStream>
 
 namespace {
 
@@ -33,7 +37,7 @@ protected:
              QJsonArray{QJsonObject{{QStringLiteral("apis"), QJsonObject{{QStringLiteral("p2p-games"), games}}}}}}};
         configurator->loadFromJSON(QJsonObject{{QStringLiteral("result"), result}});
         configuration->setCurrentConfigurator(configurator);
-        controller->setContextSource([this] { return context; });
+        controller->setArchiveURLSource([this](bool retina) { return context->configurator()->gamesResServerForRetina(retina); });
         net::Reachability::setReachabilityForInternetConnection(reachability);
         ui::Screen::mainScreen().setScale(1);
     }
@@ -41,7 +45,7 @@ protected:
     {
         web->releaseStalled();
         EXPECT_TRUE(qxtest::runUntil([this] { return !controller->isDownloading(); }));
-        controller->setContextSource(nullptr);
+        controller->setArchiveURLSource(nullptr);
         net::Reachability::setReachabilityForInternetConnection(nullptr);
         ui::Screen::mainScreen().setScale(1);
         game_link_test::GameLinkTest::TearDown();
@@ -246,6 +250,58 @@ TEST_F(GameGraphicsTest, ImagePathsFollowTheGamesFolders)
                   c.folder.isEmpty() ? QString() : library() + u'/' + c.folder + "x.png")
             << c.gameId;
     EXPECT_EQ(QXGamesGraphicsController::imagePathForNameInGames("GameCenter"), library() + "/GameCenter");
+}
+
+// Every image a table names is in both drawn archives, at its size in points and at twice that,
+// with its outline; the archives carry the font and unpack as they are.
+TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
+{
+    struct Expected {
+        QString path;
+        int width;
+        int height;
+    };
+    std::vector<Expected> expected;
+    const QDir tables(QStringLiteral(QX_GAME_ARTWORK_TABLES));
+    for (const QString& name : tables.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile file(tables.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString folder;
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QStringList words = in.readLine().split(u' ', Qt::SkipEmptyParts);
+            if (words.isEmpty() || words[0].startsWith(u'#'))
+                continue;
+            if (words[0] == QLatin1String("bundle"))
+                break; // the application's own images, not in the archives
+            if (words[0] == QLatin1String("folder"))
+                folder = words.value(1);
+            else
+                expected.push_back({folder + u'/' + words[0], words.value(1).toInt(), words.value(2).toInt()});
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        QFile file(QStringLiteral(QX_GAME_ARCHIVES_DIR) + (scale == 2 ? "/GameCenter-hd.zip" : "/GameCenter.zip"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto archive = media::ZipArchive::open(bytes);
+        ASSERT_TRUE(archive);
+        EXPECT_TRUE(archive->entryNames().contains("monof55.ttf"));
+        for (const Expected& image : expected) {
+            const auto png = archive->readEntry(image.path, 1 << 20, 1 << 20);
+            ASSERT_TRUE(png) << image.path.toStdString();
+            const QImage drawn = QImage::fromData(*png, "PNG");
+            EXPECT_EQ(drawn.size(), QSize(image.width, image.height) * scale) << image.path.toStdString();
+            // The outline is darker than the fill it surrounds.
+            EXPECT_LT(drawn.pixelColor(0, 0).value(), drawn.pixelColor(drawn.width() / 2, 1 + scale).value() + 1)
+                << image.path.toStdString();
+        }
+        const QString target = library() + "/Drawn";
+        EXPECT_TRUE(QXGamesGraphicsController::extractZipDataToPath(bytes, target));
+        EXPECT_TRUE(QFileInfo::exists(target + u'/' + expected.front().path));
+    }
 }
 
 } // namespace
