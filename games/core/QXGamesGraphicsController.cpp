@@ -20,8 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,7 +102,7 @@ bool QXGamesGraphicsController::isGameGraphicsLoaded()
         return false;
     }
     controller->gameGraphicsArchiveWithNameAndListenerAndConfirmationAlertAlertTitleAlertBody(
-        kArchiveName, nullptr, true, QString::asprintf(qPrintable(fnd::localizedString(kGameTitle)), archiveMegabytes()),
+        kArchiveName, nullptr, true, QString::asprintf(fnd::localizedString(kGameTitle).toUtf8().constData(), archiveMegabytes()),
         fnd::localizedString(kCellularMessage));
     return false;
 }
@@ -128,7 +129,7 @@ void QXGamesGraphicsController::gameGraphicsArchiveWithNameAndListener(const QSt
 {
     gameGraphicsArchiveWithNameAndListenerAndConfirmationAlertAlertTitleAlertBody(
         name, std::move(listener), true,
-        QString::asprintf(qPrintable(fnd::localizedString(kLoginTitle)), archiveMegabytes()),
+        QString::asprintf(fnd::localizedString(kLoginTitle).toUtf8().constData(), archiveMegabytes()),
         fnd::localizedString(kCellularMessage));
 }
 

@@ -18,6 +18,8 @@
 
 #include <minizip/zip.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <vector>
 

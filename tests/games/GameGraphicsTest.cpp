@@ -196,6 +196,22 @@ TEST_F(GameGraphicsTest, HostileOrTruncatedArchivesLeaveNothingAndAGoodOneIsSwap
     EXPECT_FALSE(QFileInfo::exists(library() + "/GameCenterTmp"));
 }
 
+TEST_F(GameGraphicsTest, ADownloadPastItsCapIsDroppedAsAFailedTransfer)
+{
+    graphics.answerNext(Answer::Endless);
+    bool told = true;
+    controller->gameGraphicsArchiveWithNameAndListener(QStringLiteral("GameCenter"), [&told](bool ok) { told = ok; });
+    // 64 MiB through loopback TLS: a loaded machine needs its time.
+    ASSERT_TRUE(qxtest::runUntil([this] { return !controller->isDownloading(); }, std::chrono::seconds(120)));
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(QFileInfo::exists(library() + "/GameCenter"));
+    EXPECT_FALSE(QFileInfo::exists(library() + "/GameCenterTmp"));
+    // Offered again, it arrives.
+    EXPECT_FALSE(QXGamesGraphicsController::isGameGraphicsLoaded());
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(QXGamesGraphicsController::isGameGraphicsLoaded());
+}
+
 TEST_F(GameGraphicsTest, UnpackingRefusesEveryNameThatCouldLeaveItsFolder)
 {
     const QString target = library() + "/Unpacked";

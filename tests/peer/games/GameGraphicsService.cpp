@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+
 namespace peer {
 
 namespace {
@@ -99,6 +101,11 @@ WebReply GameGraphicsService::reply(bool hd)
         reply.stallAfter = std::min<qsizetype>(16, archive.size() / 2);
         break;
     case Answer::Archive: reply.body = archive; break;
+    case Answer::Endless:
+        reply.body = QByteArray(qsizetype(65) << 20, 'z');
+        reply.framing = WebReply::Framing::Chunked;
+        reply.pieceSize = 1 << 20;
+        break;
     default: reply.body = hostileArchive(answer, "qx-climbed"); break;
     }
     return reply;

@@ -26,6 +26,7 @@ public:
         LinkEntry,      // a symbolic link to "/etc"
         OversizedEntry, // one entry unpacking to far more than its stored size
         Stalled,        // the archive, held back after its first bytes until released
+        Endless,        // 65 MiB of a body (chunked, no length given)
     };
 
     explicit GameGraphicsService(WebServiceFixture& web, const QString& prefix = {});
