@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir root;
-    const QString target = root.path() + QStringLiteral("/GameCenterTmp");
+    const QString target = QFileInfo(root.path()).absoluteFilePath() + QStringLiteral("/GameCenterTmp");
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const bool unpacked = QXGamesGraphicsController::extractZipDataToPath(bytes, target);
     if (!unpacked && QFileInfo::exists(target))
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                             QDirIterator::Subdirectories);
     while (everything.hasNext()) {
         const QFileInfo entry(everything.next());
-        if (entry.isSymLink() || !entry.absoluteFilePath().startsWith(target + u'/'))
+        const QString path = entry.absoluteFilePath();
+        if (entry.isSymLink() || (path != target && !path.startsWith(target + u'/')))
             __builtin_trap();
     }
     QDir(target).removeRecursively();

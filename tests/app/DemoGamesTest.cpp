@@ -148,13 +148,13 @@ TEST_F(DemoSignedInTest, AContactsGameOpensInTheHostAndComesBackAfterTheBackgrou
     const auto firstScene = GameManager::sharedGameManager()->sceneToRun();
 
     auto& application = ui::Application::sharedApplication();
-    delegate->applicationWillResignActive(&application);
-    delegate->applicationDidEnterBackground(&application);
+    application.resignActive();
+    application.enterBackground();
     EXPECT_FALSE(game::Director::sharedDirector().isAnimating());
     EXPECT_FALSE(GameManager::sharedGameManager()->sceneToRun());
     EXPECT_EQ(delegate->currentGameInPlay(), 15);
-    delegate->applicationWillEnterForeground(&application);
-    delegate->applicationDidBecomeActive(&application);
+    application.enterForeground();
+    application.becomeActive();
 
     ASSERT_TRUE(qxtest::runUntil([&] { return sessions.sessions().size() == 2; }));
     EXPECT_EQ(sessions.sessions().back().gameId, 15);
@@ -164,6 +164,10 @@ TEST_F(DemoSignedInTest, AContactsGameOpensInTheHostAndComesBackAfterTheBackgrou
     EXPECT_TRUE(game::Director::sharedDirector().isAnimating());
     EXPECT_EQ(presenter->finished, 0);
 
+    // The background's worker ends once the application is back, as it does in use.
+    clock->advance(fnd::seconds(1));
+    qxtest::drainEvents();
+    EXPECT_FALSE(delegate->isBackgroundTaskPending());
     GameManager::sharedGameManager()->quitGame();
     GameScene::registerSceneClass(QStringLiteral("TTTGameScene"), nullptr);
 }
