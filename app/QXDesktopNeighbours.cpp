@@ -1,4 +1,8 @@
 #include "app/QXDesktopNeighbours.h"
+
+#include "games/core/GameManager.h"
+#include "games/core/QXGamesGraphicsController.h"
+#include "platform/game/Director.h"
 #include "shell/QXAppDelegate.h"
 #include "modules/ads/QXAdManagerImpl.h"
 
@@ -75,4 +79,47 @@ void QXDesktopNeighbours::ediscLogout(const std::shared_ptr<QXContextMutable>& c
 {
     if (const auto edisc = context ? context->ediscManager() : nullptr)
         edisc->logout();
+}
+
+int QXDesktopNeighbours::currentGameScene()
+{
+    return GameManager::sharedGameManager()->currentSceneId();
+}
+
+void QXDesktopNeighbours::quitGame()
+{
+    GameManager::sharedGameManager()->quitGame();
+}
+
+void QXDesktopNeighbours::runGameScene(int scene)
+{
+    GameManager::sharedGameManager()->runSceneWithID(scene);
+}
+
+void QXDesktopNeighbours::pauseGameDirector()
+{
+    if (game::Director::exists())
+        game::Director::sharedDirector().stopAnimation();
+}
+
+void QXDesktopNeighbours::resumeGameDirector()
+{
+    if (game::Director::exists())
+        game::Director::sharedDirector().startAnimation();
+}
+
+void QXDesktopNeighbours::stopGameAnimation()
+{
+    pauseGameDirector();
+}
+
+void QXDesktopNeighbours::startGameAnimation()
+{
+    resumeGameDirector();
+}
+
+void QXDesktopNeighbours::loadGameGraphics()
+{
+    QXGamesGraphicsController::defaultController()->gameGraphicsArchiveWithNameAndListener(
+        QXGamesGraphicsController::kArchiveName, nullptr);
 }

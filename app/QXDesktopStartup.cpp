@@ -14,6 +14,7 @@
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
+#include "modules/games/QXGameCenterModuleController.h"
 #include "modules/contacts/directory/QXPubDirAPIHandler.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
 #include "modules/contacts/status/QXStatusScreens.h"
@@ -46,6 +47,7 @@ void qxPrepareSubsystems()
     QXLifeModuleController::registerModule();
     qxInstallAds();
     QXRecentModuleController::registerModule();
+    QXGameCenterModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

@@ -26,6 +26,7 @@ static void registerBundledResources()
     Q_INIT_RESOURCE(edisc_images);
     Q_INIT_RESOURCE(public_search_images);
     Q_INIT_RESOURCE(chat_input_images);
+    Q_INIT_RESOURCE(game_host_images);
     Q_INIT_RESOURCE(status_images);
     Q_INIT_RESOURCE(chat_header_images);
     Q_INIT_RESOURCE(life_images);

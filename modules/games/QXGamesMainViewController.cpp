@@ -2,16 +2,25 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactProtocol.h"
-#include "modules/games/QXGamesActionBarView.h"
 
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXNotificationRecords.h"
 #include "games/core/GameManager.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/game/Director.h"
+#include "platform/game/EngineView.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "shell/QXCaller.h"
+#include "shell/QXGamesActionBarView.h"
 
 namespace {
 
 constexpr int kGameViewTag = 10;
+const QString kRecentScheme = QStringLiteral("qx-recent");
 
 } // namespace
 
@@ -19,6 +28,7 @@ std::shared_ptr<QXGamesMainViewController> QXGamesMainViewController::initWithCo
     const std::shared_ptr<QXContextMutable>& context, const std::shared_ptr<QXContactProtocol>& opponent)
 {
     std::shared_ptr<QXGamesMainViewController> screen(new QXGamesMainViewController(context, opponent));
+    screen->observeNotifications();
     GameManager::sharedGameManager()->setDelegate(screen);
     return screen;
 }
@@ -37,27 +47,83 @@ QXGamesMainViewController::QXGamesMainViewController(const std::shared_ptr<QXCon
     }
 }
 
+QXGamesMainViewController::~QXGamesMainViewController()
+{
+    notificationsObservation_ = {};
+    if (game::Director::exists()) {
+        game::Director& director = game::Director::sharedDirector();
+        if (director.view() == engineView_)
+            director.end();
+    }
+    const auto manager = GameManager::sharedGameManager();
+    if (manager->delegate().get() == static_cast<GameManagerDelegate*>(this))
+        manager->setDelegate(nullptr);
+}
+
+void QXGamesMainViewController::observeNotifications()
+{
+    const auto context = context_.lock();
+    const auto records = context ? context->notificationRecords() : nullptr;
+    if (!records)
+        return;
+    const std::weak_ptr<QXGamesMainViewController> weak =
+        std::static_pointer_cast<QXGamesMainViewController>(shared_from_this());
+    notificationsObservation_ = records->observeNotifications([weak](const auto& notifications) {
+        if (const auto screen = weak.lock())
+            screen->parseNotifications(notifications);
+    });
+}
+
 void QXGamesMainViewController::loadView()
 {
     auto* root = new ui::View(ui::Screen::mainScreen().bounds());
-    auto* gameView = new ui::View(root->bounds());
-    gameView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    gameView->setTag(kGameViewTag);
-    root->addSubview(gameView);
+    engineView_ = new game::EngineView(root->bounds());
+    engineView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    engineView_->setMultipleTouchEnabled(true);
+    engineView_->setTag(kGameViewTag);
+    root->addSubview(engineView_);
     setView(root);
+
+    game::Director& director = game::Director::sharedDirector();
+    director.setView(engineView_);
+    director.setContentScaleFactor(0); // the screen's scale: two pixels a point on a scale-2 screen
+    director.setAnimationInterval(1.0 / 60);
+    director.setDisplayFPS(true);
+
     GameManager::sharedGameManager()->runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext(
         gameId_, opponentId_, opponentName_, context_.lock());
-    const std::weak_ptr<QXGamesMainViewController> weak =
-        std::static_pointer_cast<QXGamesMainViewController>(shared_from_this());
-    const auto back = [weak] {
-        if (const auto screen = weak.lock())
-            screen->goBackToMessages();
-    };
-    actionBar_ = new QXGamesActionBarView(QRectF(0, 0, root->bounds().width(), QXGamesActionBarView::kHeight), back, back);
+
+    actionBar_ = new QXGamesActionBarView(std::static_pointer_cast<QXGamesMainViewController>(shared_from_this()));
+    actionBar_->setChatButtonVisible(true);
+    actionBar_->setTitleFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
     actionBar_->setAutoresizingMask(ui::View::FlexibleWidth);
     actionBar_->setTitleString(GameManager::getGamesList().value(gameId_));
+    actionBar_->setFrame(QRectF(0, 0, root->bounds().width(), QXGamesActionBarView::kHeight));
+    actionBar_->saveSize();
     root->addSubview(actionBar_);
     actionBar_->layoutSubviews();
+
+    const auto context = context_.lock();
+    if (const auto records = context ? context->notificationRecords() : nullptr)
+        parseNotifications(records->notifications());
+}
+
+void QXGamesMainViewController::viewDidDisappear(bool animated)
+{
+    ui::ViewController::viewDidDisappear(animated);
+    badge_.reset();
+}
+
+bool QXGamesMainViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation)
+{
+    return orientation == ui::InterfaceOrientation::Portrait;
+}
+
+void QXGamesMainViewController::parseNotifications(const std::vector<std::shared_ptr<const QXNotificationRecord>>& notifications)
+{
+    const int shown = badge_.parseNotifications(notifications);
+    if (actionBar_)
+        actionBar_->setNotificationCount(shown);
 }
 
 void QXGamesMainViewController::indicatiorBusyON()
@@ -94,6 +160,58 @@ void QXGamesMainViewController::goBackFromGameModule()
 void QXGamesMainViewController::goBackToMessages()
 {
     goBackFromGameModule();
+}
+
+void QXGamesMainViewController::goBackToIM()
+{
+    goBackFromGameModule();
+}
+
+void QXGamesMainViewController::notifyBackButtonPressed()
+{
+    goBackFromGameModule();
+}
+
+void QXGamesMainViewController::notifyFirefoxButtonPressed()
+{
+    const bool running = !GameManager::sharedGameManager()->getResult();
+    const QStringList& entries = running ? firefoxList_ : firefoxListInactive_;
+    if (entries.isEmpty() || !view())
+        return;
+    auto* sheet = new ui::ActionSheet(QString(), std::static_pointer_cast<QXGamesMainViewController>(shared_from_this()),
+                                      QString(), QString(), {});
+    sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackOpaque);
+    sheet->setTag(running ? RunningGameMenuTag : FinishedGameMenuTag);
+    for (const QString& entry : entries)
+        sheet->addButtonWithTitle(entry);
+    sheet->setCancelButtonIndex(sheet->addButtonWithTitle(fnd::localizedString(QStringLiteral("Anuluj"))));
+    sheet->showInView(view());
+}
+
+void QXGamesMainViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet* sheet, qsizetype index)
+{
+    if (!sheet || index == sheet->cancelButtonIndex())
+        return;
+    const auto manager = GameManager::sharedGameManager();
+    if (sheet->tag() == RunningGameMenuTag) {
+        switch (index) {
+        case 0: manager->gameMakeSurrender(); break;
+        case 1: manager->gameMakeDraw(); break;
+        case 2:
+            manager->quitGame();
+            finish(false);
+            break;
+        default: break;
+        }
+    } else if (sheet->tag() == FinishedGameMenuTag && index == 0) {
+        goBackToMessages();
+    }
+}
+
+void QXGamesMainViewController::badgeClick()
+{
+    GameManager::sharedGameManager()->quitGame();
+    QXCaller::callerWithScheme(kRecentScheme)->index();
 }
 
 void QXGamesMainViewController::finish(bool showGamesList)

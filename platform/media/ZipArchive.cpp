@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace media {
@@ -76,6 +77,34 @@ int ZCALLBACK errorMemory(voidpf, voidpf)
     return 0;
 }
 
+constexpr unsigned long kUnixHost = 3;
+constexpr unsigned long kFileTypeMask = 0170000;
+constexpr unsigned long kRegularFile = 0100000;
+constexpr unsigned long kDirectoryType = 0040000;
+constexpr unsigned long kLinkType = 0120000;
+
+ZipArchive::EntryInfo currentEntryInfo(unzFile file, bool& ok)
+{
+    ZipArchive::EntryInfo entry;
+    unz_file_info64 info{};
+    char name[1024];
+    ok = unzGetCurrentFileInfo64(file, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK;
+    if (!ok)
+        return entry;
+    entry.name = QString::fromUtf8(name, static_cast<qsizetype>(strnlen(name, sizeof name)));
+    entry.nameComplete = info.size_filename < sizeof name && strnlen(name, sizeof name) == info.size_filename;
+    entry.storedSize = static_cast<qint64>(std::min<ZPOS64_T>(info.compressed_size, ZPOS64_T(INT64_MAX)));
+    entry.size = static_cast<qint64>(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX)));
+    entry.encrypted = (info.flag & 1) != 0;
+    entry.directory = entry.name.endsWith(u'/');
+    if ((info.version >> 8) == kUnixHost) {
+        const unsigned long type = (info.external_fa >> 16) & kFileTypeMask;
+        entry.link = type == kLinkType;
+        entry.special = type != 0 && type != kRegularFile && type != kDirectoryType && type != kLinkType;
+    }
+    return entry;
+}
+
 QString currentEntryName(unzFile file, unz_file_info64* info)
 {
     char name[1024];
@@ -127,6 +156,58 @@ QStringList ZipArchive::entryNames() const
         names.append(currentEntryName(impl_->file, &info));
     }
     return names;
+}
+
+std::vector<ZipArchive::EntryInfo> ZipArchive::entries() const
+{
+    std::vector<EntryInfo> list;
+    for (int status = unzGoToFirstFile(impl_->file); status == UNZ_OK; status = unzGoToNextFile(impl_->file)) {
+        bool ok = false;
+        EntryInfo entry = currentEntryInfo(impl_->file, ok);
+        if (!ok)
+            break;
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+bool ZipArchive::readEntries(const std::function<qint64(const EntryInfo&)>& maxUnpackedBytes,
+                             const std::function<bool(const EntryInfo&, std::optional<QByteArray> bytes)>& visit) const
+{
+    unzFile file = impl_->file;
+    int status = unzGoToFirstFile(file);
+    for (; status == UNZ_OK; status = unzGoToNextFile(file)) {
+        bool ok = false;
+        const EntryInfo entry = currentEntryInfo(file, ok);
+        if (!ok)
+            return false;
+        std::optional<QByteArray> bytes;
+        if (!entry.encrypted && unzOpenCurrentFile(file) == UNZ_OK) {
+            const qint64 cap = maxUnpackedBytes(entry);
+            QByteArray data;
+            // The claimed size is only a hint for the first allocation, never trusted beyond the cap.
+            data.reserve(static_cast<qsizetype>(std::clamp<qint64>(entry.size, 0, std::min<qint64>(cap, 16 << 20))));
+            char buffer[65536];
+            bool whole = true;
+            for (;;) {
+                const int count = unzReadCurrentFile(file, buffer, sizeof buffer);
+                if (count < 0 || (count > 0 && data.size() + count > cap)) {
+                    whole = false;
+                    break;
+                }
+                if (count == 0)
+                    break;
+                data.append(buffer, count);
+            }
+            if (unzCloseCurrentFile(file) != UNZ_OK)
+                whole = false;
+            if (whole)
+                bytes = std::move(data);
+        }
+        if (!visit(entry, std::move(bytes)))
+            return false;
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
 std::optional<QByteArray> ZipArchive::readEntry(const QString& name, qint64 maxStoredBytes,

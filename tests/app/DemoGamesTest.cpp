@@ -1,11 +1,22 @@
 #include "tests/app/DemoTestSupport.h"
 
+#include "games/core/GameManager.h"
 #include "games/core/GameNetworkManager.h"
+#include "games/core/GameScene.h"
+#include "games/core/QXGamesGraphicsController.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/games/QXGamesMainViewController.h"
+#include "platform/game/Director.h"
+#include "platform/game/EngineView.h"
+#include "shell/QXGamesActionBarView.h"
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/games/GameServer.h"
+#include "tests/peer/games/GameSessionsService.h"
 #include "platform/ui/Application.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 
 namespace app_test {
@@ -66,6 +77,99 @@ TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
     // the next test counts the network indicator (when it was not left on before this one).
     if (indicatorWasOff)
         EXPECT_TRUE(qxtest::runUntil([] { return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible(); }));
+}
+
+// A scene of the five in a row as far as the host and the link go: it opens its link to the game
+// server when made and closes it when the game is quit.
+class LinkedScene final : public GameScene {
+public:
+    LinkedScene(const std::shared_ptr<QXContextMutable>& context, const QString& appId, const QString& oppId)
+    {
+        link_->layer = layer_;
+        link_->initWithContextAndDelegateAppIDOppID(context, layer_, appId, oppId);
+    }
+    ~LinkedScene() override { link_->disconnectFromGame(); }
+    void quitGame() override { link_->disconnectFromGame(); }
+    void makeDrawInGame() override {}
+    void makeSurrendInGame() override {}
+
+private:
+    std::shared_ptr<RecordingGameLayer> layer_ = std::make_shared<RecordingGameLayer>();
+    std::shared_ptr<RecordingGameNetwork> link_ = std::make_shared<RecordingGameNetwork>();
+};
+
+class RecordingPresenter : public QXGamesMainViewControllerDelegate {
+public:
+    void gamesMainViewControllerDidFinishShowGamesList(QXGamesMainViewController*, bool) override { ++finished; }
+    int finished = 0;
+};
+
+// After the demo account signs in, the graphics the build drew arrive from the demo server and
+// are unpacked where the games read them.
+TEST_F(DemoSignedInTest, TheDrawnGraphicsArriveAfterSignIn)
+{
+    const QString icon = QXGamesGraphicsController::getPathForResourceFileName(1, QStringLiteral("15_off.png"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return QFileInfo::exists(icon); }));
+    EXPECT_TRUE(QXGamesGraphicsController::isGameGraphicsLoaded());
+    EXPECT_TRUE(QFileInfo::exists(QXGamesGraphicsController::imagePathForNameInGames(QStringLiteral("GameCenter/monof55.ttf"))));
+    EXPECT_FALSE(QFileInfo::exists(QXGamesGraphicsController::imagePathForNameInGames(QStringLiteral("GameCenterTmp"))));
+}
+
+// A demo contact's game in the host: the scene starts with a session of the demo's game server;
+// going to the background quits it and coming back starts the same game with a new session, in
+// the screen that stayed up.
+TEST_F(DemoSignedInTest, AContactsGameOpensInTheHostAndComesBackAfterTheBackground)
+{
+    GameScene::registerSceneClass(QStringLiteral("TTTGameScene"),
+                                  [](const auto& context, const QString& appId, const QString&, const QString& oppId) {
+                                      return std::make_shared<LinkedScene>(context, appId, oppId);
+                                  });
+    const std::int32_t ania = demo->people()[1].number;
+    std::shared_ptr<QXContactProtocol> contact;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto contacts = context()->contactsManager()->contactWithUin(ania);
+        contact = contacts.empty() ? nullptr : contacts.front();
+        return contact != nullptr;
+    }));
+    auto* entry = dynamic_cast<QXContactDataModel*>(contact.get());
+    ASSERT_TRUE(entry);
+    entry->updateGameId(15);
+
+    const auto presenter = std::make_shared<RecordingPresenter>();
+    const auto game = QXGamesMainViewController::initWithContextAndOpponent(context(), contact);
+    game->setDelegate(presenter);
+    ASSERT_TRUE(game->view());
+    EXPECT_EQ(game->actionBar()->titleString(), GameManager::gameNameForGameId(15));
+    EXPECT_EQ(game::Director::sharedDirector().view(), game->engineView());
+    auto& sessions = demo->games().sessions();
+    ASSERT_TRUE(qxtest::runUntil([&] { return sessions.sessions().size() == 1; }));
+    EXPECT_EQ(sessions.sessions().back().gameId, 15);
+    EXPECT_EQ(sessions.sessions().back().opponent, ania);
+    const auto firstScene = GameManager::sharedGameManager()->sceneToRun();
+
+    auto& application = ui::Application::sharedApplication();
+    application.resignActive();
+    application.enterBackground();
+    EXPECT_FALSE(game::Director::sharedDirector().isAnimating());
+    EXPECT_FALSE(GameManager::sharedGameManager()->sceneToRun());
+    EXPECT_EQ(delegate->currentGameInPlay(), 15);
+    application.enterForeground();
+    application.becomeActive();
+
+    ASSERT_TRUE(qxtest::runUntil([&] { return sessions.sessions().size() == 2; }));
+    EXPECT_EQ(sessions.sessions().back().gameId, 15);
+    EXPECT_NE(sessions.sessions().back().token, sessions.sessions().front().token);
+    EXPECT_TRUE(GameManager::sharedGameManager()->sceneToRun());
+    EXPECT_NE(GameManager::sharedGameManager()->sceneToRun(), firstScene);
+    EXPECT_TRUE(game::Director::sharedDirector().isAnimating());
+    EXPECT_EQ(presenter->finished, 0);
+
+    // The background's worker ends once the application is back, as it does in use.
+    clock->advance(fnd::seconds(1));
+    qxtest::drainEvents();
+    EXPECT_FALSE(delegate->isBackgroundTaskPending());
+    GameManager::sharedGameManager()->quitGame();
+    GameScene::registerSceneClass(QStringLiteral("TTTGameScene"), nullptr);
 }
 
 } // namespace

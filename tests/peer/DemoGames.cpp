@@ -1,11 +1,29 @@
 #include "tests/peer/DemoGames.h"
 
 #include "tests/peer/ConfigurationService.h"
+#include "tests/peer/games/GameGraphicsService.h"
 #include "tests/peer/games/GameServer.h"
 #include "tests/peer/games/GameSessionsService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
+#include <QFile>
+#include <QJsonObject>
+
 namespace peer {
+
+namespace {
+
+QByteArray drawnArchive(const QString& name)
+{
+#ifdef QX_GAME_ARCHIVES_DIR
+    QFile file(QStringLiteral(QX_GAME_ARCHIVES_DIR) + u'/' + name);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+#endif
+    return {};
+}
+
+} // namespace
 
 DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixture& web, ConfigurationService& configuration,
                      const QString& token, std::int32_t own, const std::vector<std::int32_t>& contacts)
@@ -15,7 +33,14 @@ DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixtur
     sessions_->addAccount(own, token);
     for (const std::int32_t contact : contacts)
         server_->addBot(contact);
-    configuration.setAPIURL(QStringLiteral("p2p-games"), sessions_->baseURL().toString());
+    graphics_ = std::make_unique<GameGraphicsService>(web, QStringLiteral("/games"));
+    const QByteArray normal = drawnArchive(QStringLiteral("GameCenter.zip"));
+    const QByteArray hd = drawnArchive(QStringLiteral("GameCenter-hd.zip"));
+    if (!normal.isEmpty() && !hd.isEmpty())
+        graphics_->setArchives(normal, hd);
+    configuration.setAPIEntry(QStringLiteral("p2p-games"),
+                              QJsonObject{{QStringLiteral("url"), sessions_->baseURL().toString()},
+                                          {QStringLiteral("res"), graphics_->resTemplate()}});
 }
 
 DemoGames::~DemoGames() = default;

@@ -10,13 +10,15 @@
 namespace peer {
 
 class ConfigurationService;
+class GameGraphicsService;
 class GameServer;
 class GameSessionsService;
 class TestCertificateAuthority;
 class WebServiceFixture;
 
 // The demo account's games: the game sessions service (the configuration's "p2p-games", under
-// "/games" of the demo's web services) and the game server. Every demo contact plays from its
+// "/games" of the demo's web services), the games' graphics (the archives the build draws, as
+// "p2p-games"."res") and the game server. Every demo contact plays from its
 // bot seat, by the rules each game plugs in (the trivial game until then).
 class DemoGames {
 public:
@@ -32,6 +34,7 @@ public:
 private:
     std::unique_ptr<GameServer> server_;
     std::unique_ptr<GameSessionsService> sessions_;
+    std::unique_ptr<GameGraphicsService> graphics_;
 };
 
 } // namespace peer

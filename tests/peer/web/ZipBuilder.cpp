@@ -40,6 +40,12 @@ ZipBuilder& ZipBuilder::add(const QByteArray& name, const QByteArray& data, bool
     return *this;
 }
 
+ZipBuilder& ZipBuilder::addLink(const QByteArray& name, const QByteArray& target)
+{
+    entries_.append({name, target, false, true});
+    return *this;
+}
+
 QByteArray ZipBuilder::build() const
 {
     QByteArray out;
@@ -67,12 +73,12 @@ QByteArray ZipBuilder::build() const
         out.append(entry.name).append(stored);
 
         put32(directory, 0x02014b50);
-        put16(directory, 20); // version made by
+        put16(directory, entry.link ? (3u << 8) | 20u : 20u); // version made by (3: Unix)
         common(directory);
         put16(directory, 0);  // comment length
         put16(directory, 0);  // disk
         put16(directory, 0);  // internal attributes
-        put32(directory, 0);  // external attributes
+        put32(directory, entry.link ? 0120777u << 16 : 0u); // external attributes
         put32(directory, offset);
         directory.append(entry.name);
     }

@@ -11,6 +11,8 @@ class ZipBuilder {
 public:
     // Stored as is, or deflated.
     ZipBuilder& add(const QByteArray& name, const QByteArray& data, bool deflate = false);
+    // A symbolic link to `target`, as a Unix zip tool stores one.
+    ZipBuilder& addLink(const QByteArray& name, const QByteArray& target);
     QByteArray build() const;
 
 private:
@@ -18,6 +20,7 @@ private:
         QByteArray name;
         QByteArray data;
         bool deflate = false;
+        bool link = false;
     };
     QList<Entry> entries_;
 };

@@ -54,6 +54,53 @@ TEST(ZipArchive, RefusesWhatIsNoArchiveAndDamagedEntries)
     EXPECT_FALSE(archive->readEntry("a.png", 1000, 1000));
 }
 
+TEST(ZipArchive, DescribesEntriesAndReadsThemInOnePassWithTheirCaps)
+{
+    const QByteArray zeros(1024 * 1024, '\0');
+    const QByteArray bytes = peer::ZipBuilder()
+                                 .add("menu/", {})
+                                 .add("menu/a.png", "abc", true)
+                                 .addLink("menu/etc", "/etc")
+                                 .add("bomb.bin", zeros, true)
+                                 .build();
+    const auto archive = media::ZipArchive::open(bytes);
+    ASSERT_TRUE(archive);
+    const auto entries = archive->entries();
+    ASSERT_EQ(entries.size(), 4u);
+    struct Case {
+        const char* name;
+        bool directory;
+        bool link;
+        qint64 size;
+    };
+    const Case cases[] = {{"menu/", true, false, 0}, {"menu/a.png", false, false, 3}, {"menu/etc", false, true, 4},
+                          {"bomb.bin", false, false, zeros.size()}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].name, QString::fromLatin1(cases[i].name));
+        EXPECT_TRUE(entries[i].nameComplete);
+        EXPECT_EQ(entries[i].directory, cases[i].directory) << cases[i].name;
+        EXPECT_EQ(entries[i].link, cases[i].link) << cases[i].name;
+        EXPECT_FALSE(entries[i].special);
+        EXPECT_FALSE(entries[i].encrypted);
+        EXPECT_EQ(entries[i].size, cases[i].size) << cases[i].name;
+    }
+
+    // Each entry's cap is asked for; one past its cap comes without bytes.
+    QStringList seen;
+    EXPECT_TRUE(archive->readEntries([](const auto& entry) { return entry.storedSize * 100 + 16; },
+                                     [&](const auto& entry, std::optional<QByteArray> data) {
+                                         seen << entry.name + (data ? QStringLiteral("=") + QString::fromLatin1(*data)
+                                                                    : QStringLiteral(" refused"));
+                                         return true;
+                                     }));
+    EXPECT_EQ(seen, (QStringList{"menu/=", "menu/a.png=abc", "menu/etc=/etc", "bomb.bin refused"}));
+    // A visit that stops the pass.
+    int visits = 0;
+    EXPECT_FALSE(archive->readEntries([](const auto&) { return qint64(1) << 30; },
+                                      [&](const auto&, std::optional<QByteArray>) { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2);
+}
+
 TEST(XmlReader, ReportsElementsAndRefusesDoctypesAndOversizedDocuments)
 {
     struct Case {

@@ -1,0 +1,250 @@
+// Draws the games' images from the tables of tables/*.txt and zips them as the "GameCenter"
+// archives. Run at build time (offscreen); see README.md.
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <QTextStream>
+
+#include <minizip/zip.h>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Artwork {
+    QString name;
+    int width = 0;  // points
+    int height = 0; // points
+    bool transparent = false;
+};
+
+struct Table {
+    QString folder; // "menu", "games/poker"; empty for the application's own images
+    bool bundle = false;
+    std::vector<Artwork> images;
+};
+
+bool fail(const QString& message)
+{
+    std::fprintf(stderr, "qx-game-artwork: %s\n", qPrintable(message));
+    return false;
+}
+
+bool readTable(const QString& path, Table& table)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(QStringLiteral("cannot read %1").arg(path));
+    QTextStream in(&file);
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        ++lineNumber;
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.first() == QLatin1String("folder") && words.size() == 2) {
+            table.folder = words[1];
+            continue;
+        }
+        if (words.first() == QLatin1String("bundle") && words.size() == 1) {
+            table.bundle = true;
+            continue;
+        }
+        Artwork art;
+        bool wide = false;
+        bool high = false;
+        if (words.size() >= 3) {
+            art.name = words[0];
+            art.width = words[1].toInt(&wide);
+            art.height = words[2].toInt(&high);
+            art.transparent = words.size() == 4 && words[3] == QLatin1String("transparent");
+        }
+        if (!wide || !high || art.width <= 0 || art.height <= 0 || words.size() > 4
+            || (words.size() == 4 && !art.transparent) || !art.name.endsWith(QLatin1String(".png")))
+            return fail(QStringLiteral("%1:%2: expected \"name width height [transparent]\"").arg(path).arg(lineNumber));
+        table.images.push_back(art);
+    }
+    if (table.folder.isEmpty() == !table.bundle)
+        return fail(QStringLiteral("%1: needs exactly one of \"folder <path>\" or \"bundle\"").arg(path));
+    return true;
+}
+
+// The colour a file name is drawn in: the same name always gives the same colour.
+QColor colourOfName(const QString& name)
+{
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
+    const int hue = (quint8(digest[0]) << 8 | quint8(digest[1])) % 360;
+    const int saturation = 120 + quint8(digest[2]) % 100;
+    const int value = 150 + quint8(digest[3]) % 80;
+    return QColor::fromHsv(hue, saturation, value);
+}
+
+QByteArray drawArtwork(const Artwork& art, int scale, const QString& fontFamily)
+{
+    QImage image(art.width * scale, art.height * scale, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QColor colour = colourOfName(art.name);
+    {
+        QPainter painter(&image);
+        if (!art.transparent)
+            painter.fillRect(image.rect(), colour);
+        // The 1-point outline, inside the image.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour.darker(170));
+        const int w = image.width();
+        const int h = image.height();
+        painter.drawRect(0, 0, w, scale);
+        painter.drawRect(0, h - scale, w, scale);
+        painter.drawRect(0, 0, scale, h);
+        painter.drawRect(w - scale, 0, scale, h);
+        // The name, when it fits in a readable size.
+        const QString label = QFileInfo(art.name).completeBaseName();
+        QFont font(fontFamily);
+        font.setPixelSize(std::max(1, std::min(h - 4 * scale, 12 * scale)));
+        while (font.pixelSize() >= 6 * scale && QFontMetricsF(font).horizontalAdvance(label) > w - 4 * scale)
+            font.setPixelSize(font.pixelSize() - 1);
+        if (font.pixelSize() >= 6 * scale && QFontMetricsF(font).height() <= h - 2 * scale) {
+            painter.setFont(font);
+            painter.setPen(colour.value() > 190 && !art.transparent ? Qt::black : Qt::white);
+            painter.drawText(image.rect(), Qt::AlignCenter, label);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool addToZip(zipFile zip, const QString& name, const QByteArray& bytes)
+{
+    zip_fileinfo info{};
+    info.tmz_date.tm_year = 2020; // fixed, so that the same tables make the same archives
+    const QByteArray entry = name.toUtf8();
+    if (zipOpenNewFileInZip(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION) != ZIP_OK)
+        return false;
+    const bool written = zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK;
+    return zipCloseFileInZip(zip) == ZIP_OK && written;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeArchive(const QString& path, const std::vector<Table>& tables, int scale, const QByteArray& font,
+                  const QString& fontFamily)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    bool ok = addToZip(zip, QStringLiteral("monof55.ttf"), font);
+    for (const Table& table : tables) {
+        if (table.bundle)
+            continue;
+        const QString folder = table.folder + u'/';
+        ok = ok && addToZip(zip, folder, {});
+        for (const Artwork& art : table.images)
+            ok = ok && addToZip(zip, folder + art.name, drawArtwork(art, scale, fontFamily));
+    }
+    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+    return ok || fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+bool writeBundle(const QString& folder, const std::vector<Table>& tables, const QString& fontFamily)
+{
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot make %1").arg(folder));
+    for (const Table& table : tables) {
+        if (!table.bundle)
+            continue;
+        for (const Artwork& art : table.images) {
+            const QString base = folder + u'/' + QFileInfo(art.name).completeBaseName();
+            if (!writeFile(base + QStringLiteral(".png"), drawArtwork(art, 1, fontFamily))
+                || !writeFile(base + QStringLiteral("@2x.png"), drawArtwork(art, 2, fontFamily)))
+                return fail(QStringLiteral("cannot write %1").arg(base));
+        }
+    }
+    return true;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: qx-game-artwork --out DIR --font FILE.ttf [--bundle DIR] TABLE.txt...\n"
+                         "       qx-game-artwork --colour NAME\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    QString out;
+    QString fontPath;
+    QString bundle;
+    QStringList tablePaths;
+    while (!arguments.isEmpty()) {
+        const QString argument = arguments.takeFirst();
+        if (argument == QLatin1String("--colour") && !arguments.isEmpty()) {
+            std::printf("%s\n", qPrintable(colourOfName(arguments.takeFirst()).name()));
+            return 0;
+        }
+        if ((argument == QLatin1String("--out") || argument == QLatin1String("--font") || argument == QLatin1String("--bundle"))
+            && arguments.isEmpty())
+            return usage();
+        if (argument == QLatin1String("--out"))
+            out = arguments.takeFirst();
+        else if (argument == QLatin1String("--font"))
+            fontPath = arguments.takeFirst();
+        else if (argument == QLatin1String("--bundle"))
+            bundle = arguments.takeFirst();
+        else if (argument.startsWith(QLatin1String("--")))
+            return usage();
+        else
+            tablePaths << argument;
+    }
+    if (out.isEmpty() || fontPath.isEmpty() || tablePaths.isEmpty())
+        return usage();
+    tablePaths.sort(); // the archives' order does not hang on the order of the arguments
+    std::vector<Table> tables;
+    for (const QString& path : tablePaths) {
+        Table table;
+        if (!readTable(path, table))
+            return 1;
+        tables.push_back(std::move(table));
+    }
+    QFile fontFile(fontPath);
+    if (!fontFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(fontPath)) ? 0 : 1;
+    const QByteArray font = fontFile.readAll();
+    const int fontId = QFontDatabase::addApplicationFontFromData(font);
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    const QString family = families.isEmpty() ? QStringLiteral("monospace") : families.first();
+    if (!QDir().mkpath(out))
+        return fail(QStringLiteral("cannot make %1").arg(out)) ? 0 : 1;
+    const bool ok = writeArchive(out + QStringLiteral("/GameCenter.zip"), tables, 1, font, family)
+                    && writeArchive(out + QStringLiteral("/GameCenter-hd.zip"), tables, 2, font, family)
+                    && (bundle.isEmpty() || writeBundle(bundle, tables, family));
+    return ok ? 0 : 1;
+}
