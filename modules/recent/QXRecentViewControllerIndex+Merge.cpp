@@ -83,7 +83,8 @@ void QXRecentViewControllerIndex::reloadChats()
     // what the merge would clear: the chat keeps its messages then.
     const bool archiveOn = !preferences || preferences->archiveMessages();
 
-    const QXChatsChats working = QXChatsChat::chatsWithActiveOrLatestInContext(true, store);
+    refreshWorkingChats(store);
+    const std::vector<WorkingChat>& working = working_;
     std::vector<bool> taken(working.size(), false);
     // The one-to-one chats of W by partner, in W's order, so that each entry finds the last one
     // not yet taken without walking W.
@@ -92,20 +93,27 @@ void QXRecentViewControllerIndex::reloadChats()
     QHash<QString, std::shared_ptr<QXChatsChat>> activeConferences;
     // Whether a chat has people, read once per chat and merge (each reading walks a relation).
     std::unordered_map<const QXArchiveChatReading*, bool> peopled;
+    peopled.reserve(working.size() + std::size_t(latestSource_.size()));
+    std::unordered_map<const QXChatsChat*, QList<qint64>> conferencePeople;
     for (std::size_t i = 0; i < working.size(); ++i) {
-        const QString conferenceId = working[i]->conferenceId();
-        const QList<qint64> numbers = working[i]->qxNumbers();
-        peopled[working[i].get()] = !numbers.isEmpty();
-        if (conferenceId.isEmpty()) {
-            for (const qint64 number : numbers)
+        const WorkingChat& item = working[i];
+        if (item.conferenceId.isEmpty()) {
+            peopled[item.chat.get()] = !item.partners.isEmpty();
+            for (const qint64 number : item.partners)
                 byPartner[number].push_back(i);
-        } else if (!activeConferences.contains(conferenceId)) {
-            activeConferences.insert(conferenceId, working[i]);
+        } else {
+            // A conference's people come and go: read them on every merge, once.
+            const QList<qint64>& people = conferencePeople[item.chat.get()] = item.chat->qxNumbers();
+            peopled[item.chat.get()] = !people.isEmpty();
+            if (!activeConferences.contains(item.conferenceId))
+                activeConferences.insert(item.conferenceId, item.chat);
         }
     }
     std::unordered_set<const QXArchiveChatReading*> listed;
     // Each chat's time, read once: a stored chat's last message is loaded anew on every reading.
     std::unordered_map<const QXArchiveChatReading*, QDateTime> times;
+    times.reserve(working.size());
+    listed.reserve(working.size() + std::size_t(latestSource_.size()));
 
     for (const QVariant& value : std::as_const(latestSource_)) {
         const QVariantMap entry = value.toMap();
@@ -125,7 +133,8 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!stored)
                 continue;
             const auto conference = messages ? messages->conferenceForIdString(key) : nullptr;
-            QList<qint64> present = stored->qxNumbers();
+            const auto read = conferencePeople.find(stored.get());
+            QList<qint64> present = read != conferencePeople.end() ? read->second : stored->qxNumbers();
             if (conference) {
                 for (const qint64 user : conference->users())
                     if (!present.contains(user))
@@ -149,7 +158,7 @@ void QXRecentViewControllerIndex::reloadChats()
                     candidates.pop_back();
                 if (!candidates.empty()) {
                     taken[candidates.back()] = true;
-                    stored = working[candidates.back()];
+                    stored = working[candidates.back()].chat;
                     candidates.pop_back();
                 }
             }
@@ -185,8 +194,8 @@ void QXRecentViewControllerIndex::reloadChats()
             latestChats_.push_back(chat);
     }
     for (std::size_t i = 0; i < working.size(); ++i)
-        if (!taken[i] && listed.insert(working[i].get()).second)
-            latestChats_.push_back(working[i]);
+        if (!taken[i] && listed.insert(working[i].chat.get()).second)
+            latestChats_.push_back(working[i].chat);
 
     sortChatsWithTimes(&times);
     for (auto i = latestChats_.size(); i-- > 0;) {
@@ -196,6 +205,28 @@ void QXRecentViewControllerIndex::reloadChats()
     }
     if (isViewLoaded())
         showOrHideNoChatsView();
+}
+
+void QXRecentViewControllerIndex::refreshWorkingChats(QXContextMutable& store)
+{
+    const auto ids = QXChatsChat::chatIDsWithActiveOrLatestInContext(true, store);
+    const bool kept = ids && *ids == workingIds_ && std::all_of(working_.begin(), working_.end(), [](const WorkingChat& item) {
+        return item.chat->managedObjectContext() != nullptr && !item.chat->isDeleted();
+    });
+    if (kept)
+        return;
+    working_.clear();
+    workingIds_.clear();
+    const QXChatsChats chats = QXChatsChat::chatsWithActiveOrLatestInContext(true, store);
+    working_.reserve(chats.size());
+    workingIds_.reserve(chats.size());
+    for (const auto& chat : chats) {
+        WorkingChat item{chat, chat->conferenceId(), {}};
+        if (item.conferenceId.isEmpty())
+            item.partners = chat->qxNumbers();
+        workingIds_.push_back(chat->objectID());
+        working_.push_back(std::move(item));
+    }
 }
 
 QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
@@ -213,9 +244,10 @@ void QXRecentViewControllerIndex::sortChats()
 
 void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known)
 {
+    // Times as milliseconds: comparing QDateTimes costs more than the rest of the sort.
     struct Keyed {
         Chat chat;
-        QDateTime time;
+        std::optional<qint64> time;
         mutable std::optional<QString> label;
     };
     std::vector<Keyed> keyed;
@@ -238,7 +270,7 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<co
         } else {
             time = timeOf(*chat);
         }
-        keyed.push_back({chat, time, std::nullopt});
+        keyed.push_back({chat, time.isValid() ? std::optional<qint64>(time.toMSecsSinceEpoch()) : std::nullopt, std::nullopt});
     }
     if (known)
         shownLastMessages_.insert(shownLastMessages_.end(), held.begin(), held.end());
@@ -265,16 +297,21 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<co
         }
         return *item.label;
     };
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Made on the first comparison of labels only: making one costs more than sorting chats
+    // that all have times.
+    std::optional<QCollator> collator;
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        const bool aTimed = a.time.isValid();
-        const bool bTimed = b.time.isValid();
+        const bool aTimed = a.time.has_value();
+        const bool bTimed = b.time.has_value();
         if (aTimed && bTimed)
-            return a.time > b.time;
+            return *a.time > *b.time;
         if (aTimed != bTimed)
             return !aTimed;
-        return collator.compare(labelOf(a), labelOf(b)) < 0;
+        if (!collator) {
+            collator.emplace();
+            collator->setCaseSensitivity(Qt::CaseInsensitive);
+        }
+        return collator->compare(labelOf(a), labelOf(b)) < 0;
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         latestChats_[i] = std::move(keyed[i].chat);

@@ -153,6 +153,8 @@ void QXRecentViewControllerIndex::handleApplicationSignificantTimeChangeNotifica
 void QXRecentViewControllerIndex::forceFaultChats()
 {
     shownLastMessages_.clear();
+    working_.clear();
+    workingIds_.clear();
     for (const Chat& chat : latestChats_)
         if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat))
             stored->forceFault();

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
+#include "platform/store/ObjectID.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "protocol/QXClientDelegate.h"
 #include "shell/QXClassName.h"
@@ -167,6 +168,8 @@ private:
     void sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     void reloadTable();
+    // Loads the active chats again only when the store no longer answers the kept ones.
+    void refreshWorkingChats(QXContextMutable& store);
     void showOrHideNoChatsView();
     std::shared_ptr<QXModuleHost> root() const;
     qint64 ownNumber() const;
@@ -176,6 +179,16 @@ private:
     void showAlert(const QString& title, const QString& message);
 
     std::vector<Chat> latestChats_;
+    // The active chats of the last merge, in the store's order, with what the merge reads of
+    // each; kept while the store answers the same IDs, so that a merge asks the file for the
+    // IDs only instead of loading 1,000 chats with their relationships again.
+    struct WorkingChat {
+        std::shared_ptr<QXChatsChat> chat;
+        QString conferenceId;
+        QList<qint64> partners; // one-to-one chats only: their people never change
+    };
+    std::vector<WorkingChat> working_;
+    std::vector<store::ObjectID> workingIds_;
     std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
     Chat chatBeingDeleted_;
