@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -164,8 +165,9 @@ private:
     void conferenceChanged(const fnd::Notification& notification);
     void finishDeletion();
     void scheduleHighlightTimer(fnd::Duration delay);
-    // The order, with the times the merge has read already (null: read them all).
-    void sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known);
+    // The order, with the times the merge has read already (empty: read them all).
+    using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
+    void sortChatsWithTimes(const KnownTimes& known);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     void reloadTable();
     // Loads the active chats again only when the store no longer answers the kept ones.
@@ -189,6 +191,9 @@ private:
     };
     std::vector<WorkingChat> working_;
     std::vector<store::ObjectID> workingIds_;
+    std::vector<std::pair<qint64, std::size_t>> workingPartners_; // (partner, place in working_), sorted
+    QHash<QString, std::size_t> workingConferences_;              // conference id -> first place
+    std::unordered_map<const QXArchiveChatReading*, std::size_t> workingPlaces_;
     std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
     Chat chatBeingDeleted_;
