@@ -352,6 +352,20 @@ QXChatsChats QXChatsChat::chatsWithActiveOrLatestInContext(bool active, QXContex
     return chats(context, inState(active), {}, kFetchingChatsForState);
 }
 
+std::optional<std::vector<store::ObjectID>> QXChatsChat::chatIDsWithActiveOrLatestInContext(bool active,
+                                                                                           QXContextMutable& context)
+{
+    auto fetch = qxchats::fetchInContext<QXChatsChat>(context);
+    if (!fetch)
+        return std::nullopt;
+    fetch->request.setPredicate(inState(active));
+    fetch->request.setResultType(store::FetchRequest::ResultType::ManagedObjectID);
+    store::FetchResult result = fetch->context->executeFetchRequest(fetch->request);
+    if (QXProfileManagedObject::logIfErrorWithMessage(result.error, kFetchingChatsForState))
+        return std::nullopt;
+    return std::move(result.objectIDs);
+}
+
 QXChatsChats QXChatsChat::chatsWithActiveOrLatestOrderedByTimestampDescendingInContext(bool active, QXContextMutable& context)
 {
     return chats(context, inState(active), {byStateDescending()},

@@ -7,6 +7,7 @@
 #include "accounts/QXProfileManagedObject.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Observable.h"
+#include "platform/store/ObjectID.h"
 
 #include <QDateTime>
 
@@ -195,6 +196,10 @@ public:
     static qint64 countChatsWithInterlocutorsTimestampInContext(const QXChatsInterlocutorSet& interlocutors,
                                                                 const QDateTime& timestamp, QXContextMutable& context);
     static QXChatsChats chatsWithActiveOrLatestInContext(bool active, QXContextMutable& context);
+    // The IDs of the same chats in the same order, without loading them: tells a caller that
+    // keeps the chats whether they are still the ones to keep. None when the fetch failed.
+    static std::optional<std::vector<store::ObjectID>> chatIDsWithActiveOrLatestInContext(bool active,
+                                                                                         QXContextMutable& context);
     static QXChatsChats chatsWithActiveOrLatestOrderedByTimestampDescendingInContext(bool active, QXContextMutable& context);
     static QXChatsChats chatsByStateTimestampDescendingWithActiveOrLatestInContext(bool active, QXContextMutable& context);
     static QXChatsChats chatsByLastMessageTimestampDescendingWithActiveOrLatestInContext(bool active,

@@ -83,35 +83,46 @@ void QXRecentViewControllerIndex::reloadChats()
     // what the merge would clear: the chat keeps its messages then.
     const bool archiveOn = !preferences || preferences->archiveMessages();
 
-    const QXChatsChats working = QXChatsChat::chatsWithActiveOrLatestInContext(true, store);
-    std::vector<bool> taken(working.size(), false);
-    // The one-to-one chats of W by partner, in W's order, so that each entry finds the last one
-    // not yet taken without walking W.
-    std::unordered_map<qint64, std::vector<std::size_t>> byPartner;
-    // The conference finder answers the active chat of a conference first: W has them all.
-    QHash<QString, std::shared_ptr<QXChatsChat>> activeConferences;
+    refreshWorkingChats(store);
+    const std::vector<WorkingChat>& working = working_;
+    // What the merge learns of each chat of W, by its place in W; chats outside W (a
+    // conference's chat that is not active) in the maps beside.
+    std::vector<char> taken(working.size(), 0);
+    std::vector<char> listedInW(working.size(), 0);
     // Whether a chat has people, read once per chat and merge (each reading walks a relation).
-    std::unordered_map<const QXArchiveChatReading*, bool> peopled;
+    std::vector<char> peopledInW(working.size(), 0);
+    std::vector<std::optional<QDateTime>> timeInW(working.size());
+    std::unordered_map<const QXArchiveChatReading*, bool> peopledOutside;
+    std::unordered_map<const QXArchiveChatReading*, QDateTime> timeOutside;
+    std::unordered_set<const QXArchiveChatReading*> listedOutside;
+    const auto placeInW = [&](const QXArchiveChatReading* chat) -> std::optional<std::size_t> {
+        const auto found = workingPlaces_.find(chat);
+        return found == workingPlaces_.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+    };
+    std::vector<QList<qint64>> conferencePeople(working.size());
     for (std::size_t i = 0; i < working.size(); ++i) {
-        const QString conferenceId = working[i]->conferenceId();
-        const QList<qint64> numbers = working[i]->qxNumbers();
-        peopled[working[i].get()] = !numbers.isEmpty();
-        if (conferenceId.isEmpty()) {
-            for (const qint64 number : numbers)
-                byPartner[number].push_back(i);
-        } else if (!activeConferences.contains(conferenceId)) {
-            activeConferences.insert(conferenceId, working[i]);
+        const WorkingChat& item = working[i];
+        if (item.conferenceId.isEmpty()) {
+            peopledInW[i] = !item.partners.isEmpty();
+        } else {
+            // A conference's people come and go: read them on every merge, once.
+            conferencePeople[i] = item.chat->qxNumbers();
+            peopledInW[i] = !conferencePeople[i].isEmpty();
         }
     }
-    std::unordered_set<const QXArchiveChatReading*> listed;
-    // Each chat's time, read once: a stored chat's last message is loaded anew on every reading.
-    std::unordered_map<const QXArchiveChatReading*, QDateTime> times;
+    const auto setPeopled = [&](const QXArchiveChatReading* chat, bool value) {
+        if (const auto at = placeInW(chat))
+            peopledInW[*at] = value;
+        else
+            peopledOutside[chat] = value;
+    };
 
     for (const QVariant& value : std::as_const(latestSource_)) {
         const QVariantMap entry = value.toMap();
         const QDateTime time = dateOfEntry(entry);
         Chat chat;
         std::shared_ptr<QXChatsChat> stored;
+        std::optional<std::size_t> at;
         const QVariant type = entry.value(kEntryTypeKey);
         if (type.isValid() && type.toInt() == 2) {
             bool ok = false;
@@ -119,13 +130,19 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!ok)
                 continue;
             const QString key = QString::number(id);
-            stored = activeConferences.value(key);
-            if (!stored)
+            // The conference finder answers the active chat of a conference first: W has them all.
+            const auto active = workingConferences_.constFind(key);
+            if (active != workingConferences_.cend()) {
+                at = *active;
+                stored = working[*at].chat;
+            } else {
                 stored = QXChatsChat::anyChatWithConferenceInContext(key, store);
+                at = stored ? placeInW(stored.get()) : std::nullopt;
+            }
             if (!stored)
                 continue;
             const auto conference = messages ? messages->conferenceForIdString(key) : nullptr;
-            QList<qint64> present = stored->qxNumbers();
+            QList<qint64> present = at ? conferencePeople[*at] : stored->qxNumbers();
             if (conference) {
                 for (const qint64 user : conference->users())
                     if (!present.contains(user))
@@ -134,7 +151,7 @@ void QXRecentViewControllerIndex::reloadChats()
                             present << user;
                         }
             }
-            peopled[stored.get()] = !present.isEmpty();
+            setPeopled(stored.get(), !present.isEmpty());
             if (stored->conferenceActive() != (conference != nullptr))
                 stored->setConferenceActive(conference != nullptr);
             chat = stored;
@@ -142,60 +159,106 @@ void QXRecentViewControllerIndex::reloadChats()
             const auto number = personOfEntry(entry);
             if (!number)
                 continue;
-            auto found = byPartner.find(*number);
-            if (found != byPartner.end()) {
-                auto& candidates = found->second;
-                while (!candidates.empty() && taken[candidates.back()])
-                    candidates.pop_back();
-                if (!candidates.empty()) {
-                    taken[candidates.back()] = true;
-                    stored = working[candidates.back()];
-                    candidates.pop_back();
+            // The last one-to-one chat of W with the partner not yet taken.
+            const auto range = std::equal_range(workingPartners_.begin(), workingPartners_.end(), std::pair<qint64, std::size_t>(*number, 0),
+                                                [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto candidate = range.second; candidate != range.first;) {
+                --candidate;
+                if (!taken[candidate->second]) {
+                    taken[candidate->second] = 1;
+                    at = candidate->second;
+                    stored = working[*at].chat;
+                    break;
                 }
             }
+            // A placeholder always has its partner, and is new to this merge.
             chat = stored ? Chat(stored) : Chat(placeholderFor(*number, time));
-            if (!stored)
-                peopled[chat.get()] = true;
         } else {
             continue;
         }
 
-        if (!peopled[chat.get()]) {
-            if (stored) {
-                peopled.erase(stored.get());
-                stored->deleteProfileManagedObject();
-            }
+        if (stored && !(at ? peopledInW[*at] : peopledOutside[stored.get()])) {
+            if (at)
+                peopledInW[*at] = 0;
+            else
+                peopledOutside.erase(stored.get());
+            stored->deleteProfileManagedObject();
             continue;
         }
-        const auto last = stored ? stored->lastMessage() : nullptr;
         if (stored) {
+            const auto last = stored->lastMessage();
             if (last)
                 shownLastMessages_.push_back(last);
-            const QDateTime own = last ? last->timestamp() : stored->timestamp();
-            times[stored.get()] = own;
+            QDateTime own = last ? last->timestamp() : stored->timestamp();
             if (!last || own < time) {
                 if (const auto state = stored->activeOrLatest())
                     state->setTimestamp(time);
                 if (archiveOn && last)
                     stored->clearChatContent();
-                times[stored.get()] = (archiveOn || !last) ? time : own;
+                own = (archiveOn || !last) ? time : own;
             }
+            if (at)
+                timeInW[*at] = own;
+            else
+                timeOutside[stored.get()] = own;
+            const bool first = at ? !std::exchange(listedInW[*at], 1) : listedOutside.insert(stored.get()).second;
+            if (!first)
+                continue;
         }
-        if (listed.insert(chat.get()).second)
-            latestChats_.push_back(chat);
+        latestChats_.push_back(chat);
     }
     for (std::size_t i = 0; i < working.size(); ++i)
-        if (!taken[i] && listed.insert(working[i].get()).second)
-            latestChats_.push_back(working[i]);
+        if (!taken[i] && !std::exchange(listedInW[i], 1))
+            latestChats_.push_back(working[i].chat);
 
-    sortChatsWithTimes(&times);
-    for (auto i = latestChats_.size(); i-- > 0;) {
-        const auto known = peopled.find(latestChats_[i].get());
-        if (known == peopled.end() ? latestChats_[i]->qxNumbers().isEmpty() : !known->second)
-            latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
-    }
+    sortChatsWithTimes([&](const QXArchiveChatReading* chat) -> std::optional<QDateTime> {
+        if (const auto at = placeInW(chat))
+            return timeInW[*at];
+        const auto found = timeOutside.find(chat);
+        return found == timeOutside.end() ? std::nullopt : std::optional<QDateTime>(found->second);
+    });
+    std::erase_if(latestChats_, [&](const Chat& chat) {
+        if (chat->isPlaceholder())
+            return false;
+        if (const auto at = placeInW(chat.get()))
+            return !peopledInW[*at];
+        const auto known = peopledOutside.find(chat.get());
+        return known == peopledOutside.end() ? chat->qxNumbers().isEmpty() : !known->second;
+    });
     if (isViewLoaded())
         showOrHideNoChatsView();
+}
+
+void QXRecentViewControllerIndex::refreshWorkingChats(QXContextMutable& store)
+{
+    const auto ids = QXChatsChat::chatIDsWithActiveOrLatestInContext(true, store);
+    const bool kept = ids && *ids == workingIds_ && std::all_of(working_.begin(), working_.end(), [](const WorkingChat& item) {
+        return item.chat->managedObjectContext() != nullptr && !item.chat->isDeleted();
+    });
+    if (kept)
+        return;
+    working_.clear();
+    workingIds_.clear();
+    workingPartners_.clear();
+    workingConferences_.clear();
+    workingPlaces_.clear();
+    const QXChatsChats chats = QXChatsChat::chatsWithActiveOrLatestInContext(true, store);
+    working_.reserve(chats.size());
+    workingIds_.reserve(chats.size());
+    for (const auto& chat : chats) {
+        WorkingChat item{chat, chat->conferenceId(), {}};
+        if (item.conferenceId.isEmpty())
+            item.partners = chat->qxNumbers();
+        const std::size_t at = working_.size();
+        for (const qint64 number : item.partners)
+            workingPartners_.emplace_back(number, at);
+        if (!item.conferenceId.isEmpty() && !workingConferences_.contains(item.conferenceId))
+            workingConferences_.insert(item.conferenceId, at);
+        workingPlaces_.emplace(static_cast<const QXArchiveChatReading*>(chat.get()), at);
+        workingIds_.push_back(chat->objectID());
+        working_.push_back(std::move(item));
+    }
+    std::sort(workingPartners_.begin(), workingPartners_.end());
 }
 
 QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
@@ -208,14 +271,15 @@ QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
 
 void QXRecentViewControllerIndex::sortChats()
 {
-    sortChatsWithTimes(nullptr);
+    sortChatsWithTimes({});
 }
 
-void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known)
+void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
 {
+    // Times as milliseconds: comparing QDateTimes costs more than the rest of the sort.
     struct Keyed {
         Chat chat;
-        QDateTime time;
+        std::optional<qint64> time;
         mutable std::optional<QString> label;
     };
     std::vector<Keyed> keyed;
@@ -225,8 +289,8 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<co
     std::vector<std::shared_ptr<QXChatsMessage>> held;
     for (const Chat& chat : latestChats_) {
         QDateTime time;
-        if (const auto found = known ? known->find(chat.get()) : decltype(known->end()){}; known && found != known->end()) {
-            time = found->second;
+        if (const auto found = known ? known(chat.get()) : std::nullopt) {
+            time = *found;
         } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
             const auto last = stored->lastMessage();
             if (last) {
@@ -238,7 +302,7 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<co
         } else {
             time = timeOf(*chat);
         }
-        keyed.push_back({chat, time, std::nullopt});
+        keyed.push_back({chat, time.isValid() ? std::optional<qint64>(time.toMSecsSinceEpoch()) : std::nullopt, std::nullopt});
     }
     if (known)
         shownLastMessages_.insert(shownLastMessages_.end(), held.begin(), held.end());
@@ -265,16 +329,21 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::unordered_map<co
         }
         return *item.label;
     };
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Made on the first comparison of labels only: making one costs more than sorting chats
+    // that all have times.
+    std::optional<QCollator> collator;
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        const bool aTimed = a.time.isValid();
-        const bool bTimed = b.time.isValid();
+        const bool aTimed = a.time.has_value();
+        const bool bTimed = b.time.has_value();
         if (aTimed && bTimed)
-            return a.time > b.time;
+            return *a.time > *b.time;
         if (aTimed != bTimed)
             return !aTimed;
-        return collator.compare(labelOf(a), labelOf(b)) < 0;
+        if (!collator) {
+            collator.emplace();
+            collator->setCaseSensitivity(Qt::CaseInsensitive);
+        }
+        return collator->compare(labelOf(a), labelOf(b)) < 0;
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         latestChats_[i] = std::move(keyed[i].chat);

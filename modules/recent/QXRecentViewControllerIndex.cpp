@@ -153,6 +153,11 @@ void QXRecentViewControllerIndex::handleApplicationSignificantTimeChangeNotifica
 void QXRecentViewControllerIndex::forceFaultChats()
 {
     shownLastMessages_.clear();
+    working_.clear();
+    workingIds_.clear();
+    workingPartners_.clear();
+    workingConferences_.clear();
+    workingPlaces_.clear();
     for (const Chat& chat : latestChats_)
         if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat))
             stored->forceFault();

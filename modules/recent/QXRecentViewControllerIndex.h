@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
+#include "platform/store/ObjectID.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "protocol/QXClientDelegate.h"
 #include "shell/QXClassName.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -163,10 +165,13 @@ private:
     void conferenceChanged(const fnd::Notification& notification);
     void finishDeletion();
     void scheduleHighlightTimer(fnd::Duration delay);
-    // The order, with the times the merge has read already (null: read them all).
-    void sortChatsWithTimes(const std::unordered_map<const QXArchiveChatReading*, QDateTime>* known);
+    // The order, with the times the merge has read already (empty: read them all).
+    using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
+    void sortChatsWithTimes(const KnownTimes& known);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     void reloadTable();
+    // Loads the active chats again only when the store no longer answers the kept ones.
+    void refreshWorkingChats(QXContextMutable& store);
     void showOrHideNoChatsView();
     std::shared_ptr<QXModuleHost> root() const;
     qint64 ownNumber() const;
@@ -176,6 +181,19 @@ private:
     void showAlert(const QString& title, const QString& message);
 
     std::vector<Chat> latestChats_;
+    // The active chats of the last merge, in the store's order, with what the merge reads of
+    // each; kept while the store answers the same IDs, so that a merge asks the file for the
+    // IDs only instead of loading 1,000 chats with their relationships again.
+    struct WorkingChat {
+        std::shared_ptr<QXChatsChat> chat;
+        QString conferenceId;
+        QList<qint64> partners; // one-to-one chats only: their people never change
+    };
+    std::vector<WorkingChat> working_;
+    std::vector<store::ObjectID> workingIds_;
+    std::vector<std::pair<qint64, std::size_t>> workingPartners_; // (partner, place in working_), sorted
+    QHash<QString, std::size_t> workingConferences_;              // conference id -> first place
+    std::unordered_map<const QXArchiveChatReading*, std::size_t> workingPlaces_;
     std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
     Chat chatBeingDeleted_;

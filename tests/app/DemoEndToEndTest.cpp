@@ -8,13 +8,18 @@
 #include "modules/edisc/QXEdiscPreviewViewController.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 #include "modules/archive/QXArchiveAPI.h"
+#include "modules/ads/QXBigAdBannerViewController.h"
 #include "modules/recent/QXConversationsAPI.h"
+#include "modules/recent/QXRecentViewControllerIndex.h"
+#include "shell/QXModuleController.h"
+#include "shell/QXRootViewController.h"
 #include "protocol/QXClient.h"
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
+#include "tests/peer/LastConversationsService.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
@@ -135,6 +140,62 @@ TEST_F(DemoEndToEndTest, TheDemoAccountKeepsAnArchiveOfWeeksAndWhatItWritesToEch
     ASSERT_EQ(answers->calls.last(), QStringLiteral("conversations"));
     EXPECT_EQ(answers->conversations.value(0).toMap().value(QStringLiteral("interlocutorID")).toString(),
               QString::number(peer::DemoServer::kEchoNumber));
+}
+
+// "Ostatnie" of the demo account: the demo's last conversations with its contacts (none of them
+// stored on this fresh client), then Echo's answer brings Echo's chat to the top, marked for
+// 2.0 s of the clock.
+TEST_F(DemoEndToEndTest, TheRecentListShowsTheDemosConversationsAndEchosAnswerOnTop)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // The day's login ad comes over the root screen first; the user closes it.
+    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
+        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
+            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
+                return screen;
+        return nullptr;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
+    adScreen()->closePressed();
+    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    root->showModuleByIdx(root->barIndexForURL(QXRootViewController::kRecentURL));
+    ui::TestDriver::layout();
+    const auto module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+    ASSERT_TRUE(module);
+    const auto list = std::dynamic_pointer_cast<QXRecentViewControllerIndex>(module->topQXViewController());
+    ASSERT_TRUE(list);
+    qsizetype people = 0;
+    for (const auto& entry : demo->lastConversations().conversations())
+        people += entry.interlocutorType == 1 ? 1 : 0;
+    ASSERT_GE(people, 3);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return list->isVisible() && !list->isLoadingDataSource() && qsizetype(list->latestChats().size()) == people;
+    }));
+    EXPECT_TRUE(list->latestChats().front()->isPlaceholder());
+    EXPECT_EQ(list->latestChats().front()->anyQXNumber(),
+              demo->lastConversations().conversations().front().interlocutorId.toLongLong());
+
+    const qint64 echo = peer::DemoServer::kEchoNumber;
+    const qsizetype kept = demo->archive().history(QString::number(echo)).size();
+    delegate->currentContext()->client()->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("hej"), QString(), qint32(echo));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->archive().history(QString::number(echo)).size() == kept + 1; }));
+    clock->advance(fnd::seconds(1.0));
+    const auto echoOnTop = [&](bool marked) {
+        ui::TestDriver::layout();
+        const auto* cell = dynamic_cast<QXChatsListTableViewCell*>(
+            list->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 1)));
+        return !list->latestChats().empty() && !list->latestChats().front()->isPlaceholder()
+            && list->latestChats().front()->anyQXNumber() == echo && cell && cell->newMessagesMarkON() == marked;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return echoOnTop(true); }));
+    clock->advance(fnd::seconds(1.9));
+    qxtest::drainEvents();
+    EXPECT_TRUE(echoOnTop(true));
+    clock->advance(fnd::seconds(0.2));
+    EXPECT_TRUE(qxtest::runUntil([&] { return echoOnTop(false); }));
+    EXPECT_EQ(qsizetype(list->latestChats().size()), people) << "Echo's chat took its placeholder's place";
 }
 
 // Closing the client and running the demo again, as `scripts/qx run` twice does: the demo takes

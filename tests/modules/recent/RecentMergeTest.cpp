@@ -3,6 +3,8 @@
 // archive on and off, and how chats with and without time are ordered.
 #include "tests/modules/recent/RecentTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 using namespace recent_test;
@@ -99,6 +101,40 @@ TEST_F(RecentMergeTest, ChatsWithoutTimeComeFirstByLabel)
     store()->save();
     const auto list = merged({});
     EXPECT_EQ(rows(list), (QStringList{QStringLiteral("7000"), QStringLiteral("800"), QStringLiteral("90"), QString::number(kAla)}));
+}
+
+TEST_F(RecentMergeTest, LaterMergesFollowTheStoreWhateverChangedIt)
+{
+    // One list merged again and again while its chats change without any notice to the list:
+    // each merge shows the store as it is, not the chats it kept from the last one.
+    const auto ala = chatWith(kAla);
+    message(ala, kAla, -10);
+    const auto bob = chatWith(kBob);
+    message(bob, kBob, -20);
+    const auto conference = conferenceChat(QStringLiteral("77"), {kOwn});
+    message(conference, kOwn, -30);
+    store()->save();
+    const auto list = merged({});
+    EXPECT_EQ(rows(list), (QStringList{QString::number(kAla), QString::number(kBob), QStringLiteral("c77")}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList rows;
+    };
+    const Step steps[] = {
+        {"a new active chat", [&] { message(chatWith(500), 500, -5); }, {QStringLiteral("500"), QString::number(kAla), QString::number(kBob), QStringLiteral("c77")}},
+        {"a chat no longer active", [&] { bob->moveActiveToLatest(); }, {QStringLiteral("500"), QString::number(kAla), QStringLiteral("c77")}},
+        {"a chat deleted", [&] { ala->deleteProfileManagedObject(); }, {QStringLiteral("500"), QStringLiteral("c77")}},
+        {"nothing", [] {}, {QStringLiteral("500"), QStringLiteral("c77")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        store()->save();
+        list->reloadChats();
+        EXPECT_EQ(rows(list), step.rows);
+    }
 }
 
 TEST_F(RecentMergeTest, EqualTimesKeepTheirOrder)
