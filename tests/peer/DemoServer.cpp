@@ -64,6 +64,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
+    // The web applications' sign-in is the portal's, on the mail's host too: the client holds
+    // it from every sign-in on and opens the mail with it instead of the mail's form.
+    mail_->acceptSignInCookie(AppsService::kCookieName, apps_->authorizationCookieValue());
     extendedStatuses_ = std::make_unique<ExtendedStatuses>(*im_);
     images_ = std::make_unique<ImageService>(*web_);
     edisc_ = std::make_unique<EdiscService>(token, settings_.number, authority);
