@@ -79,6 +79,8 @@ void QXArchiveViewControllerIndex::viewWillAppear(bool animated)
     auto* title = new ui::Label(QRectF(0, 0, 160, 44));
     title->setText(fnd::localizedString(QStringLiteral("Archiwum")));
     title->setTextColor(ui::Color::whiteColor());
+    // A label is white until told otherwise: the white title stands on the bar itself.
+    title->setBackgroundColor(ui::Color::clearColor());
     title->setFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setShadowColor(ui::Color::blackColor());

@@ -440,7 +440,7 @@ FetchCompiler::Fragment FetchCompiler::resolveKeyPath(Scope& scope, const QStrin
 }
 
 std::string FetchCompiler::toManyFrom(const Fragment& toMany, const std::string& memberAlias, std::string* memberKey,
-                                      std::string* link)
+                                      std::string* link, std::string* ownerKey)
 {
     const Entity* owner = toMany.entity;
     const int j = toMany.relationship;
@@ -451,10 +451,14 @@ std::string FetchCompiler::toManyFrom(const Fragment& toMany, const std::string&
         const std::string column = destination->tableColumns()[std::size_t(destination->relationshipColumn(inverse))].name;
         *memberKey = memberAlias + ".qx_pk";
         *link = memberAlias + "." + column + " = " + toMany.ownerAlias + ".qx_pk";
+        if (ownerKey)
+            *ownerKey = memberAlias + "." + column;
         return destination->tableName() + " " + memberAlias;
     }
     *memberKey = memberAlias + "." + owner->joinDestinationColumn(j);
     *link = memberAlias + "." + owner->joinSourceColumn(j) + " = " + toMany.ownerAlias + ".qx_pk";
+    if (ownerKey)
+        *ownerKey = memberAlias + "." + owner->joinSourceColumn(j);
     return owner->joinTable(j) + " " + memberAlias;
 }
 
@@ -650,7 +654,15 @@ std::string FetchCompiler::compileComparison(Scope& scope, const Predicate& pred
             const std::string memberAlias = nextAlias();
             std::string memberKey;
             std::string link;
-            const std::string from = toManyFrom(rhs, memberAlias, &memberKey, &link);
+            std::string ownerKey;
+            const std::string from = toManyFrom(rhs, memberAlias, &memberKey, &link, &ownerKey);
+            // On the fetched entity itself the owners are read from the members' side: the
+            // store finds them through the members' index instead of testing every row, so a
+            // lookup by member costs the same with ten owners or thousands. An owner reached
+            // through a to-one may be missing (NULL), where only EXISTS keeps NOT right.
+            if (rhs.ownerAlias == scope.alias)
+                return "(" + scope.alias + ".qx_pk IN (SELECT " + ownerKey + " FROM " + from + " WHERE " + memberKey
+                    + " IN (" + keyList(lhs) + ")))";
             return "EXISTS (SELECT 1 FROM " + from + " WHERE " + link + " AND " + memberKey + " IN ("
                 + keyList(lhs) + "))";
         }

@@ -88,7 +88,7 @@ private:
     std::string keyList(const Fragment& objects);
     std::vector<qint64> localKeys(const Expression& constant) const;
     std::string toManyFrom(const Fragment& toMany, const std::string& memberAlias, std::string* memberKey,
-                           std::string* link);
+                           std::string* link, std::string* ownerKey = nullptr);
     std::string nextAlias();
     void appendShape(std::string& out, const Predicate& predicate);
     void appendShape(std::string& out, const Expression& expression);

@@ -49,7 +49,7 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
     fixture.route(QStringLiteral("GET"), kOutletPath, [this](const WebRequest& request) {
         if (request.query().queryItemValue(QStringLiteral("imtoken")) != token_)
             return WebServiceFixture::unauthorized();
-        return WebReply::text(200, "", "text/plain").withCookie(kCookieName, token_.toUtf8().toHex(), "/", "; Secure; HttpOnly");
+        return WebReply::text(200, "", "text/plain").withCookie(kCookieName, authorizationCookieValue(), "/", "; Secure; HttpOnly");
     });
 }
 

@@ -25,6 +25,8 @@ public:
     // "%url%" filled by the client).
     QString serviceURL() const;
     QString outletTemplate() const;
+    // The value of the sign-in cookie the outlet sets.
+    QByteArray authorizationCookieValue() const { return token_.toUtf8().toHex(); }
     // The list answer as the client stores it.
     QByteArray listAnswer() const;
     int listRequests() const { return listRequests_; }

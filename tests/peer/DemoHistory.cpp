@@ -36,6 +36,40 @@ DemoHistory::DemoHistory(ArchiveService& archive, LastConversationsService& conv
 {
 }
 
+void DemoHistory::seedAtScale(const QList<std::int32_t>& contacts, int texts, qint64 now)
+{
+    if (contacts.isEmpty() || texts <= 0)
+        return;
+    QList<LastConversationsService::Entry> entries;
+    for (qsizetype c = 0; c < contacts.size(); ++c) {
+        const QString contact = QString::number(contacts.at(c));
+        const int count = texts / int(contacts.size()) + (c < texts % contacts.size() ? 1 : 0);
+        if (count == 0)
+            continue;
+        archive_.addInterlocutor(contact, 1);
+        QList<ArchiveService::ArchivedMessage> history;
+        history.reserve(count);
+        qint64 time = now - kDay - qint64(count) * 60 - c;
+        quint64 conversation = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i % 20 == 0)
+                conversation = nextConversation_++;
+            ArchiveService::ArchivedMessage m;
+            m.id = nextMessageId();
+            m.conversation = conversation;
+            m.sentTime = time;
+            m.senderId = i % 2 ? own_ : contact;
+            m.content = kLines.at(int((c + i) % kLines.size()));
+            history << m;
+            time += 60;
+        }
+        entries.append({1, contact, history.last().sentTime});
+        archive_.setHistory(contact, history);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.lastMessageTime > b.lastMessageTime; });
+    conversations_.setConversations(entries);
+}
+
 void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
 {
     struct Last {

@@ -23,6 +23,9 @@ public:
     // Conversations with these contacts (all but the last few), ending a day or more before
     // `now` (seconds since 1970), and a conference with the first two of them.
     void seed(const QList<std::int32_t>& contacts, qint64 now);
+    // `texts` texts spread evenly over conversations with these contacts, a text a minute
+    // back from a day before `now`, in conversations of twenty.
+    void seedAtScale(const QList<std::int32_t>& contacts, int texts, qint64 now);
     // A text between the account and a contact at `time`, under the ids the IM server gave it,
     // so that the chat's own copy and the archived one are seen as one message.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,

@@ -26,6 +26,7 @@
 
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <algorithm>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -64,6 +65,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
+    // The web applications' sign-in is the portal's, on the mail's host too: the client holds
+    // it from every sign-in on and opens the mail with it instead of the mail's form.
+    mail_->acceptSignInCookie(AppsService::kCookieName, apps_->authorizationCookieValue());
     extendedStatuses_ = std::make_unique<ExtendedStatuses>(*im_);
     images_ = std::make_unique<ImageService>(*web_);
     edisc_ = std::make_unique<EdiscService>(token, settings_.number, authority);
@@ -120,8 +124,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                         QJsonObject{{QStringLiteral("migrationUrl"), pages_->migrationURLTemplate()},
                                                     {QStringLiteral("editProfileUrl"), pages_->editProfileURLTemplate()}});
 
-    for (int i = 0; i < kContactCount; ++i) {
-        const Person person{kFirstContactNumber + i, kNames.value(i)};
+    const int contactCount = std::max(settings_.contacts, kContactCount);
+    for (int i = 0; i < contactCount; ++i) {
+        const Person person{kFirstContactNumber + i, i < kNames.size() ? kNames.value(i) : QStringLiteral("Kontakt %1").arg(i + 1)};
         people_.push_back(person);
         contacts_->addContact(settings_.number, {{QStringLiteral("QXNumber"), QString::number(person.number)},
                                                  {QStringLiteral("ShowName"), person.name}});
@@ -129,6 +134,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         MessagesRelay::Presence presence;
         presence.status = i % 3 == 0 ? 2 : (i % 3 == 1 ? 3 : 1);
         presence.capabilities = demoEdisc_->capabilitiesOf(person.number);
+        if (i >= kContactCount && MessagesRelay::statusCarriesDescription(presence.status))
+            presence.description = kDescriptions.value(i % kDescriptions.size()).toUtf8();
         relay_->setStandInPresence(person.number, presence);
         // Most contacts have an avatar; every fourth has none.
         if (i % 4 != 3)
@@ -139,8 +146,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         authority, *web_, *im_, *configuration_, token,
         DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, 3000001, QStringLiteral("Zofia Wiśniewska")});
 
+    // The feed, the games and the history of the demo are the named people's.
+    const std::vector<Person> named(people_.begin(), people_.begin() + std::min<std::size_t>(people_.size(), kContactCount));
     std::vector<DemoLife::Person> lifePeople;
-    for (const Person& person : people_)
+    for (const Person& person : named)
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
@@ -148,9 +157,15 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                        DemoLife::Person{3000001, QStringLiteral("Zofia Wiśniewska")});
     // Everybody but the last few contacts has a history.
     QList<std::int32_t> withHistory;
-    for (int i = 0; i < kContactCount - 3; ++i)
-        withHistory << people_[std::size_t(i)].number;
-    history_->seed(withHistory, fnd::Clock::shared()->now().toSecsSinceEpoch());
+    if (settings_.history > 0) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(people_.size(), kHistoryChats); ++i)
+            withHistory << people_[i].number;
+        history_->seedAtScale(withHistory, settings_.history, fnd::Clock::shared()->now().toSecsSinceEpoch());
+    } else {
+        for (int i = 0; i < kContactCount - 3; ++i)
+            withHistory << people_[std::size_t(i)].number;
+        history_->seed(withHistory, fnd::Clock::shared()->now().toSecsSinceEpoch());
+    }
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
@@ -174,7 +189,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         });
     });
     std::vector<std::int32_t> players;
-    for (const Person& person : people_)
+    for (const Person& person : named)
         players.push_back(person.number);
     games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
     scheduleStatusChange();

@@ -50,6 +50,11 @@ public:
         QString number = QStringLiteral("1000001");
         QString password = QStringLiteral("demo1234");
         double statusInterval = 3.0;
+        // The account's contacts, at least twelve (the demo's named people; the others have
+        // statuses and descriptions too) and, when not 0, texts of the archive spread
+        // over the first 500 contacts in place of the few weeks of history.
+        int contacts = 12;
+        int history = 0;
     };
     struct Person {
         std::int32_t number;
@@ -59,6 +64,8 @@ public:
     // The contact that answers every text with its echo.
     static constexpr std::int32_t kEchoNumber = kFirstContactNumber;
     static constexpr int kContactCount = 12;
+    // The chats a history at scale is spread over.
+    static constexpr std::size_t kHistoryChats = 500;
 
     DemoServer(const TestCertificateAuthority& authority, Settings settings);
     ~DemoServer();

@@ -1,14 +1,18 @@
 #include "tests/peer/MailService.h"
 
+#include <QCryptographicHash>
 #include <QNetworkCookie>
 #include <QUrlQuery>
-#include <QUuid>
 
 namespace peer {
 
+// The same account has the same session in every run: a client keeps its cookies across a
+// restart of the demo and stays signed in to the mail with them.
 MailService::MailService(WebServiceFixture& fixture, QString number, QString password)
     : number_(std::move(number)), password_(std::move(password)),
-      session_(QUuid::createUuid().toByteArray(QUuid::WithoutBraces))
+      session_(QCryptographicHash::hash((QStringLiteral("mail:") + number_ + u':' + password_).toUtf8(),
+                                        QCryptographicHash::Sha256)
+                   .toHex())
 {
     fixture.route(QString(), kPath, [this](const WebRequest& request) { return answer(request); });
 }
@@ -48,7 +52,9 @@ WebReply MailService::answer(const WebRequest& request)
         return WebReply::text(200, signInPage(), "text/html; charset=utf-8");
     }
     for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(request.header("Cookie").replace("; ", "\n"))) {
-        if (cookie.name() == kCookieName && cookie.value() == session_) {
+        const bool signIn = (cookie.name() == kCookieName && cookie.value() == session_)
+                            || (otherSignIns_.contains(cookie.name()) && otherSignIns_.value(cookie.name()) == cookie.value());
+        if (signIn) {
             ++signedInPages_;
             return WebReply::text(200, inboxPage(), "text/html; charset=utf-8");
         }

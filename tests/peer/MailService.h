@@ -3,6 +3,7 @@
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace peer {
@@ -11,7 +12,8 @@ namespace peer {
 // and "m_password" sets the sign-in cookie and shows the inbox; a GET with that cookie shows
 // the inbox; anything else shows the sign-in page. The inbox page calls qx.loaded() when its
 // script object exists (the mail screen defines none: a page must show without it) and links
-// to another host and to plain http. Every theme asked for is recorded.
+// to another host and to plain http. Every theme asked for is recorded. The sign-in cookie
+// stands for the account, the same in every run of the service.
 class MailService {
 public:
     static inline const QString kPath = QStringLiteral("/mail");
@@ -23,6 +25,9 @@ public:
     const QStringList& themes() const { return themes_; }
     int formPosts() const { return formPosts_; }
     int signedInPages() const { return signedInPages_; }
+    // Another cookie that stands for the account's sign-in (a portal's sign-in on the same
+    // host), honoured as the mail's own.
+    void acceptSignInCookie(const QByteArray& name, const QByteArray& value) { otherSignIns_.insert(name, value); }
 
     // The inbox: recognisable by its title.
     static QByteArray inboxPage();
@@ -34,6 +39,7 @@ private:
     QString number_;
     QString password_;
     QByteArray session_;
+    QHash<QByteArray, QByteArray> otherSignIns_;
     QStringList themes_;
     int formPosts_ = 0;
     int signedInPages_ = 0;

@@ -333,7 +333,6 @@ void QXMessagesController::addChatNotification(const QUrl& url, const QString& d
     const bool vibration = soundAndVibrate && preferences && preferences->isVibrationEnabled();
     center->addNotification(QXNotification::initWithSchemeUrlAndDescriptionSoundFileVibration(
         kChatsScheme, url, description, sound ? kMessageSoundFile : QString(), vibration));
-    chatRecords_ = center->notificationModelsWithScheme(kChatsScheme);
 }
 
 QUrl QXMessagesController::notificationURLForChat(const QXChatsChat& chat)

@@ -33,7 +33,6 @@ class QXMessageModel;
 class QXContextMutable;
 class QXEmbeddedImageAssembler;
 class QXInvitationsAPI;
-class QXNotificationModel;
 class QXServerNotification;
 class QXServerNotificationsController;
 
@@ -323,7 +322,4 @@ private:
     // text of a conversation finds them in memory; the oldest goes first.
     std::vector<std::shared_ptr<QXChatsChat>> recentChats_;
     void keepRecentChat(const std::shared_ptr<QXChatsChat>& chat);
-    // The chats' notification records, kept loaded: each new text looks its record up by URL
-    // among them.
-    std::vector<std::shared_ptr<QXNotificationModel>> chatRecords_;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/settings/SettingsTitleValueCell.h"
 
 #include "platform/ui/Label.h"
+#include "platform/ui/settings/SettingsTitleFitting.h"
 
 namespace ui {
 
@@ -8,9 +9,13 @@ SettingsTitleValueCell::SettingsTitleValueCell(const QString& reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Value1, reuseIdentifier)
 {
     textLabel()->setFont(Font::boldSystemFontOfSize(16));
-    textLabel()->setAdjustsFontSizeToFitWidth(true);
-    textLabel()->setMinimumFontSize(11);
     detailTextLabel()->setFont(Font::systemFontOfSize(16));
+}
+
+void SettingsTitleValueCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    fitSettingsTitle(*textLabel(), Font::boldSystemFontOfSize(16));
 }
 
 } // namespace ui

@@ -9,6 +9,8 @@ namespace ui {
 class SettingsTitleValueCell : public TableViewCell {
 public:
     explicit SettingsTitleValueCell(const QString& reuseIdentifier);
+    // The title fitted to the room the value leaves it (fitSettingsTitle).
+    void layoutSubviews() override;
 };
 
 } // namespace ui

@@ -16,6 +16,8 @@ public:
     Switch* toggle() const { return toggle_; }
     QString key() const { return key_; }
     void setKey(const QString& key) { key_ = key; }
+    // The title fitted to the room the switch leaves it (fitSettingsTitle).
+    void layoutSubviews() override;
 
 private:
     Switch* toggle_ = nullptr;

@@ -176,6 +176,22 @@ TEST_F(MailScreenTest, TheFormSignsInOnceThenTheCookieUntilSignOut)
     EXPECT_EQ(mail_->signedInPages(), 3);
 }
 
+// The demo's mail after a restart (new port, same account): the cookie the client kept still
+// signs in, as a deployment's session outlives a restart of the client.
+TEST_F(MailScreenTest, AKeptCookieSignsInToANewRunOfTheService)
+{
+    ASSERT_TRUE(open());
+    ASSERT_EQ(mail_->formPosts(), 1);
+    screen_.reset();
+    mail_.reset();
+    server_ = peer::WebServiceFixture::https();
+    mail_ = std::make_unique<peer::MailService>(*server_, kNumber, kPassword);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(mail_->formPosts(), 0);
+    EXPECT_EQ(mail_->signedInPages(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Odebrane"));
+}
+
 TEST_F(MailScreenTest, TheNightThemeAsksForTheDarkPageAndASwitchReloads)
 {
     ASSERT_TRUE(open(1));

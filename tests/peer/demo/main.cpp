@@ -32,7 +32,13 @@ int main(int argc, char** argv)
                                           QStringLiteral("NUMBER"), QStringLiteral("1000001"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("The demo account's password."),
                                             QStringLiteral("PASSWORD"), QStringLiteral("demo1234"));
-    parser.addOptions({folderOption, numberOption, passwordOption});
+    const QCommandLineOption contactsOption(QStringLiteral("contacts"),
+                                            QStringLiteral("How many contacts the account has (at least 12)."),
+                                            QStringLiteral("N"), QStringLiteral("12"));
+    const QCommandLineOption historyOption(QStringLiteral("history"),
+                                           QStringLiteral("How many archived texts, over the first 500 contacts (0: a few weeks')."),
+                                           QStringLiteral("M"), QStringLiteral("0"));
+    parser.addOptions({folderOption, numberOption, passwordOption, contactsOption, historyOption});
     parser.process(app);
     if (!parser.isSet(folderOption)) {
         std::fprintf(stderr, "qx-demo-server: --folder DIR is needed\n");
@@ -50,6 +56,15 @@ int main(int argc, char** argv)
     peer::DemoServer::Settings settings;
     settings.number = parser.value(numberOption);
     settings.password = parser.value(passwordOption);
+    bool contactsOk = false;
+    bool historyOk = false;
+    settings.contacts = parser.value(contactsOption).toInt(&contactsOk);
+    settings.history = parser.value(historyOption).toInt(&historyOk);
+    if (!contactsOk || !historyOk || settings.contacts < 0 || settings.contacts > 100000 || settings.history < 0
+        || settings.history > 10000000) {
+        std::fprintf(stderr, "qx-demo-server: --contacts and --history take numbers (up to 100000 and 10000000)\n");
+        return 2;
+    }
     // The services listen where the last run on this folder did, when those ports are free:
     // a client restarted against this run finds them where its kept configuration says.
     const QString portsPath = folder + QStringLiteral("/ports");

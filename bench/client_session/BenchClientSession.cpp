@@ -1,0 +1,321 @@
+// The desktop client at scale, offscreen, against the demo server in this process with 5,000
+// contacts (statuses and descriptions) and 100,000 archived texts over 500 chats; the client's
+// own store takes the 10,000 texts of one chat through its receiving path.
+//
+// Prints, each on its own line: the time from the start of the process to the login screen
+// drawn (wall and CPU), the time from the sign-in tap to the contact list drawn with every
+// contact, "ratio X.XX" of that time over a baseline (the same 5,000 contacts read from a plain
+// SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
+// (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
+// "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
+// one core; the demo server's status changes run in the same process and are counted too).
+//
+// Run it inside the private keyring (`/work/briefs/kr-run` or `scripts/qx test`'s sandbox)
+// so that the profile's password can be kept as the client keeps it.
+#include "app/QXDesktopStartup.h"
+#include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
+#include "accounts/QXRootDataManager.h"
+#include "accounts/login/QXAddProfileViewController.h"
+#include "accounts/login/QXLoginViewController.h"
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/ManualReachability.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/TrustStore.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "protocol/QXClient.h"
+#include "shell/QXAppDelegate.h"
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QListView>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <unistd.h>
+#include <functional>
+#include <future>
+
+namespace {
+
+constexpr int kContacts = 5000;
+constexpr int kArchivedTexts = 100000;
+// The running client takes in texts far slower than the store alone (every screen observing
+// the contacts and chats answers each one): the 100,000 texts over 500 chats would take
+// longer than a benchmark run should, so only the chat that is opened is filled.
+constexpr int kStoredChats = 1;
+constexpr int kOpenChatTexts = 10000;
+constexpr int kStoredTexts = kOpenChatTexts;
+constexpr int kIdleSeconds = 10;
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall time since the process started, from the kernel's start time of the process.
+double secondsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // Field 22 of the whole line is the start time in clock ticks; 20 after the name's end.
+    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    return uptime.readAll().split(' ').value(0).toDouble() - started;
+}
+
+int residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return int(line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024);
+    return -1;
+}
+
+bool runUntil(const std::function<bool()>& done, int seconds = 300)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > seconds * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The process's CPU over `seconds` of the event loop left alone, as a share of one core.
+double idleCpuPercent(int seconds)
+{
+    const double before = processCpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (processCpuSeconds() - before) * 100.0 / seconds;
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The baseline: the same contacts from a plain SQLite file into a plain list view, drawn.
+double baselineSeconds(const QString& folder, const std::vector<peer::DemoServer::Person>& people)
+{
+    const QByteArray path = (folder + QStringLiteral("/baseline.sqlite")).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    exec(db, "CREATE TABLE contacts (number INTEGER PRIMARY KEY, name TEXT, status INTEGER, description TEXT)");
+    exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    for (const auto& person : people) {
+        const QByteArray name = person.name.toUtf8();
+        sqlite3_bind_int(insert, 1, person.number);
+        sqlite3_bind_text(insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 3, 2);
+        sqlite3_bind_text(insert, 4, "Opis", -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_open(path.constData(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, description FROM contacts ORDER BY name", -1, &select, nullptr);
+    QStringList rows;
+    while (sqlite3_step(select) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0))) + u'\n'
+                    + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    QStringListModel model(rows);
+    QListView view;
+    view.resize(320, 480);
+    view.setModel(&model);
+    view.show();
+    benchmark::DoNotOptimize(view.grab());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Texts from the partners into the client's store as the IM server delivers them.
+void storeTexts(QXContextMutable& context, const std::vector<peer::DemoServer::Person>& people)
+{
+    const auto messages = context.messagesController();
+    const auto client = context.client();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    quint64 id = 1;
+    const auto receive = [&](std::int32_t from, int i) {
+        messages
+            ->clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+                *client, QStringLiteral("Wiadomość %1 z archiwum rozmów").arg(i), id++, 9, QString(), {}, from,
+                start.addSecs(i), qint32(i), false, false);
+        if (i % 200 == 0)
+            QCoreApplication::processEvents();
+    };
+    int stored = 0;
+    for (int i = 0; i < kOpenChatTexts; ++i)
+        receive(peer::DemoServer::kEchoNumber, stored++);
+    if constexpr (kStoredChats > 1) {
+        const int perChat = (kStoredTexts - kOpenChatTexts) / (kStoredChats - 1);
+        for (int chat = 1; chat < kStoredChats; ++chat)
+            for (int i = 0; i < perChat; ++i)
+                receive(people[std::size_t(chat)].number, stored++);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Before main: the process and its libraries loaded.
+    const double loadedWall = secondsSinceProcessStart();
+    const double loadedCpu = processCpuSeconds();
+    QElapsedTimer clientWall;
+    clientWall.start();
+    double clientCpu = processCpuSeconds();
+    QApplication app(argc, argv);
+    const double clientWallBefore = double(clientWall.nsecsElapsed()) / 1e9;
+    const double clientCpuBefore = processCpuSeconds() - clientCpu;
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dataRoot;
+    fnd::paths::setDataRoot(dataRoot.path());
+    QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.bench.session.")
+                                          + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto& authority = peer::TestCertificateAuthority::shared();
+    net::trust::setExtraCAFiles({authority.caFile()});
+    net::CookieStore::setSharedHTTPCookieStorage(std::make_shared<net::CookieStore>());
+    const auto reachability = std::make_shared<net::ManualReachability>();
+    net::Reachability::setReachabilityForInternetConnection(reachability);
+    ui::View::setAnimationsEnabled(false);
+
+    peer::DemoServer::Settings settings;
+    settings.contacts = kContacts;
+    settings.history = kArchivedTexts;
+    peer::DemoServer demo(authority, settings);
+    QXConfiguratorManager::setConfigurationServiceBases(demo.configurationBase(), {});
+    auto configuration = std::make_shared<QXConfiguratorManager>();
+    configuration->setAcceptedServerDomain(demo.configurationBase().host());
+    {
+        configuration->setRequestTimeoutInterval(30);
+        auto fetched = std::async(std::launch::async, [&] { return configuration->currentConfigurator(); });
+        runUntil([&] { return fetched.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        fetched.get();
+        configuration->setRequestTimeoutInterval(QXConfiguratorManager::kRequestTimeoutInterval);
+    }
+
+    // ---- Start to the first screen: the loading, the application object and the client's own
+    // start-up (the demo server's making and the configuration fetch left out) ----
+    clientWall.restart();
+    clientCpu = processCpuSeconds();
+    qxPrepareSubsystems();
+    const auto delegate = qxMakeDesktopAppDelegate();
+    delegate->setConfiguratorManager(configuration);
+    ui::Window window;
+    delegate->setWindow(&window);
+    ui::Application::sharedApplication().setDelegate(delegate);
+    delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
+    ui::Application::sharedApplication().becomeActive();
+    QXAddProfileViewController* form = nullptr;
+    if (!runUntil([&] {
+            ui::TestDriver::layout();
+            const auto login = delegate->loginViewController();
+            form = login ? dynamic_cast<QXAddProfileViewController*>(login->modalViewController().get()) : nullptr;
+            return form != nullptr;
+        })) {
+        std::fprintf(stderr, "the login screen never came\n");
+        return 1;
+    }
+    ui::TestDriver::renderScreen();
+    std::printf("first_screen_s %.2f\n", loadedWall + clientWallBefore + double(clientWall.nsecsElapsed()) / 1e9);
+    std::printf("first_screen_cpu_s %.2f\n", loadedCpu + clientCpuBefore + processCpuSeconds() - clientCpu);
+    std::fflush(stdout);
+
+    // ---- Sign-in to the contact list drawn with every contact ----
+    ui::TestDriver::typeText(form->uinTextField(), settings.number);
+    ui::TestDriver::typeText(form->passwordTextField(), settings.password);
+    QElapsedTimer signIn;
+    signIn.start();
+    ui::TestDriver::tap(form->loginButton());
+    const auto context = [&] { return delegate->currentContext(); };
+    const bool listed = runUntil([&] {
+        const auto current = context();
+        const auto contacts = current ? current->contactsManager() : nullptr;
+        return delegate->loginViewController() == nullptr && contacts && contacts->contacts().size() >= std::size_t(kContacts)
+               && delegate->moduleController();
+    });
+    if (!listed) {
+        std::fprintf(stderr, "the contact list never showed every contact\n");
+        return 1;
+    }
+    ui::TestDriver::layout();
+    ui::TestDriver::renderScreen();
+    const double signInSeconds = double(signIn.nsecsElapsed()) / 1e9;
+    std::printf("sign_in_to_list_s %.2f\n", signInSeconds);
+    const double baseline = baselineSeconds(dataRoot.path(), demo.people());
+    std::printf("baseline_s %.3f\n", baseline);
+    std::printf("ratio %.2f\n", signInSeconds / baseline);
+    std::printf("rss_signed_in_mib %d\n", residentMiB());
+    std::fflush(stdout);
+
+    std::printf("idle_cpu_list_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+    std::fflush(stdout);
+
+    // ---- A chat of 10,000 texts among 100,000 stored ----
+    QElapsedTimer storing;
+    storing.start();
+    storeTexts(*context(), demo.people());
+    std::printf("stored_texts %d in %.1f s (%.2f ms a text)\n", kStoredTexts, double(storing.nsecsElapsed()) / 1e9,
+                double(storing.nsecsElapsed()) / 1e6 / kStoredTexts);
+    delegate->showModuleForURLAnimated(
+        QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(peer::DemoServer::kEchoNumber)}), false);
+    runUntil([&] { return delegate->modalModuleController() != nullptr; }, 30);
+    ui::TestDriver::layout();
+    ui::TestDriver::renderScreen();
+    std::printf("rss_open_chat_mib %d\n", residentMiB());
+    std::fflush(stdout);
+    std::printf("idle_cpu_chat_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+
+    if (context() && context()->client())
+        context()->client()->disconnect();
+    ui::Application::sharedApplication().setDelegate({});
+    return 0;
+}
