@@ -1,7 +1,7 @@
 // Input: the local list on the first line, the contact-list service's answer to an import after
 // it. The local list is a JSON array of contacts {"cid": n, "uin": n, "name": text, "pending":
 // "edit" | "delete" | "create"} (each field may be left out; "create" is a contact made here and
-// not yet sent, without a cid). The list is rebuilt from it in a signed-out profile's store, the
+// not yet sent, without a cid; a list repeating a cid is no list of ours and is passed by). The list is rebuilt from it in a signed-out profile's store, the
 // answer is read as the handler reads it and merged as an import merges it. Afterwards the
 // manager is idle and ready, no two contacts of the list share a cid, and every contact the
 // list shows is in the store.
@@ -111,6 +111,24 @@ struct World {
     }
 };
 
+// A list of ours never holds two contacts under one cid (the merge keeps it so): a first line
+// that does describes no list the merge could meet.
+bool repeatsACid(const QJsonArray& entries)
+{
+    QSet<qint64> cids;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("pending")).toString() == QLatin1String("create")
+            || !entry.contains(QStringLiteral("cid")))
+            continue;
+        const qint64 cid = entry.value(QStringLiteral("cid")).toInteger();
+        if (cids.contains(cid))
+            return true;
+        cids.insert(cid);
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -123,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (split < 0)
         return 0;
     const QJsonArray local = QJsonDocument::fromJson(input.left(split)).array();
-    if (local.size() > 64)
+    if (local.size() > 64 || repeatsACid(local))
         return 0;
     world->rebuildList(local);
 

@@ -1,6 +1,8 @@
 #include "modules/status/QXImageFiles.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageDataCheck.h"
 #include "platform/ui/settings/SettingsPropertyList.h"
 
 #include <QBuffer>
@@ -29,6 +31,10 @@ QImage decodeImage(const QByteArray& bytes, QSize maxPixels)
 {
     if (bytes.isEmpty())
         return {};
+    if (const QString refusal = ui::imageDataRefusal(bytes); !refusal.isEmpty()) {
+        qCWarning(lcQX) << "picture not decoded:" << refusal;
+        return {};
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

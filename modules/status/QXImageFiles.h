@@ -25,7 +25,8 @@ inline constexpr qint64 kMaxPictureBytes = 2 * 1024 * 1024;
 // not read local files into a cache.
 bool isFetchableURL(const QUrl& url);
 
-// The bytes as an image; null when they are not one, or when it is larger than `maxPixels`
+// The bytes as an image; null when they are not one, when their header declares a canvas no
+// decoder should be given (ui::imageDataRefusal), or when it is larger than `maxPixels`
 // (checked before decoding; an empty size means no bound). The format is found from the
 // content; PNG is tried first, as most pictures are.
 QImage decodeImage(const QByteArray& bytes, QSize maxPixels = {});

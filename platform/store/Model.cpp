@@ -251,6 +251,7 @@ void Model::copyDeclarations(const Model& from)
         e.configurations_ = source->configurations_;
         e.abstract_ = source->abstract_;
         e.declaredAttributes_ = source->declaredAttributes_;
+        e.compoundIndexes_ = source->compoundIndexes_;
         for (const Relationship& r : source->declaredRelationships_)
             e.addRelationship(r);
     }

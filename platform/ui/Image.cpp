@@ -1,10 +1,13 @@
 #include "platform/ui/Image.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageDataCheck.h"
 #include "platform/ui/Screen.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -59,12 +62,25 @@ QString doubleResolutionPath(const QString& path)
     return dir.isEmpty() || dir == QStringLiteral(".") ? file : dir + QLatin1Char('/') + file;
 }
 
+// Null, with the reason logged, for bytes refused before decoding (see ImageDataCheck.h).
+QImage decodeBitmap(const QByteArray& data)
+{
+    if (const QString refusal = imageDataRefusal(data); !refusal.isEmpty()) {
+        qCWarning(lcQXUI) << "picture not decoded:" << refusal;
+        return {};
+    }
+    QImage bitmap;
+    bitmap.loadFromData(data);
+    return bitmap;
+}
+
+// Files in the image folders and the caches hold pictures that came from elsewhere too.
 Image loadFile(const QString& path, qreal scale)
 {
-    QImage bitmap;
-    if (!bitmap.load(path))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return Image();
-    return Image(bitmap, scale);
+    return Image(decodeBitmap(file.readAll()), scale);
 }
 
 } // namespace
@@ -141,10 +157,7 @@ Image Image::imageWithData(const QByteArray& data)
 
 Image Image::imageWithDataScale(const QByteArray& data, qreal scale)
 {
-    QImage bitmap;
-    if (!bitmap.loadFromData(data))
-        return Image();
-    return Image(bitmap, scale);
+    return Image(decodeBitmap(data), scale);
 }
 
 Image Image::imageWithCGImageScaleOrientation(const QImage& bitmap, qreal scale, Orientation orientation)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -201,9 +202,10 @@ protected:
         return request;
     }
 
+    // Generous: a first request's handshake on a loaded sanitizer build alone took over 10 s.
     bool waitForDeliveries(std::size_t count)
     {
-        return qxtest::runUntil([&] { return requester->delivered.size() >= count; });
+        return qxtest::runUntil([&] { return requester->delivered.size() >= count; }, std::chrono::seconds(60));
     }
 
     std::unique_ptr<peer::WebServiceFixture> service;

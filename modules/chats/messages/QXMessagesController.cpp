@@ -251,6 +251,8 @@ bool QXMessagesController::shouldSoundAndVibrateForMessageInChat(const QXChatsMe
             fetch->request.setPredicate(key(QStringLiteral("chat")) == chat && key(QStringLiteral("read")) == false
                                         && key(QStringLiteral("interlocutor")) == author
                                         && store::Expression::evaluatedObject() != store::Expression::object(message.objectID()));
+            // Whether there is one, not how many: the count would go through every unread text.
+            fetch->request.setFetchLimit(1);
             if (fetch->count(QStringLiteral("Fetching unread messages failed.")).value_or(0) > 0)
                 return false;
         }

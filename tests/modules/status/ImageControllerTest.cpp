@@ -127,6 +127,7 @@ TEST_F(ImageControllerTest, WhatIsNoPictureIsNeitherKeptNorFetched)
     const Case cases[] = {
         {"/img/page.png", "fail", 2},   // 200 with HTML: nothing written, asked again
         {"/img/huge.png", "fail", 2},   // over the body bound
+        {"/img/canvas.gif", "fail", 2}, // a canvas refused from its header
         {"/img/missing", "fail", 2},
         {"/img/error", "fail", 2},
         {"file:///etc/passwd", "", 0},

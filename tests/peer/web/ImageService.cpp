@@ -86,6 +86,12 @@ ImageService::ImageService(WebServiceFixture& fixture)
     QByteArray huge = png(4, 4);
     huge.append(QByteArray(3 * 1024 * 1024, 'n'));
     fixture.route("GET", "/img/huge.png", typed(huge, "image/png"));
+    // A logical screen of 1537x15617 around a frame of one pixel.
+    fixture.route("GET", "/img/canvas.gif",
+                  typed(QByteArray("GIF89a\x01\x06\x01\x3D\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                                   "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                                   35),
+                        "image/gif"));
 
     fixture.routeMatching("GET", QStringLiteral("/avatars/(\\d+)/s,(\\d+)x(\\d+)"), [this](const WebRequest& request) {
         static const QRegularExpression parts(QStringLiteral("/avatars/(\\d+)/s,(\\d+)x(\\d+)"));

@@ -18,7 +18,7 @@ class WebServiceFixture;
 //
 // Pictures under "/img/": "red.png" (4×4), "photo.jpg" (6×3), "missing" (404), "error" (500),
 // "page.png" (200 with an HTML page), "slow.png" (4×4 in pieces), "huge.png" (3 MiB of a
-// valid PNG header and noise).
+// valid PNG header and noise), "canvas.gif" (a few bytes declaring a canvas of 24 million pixels).
 // Avatars: "/avatars/{number}/s,{W}x{H}": a PNG of W×H pixels, 204 for the numbers in
 // `numbersWithoutAvatar`.
 // Archives: "/newuserbar/get/id/{name}": for a name beginning with "noright" without the right

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -220,16 +221,21 @@ protected:
     }
 
     // The blocking load, made from a worker while the servers run on this thread.
+    // Both loads end on their answer; their time-out only keeps a broken test from hanging, and
+    // stays well above what a handshake takes on a slow, loaded (sanitizer) build.
+    static constexpr double kLoadTimeout = 30.0;
+    static constexpr std::chrono::seconds kLoadWait{60};
+
     static net::HttpLoadResult loadSynchronously(net::HttpRequest request)
     {
-        request.setTimeoutInterval(5.0);
+        request.setTimeoutInterval(kLoadTimeout);
         net::HttpLoadResult result;
         std::atomic<bool> finished{false};
         std::thread caller([&] {
             result = net::HttpConnection::sendSynchronousRequest(request);
             finished = true;
         });
-        const bool done = qxtest::runUntil([&] { return finished.load(); });
+        const bool done = qxtest::runUntil([&] { return finished.load(); }, kLoadWait);
         caller.join();
         EXPECT_TRUE(done);
         return result;
@@ -239,7 +245,7 @@ protected:
     // all on that worker.
     static net::HttpLoadResult loadObserved(net::HttpRequest request, LoadWatcher& watcher)
     {
-        request.setTimeoutInterval(5.0);
+        request.setTimeoutInterval(kLoadTimeout);
         net::HttpLoadResult result;
         std::atomic<bool> finished{false};
         QThread* calling = nullptr;
@@ -248,7 +254,7 @@ protected:
             result = net::HttpConnection::sendObservedSynchronousRequest(request, watcher);
             finished = true;
         });
-        const bool done = qxtest::runUntil([&] { return finished.load(); });
+        const bool done = qxtest::runUntil([&] { return finished.load(); }, kLoadWait);
         caller.join();
         EXPECT_TRUE(done);
         EXPECT_TRUE(result.data.isEmpty()) << "the body goes to the observer only";

@@ -3,6 +3,8 @@
 #include "platform/store/Errors.h"
 #include "platform/store/ModelSchema.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace store::tests {
@@ -94,6 +96,18 @@ TEST(StoreModel, IndexesOverSeveralKeysAreMadeOnTheHierarchysTable)
         EXPECT_NE(statement.find(wanted), std::string::npos) << statement;
     }
     EXPECT_EQ(found, 1) << "one index for the table, none naming an unknown key";
+
+    // A profile's store opens a model merged from the modules' models: their indexes go with it.
+    auto merged = Model::modelByMergingModels({model, makeContactModel()});
+    ASSERT_TRUE(merged);
+    auto copied = model->copy();
+    ASSERT_FALSE(copied->finalize());
+    for (const auto& other : {merged.value, copied}) {
+        const auto statements = ModelSchema::createIndexStatements(*other);
+        EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
+                                [&](const std::string& statement) { return statement.find(wanted) != std::string::npos; }),
+                  1);
+    }
 }
 
 TEST(StoreModel, VersionHashesFollowTheStoredForm)
