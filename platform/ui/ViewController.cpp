@@ -166,7 +166,12 @@ void ViewController::presentViewControllerAnimatedCompletion(std::shared_ptr<Vie
     ViewController* presenter = this;
     while (presenter->parent_)
         presenter = presenter->parent_;
-    while (presenter->modal_)
+    // What is being dismissed is going away with everything it presents: a controller shown in
+    // the meantime (a login ad arriving while the login screen slides out) goes on the one that
+    // stays, or it would be dropped with the screen and leave its view behind, dead to touches.
+    while (presenter->dismissing_ && presenter->presenting_)
+        presenter = presenter->presenting_;
+    while (presenter->modal_ && !presenter->modal_->dismissing_)
         presenter = presenter->modal_.get();
     presenter->modal_ = controller;
     controller->presenting_ = presenter;
@@ -243,6 +248,7 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
     if (presented->modal_)
         presented->dismissViewControllerAnimatedCompletion(false, nullptr);
     View* view = presented->view_;
+    presented->dismissing_ = true;
     presented->viewWillDisappear(animated);
     if (presenter->view_)
         presenter->view_->setHidden(false);
@@ -254,6 +260,7 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
             presented->view_->removeFromSuperview();
         presented->viewDidDisappear(animated);
         presented->presenting_ = nullptr;
+        presented->dismissing_ = false;
         if (presenterTracked && presenterWeak.expired()) {
             if (completion)
                 completion();
@@ -261,7 +268,9 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
         }
         if (presenter->modal_ == presented)
             presenter->modal_.reset();
-        presenter->viewDidAppear(animated);
+        // A screen presented while this one slid out covers the presenter now.
+        if (!presenter->modal_)
+            presenter->viewDidAppear(animated);
         if (completion)
             completion();
     };

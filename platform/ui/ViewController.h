@@ -109,6 +109,8 @@ private:
     ViewController* parent_ = nullptr;
     std::shared_ptr<ViewController> modal_;
     ViewController* presenting_ = nullptr;
+    // Set while its dismissal runs: a controller on its way out presents nothing more.
+    bool dismissing_ = false;
     ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;

@@ -1,6 +1,10 @@
 #include "tests/app/DemoTestSupport.h"
 
 #include "modules/ads/QXBigAdBannerViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
 
@@ -26,7 +30,15 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
     ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; })) << "the login ad is presented";
     ASSERT_TRUE(qxtest::runUntil([&] { return ads.hits() == 1; }));
     EXPECT_FALSE(profile()->shouldLoadBigAd()) << "shown today";
-    adScreen()->closePressed();
+    // Closed the way a user closes it: a tap that has to find its way through every window.
+    ui::Button* close = adScreen()->closeButton();
+    ASSERT_NE(close, nullptr);
+    const QPointF centre = ui::TestDriver::screenPoint(close, close->bounds().center());
+    ui::Window* window = ui::Screen::mainScreen().windowForTouchAtPoint(centre);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->hitTestWithEvent(window->convertPointFromScreen(centre), nullptr), close)
+        << ui::TestDriver::dumpViewTree(window).toStdString();
+    ui::TestDriver::tap(close);
     ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
 
     // The contact list's banner: asked for, its pictures fetched, then in after 5 s.

@@ -201,6 +201,43 @@ TEST_F(NavigationTest, ModalPresentationCoversAndRestoresThePresenter)
                                              "root.didAppear", "did show root"}));
 }
 
+TEST_F(NavigationTest, AScreenPresentedWhileTheModalSlidesOutStaysAndTakesTouches)
+{
+    // A sign-in dismisses the login screen; the login ad arrives before its slide has ended.
+    ui::View::setAnimationsEnabled(true);
+    auto login = std::make_shared<Screen>("login");
+    root->presentModalViewControllerAnimated(login, true);
+    clock_->advance(fnd::seconds(1));
+    ASSERT_EQ(nav->modalViewController(), login);
+    std::weak_ptr<Screen> loginWeak = login;
+    login->dismissModalViewControllerAnimated(true);
+    login.reset();
+    clock_->advance(fnd::seconds(0.1));
+
+    auto ad = std::make_shared<Screen>("ad");
+    int taps = 0;
+    auto* button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame(QRectF(10, 10, 80, 40));
+    button->addTargetActionForControlEvents(ui::Target(), [&](ui::Control*, ui::Event*) { ++taps; },
+                                            ui::ControlEvent::TouchUpInside);
+    ad->view()->addSubview(button);
+    root->presentModalViewControllerAnimated(ad, true);
+    clock_->advance(fnd::seconds(1));
+
+    EXPECT_TRUE(loginWeak.expired()) << "the login screen is gone";
+    EXPECT_EQ(nav->modalViewController(), ad);
+    EXPECT_EQ(ad->presentingViewController(), nav.get());
+    EXPECT_EQ(ad->view()->window(), window());
+    EXPECT_TRUE(nav->view()->isHidden()) << "covered by the ad";
+    TestDriver::tap(button);
+    EXPECT_EQ(taps, 1);
+
+    ad->dismissModalViewControllerAnimated(true);
+    clock_->advance(fnd::seconds(1));
+    EXPECT_EQ(nav->modalViewController(), nullptr);
+    EXPECT_FALSE(nav->view()->isHidden());
+}
+
 TEST_F(NavigationTest, MemoryWarningUnloadsOnlyScreensOffScreen)
 {
     auto detail = std::make_shared<Screen>("detail");
