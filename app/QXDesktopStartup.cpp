@@ -8,6 +8,7 @@
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXToolboxIconSource.h"
 #include "modules/ads/QXAdsModule.h"
+#include "modules/archive/messages/QXArchiveModuleController.h"
 #include "modules/chats/QXChatsDataModel.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
@@ -48,6 +49,7 @@ void qxPrepareSubsystems()
     qxInstallAds();
     QXRecentModuleController::registerModule();
     QXGameCenterModuleController::registerModule();
+    QXArchiveModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

@@ -1,25 +1,31 @@
 #include "modules/archive/QXArchiveViewControllerIndex.h"
 
 #include "modules/archive/QXArchiveAPI.h"
+#include "modules/archive/QXArchiveScreenParts.h"
+#include "modules/archive/QXArchiveViewControllerConversations.h"
 
+#include "accounts/QXContextApplication.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
 #include "Framework/QXFramework/QXCategories/UIButton+QXExtension.h"
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/BarStyle.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "shell/QXRootViewControllerModalViewDelegate.h"
 
 namespace {
 
-constexpr qreal kSearchBarHeight = 44;
 constexpr qreal kSearchBoardAlpha = 0.8;
 
 } // namespace
@@ -27,9 +33,7 @@ constexpr qreal kSearchBoardAlpha = 0.8;
 QXArchiveViewControllerIndex::QXArchiveViewControllerIndex(std::shared_ptr<QXContextMutable> context)
     : QXModuleTableViewController(std::move(context), ui::TableViewStyle::Plain)
 {
-    searchBar_ = new ui::SearchBar(QRectF(0, 0, 320, kSearchBarHeight));
-    searchBar_->setPlaceholder(fnd::localizedString(QStringLiteral("Szukaj w archiwum")));
-    searchBar_->setTintColor(ui::Color::lightGrayColor());
+    searchBar_ = QXArchiveScreenParts::makeSearchBar(320, {});
 
     searchBoard_ = new ui::View(QRectF());
     searchBoard_->setBackgroundColor(ui::Color::blackColor());
@@ -42,6 +46,7 @@ QXArchiveViewControllerIndex::~QXArchiveViewControllerIndex()
 {
     if (aolAPI_)
         aolAPI_->cancelConnection();
+    setNetworkActivityIndicatorVisible(false);
     // Views not (yet) in the screen's view are the screen's own.
     if (searchBar_ && !searchBar_->superview())
         delete searchBar_.data();
@@ -57,44 +62,47 @@ void QXArchiveViewControllerIndex::loadView()
         aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(context(), std::weak_ptr<QXArchiveAPIDelegate>(self));
     searchBar_->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
     ui::TableView* table = tableView();
-    auto* header = new ui::View(QRectF(0, 0, table->bounds().width(), kSearchBarHeight));
-    header->setBackgroundColor(ui::Color::whiteColor());
-    searchBar_->setFrame(header->bounds());
-    header->addSubview(searchBar_);
-    table->setTableHeaderView(header);
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    searchBar_->setFrame(QRectF(0, 0, table->bounds().width(), QXArchiveScreenParts::kSearchBarHeight));
+    table->setTableHeaderView(QXArchiveScreenParts::searchBarHeader(searchBar_, table->bounds().width()));
     searchBoard_->setFrame(table->bounds());
     const std::weak_ptr<QXArchiveViewControllerIndex> weak = self;
     searchBoard_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
         ui::Target(self), [weak](ui::GestureRecognizer*) {
             if (const auto screen = weak.lock())
-                screen->searchBarCancelButtonClicked(screen->searchBar());
+                screen->searchBoardTouched();
         }));
     table->addSubview(searchBoard_);
+}
+
+void QXArchiveViewControllerIndex::viewDidLoad()
+{
+    QXModuleTableViewController::viewDidLoad();
+    if (aolAPI_)
+        aolAPI_->interlocutorsRequest();
 }
 
 void QXArchiveViewControllerIndex::viewWillAppear(bool animated)
 {
     QXModuleTableViewController::viewWillAppear(animated);
     const auto item = navigationItem();
-    auto* title = new ui::Label(QRectF(0, 0, 160, 44));
-    title->setText(fnd::localizedString(QStringLiteral("Archiwum")));
-    title->setTextColor(ui::Color::whiteColor());
-    // A label is white until told otherwise: the white title stands on the bar itself.
-    title->setBackgroundColor(ui::Color::clearColor());
-    title->setFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
-    title->setTextAlignment(ui::TextAlignment::Center);
-    title->setShadowColor(ui::Color::blackColor());
-    title->setShadowOffset(QSizeF(0, 1));
-    item->setTitleView(title);
-    ui::Button* close = qxBarButtonWithTitleAndCrook(fnd::localizedString(QStringLiteral("Zamknij")), 1);
-    const std::weak_ptr<QXArchiveViewControllerIndex> weak =
-        std::static_pointer_cast<QXArchiveViewControllerIndex>(shared_from_this());
-    close->addTargetActionForControlEvents(ui::Target(close), [weak](ui::Control*, ui::Event*) {
-        if (const auto screen = weak.lock())
-            screen->closeButtonPressed();
-    }, ui::ControlEvent::TouchUpInside);
-    item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(close));
-    item->setLeftBarButtonItem(nullptr);
+    item->setTitleView(QXArchiveScreenParts::titleView(fnd::localizedString(QStringLiteral("Archiwum"))));
+    const bool opened = checkForInterlocutorFromContext(false) || checkForConferenceFromContext(false);
+    if (!opened) {
+        ui::Button* close = qxBarButtonWithTitleAndCrook(fnd::localizedString(QStringLiteral("Zamknij")), 1);
+        const std::weak_ptr<QXArchiveViewControllerIndex> weak =
+            std::static_pointer_cast<QXArchiveViewControllerIndex>(shared_from_this());
+        close->addTargetActionForControlEvents(ui::Target(close), [weak](ui::Control*, ui::Event*) {
+            if (const auto screen = weak.lock())
+                screen->closeButtonPressed();
+        }, ui::ControlEvent::TouchUpInside);
+        item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(close));
+        item->setLeftBarButtonItem(nullptr);
+    }
+    if (ui::NavigationController* navigation = navigationController())
+        QXArchiveScreenParts::addBottomLine(navigation->navigationBar());
 }
 
 std::optional<qint64> QXArchiveViewControllerIndex::int64FromParameter(const QVariant& value)
@@ -128,20 +136,159 @@ void QXArchiveViewControllerIndex::presentModallyOn(ui::ViewController* controll
 
 void QXArchiveViewControllerIndex::closeButtonPressed()
 {
-    if (const auto target = delegate())
-        target->dismissModalViewControllerAnimated(this, true);
+    QXArchiveScreenParts::closeArchive(*this, delegate());
 }
 
-void QXArchiveViewControllerIndex::searchBarCancelButtonClicked(ui::SearchBar* bar)
+// ---- Titles and opening ----------------------------------------------------------------------
+
+QString QXArchiveViewControllerIndex::titleForRow(qsizetype row) const
 {
-    if (!bar)
+    const QVariantMap entry = source().value(row).toMap();
+    const QString id = entry.value(QStringLiteral("interlocutorID")).toString();
+    const int type = entry.value(QStringLiteral("interlocutorType")).toInt();
+    const auto& profileContext = context();
+    if (!profileContext)
+        return id;
+    if (type == 1)
+        return QXArchiveAPI::interlocutorNameWithIdAndContext(id.toLongLong(), *profileContext);
+    if (type != 2)
+        return id;
+    const QString own = profileContext->profile() ? profileContext->profile()->qxId() : QString();
+    QStringList names;
+    for (const QString& participant : entry.value(QStringLiteral("participants")).toString().split(QLatin1Char(','))) {
+        const QString number = participant.trimmed();
+        if (number.isEmpty() || number == own)
+            continue;
+        names << QXArchiveAPI::interlocutorNameWithIdAndContext(number.toLongLong(), *profileContext);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void QXArchiveViewControllerIndex::openEntry(const QVariantMap& entry, const QString& title, bool animated,
+                                             bool backButtonVisible)
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
         return;
-    bar->setText(QString());
-    isSearchEnabled_ = false;
+    const QString id = entry.value(QStringLiteral("interlocutorID")).toString();
+    const int type = entry.value(QStringLiteral("interlocutorType")).toInt();
+    std::shared_ptr<QXArchiveViewControllerConversations> screen;
+    if (isSearchEnabled_)
+        screen = QXArchiveViewControllerConversations::initWithContextAndInterlocutorIDAndInterlocutorTypeAndTitleAndSearchPatternAndSearchData(
+            context(), id, type, title, cachedSearchPattern_, cachedSearchData_);
+    else
+        screen = QXArchiveViewControllerConversations::initWithContextAndInterlocutorIDAndInterlocutorTypeAndTitle(
+            context(), id, type, title);
+    screen->setDelegate(delegate_);
+    screen->setBackButtonVisible(backButtonVisible);
+    navigation->pushViewControllerAnimated(screen, animated);
+}
+
+bool QXArchiveViewControllerIndex::checkForInterlocutorFromContext(bool alert)
+{
+    if (!interlocutorFromContext_)
+        return false;
+    const QVariantList& list = source();
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        const QVariantMap entry = list.at(row).toMap();
+        bool ok = false;
+        const qint64 id = entry.value(QStringLiteral("interlocutorID")).toString().toLongLong(&ok);
+        if (!ok || id != *interlocutorFromContext_)
+            continue;
+        interlocutorFromContext_.reset();
+        openEntry(entry, titleForRow(row), false, false);
+        return true;
+    }
+    if (alert)
+        showAlert(QString(), fnd::localizedString(QStringLiteral("Brak rozmów w archiwum z tą osobą.")), kClosingAlertTag);
+    return false;
+}
+
+bool QXArchiveViewControllerIndex::checkForConferenceFromContext(bool alert)
+{
+    if (!conferenceFromContext_)
+        return false;
+    const QVariantList& list = source();
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        const QVariantMap entry = list.at(row).toMap();
+        if (entry.value(QStringLiteral("interlocutorType")).toInt() != 2)
+            continue;
+        // The service writes conference ids in hexadecimal, the callers give them in decimal.
+        bool ok = false;
+        const quint64 id = entry.value(QStringLiteral("interlocutorID")).toString().toULongLong(&ok, 16);
+        if (!ok || id != quint64(*conferenceFromContext_))
+            continue;
+        conferenceFromContext_.reset();
+        openEntry(entry, titleForRow(row), false, true);
+        return true;
+    }
+    if (alert)
+        showAlert(QString(), fnd::localizedString(QStringLiteral("Brak rozmów w archiwum w ramach tej konferencji.")),
+                  kClosingAlertTag);
+    return false;
+}
+
+// ---- Alerts ----------------------------------------------------------------------------------
+
+void QXArchiveViewControllerIndex::showAlert(const QString& title, const QString& message, int tag, const QStringList& buttons)
+{
+    const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    auto* alert = new ui::AlertView(title, message,
+                                    std::weak_ptr<ui::AlertViewDelegate>(
+                                        std::static_pointer_cast<QXArchiveViewControllerIndex>(shared_from_this())),
+                                    fnd::localizedString(titles.first()), QStringList());
+    for (qsizetype i = 1; i < titles.size(); ++i)
+        alert->addButtonWithTitle(fnd::localizedString(titles.at(i)));
+    alert->setTag(tag);
+    alert->show();
+}
+
+void QXArchiveViewControllerIndex::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, qsizetype index)
+{
+    if (!alert)
+        return;
+    switch (alert->tag()) {
+    case kClosingAlertTag:
+        closeButtonPressed();
+        break;
+    case kDeletionAlertTag:
+        if (index == 0 && spinnerIndexPath_)
+            startDeletion();
+        else
+            spinnerIndexPath_.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void QXArchiveViewControllerIndex::setNetworkActivityIndicatorVisible(bool visible)
+{
+    // Counted by the application: turned off only as often as it was turned on.
+    if (indicatorShown_ == visible)
+        return;
+    indicatorShown_ = visible;
+    if (const auto application = QXContextMutable::application())
+        application->setNetworkActivityIndicatorVisible(visible);
+}
+
+// ---- Archive answers -------------------------------------------------------------------------
+
+void QXArchiveViewControllerIndex::AOLDataReceived()
+{
+    spinnerIndexPath_.reset();
+    interlocutors_ = aolAPI_ ? aolAPI_->interlocutors() : QVariantList();
+    dataLoaded_ = true;
+    if (isSearchEnabled_)
+        updateInterlocutorsFiltered();
     if (tableView())
         tableView()->reloadData();
-    bar->setShowsCancelButtonAnimated(false, true);
-    bar->resignFirstResponder();
-    if (searchBoard_)
-        searchBoard_->setHidden(true);
+    checkForInterlocutorFromContext(true);
+    checkForConferenceFromContext(true);
+}
+
+void QXArchiveViewControllerIndex::AOLDataNotReceived()
+{
+    showAlert(QString(), fnd::localizedString(QStringLiteral("Nie udało się pobrać danych z archiwum, spróbuj jeszcze raz.")),
+              kClosingAlertTag);
 }

@@ -76,6 +76,9 @@ public:
     void setViaSMS(bool viaSMS) { viaSMS_ = viaSMS; }
     void setInterlocutorShowName(const QString& name) { interlocutorShowName_ = name; }
     void setHighlightedTextRanges(const QList<ui::Range>& ranges);
+    const QList<ui::Range>& highlightedTextRanges() const { return highlightedTextRanges_; }
+    const QString& interlocutorShowName() const { return interlocutorShowName_; }
+    bool viaSMS() const { return viaSMS_; }
     void setDelegate(std::weak_ptr<QXChatsLinkViewDelegate> delegate);
     void setWaiting(bool) {}
     void stopAnimatingEmoticons();

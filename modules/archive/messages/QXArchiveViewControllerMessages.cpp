@@ -1,0 +1,307 @@
+#include "modules/archive/messages/QXArchiveViewControllerMessages.h"
+
+#include "modules/archive/QXArchiveAPI.h"
+#include "modules/archive/QXArchiveChatsMessage.h"
+#include "modules/archive/QXArchiveScreenParts.h"
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "accounts/QXContextMutable.h"
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "shell/QXAppDelegate.h"
+#include "shell/QXRootViewControllerModalViewDelegate.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kMessageRowIdentifier = QStringLiteral("messages");
+
+bool isKnownMessageType(int type)
+{
+    return type == 1 || type == 2 || type == 3 || type == 6;
+}
+
+} // namespace
+
+QXArchiveViewControllerMessages::QXArchiveViewControllerMessages(std::shared_ptr<QXContextMutable> context,
+                                                                 QString conversationId, QString title,
+                                                                 std::optional<QString> searchPattern)
+    : QXModuleTableViewController(std::move(context), ui::TableViewStyle::Plain),
+      conversationId_(std::move(conversationId)),
+      navTitle_(std::move(title))
+{
+    if (searchPattern) {
+        isSearchEnabled_ = true;
+        searchPattern_ = *searchPattern;
+    } else {
+        searchBar_ = QXArchiveScreenParts::makeSearchBar(320, {});
+    }
+}
+
+std::shared_ptr<QXArchiveViewControllerMessages> QXArchiveViewControllerMessages::initWithContextAndConversationIDAndTitleAndSearchPattern(
+    const std::shared_ptr<QXContextMutable>& context, const QString& conversationId, const QString& title,
+    const std::optional<QString>& searchPattern)
+{
+    auto screen = std::make_shared<QXArchiveViewControllerMessages>(context, conversationId, title, searchPattern);
+    screen->aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(context, std::weak_ptr<QXArchiveAPIDelegate>(screen));
+    screen->setupNavigationItem();
+    return screen;
+}
+
+std::shared_ptr<QXArchiveViewControllerMessages> QXArchiveViewControllerMessages::initWithContextAndConversationIDAndTitle(
+    const std::shared_ptr<QXContextMutable>& context, const QString& conversationId, const QString& title)
+{
+    return initWithContextAndConversationIDAndTitleAndSearchPattern(context, conversationId, title, std::nullopt);
+}
+
+QXArchiveViewControllerMessages::~QXArchiveViewControllerMessages()
+{
+    if (aolAPI_)
+        aolAPI_->cancelConnection();
+    if (searchBar_ && !searchBar_->superview())
+        delete searchBar_.data();
+}
+
+void QXArchiveViewControllerMessages::loadView()
+{
+    QXModuleTableViewController::loadView();
+    ui::TableView* table = tableView();
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setSeparatorColor(ui::Color::clearColor());
+    table->setAllowsSelection(false);
+    table->setOpaque(false);
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
+    if (!searchBar_)
+        return;
+    searchBar_->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(
+        std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this())));
+    searchBar_->setFrame(QRectF(0, 0, table->bounds().width(), QXArchiveScreenParts::kSearchBarHeight));
+    table->setTableHeaderView(QXArchiveScreenParts::searchBarHeader(searchBar_, table->bounds().width()));
+}
+
+void QXArchiveViewControllerMessages::viewDidLoad()
+{
+    QXModuleTableViewController::viewDidLoad();
+    if (aolAPI_)
+        aolAPI_->messagesRequestWithConversationsID(conversationId_);
+}
+
+void QXArchiveViewControllerMessages::viewWillAppear(bool animated)
+{
+    QXModuleTableViewController::viewWillAppear(animated);
+    const std::weak_ptr<QXArchiveViewControllerMessages> weak =
+        std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this());
+    QXArchiveScreenParts::setupNavigationItem(
+        *this, navTitle_, true,
+        [weak] {
+            if (const auto screen = weak.lock())
+                screen->closeButtonPressed();
+        },
+        [weak] {
+            if (const auto screen = weak.lock())
+                screen->backButtonPressed();
+        });
+}
+
+void QXArchiveViewControllerMessages::closeButtonPressed()
+{
+    QXArchiveScreenParts::closeArchive(*this, delegate());
+}
+
+void QXArchiveViewControllerMessages::backButtonPressed()
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->popViewControllerAnimated(true);
+}
+
+void QXArchiveViewControllerMessages::AOLDataReceived()
+{
+    if (!aolAPI_)
+        return;
+    if (!messagesLoaded_) {
+        messages_ = aolAPI_->messages();
+        messagesLoaded_ = true;
+        aolAPI_->attachmentsRequestWithConversationsID(conversationId_);
+        return;
+    }
+    if (!attachmentsLoaded_) {
+        attachments_ = aolAPI_->attachments();
+        attachmentsLoaded_ = true;
+        dataLoaded_ = true;
+        if (tableView())
+            tableView()->reloadData();
+    }
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+std::shared_ptr<QXArchiveChatsMessage> QXArchiveViewControllerMessages::messageForRow(qsizetype row) const
+{
+    const QVariantMap entry = messages_.value(row).toMap();
+    const bool known = isKnownMessageType(entry.value(QStringLiteral("messageType")).toInt());
+    auto message = std::make_shared<QXArchiveChatsMessage>();
+    message->setBody(known ? entry.value(QStringLiteral("content")).toString().replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+                           : kUnknownMessageLink);
+    message->setTimestamp(QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong()));
+    const QString id = entry.value(QStringLiteral("qxMessageID")).toString();
+    message->setMessageId(id);
+    message->setConversationId(conversationId_);
+    QVariantList own;
+    for (const QVariant& attachment : attachments_) {
+        if (attachment.toMap().value(QStringLiteral("qxMessageID")).toString() == id)
+            own << attachment;
+    }
+    if (!known)
+        own << QVariantMap{{QStringLiteral("content"), kUnknownMessageLink}};
+    message->setAttachments(own);
+    return message;
+}
+
+bool QXArchiveViewControllerMessages::showsSenderLine(qsizetype row) const
+{
+    const QVariantMap entry = messages_.value(row).toMap();
+    if (row == 0 || entry.value(QStringLiteral("viaSMS")).toBool())
+        return true;
+    return entry.value(QStringLiteral("senderName")).toString()
+        != messages_.value(row - 1).toMap().value(QStringLiteral("senderName")).toString();
+}
+
+QList<ui::Range> QXArchiveViewControllerMessages::highlightRanges(const QString& body, const QString& pattern)
+{
+    QList<ui::Range> ranges;
+    const QString needle = QXArchiveAPI::simplifyText(pattern);
+    if (needle.isEmpty())
+        return ranges;
+    QString text = QXArchiveAPI::simplifyText(body);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        ranges << ui::Range{at, needle.size()};
+        from = at + needle.size();
+    }
+    return ranges;
+}
+
+qsizetype QXArchiveViewControllerMessages::tableViewNumberOfRowsInSection(ui::TableView*, qsizetype)
+{
+    return messages_.isEmpty() ? 1 : messages_.size();
+}
+
+qreal QXArchiveViewControllerMessages::tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath)
+{
+    if (messages_.isEmpty())
+        return QXArchiveScreenParts::kStatusRowHeight;
+    const auto message = messageForRow(indexPath.row());
+    if (isSearchEnabled_ && !firstSearchOccur_ && !highlightRanges(message->body(), searchPattern_).isEmpty()) {
+        firstSearchOccur_ = indexPath;
+        // Scrolled once the table has finished sizing its rows.
+        const std::weak_ptr<QXArchiveViewControllerMessages> weak =
+            std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this());
+        fnd::dispatchAfter(fnd::Duration::zero(), [weak, indexPath] {
+            const auto screen = weak.lock();
+            if (screen && screen->tableView() && screen->firstSearchOccur_ == indexPath
+                && indexPath.row() < screen->messages_.size())
+                screen->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated(indexPath, ui::TableViewScrollPosition::Top,
+                                                                                    true);
+        });
+    }
+    const qreal width = view() ? view()->bounds().width() : 320;
+    return QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(width, *message,
+                                                                                    showsSenderLine(indexPath.row()))
+        .height();
+}
+
+ui::TableViewCell* QXArchiveViewControllerMessages::tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                                   const ui::IndexPath& indexPath)
+{
+    if (messages_.isEmpty()) {
+        const QString text = dataLoaded_ ? QStringLiteral("Brak wiadomości") : QStringLiteral("Trwa wczytywanie...");
+        return QXArchiveScreenParts::statusCell(table, 0, QXArchiveScreenParts::kStatusRowHeight, fnd::localizedString(text),
+                                                !dataLoaded_);
+    }
+    auto* cell = dynamic_cast<QXChatsBestTableViewCell*>(table->dequeueReusableCellWithIdentifier(kMessageRowIdentifier));
+    if (!cell) {
+        cell = new QXChatsBestTableViewCell(ui::TableViewCellStyle::Default, kMessageRowIdentifier);
+        cell->setDelegate(std::weak_ptr<QXChatsLinkViewDelegate>(
+            std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this())));
+    }
+    const QVariantMap entry = messages_.value(indexPath.row()).toMap();
+    const auto message = messageForRow(indexPath.row());
+    message->setAcked(true);
+    cell->setMessage(message);
+    cell->setMe(entry.value(QStringLiteral("sender")).toString() == QStringLiteral("me"));
+    cell->setViaSMS(entry.value(QStringLiteral("viaSMS")).toBool());
+    cell->setInterlocutorShowName(showsSenderLine(indexPath.row()) ? entry.value(QStringLiteral("senderName")).toString()
+                                                                    : QString());
+    cell->setHighlightedTextRanges(isSearchEnabled_ ? highlightRanges(message->body(), searchPattern_) : QList<ui::Range>());
+    return cell;
+}
+
+// ---- Links and search --------------------------------------------------------------------------
+
+void QXArchiveViewControllerMessages::linkViewClickedURL(QXChatsLinkView* linkView, const QUrl& url)
+{
+    // The URL class lower-cases schemes and drops what stands where a host would: both are
+    // read from the link's own text.
+    const QString text = linkView && !linkView->link().isEmpty() ? linkView->link() : url.toString();
+    const qsizetype separator = text.indexOf(QStringLiteral("://"));
+    if (separator < 0)
+        return;
+    const QString scheme = text.left(separator);
+    if (scheme == QStringLiteral("qx-archiveedisc")) {
+        const auto& profileContext = context();
+        if (const auto manager = profileContext ? profileContext->ediscManager() : nullptr)
+            manager->processArchiveURLStringInViewController(text.mid(separator + 3), shared_from_this());
+        return;
+    }
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) {
+        if (const auto application = QXAppDelegate::sharedAppDelegate())
+            application->openURLInApp(QUrl(text));
+    }
+}
+
+void QXArchiveViewControllerMessages::searchBarTextDidBeginEditing(ui::SearchBar* bar)
+{
+    if (bar)
+        bar->setShowsCancelButtonAnimated(true, true);
+}
+
+void QXArchiveViewControllerMessages::searchBarSearchButtonClicked(ui::SearchBar* bar)
+{
+    if (!bar)
+        return;
+    bar->setText(QXArchiveAPI::simplifyPattern(bar->text()));
+    searchPattern_ = bar->text();
+    isSearchEnabled_ = true;
+    firstSearchOccur_.reset();
+    if (tableView())
+        tableView()->reloadData();
+    bar->resignFirstResponder();
+    QXArchiveScreenParts::enableButtonsOf(bar);
+}
+
+void QXArchiveViewControllerMessages::searchBarCancelButtonClicked(ui::SearchBar* bar)
+{
+    if (!bar)
+        return;
+    bar->setText(QString());
+    isSearchEnabled_ = false;
+    if (tableView())
+        tableView()->reloadData();
+    bar->setShowsCancelButtonAnimated(false, true);
+    bar->resignFirstResponder();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "modules/archive/QXArchiveAPIDelegate.h"
+#include "modules/chats/cells/QXChatsLinkViewDelegate.h"
+
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/Range.h"
+#include "platform/ui/SearchBarDelegate.h"
+#include "shell/QXClassName.h"
+#include "shell/QXModuleTableViewController.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+class QXArchiveAPI;
+class QXArchiveChatsMessage;
+class QXRootViewControllerModalViewDelegate;
+namespace ui {
+class SearchBar;
+}
+
+// The archive's third screen: one archived conversation in the chat's message cells, its
+// attachments as message links, loaded whole (messages, then attachments). A search within it
+// asks nothing of the service: it highlights every hit and scrolls the first to the top.
+class QXArchiveViewControllerMessages : public QXModuleTableViewController,
+                                        public QXArchiveAPIDelegate,
+                                        public QXChatsLinkViewDelegate,
+                                        public ui::SearchBarDelegate {
+    QX_CLASS_NAME("QXArchiveViewControllerMessages")
+public:
+    static inline const QString kUnknownMessageLink = QStringLiteral("qx-unknownmessagetype://");
+
+    QXArchiveViewControllerMessages(std::shared_ptr<QXContextMutable> context, QString conversationId, QString title,
+                                    std::optional<QString> searchPattern);
+    ~QXArchiveViewControllerMessages() override;
+    static std::shared_ptr<QXArchiveViewControllerMessages> initWithContextAndConversationIDAndTitleAndSearchPattern(
+        const std::shared_ptr<QXContextMutable>& context, const QString& conversationId, const QString& title,
+        const std::optional<QString>& searchPattern);
+    static std::shared_ptr<QXArchiveViewControllerMessages>
+    initWithContextAndConversationIDAndTitle(const std::shared_ptr<QXContextMutable>& context, const QString& conversationId,
+                                             const QString& title);
+
+    std::shared_ptr<QXRootViewControllerModalViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<QXRootViewControllerModalViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void closeButtonPressed();
+    void backButtonPressed();
+
+    QString conversationId() const { return conversationId_; }
+    const std::shared_ptr<QXArchiveAPI>& aolAPI() const { return aolAPI_; }
+    const QVariantList& messages() const { return messages_; }
+    bool isDataLoaded() const { return dataLoaded_; }
+    bool isSearchEnabled() const { return isSearchEnabled_; }
+    QString searchPattern() const { return searchPattern_; }
+    std::optional<ui::IndexPath> firstSearchOccur() const { return firstSearchOccur_; }
+    ui::SearchBar* searchBar() const { return searchBar_; }
+
+    // The message object of a row: the body ("&amp;" read as "&", the unknown-type link for a
+    // type other than 1, 2, 3 and 6), the time and the row's own attachments.
+    std::shared_ptr<QXArchiveChatsMessage> messageForRow(qsizetype row) const;
+    // The sender's name shows above the first message of a run and above every SMS.
+    bool showsSenderLine(qsizetype row) const;
+    // Every hit of the pattern in the body (both simplified, CRLF counted as one character).
+    static QList<ui::Range> highlightRanges(const QString& body, const QString& pattern);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void AOLDataReceived() override;
+    void linkViewClickedURL(QXChatsLinkView* linkView, const QUrl& url) override;
+
+    void searchBarTextDidBeginEditing(ui::SearchBar* bar) override;
+    void searchBarSearchButtonClicked(ui::SearchBar* bar) override;
+    void searchBarCancelButtonClicked(ui::SearchBar* bar) override;
+
+    qsizetype tableViewNumberOfRowsInSection(ui::TableView* table, qsizetype section) override;
+    qreal tableViewHeightForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+
+private:
+    QString conversationId_;
+    QString navTitle_;
+    std::shared_ptr<QXArchiveAPI> aolAPI_;
+    QVariantList messages_;
+    QVariantList attachments_;
+    bool messagesLoaded_ = false;
+    bool attachmentsLoaded_ = false;
+    bool dataLoaded_ = false;
+    bool isSearchEnabled_ = false;
+    QString searchPattern_;
+    std::optional<ui::IndexPath> firstSearchOccur_;
+    QPointer<ui::SearchBar> searchBar_;
+    std::weak_ptr<QXRootViewControllerModalViewDelegate> delegate_;
+};
