@@ -314,36 +314,67 @@ WebReply ArchiveService::search(const WebRequest& request)
     QString pattern = query.queryItemValue(QStringLiteral("pattern"), QUrl::FullyDecoded);
     pattern.remove(QLatin1Char('"'));
     const QString only = query.queryItemValue(QStringLiteral("interlocutorID"), QUrl::FullyDecoded);
-    QJsonArray messages;
-    QJsonArray attachments;
-    QSet<quint64> conversations;
+    // Hits grouped by conversation, newest conversation first, each with its interlocutor and
+    // end time: the messages that hold the pattern under "conversations", the attachments whose
+    // content or file name does under "attachments".
+    struct Group {
+        quint64 conversation = 0;
+        QString interlocutor;
+        int type = 1;
+        qint64 endTime = 0;
+        QJsonArray hits;
+    };
+    QList<Group> byMessages;
+    QList<Group> byAttachments;
+    const auto groupOf = [](QList<Group>& groups, quint64 conversation) -> Group* {
+        for (Group& group : groups)
+            if (group.conversation == conversation)
+                return &group;
+        return nullptr;
+    };
     for (const Listed& listed : std::as_const(listed_)) {
         if (!only.isEmpty() && listed.id != only)
             continue;
+        QHash<quint64, qint64> endTimes;
+        for (const ArchivedMessage& m : histories_.value(listed.id))
+            endTimes[m.conversation] = std::max(endTimes.value(m.conversation), m.sentTime);
         for (const ArchivedMessage& m : histories_.value(listed.id)) {
-            conversations.insert(m.conversation);
             if (pattern.isEmpty() || !m.content.contains(pattern, Qt::CaseInsensitive))
                 continue;
-            QJsonObject entry = messageEntry(m);
-            entry.insert(QStringLiteral("conversationID"), idText(m.conversation));
-            entry.insert(QStringLiteral("interlocutorID"), listed.id);
-            entry.insert(QStringLiteral("interlocutorType"), listed.type);
-            messages.append(entry);
+            Group* group = groupOf(byMessages, m.conversation);
+            if (!group) {
+                byMessages.append(Group{m.conversation, listed.id, listed.type, endTimes.value(m.conversation), {}});
+                group = &byMessages.last();
+            }
+            group->hits.append(messageEntry(m));
+        }
+        for (auto it = endTimes.cbegin(); it != endTimes.cend(); ++it) {
+            for (const Attachment& a : conversationAttachments_.value(it.key())) {
+                if (pattern.isEmpty()
+                    || !(a.content.contains(pattern, Qt::CaseInsensitive) || a.fileName.contains(pattern, Qt::CaseInsensitive)))
+                    continue;
+                Group* group = groupOf(byAttachments, it.key());
+                if (!group) {
+                    byAttachments.append(Group{it.key(), listed.id, listed.type, it.value(), {}});
+                    group = &byAttachments.last();
+                }
+                group->hits.append(attachmentEntry(a));
+            }
         }
     }
-    for (auto it = conversationAttachments_.cbegin(); it != conversationAttachments_.cend(); ++it) {
-        if (!conversations.contains(it.key()))
-            continue;
-        for (const Attachment& a : it.value()) {
-            if (pattern.isEmpty()
-                || !(a.content.contains(pattern, Qt::CaseInsensitive) || a.fileName.contains(pattern, Qt::CaseInsensitive)))
-                continue;
-            QJsonObject entry = attachmentEntry(a);
-            entry.insert(QStringLiteral("conversationID"), idText(it.key()));
-            attachments.append(entry);
-        }
-    }
-    return archiveResult(QJsonObject{{QStringLiteral("messages"), messages}, {QStringLiteral("attachments"), attachments}});
+    const auto toJson = [](QList<Group> groups) {
+        std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.endTime > b.endTime; });
+        QJsonArray array;
+        for (const Group& group : groups)
+            array.append(QJsonObject{{QStringLiteral("conversationID"), idText(group.conversation)},
+                                     {QStringLiteral("interlocutorID"), group.interlocutor},
+                                     {QStringLiteral("interlocutorType"), group.type},
+                                     {QStringLiteral("endTime"), group.endTime},
+                                     {QStringLiteral("messages"), group.hits}});
+        return array;
+    };
+    return archiveResult(QJsonObject{{QStringLiteral("conversations"), toJson(byMessages)},
+                                     {QStringLiteral("attachments"), toJson(byAttachments)}});
 }
 
 } // namespace peer

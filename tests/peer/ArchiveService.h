@@ -42,8 +42,9 @@ class TestCertificateAuthority;
 //   {"result": {"status": 0}}, status 1 when there is no such one;
 // - GET "search?messages=true&pattern=…[&interlocutorID=&interlocutorType=]": the messages whose
 //   content holds the pattern (quotes dropped, any case) and the attachments whose content or
-//   file name does: {"result": {"messages": [{…, "conversationID", "interlocutorID",
-//   "interlocutorType"}], "attachments": [...]}}; the raw query of each is kept.
+//   file name does, grouped by conversation, newest first: {"result": {"conversations":
+//   [{"conversationID", "interlocutorID", "interlocutorType", "endTime", "messages": [...]}],
+//   "attachments": [the same with the attachments as "messages"]}}; the raw query of each is kept.
 // Each route can be made to fail once (setFault).
 class ArchiveService {
 public:

@@ -287,7 +287,9 @@ TEST_F(ArchiveAPITest, SearchRefusesAnOpenQuoteAndSendsThePatternEscaped)
     EXPECT_TRUE(sent);
     EXPECT_EQ(archive.searchQueries().last(), QStringLiteral("messages=true&stripHtml=true&pattern=%22grupie%22"));
     EXPECT_EQ(last(), QStringLiteral("found"));
-    EXPECT_EQ(recorder->searchData.toObject().value(QStringLiteral("result")).toObject().value(QStringLiteral("messages")).toArray().size(), 1);
+    const QJsonArray found = recorder->searchData.toObject().value(QStringLiteral("result")).toObject().value(QStringLiteral("conversations")).toArray();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().toObject().value(QStringLiteral("messages")).toArray().size(), 1);
 
     ASSERT_TRUE(completes([&] {
         api->searchRequestWithPatternAndInterlocutorIDAndInterlocutorType(QStringLiteral("a/b\\c (x|y)"), QStringLiteral("2001"), 1);
