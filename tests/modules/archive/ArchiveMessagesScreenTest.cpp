@@ -1,0 +1,166 @@
+// The messages of one archived conversation: message objects and sender lines, the status row,
+// and the highlighted hits of a search.
+#include "tests/modules/archive/ArchiveScreensTestSupport.h"
+
+#include "modules/archive/QXArchiveChatsMessage.h"
+#include "modules/archive/messages/QXArchiveViewControllerMessages.h"
+#include "modules/chats/cells/QXChatsBestTableViewCell.h"
+
+#include "platform/ui/SearchBar.h"
+
+namespace archive_test {
+namespace {
+
+using Attachment = peer::ArchiveService::Attachment;
+
+class ArchiveMessagesScreenTest : public ArchiveScreensTest {
+protected:
+    void SetUp() override
+    {
+        ArchiveScreensTest::SetUp();
+        seed();
+        archive.setHistory(QStringLiteral("2001"),
+                           {Archived{0x60, 0xf, 10, QStringLiteral("2001"), QStringLiteral("Tom &amp; Jerry"), 1},
+                            Archived{0x61, 0xf, 11, QStringLiteral("2001"), QStringLiteral("drugi\r\nwiersz Alpha"), 1},
+                            Archived{0x62, 0xf, 12, QStringLiteral("2001"), QStringLiteral("trzeci alpha ALPHA"), 2},
+                            Archived{0x63, 0xf, 13, QStringLiteral("2001"), QStringLiteral("z telefonu"), 3},
+                            Archived{0x64, 0xf, 14, QStringLiteral("2001"), QStringLiteral("alpha nieznany"), 4},
+                            Archived{0x65, 0xf, 15, QStringLiteral("2001"), QString(), 6, QStringLiteral("plik.txt"), 1536,
+                                     QStringLiteral("drive:/a/plik.txt")}});
+        archive.setConversationAttachments(
+            0xf, {Attachment{0x65, QStringLiteral("drive:/a/plik.txt"), QStringLiteral("plik.txt"), 1536},
+                  Attachment{0x61, QStringLiteral("http://example.pl/"), QString(), 0},
+                  Attachment{0x99, QStringLiteral("http://sierota.pl/"), QString(), 0}});
+    }
+    std::shared_ptr<QXArchiveViewControllerMessages> open(const QString& conversation,
+                                                          const std::optional<QString>& pattern = std::nullopt)
+    {
+        openIndex();
+        auto screen = QXArchiveViewControllerMessages::initWithContextAndConversationIDAndTitleAndSearchPattern(
+            context, conversation, QStringLiteral("rozmowa"), pattern);
+        screen->setDelegate(presenter);
+        navigation()->pushViewControllerAnimated(screen, false);
+        screen->view();
+        return screen;
+    }
+    static QXChatsBestTableViewCell* cellAt(ui::TableView* table, qsizetype row)
+    {
+        return dynamic_cast<QXChatsBestTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(row, 0)));
+    }
+};
+
+TEST_F(ArchiveMessagesScreenTest, AConversationWithoutMessagesShowsBrakWiadomosci)
+{
+    const auto screen = open(QStringLiteral("77"));
+    EXPECT_EQ(status(screen->tableView()), std::make_pair(QStringLiteral("Trwa wczytywanie..."), true));
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+    EXPECT_EQ(status(screen->tableView()), std::make_pair(QStringLiteral("Brak wiadomości"), false));
+    EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(screen->tableView(), ui::IndexPath(0, 0)), 30);
+    EXPECT_EQ(archive.requestsForRoute(QStringLiteral("attachments")).size(), 1) << "messages, then attachments";
+}
+
+TEST_F(ArchiveMessagesScreenTest, RowsShowTheMessagesWithTheirOwnAttachmentsAndSenderRuns)
+{
+    const auto screen = open(QStringLiteral("f"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+    ASSERT_EQ(screen->messages().size(), 6);
+    ASSERT_TRUE(screen->searchBar());
+
+    EXPECT_EQ(screen->messageForRow(0)->body(), QStringLiteral("Tom & Jerry"));
+    const auto unknown = screen->messageForRow(4);
+    EXPECT_EQ(unknown->body(), QStringLiteral("qx-unknownmessagetype://"));
+    ASSERT_FALSE(unknown->attachments().isEmpty());
+    EXPECT_EQ(unknown->attachments().last().toMap().value(QStringLiteral("content")).toString(),
+              QStringLiteral("qx-unknownmessagetype://"));
+    EXPECT_EQ(screen->messageForRow(1)->attachments().size(), 1);
+    EXPECT_TRUE(screen->messageForRow(5)->body().startsWith(QStringLiteral("qx-archiveedisc://fileName=plik.txt")));
+    EXPECT_EQ(screen->messageForRow(5)->timestamp().toSecsSinceEpoch(), 15);
+    for (qsizetype row = 0; row < 6; ++row)
+        for (const QVariant& attachment : screen->messageForRow(row)->attachments())
+            EXPECT_NE(attachment.toMap().value(QStringLiteral("content")).toString(), QStringLiteral("http://sierota.pl/"))
+                << "the orphan attachment shows nowhere";
+
+    const bool senderLines[] = {true, false, false, true, false, false};
+    for (qsizetype row = 0; row < 6; ++row)
+        EXPECT_EQ(screen->showsSenderLine(row), senderLines[row]) << "row " << row;
+
+    ui::TableView* table = screen->tableView();
+    QXChatsBestTableViewCell* first = cellAt(table, 0);
+    QXChatsBestTableViewCell* second = cellAt(table, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->interlocutorShowName(), QStringLiteral("Ala"));
+    EXPECT_TRUE(second->interlocutorShowName().isEmpty());
+    EXPECT_FALSE(first->me());
+    EXPECT_TRUE(first->message()->acked());
+    EXPECT_TRUE(first->highlightedTextRanges().isEmpty());
+    const auto sms = cellAt(table, 3);
+    ASSERT_TRUE(sms);
+    EXPECT_TRUE(sms->viaSMS());
+}
+
+TEST(ArchiveHighlightTest, HitsAreRangesInTheSimplifiedBodyWithCrlfAsOne)
+{
+    struct Case {
+        const char* body;
+        const char* pattern;
+        QList<ui::Range> ranges;
+    };
+    const Case cases[] = {
+        {"a\r\nb alpha", "ALPHA", {{4, 5}}},
+        {"alpha alpha", "alpha", {{0, 5}, {6, 5}}},
+        {"aaa", "aa", {{0, 2}}},
+        {"Żółw i żółw", "ZOLW", {{0, 4}, {7, 4}}},
+        {"alpha", "()", {}},
+        {"alpha", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body + std::string(" / ") + c.pattern);
+        const QString pattern = QXArchiveAPI::simplifyPattern(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(QXArchiveViewControllerMessages::highlightRanges(QString::fromUtf8(c.body), pattern), c.ranges);
+    }
+}
+
+TEST_F(ArchiveMessagesScreenTest, OpenedFromASearchItHighlightsEveryHitAndFindsTheFirst)
+{
+    const auto screen = open(QStringLiteral("f"), QStringLiteral("alpha"));
+    EXPECT_FALSE(screen->searchBar());
+    EXPECT_FALSE(screen->tableView()->tableHeaderView());
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+    ui::TableView* table = screen->tableView();
+    ASSERT_TRUE(cellAt(table, 2));
+    EXPECT_EQ(screen->firstSearchOccur(), ui::IndexPath(1, 0));
+    EXPECT_EQ(cellAt(table, 1)->highlightedTextRanges(), (QList<ui::Range>{{13, 5}}));
+    EXPECT_EQ(cellAt(table, 2)->highlightedTextRanges(), (QList<ui::Range>{{7, 5}, {13, 5}}));
+    EXPECT_TRUE(cellAt(table, 0)->highlightedTextRanges().isEmpty());
+    EXPECT_TRUE(cellAt(table, 4)->highlightedTextRanges().isEmpty()) << "an unknown type shows no text of its own";
+}
+
+TEST_F(ArchiveMessagesScreenTest, ItsOwnSearchHighlightsAndCancelClearsTheHighlights)
+{
+    const auto screen = open(QStringLiteral("f"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+    ui::SearchBar* bar = screen->searchBar();
+    bar->setText(QStringLiteral("(Jerry)"));
+    screen->searchBarSearchButtonClicked(bar);
+    EXPECT_EQ(bar->text(), QStringLiteral("Jerry"));
+    EXPECT_TRUE(screen->isSearchEnabled());
+    ui::TableView* table = screen->tableView();
+    ASSERT_TRUE(cellAt(table, 0));
+    EXPECT_EQ(screen->firstSearchOccur(), ui::IndexPath(0, 0));
+    EXPECT_EQ(cellAt(table, 0)->highlightedTextRanges(), (QList<ui::Range>{{6, 5}}));
+
+    bar->setText(QStringLiteral("()"));
+    screen->searchBarSearchButtonClicked(bar);
+    ASSERT_TRUE(cellAt(table, 0));
+    EXPECT_FALSE(screen->firstSearchOccur()) << "an empty pattern finds nothing";
+    EXPECT_TRUE(cellAt(table, 0)->highlightedTextRanges().isEmpty());
+
+    screen->searchBarCancelButtonClicked(bar);
+    EXPECT_FALSE(screen->isSearchEnabled());
+    EXPECT_TRUE(bar->text().isEmpty());
+    ASSERT_TRUE(cellAt(table, 1));
+    EXPECT_TRUE(cellAt(table, 1)->highlightedTextRanges().isEmpty());
+}
+
+} // namespace
+} // namespace archive_test
