@@ -95,12 +95,13 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
                 m.senderId = i % 2 ? own_ : contact;
                 m.content = kLines.at(int((daysAgo + c + i) % kLines.size()));
                 if (c == 1 && i == 2 && daysAgo > 10) {
-                    // A file sent through the e-disc, shown as its link.
+                    // A file sent through the e-disc, shown as its link: one the demo e-disc
+                    // holds, so that a tap on it opens it.
                     m.messageType = 6;
                     m.content.clear();
-                    m.fileName = QStringLiteral("wycieczka.jpg");
-                    m.fileSize = 245760;
-                    m.fileUrl = QStringLiteral("drive:/Odebrane/wycieczka.jpg");
+                    m.fileName = QStringLiteral("plan.txt");
+                    m.fileSize = 34;
+                    m.fileUrl = QStringLiteral("drive://me/file/user/Dokumenty/plan.txt");
                 }
                 if (c == 2 && i == 0)
                     m.messageType = 3; // a text that came from a phone
