@@ -54,13 +54,17 @@ protected:
     QString library() const { return fnd::paths::library(); }
     bool finished() { return qxtest::runUntil([this] { return !controller->isDownloading(); }); }
     // Every file and folder under the data root, for "nothing else was written".
+    // What an archive could have written: the cookie jar keeps its own folder whenever the
+    // network layer saves, which says nothing about the unpacking.
     QStringList filesUnderRoot() const
     {
         QStringList files;
+        const QString cookies = dataRoot.path() + QStringLiteral("/Library/Cookies");
         QDirIterator it(dataRoot.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            files << it.next();
+            if (const QString file = it.next(); file != cookies && !file.startsWith(cookies + u'/'))
+                files << file;
         files.sort();
         return files;
     }
