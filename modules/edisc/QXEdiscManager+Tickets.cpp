@@ -134,12 +134,21 @@ void QXEdiscManager::startTicket(const std::shared_ptr<QXAPIDataRequest>& reques
     sendRequest(request);
 }
 
-QString QXEdiscManager::showNameForNumber(const QString& number) const
+QString QXEdiscManager::knownShowNameForNumber(const QString& number) const
 {
     const auto context = context_.lock();
     const auto contacts = context ? context->contactsManager() : nullptr;
-    const auto found = contacts ? contacts->contactWithUin(number.toLongLong()) : QXContactsManager::Contacts();
-    const QString name = found.empty() || !found.front() ? QString() : found.front()->showName();
+    bool isNumber = false;
+    const qint64 uin = number.toLongLong(&isNumber);
+    if (!contacts || !isNumber)
+        return {};
+    const auto found = contacts->contactWithUin(uin);
+    return found.empty() || !found.front() ? QString() : found.front()->showName();
+}
+
+QString QXEdiscManager::showNameForNumber(const QString& number) const
+{
+    const QString name = knownShowNameForNumber(number);
     return name.isEmpty() ? number : name;
 }
 

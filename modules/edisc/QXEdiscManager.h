@@ -58,6 +58,8 @@ public:
 
     // The own number of the context's profile, as text.
     QString loggedUser() const;
+    // The show name of the context's contact with this QX number; empty when none is known.
+    QString knownShowNameForNumber(const QString& number) const;
 
     // ---- Transfer records ----
     std::shared_ptr<QXEdiscSentFile> sentFileForTicketId(const QString& ticketId);
