@@ -23,6 +23,7 @@
 #include "modules/invitations/QXInvitationsModule.h"
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/mail/QXMailModuleController.h"
+#include "modules/edisc/QXEdiscModuleController.h"
 #include "modules/recent/QXRecentModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
@@ -45,6 +46,7 @@ void qxPrepareSubsystems()
     QXPicturePickerFiles::install();
     QXChatsModuleController::registerModule();
     QXMailModuleController::registerModule();
+    QXEdiscModuleController::registerModule();
     QXLifeModuleController::registerModule();
     qxInstallAds();
     QXRecentModuleController::registerModule();

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "modules/edisc/QXEdiscManagerClient.h"
+#include "modules/edisc/QXEdiscPreviewControllerDelegate.h"
+
+#include "shell/QXClassName.h"
+#include "shell/QXModuleTableViewController.h"
+
+#include <QList>
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QXEdiscManager;
+class QXEdiscUsedSpaceView;
+class QXShadowViewWithState;
+class QXSpinnerView;
+class QXThemeManager;
+
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+// The e-disc file list: the entries of the manager's current folder, a used-space footer, and
+// the module's status bar (the folder's name and the add button). The manager does the network
+// work; the screen turns its reports into table updates and alerts.
+class QXEdiscViewControllerIndex : public QXModuleTableViewController,
+                                   public QXEdiscManagerClient,
+                                   public QXEdiscPreviewControllerDelegate {
+    QX_CLASS_NAME("QXEdiscViewControllerIndex")
+public:
+    static inline const QString kFolderCellIdentifier = QStringLiteral("EdiscFolderCell");
+    static inline const QString kCachedFileCellIdentifier = QStringLiteral("EdiscCachedFileCell");
+    static inline const QString kFileCellIdentifier = QStringLiteral("EdiscFileCell");
+    static constexpr int kStatusBarTitleTag = 419350;
+    static constexpr int kStatusBarAddButtonTag = 419352;
+
+    explicit QXEdiscViewControllerIndex(std::shared_ptr<QXContextMutable> context);
+    ~QXEdiscViewControllerIndex() override;
+
+    const std::shared_ptr<QXEdiscManager>& manager() const { return manager_; }
+    const QList<QVariantMap>& fileList() const { return fileList_; }
+    QXEdiscUsedSpaceView* footerView() const { return footerView_; }
+    QXShadowViewWithState* statusBar() const { return statusBar_; }
+    QXSpinnerView* waitingSpinnerView() const { return waitingSpinnerView_; }
+    const std::optional<QVariantMap>& waitingFolderData() const { return waitingFolderData_; }
+    ui::Label* statusBarLabel() const;
+    ui::Button* statusBarAddButton() const;
+    bool lastSetNavigationBarVisibility() const { return lastSetNavigationBarVisibility_; }
+
+    // Also makes the screen the manager's client (it is shared by then).
+    void setupNavigationItem() override;
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+    void performActionWithParameters(const QVariantMap& parameters) override;
+
+    void reloadFileList();
+    void requestParentFolder();
+    void setStatusBar();
+    void setStatusBarLabelString(const QString& title);
+    void setStatusBarAddButtonVisible(bool visible);
+    void showFolderWaitingScreen(const QVariantMap& folder);
+    void hideFolderWaitingScreen();
+    void showUploadView(const QVariantMap& file);
+    void showDownloadView(const QVariantMap& file);
+    // The footer's size text: decimal thresholds, binary divisors, a full stop.
+    static QString stringWithSizeInBytes(std::uint64_t bytes);
+    std::shared_ptr<QXThemeManager> themeManager() const;
+    void updateTheme() override;
+    bool shouldIgnoreHeaderTap();
+    void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, ui::Event* event) override;
+
+    // ---- Table ----
+    qsizetype tableViewNumberOfRowsInSection(ui::TableView*, qsizetype) override;
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    qreal tableViewHeightForHeaderInSection(ui::TableView*, qsizetype) override { return 0; }
+    ui::View* tableViewViewForHeaderInSection(ui::TableView*, qsizetype) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView*) override;
+
+    // ---- QXEdiscManagerClient ----
+    void fileListChanged(const std::optional<fnd::Error>& error) override;
+    void quotaChanged() override;
+    void fileDownloadedWithError(const QVariantMap& file, const std::optional<fnd::Error>& error) override;
+
+    // ---- QXEdiscPreviewControllerDelegate ----
+    void previewPresented() override {}
+    void previewDismissed() override {}
+
+private:
+    void buildStatusBar();
+    void placeAddButton();
+    void placeStatusBarLabel();
+    void addParentFolderTapArea();
+    void showMessage(const QString& message);
+    std::shared_ptr<ui::ViewController> rootController() const;
+
+    QXShadowViewWithState* statusBar_ = nullptr;
+    // The status bar belongs to the root screen while shown there; the screen keeps it otherwise.
+    std::unique_ptr<QXShadowViewWithState> ownedStatusBar_;
+    std::shared_ptr<QXEdiscManager> manager_;
+    QXEdiscUsedSpaceView* footerView_ = nullptr;
+    bool lastSetNavigationBarVisibility_ = true;
+    QList<QVariantMap> fileList_;
+    std::optional<QVariantMap> waitingFolderData_;
+    QXSpinnerView* waitingSpinnerView_ = nullptr;
+    bool tapAreaAdded_ = false;
+    std::recursive_mutex lock_;
+};
