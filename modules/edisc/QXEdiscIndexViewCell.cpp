@@ -25,28 +25,29 @@
 
 namespace {
 
-ui::Color themeColor(const QString& key)
+ui::Color cellThemeColor(const QString& key)
 {
     const auto theme = QXAppDelegateServices::sharedThemeManager();
     return theme ? theme->colorNamed(key) : ui::Color();
 }
 
-ui::Image themeImage(const QString& key)
+ui::Image cellThemeImage(const QString& key)
 {
     const auto theme = QXAppDelegateServices::sharedThemeManager();
     return theme ? theme->imageNamed(key) : ui::Image();
 }
 
-const QString kTextColor = QStringLiteral("kQXThemeEdiscCellTextColor");
-const QString kUncachedTextColor = QStringLiteral("kQXThemeEdiscCellTextUncachedColor");
-const QString kHighlightedTextColor = QStringLiteral("kQXThemeEdiscCellTextHighlightedColor");
-const QString kDetailTextColor = QStringLiteral("kQXThemeEdiscCellDetailTextColor");
-const QString kTopLineColor = QStringLiteral("kQXThemeEdiscCellTopLineColor");
-const QString kBottomLineColor = QStringLiteral("kQXThemeEdiscCellBottomLineColor");
-const QString kBackgroundColor = QStringLiteral("kQXThemeEdiscCellBackgroundColor");
-const QString kHighlightedBackgroundColor = QStringLiteral("kQXThemeEdiscCellHighlightedBackgroundColor");
+const QString kCellNameColor = QStringLiteral("kQXThemeEdiscCellTextColor");
+const QString kCellUncachedNameColor = QStringLiteral("kQXThemeEdiscCellTextUncachedColor");
+const QString kCellHighlightedTextColor = QStringLiteral("kQXThemeEdiscCellTextHighlightedColor");
+const QString kCellDetailTextColor = QStringLiteral("kQXThemeEdiscCellDetailTextColor");
+const QString kCellTopLineColor = QStringLiteral("kQXThemeEdiscCellTopLineColor");
+const QString kCellBottomLineColor = QStringLiteral("kQXThemeEdiscCellBottomLineColor");
+const QString kCellBackgroundColor = QStringLiteral("kQXThemeEdiscCellBackgroundColor");
+const QString kCellHighlightedBackgroundColor = QStringLiteral("kQXThemeEdiscCellHighlightedBackgroundColor");
 
 constexpr qreal kDateSizeGap = 5;
+constexpr qreal kMenuButtonFallbackSize = 30;
 
 } // namespace
 
@@ -55,7 +56,7 @@ QXEdiscIndexViewCell::QXEdiscIndexViewCell(ui::TableViewCellStyle style, const Q
 {
     textLabel()->setTag(NameTag);
     textLabel()->setFont(ui::Font::boldSystemFontOfSize(12));
-    textLabel()->setTextColor(themeColor(kTextColor));
+    textLabel()->setTextColor(cellThemeColor(kCellNameColor));
     imageView()->setTag(IconTag);
     detailTextLabel()->setTag(SizeTag);
     detailTextLabel()->setFont(ui::Font::systemFontOfSize(12));
@@ -69,9 +70,9 @@ QXEdiscIndexViewCell::QXEdiscIndexViewCell(ui::TableViewCellStyle style, const Q
     contentView()->addSubview(dateLabel_);
 
     cellLinesView_ = new QXCellLinesView(bounds());
-    cellLinesView_->setTopLineColor(themeColor(kTopLineColor));
-    cellLinesView_->setBottomLineColor(themeColor(kBottomLineColor));
-    cellLinesView_->setBackgroundColor(themeColor(kBackgroundColor));
+    cellLinesView_->setTopLineColor(cellThemeColor(kCellTopLineColor));
+    cellLinesView_->setBottomLineColor(cellThemeColor(kCellBottomLineColor));
+    cellLinesView_->setBackgroundColor(cellThemeColor(kCellBackgroundColor));
     addSubview(cellLinesView_);
     sendSubviewToBack(cellLinesView_);
 }
@@ -92,8 +93,8 @@ void QXEdiscIndexViewCell::setIcon(const ui::Image& icon) { imageView()->setImag
 
 void QXEdiscIndexViewCell::setCached(bool cached)
 {
-    textLabel()->setTextColor(themeColor(cached ? kTextColor : kUncachedTextColor));
-    textLabel()->setHighlightedTextColor(themeColor(kHighlightedTextColor));
+    textLabel()->setTextColor(cellThemeColor(cached ? kCellNameColor : kCellUncachedNameColor));
+    textLabel()->setHighlightedTextColor(cellThemeColor(kCellHighlightedTextColor));
 }
 
 void QXEdiscIndexViewCell::configure(bool folderRow)
@@ -116,11 +117,11 @@ void QXEdiscIndexViewCell::configure(bool folderRow)
 
 void QXEdiscIndexViewCell::configureWithDictIconProvider(const QVariantMap& entry, QXEdiscManager& iconProvider)
 {
-    cellLinesView_->setTopLineColor(themeColor(kTopLineColor));
-    cellLinesView_->setBottomLineColor(themeColor(kBottomLineColor));
+    cellLinesView_->setTopLineColor(cellThemeColor(kCellTopLineColor));
+    cellLinesView_->setBottomLineColor(cellThemeColor(kCellBottomLineColor));
     for (ui::Label* label : {detailTextLabel(), dateLabel_}) {
-        label->setTextColor(themeColor(kDetailTextColor));
-        label->setHighlightedTextColor(themeColor(kHighlightedTextColor));
+        label->setTextColor(cellThemeColor(kCellDetailTextColor));
+        label->setHighlightedTextColor(cellThemeColor(kCellHighlightedTextColor));
     }
 
     const QString displayName = QXEDiscFile::displayName(entry);
@@ -163,11 +164,12 @@ void QXEdiscIndexViewCell::setMenuButtonVisible(bool visible)
         setAccessoryType(ui::TableViewCellAccessoryType::None);
         return;
     }
-    const ui::Image plain = themeImage(QStringLiteral("kQXThemeActionSheetAccessoryButtonImage"));
+    const ui::Image plain = cellThemeImage(QStringLiteral("kQXThemeActionSheetAccessoryButtonImage"));
     auto* button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame(QRectF(QPointF(0, 0), plain.size()));
+    // A theme without the picture still leaves a button the size of a fingertip.
+    button->setFrame(QRectF(QPointF(0, 0), plain ? plain.size() : QSizeF(kMenuButtonFallbackSize, kMenuButtonFallbackSize)));
     button->setImageForState(plain, ui::ControlStateFlag::Normal);
-    button->setImageForState(themeImage(QStringLiteral("kQXThemeActionSheetAccessoryButtonSelectedImage")),
+    button->setImageForState(cellThemeImage(QStringLiteral("kQXThemeActionSheetAccessoryButtonSelectedImage")),
                              ui::ControlStateFlag::Highlighted);
     QPointer<QXEdiscIndexViewCell> self(this);
     button->addTargetActionForControlEvents(ui::Target(this), [self](ui::Control* sender, ui::Event* event) {
@@ -196,7 +198,7 @@ void QXEdiscIndexViewCell::accessoryButtonTappedWithEvent(ui::Button* button, ui
 void QXEdiscIndexViewCell::setHighlightedAnimated(bool highlighted, bool animated)
 {
     ui::TableViewCell::setHighlightedAnimated(highlighted, animated);
-    const ui::Color background = themeColor(highlighted ? kHighlightedBackgroundColor : kBackgroundColor);
+    const ui::Color background = cellThemeColor(highlighted ? kCellHighlightedBackgroundColor : kCellBackgroundColor);
     setBackgroundColor(background);
     cellLinesView_->setBackgroundColor(background);
     textLabel()->setHighlighted(highlighted);

@@ -31,20 +31,20 @@
 
 namespace {
 
-const QString kBackgroundColor = QStringLiteral("kQXThemeEdiscBackgroundColor");
+const QString kScreenBackgroundColor = QStringLiteral("kQXThemeEdiscBackgroundColor");
 const QString kCellTextColor = QStringLiteral("kQXThemeEdiscCellTextColor");
 const QString kStatusBarTextColor = QStringLiteral("kQXThemeEdiscStatusBarTextColor");
 const QString kAddButtonImage = QStringLiteral("kQXThemeAddButtonImage");
 const QString kAddButtonSelectedImage = QStringLiteral("kQXThemeAddButtonSelectedImage");
 const QString kFolderParameter = QStringLiteral("folder");
 
-ui::Color themeColor(const QString& key)
+ui::Color screenThemeColor(const QString& key)
 {
     const auto theme = QXAppDelegateServices::sharedThemeManager();
     return theme ? theme->colorNamed(key) : ui::Color();
 }
 
-ui::Image themeImage(const QString& key)
+ui::Image screenThemeImage(const QString& key)
 {
     const auto theme = QXAppDelegateServices::sharedThemeManager();
     return theme ? theme->imageNamed(key) : ui::Image();
@@ -103,12 +103,12 @@ std::shared_ptr<ui::ViewController> QXEdiscViewControllerIndex::rootController()
 void QXEdiscViewControllerIndex::loadView()
 {
     QXModuleTableViewController::loadView();
-    tableView()->setBackgroundColor(themeColor(kBackgroundColor));
+    tableView()->setBackgroundColor(screenThemeColor(kScreenBackgroundColor));
     tableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     view()->setAutoresizesSubviews(true);
     footerView_ = new QXEdiscUsedSpaceView(QRectF(0, 0, view()->bounds().width(), 100));
     footerView_->setAutoresizingMask(ui::View::FlexibleWidth);
-    footerView_->setBackgroundColor(themeColor(kBackgroundColor));
+    footerView_->setBackgroundColor(screenThemeColor(kScreenBackgroundColor));
     tableView()->setTableFooterView(footerView_);
     reloadFileList();
     addParentFolderTapArea();
@@ -169,7 +169,7 @@ void QXEdiscViewControllerIndex::buildStatusBar()
     title->setAutoresizingMask(ui::View::FlexibleWidth);
     title->setFont(ui::Font::boldSystemFontOfSize(14));
     title->setBackgroundColor(ui::Color::clearColor());
-    title->setTextColor(themeColor(kStatusBarTextColor));
+    title->setTextColor(screenThemeColor(kStatusBarTextColor));
     title->setTag(kStatusBarTitleTag);
     bar->addSubview(title);
 
@@ -187,9 +187,9 @@ void QXEdiscViewControllerIndex::placeAddButton()
     ui::Button* add = statusBarAddButton();
     if (!add)
         return;
-    const ui::Image plain = themeImage(kAddButtonImage);
+    const ui::Image plain = screenThemeImage(kAddButtonImage);
     add->setImageForState(plain, ui::ControlStateFlag::Normal);
-    add->setImageForState(themeImage(kAddButtonSelectedImage), ui::ControlStateFlag::Highlighted);
+    add->setImageForState(screenThemeImage(kAddButtonSelectedImage), ui::ControlStateFlag::Highlighted);
     // Without the theme's picture the button keeps a square the bar's height, so it stays reachable.
     const QSizeF size = plain ? plain.size() : QSizeF(statusBar_->bounds().height(), statusBar_->bounds().height());
     const qreal top = std::round((statusBar_->bounds().height() - size.height()) / 2);
@@ -238,7 +238,7 @@ void QXEdiscViewControllerIndex::placeStatusBarLabel()
     const qreal left = title->frame().x();
     const qreal width = statusBar_->bounds().width() - left - (add ? add->frame().width() : 0);
     title->setFrame(QRectF(left, 12, width, title->font().lineHeight()));
-    title->setTextColor(themeColor(kStatusBarTextColor));
+    title->setTextColor(screenThemeColor(kStatusBarTextColor));
 }
 
 void QXEdiscViewControllerIndex::setStatusBarLabelString(const QString& text)
@@ -268,8 +268,8 @@ void QXEdiscViewControllerIndex::showFolderWaitingScreen(const QVariantMap& fold
         waitingSpinnerView_ = new QXSpinnerView(view()->bounds(), localized("Trwa ładowanie"));
         waitingSpinnerView_->setCornerRadius(0);
         waitingSpinnerView_->setAlpha(1.0);
-        waitingSpinnerView_->setBackgroundColor(themeColor(kBackgroundColor));
-        waitingSpinnerView_->setTextColor(themeColor(kCellTextColor));
+        waitingSpinnerView_->setBackgroundColor(screenThemeColor(kScreenBackgroundColor));
+        waitingSpinnerView_->setTextColor(screenThemeColor(kCellTextColor));
         waitingSpinnerView_->setActivityIndicatorStyle(ui::ActivityIndicatorViewStyle::Gray);
         view()->addSubview(waitingSpinnerView_);
     }
@@ -322,16 +322,16 @@ QString QXEdiscViewControllerIndex::stringWithSizeInBytes(std::uint64_t bytes)
 void QXEdiscViewControllerIndex::updateTheme()
 {
     if (isViewLoaded()) {
-        tableView()->setBackgroundColor(themeColor(kBackgroundColor));
-        footerView_->setBackgroundColor(themeColor(kBackgroundColor));
+        tableView()->setBackgroundColor(screenThemeColor(kScreenBackgroundColor));
+        footerView_->setBackgroundColor(screenThemeColor(kScreenBackgroundColor));
         if (waitingSpinnerView_) {
-            waitingSpinnerView_->setBackgroundColor(themeColor(kBackgroundColor));
-            waitingSpinnerView_->setTextColor(themeColor(kCellTextColor));
+            waitingSpinnerView_->setBackgroundColor(screenThemeColor(kScreenBackgroundColor));
+            waitingSpinnerView_->setTextColor(screenThemeColor(kCellTextColor));
         }
         tableView()->reloadData();
         if (statusBar_) {
             statusBar_->updateTheme();
-            statusBarLabel()->setTextColor(themeColor(kStatusBarTextColor));
+            statusBarLabel()->setTextColor(screenThemeColor(kStatusBarTextColor));
             placeAddButton();
         }
     }
@@ -486,7 +486,7 @@ void QXEdiscViewControllerIndex::fileDownloadedWithError(const QVariantMap&, con
     }
 }
 
-void QXEdiscViewControllerIndex::showMessage(const QString& message)
+void QXEdiscViewControllerIndex::showMessage(const QString& message, const QString& title)
 {
-    (new ui::AlertView(QString(), message, {}, localized("OK"), {}))->show();
+    (new ui::AlertView(title, message, {}, localized("OK"), {}))->show();
 }

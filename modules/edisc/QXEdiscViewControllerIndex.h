@@ -6,6 +6,10 @@
 #include "shell/QXClassName.h"
 #include "shell/QXModuleTableViewController.h"
 
+#include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/TextFieldDelegate.h"
+
 #include <QList>
 #include <QVariantMap>
 
@@ -22,6 +26,7 @@ class QXSpinnerView;
 class QXThemeManager;
 
 namespace ui {
+class ActionSheet;
 class Button;
 class Label;
 } // namespace ui
@@ -31,7 +36,10 @@ class Label;
 // work; the screen turns its reports into table updates and alerts.
 class QXEdiscViewControllerIndex : public QXModuleTableViewController,
                                    public QXEdiscManagerClient,
-                                   public QXEdiscPreviewControllerDelegate {
+                                   public QXEdiscPreviewControllerDelegate,
+                                   public ui::ActionSheetDelegate,
+                                   public ui::AlertViewDelegate,
+                                   public ui::TextFieldDelegate {
     QX_CLASS_NAME("QXEdiscViewControllerIndex")
 public:
     static inline const QString kFolderCellIdentifier = QStringLiteral("EdiscFolderCell");
@@ -39,6 +47,12 @@ public:
     static inline const QString kFileCellIdentifier = QStringLiteral("EdiscFileCell");
     static constexpr int kStatusBarTitleTag = 419350;
     static constexpr int kStatusBarAddButtonTag = 419352;
+    static constexpr int kTextEntryFieldTag = 1638;
+    // What the dialog being answered was opened for.
+    enum AlertMode : int { RenameAlert = 0, DeleteAlert = 1, NewFolderAlert = 2 };
+    // The row sheet's actions.
+    enum SheetAction : int { CopyAction = 0, CutAction = 1, RenameAction = 3, DeleteAction = 4, PublinkAction = 5,
+                             CancelAction = 6 };
 
     explicit QXEdiscViewControllerIndex(std::shared_ptr<QXContextMutable> context);
     ~QXEdiscViewControllerIndex() override;
@@ -89,6 +103,34 @@ public:
     void quotaChanged() override;
     void fileDownloadedWithError(const QVariantMap& file, const std::optional<fnd::Error>& error) override;
 
+    // ---- Editing (QXEdiscViewControllerIndex+Operations.cpp) ----
+    void tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    void addButtonNamedToActionSheetWithTag(const QString& title, ui::ActionSheet* sheet, int tag);
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
+    void actionSheetClickedButtonWithTag(ui::ActionSheet* sheet, int tag);
+    void presentTextEntryAlertWithTitleLabelType(const QString& title, const QString& label, int type);
+    void presentTextEntryAlertWithTitleLabelTypeDefaultValue(const QString& title, const QString& label, int type,
+                                                             const QString& defaultValue);
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field, const ui::Range& range,
+                                                                 const QString& replacement) override;
+    void addFolder();
+    void paste();
+    ui::ActionSheet* renameDeleteSheet() const { return renameDeleteSheet_; }
+    const QVariantMap& fileAction() const { return fileAction_; }
+    int alertMode() const { return alertMode_; }
+
+    void folderCreatedWithResult(const QVariantMap& folder, int result) override;
+    void fileDeletedWithResult(const QVariantMap& file, int result) override;
+    void fileRenamedToFileWithResult(const QVariantMap& file, const QVariantMap& renamed, int result) override;
+    bool respondsToFileAtPathCopiedWithResult() const override { return true; }
+    void fileAtPathCopiedWithResult(const std::optional<QXEdiscPath>& path, int result) override;
+    bool respondsToFileAtPathMovedWithResult() const override { return true; }
+    void fileAtPathMovedWithResult(const std::optional<QXEdiscPath>& path, int result) override;
+    void fileUploaded(const std::optional<fnd::Error>& error) override;
+    void fileSentWithResult(const QString& file, const QVariant& result) override;
+    void publinkReceived(const QVariantMap& link) override;
+
     // ---- QXEdiscPreviewControllerDelegate ----
     void previewPresented() override {}
     void previewDismissed() override {}
@@ -98,7 +140,8 @@ private:
     void placeAddButton();
     void placeStatusBarLabel();
     void addParentFolderTapArea();
-    void showMessage(const QString& message);
+    void showMessage(const QString& message, const QString& title = QString());
+    void fileOperationEndedWithResult(int result);
     std::shared_ptr<ui::ViewController> rootController() const;
 
     QXShadowViewWithState* statusBar_ = nullptr;
@@ -111,5 +154,9 @@ private:
     std::optional<QVariantMap> waitingFolderData_;
     QXSpinnerView* waitingSpinnerView_ = nullptr;
     bool tapAreaAdded_ = false;
+    ui::ActionSheet* renameDeleteSheet_ = nullptr;
+    QVariantMap fileAction_;
+    int alertMode_ = RenameAlert;
+    std::array<int, 6> actionSheetButtons_{};
     std::recursive_mutex lock_;
 };

@@ -173,8 +173,6 @@ public:
         cell->configure(false);
         cell->configureWithDictIconProvider(entry(name, QStringLiteral("file"), ownPath(QLatin1Char('/') + name)), *manager_);
         cell->setParentTableView(table);
-        if (cell->accessoryView() && cell->accessoryView()->frame().isEmpty())
-            cell->accessoryView()->setFrame(QRectF(0, 0, 30, 30)); // no theme images here
         return cell;
     }
     void tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView*, const ui::IndexPath& path) override

@@ -1,0 +1,208 @@
+// The editing operations of the e-disc file list against the loopback service: what the row's
+// sheet offers in each kind of folder, the name dialogs and their refused characters, delete,
+// public links, and the alerts of failed operations.
+#include "tests/modules/edisc/EdiscScreenTestSupport.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Range.h"
+#include "platform/ui/TextField.h"
+
+namespace edisc_test {
+namespace {
+
+class EdiscOperationsTest : public EdiscScreenTest {
+protected:
+    // Taps the row's menu button; the sheet's titles (empty without a sheet).
+    QStringList sheetFor(const QString& name)
+    {
+        const qsizetype row = rows().indexOf(name);
+        EXPECT_GE(row, 0) << name.toStdString();
+        ui::TestDriver::layout();
+        auto* cell = screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(row, 0));
+        if (!cell || !cell->accessoryView()) {
+            ADD_FAILURE() << "no menu button on " << name.toStdString();
+            return {};
+        }
+        ui::TestDriver::tap(cell->accessoryView());
+        auto* sheet = ui::TestDriver::visibleActionSheet();
+        QStringList titles;
+        for (qsizetype i = 0; sheet && i < sheet->numberOfButtons(); ++i)
+            titles << sheet->buttonTitleAtIndex(i);
+        return titles;
+    }
+    void closeSheet()
+    {
+        if (auto* sheet = ui::TestDriver::visibleActionSheet())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    }
+    ui::TextField* dialogField()
+    {
+        auto* alert = ui::TestDriver::visibleAlertView();
+        return alert ? dynamic_cast<ui::TextField*>(alert->viewWithTag(QXEdiscViewControllerIndex::kTextEntryFieldTag)) : nullptr;
+    }
+    bool alerted(const QString& message)
+    {
+        return qxtest::runUntil([&] {
+            auto* alert = ui::TestDriver::visibleAlertView();
+            return alert && alert->message() == message;
+        });
+    }
+    void dismissAlert()
+    {
+        if (auto* alert = ui::TestDriver::visibleAlertView())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+};
+
+TEST_F(EdiscOperationsTest, SheetOffersWhatTheFolderAllows)
+{
+    service.addFile(QStringLiteral("/me/file/user/a.txt"), "a");
+    service.addFolder(QStringLiteral("/me/file/user/Publiczne"));
+    service.addFile(QStringLiteral("/me/file/user/Publiczne/p.jpg"), "p");
+    service.addFolder(QStringLiteral("/me/file/user/Publiczne/sub"));
+    service.addFile(QStringLiteral("/me/file/inbox/7%2Cin.jpg"), "i");
+    service.addFolder(QStringLiteral("/user,2001/file/user/Z"));
+    service.addFile(QStringLiteral("/user,2001/file/user/Z/z.txt"), "z");
+    ASSERT_NO_FATAL_FAILURE(addFriend(2001, QStringLiteral("zofia"), QStringLiteral("/Z")));
+    ASSERT_NO_FATAL_FAILURE(showModule());
+
+    const QStringList own{QStringLiteral("Usuń"), QStringLiteral("Kopiuj"), QStringLiteral("Wytnij"),
+                          QStringLiteral("Zmień nazwę"), QStringLiteral("Anuluj")};
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    EXPECT_EQ(sheetFor(QStringLiteral("a.txt")), own);
+    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Publiczne")));
+    EXPECT_EQ(sheetFor(QStringLiteral("p.jpg")),
+              (QStringList{QStringLiteral("Usuń"), QStringLiteral("Kopiuj"), QStringLiteral("Wytnij"),
+                           QStringLiteral("Zmień nazwę"), QStringLiteral("Link publiczny"), QStringLiteral("Anuluj")}));
+    closeSheet();
+    EXPECT_EQ(sheetFor(QStringLiteral("sub")), own) << "a folder gets no public link";
+    closeSheet();
+
+    module->back();
+    ASSERT_TRUE(qxtest::runUntil([&] { return title() == QStringLiteral("Moje pliki"); }));
+    module->back();
+    ASSERT_TRUE(qxtest::runUntil([&] { return title() == QStringLiteral("Dysk"); }));
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Odebrane")));
+    EXPECT_EQ(sheetFor(QStringLiteral("in.jpg")),
+              (QStringList{QStringLiteral("Usuń"), QStringLiteral("Kopiuj"), QStringLiteral("Wytnij"), QStringLiteral("Anuluj")}));
+    closeSheet();
+
+    module->back();
+    ASSERT_TRUE(qxtest::runUntil([&] { return title() == QStringLiteral("Dysk"); }));
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Pliki znajomych")));
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("zofia")));
+    EXPECT_EQ(sheetFor(QStringLiteral("z.txt")), (QStringList{QStringLiteral("Kopiuj"), QStringLiteral("Anuluj")}));
+    closeSheet();
+}
+
+TEST_F(EdiscOperationsTest, NameDialogsRefuseCharactersAndEmptyNames)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+
+    screen->addFolder();
+    ASSERT_TRUE(dialogField());
+    EXPECT_EQ(screen->alertMode(), QXEdiscViewControllerIndex::NewFolderAlert);
+    ASSERT_TRUE(ui::TestDriver::typeText(dialogField(), QStringLiteral("a/b:c?")));
+    EXPECT_EQ(dialogField()->text(), QStringLiteral("abc")) << "refused characters are not typed";
+    EXPECT_FALSE(screen->textFieldShouldChangeCharactersInRangeReplacementString(dialogField(), ui::makeRange(0, 0),
+                                                                                  QStringLiteral("x\"y")))
+        << "a pasted text with one is refused whole";
+    EXPECT_TRUE(screen->textFieldShouldChangeCharactersInRangeReplacementString(dialogField(), ui::makeRange(0, 1), QString()));
+
+    dialogField()->setText(QStringLiteral("   "));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    EXPECT_TRUE(alerted(QStringLiteral("Niepoprawna nazwa folderu."))) << "blanks reach the manager";
+    dismissAlert();
+
+    screen->addFolder();
+    const qsizetype requests = service.requestLog().size();
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    EXPECT_TRUE(alerted(QStringLiteral("Wprowadź nazwę.")));
+    EXPECT_EQ(service.requestLog().size(), requests) << "an empty name is not sent";
+    dismissAlert();
+
+    screen->addFolder();
+    ASSERT_TRUE(ui::TestDriver::typeText(dialogField(), QStringLiteral("Nowy")));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows().contains(QStringLiteral("Nowy")); }));
+
+    EXPECT_EQ(sheetFor(QStringLiteral("Nowy")).value(3), QStringLiteral("Zmień nazwę"));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zmień nazwę")));
+    ASSERT_TRUE(dialogField());
+    EXPECT_EQ(dialogField()->text(), QStringLiteral("Nowy"));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Zmiana nazwy folderu"));
+    dialogField()->setText(QStringLiteral("Inny"));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows().contains(QStringLiteral("Inny")); }));
+
+    sheetFor(QStringLiteral("Inny"));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
+    auto* question = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title(), QStringLiteral("Usuwanie"));
+    EXPECT_EQ(question->message(), QStringLiteral("Czy napewno chcesz usunąć 'Inny'?"));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Tak")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !rows().contains(QStringLiteral("Inny")); }));
+}
+
+TEST_F(EdiscOperationsTest, PublicLinkGoesToThePasteboard)
+{
+    service.addFolder(QStringLiteral("/me/file/user/Publiczne"));
+    service.addFile(QStringLiteral("/me/file/user/Publiczne/p.jpg"), "p");
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Publiczne")));
+    ui::Pasteboard::generalPasteboard().setString(QString());
+    sheetFor(QStringLiteral("p.jpg"));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Link publiczny")));
+    ASSERT_TRUE(alerted(QStringLiteral("Skopiowano do schowka.")));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Link publiczny"));
+    EXPECT_FALSE(ui::Pasteboard::generalPasteboard().string().isEmpty());
+}
+
+TEST_F(EdiscOperationsTest, FailuresAlertByResult)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    manager->setClipboard(std::nullopt);
+    screen->paste();
+    ASSERT_TRUE(alerted(QStringLiteral("Błąd przenoszenia pliku.")));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Błąd")) << "a failed copy reads as a failed move";
+    dismissAlert();
+
+    struct Case {
+        std::optional<int> code;
+        const char* alert;
+    };
+    for (const Case& c : {Case{std::nullopt, ""}, Case{-2, ""},
+                          Case{9, "QX dysk jest pełny, aby dalej z niego korzystać usuń niechciane pliki."},
+                          Case{5, "Nie udało się wgrać pliku."}}) {
+        screen->fileUploaded(c.code ? std::optional<fnd::Error>(fnd::Error(kQXEdiscErrDomain, *c.code)) : std::nullopt);
+        auto* alert = ui::TestDriver::visibleAlertView();
+        EXPECT_EQ(alert ? alert->message() : QString(), QString::fromUtf8(c.alert)) << c.code.value_or(0);
+        dismissAlert();
+    }
+    struct Result {
+        int result;
+        const char* deleted;
+        const char* renamed;
+    };
+    for (const Result& r : {Result{1, "Użytkownik nie jest zalogowany do Dysku. Sprawdź połączenie internetowe.",
+                                   "Użytkownik nie jest zalogowany do Dysku. Sprawdź połączenie internetowe."},
+                            Result{9, "QX dysk jest pełny, aby dalej z niego korzystać usuń niechciane pliki.",
+                                   "QX dysk jest pełny, aby dalej z niego korzystać usuń niechciane pliki."},
+                            Result{4, "Błąd usuwania pliku.", "Błąd zmiany nazwy pliku."}}) {
+        screen->fileDeletedWithResult({}, r.result);
+        EXPECT_TRUE(alerted(QString::fromUtf8(r.deleted))) << r.result;
+        dismissAlert();
+        screen->fileRenamedToFileWithResult({}, {}, r.result);
+        EXPECT_TRUE(alerted(QString::fromUtf8(r.renamed))) << r.result;
+        dismissAlert();
+    }
+}
+
+} // namespace
+} // namespace edisc_test
