@@ -68,6 +68,8 @@ QXEdiscViewControllerIndex::~QXEdiscViewControllerIndex()
 {
     if (manager_)
         manager_->setClient({});
+    if (statusBar_ && !statusBar_->superview())
+        delete statusBar_.data();
 }
 
 void QXEdiscViewControllerIndex::setupNavigationItem()
@@ -163,7 +165,7 @@ void QXEdiscViewControllerIndex::buildStatusBar()
     bar->setBackgroundColor(ui::Color::colorWithRedGreenBlueAlpha(223 / 255.0, 223 / 255.0, 223 / 255.0, 1));
     bar->setAutoresizesSubviews(true);
     statusBar_ = bar;
-    ownedStatusBar_.reset(bar);
+    tapAreaAdded_ = false;
 
     auto* title = new ui::Label(QRectF(10, 0, 60, 44));
     title->setAutoresizingMask(ui::View::FlexibleWidth);
@@ -206,7 +208,7 @@ void QXEdiscViewControllerIndex::addParentFolderTapArea()
     area->setFrame(QRectF(0, 0, 280, statusBar_->bounds().height()));
     area->setAutoresizingMask(ui::View::FlexibleWidth);
     const std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    area->addTargetActionForControlEvents(ui::Target(statusBar_), [weak](ui::Control*, ui::Event*) {
+    area->addTargetActionForControlEvents(ui::Target(statusBar_.data()), [weak](ui::Control*, ui::Event*) {
         if (const auto self = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(weak.lock()))
             self->requestParentFolder();
     }, ui::ControlEvent::TouchUpInside);
@@ -224,9 +226,6 @@ void QXEdiscViewControllerIndex::setStatusBar()
     if (const auto root = module->rootViewController())
         root->setBackButtonVisible(false);
     module->setStatusBarView(statusBar_);
-    // Once the root screen holds the bar it is the root screen's.
-    if (statusBar_->superview())
-        (void)ownedStatusBar_.release();
 }
 
 void QXEdiscViewControllerIndex::placeStatusBarLabel()

@@ -11,6 +11,7 @@
 #include "platform/ui/TextFieldDelegate.h"
 
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <array>
@@ -60,7 +61,7 @@ public:
     const std::shared_ptr<QXEdiscManager>& manager() const { return manager_; }
     const QList<QVariantMap>& fileList() const { return fileList_; }
     QXEdiscUsedSpaceView* footerView() const { return footerView_; }
-    QXShadowViewWithState* statusBar() const { return statusBar_; }
+    QXShadowViewWithState* statusBar() const { return statusBar_.data(); }
     QXSpinnerView* waitingSpinnerView() const { return waitingSpinnerView_; }
     const std::optional<QVariantMap>& waitingFolderData() const { return waitingFolderData_; }
     ui::Label* statusBarLabel() const;
@@ -144,9 +145,9 @@ private:
     void fileOperationEndedWithResult(int result);
     std::shared_ptr<ui::ViewController> rootController() const;
 
-    QXShadowViewWithState* statusBar_ = nullptr;
-    // The status bar belongs to the root screen while shown there; the screen keeps it otherwise.
-    std::unique_ptr<QXShadowViewWithState> ownedStatusBar_;
+    // Inside the root screen's view while shown there (and gone with that view); the screen
+    // deletes it when it is nobody's subview.
+    QPointer<QXShadowViewWithState> statusBar_;
     std::shared_ptr<QXEdiscManager> manager_;
     QXEdiscUsedSpaceView* footerView_ = nullptr;
     bool lastSetNavigationBarVisibility_ = true;
