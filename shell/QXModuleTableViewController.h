@@ -6,6 +6,8 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
+#include <QPointer>
+
 // A module screen showing a table over its whole view, the screen being the table's data
 // source and delegate. Never registered itself; its subclasses are.
 class QXModuleTableViewController : public QXModuleViewController,
@@ -19,7 +21,7 @@ public:
     QString className() const override { return kClassName; }
     static void registerModuleViewControllerReceiver(const QXModuleViewControllerClass& receiver);
 
-    ui::TableView* tableView() const { return tableView_; }
+    ui::TableView* tableView() const { return tableView_.data(); }
     ui::TableViewStyle tableViewStyle() const { return tableViewStyle_; }
     bool clearsSelectionOnViewWillAppear() const { return clearsSelectionOnViewWillAppear_; }
     void setClearsSelectionOnViewWillAppear(bool clears) { clearsSelectionOnViewWillAppear_ = clears; }
@@ -33,7 +35,9 @@ public:
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return nullptr; }
 
 private:
-    ui::TableView* tableView_ = nullptr;
+    // Guarded: the table goes with the view tree (a window closed, a memory warning) while an
+    // answer on its way may still ask to reload it.
+    QPointer<ui::TableView> tableView_;
     ui::TableViewStyle tableViewStyle_;
     bool clearsSelectionOnViewWillAppear_ = true;
 };

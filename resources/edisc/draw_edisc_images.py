@@ -66,3 +66,19 @@ for name, width, height, draw in (("default_link_gfx", 55, 56, link), ("close", 
     for scale, suffix in ((1, ""), (2, "@2x")):
         w, h = width * scale, height * scale
         png(f"{name}{suffix}.png", w, h, lambda x, y, dr=draw, s=min(w, h): dr(x, y, s))
+
+def dots(colour):
+    # Three dots across the middle: the row's "more" button.
+    def pixel(x, y, s):
+        r = s / 15
+        for cx in (s / 2 - s / 4, s / 2, s / 2 + s / 4):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - s / 2) ** 2 <= r * r:
+                return colour
+        return (0, 0, 0, 0)
+    return pixel
+
+for name, draw in (("ActionSheetAccessoryButton", dots((140, 140, 150, 255))),
+                   ("ActionSheetAccessoryButtonSelected", dots((60, 110, 200, 255)))):
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        size = 30 * scale
+        png(f"{name}{suffix}.png", size, size, lambda x, y, dr=draw, s=size: dr(x, y, s))
