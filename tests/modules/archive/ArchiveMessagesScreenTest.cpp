@@ -2,6 +2,7 @@
 // and the highlighted hits of a search.
 #include "tests/modules/archive/ArchiveScreensTestSupport.h"
 
+#include "modules/archive/QXArchiveAPI.h"
 #include "modules/archive/QXArchiveChatsMessage.h"
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
