@@ -13,6 +13,8 @@
 #include "tests/peer/LifeService.h"
 #include "tests/modules/life/RecordingLifeDelegate.h"
 
+#include <chrono>
+
 namespace app_test {
 namespace {
 
@@ -49,11 +51,14 @@ TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManage
               QStringLiteral("Cześć wszystkim!"));
 
     // A demo contact likes, then comments, a minute apart; each arrives pushed and is asked for.
+    // The same minutes bring the demo's shared folder and photo, whose e-disc requests go
+    // through the one request queue ahead of the feed's: a loaded machine needs the time.
+    constexpr std::chrono::seconds kQueued(40);
     clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
-    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 5; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 5; }, kQueued));
     EXPECT_TRUE(recorder->heard.back().startsWith(QStringLiteral("likes "))) << recorder->heard.back().toStdString();
     clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
-    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 6; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 6; }, kQueued));
     EXPECT_TRUE(recorder->heard.back().startsWith(QStringLiteral("comments "))) << recorder->heard.back().toStdString();
 }
 
