@@ -93,6 +93,22 @@ void QXArchiveScreenParts::enableButtonsOf(ui::View* view)
     }
 }
 
+void QXArchiveScreenParts::endSearchEntry(ui::SearchBar* bar, ui::View* searchBoard)
+{
+    bar->resignFirstResponder();
+    if (searchBoard)
+        searchBoard->setHidden(true);
+    enableButtonsOf(bar);
+}
+
+void QXArchiveScreenParts::endCancelledSearch(ui::SearchBar* bar, ui::View* searchBoard)
+{
+    bar->setShowsCancelButtonAnimated(false, true);
+    bar->resignFirstResponder();
+    if (searchBoard)
+        searchBoard->setHidden(true);
+}
+
 ui::TableViewCell* QXArchiveScreenParts::statusCell(ui::TableView* table, int tag, qreal height, const QString& text,
                                                     bool spinning)
 {

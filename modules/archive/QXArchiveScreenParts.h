@@ -68,6 +68,10 @@ public:
     // Every button among the bar's subviews enabled, so that its cancel button stays usable
     // once the keyboard is gone.
     static void enableButtonsOf(ui::View* view);
+    // The bar once its search went out: the keyboard down, the board over the list gone, the bar's
+    // buttons usable again. Once a search is cancelled: no cancel button, keyboard and board gone.
+    static void endSearchEntry(ui::SearchBar* bar, ui::View* searchBoard);
+    static void endCancelledSearch(ui::SearchBar* bar, ui::View* searchBoard);
 
     // A plain row of the table's width: a grey spinner (turning when asked) and a bold label,
     // centred together at whole points.

@@ -233,10 +233,7 @@ void QXArchiveViewControllerConversations::searchBarSearchButtonClicked(ui::Sear
     conversationsFiltered_.clear();
     if (tableView())
         tableView()->reloadData();
-    bar->resignFirstResponder();
-    if (searchBoard_)
-        searchBoard_->setHidden(true);
-    QXArchiveScreenParts::enableButtonsOf(bar);
+    QXArchiveScreenParts::endSearchEntry(bar, searchBoard_);
 }
 
 void QXArchiveViewControllerConversations::searchBarCancelButtonClicked(ui::SearchBar* bar)
@@ -247,10 +244,7 @@ void QXArchiveViewControllerConversations::searchBarCancelButtonClicked(ui::Sear
     isSearchEnabled_ = false;
     if (tableView())
         tableView()->reloadData();
-    bar->setShowsCancelButtonAnimated(false, true);
-    bar->resignFirstResponder();
-    if (searchBoard_)
-        searchBoard_->setHidden(true);
+    QXArchiveScreenParts::endCancelledSearch(bar, searchBoard_);
 }
 
 void QXArchiveViewControllerConversations::searchInAOLFinishedWithData(const QJsonValue& data)

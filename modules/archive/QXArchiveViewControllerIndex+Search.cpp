@@ -43,10 +43,7 @@ void QXArchiveViewControllerIndex::searchBarSearchButtonClicked(ui::SearchBar* b
     interlocutorsFiltered_.clear();
     if (tableView())
         tableView()->reloadData();
-    bar->resignFirstResponder();
-    if (searchBoard_)
-        searchBoard_->setHidden(true);
-    QXArchiveScreenParts::enableButtonsOf(bar);
+    QXArchiveScreenParts::endSearchEntry(bar, searchBoard_);
 }
 
 void QXArchiveViewControllerIndex::searchBarCancelButtonClicked(ui::SearchBar* bar)
@@ -57,10 +54,7 @@ void QXArchiveViewControllerIndex::searchBarCancelButtonClicked(ui::SearchBar* b
     isSearchEnabled_ = false;
     if (tableView())
         tableView()->reloadData();
-    bar->setShowsCancelButtonAnimated(false, true);
-    bar->resignFirstResponder();
-    if (searchBoard_)
-        searchBoard_->setHidden(true);
+    QXArchiveScreenParts::endCancelledSearch(bar, searchBoard_);
 }
 
 void QXArchiveViewControllerIndex::searchInAOLFinishedWithData(const QJsonValue& data)

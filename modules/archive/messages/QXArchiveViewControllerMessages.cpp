@@ -290,8 +290,7 @@ void QXArchiveViewControllerMessages::searchBarSearchButtonClicked(ui::SearchBar
     firstSearchOccur_.reset();
     if (tableView())
         tableView()->reloadData();
-    bar->resignFirstResponder();
-    QXArchiveScreenParts::enableButtonsOf(bar);
+    QXArchiveScreenParts::endSearchEntry(bar, nullptr);
 }
 
 void QXArchiveViewControllerMessages::searchBarCancelButtonClicked(ui::SearchBar* bar)
@@ -302,6 +301,5 @@ void QXArchiveViewControllerMessages::searchBarCancelButtonClicked(ui::SearchBar
     isSearchEnabled_ = false;
     if (tableView())
         tableView()->reloadData();
-    bar->setShowsCancelButtonAnimated(false, true);
-    bar->resignFirstResponder();
+    QXArchiveScreenParts::endCancelledSearch(bar, nullptr);
 }
