@@ -319,11 +319,16 @@ void QXChatsModuleController::ediscTicketReceived(const fnd::Notification& notif
 
 void QXChatsModuleController::deleteUnhandableNotifications()
 {
-    const auto& profileContext = context();
+    deleteUnhandableNotificationsWithScheme(context(), urlScheme());
+}
+
+void QXChatsModuleController::deleteUnhandableNotificationsWithScheme(const std::shared_ptr<QXContextMutable>& profileContext,
+                                                                      const QString& scheme)
+{
     const auto center = profileContext ? profileContext->notificationCenter() : nullptr;
     if (!center)
         return;
-    const QVariantList notifications = center->notificationsWithScheme(urlScheme());
+    const QVariantList notifications = center->notificationsWithScheme(scheme);
     if (notifications.isEmpty())
         return;
     const auto active = QXChatsChat::chatsWithActiveOrLatestInContext(true, *profileContext);

@@ -91,6 +91,10 @@ public:
 
     // Removes the chats module's notifications that no active chat can show.
     void deleteUnhandableNotifications();
+    // The records under `scheme` that name a chat no active chat can show (a conference not
+    // active, a partner set without an unread chat) are removed: the recent list keeps its own.
+    static void deleteUnhandableNotificationsWithScheme(const std::shared_ptr<QXContextMutable>& context,
+                                                        const QString& scheme);
 
     // ---- Root screen ----
     QString moduleURL() const override { return QStringLiteral("qx-chats://"); }

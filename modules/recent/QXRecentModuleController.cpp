@@ -4,11 +4,10 @@
 
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsIds.h"
+#include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/QXChatsScreenAnswers.h"
 #include "modules/chats/messages/QXMessagesController.h"
-#include "modules/chats/notifications/QXNotification.h"
-#include "modules/chats/notifications/QXNotificationCenter.h"
 
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/StringTable.h"
@@ -17,10 +16,7 @@
 #include "shell/QXModuleHost.h"
 #include "shell/QXRootViewController.h"
 
-#include <QSet>
 #include <QUrl>
-
-#include <algorithm>
 
 QXRecentModuleController::QXRecentModuleController(std::shared_ptr<QXContextMutable> context)
     : QXModuleController(std::move(context))
@@ -124,43 +120,7 @@ void QXRecentModuleController::navigationControllerDidShowViewControllerAnimated
 
 void QXRecentModuleController::deleteUnhandableNotifications()
 {
-    const auto& profileContext = context();
-    const auto center = profileContext ? profileContext->notificationCenter() : nullptr;
-    if (!center)
-        return;
-    const QVariantList records = center->notificationsWithScheme(urlScheme());
-    if (records.isEmpty())
-        return;
-    const auto active = QXChatsChat::chatsWithActiveOrLatestInContext(true, *profileContext);
-    for (const QVariant& value : records) {
-        const auto record = value.value<QXNotification>();
-        const QUrl url(record.url);
-        const QString query = url.query(QUrl::FullyDecoded);
-        if (query.isEmpty())
-            continue;
-        bool remove = false;
-        for (const QString& pair : query.split(QLatin1Char('&'))) {
-            const qsizetype equals = pair.indexOf(QLatin1Char('='));
-            const QString key = equals < 0 ? pair : pair.left(equals);
-            const QString text = equals < 0 ? QString() : pair.mid(equals + 1);
-            if (key == QStringLiteral("chat_conferenceId")) {
-                remove = remove
-                    || std::none_of(active.begin(), active.end(), [&](const auto& chat) { return chat->conferenceId() == text; });
-            } else if (key == QStringLiteral("chat_interlocutors")) {
-                QSet<QString> numbers;
-                for (const QString& number : text.split(QLatin1Char('+')))
-                    numbers.insert(number);
-                const bool answered = std::any_of(active.begin(), active.end(), [&](const auto& chat) {
-                    const QStringList members = QXChatsQXInterlocutor::qxNumbersWithInterlocutors(chat->interlocutors());
-                    return members.size() == numbers.size() && chat->hasUnreadMessages()
-                        && std::all_of(members.begin(), members.end(), [&](const QString& n) { return numbers.contains(n); });
-                });
-                remove = remove || !answered;
-            }
-        }
-        if (remove)
-            center->removeNotificationWithURL(url);
-    }
+    QXChatsModuleController::deleteUnhandableNotificationsWithScheme(context(), urlScheme());
 }
 
 // ---- Incoming messages ----
