@@ -17,7 +17,36 @@
 
 #include <limits>
 
-QXContactDataModel::QXContactDataModel() = default;
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> contactUinGeneration{0};
+
+} // namespace
+
+QXContactDataModel::QXContactDataModel()
+{
+    setNotifiesStoredChanges(true);
+}
+
+quint64 QXContactDataModel::uinGeneration()
+{
+    return contactUinGeneration.load(std::memory_order_relaxed);
+}
+
+void QXContactDataModel::storedValueDidChangeForKey(const QString& key)
+{
+    if (key == QLatin1String("uin"))
+        contactUinGeneration.fetch_add(1, std::memory_order_relaxed);
+    Object::storedValueDidChangeForKey(key);
+}
+
+void QXContactDataModel::didTurnIntoFault()
+{
+    contactUinGeneration.fetch_add(1, std::memory_order_relaxed);
+    Object::didTurnIntoFault();
+}
 
 QXContactDataModel::~QXContactDataModel()
 {

@@ -176,9 +176,16 @@ public:
 
     QVariant valueForKey(const QString& key) const override;
     void prepareForDeletion() override;
+    void didTurnIntoFault() override;
+
+    // Moves on whenever any contact's number may have changed (set, merged from another
+    // context, or dropped with its values): indexes of contacts by number are valid only for
+    // the generation they were built at.
+    static quint64 uinGeneration();
 
 protected:
     void didAddObserverForKey(const QString& key, fnd::ObservingOptions options) override;
+    void storedValueDidChangeForKey(const QString& key) override;
 
 private:
     struct Caches {

@@ -24,32 +24,92 @@ void QXContactsManagerDataModel::setListVersion(std::optional<qint64> version)
 
 std::vector<std::shared_ptr<QXContactDataModel>> QXContactsManagerDataModel::contacts() const
 {
+    return heldContacts();
+}
+
+const std::vector<std::shared_ptr<QXContactDataModel>>& QXContactsManagerDataModel::heldContacts() const
+{
+    static const std::vector<std::shared_ptr<QXContactDataModel>> none;
     if (!managedObjectContext())
-        return {};
+        return none;
     if (!contactsWatch_.isActive()) {
         contactsWatch_ = const_cast<QXContactsManagerDataModel*>(this)->observe(
-            QStringLiteral("contacts"), {}, [this](const fnd::KeyValueChange&) { contactsHeldValid_ = false; });
+            QStringLiteral("contacts"), {}, [this](const fnd::KeyValueChange&) {
+                contactsHeldValid_ = false;
+                uinIndexGeneration_.reset();
+            });
     }
     if (!contactsHeldValid_) {
         contactsHeld_ = objectsForKeyAs<QXContactDataModel>(QStringLiteral("contacts"));
         contactsHeldValid_ = true;
+        uinIndexGeneration_.reset();
     }
     return contactsHeld_;
 }
 
-void QXContactsManagerDataModel::willTurnIntoFault()
+const QHash<qint64, std::vector<std::size_t>>& QXContactsManagerDataModel::uinIndex() const
+{
+    const auto& held = heldContacts();
+    const quint64 generation = QXContactDataModel::uinGeneration();
+    if (uinIndexGeneration_ == generation)
+        return uinIndex_;
+    uinIndex_.clear();
+    uinIndex_.reserve(qsizetype(held.size()));
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (const auto uin = held[i]->uin())
+            uinIndex_[*uin].push_back(i);
+    }
+    uinIndexGeneration_ = generation;
+    return uinIndex_;
+}
+
+std::vector<std::shared_ptr<QXContactDataModel>> QXContactsManagerDataModel::contactsWithUin(qint64 uin) const
+{
+    std::vector<std::shared_ptr<QXContactDataModel>> found;
+    const auto& index = uinIndex();
+    const auto places = index.constFind(uin);
+    if (places == index.cend())
+        return found;
+    for (const std::size_t place : *places)
+        found.push_back(contactsHeld_[place]);
+    return found;
+}
+
+std::vector<std::shared_ptr<QXContactDataModel>> QXContactsManagerDataModel::contactsWithUins(const QSet<qint64>& uins) const
+{
+    const auto& index = uinIndex();
+    std::vector<std::size_t> places;
+    for (const qint64 uin : uins) {
+        const auto found = index.constFind(uin);
+        if (found != index.cend())
+            places.insert(places.end(), found->begin(), found->end());
+    }
+    std::sort(places.begin(), places.end());
+    std::vector<std::shared_ptr<QXContactDataModel>> found;
+    found.reserve(places.size());
+    for (const std::size_t place : places)
+        found.push_back(contactsHeld_[place]);
+    return found;
+}
+
+void QXContactsManagerDataModel::dropHeldContacts()
 {
     contactsWatch_.reset();
     contactsHeld_.clear();
     contactsHeldValid_ = false;
+    uinIndex_.clear();
+    uinIndexGeneration_.reset();
+}
+
+void QXContactsManagerDataModel::willTurnIntoFault()
+{
+    dropHeldContacts();
     Object::willTurnIntoFault();
 }
 
 void QXContactsManagerDataModel::prepareForDeletion()
 {
-    contactsWatch_.reset();
-    contactsHeld_.clear();
-    contactsHeldValid_ = false;
+    dropHeldContacts();
     Object::prepareForDeletion();
 }
 

@@ -2,6 +2,10 @@
 
 #include "platform/store/Object.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -29,6 +33,10 @@ public:
     // The list's contacts, kept alive while the list object is (as the objects of a fired
     // relationship are): their live data stay bound and their caches filled.
     std::vector<std::shared_ptr<QXContactDataModel>> contacts() const;
+    // The list's contacts of the number (of any of the numbers), in the list's order, found
+    // through an index rather than a pass over the list: an incoming text asks this.
+    std::vector<std::shared_ptr<QXContactDataModel>> contactsWithUin(qint64 uin) const;
+    std::vector<std::shared_ptr<QXContactDataModel>> contactsWithUins(const QSet<qint64>& uins) const;
     std::vector<std::shared_ptr<QXContactCUDOperationDataModel>> cudOperations() const;
     // The pending records in ascending order of their identifier.
     std::vector<std::shared_ptr<QXContactCUDOperationDataModel>> cudOperationsInOrder() const;
@@ -45,4 +53,11 @@ private:
     mutable fnd::Observation contactsWatch_;
     mutable std::vector<std::shared_ptr<QXContactDataModel>> contactsHeld_;
     mutable bool contactsHeldValid_ = false;
+    // Places in contactsHeld_ by number, for the list and numbers' generation it was made at.
+    mutable QHash<qint64, std::vector<std::size_t>> uinIndex_;
+    mutable std::optional<quint64> uinIndexGeneration_;
+
+    const std::vector<std::shared_ptr<QXContactDataModel>>& heldContacts() const;
+    const QHash<qint64, std::vector<std::size_t>>& uinIndex() const;
+    void dropHeldContacts();
 };

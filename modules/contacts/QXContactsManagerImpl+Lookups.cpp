@@ -25,23 +25,14 @@ QXContactsManager::Contacts QXContactsManagerImpl::contactsWithValidUin()
 
 QXContactsManager::Contacts QXContactsManagerImpl::contactWithUin(qint64 uin)
 {
-    Contacts found;
-    for (const auto& contact : contacts()) {
-        if (contact->uin() == uin)
-            found.push_back(contact);
-    }
-    return found;
+    const auto list = dataModel();
+    return list ? list->contactsWithUin(uin) : Contacts();
 }
 
 QXContactsManager::Contacts QXContactsManagerImpl::contactsWithUins(const QSet<qint64>& uins)
 {
-    Contacts found;
-    for (const auto& contact : contacts()) {
-        const auto uin = contact->uin();
-        if (uin && uins.contains(*uin))
-            found.push_back(contact);
-    }
-    return found;
+    const auto list = dataModel();
+    return list ? list->contactsWithUins(uins) : Contacts();
 }
 
 QXContactsManager::Contacts QXContactsManagerImpl::contactWithCid(qint64 cid)

@@ -109,16 +109,25 @@ void Context::refreshWithMerge(Object& object)
                 continue;
             const ObjectIDSet saved = queryToMany(object, i);
             ObjectIDSet merged = saved;
-            if (many->committed) {
-                for (const ObjectID& id : difference(many->current, *many->committed))
+            if (many->hasChanges()) {
+                // The local links and unlinks go on top of what was saved; what the save already
+                // holds stops being a change of ours.
+                ObjectIDSet stillAdded;
+                ObjectIDSet stillRemoved;
+                many->added.forEach([&](const ObjectID& id) {
                     merged.insert(id);
-                for (const ObjectID& id : difference(*many->committed, many->current))
+                    if (!saved.contains(id))
+                        stillAdded.insert(id);
+                });
+                many->removed.forEach([&](const ObjectID& id) {
                     merged.remove(id);
-                many->committed = std::make_unique<ObjectIDSet>(saved);
-                if (merged != saved)
+                    if (saved.contains(id))
+                        stillRemoved.insert(id);
+                });
+                many->added = std::move(stillAdded);
+                many->removed = std::move(stillRemoved);
+                if (many->hasChanges())
                     localChanges = true;
-                else
-                    many->committed.reset();
             }
             const std::vector<ObjectID> added = difference(merged, many->current);
             const std::vector<ObjectID> removed = difference(many->current, merged);
@@ -189,8 +198,8 @@ void Context::forgetStoreDeletion(Object& object)
                     if (d->announces())
                         d->announceWillChangeSet(back.name, fnd::KeyValueChange::Removal, {object.id_});
                     many->current.remove(object.id_);
-                    if (many->committed)
-                        many->committed->remove(object.id_);
+                    many->added.remove(object.id_);
+                    many->removed.remove(object.id_);
                     if (d->announces())
                         d->announceDidChangeSet(back.name, fnd::KeyValueChange::Removal, {object.id_});
                 } else if (d->relations_[std::size_t(inverse)].toOne == object.id_) {

@@ -130,13 +130,12 @@ std::optional<fnd::Error> Context::writeChanges(SqliteDatabase& db)
             if (e->relationshipStorage(j) != RelationshipStorage::JoinTable || !e->ownsJoinTable(j))
                 continue;
             const Object::ToMany* many = o->relations_[std::size_t(j)].many.get();
-            if (!many || (!o->isInserted() && !many->committed))
+            if (!many || (!o->isInserted() && !many->hasChanges()))
                 continue;
-            static const ObjectIDSet none;
-            const ObjectIDSet& before = o->isInserted() ? none : *many->committed;
             std::optional<fnd::Error> failure;
-            many->current.forEach([&](const ObjectID& id) {
-                if (failure || before.contains(id))
+            // A new owner's links are all new; a saved owner writes only what changed since.
+            (o->isInserted() ? many->current : many->added).forEach([&](const ObjectID& id) {
+                if (failure)
                     return;
                 if (auto d = objectRegisteredForID(id); d && d->isDeleted())
                     return;
@@ -149,18 +148,20 @@ std::optional<fnd::Error> Context::writeChanges(SqliteDatabase& db)
                 s->bindInt64(2, id.primaryKey());
                 failure = db.run(*s);
             });
-            before.forEach([&](const ObjectID& id) {
-                if (failure || many->current.contains(id))
-                    return;
-                SqliteStatement* s = db.prepare("DELETE FROM " + e->joinTable(j) + " WHERE src = ? AND dst = ?");
-                if (!s) {
-                    failure = db.lastError(QStringLiteral("Could not prepare an unlink"));
-                    return;
-                }
-                s->bindInt64(1, o->id_.primaryKey());
-                s->bindInt64(2, id.primaryKey());
-                failure = db.run(*s);
-            });
+            if (!o->isInserted()) {
+                many->removed.forEach([&](const ObjectID& id) {
+                    if (failure)
+                        return;
+                    SqliteStatement* s = db.prepare("DELETE FROM " + e->joinTable(j) + " WHERE src = ? AND dst = ?");
+                    if (!s) {
+                        failure = db.lastError(QStringLiteral("Could not prepare an unlink"));
+                        return;
+                    }
+                    s->bindInt64(1, o->id_.primaryKey());
+                    s->bindInt64(2, id.primaryKey());
+                    failure = db.run(*s);
+                });
+            }
             if (failure)
                 return failure;
         }
@@ -193,7 +194,7 @@ void Context::commitObjectState(Object& object)
     object.committed_.reset();
     for (auto& relation : object.relations_) {
         if (relation.many)
-            relation.many->committed.reset();
+            relation.many->forgetChanges();
     }
 }
 

@@ -503,13 +503,6 @@ void Context::prepareChange(Object& object)
     }
 }
 
-void Context::prepareToManyChange(Object& object, int relationship)
-{
-    prepareChange(object);
-    Object::ToMany& many = *object.relations_[std::size_t(relationship)].many;
-    if (!(object.flags_ & (Object::Inserted | Object::Deleted)) && !many.committed)
-        many.committed = std::make_unique<ObjectIDSet>(many.current);
-}
 
 void Context::setAttribute(Object& object, int attribute, const QVariant& value, bool notify)
 {
@@ -541,8 +534,8 @@ void Context::linkInverse(Object& destination, int inverse, Object& source, bool
             return;
         if (notify && destination.announces())
             destination.announceWillChangeSet(r.name, fnd::KeyValueChange::Insertion, {source.id_});
-        prepareToManyChange(destination, inverse);
-        destination.relations_[std::size_t(inverse)].many->current.insert(source.id_);
+        prepareChange(destination);
+        destination.relations_[std::size_t(inverse)].many->link(source.id_);
         if (notify && destination.announces())
             destination.announceDidChangeSet(r.name, fnd::KeyValueChange::Insertion, {source.id_});
         return;
@@ -567,8 +560,8 @@ void Context::unlinkInverse(Object& destination, int inverse, Object& source, bo
             return;
         if (notify && destination.announces())
             destination.announceWillChangeSet(r.name, fnd::KeyValueChange::Removal, {source.id_});
-        prepareToManyChange(destination, inverse);
-        destination.relations_[std::size_t(inverse)].many->current.remove(source.id_);
+        prepareChange(destination);
+        destination.relations_[std::size_t(inverse)].many->unlink(source.id_);
         if (notify && destination.announces())
             destination.announceDidChangeSet(r.name, fnd::KeyValueChange::Removal, {source.id_});
         return;
@@ -647,8 +640,8 @@ void Context::addToMany(Object& source, int relationship, Object& destination, b
         }
         linkInverse(destination, inverse, source, notify);
     }
-    prepareToManyChange(source, relationship);
-    source.relations_[std::size_t(relationship)].many->current.insert(destination.id_);
+    prepareChange(source);
+    source.relations_[std::size_t(relationship)].many->link(destination.id_);
     if (notify && source.announces())
         source.announceDidChangeSet(r.name, fnd::KeyValueChange::Insertion, {destination.id_});
 }
@@ -664,8 +657,8 @@ void Context::removeFromToMany(Object& source, int relationship, Object& destina
         source.announceWillChangeSet(r.name, fnd::KeyValueChange::Removal, {destination.id_});
     if (inverse >= 0)
         unlinkInverse(destination, inverse, source, notify);
-    prepareToManyChange(source, relationship);
-    source.relations_[std::size_t(relationship)].many->current.remove(destination.id_);
+    prepareChange(source);
+    source.relations_[std::size_t(relationship)].many->unlink(destination.id_);
     if (notify && source.announces())
         source.announceDidChangeSet(r.name, fnd::KeyValueChange::Removal, {destination.id_});
 }

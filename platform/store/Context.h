@@ -155,7 +155,6 @@ private:
 
     // Changing
     void prepareChange(Object& object); // snapshot and mark updated
-    void prepareToManyChange(Object& object, int relationship);
     void setAttribute(Object& object, int attribute, const QVariant& value, bool notify);
     void setToOne(Object& object, int relationship, Object* destination, bool notify);
     void addToMany(Object& object, int relationship, Object& destination, bool notify);

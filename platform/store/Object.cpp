@@ -209,7 +209,7 @@ QVariantMap Object::changedValues() const
             if (inserted ? !now.isNull() : (committed_ && committed_->toOne[std::size_t(i)] != now))
                 changed.insert(name, valueForKey(name));
         } else if (const ToMany* many = relations_[std::size_t(i)].many.get()) {
-            if (inserted ? !many->current.isEmpty() : (many->committed && *many->committed != many->current))
+            if (inserted ? !many->current.isEmpty() : many->hasChanges())
                 changed.insert(name, valueForKey(name));
         }
     }

@@ -147,7 +147,28 @@ private:
 
     struct ToMany {
         ObjectIDSet current;
-        std::unique_ptr<ObjectIDSet> committed; // made at the first change since the last save
+        // The members linked and unlinked since the last save, kept as a difference rather than
+        // a copy of the saved members: a change then costs the same at ten members or ten
+        // thousand (a chat's messages).
+        ObjectIDSet added;
+        ObjectIDSet removed;
+
+        bool hasChanges() const { return !added.isEmpty() || !removed.isEmpty(); }
+        void link(const ObjectID& id)
+        {
+            if (current.insert(id) && !removed.remove(id))
+                added.insert(id);
+        }
+        void unlink(const ObjectID& id)
+        {
+            if (current.remove(id) && !added.remove(id))
+                removed.insert(id);
+        }
+        void forgetChanges()
+        {
+            added.clear();
+            removed.clear();
+        }
     };
     struct Snapshot {
         std::vector<QVariant> values;

@@ -344,5 +344,35 @@ TEST_F(ContactsLookupTest, LookUpsByNumberAndCid)
     EXPECT_EQ(manager()->contactsWithValidUin().size(), 11u);
 }
 
+// The look-up by number goes through an index; whatever changes a number or the list moves it.
+TEST_F(ContactsLookupTest, LookUpsByNumberFollowEveryChangeOfNumbersAndOfTheList)
+{
+    const auto anna = contactNamed(QStringLiteral("Anna"));
+    ASSERT_TRUE(anna);
+    EXPECT_EQ(showNames(manager()->contactWithUin(500)), QStringList{QStringLiteral("Anna")});
+
+    anna->setUin(501);
+    EXPECT_TRUE(manager()->contactWithUin(500).empty());
+    EXPECT_EQ(showNames(manager()->contactWithUin(501)), QStringList{QStringLiteral("Anna")});
+
+    addLocalContact(500, QStringLiteral("Nowa"));
+    addLocalContact(501, QStringLiteral("Druga Anna"));
+    EXPECT_EQ(showNames(manager()->contactWithUin(500)), QStringList{QStringLiteral("Nowa")});
+    EXPECT_EQ(showNames(manager()->contactWithUin(501)), (QStringList{QStringLiteral("Anna"), QStringLiteral("Druga Anna")}));
+    EXPECT_EQ(showNames(manager()->contactsWithUins({500, 501})),
+              (QStringList{QStringLiteral("Anna"), QStringLiteral("Druga Anna"), QStringLiteral("Nowa")}));
+
+    anna->setUin(std::nullopt);
+    EXPECT_EQ(showNames(manager()->contactWithUin(501)), QStringList{QStringLiteral("Druga Anna")});
+
+    manager()->managedObjectContext()->deleteObject(contactNamed(QStringLiteral("Jan")));
+    EXPECT_TRUE(manager()->contactWithUin(600).empty());
+
+    // Dropped values come back from the store as they were saved.
+    ASSERT_FALSE(manager()->managedObjectContext()->save());
+    manager()->managedObjectContext()->refreshObjectMergeChanges(contactNamed(QStringLiteral("Nowa")), false);
+    EXPECT_EQ(showNames(manager()->contactWithUin(500)), QStringList{QStringLiteral("Nowa")});
+}
+
 } // namespace
 } // namespace contacts_test
