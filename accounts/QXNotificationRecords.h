@@ -38,7 +38,9 @@ public:
     [[nodiscard]] fnd::Observation observeNotifications(
         std::function<void(const std::vector<std::shared_ptr<const QXNotificationRecord>>&)> changed)
     {
-        return observe(kNotificationsKey, fnd::ObservingOption::New,
+        // No new value asked for: the records are read once, by `changed`, rather than turned
+        // into a list of every notification at each change.
+        return observe(kNotificationsKey, {},
                        [this, changed = std::move(changed)](const fnd::KeyValueChange&) { changed(notifications()); });
     }
 };

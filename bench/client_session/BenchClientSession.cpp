@@ -1,6 +1,6 @@
 // The desktop client at scale, offscreen, against the demo server in this process with 5,000
 // contacts (statuses and descriptions) and 100,000 archived texts over 500 chats; the client's
-// own store takes the 10,000 texts of one chat through its receiving path.
+// own store takes 100,000 texts over 500 chats through its receiving path.
 //
 // Prints, each on its own line: the time from the start of the process to the login screen
 // drawn (wall and CPU), the time from the sign-in tap to the contact list drawn with every
@@ -8,10 +8,11 @@
 // SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
 // (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
 // "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
-// one core; the demo server's status changes run in the same process and are counted too).
+// one core, the chat's once its texts are all marked read; the demo server's status changes run
+// in the same process and are counted too).
 //
-// Run it inside the private keyring (`/work/briefs/kr-run` or `scripts/qx test`'s sandbox)
-// so that the profile's password can be kept as the client keeps it.
+// Run it inside a private keyring (as `scripts/qx test` runs the tests) so that the profile's
+// password can be kept as the client keeps it.
 #include "app/QXDesktopStartup.h"
 #include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
@@ -20,6 +21,8 @@
 #include "accounts/login/QXAddProfileViewController.h"
 #include "accounts/login/QXLoginViewController.h"
 #include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "platform/foundation/Paths.h"
@@ -62,12 +65,11 @@ namespace {
 
 constexpr int kContacts = 5000;
 constexpr int kArchivedTexts = 100000;
-// The running client takes in texts far slower than the store alone (every screen observing
-// the contacts and chats answers each one): the 100,000 texts over 500 chats would take
-// longer than a benchmark run should, so only the chat that is opened is filled.
-constexpr int kStoredChats = 1;
+// The client's own store takes the 100,000 texts over 500 chats through its receiving path,
+// 10,000 of them in the chat that is opened.
+constexpr int kStoredChats = 500;
 constexpr int kOpenChatTexts = 10000;
-constexpr int kStoredTexts = kOpenChatTexts;
+constexpr int kStoredTexts = kArchivedTexts;
 constexpr int kIdleSeconds = 10;
 
 double processCpuSeconds()
@@ -173,7 +175,7 @@ double baselineSeconds(const QString& folder, const std::vector<peer::DemoServer
 }
 
 // Texts from the partners into the client's store as the IM server delivers them.
-void storeTexts(QXContextMutable& context, const std::vector<peer::DemoServer::Person>& people)
+int storeTexts(QXContextMutable& context, const std::vector<peer::DemoServer::Person>& people)
 {
     const auto messages = context.messagesController();
     const auto client = context.client();
@@ -196,6 +198,7 @@ void storeTexts(QXContextMutable& context, const std::vector<peer::DemoServer::P
             for (int i = 0; i < perChat; ++i)
                 receive(people[std::size_t(chat)].number, stored++);
     }
+    return stored;
 }
 
 } // namespace
@@ -302,9 +305,9 @@ int main(int argc, char** argv)
     // ---- A chat of 10,000 texts among 100,000 stored ----
     QElapsedTimer storing;
     storing.start();
-    storeTexts(*context(), demo.people());
-    std::printf("stored_texts %d in %.1f s (%.2f ms a text)\n", kStoredTexts, double(storing.nsecsElapsed()) / 1e9,
-                double(storing.nsecsElapsed()) / 1e6 / kStoredTexts);
+    const int stored = storeTexts(*context(), demo.people());
+    std::printf("stored_texts %d in %.1f s (%.2f ms a text)\n", stored, double(storing.nsecsElapsed()) / 1e9,
+                double(storing.nsecsElapsed()) / 1e6 / stored);
     delegate->showModuleForURLAnimated(
         QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(peer::DemoServer::kEchoNumber)}), false);
     runUntil([&] { return delegate->modalModuleController() != nullptr; }, 30);
@@ -312,6 +315,18 @@ int main(int argc, char** argv)
     ui::TestDriver::renderScreen();
     std::printf("rss_open_chat_mib %d\n", residentMiB());
     std::fflush(stdout);
+    // Opening the chat marks its 10,000 unread texts read in timed rounds: that is work the
+    // user asked for, not idling, so the idle measure starts once it is done.
+    QElapsedTimer reading;
+    reading.start();
+    const auto echo = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(peer::DemoServer::kEchoNumber,
+                                                                                        *context());
+    const auto chat = echo ? QXChatsChat::activeChatWithInterlocutorsInContext({echo}, *context()) : nullptr;
+    if (!chat || !runUntil([&] { return !chat->hasUnreadMessages(); }, 300)) {
+        std::fprintf(stderr, "the open chat's texts were never all marked read\n");
+        return 1;
+    }
+    std::printf("marked_read_s %.1f\n", double(reading.nsecsElapsed()) / 1e9);
     std::printf("idle_cpu_chat_percent %.1f\n", idleCpuPercent(kIdleSeconds));
 
     if (context() && context()->client())

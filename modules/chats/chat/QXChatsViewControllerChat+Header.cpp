@@ -111,7 +111,7 @@ void QXChatsViewControllerChat::buildHeader()
     statusBar_->addSubview(badgeButton_);
 
     if (const auto center = context() ? context()->notificationCenter() : nullptr)
-        notificationsObservation_ = center->observe(QStringLiteral("notifications"), fnd::ObservingOption::New,
+        notificationsObservation_ = center->observe(QStringLiteral("notifications"), {},
                                                     [weak](const fnd::KeyValueChange&) {
                                                         if (const auto screen = weak.lock())
                                                             screen->parseNotifications();
