@@ -1,4 +1,4 @@
-// The desktop client at scale, offscreen, against the demo server in this process with 5,000
+// The desktop client at scale, offscreen, against the demo server (a child process) with 5,000
 // contacts (statuses and descriptions) and 100,000 archived texts over 500 chats; the client's
 // own store takes 100,000 texts over 500 chats through its receiving path.
 //
@@ -8,8 +8,8 @@
 // SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
 // (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
 // "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
-// one core, the chat's once its texts are all marked read; the demo server's status changes run
-// in the same process and are counted too).
+// one core, the chat's once its texts are all marked read). The demo server runs apart, so
+// memory and CPU are the client's alone.
 //
 // Run it inside a private keyring (as `scripts/qx test` runs the tests) so that the profile's
 // password can be kept as the client keeps it.
@@ -24,6 +24,7 @@
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/messages/QXMessagesController.h"
+#include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/CookieStore.h"
@@ -39,13 +40,13 @@
 #include "protocol/QXClient.h"
 #include "shell/QXAppDelegate.h"
 #include "tests/peer/DemoServer.h"
-#include "tests/peer/TestCertificateAuthority.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QListView>
+#include <QProcess>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QThread>
@@ -56,6 +57,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <unistd.h>
 #include <functional>
@@ -126,13 +128,67 @@ double idleCpuPercent(int seconds)
     return (processCpuSeconds() - before) * 100.0 / seconds;
 }
 
+struct Person {
+    std::int32_t number;
+    QString name;
+};
+
+// The contacts the client shows, in the order of their numbers, the echo contact first.
+std::vector<Person> listedPeople(QXContextMutable& context)
+{
+    std::vector<Person> people;
+    for (const auto& contact : context.contactsManager()->contacts()) {
+        if (const auto uin = contact->uin())
+            people.push_back({std::int32_t(*uin), contact->showName()});
+    }
+    std::sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.number < b.number; });
+    return people;
+}
+
+// The demo server as a child process, so that the client's memory and CPU are measured alone.
+class DemoServerProcess {
+public:
+    explicit DemoServerProcess(const QString& folder) : folder_(folder)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder, QStringLiteral("--contacts"),
+                                                         QString::number(kContacts), QStringLiteral("--history"),
+                                                         QString::number(kArchivedTexts)});
+    }
+    ~DemoServerProcess()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+
+    // The configuration base, once every service listens (empty when the server never came).
+    QUrl waitForBase()
+    {
+        QFile base(folder_ + QStringLiteral("/configuration-base"));
+        QElapsedTimer timer;
+        timer.start();
+        while (!base.exists() && process_.state() != QProcess::NotRunning && timer.elapsed() < 600000)
+            QThread::msleep(50);
+        if (!base.open(QIODevice::ReadOnly))
+            return {};
+        return QUrl(QString::fromUtf8(base.readAll().trimmed()));
+    }
+    QString caFile() const { return folder_ + QStringLiteral("/ca/ca.pem"); }
+
+private:
+    QString folder_;
+    QProcess process_;
+};
+
 void exec(sqlite3* db, const char* sql)
 {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 // The baseline: the same contacts from a plain SQLite file into a plain list view, drawn.
-double baselineSeconds(const QString& folder, const std::vector<peer::DemoServer::Person>& people)
+double baselineSeconds(const QString& folder, const std::vector<Person>& people)
 {
     const QByteArray path = (folder + QStringLiteral("/baseline.sqlite")).toUtf8();
     sqlite3* db = nullptr;
@@ -175,7 +231,7 @@ double baselineSeconds(const QString& folder, const std::vector<peer::DemoServer
 }
 
 // Texts from the partners into the client's store as the IM server delivers them.
-int storeTexts(QXContextMutable& context, const std::vector<peer::DemoServer::Person>& people)
+int storeTexts(QXContextMutable& context, const std::vector<Person>& people)
 {
     const auto messages = context.messagesController();
     const auto client = context.client();
@@ -223,20 +279,23 @@ int main(int argc, char** argv)
     fnd::paths::setDataRoot(dataRoot.path());
     QXRootDataManager::setKeychainService(QStringLiteral("pl.qx.bench.session.")
                                           + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const auto& authority = peer::TestCertificateAuthority::shared();
-    net::trust::setExtraCAFiles({authority.caFile()});
+    QTemporaryDir serverFolder;
+    DemoServerProcess demo(serverFolder.path());
+    const QUrl base = demo.waitForBase();
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "the demo server never came\n");
+        return 1;
+    }
+    net::trust::setExtraCAFiles({demo.caFile()});
     net::CookieStore::setSharedHTTPCookieStorage(std::make_shared<net::CookieStore>());
     const auto reachability = std::make_shared<net::ManualReachability>();
     net::Reachability::setReachabilityForInternetConnection(reachability);
     ui::View::setAnimationsEnabled(false);
 
-    peer::DemoServer::Settings settings;
-    settings.contacts = kContacts;
-    settings.history = kArchivedTexts;
-    peer::DemoServer demo(authority, settings);
-    QXConfiguratorManager::setConfigurationServiceBases(demo.configurationBase(), {});
+    const peer::DemoServer::Settings settings;
+    QXConfiguratorManager::setConfigurationServiceBases(base, {});
     auto configuration = std::make_shared<QXConfiguratorManager>();
-    configuration->setAcceptedServerDomain(demo.configurationBase().host());
+    configuration->setAcceptedServerDomain(base.host());
     {
         configuration->setRequestTimeoutInterval(30);
         auto fetched = std::async(std::launch::async, [&] { return configuration->currentConfigurator(); });
@@ -293,7 +352,8 @@ int main(int argc, char** argv)
     ui::TestDriver::renderScreen();
     const double signInSeconds = double(signIn.nsecsElapsed()) / 1e9;
     std::printf("sign_in_to_list_s %.2f\n", signInSeconds);
-    const double baseline = baselineSeconds(dataRoot.path(), demo.people());
+    const std::vector<Person> people = listedPeople(*context());
+    const double baseline = baselineSeconds(dataRoot.path(), people);
     std::printf("baseline_s %.3f\n", baseline);
     std::printf("ratio %.2f\n", signInSeconds / baseline);
     std::printf("rss_signed_in_mib %d\n", residentMiB());
@@ -305,7 +365,7 @@ int main(int argc, char** argv)
     // ---- A chat of 10,000 texts among 100,000 stored ----
     QElapsedTimer storing;
     storing.start();
-    const int stored = storeTexts(*context(), demo.people());
+    const int stored = storeTexts(*context(), people);
     std::printf("stored_texts %d in %.1f s (%.2f ms a text)\n", stored, double(storing.nsecsElapsed()) / 1e9,
                 double(storing.nsecsElapsed()) / 1e6 / stored);
     delegate->showModuleForURLAnimated(
