@@ -85,6 +85,11 @@ QXArchiveViewControllerConversations::~QXArchiveViewControllerConversations()
         delete searchBoard_.data();
 }
 
+ui::SearchBar* QXArchiveViewControllerConversations::searchBar() const
+{
+    return searchBar_;
+}
+
 void QXArchiveViewControllerConversations::loadView()
 {
     QXModuleTableViewController::loadView();

@@ -76,7 +76,8 @@ public:
     bool isFilteredDataLoaded() const { return filteredDataLoaded_; }
     QString cachedSearchPattern() const { return cachedSearchPattern_; }
     std::optional<ui::IndexPath> spinnerIndexPath() const { return spinnerIndexPath_; }
-    ui::SearchBar* searchBar() const { return searchBar_; }
+    // Out of line: the bar's class is only declared here.
+    ui::SearchBar* searchBar() const;
     ui::View* searchBoard() const { return searchBoard_; }
 
     void loadView() override;

@@ -3,6 +3,8 @@
 #include "modules/edisc/QXEdiscManagerClient.h"
 #include "modules/edisc/QXEdiscPreviewControllerDelegate.h"
 
+#include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
+
 #include "shell/QXClassName.h"
 #include "shell/QXModuleTableViewController.h"
 

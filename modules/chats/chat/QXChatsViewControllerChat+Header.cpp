@@ -24,6 +24,31 @@
 
 #include <cmath>
 
+QXBadgeButton* QXChatsViewControllerChat::badgeButton() const
+{
+    return badgeButton_;
+}
+
+QXStatusView* QXChatsViewControllerChat::interlocutorView() const
+{
+    return interlocutorView_;
+}
+
+QXConferenceStatusView* QXChatsViewControllerChat::conferenceStatusView() const
+{
+    return conferenceStatusView_;
+}
+
+ui::ImageView* QXChatsViewControllerChat::yourMoveButtonBackgroundView() const
+{
+    return yourMoveButtonBackgroundView_;
+}
+
+QXCustomNavigationBar* QXChatsViewControllerChat::navigationBar() const
+{
+    return navigationBar_;
+}
+
 namespace {
 
 constexpr qreal kHeaderWidth = 320;

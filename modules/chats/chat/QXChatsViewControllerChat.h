@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/View.h"
 #include "protocol/QXClientDelegate.h"
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewControllerHeaderLayoutDelegate.h"
@@ -149,13 +150,15 @@ public:
     qint32 actualGameId() const { return actualGameId_; }
     bool isFileSendingEnabled() const { return fileSendingEnabled_; }
     const std::shared_ptr<QXChatsInterlocutorContact>& observedStatus() const { return observedStatus_; }
-    QXBadgeButton* badgeButton() const { return badgeButton_; }
+    // Out of line: the views' classes are only declared here, and a guarded pointer converts
+    // only where its class is complete.
+    QXBadgeButton* badgeButton() const;
     ui::View* statusBar() const { return statusBar_; }
     ui::View* viewForChatButton() const { return viewForChatButton_; }
-    QXStatusView* interlocutorView() const { return interlocutorView_; }
-    QXConferenceStatusView* conferenceStatusView() const { return conferenceStatusView_; }
-    ui::ImageView* yourMoveButtonBackgroundView() const { return yourMoveButtonBackgroundView_; }
-    QXCustomNavigationBar* navigationBar() const { return navigationBar_; }
+    QXStatusView* interlocutorView() const;
+    QXConferenceStatusView* conferenceStatusView() const;
+    ui::ImageView* yourMoveButtonBackgroundView() const;
+    QXCustomNavigationBar* navigationBar() const;
     ui::View* navigationBarContainerView() const { return navigationBarContainerView_; }
     // The button of an action (1 to 5), whether shown or not.
     ui::Button* buttonForAction(qint32 action) const;

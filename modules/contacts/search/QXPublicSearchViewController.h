@@ -7,6 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/KeyboardObservation.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
