@@ -6,6 +6,7 @@
 #include "modules/status/QXHistoryStatusManager.h"
 
 #include "Framework/QXFramework/QXAvatarView/QXNewAvatarImageView.h"
+#include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
 #include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
 #include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/QXContextMutable.h"
