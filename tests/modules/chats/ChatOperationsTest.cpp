@@ -6,6 +6,7 @@
 #include "modules/chats/QXChatsCleanUpDelegate.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "modules/chats/QXConference.h"
+#include "platform/store/Context.h"
 
 namespace messages_test {
 namespace {

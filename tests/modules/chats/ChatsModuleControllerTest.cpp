@@ -10,6 +10,8 @@
 
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
+#include "platform/store/Context.h"
+#include "modules/chats/QXChatsPlainTextMessage.h"
 
 namespace messages_test {
 namespace {

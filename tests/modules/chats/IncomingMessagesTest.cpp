@@ -3,6 +3,7 @@
 #include "tests/modules/chats/MessagesTestSupport.h"
 
 #include "modules/chats/QXChatsLinkView.h"
+#include "platform/store/Context.h"
 
 namespace messages_test {
 namespace {

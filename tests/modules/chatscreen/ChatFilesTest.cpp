@@ -23,6 +23,7 @@
 #include "shell/QXPicturePickerFiles.h"
 #include "tests/peer/AccountEvents.h"
 #include "tests/peer/EdiscService.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
 #include <QBuffer>
 #include <QFile>

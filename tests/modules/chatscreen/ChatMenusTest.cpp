@@ -17,6 +17,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
 
 namespace chat_actions_test {
 namespace {

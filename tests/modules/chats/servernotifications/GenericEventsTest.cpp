@@ -19,6 +19,7 @@
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/web/NotificationServices.h"
 #include "tests/peer/web/WebServiceFixture.h"
+#include "platform/store/Context.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,6 +5,7 @@
 #include "platform/net/ManualReachability.h"
 #include "platform/ui/AlertView.h"
 #include "tests/peer/ArchiveService.h"
+#include "platform/store/Context.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
