@@ -13,6 +13,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/ViewOutline.h"
+#include "accounts/QXProfile.h"
 
 namespace shell_test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "modules/chats/messages/QXMessagesController.h"
 #include "tests/peer/ConferenceService.h"
+#include "platform/store/Context.h"
 
 #include <functional>
 

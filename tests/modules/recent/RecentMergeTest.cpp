@@ -2,6 +2,7 @@
 // a test store: which entries give which rows, what happens to an older stored chat with the
 // archive on and off, and how chats with and without time are ordered.
 #include "tests/modules/recent/RecentTestSupport.h"
+#include "platform/store/Context.h"
 
 #include <functional>
 
