@@ -118,6 +118,9 @@ public:
     // The sprites of the local player's pieces and the target markers now shown.
     const std::vector<std::shared_ptr<game::Sprite>>& movableSprites() const { return movableSprites_; }
     const std::vector<std::shared_ptr<game::Sprite>>& availableSprites() const { return availableSprites_; }
+    const std::shared_ptr<QXInvitationsAPI>& invitationsAPI() const { return invitationsAPI_; }
+    // The pop-up on screen, or null.
+    game::Node* popUp() const { return popUp_.get(); }
     // The image file of the game's graphics.
     QString imagePath(const QString& name) const;
 
