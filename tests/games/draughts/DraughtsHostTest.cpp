@@ -312,6 +312,8 @@ TEST_F(DraughtsHostTest, TheBlackPlayersRenderedBoardShowsItsOwnPiecesAtTheBotto
     const QColor black = QImage(layer->imagePath("checkerB.png")).pixelColor(4, 4);
     const QColor white = QImage(layer->imagePath("checkerW.png")).pixelColor(4, 4);
     ASSERT_NE(black, white);
+    // The other variant draws the same names in colours of its own.
+    EXPECT_NE(QImage(QXGamesGraphicsController::getPathForResourceFileName(12, "checkerB.png")).pixelColor(4, 4), black);
     // Bottom rows: the own (black) men; top rows: white's; on the fields whose row + column is odd.
     for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 7}})
         EXPECT_EQ(colourAt(a, b), black) << a << "," << b;
