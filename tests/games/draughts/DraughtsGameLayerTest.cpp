@@ -2,6 +2,7 @@
 // its models, the markers, the pop-ups.
 #include "tests/games/draughts/DraughtsTestSupport.h"
 
+#include "games/draughts/DraughtsGameScene.h"
 #include "platform/game/Label.h"
 #include "platform/game/Sprite.h"
 
@@ -240,6 +241,28 @@ TEST_F(DraughtsGameLayerTest, DrawDialogsAndPlayAgainOnlyOnce)
     ASSERT_TRUE(first);
     layer->buttonPopUp();
     EXPECT_EQ(layer->invitationsAPI(), first);
+}
+
+TEST_F(DraughtsGameLayerTest, TheSceneHoldsTheScreenAndClosesItsLinkWhenItGoes)
+{
+    auto scene = DraughtsGameScene::initWithContextAppIDWithOpponentNameOppID(context, "12", "Ala", kOppId);
+    ASSERT_TRUE(scene->myDraughtsLayer());
+    EXPECT_EQ(scene->children().size(), 1u);
+    EXPECT_EQ(scene->myDraughtsLayer()->draughtsType(), 12);
+    EXPECT_EQ(scene->myDraughtsLayer()->appID(), "12");
+    EXPECT_EQ(scene->myDraughtsLayer()->oppName(), "Ala");
+    const std::shared_ptr<GameNetworkManager> link = scene->myDraughtsLayer()->draughtsGameNetwork();
+    links.push_back(link);
+    ASSERT_TRUE(joined(link));
+    EXPECT_EQ(link->extension(), "ZendalDraughts");
+    const qsizetype sent = server.receivedFrom(kOwn).size();
+    scene->makeDrawInGame();
+    ASSERT_TRUE(serverHas(sent + 1));
+    EXPECT_TRUE(lastFromOwn().contains(R"("c":"dial")"));
+    EXPECT_FALSE(link->mineDisconnect());
+    scene.reset();
+    EXPECT_TRUE(link->mineDisconnect());
+    EXPECT_TRUE(qxtest::runUntil([&] { return server.openConnections() == 0; }));
 }
 
 } // namespace
