@@ -7,6 +7,7 @@
 #include "app/QXDesktopContactsServices.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXToolboxIconSource.h"
+#include "games/draughts/DraughtsGameScene.h"
 #include "modules/ads/QXAdsModule.h"
 #include "modules/archive/messages/QXArchiveModuleController.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -51,6 +52,7 @@ void qxPrepareSubsystems()
     qxInstallAds();
     QXRecentModuleController::registerModule();
     QXGameCenterModuleController::registerModule();
+    DraughtsGameScene::registerScene();
     QXArchiveModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();

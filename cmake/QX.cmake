@@ -97,10 +97,10 @@ function(qx_sanitizer_options target web_engine)
                              QX_SANITIZER_WEB_ENGINE=${web_engine})
 endfunction()
 
-# qx_test(name [DIR dir] [WEB_ENGINE] DEPS ...): one GoogleTest executable per folder,
-# registered with CTest.
+# qx_test(name [DIR dir] [WEB_ENGINE] [EXCLUDE regex...] DEPS ...): one GoogleTest executable
+# per folder, registered with CTest; EXCLUDE leaves out sub-folders that have tests of their own.
 function(qx_test name)
-  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT" "DEPS;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -108,6 +108,9 @@ function(qx_test name)
     set(A_TIMEOUT 300)
   endif()
   qx_glob_sources(sources ${A_DIR})
+  foreach(pattern IN LISTS A_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(NOT compiled)

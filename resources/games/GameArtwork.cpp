@@ -30,10 +30,12 @@ struct Artwork {
     int width = 0;  // points
     int height = 0; // points
     bool transparent = false;
+    QString scheme; // the colour scheme of its table's folder; empty for the plain one
 };
 
 struct Table {
     QString folder; // "menu", "games/poker"; empty for the application's own images
+    QString scheme; // a third word of the folder line: its images' colours differ from the same names elsewhere
     bool bundle = false;
     std::vector<Artwork> images;
 };
@@ -57,8 +59,9 @@ bool readTable(const QString& path, Table& table)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.first() == QLatin1String("folder") && words.size() == 2) {
+        if (words.first() == QLatin1String("folder") && (words.size() == 2 || words.size() == 3)) {
             table.folder = words[1];
+            table.scheme = words.value(2);
             continue;
         }
         if (words.first() == QLatin1String("bundle") && words.size() == 1) {
@@ -73,6 +76,7 @@ bool readTable(const QString& path, Table& table)
             art.width = words[1].toInt(&wide);
             art.height = words[2].toInt(&high);
             art.transparent = words.size() == 4 && words[3] == QLatin1String("transparent");
+            art.scheme = table.scheme;
         }
         if (!wide || !high || art.width <= 0 || art.height <= 0 || words.size() > 4
             || (words.size() == 4 && !art.transparent) || !art.name.endsWith(QLatin1String(".png")))
@@ -98,7 +102,7 @@ QByteArray drawArtwork(const Artwork& art, int scale, const QString& fontFamily)
 {
     QImage image(art.width * scale, art.height * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    const QColor colour = colourOfName(art.name);
+    const QColor colour = colourOfName(art.scheme.isEmpty() ? art.name : art.scheme + u'/' + art.name);
     {
         QPainter painter(&image);
         if (!art.transparent)

@@ -1,6 +1,7 @@
 #include "tests/peer/DemoGames.h"
 
 #include "tests/peer/ConfigurationService.h"
+#include "tests/peer/games/DraughtsRules.h"
 #include "tests/peer/games/GameGraphicsService.h"
 #include "tests/peer/games/GameServer.h"
 #include "tests/peer/games/GameSessionsService.h"
@@ -33,6 +34,8 @@ DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixtur
     sessions_->addAccount(own, token);
     for (const std::int32_t contact : contacts)
         server_->addBot(contact);
+    server_->setRules(12, std::make_shared<DraughtsRules>(DraughtsRules::Variant::English));
+    server_->setRules(13, std::make_shared<DraughtsRules>(DraughtsRules::Variant::Brazilian));
     graphics_ = std::make_unique<GameGraphicsService>(web, QStringLiteral("/games"));
     const QByteArray normal = drawnArchive(QStringLiteral("GameCenter.zip"));
     const QByteArray hd = drawnArchive(QStringLiteral("GameCenter-hd.zip"));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "games/core/GameNetworkManager.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+class DraughtsGameNetworkDelegate;
+
+namespace ui {
+class AlertView;
+}
+
+// The game-server link of both draughts games: it reads the turns, whole boards and results
+// and hands them to the screen; moves go out through the base's makeMove unchanged.
+class DraughtsGameNetwork : public GameNetworkManager {
+public:
+    static constexpr int kLogOutAlertTag = 10;
+    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
+
+    ~DraughtsGameNetwork() override;
+
+    void handleExtensionResponse(const QJsonObject& data) override;
+    void handleLogout(bool success) override;
+    bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+
+    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
+
+private:
+    std::shared_ptr<DraughtsGameNetworkDelegate> draughtsDelegate() const;
+
+    QPointer<ui::AlertView> logOutMessage_;
+};
