@@ -16,6 +16,7 @@
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/games/QXGameCenterModuleController.h"
+#include "games/poker/PokerGameScene.h"
 #include "modules/contacts/directory/QXPubDirAPIHandler.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
 #include "modules/contacts/status/QXStatusScreens.h"
@@ -51,6 +52,7 @@ void qxPrepareSubsystems()
     qxInstallAds();
     QXRecentModuleController::registerModule();
     QXGameCenterModuleController::registerModule();
+    PokerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
