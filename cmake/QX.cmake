@@ -108,6 +108,13 @@ function(qx_test name)
     set(A_TIMEOUT 300)
   endif()
   qx_glob_sources(sources ${A_DIR})
+  # A folder below with its own CMakeLists.txt makes its own test (a game's tests below the
+  # games' shared ones).
+  file(GLOB_RECURSE own_lists RELATIVE ${A_DIR} ${A_DIR}/*/CMakeLists.txt)
+  foreach(own_list IN LISTS own_lists)
+    get_filename_component(own_dir ${own_list} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${A_DIR}/${own_dir}/")
+  endforeach()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(NOT compiled)
