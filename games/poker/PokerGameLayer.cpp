@@ -57,7 +57,7 @@ std::shared_ptr<PokerGameLayer> PokerGameLayer::initWithContextAppIDOppNameOppID
 
     auto network = std::make_shared<PokerGameNetwork>();
     module.pokerNetwork = network;
-    layer->ownNetwork_ = network.get();
+    layer->ownNetwork_ = network;
     network->initWithContextAndDelegateAppIDOppID(context, layer->networkDelegate(), appID, oppID);
 
     module.gameState = 0;
@@ -85,7 +85,7 @@ std::shared_ptr<PokerGameLayer> PokerGameLayer::initWithContextAppIDOppNameOppID
 PokerGameLayer::~PokerGameLayer()
 {
     PokerGameModule& module = PokerGameModule::shared();
-    if (module.pokerNetwork && module.pokerNetwork.get() == ownNetwork_) {
+    if (ownsNetwork()) {
         const auto network = std::move(module.pokerNetwork);
         network->disconnectFromGame();
         module.myPlayer.reset();
@@ -100,9 +100,14 @@ void PokerGameLayer::quitGame()
 {
     // A scene being replaced quits after the next poker screen has made its link: only this
     // screen's own link is ended.
+    if (ownsNetwork())
+        PokerGameModule::shared().pokerNetwork->disconnectFromGame();
+}
+
+bool PokerGameLayer::ownsNetwork() const
+{
     const auto& network = PokerGameModule::shared().pokerNetwork;
-    if (network && network.get() == ownNetwork_)
-        network->disconnectFromGame();
+    return network && network == ownNetwork_.lock();
 }
 
 void PokerGameLayer::makeDraw()

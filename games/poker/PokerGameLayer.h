@@ -24,6 +24,7 @@ class Sprite;
 } // namespace game
 
 class CCSliderControl;
+class PokerGameNetwork;
 class QXInvitationsAPI;
 
 // The poker table screen: it draws the table from the module's players and table on every turn
@@ -227,5 +228,6 @@ private:
     QString opponentName_;
     std::shared_ptr<game::ColorLayer> backgroundGroup_;
     // The link this screen made: the module state is let go only while it is still this one.
-    const void* ownNetwork_ = nullptr;
+    std::weak_ptr<PokerGameNetwork> ownNetwork_;
+    bool ownsNetwork() const;
 };

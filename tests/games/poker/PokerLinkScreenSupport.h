@@ -31,7 +31,8 @@ protected:
         window->makeKeyAndVisible();
         view = new game::EngineView(QRectF(0, 0, 320, 480));
         window->addSubview(view);
-        server.addBot(kOpponent);
+        if (withBot)
+            server.addBot(kOpponent);
         server.setRules(10, rules);
     }
     void TearDown() override
@@ -82,6 +83,8 @@ protected:
     }
 
     std::shared_ptr<peer::PokerRules> rules = std::make_shared<peer::PokerRules>(7);
+    // Without the bot no hand is dealt: the test sends the replies itself.
+    bool withBot = true;
     std::unique_ptr<ui::Window> window;
     game::EngineView* view = nullptr;
     std::shared_ptr<PokerGameScene> scene;

@@ -299,9 +299,11 @@ void GameServer::handleDialog(GameRoom& room, int seat, const QJsonObject& param
         room.send(other, {{QStringLiteral("o"), drawDialog(action, {{QStringLiteral("buttons"), QJsonArray{QStringLiteral("YES"), QStringLiteral("NO")}}})}});
         if (room.seat(other).bot) {
             const QString answer = rulesFor(room.gameId()).botDrawAnswer();
-            if (!answer.isEmpty())
+            if (!answer.isEmpty()) {
                 for (int s = 0; s < 2; ++s)
                     room.send(s, {{QStringLiteral("o"), drawDialog(QStringLiteral("FIN"), {{QStringLiteral("resp"), answer}})}});
+                rulesFor(room.gameId()).drawAnswered(room, answer);
+            }
         }
         return;
     }
@@ -309,6 +311,7 @@ void GameServer::handleDialog(GameRoom& room, int seat, const QJsonObject& param
         const QJsonValue response = parameters.value(QStringLiteral("data")).toObject().value(QStringLiteral("resp"));
         for (int s = 0; s < 2; ++s)
             room.send(s, {{QStringLiteral("o"), drawDialog(action, {{QStringLiteral("resp"), response}})}});
+        rulesFor(room.gameId()).drawAnswered(room, response.toString());
         return;
     }
     violation(QStringLiteral("dial: unknown action ") + action);

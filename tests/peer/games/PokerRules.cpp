@@ -293,6 +293,19 @@ void PokerRules::commandReceived(GameRoom& room, int seat, const QString& comman
     }
 }
 
+void PokerRules::drawAnswered(GameRoom& room, const QString& response)
+{
+    Table& t = table(room);
+    if (response != QLatin1String("YES") || t.ended)
+        return;
+    t.ended = true;
+    t.running = false;
+    for (int s = 0; s < 2; ++s)
+        room.sendReply(s, QStringLiteral("rs"),
+                       {{QStringLiteral("cause"), QStringLiteral("DRAW")}, {QStringLiteral("winner"), QString()},
+                        {QStringLiteral("se"), 1}});
+}
+
 void PokerRules::decide(GameRoom& room, Table& t, int seat, const QString& move, int chips)
 {
     const std::size_t s = std::size_t(seat);

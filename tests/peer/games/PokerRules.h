@@ -40,10 +40,14 @@ public:
     void scriptHands(std::vector<Hand> hands) { scripted_.insert(scripted_.end(), hands.begin(), hands.end()); }
     void scriptBot(std::vector<BotMove> moves) { botMoves_.insert(botMoves_.end(), moves.begin(), moves.end()); }
     void setStartingChips(std::int32_t player, int chips) { startingChips_[player] = chips; }
+    void setBotDrawAnswer(const QString& answer) { botDrawAnswer_ = answer; }
 
     void playerAnnounced(GameRoom& room, int seat) override;
     void commandReceived(GameRoom& room, int seat, const QString& command, const QJsonObject& body) override;
     std::optional<bool> roomIdQuoted(const QString& command) const override;
+    QString botDrawAnswer() const override { return botDrawAnswer_; }
+    // An accepted draw ends the series in a draw.
+    void drawAnswered(GameRoom& room, const QString& response) override;
 
     // What a hand of seven (or five) cards is worth: its type name, the five cards that make it
     // and a key that orders hands.
@@ -96,6 +100,7 @@ private:
     std::deque<BotMove> botMoves_;
     std::map<std::int32_t, int> startingChips_;
     std::map<int, Table> tables_; // by room id
+    QString botDrawAnswer_ = QStringLiteral("NO");
 };
 
 } // namespace peer
