@@ -1,6 +1,8 @@
 // Poker series played by taps on the table screen against the loopback server's bot.
 #include "tests/games/poker/PokerLinkScreenSupport.h"
 
+#include "games/core/GameManager.h"
+
 #include "games/poker/CCSliderControl.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/Label.h"
@@ -158,6 +160,75 @@ TEST_F(PokerSeriesTest, ASurrenderEndsTheSeriesLost)
     ASSERT_EQ(items.size(), 3u);
     tapItem(std::static_pointer_cast<game::MenuItemImage>(items[2]));
     EXPECT_TRUE(module().pokerNetwork->mineDisconnect());
+}
+
+} // namespace
+} // namespace game_link_test
+
+
+namespace game_link_test {
+namespace {
+
+// "Jeszcze raz" makes one invitation client, whatever the presses; the invitation's answer
+// decides what runs next: a new poker screen with a new link, or the way out.
+TEST_F(PokerSeriesTest, PlayAgainInvitesOnceAndTheAnswerStartsANewScreen)
+{
+    PokerGameScene::registerScene();
+    GameManager& manager = *GameManager::sharedGameManager();
+    manager.setContext(context);
+    manager.setGameId(QStringLiteral("10"));
+    manager.setOppId(QString::number(kOpponent));
+    manager.setOppName(QStringLiteral("Ola"));
+    const struct {
+        const char* what;
+        void (PokerGameLayer::*answer)();
+        bool newScreen;
+    } cases[] = {
+        {"sent", &PokerGameLayer::inviteToGameFinishedSuccessfully, true},
+        {"already sent", &PokerGameLayer::inviteToGameAlreadySend, true},
+        {"failed", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        ASSERT_TRUE(myTurnWith(0));
+        scene->makeSurrendInGame();
+        ASSERT_TRUE(ended());
+        const auto firstLink = module().pokerNetwork;
+        const auto again = screen->btn1;
+        EXPECT_EQ(pokertest::imageOf(again->normalImage()), QStringLiteral("button_jeszczeraz.png"));
+        tapItem(again);
+        const auto client = screen->_invitationsAPI;
+        ASSERT_TRUE(client);
+        EXPECT_TRUE(screen->clickedSendInv);
+        tapItem(again);
+        // The other buttons do nothing once the invitation went out.
+        tapItem(std::static_pointer_cast<game::MenuItemImage>(again->parent()->children()[2]));
+        EXPECT_EQ(screen->_invitationsAPI, client);
+        EXPECT_EQ(module().pokerNetwork, firstLink);
+        if (c.answer)
+            ((*screen).*(c.answer))();
+        else
+            screen->inviteToGameFinishedWithError(QStringLiteral("Błąd"));
+        EXPECT_EQ(module().pokerNetwork != firstLink, c.newScreen);
+        if (c.newScreen) {
+            EXPECT_NE(game::Director::sharedDirector().runningScene(), scene);
+            // The new screen is dealt a new hand against the bot.
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return module().myPlayer && module().myPlayer->isMyTurn && module().gameState == 0 && !module().firstDeal;
+            }));
+        }
+        manager.runSceneWithID(1);
+        game::Director::sharedDirector().end();
+        game::Director::sharedDirector().mainLoop();
+        // The invitation client's own alert (the test's profile is not signed in) goes too.
+        for (auto* alert : ui::AlertView::visibleAlertViews()) {
+            alert->setDelegate({});
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
+        advance(1.0);
+    }
+    GameScene::registerSceneClass(PokerGameScene::kClassName, nullptr);
 }
 
 } // namespace
