@@ -9,6 +9,7 @@
 #include "games/poker/PokerPlayer.h"
 #include "games/poker/PokerValues.h"
 #include "modules/invitations/QXInvitationsAPI.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/Label.h"
 #include "platform/game/Menu.h"
@@ -177,9 +178,10 @@ void PokerGameLayer::showAllInQuestion()
     if (bottomMenu)
         bottomMenu->setIsTouchEnabled(false);
     showCustomAlertViewTitleMessageBgButton1Button2Button1ValueButton2ValueType(
-        QStringLiteral("ALL IN"), QString(), QStringLiteral("Czy na pewno chcesz postawić wszystkie żetony?"),
+        QStringLiteral("ALL IN"), QString(), fnd::localizedString(QStringLiteral("Czy na pewno chcesz postawić wszystkie żetony?")),
         imagePath(QStringLiteral("poker_pop_up.png")), imagePath(QStringLiteral("button_pop_up_no.png")),
-        imagePath(QStringLiteral("button_pop_up_yes.png")), QStringLiteral("TAK"), QStringLiteral("NIE"), 1);
+        imagePath(QStringLiteral("button_pop_up_yes.png")), fnd::localizedString(QStringLiteral("TAK")),
+        fnd::localizedString(QStringLiteral("NIE")), 1);
     PokerGameModule::shared().gameState = 3;
 }
 

@@ -8,6 +8,7 @@
 #include "games/poker/PokerPlayer.h"
 #include "games/poker/PokerTable.h"
 #include "games/poker/PokerValues.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/game/Label.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,10 @@ constexpr double kEndDelay = 5.0;
 using PokerValues::integerValue;
 using PokerValues::textValue;
 
+// The player sees the texts through the application's string table, keyed by the Polish text.
 QString localized(const QString& text)
 {
-    return text;
+    return fnd::localizedString(text);
 }
 
 } // namespace

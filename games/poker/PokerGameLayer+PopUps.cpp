@@ -3,6 +3,7 @@
 
 #include "games/poker/PokerGameModule.h"
 #include "games/poker/PokerPlayer.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/FadeTo.h"
 #include "platform/game/Label.h"
@@ -71,7 +72,7 @@ void PokerGameLayer::showCustomAlertViewTitleMessageBgButton1Button2Button1Value
         btn2 = popUpItem(button2, button2);
         menu = game::Menu::menuWithItems({btn1, btn2});
         menu->alignItemsHorizontallyWithPadding(5);
-    } else if (button1Value == QLatin1String("Jeszcze raz")) {
+    } else if (button1Value == fnd::localizedString(QStringLiteral("Jeszcze raz"))) {
         endMenu = true;
         btn1 = popUpItem(imagePath(QStringLiteral("button_jeszczeraz.png")),
                          imagePath(QStringLiteral("button_jeszczeraz.png")));

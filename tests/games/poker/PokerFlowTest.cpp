@@ -289,6 +289,7 @@ TEST_F(PokerFlowTest, TheHelpPictureHoldsTheDecisionsUntilATouch)
 TEST_F(PokerFlowTest, AShowdownLightsTheWinningCardsAndATurnWaitsForTheNextRound)
 {
     ASSERT_TRUE(turn(QStringLiteral("12345"), 60));
+    screen->buttonPopUp(screen->btn1.get()); // the blinds notice's veil would darken the rendering
     ASSERT_TRUE(result());
     EXPECT_EQ(table().typeOfWin, QStringLiteral("TRÓJKA"));
     EXPECT_TRUE(opp().showCards && me().showCards);
@@ -301,6 +302,28 @@ TEST_F(PokerFlowTest, AShowdownLightsTheWinningCardsAndATurnWaitsForTheNextRound
     EXPECT_EQ(screen->nextMenu->zOrder(), 10);
     EXPECT_FALSE(screen->getChildByTag(150));
     EXPECT_FALSE(screen->getChildByTag(130));
+
+    // Rendered once the cards have moved: the own first card under the fourth community card,
+    // the banner over the third, each in its picture's colour.
+    advanceEngine(1.5);
+    const QImage shot = game::TestDriver::renderRunningScene(1);
+    const auto colourAt = [&](const game::Node* node, const QPointF& offset) {
+        const QPointF at = node->parent()->convertToWorldSpace(node->boundingBox().topLeft() + offset);
+        return gametest::pixelAt(shot, at.x(), at.y());
+    };
+    const auto imageColour = [](const QString& name, const QPointF& offset) {
+        const QImage image(QXGamesGraphicsController::getPathForResourceFileName(10, name));
+        return image.pixelColor(int(offset.x()), image.height() - 1 - int(offset.y()));
+    };
+    const auto& fourth = screen->table5MainCards_bg[3];
+    ASSERT_TRUE(screen->my1Card);
+    EXPECT_EQ(screen->my1Card->position().x(), fourth->position().x() + fourth->contentSize().width() / 2);
+    EXPECT_TRUE(gametest::colorNear(colourAt(screen->my1Card.get(), {6, 6}), imageColour(QStringLiteral("card_c_a.png"), {6, 6})));
+    ASSERT_TRUE(screen->sWinBanner);
+    EXPECT_TRUE(gametest::colorNear(colourAt(screen->sWinBanner.get(), {4, 4}),
+                                    imageColour(QStringLiteral("pole_wynik_ukladu.png"), {4, 4})));
+    EXPECT_TRUE(gametest::colorNear(colourAt(screen->sBottomBackgroundArea.get(), {4, 4}),
+                                    imageColour(QStringLiteral("panel_dolny_2.png"), {4, 4})));
 
     // The next hand's first turn meanwhile is kept; the button draws it as if new.
     reply({{QStringLiteral("_cmd"), QStringLiteral("gst")}});
