@@ -17,6 +17,7 @@
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/games/QXGameCenterModuleController.h"
+#include "games/poker/PokerGameScene.h"
 #include "modules/contacts/directory/QXPubDirAPIHandler.h"
 #include "modules/contacts/list/QXContactsModuleController.h"
 #include "modules/contacts/status/QXStatusScreens.h"
@@ -53,6 +54,7 @@ void qxPrepareSubsystems()
     QXRecentModuleController::registerModule();
     QXGameCenterModuleController::registerModule();
     DraughtsGameScene::registerScene();
+    PokerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();

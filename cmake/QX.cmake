@@ -97,10 +97,10 @@ function(qx_sanitizer_options target web_engine)
                              QX_SANITIZER_WEB_ENGINE=${web_engine})
 endfunction()
 
-# qx_test(name [DIR dir] [WEB_ENGINE] [EXCLUDE regex...] DEPS ...): one GoogleTest executable
-# per folder, registered with CTest; EXCLUDE leaves out sub-folders that have tests of their own.
+# qx_test(name [DIR dir] [WEB_ENGINE] DEPS ...): one GoogleTest executable per folder,
+# registered with CTest.
 function(qx_test name)
-  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT" "DEPS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -108,8 +108,12 @@ function(qx_test name)
     set(A_TIMEOUT 300)
   endif()
   qx_glob_sources(sources ${A_DIR})
-  foreach(pattern IN LISTS A_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  # A folder below with its own CMakeLists.txt makes its own test (a game's tests below the
+  # games' shared ones).
+  file(GLOB_RECURSE own_lists RELATIVE ${A_DIR} ${A_DIR}/*/CMakeLists.txt)
+  foreach(own_list IN LISTS own_lists)
+    get_filename_component(own_dir ${own_list} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${A_DIR}/${own_dir}/")
   endforeach()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")

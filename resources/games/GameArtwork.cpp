@@ -31,6 +31,7 @@ struct Artwork {
     int height = 0; // points
     bool transparent = false;
     QString scheme; // the colour scheme of its table's folder; empty for the plain one
+    int bands = 1; // horizontal bands of their own colours (a strip of pictures)
 };
 
 struct Table {
@@ -77,8 +78,11 @@ bool readTable(const QString& path, Table& table)
             art.height = words[2].toInt(&high);
             art.transparent = words.size() == 4 && words[3] == QLatin1String("transparent");
             art.scheme = table.scheme;
+            if (words.size() == 5 && words[3] == QLatin1String("bands"))
+                art.bands = words[4].toInt();
         }
-        if (!wide || !high || art.width <= 0 || art.height <= 0 || words.size() > 4
+        const bool banded = words.size() == 5 && art.bands > 1 && art.height % art.bands == 0;
+        if (!wide || !high || art.width <= 0 || art.height <= 0 || (words.size() > 4 && !banded)
             || (words.size() == 4 && !art.transparent) || !art.name.endsWith(QLatin1String(".png")))
             return fail(QStringLiteral("%1:%2: expected \"name width height [transparent]\"").arg(path).arg(lineNumber));
         table.images.push_back(art);
@@ -107,6 +111,11 @@ QByteArray drawArtwork(const Artwork& art, int scale, const QString& fontFamily)
         QPainter painter(&image);
         if (!art.transparent)
             painter.fillRect(image.rect(), colour);
+        for (int band = 0; art.bands > 1 && band < art.bands; ++band) {
+            const int bandHeight = image.height() / art.bands;
+            painter.fillRect(QRect(0, band * bandHeight, image.width(), bandHeight),
+                             colourOfName(art.name + u'#' + QString::number(band)));
+        }
         // The 1-point outline, inside the image.
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour.darker(170));

@@ -26,7 +26,7 @@ public:
     virtual std::optional<bool> roomIdQuoted(const QString& /*command*/) const { return std::nullopt; }
     // The bot seat's answer to a draw offer: "YES", "NO", or empty for none.
     virtual QString botDrawAnswer() const { return QStringLiteral("NO"); }
-    // A draw offer was answered ("YES", "NO", "CANCEL"), after both seats were told.
+    // A draw offer was answered ("YES", "NO" or "CANCEL"), after both seats were told.
     virtual void drawAnswered(GameRoom& /*room*/, const QString& /*response*/) {}
 };
 

@@ -265,8 +265,10 @@ void GameServer::handleExtension(GameServerConnection& connection, const QJsonOb
     if (body.value(QStringLiteral("x")).toString() != r->extension())
         return violation(QStringLiteral("%1: wrong extension %2").arg(command, body.value(QStringLiteral("x")).toString()));
     std::optional<bool> quoted;
-    if (command == QStringLiteral("lg") || command == QStringLiteral("mv"))
+    if (command == QStringLiteral("lg"))
         quoted = true;
+    else if (command == QStringLiteral("mv")) // a string unless the game writes its own moves (poker: a number)
+        quoted = rulesFor(r->gameId()).roomIdQuoted(command).value_or(true);
     else if (command == QStringLiteral("dial") || command == QStringLiteral("sur"))
         quoted = false;
     else

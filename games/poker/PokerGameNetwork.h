@@ -1,0 +1,31 @@
+#pragma once
+
+#include "games/core/GameNetworkManager.h"
+
+#include <QPointer>
+
+class PokerGameNetworkDelegate;
+
+// The poker game's link: the base's session, room and shared messages, plus the five poker
+// moves and the reading of the poker server's replies for the table screen.
+class PokerGameNetwork : public GameNetworkManager {
+public:
+    enum Move { Check = 0, Raise = 1, Fold = 2, ShowCards = 3, NotShowCards = 4 };
+    static constexpr int kLogOutAlertTag = 10;
+    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
+
+    // A code above 4 sends nothing; the value counts only for a raise.
+    void makeMoveToServerWithValues(int code, int value);
+
+    void handleExtensionResponse(const QJsonObject& data) override;
+    void handleLogout(bool success) override;
+    bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+
+    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
+
+private:
+    std::shared_ptr<PokerGameNetworkDelegate> pokerDelegate() const;
+
+    QPointer<ui::AlertView> logOutMessage_;
+};
