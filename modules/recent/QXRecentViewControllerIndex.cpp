@@ -313,10 +313,16 @@ void QXRecentViewControllerIndex::conversationsDataReceived(const QVariantList& 
     }
     resetHasNewMessagesTimer();
     loadingDataSource_ = false;
+    // The loading text goes with the fetch, also when the answer changed nothing: a
+    // notification that arrived meanwhile would stay behind it.
+    if (isViewLoaded())
+        showOrHideNoChatsView();
 }
 
 void QXRecentViewControllerIndex::conversationsDataNotReceived()
 {
     loadingDataSource_ = false;
+    if (isViewLoaded())
+        showOrHideNoChatsView();
     resetHasNewMessagesTimer();
 }
