@@ -11,9 +11,11 @@
 
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/KeyValueChange.h"
+#include "platform/foundation/KeyValueCoding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "shell/QXModuleController.h"
+#include "shell/QXModuleHost.h"
 
 #include <QStringList>
 

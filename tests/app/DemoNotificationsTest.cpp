@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "shell/QXModuleController.h"
 #include "shell/QXRootViewController.h"
+#include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/LifeService.h"
