@@ -10,6 +10,7 @@
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/Clock.h"
 #include "platform/store/Predicate.h"
+#include "platform/store/SortDescriptor.h"
 
 namespace {
 
@@ -52,7 +53,67 @@ bool chatHoldsLineOf(const QXChatsChat& chat, const QString& notificationId)
     return !fetch->objects<QXChatsMessage>(QStringLiteral("Fetching the notification line failed.")).empty();
 }
 
+// The body's part that names the notification, as the line's link writes it.
+QString idParameterOf(const QString& notificationId)
+{
+    return QXChatsLinkView::escapedLinkText(QStringLiteral("index_notificationId")) + QLatin1Char('=')
+         + QXChatsLinkView::escapedLinkText(notificationId);
+}
+
+bool isLineOf(const QXChatsMessage& message, const QString& notificationId)
+{
+    const QString body = message.body();
+    return body.startsWith(QXChatsLinkView::kNotificationScheme + QLatin1Char(':'))
+        && QXChatsLinkView::paramsForLink(body).value(QStringLiteral("index_notificationId")).toString() == notificationId;
+}
+
 } // namespace
+
+std::shared_ptr<QXChatsMessage> QXChatsChat::serverNotificationLineInContext(const QString& notificationId,
+                                                                             QXContextMutable& context)
+{
+    if (notificationId.isEmpty())
+        return nullptr;
+    auto fetch = qxchats::fetchInContext<QXChatsMessage>(context);
+    if (!fetch)
+        return nullptr;
+    using store::key;
+    // The store narrows the search to lines naming the id; the link's own reading decides.
+    fetch->request.setPredicate(store::like(key(QStringLiteral("body")), QXChatsLinkView::kNotificationScheme + QStringLiteral("*"))
+                                && store::contains(key(QStringLiteral("body")), idParameterOf(notificationId)));
+    fetch->request.setSortDescriptors({store::SortDescriptor(QStringLiteral("timestamp"), false),
+                                       store::SortDescriptor(QStringLiteral("order"), false)});
+    for (const auto& message : fetch->objects<QXChatsMessage>(QStringLiteral("Fetching the notification line failed.")))
+        if (isLineOf(*message, notificationId))
+            return message;
+    return nullptr;
+}
+
+std::shared_ptr<QXChatsChat> QXChatsChat::deleteServerNotificationLineInContext(const QString& notificationId,
+                                                                                QXContextMutable& context)
+{
+    const auto line = serverNotificationLineInContext(notificationId, context);
+    if (!line)
+        return nullptr;
+    const auto chat = line->chat();
+    const auto store = line->managedObjectContext() ? line->managedObjectContext()->shared_from_this() : nullptr;
+    if (!store)
+        return nullptr;
+    if (chat) {
+        if (chat->lastMessage() == line)
+            chat->setLastMessage(nullptr);
+        if (chat->firstMessage() == line)
+            chat->setFirstMessage(nullptr);
+        chat->removeObjectForKey(line, QStringLiteral("messages"));
+    }
+    store->deleteObject(line);
+    if (chat) {
+        store->refreshObjectMergeChanges(chat, true);
+        chat->updateFirstLastMessage();
+    }
+    QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the notification line failed."));
+    return chat;
+}
 
 void QXChatsChat::serverNotificationsCountChangedInContext(QXContextMutable& context)
 {

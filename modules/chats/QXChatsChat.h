@@ -165,6 +165,15 @@ public:
     // The server-notification list's "count" changed: the newest notification, when it comes
     // from this one-to-one chat's partner and was not shown yet, becomes a line of the chat.
     void serverNotificationsCountChangedInContext(QXContextMutable& context);
+    // The stored line of the server notification with this id: the newest "qx-notification"
+    // line whose link names exactly that id (a text that merely holds its digits is no such
+    // line); null when there is none.
+    static std::shared_ptr<QXChatsMessage> serverNotificationLineInContext(const QString& notificationId,
+                                                                         QXContextMutable& context);
+    // Deletes that line, lets its chat find its first and last message again and saves; the
+    // chat that held it, or null when there was no line.
+    static std::shared_ptr<QXChatsChat> deleteServerNotificationLineInContext(const QString& notificationId,
+                                                                            QXContextMutable& context);
 
     // ---- Finders (class operations) ----
     static std::shared_ptr<QXChatsChat> chatWithConferenceInContext(const QString& conferenceId, QXContextMutable& context);

@@ -117,8 +117,13 @@ ui::TableViewCell* QXRecentViewControllerIndex::tableViewCellForRowAtIndexPath(u
     auto* cell = dynamic_cast<QXChatsListTableViewCell*>(table->dequeueReusableCellWithIdentifier(identifier));
     if (!cell)
         cell = QXChatsListTableViewCell::initWithDelegateIsNotification(delegate, notification);
-    if (!notification)
+    if (notification) {
+        const auto messages = context() ? context()->messagesController() : nullptr;
+        const auto& notifications = messages ? messages->serverNotifications() : nullptr;
+        configureCellWithServerNotification(cell, notifications ? notifications->notification(indexPath.row()) : nullptr);
+    } else {
         configureCellWithChatAtIndexPath(cell, indexPath);
+    }
     if (cell == currentlyEditedCell_)
         cell->showRedCloseButtonAnimated(false);
     cell->setDrawTopLine(indexPath.row() > 0);

@@ -62,7 +62,9 @@ void QXRecentViewControllerIndex::tableViewDidSelectRowAtIndexPath(ui::TableView
 {
     hideRedCloseButtonsExcept(nullptr);
     currentlyEditedCell_ = nullptr;
-    if (indexPath.section() == 1)
+    if (indexPath.section() == 0)
+        tableViewDidSelectNotificationRowAtIndexPath(table, indexPath);
+    else if (indexPath.section() == 1)
         tableViewDidSelectConversationRowAtIndexPath(table, indexPath);
 }
 

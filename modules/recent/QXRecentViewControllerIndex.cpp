@@ -6,6 +6,7 @@
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/list/QXChatsNotificationLinkActions.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 
@@ -61,12 +62,7 @@ QXRecentViewControllerIndex::QXRecentViewControllerIndex(std::shared_ptr<QXConte
             if (const auto& notifications = messages->serverNotifications())
                 notificationsCountObservation_ = notifications->observe(
                     QXServerNotificationsController::kCountKey, fnd::ObservingOption::New | fnd::ObservingOption::Prior,
-                    [this](const fnd::KeyValueChange& change) {
-                        if (change.isPrior)
-                            return;
-                        reloadTable();
-                        resetHasNewMessagesTimerForNotifications();
-                    });
+                    [this](const fnd::KeyValueChange& change) { serverNotificationsCountChanged(change); });
         }
         if (const auto client = profileContext->client())
             client->addDelegate(std::shared_ptr<QXClientDelegate>(anchor_, static_cast<QXClientDelegate*>(this)));
@@ -82,6 +78,7 @@ QXRecentViewControllerIndex::~QXRecentViewControllerIndex()
     }
     conversationsAPI_.reset();
     archiveAPI_.reset();
+    notificationActions_.reset();
     if (hasNewMessagesTimoutTimer_ != 0)
         fnd::Clock::shared()->cancel(hasNewMessagesTimoutTimer_);
     if (conferenceRemovalTask_ != 0)
@@ -316,10 +313,16 @@ void QXRecentViewControllerIndex::conversationsDataReceived(const QVariantList& 
     }
     resetHasNewMessagesTimer();
     loadingDataSource_ = false;
+    // The loading text goes with the fetch, also when the answer changed nothing: a
+    // notification that arrived meanwhile would stay behind it.
+    if (isViewLoaded())
+        showOrHideNoChatsView();
 }
 
 void QXRecentViewControllerIndex::conversationsDataNotReceived()
 {
     loadingDataSource_ = false;
+    if (isViewLoaded())
+        showOrHideNoChatsView();
     resetHasNewMessagesTimer();
 }

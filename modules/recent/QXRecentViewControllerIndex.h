@@ -7,6 +7,7 @@
 
 #include "modules/archive/QXArchiveChatReading.h"
 #include "modules/chats/QXChatsScreenAnswers.h"
+#include "modules/chats/servernotifications/QXServerNotification.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -35,6 +36,7 @@
 class QXArchiveAPI;
 class QXChatsChat;
 class QXChatsMessage;
+class QXChatsNotificationLinkActions;
 class QXConversationsAPI;
 class QXModuleHost;
 
@@ -120,6 +122,22 @@ public:
     ui::View* noChatsView() const { return noChatsView_; }
     ui::View* tableTopView() const { return tableTopView_; }
 
+    // ---- Server notifications (section 0) ----
+    void configureCellWithServerNotification(QXChatsListTableViewCell* cell, const QXServerNotificationPtr& notification);
+    void tableViewDidSelectNotificationRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath);
+    void tableViewDidSelectGameOrInvitatioNotificationAtIndexPath(ui::TableView* table, const QXServerNotificationPtr& notification,
+                                                                 const ui::IndexPath& indexPath);
+    void tableViewDidSelectExternalAppNotificationAtIndexPath(ui::TableView* table, const QXServerNotificationPtr& notification,
+                                                              const ui::IndexPath& indexPath);
+    void tableViewDidSelectLifeNotificationAtIndexPath(ui::TableView* table, const QXServerNotificationPtr& notification,
+                                                       const ui::IndexPath& indexPath);
+    void tableViewDidSelectEdiscNotificationAtIndexPath(ui::TableView* table, const QXServerNotificationPtr& notification,
+                                                        const ui::IndexPath& indexPath);
+    void displayNotificationWithMessageAndNotificationIndex(const QString& message, qsizetype index);
+    // The invitations' buttons, the acceptances' alerts, the forms and the card opened from
+    // the section; made at the first tap.
+    QXChatsNotificationLinkActions& notificationActions();
+
     // ---- State, for the module and tests ----
     bool isVisible() const { return visible_; }
     bool isLoadingDataSource() const { return loadingDataSource_; }
@@ -163,6 +181,11 @@ private:
     void activeChatWasCreated(const std::shared_ptr<QXChatsChat>& chat);
     void chatRemovedFromActiveOrLatests(const std::shared_ptr<QXChatsChat>& chat);
     void conferenceChanged(const fnd::Notification& notification);
+    void serverNotificationsCountChanged(const fnd::KeyValueChange& change);
+    // The chat line that carried a notification about to be removed goes with it.
+    void removeChatLineOfNotification(const QXServerNotification& notification);
+    // What the forms and the card are presented on: the root screen, else the module.
+    ui::ViewController* modalPresenter();
     void finishDeletion();
     void scheduleHighlightTimer(fnd::Duration delay);
     // The order, with the times the merge has read already (empty: read them all).
@@ -213,6 +236,7 @@ private:
     std::optional<QLocale> dateFormatter_;
     std::shared_ptr<QXConversationsAPI> conversationsAPI_;
     std::shared_ptr<QXArchiveAPI> archiveAPI_;
+    std::shared_ptr<QXChatsNotificationLinkActions> notificationActions_;
 
     // Anchors the weak holds of the client and the web clients on this screen.
     std::shared_ptr<int> anchor_ = std::make_shared<int>(0);

@@ -11,6 +11,7 @@
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
+#include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/DemoHistory.h"
@@ -155,6 +156,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
     life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople),
                                        DemoLife::Person{3000001, QStringLiteral("Zofia Wiśniewska")});
+    notifications_ = std::make_unique<DemoNotifications>(
+        *im_, life_->service(), *edisc_, DemoNotifications::People{own, QStringLiteral("Jan Demo"), people_[2].number, people_[2].name});
     // Everybody but the last few contacts has a history.
     QList<std::int32_t> withHistory;
     if (settings_.history > 0) {

@@ -20,6 +20,7 @@ class ContactListService;
 class DemoAds;
 class DemoLife;
 class DemoInvitations;
+class DemoNotifications;
 class DemoGames;
 class DemoEdisc;
 class EdiscService;
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<ImageService> images_;
     std::unique_ptr<DemoLife> life_;
     std::unique_ptr<DemoInvitations> invitations_;
+    std::unique_ptr<DemoNotifications> notifications_;
     std::unique_ptr<DemoGames> games_;
     std::unique_ptr<DemoAds> ads_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.

@@ -55,12 +55,26 @@ std::shared_ptr<QXChatsNotificationLinkActions>
 QXChatsNotificationLinkActions::initWithContextAndModuleController(const std::shared_ptr<QXContextMutable>& context,
                                                                    std::weak_ptr<QXChatsModuleController> moduleController)
 {
-    return std::shared_ptr<QXChatsNotificationLinkActions>(new QXChatsNotificationLinkActions(context, std::move(moduleController)));
+    const auto module = [moduleController]() -> QXChatsModuleController* {
+        const auto held = moduleController.lock();
+        return held.get(); // the list's owner keeps the module alive while it answers taps
+    };
+    return initWithContextCallerViewAndPresenter(
+        context, Caller::MessageList, [module]() -> ui::View* { return module() ? module()->view() : nullptr; },
+        [module]() -> ui::ViewController* { return module(); });
 }
 
-QXChatsNotificationLinkActions::QXChatsNotificationLinkActions(const std::shared_ptr<QXContextMutable>& context,
-                                                               std::weak_ptr<QXChatsModuleController> moduleController)
-    : context_(context), moduleController_(std::move(moduleController))
+std::shared_ptr<QXChatsNotificationLinkActions>
+QXChatsNotificationLinkActions::initWithContextCallerViewAndPresenter(const std::shared_ptr<QXContextMutable>& context,
+                                                                      Caller caller, ViewSource view, PresenterSource presenter)
+{
+    return std::shared_ptr<QXChatsNotificationLinkActions>(
+        new QXChatsNotificationLinkActions(context, caller, std::move(view), std::move(presenter)));
+}
+
+QXChatsNotificationLinkActions::QXChatsNotificationLinkActions(const std::shared_ptr<QXContextMutable>& context, Caller caller,
+                                                               ViewSource view, PresenterSource presenter)
+    : context_(context), caller_(caller), view_(std::move(view)), presenter_(std::move(presenter))
 {
 }
 
@@ -95,100 +109,134 @@ void QXChatsNotificationLinkActions::notificationLinkTapped(const QString& link)
     if (!notification)
         return;
     if (notification->isInvitationToGame() || notification->isInvitationToContacts() || notification->isGameMove())
-        invitationTapped(notification, index);
+        gameOrInvitationTapped(notification, index);
     else
         otherNotificationTapped(notification, index);
 }
 
 void QXChatsNotificationLinkActions::otherNotificationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
 {
-    if (notification->isExternalApp()) {
-        const QVariantMap args = notification->args();
-        if (!args.contains(QStringLiteral("uri")) || !args.contains(QStringLiteral("short_name")))
-            return;
-        if (const auto application = QXAppDelegate::sharedAppDelegate())
-            application->openURLStringInApp(QXAppsAPI::webAppMarker().toLower() + args.value(QStringLiteral("short_name")).toString()
-                                            + args.value(QStringLiteral("uri")).toString());
-        if (const auto notifications = serverNotifications())
-            notifications->consumeNotification(index);
+    if (notification->isExternalApp())
+        externalAppTapped(notification, index);
+    else if (notification->isEdisc())
+        ediscTapped(notification);
+    else if (notification->isLife())
+        lifeTapped(notification);
+}
+
+void QXChatsNotificationLinkActions::externalAppTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
+{
+    const QVariantMap args = notification->args();
+    if (!args.contains(QStringLiteral("uri")) || !args.contains(QStringLiteral("short_name"))) {
+        if (recent())
+            displayNotificationWithMessageAndNotificationIndex(notification->message(), index);
         return;
     }
-    if (notification->isLife()) {
-        const QVariant event = notification->argForKey(QStringLiteral("eventId"));
-        if (event.isNull())
-            return;
-        if (const auto caller = QXLifeCaller::caller())
-            caller->eventWithId(event.toString());
-        if (const auto notifications = serverNotifications())
-            notifications->consumeNotificationWithNotification(notification);
+    if (const auto application = QXAppDelegate::sharedAppDelegate())
+        application->openURLStringInApp(QXAppsAPI::webAppMarker().toLower() + args.value(QStringLiteral("short_name")).toString()
+                                        + args.value(QStringLiteral("uri")).toString());
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotification(index);
+}
+
+void QXChatsNotificationLinkActions::lifeTapped(const std::shared_ptr<QXServerNotification>& notification)
+{
+    const QVariant event = notification->argForKey(QStringLiteral("eventId"));
+    if (event.isNull())
         return;
-    }
-    if (!notification->isEdisc())
-        return;
-    const auto context = context_.lock();
-    const auto module = moduleController_.lock();
-    if (const auto edisc = context ? context->ediscManager() : nullptr)
-        edisc->processEventTypeInView(notification->data(), notification->subtype(), module ? module->view() : nullptr);
+    if (const auto caller = QXLifeCaller::caller())
+        caller->eventWithId(event.toString());
     if (const auto notifications = serverNotifications())
         notifications->consumeNotificationWithNotification(notification);
 }
 
-void QXChatsNotificationLinkActions::invitationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
+void QXChatsNotificationLinkActions::ediscTapped(const std::shared_ptr<QXServerNotification>& notification)
+{
+    const auto context = context_.lock();
+    if (const auto edisc = context ? context->ediscManager() : nullptr)
+        edisc->processEventTypeInView(notification->data(), notification->subtype(), view_ ? view_() : nullptr);
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotificationWithNotification(notification);
+}
+
+void QXChatsNotificationLinkActions::gameOrInvitationTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
 {
     const auto notifications = serverNotifications();
+    if (!notifications)
+        return;
     const QVariant invitation = QXInvitationsAPI::invitationIDForNotification(notification->data());
     invitationID_ = invitation.isNull() ? QString() : invitation.toString();
     const auto gameId = QXInvitationsAPI::gameIDForNotification(notification->data());
-    const QString sender = senderOf(*notification);
-    const QString notificationId = notification->value(QStringLiteral("id")).toString();
     if (!invitationID_.isEmpty()) {
-        lastSelectedNotificationId_ = notificationId;
+        lastSelectedNotificationId_ = notification->idText();
         if (!gameIsListed(gameId) && !notification->isInvitationToContacts()) {
             notifications->consumeNotification(index);
             gameIsNotSupported();
             removeInvitation(invitationID_);
             return;
         }
-        if (invitationButtonsBeingDownloaded_)
+        // The message list waits for any answer; the recent list only for this notification's.
+        if (pendingNotification_ && (!recent() || *pendingNotification_ == *notification))
             return;
-        invitationButtonsBeingDownloaded_ = true;
+        pendingNotification_ = *notification;
         invitationsAPI()->getAvaibleButtonsForInvitation(invitationID_);
         return;
     }
-    if (notification->isInvitationToGameAccept()) {
-        if (!QXGamesGraphicsController::isGameGraphicsLoaded())
-            return;
-        notifications->consumeNotification(index);
-        if (gameIsListed(gameId))
-            openGameChat(sender, *gameId);
-        else
-            gameIsNotSupported();
-        removeGameInvitationOfUser(sender);
+    if (notification->isInvitationToGameAccept())
+        gameInvitationAcceptedTapped(notification, index);
+    else if (notification->isGameMove())
+        gameMoveTapped(notification, index);
+    else if (notification->isInvitationToContactsAcceptBilateral())
+        acceptanceTapped(notification, true);
+    else if (notification->isInvitationToContactsAcceptUnilateral())
+        acceptanceTapped(notification, false);
+    else if (recent())
+        displayNotificationWithMessageAndNotificationIndex(notification->message(), index);
+}
+
+void QXChatsNotificationLinkActions::gameInvitationAcceptedTapped(const std::shared_ptr<QXServerNotification>& notification,
+                                                                  qsizetype index)
+{
+    const auto notifications = serverNotifications();
+    if (!notifications || !QXGamesGraphicsController::isGameGraphicsLoaded())
         return;
-    }
-    if (notification->isGameMove()) {
-        if (!QXGamesGraphicsController::isGameGraphicsLoaded())
-            return;
-        notifications->consumeNotification(index);
-        const auto context = context_.lock();
-        const auto contacts = context ? context->contactsManager() : nullptr;
-        const auto found = contacts ? contacts->contactWithUin(sender.toLongLong()) : QXContactsManager::Contacts();
-        const auto contact = found.empty() ? nullptr : found.front();
-        if (!contact || contact->gameState() == 0)
-            return;
-        if (gameIsListed(gameId))
-            openGameChat(sender, QString::number(contact->gameId()));
-        else
-            gameIsNotSupported();
-        removeGameInvitationOfUser(sender);
+    const auto gameId = QXInvitationsAPI::gameIDForNotification(notification->data());
+    const QString sender = senderOf(*notification);
+    notifications->consumeNotification(index);
+    if (gameIsListed(gameId))
+        openGameChat(sender, *gameId);
+    else
+        gameIsNotSupported();
+    removeGameInvitationOfUser(sender);
+}
+
+void QXChatsNotificationLinkActions::gameMoveTapped(const std::shared_ptr<QXServerNotification>& notification, qsizetype index)
+{
+    const auto notifications = serverNotifications();
+    if (!notifications || !QXGamesGraphicsController::isGameGraphicsLoaded())
         return;
-    }
-    const bool bilateral = notification->isInvitationToContactsAcceptBilateral();
-    if (!bilateral && !notification->isInvitationToContactsAcceptUnilateral())
+    const auto gameId = QXInvitationsAPI::gameIDForNotification(notification->data());
+    const QString sender = senderOf(*notification);
+    notifications->consumeNotification(index);
+    const auto context = context_.lock();
+    const auto contacts = context ? context->contactsManager() : nullptr;
+    const auto found = contacts ? contacts->contactWithUin(sender.toLongLong()) : QXContactsManager::Contacts();
+    const auto contact = found.empty() ? nullptr : found.front();
+    if (!contact || contact->gameState() == 0)
         return;
-    lastSelectedNotificationId_ = notificationId;
+    if (gameIsListed(gameId))
+        openGameChat(sender, QString::number(contact->gameId()));
+    else
+        gameIsNotSupported();
+    removeGameInvitationOfUser(sender);
+}
+
+void QXChatsNotificationLinkActions::acceptanceTapped(const std::shared_ptr<QXServerNotification>& notification, bool bilateral)
+{
+    lastSelectedNotificationId_ = notification->idText();
+    const QString add = recent() ? kAddToContactsTitle : kAddContactTitle;
     auto* alert = new ui::AlertView(QString(), notification->message(), weak_from_this(), QStringLiteral("OK"),
-                                    {bilateral ? QStringLiteral("Profil kontaktu") : QStringLiteral("Dodaj kontakt")});
+                                    {bilateral ? kProfileTitle : add});
     alert->setTag(bilateral ? kProfileAlertTag : kAddContactAlertTag);
     alert->show();
 }
@@ -222,12 +270,20 @@ void QXChatsNotificationLinkActions::displayNotificationWithMessageAndNotificati
         notifications->consumeNotificationWithId(notificationId);
 }
 
+void QXChatsNotificationLinkActions::displayNotificationWithMessageAndNotificationIndex(const QString& message, qsizetype index)
+{
+    auto* alert = new ui::AlertView(QString(), message, {}, QStringLiteral("OK"), {});
+    alert->show();
+    if (const auto notifications = serverNotifications())
+        notifications->consumeNotification(index);
+}
+
 // ---- Buttons ---------------------------------------------------------------------------------
 
 void QXChatsNotificationLinkActions::inviteButtonsReceivedSuccessfullyWithMessage(const std::optional<QStringList>& buttons,
                                                                                   const std::optional<QString>& message)
 {
-    invitationButtonsBeingDownloaded_ = false;
+    pendingNotification_.reset();
     if (buttons || message) {
         buttons_ = buttons.value_or(QStringList());
         if (buttons_.isEmpty())
@@ -236,10 +292,9 @@ void QXChatsNotificationLinkActions::inviteButtonsReceivedSuccessfullyWithMessag
         for (qsizetype i = 0; i + 2 < buttons_.size(); i += 3)
             sheet->addButtonWithTitle(buttons_.at(i));
         sheet->setCancelButtonIndex(sheet->addButtonWithTitle(kCancelTitle));
-        sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackTranslucent);
+        sheet->setActionSheetStyle(recent() ? ui::ActionSheetStyle::BlackOpaque : ui::ActionSheetStyle::BlackTranslucent);
         sheet->setTag(kButtonsSheetTag);
-        const auto module = moduleController_.lock();
-        sheet->showInView(module ? module->view() : nullptr);
+        sheet->showInView(view_ ? view_() : nullptr);
         return;
     }
     const auto notifications = serverNotifications();
@@ -250,7 +305,7 @@ void QXChatsNotificationLinkActions::inviteButtonsReceivedSuccessfullyWithMessag
 
 void QXChatsNotificationLinkActions::inviteButtonsReceivedWithError(const QString&)
 {
-    invitationButtonsBeingDownloaded_ = false;
+    pendingNotification_.reset();
 }
 
 void QXChatsNotificationLinkActions::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index)
@@ -268,6 +323,8 @@ void QXChatsNotificationLinkActions::actionSheetClickedButtonAtIndex(ui::ActionS
     if (status == QXInvitationsAPI::acceptStatus()) {
         if (notification.isInvitationToContacts() && !sender.isEmpty())
             return askPublicDirectoryForSender(sender);
+        if (recent() && (!notification.isInvitationToGame() || sender.isEmpty()))
+            return;
         if (!QXGamesGraphicsController::isGameGraphicsLoaded())
             return;
         notifications->consumeNotificationWithId(lastSelectedNotificationId_);
@@ -302,20 +359,25 @@ void QXChatsNotificationLinkActions::handleResult(const std::shared_ptr<QXAPIDat
             result && result->status == 0 && result->users && !result->users->isEmpty())
             person = result->users->front();
     const auto context = context_.lock();
-    const auto module = moduleController_.lock();
-    if (!context || !module)
+    ui::ViewController* presenter = presenter_ ? presenter_() : nullptr;
+    if (!context || !presenter)
         return;
     const auto form = QXAddContactDetailsViewController::initWithContextAndAdditionalContactData(context, person);
     form->setDelegate(weak_from_this());
-    form->presentModallyOn(module.get());
+    form->presentModallyOn(presenter);
 }
 
-void QXChatsNotificationLinkActions::dismissModal(ui::ViewController*)
+void QXChatsNotificationLinkActions::dismissModal(ui::ViewController* shown)
 {
-    // The forms and the card are presented on the module (the card inside its own navigation).
-    const auto module = moduleController_.lock();
-    if (module && module->presentedViewController())
-        module->dismissModalViewControllerAnimated(true);
+    // The forms and the card may come inside their own navigation: the one presented is the
+    // outermost.
+    if (shown && shown->parentViewController())
+        shown = shown->parentViewController();
+    ui::ViewController* presenting = shown ? shown->presentingViewController() : nullptr;
+    if (!presenting)
+        presenting = presenter_ ? presenter_() : nullptr;
+    if (presenting && presenting->presentedViewController())
+        presenting->dismissModalViewControllerAnimated(true);
 }
 
 void QXChatsNotificationLinkActions::addContactDetailsViewControllerDidAddContact(QXAddContactDetailsViewController* controller)
@@ -362,12 +424,13 @@ void QXChatsNotificationLinkActions::alertViewClickedButtonAtIndex(ui::AlertView
     const auto context = context_.lock();
     const auto contactsManager = context ? context->contactsManager() : nullptr;
     const auto contacts = contactsManager ? contactsManager->contactWithUin(sender.toLongLong()) : QXContactsManager::Contacts();
-    const auto module = moduleController_.lock();
     if (alert->tag() == kProfileAlertTag) {
-        if (index == 1 && !contacts.empty() && module) {
+        ui::ViewController* presenter = presenter_ ? presenter_() : nullptr;
+        // A sender no longer on the list has no card to show.
+        if (index == 1 && !contacts.empty() && presenter) {
             const auto card = QXContactCardViewController::initWithContextContact(context, contacts.front());
             card->setDelegate(weak_from_this());
-            card->presentModallyOn(module.get());
+            card->presentModallyOn(presenter);
         }
         notifications->consumeNotificationWithId(lastSelectedNotificationId_);
         return;

@@ -1,0 +1,94 @@
+#include "tests/app/DemoTestSupport.h"
+
+#include "modules/ads/QXBigAdBannerViewController.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/servernotifications/QXServerNotification.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/recent/QXRecentViewControllerIndex.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "shell/QXModuleController.h"
+#include "shell/QXRootViewController.h"
+#include "tests/peer/DemoLife.h"
+#include "tests/peer/DemoNotifications.h"
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/LifeService.h"
+
+namespace app_test {
+namespace {
+
+// The server notifications a user finds in the recent list under `scripts/qx run`.
+class DemoNotificationsTest : public DemoSignedInTest {
+protected:
+    QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
+    qsizetype indexOf(const QString& subtype)
+    {
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            if (notifications().notification(i)->subtype() == subtype)
+                return i;
+        return -1;
+    }
+    // The recent list on screen, the day's login ad closed first.
+    std::shared_ptr<QXRecentViewControllerIndex> showRecent()
+    {
+        const auto adScreen = [&]() -> QXBigAdBannerViewController* {
+            for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
+                if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
+                    return screen;
+            return nullptr;
+        };
+        if (!qxtest::runUntil([&] { return adScreen() != nullptr; }))
+            return nullptr;
+        adScreen()->closePressed();
+        if (!qxtest::runUntil([&] { return adScreen() == nullptr; }))
+            return nullptr;
+        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        if (!root)
+            return nullptr;
+        root->showModuleByIdx(root->barIndexForURL(QXRootViewController::kRecentURL));
+        ui::TestDriver::layout();
+        const auto module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        return module ? std::dynamic_pointer_cast<QXRecentViewControllerIndex>(module->topQXViewController()) : nullptr;
+    }
+};
+
+TEST_F(DemoNotificationsTest, AMinuteAfterSignInEachCommonKindStandsUnderTheHeaderAndATapDoesItsPart)
+{
+    const auto list = showRecent();
+    ASSERT_TRUE(list);
+    clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+    const QStringList kinds = {QStringLiteral("invitations/p2p-games"), QStringLiteral("invitations/contacts"),
+                               QStringLiteral("life/like"), QStringLiteral("extapps/message"),
+                               QStringLiteral("edisc/new_shared_folder"), QStringLiteral("gifts/gift/new")};
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return std::all_of(kinds.cbegin(), kinds.cend(), [&](const QString& kind) { return indexOf(kind) >= 0; });
+    }));
+    ui::TestDriver::layout();
+    EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->tableView(), 0), notifications().count());
+    EXPECT_EQ(list->tableViewTitleForHeaderInSection(list->tableView(), 0), QStringLiteral("Powiadomienia"));
+    const QXServerNotificationPtr like = notifications().notification(indexOf(QStringLiteral("life/like")));
+    EXPECT_EQ(like->argForKey(QStringLiteral("eventId")).toString(), peer::DemoNotifications::kOwnPostId);
+    EXPECT_FALSE(demo->life().service().likes(peer::DemoNotifications::kOwnPostId).isEmpty());
+
+    // The gift shows its text and goes.
+    const qsizetype gift = indexOf(QStringLiteral("gifts/gift/new"));
+    const QString giftText = notifications().notification(gift)->message();
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), ui::IndexPath::indexPathForRowInSection(gift, 0));
+    ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), giftText);
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+    EXPECT_LT(indexOf(QStringLiteral("gifts/gift/new")), 0);
+
+    // The shared folder is offered with the e-disc's own question (the demo's other offer,
+    // pushed at the same minute as an e-disc event, is answered first).
+    while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(),
+                                           ui::IndexPath::indexPathForRowInSection(indexOf(QStringLiteral("edisc/new_shared_folder")), 0));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    EXPECT_TRUE(ui::TestDriver::visibleActionSheet()->title().contains(QStringLiteral("Przepisy")));
+    EXPECT_LT(indexOf(QStringLiteral("edisc/new_shared_folder")), 0);
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace peer {
+
+class EdiscService;
+class IMServer;
+class LifeService;
+
+// Server notifications the demo account finds in its recent list: a minute after each sign-in
+// the IM server pushes a like on the account's own life post (the post is added to the feed
+// once), a message of the demo web application "gra", a shared folder offered by a demo
+// contact (the share is registered with the e-disc service, so it can be accepted) and a gift.
+// The game and contact invitations come from DemoInvitations at the same moment. Timers run on
+// fnd::Clock.
+class DemoNotifications {
+public:
+    struct People {
+        std::int32_t own;
+        QString ownName;
+        std::int32_t friendNumber;
+        QString friendName;
+    };
+    static constexpr double kDelaySeconds = 60.0;
+    static inline const QString kOwnPostId = QStringLiteral("demo-own-post");
+    static inline const QString kWebApp = QStringLiteral("gra");
+
+    DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, People people);
+    ~DemoNotifications();
+    DemoNotifications(const DemoNotifications&) = delete;
+    DemoNotifications& operator=(const DemoNotifications&) = delete;
+
+    // Pushes the notifications to the account's open sessions now.
+    void notifyTheAccount();
+
+private:
+    QString nextId() { return QStringLiteral("demo-note-%1").arg(++sent_); }
+
+    IMServer& im_;
+    LifeService& life_;
+    EdiscService& edisc_;
+    People people_;
+    int sent_ = 0;
+    int shares_ = 0;
+    fnd::Clock::TaskId task_ = 0;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace peer
