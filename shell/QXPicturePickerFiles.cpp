@@ -221,6 +221,8 @@ void QXPicturePickerFiles::imagePickerControllerDidFinishPickingMediaWithInfo(co
             delegate->picturePickerPickedVideoWithUrl(this, info.mediaURL);
         return;
     }
+    if (!info.originalImage && !info.editedImage)
+        return;
     const int kind = info.mediaMetadata.isEmpty() ? MediaTypeGalleryPhoto : MediaTypeCameraPhoto;
     const auto presenter = delegateViewController_.lock();
     if (shouldPresentPreview_ && presenter) {
