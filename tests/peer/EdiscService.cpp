@@ -2,6 +2,7 @@
 
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -567,6 +568,8 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
     if (!fits(request.body.size()))
         return WebReply::text(507, "{}", "application/json");
     addFile(path, request.body);
+    // An uploaded file is dated when it came, so a list shows it as new.
+    nodes_[path].entry.insert(QStringLiteral("mod_time"), QDateTime::currentSecsSinceEpoch());
     return entryAnswer(nodes_.value(path).entry, 201);
 }
 
