@@ -7,3 +7,7 @@ qx_benchmark(bench_edisc_folder SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/edisc/BenchE
 # the loopback e-disc over TLS, against QNetworkAccessManager PUT from and GET into a QFile.
 qx_benchmark(bench_edisc_transfer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/edisc/BenchEdiscTransfer.cpp
              DEPS qx_edisc qx_peer Qt6::Widgets Qt6::Network)
+# The e-disc file-list screen on a 10,000-entry folder: the list update, first paint and a scroll
+# from the first row to the last, against a QListView over a QStandardItemModel of the same rows.
+qx_benchmark(bench_edisc_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/edisc/BenchEdiscList.cpp
+             DEPS qx_edisc qx_peer qx_resources Qt6::Widgets Qt6::Network)

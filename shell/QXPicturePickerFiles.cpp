@@ -2,6 +2,7 @@
 
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,6 +68,45 @@ QString QXPicturePickerFiles::galleryTitleForCaller(int caller)
     }
 }
 
+QString QXPicturePickerFiles::cameraTitleForCaller(int caller)
+{
+    switch (caller) {
+    case 0: return fnd::localizedString(QStringLiteral("Wyślij zdjęcie"));
+    case 1: return fnd::localizedString(QStringLiteral("Wgraj zdjęcie"));
+    case 2: return fnd::localizedString(QStringLiteral("Zrób zdjęcie"));
+    default: return QString();
+    }
+}
+
+void QXPicturePickerFiles::setDestructiveButtonTitle(const QString& title)
+{
+    destructiveButtonTitle_ = title;
+    shouldPresentDestructiveButton_ = !title.isEmpty();
+}
+
+QString QXPicturePickerFiles::destructiveButtonTitle() const
+{
+    if (!shouldPresentDestructiveButton_)
+        return QString();
+    return destructiveButtonTitle_.isNull() ? fnd::localizedString(QStringLiteral("Wykasuj")) : destructiveButtonTitle_;
+}
+
+void QXPicturePickerFiles::addButtonsWithTitlesAndSelectorStrings(const QVariantList& pairs)
+{
+    if (pairs.size() % 2 != 0)
+        return;
+    QStringList titles;
+    QStringList selectors;
+    for (qsizetype i = 0; i < pairs.size(); i += 2) {
+        if (pairs[i].typeId() != QMetaType::QString || pairs[i + 1].typeId() != QMetaType::QString)
+            return;
+        titles << pairs[i].toString();
+        selectors << pairs[i + 1].toString();
+    }
+    customButtonsTitlesArray_ = titles;
+    customButtonsSelectorsStringsArray_ = selectors;
+}
+
 void QXPicturePickerFiles::presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(ui::View* view,
                                                                                                    ui::ViewController* forModal,
                                                                                                    int caller)
@@ -74,17 +114,57 @@ void QXPicturePickerFiles::presentPicturePickerActionSheetInViewWithViewControll
     if (!view || !forModal)
         return;
     delegateViewController_ = forModal->weak_from_this();
+    auto* sheet = new ui::ActionSheet(actionSheetTitle(), weak_from_this(), QString(), QString(), {});
+    destructiveButtonIndex_ = galleryButtonIndex_ = cameraButtonIndex_ = -1;
+    if (shouldPresentDestructiveButton_) {
+        destructiveButtonIndex_ = sheet->addButtonWithTitle(destructiveButtonTitle());
+        sheet->setDestructiveButtonIndex(destructiveButtonIndex_);
+    }
+    // The file dialog is always there to stand for the photo library.
     const QString gallery = galleryTitleForCaller(caller);
-    auto* sheet = new ui::ActionSheet(actionSheetTitle(), weak_from_this(), fnd::localizedString(QStringLiteral("Anuluj")), QString(),
-                                      gallery.isEmpty() ? QStringList() : QStringList{gallery});
-    galleryButtonIndex_ = gallery.isEmpty() ? -1 : 0;
+    if (allowSourceGallery_ && !gallery.isEmpty())
+        galleryButtonIndex_ = sheet->addButtonWithTitle(gallery);
+    if (allowSourceCamera_ && ui::CameraSource::isCameraAvailable()) {
+        QString camera = cameraTitleForCaller(caller);
+        if (allowMediaTypeVideo_)
+            camera += QStringLiteral("/%1").arg(fnd::localizedString(QStringLiteral("film")));
+        cameraButtonIndex_ = sheet->addButtonWithTitle(camera);
+    }
+    // Custom entries are found from where they start, so a destructive entry on a sheet without
+    // source entries does not shift them onto the wrong operation.
+    firstCustomButtonIndex_ = sheet->numberOfButtons();
+    for (const QString& title : customButtonsTitlesArray_)
+        sheet->addButtonWithTitle(title);
+    sheet->setCancelButtonIndex(sheet->addButtonWithTitle(fnd::localizedString(QStringLiteral("Anuluj"))));
+    sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackOpaque);
     sheet->showInView(view);
 }
 
 void QXPicturePickerFiles::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index)
 {
-    if (index == galleryButtonIndex_ && index != sheet->cancelButtonIndex())
+    const auto keep = shared_from_this();
+    if (index < 0)
+        return;
+    if (index == destructiveButtonIndex_) {
+        if (const auto delegate = delegate_.lock())
+            delegate->picturePickerRemoveImage(this);
+        return;
+    }
+    if (index == sheet->cancelButtonIndex())
+        return;
+    if (index == galleryButtonIndex_) {
         pickFile();
+        return;
+    }
+    if (index == cameraButtonIndex_) {
+        takePicture();
+        return;
+    }
+    const qsizetype custom = index - firstCustomButtonIndex_;
+    if (custom < 0 || custom >= customButtonsSelectorsStringsArray_.size())
+        return;
+    if (const auto delegate = delegate_.lock())
+        delegate->picturePickerPerformCustomOperation(this, customButtonsSelectorsStringsArray_.at(custom));
 }
 
 void QXPicturePickerFiles::pickFile()
@@ -94,29 +174,72 @@ void QXPicturePickerFiles::pickFile()
     if (path.isEmpty())
         return;
     const auto keep = shared_from_this();
+    ui::PickedMedia info;
     if (isVideoFile(path)) {
         if (!allowMediaTypeVideo_)
             return;
+        info.mediaType = ui::PickedMedia::Type::Movie;
+        info.mediaURL = QUrl::fromLocalFile(path);
+    } else {
+        // A file that is no picture (or unreadable) delivers nothing; the reader straightens it.
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage bitmap = reader.read();
+        if (bitmap.isNull())
+            return;
+        info.originalImage = ui::Image(bitmap);
+    }
+    imagePickerControllerDidFinishPickingMediaWithInfo(info);
+}
+
+void QXPicturePickerFiles::takePicture()
+{
+    ui::Application::sharedApplication().setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::Slide);
+    const auto camera = ui::CameraSource::shared();
+    if (!camera)
+        return;
+    // A photo just taken is not shown again; the setting stays off for later uses of this picker.
+    shouldPresentPreview_ = false;
+    std::weak_ptr<QXPicturePickerFiles> weakSelf = weak_from_this();
+    camera->captureAllowingVideo(allowMediaTypeVideo_, [weakSelf](std::optional<ui::PickedMedia> media) {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (media)
+            self->imagePickerControllerDidFinishPickingMediaWithInfo(*media);
+        else
+            self->imagePickerControllerDidCancel();
+    });
+}
+
+void QXPicturePickerFiles::imagePickerControllerDidFinishPickingMediaWithInfo(const ui::PickedMedia& info)
+{
+    const auto keep = shared_from_this();
+    ui::Application::sharedApplication().setStatusBarHiddenWithAnimation(false, ui::StatusBarAnimation::Slide);
+    if (info.mediaType == ui::PickedMedia::Type::Movie) {
         if (const auto delegate = delegate_.lock())
-            delegate->picturePickerPickedVideoWithUrl(this, QUrl::fromLocalFile(path));
+            delegate->picturePickerPickedVideoWithUrl(this, info.mediaURL);
         return;
     }
-    // A file that is no picture (or unreadable) delivers nothing; the reader straightens it.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage bitmap = reader.read();
-    if (bitmap.isNull())
+    if (!info.originalImage && !info.editedImage)
         return;
+    const int kind = info.mediaMetadata.isEmpty() ? MediaTypeGalleryPhoto : MediaTypeCameraPhoto;
     const auto presenter = delegateViewController_.lock();
     if (shouldPresentPreview_ && presenter) {
         auto preview = std::make_shared<QXPicturePickerPreviewViewController>();
-        preview->setPreviewImage(ui::Image(bitmap));
+        preview->setPreviewImage(info.editedImage ? info.editedImage : info.originalImage);
         preview->setDelegate(std::static_pointer_cast<QXPicturePickerPreviewViewControllerDelegate>(keep));
         preview_ = preview;
         presenter->presentModalViewControllerAnimated(preview, true);
         return;
     }
-    deliverImageOfKind(ui::Image(bitmap), MediaTypeGalleryPhoto);
+    // A crop the user made is already as shown.
+    deliverImageOfKind(info.editedImage ? info.editedImage : fixOrientation(info.originalImage), kind);
+}
+
+void QXPicturePickerFiles::imagePickerControllerDidCancel()
+{
+    ui::Application::sharedApplication().setStatusBarHiddenWithAnimation(false, ui::StatusBarAnimation::Slide);
 }
 
 void QXPicturePickerFiles::deliverImageOfKind(const ui::Image& image, int kind)
@@ -133,12 +256,11 @@ void QXPicturePickerFiles::picturePickerPreviewViewControllerDidAcceptImage(QXPi
                                                                             const ui::Image& image)
 {
     const auto keep = shared_from_this();
-    // Only pictures from disk are previewed.
-    deliverImageOfKind(image, MediaTypeGalleryPhoto);
+    // Only gallery pictures are previewed: a photo just taken never is.
+    deliverImageOfKind(fixOrientation(image), MediaTypeGalleryPhoto);
     if (const auto presenter = delegateViewController_.lock())
         presenter->dismissModalViewControllerAnimated(true);
 }
-
 void QXPicturePickerFiles::picturePickerPreviewViewControllerDidCancel(QXPicturePickerPreviewViewController*)
 {
     // Back to choosing another file, as the phone goes back to its library.

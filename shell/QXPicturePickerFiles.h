@@ -1,16 +1,18 @@
 #pragma once
 
 #include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/CameraSource.h"
 #include "shell/QXPicturePicker.h"
 #include "shell/QXPicturePickerPreviewViewController.h"
 
 #include <functional>
 #include <memory>
 
-// The desktop's picture picker: a machine without a camera offers picture (and, when asked,
-// video) files from disk. The sheet names the gallery entry by the caller (0 sending, 1
-// uploading, 2 choosing an avatar); a chosen picture may be previewed first, and is scaled down
-// to fit the desired square before delivery; a video is handed over as its file.
+// The desktop's picture picker: the gallery is picture (and, when asked, video) files from disk;
+// the camera entry shows only when the machine has a camera (ui::CameraSource). The sheet names
+// the source entries by the caller (0 sending, 1 uploading, 2 choosing an avatar) and may add a
+// destructive entry and custom ones; a chosen picture may be previewed first, is straightened
+// and scaled down to fit the desired square before delivery; a video is handed over as its file.
 class QXPicturePickerFiles : public QXPicturePicker,
                              public ui::ActionSheetDelegate,
                              public QXPicturePickerPreviewViewControllerDelegate,
@@ -30,6 +32,20 @@ public:
     void setShouldPresentPreview(bool preview) override { shouldPresentPreview_ = preview; }
     void setAllowMediaTypeVideo(bool allow) override { allowMediaTypeVideo_ = allow; }
     void setCompressableMediaTypes(int types) override { compressableMediaTypes_ = types; }
+    void setAllowSourceGallery(bool allow) override { allowSourceGallery_ = allow; }
+    void setAllowSourceCamera(bool allow) override { allowSourceCamera_ = allow; }
+    void setDestructiveButtonTitle(const QString& title) override;
+    void setShouldPresentDestructiveButton(bool present) override { shouldPresentDestructiveButton_ = present; }
+    void addButtonsWithTitlesAndSelectorStrings(const QVariantList& pairs) override;
+    bool allowSourceGallery() const { return allowSourceGallery_; }
+    bool allowSourceCamera() const { return allowSourceCamera_; }
+    bool shouldPresentDestructiveButton() const { return shouldPresentDestructiveButton_; }
+    // None while the entry is off; "Wykasuj" when no title was given.
+    QString destructiveButtonTitle() const;
+    const QStringList& customButtonsTitlesArray() const { return customButtonsTitlesArray_; }
+    const QStringList& customButtonsSelectorsStringsArray() const { return customButtonsSelectorsStringsArray_; }
+    qsizetype galleryButtonIndex() const { return galleryButtonIndex_; }
+    qsizetype cameraButtonIndex() const { return cameraButtonIndex_; }
     bool shouldPresentPreview() const { return shouldPresentPreview_; }
     bool allowMediaTypeVideo() const { return allowMediaTypeVideo_; }
     int compressableMediaTypes() const { return compressableMediaTypes_; }
@@ -41,12 +57,17 @@ public:
                                                                                  int caller) override;
     // The gallery entry's title for a caller kind; empty when the kind has none.
     static QString galleryTitleForCaller(int caller);
+    // The camera entry's title for a caller kind (empty for an unknown kind), without the video part.
+    static QString cameraTitleForCaller(int caller);
 
     void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
 
     // Scales the picture when its kind (a MediaType) is among the compressable ones, then
     // hands it to the delegate.
     void deliverImageOfKind(const ui::Image& image, int kind);
+    // What the gallery or the camera handed over: previewed, or straightened, scaled and delivered.
+    void imagePickerControllerDidFinishPickingMediaWithInfo(const ui::PickedMedia& info);
+    void imagePickerControllerDidCancel();
     // The preview on screen, if any.
     std::shared_ptr<QXPicturePickerPreviewViewController> previewController() const { return preview_.lock(); }
 
@@ -56,12 +77,22 @@ public:
 
 private:
     void pickFile();
+    void takePicture();
 
     QString actionSheetTitle_;
     bool allowEditing_ = false;
     qreal desiredSizeOfImage_ = 0;
     std::weak_ptr<QXPicturePickerDelegate> delegate_;
     qsizetype galleryButtonIndex_ = -1;
+    qsizetype cameraButtonIndex_ = -1;
+    qsizetype destructiveButtonIndex_ = -1;
+    qsizetype firstCustomButtonIndex_ = -1;
+    bool allowSourceGallery_ = true;
+    bool allowSourceCamera_ = true;
+    bool shouldPresentDestructiveButton_ = false;
+    QString destructiveButtonTitle_;
+    QStringList customButtonsTitlesArray_;
+    QStringList customButtonsSelectorsStringsArray_;
     bool shouldPresentPreview_ = false;
     bool allowMediaTypeVideo_ = false;
     int compressableMediaTypes_ = 0;

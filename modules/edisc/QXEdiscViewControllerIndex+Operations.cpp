@@ -5,9 +5,12 @@
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/edisc/QXEdiscPath.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/CameraSource.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -16,6 +19,12 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
+#include "shell/QXPicturePicker.h"
+
+#include <QUrl>
+#include <QVariantList>
+
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -198,6 +207,77 @@ void QXEdiscViewControllerIndex::alertViewClickedButtonAtIndex(ui::AlertView* al
     default:
         break;
     }
+}
+
+// ---- The add menu ----
+
+void QXEdiscViewControllerIndex::uploadFile()
+{
+    const auto picker = picturePicker();
+    if (!picker)
+        return;
+    picker->setDelegate(std::dynamic_pointer_cast<QXPicturePickerDelegate>(shared_from_this()));
+    picker->setActionSheetTitle(QStringLiteral(""));
+    picker->setAllowMediaTypeVideo(true);
+    QVariantList entries{operationText("Utwórz folder"), QStringLiteral("addFolder")};
+    if (canPaste())
+        entries << operationText("Wklej") << QStringLiteral("paste");
+    picker->addButtonsWithTitlesAndSelectorStrings(entries);
+    const auto root = rootController();
+    picker->presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(view(), root ? root.get() : this, 1);
+}
+
+bool QXEdiscViewControllerIndex::canPaste() const
+{
+    if (!manager_ || !manager_->clipboard())
+        return false;
+    const auto folder = manager_->folder();
+    const auto path = folder ? QXEDiscFile::path(*folder) : std::nullopt;
+    if (!path || !(path->isShare() || path->isUserFolder()))
+        return false;
+    // Never into the clipboard's own folder or below it.
+    const int containment = path->checkContainment(*manager_->clipboard());
+    return containment == 0 || containment == 1;
+}
+
+bool QXEdiscViewControllerIndex::picturePickerPerformCustomOperation(QXPicturePicker*, const QString& name)
+{
+    if (name == QStringLiteral("addFolder"))
+        addFolder();
+    else if (name == QStringLiteral("paste"))
+        paste();
+    else
+        return false;
+    return true;
+}
+
+void QXEdiscViewControllerIndex::picturePickerPickedImage(QXPicturePicker*, const ui::Image& image)
+{
+    if (!manager_)
+        return;
+    const QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
+    showUploadViewLater(manager_->uploadFileFileNameDescContentType(ui::imageJPEGRepresentation(image, 0.5), name, QString(),
+                                                                    QStringLiteral("image/jpeg")));
+}
+
+void QXEdiscViewControllerIndex::picturePickerPickedVideoWithUrl(QXPicturePicker*, const QUrl& url)
+{
+    if (!manager_)
+        return;
+    const QString name = QXEdiscManager::filenameForVideoTakenOn(fnd::Clock::shared()->now());
+    showUploadViewLater(manager_->uploadFileWithPathFileNameDescContentType(url.toLocalFile(), name, QString(),
+                                                                            QStringLiteral("video/quicktime")));
+}
+
+void QXEdiscViewControllerIndex::showUploadViewLater(const QVariantMap& file)
+{
+    if (file.isEmpty())
+        return; // refused before it began; the manager has reported why
+    const std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    fnd::dispatchAfter(std::chrono::seconds(1), [weak, file] {
+        if (const auto self = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(weak.lock()))
+            self->showUploadView(file);
+    });
 }
 
 void QXEdiscViewControllerIndex::addFolder()

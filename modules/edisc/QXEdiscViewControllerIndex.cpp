@@ -178,6 +178,11 @@ void QXEdiscViewControllerIndex::buildStatusBar()
     auto* add = ui::Button::buttonWithType(ui::ButtonType::Custom);
     add->setTag(kStatusBarAddButtonTag);
     add->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
+    const std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    add->addTargetActionForControlEvents(ui::Target(bar), [weak](ui::Control*, ui::Event*) {
+        if (const auto self = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(weak.lock()))
+            self->uploadFile();
+    }, ui::ControlEvent::TouchUpInside);
     bar->addSubview(add);
     placeAddButton();
     if (isViewLoaded())

@@ -117,8 +117,15 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field, const ui::Range& range,
                                                                  const QString& replacement) override;
+    // The add menu: new folder, paste when it can go here, and uploads through the picture picker.
+    void uploadFile();
     void addFolder();
     void paste();
+    // Whether the add menu offers "Wklej" in the folder shown.
+    bool canPaste() const;
+    void picturePickerPickedImage(QXPicturePicker* picker, const ui::Image& image) override;
+    void picturePickerPickedVideoWithUrl(QXPicturePicker* picker, const QUrl& url) override;
+    bool picturePickerPerformCustomOperation(QXPicturePicker* picker, const QString& name) override;
     ui::ActionSheet* renameDeleteSheet() const { return renameDeleteSheet_; }
     const QVariantMap& fileAction() const { return fileAction_; }
     int alertMode() const { return alertMode_; }
@@ -145,6 +152,8 @@ private:
     void addParentFolderTapArea();
     void showMessage(const QString& message, const QString& title = QString());
     void fileOperationEndedWithResult(int result);
+    // The upload's progress view, a second after the upload began.
+    void showUploadViewLater(const QVariantMap& file);
     std::shared_ptr<ui::ViewController> rootController() const;
 
     // Inside the root screen's view while shown there (and gone with that view); the screen

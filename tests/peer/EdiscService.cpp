@@ -2,6 +2,7 @@
 
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -403,18 +404,21 @@ void EdiscService::addManyFiles(const QString& folder, int count)
         addFile(folder + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')), QByteArray::number(i));
 }
 
+QJsonObject EdiscService::quotaNow() const
+{
+    if (!quota_.isEmpty())
+        return quota_;
+    qint64 used = 0;
+    for (const Node& node : nodes_)
+        used += node.content.size();
+    return QJsonObject{{QStringLiteral("value_private"), QString::number(used)},
+                       {QStringLiteral("value_shares"), QStringLiteral("0")},
+                       {QStringLiteral("limit"), QStringLiteral("2000000000")}};
+}
+
 WebReply EdiscService::quota(const QString&)
 {
-    QJsonObject quota = quota_;
-    if (quota.isEmpty()) {
-        qint64 used = 0;
-        for (const Node& node : nodes_)
-            used += node.content.size();
-        quota = QJsonObject{{QStringLiteral("value_private"), QString::number(used)},
-                            {QStringLiteral("value_shares"), QStringLiteral("0")},
-                            {QStringLiteral("limit"), QStringLiteral("2000000000")}};
-    }
-    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("quotas"), QJsonArray{quota}}}}});
+    return jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("quotas"), QJsonArray{quotaNow()}}}}});
 }
 
 void EdiscService::ticketChanged(const Ticket& ticket)
@@ -561,8 +565,19 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
         addFolder(path);
         return entryAnswer(nodes_.value(path).entry, 201);
     }
+    if (!fits(request.body.size()))
+        return WebReply::text(507, "{}", "application/json");
     addFile(path, request.body);
+    // An uploaded file is dated when it came, so a list shows it as new.
+    nodes_[path].entry.insert(QStringLiteral("mod_time"), QDateTime::currentSecsSinceEpoch());
     return entryAnswer(nodes_.value(path).entry, 201);
+}
+
+bool EdiscService::fits(qint64 bytes) const
+{
+    const QJsonObject quota = quotaNow();
+    const auto number = [&](const char* key) { return quota.value(QLatin1String(key)).toString().toLongLong(); };
+    return number("value_private") + number("value_shares") + bytes <= number("limit");
 }
 
 WebReply EdiscService::upload(const WebRequest& request, const QString& path)

@@ -33,7 +33,8 @@ class TestCertificateAuthority;
 //   {"result": {"children": […]}}; a file its bytes; with "?skip_content=true" 204 and the entry;
 // - "PUT /me/file/…": with "X-qxed-source-uri" a rename, move or copy ("X-qxed-delete-source-path"
 //   "true" moves); with "X-qxed-metadata" of a "folder" a new folder; else a new file of the body;
-//   answered 201 with the entry in "X-Qxed-Metadata" and a JSON body;
+//   answered 201 with the entry in "X-Qxed-Metadata" and a JSON body; a new file that would
+//   take the used bytes beyond the quota's limit gets 507;
 // - "DELETE /me/file/…" removes the entry and what lies below it;
 // - "GET|PUT /share/invitation/<id>": an invitation under {"result": …}; PUT with "allow" and
 //   "X-qxed-symlink-uri" makes a link to the shared folder there;
@@ -137,7 +138,8 @@ public:
     using EventSink = std::function<void(const QString& user, const QString& type, const QJsonObject& event)>;
     void setEventSink(EventSink sink) { eventSink_ = std::move(sink); }
 
-    // The quota answer: bytes of the own files, of shares and the limit.
+    // The quota answer: bytes of the own files, of shares and the limit (by default the bytes
+    // held and 2,000,000,000). Uploads beyond the limit are refused.
     void setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit);
     // Changes one key of a node's entry ("mod_type", "flags", "mod_time", "sender", "inode"...).
     void setEntryField(const QString& path, const QString& key, const QJsonValue& value);
@@ -177,6 +179,9 @@ private:
     WebReply upload(const WebRequest& request, const QString& path);
     WebReply ticket(const WebRequest& request, const QString& path);
     WebReply quota(const QString& path);
+    QJsonObject quotaNow() const;
+    // Whether a new file of that size stays within the quota.
+    bool fits(qint64 bytes) const;
     WebReply read(const WebRequest& request, const QString& path);
     WebReply write(const WebRequest& request, const QString& path);
     WebReply remove(const QString& path);

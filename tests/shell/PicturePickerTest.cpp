@@ -4,6 +4,8 @@
 #include "shell/QXPicturePickerFiles.h"
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CameraSource.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
@@ -16,10 +18,46 @@ namespace {
 
 struct Recorder : QXPicturePickerDelegate {
     QList<QSizeF> images;
+    QList<ui::Image> pictures;
     QList<QUrl> videos;
-    void picturePickerPickedImage(QXPicturePicker*, const ui::Image& image) override { images << image.size(); }
+    QStringList operations;
+    int removals = 0;
+    void picturePickerPickedImage(QXPicturePicker*, const ui::Image& image) override
+    {
+        images << image.size();
+        pictures << image;
+    }
     void picturePickerPickedVideoWithUrl(QXPicturePicker*, const QUrl& url) override { videos << url; }
+    void picturePickerRemoveImage(QXPicturePicker*) override { ++removals; }
+    bool picturePickerPerformCustomOperation(QXPicturePicker*, const QString& name) override
+    {
+        operations << name;
+        return true;
+    }
 };
+
+// A camera that hands over what the test prepared, as if the user had taken it.
+struct StandInCamera : ui::CameraSource {
+    std::optional<ui::PickedMedia> next;
+    bool askedForVideo = false;
+    void captureAllowingVideo(bool allowVideo, std::function<void(std::optional<ui::PickedMedia>)> done) override
+    {
+        askedForVideo = allowVideo;
+        done(std::exchange(next, std::nullopt));
+    }
+};
+
+ui::PickedMedia photo(QSize pixels, bool fromCamera, ui::Image::Orientation orientation = ui::Image::Orientation::Up)
+{
+    QImage bitmap(pixels, QImage::Format_RGB32);
+    bitmap.fill(Qt::blue);
+    bitmap.setPixelColor(0, 0, Qt::red);
+    ui::PickedMedia media;
+    media.originalImage = ui::Image(bitmap, 1.0, orientation);
+    if (fromCamera)
+        media.mediaMetadata.insert(QStringLiteral("Orientation"), int(orientation));
+    return media;
+}
 
 class PicturePickerTest : public uitest::UiTest {
 protected:
@@ -44,6 +82,7 @@ protected:
     }
     void TearDown() override
     {
+        ui::CameraSource::setShared(nullptr);
         window()->setRootViewController(nullptr);
         QXPicturePickerFiles::setFileChooser(nullptr);
         UiTest::TearDown();
@@ -53,6 +92,29 @@ protected:
         files << file;
         picker->presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(presenter->view(), presenter.get(), 0);
         ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wyślij z galerii")));
+        qxtest::drainEvents();
+    }
+    // The sheet's titles for a caller kind; the sheet stays open.
+    QStringList sheet(int caller)
+    {
+        picker->presentPicturePickerActionSheetInViewWithViewControllerForModalByCaller(presenter->view(), presenter.get(), caller);
+        auto* shown = ui::TestDriver::visibleActionSheet();
+        QStringList titles;
+        for (qsizetype i = 0; shown && i < shown->numberOfButtons(); ++i)
+            titles << shown->buttonTitleAtIndex(i);
+        return titles;
+    }
+    void closeSheet()
+    {
+        if (auto* shown = ui::TestDriver::visibleActionSheet())
+            shown->dismissWithClickedButtonIndexAnimated(shown->cancelButtonIndex(), false);
+    }
+    void takeWithCamera(const ui::PickedMedia& media, int caller = 0)
+    {
+        camera->next = media;
+        const QStringList titles = sheet(caller);
+        ASSERT_GE(picker->cameraButtonIndex(), 0);
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(titles.at(picker->cameraButtonIndex())));
         qxtest::drainEvents();
     }
     std::shared_ptr<ui::BarButtonItem> previewButton(bool accept) const
@@ -69,6 +131,7 @@ protected:
     std::shared_ptr<ui::ViewController> presenter;
     std::shared_ptr<QXPicturePickerFiles> picker = std::make_shared<QXPicturePickerFiles>();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<StandInCamera> camera = std::make_shared<StandInCamera>();
 };
 
 TEST_F(PicturePickerTest, PicturesAreScaledOnlyWhenTheirKindIsCompressable)
@@ -151,4 +214,170 @@ TEST_F(PicturePickerTest, VideosAreOfferedOnlyWhenAllowedAndArriveAsFiles)
     EXPECT_TRUE(recorder->images.isEmpty());
 }
 
+TEST_F(PicturePickerTest, SheetOffersTheSourcesTheCallerAllowsAndTheMachineHas)
+{
+    struct Case {
+        const char* name;
+        bool camera;
+        int caller;
+        bool videos;
+        bool gallery;
+        bool cameraAllowed;
+        QStringList titles;
+    };
+    const QString cancel = QStringLiteral("Anuluj");
+    const Case cases[] = {
+        {"no camera on the machine", false, 1, true, true, true, {QStringLiteral("Wgraj z galerii"), cancel}},
+        {"sending", true, 0, false, true, true, {QStringLiteral("Wyślij z galerii"), QStringLiteral("Wyślij zdjęcie"), cancel}},
+        {"uploading with videos", true, 1, true, true, true,
+         {QStringLiteral("Wgraj z galerii"), QStringLiteral("Wgraj zdjęcie/film"), cancel}},
+        {"avatar", true, 2, false, true, true, {QStringLiteral("Wybierz z galerii"), QStringLiteral("Zrób zdjęcie"), cancel}},
+        {"unknown caller", true, 7, false, true, true, {QString(), cancel}},
+        {"gallery not allowed", true, 2, false, false, true, {QStringLiteral("Zrób zdjęcie"), cancel}},
+        {"camera not allowed", true, 2, false, true, false, {QStringLiteral("Wybierz z galerii"), cancel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::CameraSource::setShared(c.camera ? camera : nullptr);
+        picker->setAllowMediaTypeVideo(c.videos);
+        picker->setAllowSourceGallery(c.gallery);
+        picker->setAllowSourceCamera(c.cameraAllowed);
+        EXPECT_EQ(sheet(c.caller), c.titles);
+        closeSheet();
+    }
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet(), nullptr);
+    picker->setActionSheetTitle(QString());
+    sheet(0);
+    ASSERT_TRUE(ui::TestDriver::visibleActionSheet());
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet()->title(), QStringLiteral("Wybierz opcję"));
+    closeSheet();
+    picker->setActionSheetTitle(QStringLiteral(""));
+    sheet(0);
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet()->title(), QString());
+    closeSheet();
+}
+
+TEST_F(PicturePickerTest, CameraPhotosAreScaledByTheirKindAndStraightened)
+{
+    ui::CameraSource::setShared(camera);
+    picker->setDesiredSizeOfImage(1000);
+    picker->setCompressableMediaTypes(QXPicturePicker::MediaTypeCameraPhoto);
+
+    ASSERT_NO_FATAL_FAILURE(takeWithCamera(photo(QSize(2592, 1936), true)));
+    ASSERT_EQ(recorder->images.size(), 1);
+    EXPECT_EQ(recorder->images.back().width(), 1000);
+    // 746.9 points, drawn into whole pixels.
+    EXPECT_NEAR(recorder->images.back().height(), 746.9, 0.5);
+
+    ASSERT_NO_FATAL_FAILURE(takeWithCamera(photo(QSize(2592, 1936), false)));
+    EXPECT_EQ(recorder->images.back(), QSizeF(2592, 1936)) << "a library photo is not scaled";
+
+    // Taken in portrait: delivered upright at the size it is seen.
+    picker->setDesiredSizeOfImage(0);
+    ASSERT_NO_FATAL_FAILURE(takeWithCamera(photo(QSize(40, 20), true, ui::Image::Orientation::Right)));
+    EXPECT_EQ(recorder->images.back(), QSizeF(20, 40));
+    EXPECT_EQ(recorder->pictures.back().imageOrientation(), ui::Image::Orientation::Up);
+
+    // A crop the user made is delivered as it is, not turned again.
+    ui::PickedMedia cropped = photo(QSize(40, 20), true, ui::Image::Orientation::Right);
+    cropped.editedImage = cropped.originalImage;
+    ASSERT_NO_FATAL_FAILURE(takeWithCamera(cropped));
+    EXPECT_EQ(recorder->pictures.back(), cropped.editedImage);
+
+    // A recording arrives as its file; a camera given up delivers nothing.
+    picker->setAllowMediaTypeVideo(true);
+    ui::PickedMedia recording;
+    recording.mediaType = ui::PickedMedia::Type::Movie;
+    recording.mediaURL = QUrl::fromLocalFile(movie);
+    ASSERT_NO_FATAL_FAILURE(takeWithCamera(recording, 1));
+    EXPECT_TRUE(camera->askedForVideo);
+    EXPECT_EQ(recorder->videos, QList<QUrl>{QUrl::fromLocalFile(movie)});
+    const qsizetype delivered = recorder->images.size();
+    camera->next.reset();
+    sheet(1);
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wgraj zdjęcie/film")));
+    EXPECT_EQ(recorder->images.size(), delivered) << "nothing taken, nothing delivered";
+    EXPECT_EQ(recorder->videos.size(), 1);
+    EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden()) << "the status bar is back";
+}
+
+TEST_F(PicturePickerTest, AfterTheCameraLibraryPhotosAreNoLongerPreviewed)
+{
+    ui::CameraSource::setShared(camera);
+    picker->setShouldPresentPreview(true);
+    ASSERT_NO_FATAL_FAILURE(takeWithCamera(photo(QSize(30, 20), true)));
+    EXPECT_FALSE(picker->previewController()) << "a photo just taken is not previewed";
+    EXPECT_EQ(recorder->images.size(), 1);
+    EXPECT_FALSE(picker->shouldPresentPreview());
+
+    ASSERT_NO_FATAL_FAILURE(choose(picture));
+    EXPECT_FALSE(picker->previewController());
+    EXPECT_EQ(recorder->images.size(), 2) << "delivered at once";
+
+    // Unless the caller asks again, as the chat does before each use.
+    picker->setShouldPresentPreview(true);
+    ASSERT_NO_FATAL_FAILURE(choose(picture));
+    EXPECT_TRUE(picker->previewController());
+}
+
+TEST_F(PicturePickerTest, FixOrientationTurnsEveryOrientationUp)
+{
+    using O = ui::Image::Orientation;
+    struct Case {
+        O orientation;
+        QSize size;
+        QPoint red; // where the first stored pixel ends up
+    };
+    const Case cases[] = {
+        {O::Down, QSize(4, 2), QPoint(3, 1)},         {O::Left, QSize(2, 4), QPoint(0, 3)},
+        {O::Right, QSize(2, 4), QPoint(1, 0)},        {O::UpMirrored, QSize(4, 2), QPoint(3, 0)},
+        {O::DownMirrored, QSize(4, 2), QPoint(0, 1)}, {O::LeftMirrored, QSize(2, 4), QPoint(0, 0)},
+        {O::RightMirrored, QSize(2, 4), QPoint(1, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.orientation));
+        const ui::Image turned = QXPicturePicker::fixOrientation(photo(QSize(4, 2), false, c.orientation).originalImage);
+        EXPECT_EQ(turned.imageOrientation(), O::Up);
+        ASSERT_EQ(turned.qImage().size(), c.size);
+        EXPECT_EQ(turned.qImage().pixelColor(c.red), QColor(Qt::red));
+    }
+    const ui::Image upright = photo(QSize(4, 2), false).originalImage;
+    EXPECT_EQ(QXPicturePicker::fixOrientation(upright), upright) << "an upright picture comes back as it is";
+}
+
+TEST_F(PicturePickerTest, CustomAndDestructiveEntriesReachTheDelegate)
+{
+    picker->addButtonsWithTitlesAndSelectorStrings({QStringLiteral("Jeden"), QStringLiteral("one"), QStringLiteral("Dwa"),
+                                                    QStringLiteral("two")});
+    EXPECT_EQ(sheet(0), (QStringList{QStringLiteral("Wyślij z galerii"), QStringLiteral("Jeden"), QStringLiteral("Dwa"),
+                                     QStringLiteral("Anuluj")}));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Dwa")));
+    EXPECT_EQ(recorder->operations, QStringList{QStringLiteral("two")});
+
+    // Malformed lists are ignored whole: the old entries stay.
+    picker->addButtonsWithTitlesAndSelectorStrings({QStringLiteral("Trzy"), QStringLiteral("three"), QStringLiteral("Cztery")});
+    picker->addButtonsWithTitlesAndSelectorStrings({QStringLiteral("Trzy"), QStringLiteral("three"), 4, QStringLiteral("four")});
+    EXPECT_EQ(picker->customButtonsTitlesArray(), (QStringList{QStringLiteral("Jeden"), QStringLiteral("Dwa")}));
+
+    // The destructive entry comes first, "Wykasuj" unless named otherwise.
+    picker->setShouldPresentDestructiveButton(true);
+    EXPECT_EQ(sheet(0).value(0), QStringLiteral("Wykasuj"));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wykasuj")));
+    EXPECT_EQ(recorder->removals, 1);
+    EXPECT_TRUE(recorder->images.isEmpty());
+
+    // Without source entries the custom ones still call their own operations.
+    picker->setDestructiveButtonTitle(QStringLiteral("Usuń awatar"));
+    EXPECT_EQ(sheet(7), (QStringList{QStringLiteral("Usuń awatar"), QStringLiteral("Jeden"), QStringLiteral("Dwa"),
+                                     QStringLiteral("Anuluj")}));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Jeden")));
+    EXPECT_EQ(recorder->operations.back(), QStringLiteral("one"));
+
+    picker->setDestructiveButtonTitle(QString());
+    EXPECT_FALSE(picker->shouldPresentDestructiveButton());
+    EXPECT_EQ(sheet(0).value(0), QStringLiteral("Wyślij z galerii"));
+    closeSheet();
+}
+
 } // namespace
+

@@ -1,0 +1,282 @@
+// The e-disc file list's add menu against the loopback service: what the status bar's add button
+// offers where, new folders and pastes chosen from it, uploads of a picked picture or video and
+// their refusals; and the list through rotation and a theme change.
+#include "tests/modules/edisc/EdiscScreenTestSupport.h"
+
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/TextField.h"
+#include "shell/QXPicturePickerFiles.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace edisc_test {
+namespace {
+
+const QString kDiskFull = QStringLiteral("QX dysk jest pełny, aby dalej z niego korzystać usuń niechciane pliki.");
+
+class EdiscAddMenuTest : public EdiscScreenTest {
+protected:
+    void SetUp() override
+    {
+        EdiscScreenTest::SetUp();
+        QXPicturePickerFiles::install();
+        QXPicturePickerFiles::setFileChooser([this](const QString&) { return files.isEmpty() ? QString() : files.takeFirst(); });
+        QImage bitmap(64, 48, QImage::Format_RGB32);
+        bitmap.fill(Qt::green);
+        picture = folder.filePath(QStringLiteral("zdjecie.png"));
+        ASSERT_TRUE(bitmap.save(picture));
+        movie = folder.filePath(QStringLiteral("film.mov"));
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("moov");
+    }
+    void TearDown() override
+    {
+        QXPicturePickerFiles::setFileChooser(nullptr);
+        QXPicturePicker::setMaker(nullptr);
+        EdiscScreenTest::TearDown();
+    }
+    // Taps the add button; the titles of the sheet it opens.
+    QStringList addMenu()
+    {
+        // The stand-in root keeps the bar without showing it; a tap needs it on screen, where
+        // it would cover the first rows afterwards.
+        window->addSubview(screen->statusBar());
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(screen->statusBarAddButton());
+        screen->statusBar()->removeFromSuperview();
+        auto* sheet = ui::TestDriver::visibleActionSheet();
+        QStringList titles;
+        for (qsizetype i = 0; sheet && i < sheet->numberOfButtons(); ++i)
+            titles << sheet->buttonTitleAtIndex(i);
+        return titles;
+    }
+    // The add menu as the screen would build it where the add button is hidden.
+    QStringList addMenuByCall()
+    {
+        screen->uploadFile();
+        auto* sheet = ui::TestDriver::visibleActionSheet();
+        QStringList titles;
+        for (qsizetype i = 0; sheet && i < sheet->numberOfButtons(); ++i)
+            titles << sheet->buttonTitleAtIndex(i);
+        closeSheet();
+        return titles;
+    }
+    void closeSheet()
+    {
+        if (auto* sheet = ui::TestDriver::visibleActionSheet())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    }
+    bool alerted(const QString& message)
+    {
+        return qxtest::runUntil([&] {
+            auto* alert = ui::TestDriver::visibleAlertView();
+            return alert && alert->message() == message;
+        });
+    }
+    void dismissAlert()
+    {
+        if (auto* alert = ui::TestDriver::visibleAlertView())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    void goUpTo(const QString& name)
+    {
+        module->back();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !screen->waitingFolderData() && title() == name; })) << name.toStdString();
+    }
+    // Uploads the file through the add menu's gallery entry.
+    void uploadByMenu(const QString& file)
+    {
+        files << file;
+        addMenu();
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wgraj z galerii")));
+    }
+    QStringList uploadedNames(const QString& suffix) const
+    {
+        QStringList names;
+        for (const QString& key : service.nodes().keys())
+            if (key.startsWith(QStringLiteral("/me/file/user/")) && key.endsWith(suffix))
+                names << key;
+        return names;
+    }
+
+    fnd::ScopedManualClock clock_;
+    QTemporaryDir folder;
+    QString picture;
+    QString movie;
+    QStringList files;
+};
+
+TEST_F(EdiscAddMenuTest, PasteIsOfferedOnlyWhereTheClipboardCanGo)
+{
+    service.addFolder(QStringLiteral("/me/file/user/A"));
+    service.addFolder(QStringLiteral("/me/file/user/A/B"));
+    service.addFolder(QStringLiteral("/me/file/user/C"));
+    service.addFile(QStringLiteral("/me/file/inbox/7%2Cin.jpg"), "i");
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    const QStringList plain{QStringLiteral("Wgraj z galerii"), QStringLiteral("Utwórz folder"), QStringLiteral("Anuluj")};
+    const QStringList withPaste{QStringLiteral("Wgraj z galerii"), QStringLiteral("Utwórz folder"), QStringLiteral("Wklej"),
+                                QStringLiteral("Anuluj")};
+    EXPECT_EQ(addMenu(), plain) << "nothing cut or copied yet; no camera on this machine";
+    closeSheet();
+
+    // "A" is cut: it may go beside itself or elsewhere, never into itself or below.
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("A")));
+    manager->cutFile(manager->folder().value());
+    EXPECT_EQ(addMenu(), plain) << "the clipboard's own folder";
+    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("B")));
+    EXPECT_EQ(addMenu(), plain) << "below the clipboard";
+    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(goUpTo(QStringLiteral("A")));
+    ASSERT_NO_FATAL_FAILURE(goUpTo(QStringLiteral("Moje pliki")));
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("C")));
+    EXPECT_EQ(addMenu(), withPaste) << "cut elsewhere";
+
+    // "Wklej" moves it here; the list shows it.
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wklej")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows() == QStringList{QStringLiteral("A")}; }));
+    EXPECT_TRUE(service.nodes().contains(QStringLiteral("/me/file/user/C/A/B")));
+    EXPECT_FALSE(service.nodes().contains(QStringLiteral("/me/file/user/A")));
+
+    // Never in the inbox, the outbox or a friend's folder, whatever the clipboard holds.
+    manager->setClipboard(QXEdiscPath::pathWithNameSlotScopePath(QStringLiteral("me"), QStringLiteral("user"), QStringLiteral("/C/A")));
+    ASSERT_NO_FATAL_FAILURE(goUpTo(QStringLiteral("Moje pliki")));
+    ASSERT_NO_FATAL_FAILURE(goUpTo(QStringLiteral("Dysk")));
+    for (const QString& name : {QStringLiteral("Odebrane"), QStringLiteral("Wysłane"), QStringLiteral("Pliki znajomych")}) {
+        ASSERT_NO_FATAL_FAILURE(openByTap(name));
+        EXPECT_FALSE(addMenuByCall().contains(QStringLiteral("Wklej"))) << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(goUpTo(QStringLiteral("Dysk")));
+    }
+}
+
+TEST_F(EdiscAddMenuTest, NewFolderFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    addMenu();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+    auto* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), QStringLiteral("Tworzenie folderu"));
+    auto* field = dynamic_cast<ui::TextField*>(alert->viewWithTag(QXEdiscViewControllerIndex::kTextEntryFieldTag));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(ui::TestDriver::typeText(field, QStringLiteral("Wakacje")));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows().contains(QStringLiteral("Wakacje")); }));
+}
+
+TEST_F(EdiscAddMenuTest, PickedPictureIsUploadedAsJpegAndShownASecondLater)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    // The answer is held back, so the upload is still running when its view is due.
+    peer::EdiscService::Fault held;
+    held.stallAfter = 0;
+    service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/file/user/Obrazek_"), held);
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+    const QStringList uploaded = uploadedNames(QStringLiteral(".jpg"));
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_TRUE(uploaded.front().startsWith(QStringLiteral("/me/file/user/Obrazek_")));
+    EXPECT_TRUE(service.nodes().value(uploaded.front()).content.startsWith("\xFF\xD8\xFF")) << "a JPEG";
+
+    clock_->advance(std::chrono::milliseconds(999));
+    qxtest::drainEvents();
+    EXPECT_FALSE(manager->uploadPreviewController()) << "not before a second has passed";
+    clock_->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(qxtest::runUntil([&] { return manager->uploadPreviewController() != nullptr; }));
+
+    service.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows().size() == 1 && !manager->uploadPreviewController(); }));
+    EXPECT_TRUE(rows().front().startsWith(QStringLiteral("Obrazek_")));
+}
+
+TEST_F(EdiscAddMenuTest, PickedVideoIsUploadedFromItsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(movie));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows().size() == 1; }));
+    EXPECT_TRUE(rows().front().startsWith(QStringLiteral("Film_")) && rows().front().endsWith(QStringLiteral(".mov")))
+        << rows().front().toStdString();
+    const QStringList uploaded = uploadedNames(QStringLiteral(".mov"));
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(service.nodes().value(uploaded.front()).content, QByteArray("moov"));
+}
+
+TEST_F(EdiscAddMenuTest, RefusedUploadsAlertByCause)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+
+    // The disc is all but full: the service answers 507 and nothing is kept.
+    service.setQuota(1000, 0, 1010);
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+    EXPECT_TRUE(alerted(kDiskFull));
+    dismissAlert();
+    EXPECT_TRUE(uploadedNames(QStringLiteral(".jpg")).isEmpty());
+
+    // Any other refusal.
+    service.setQuota(0, 0, 2000000000);
+    peer::EdiscService::Fault broken;
+    broken.status = 500;
+    service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/file/user/"), broken);
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+    EXPECT_TRUE(alerted(QStringLiteral("Nie udało się wgrać pliku.")));
+    dismissAlert();
+    // The service kept that one before its answer was spoilt; the user's next try is a new file.
+    for (const QString& kept : uploadedNames(QStringLiteral(".jpg")))
+        service.removeNode(kept);
+
+    // With room again it goes through and the list reloads.
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows().size() == 1; }));
+    EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+}
+
+TEST_F(EdiscAddMenuTest, ListKeepsItsRowsThroughRotationAndThemeChange)
+{
+    service.addManyFiles(QStringLiteral("/me/file/user/duzy"), 40);
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("duzy")));
+    ASSERT_EQ(rows().size(), 40);
+    screen->viewDidAppear(false);
+
+    // Landscape hides the navigation bar; back in portrait it returns as it was.
+    screen->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::LandscapeLeft, 0);
+    EXPECT_FALSE(root->barVisible);
+    screen->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::Portrait, 0);
+    EXPECT_TRUE(root->barVisible);
+    // A header tap that hides the bar keeps it hidden after the next turn back.
+    EXPECT_FALSE(screen->shouldIgnoreHeaderTap());
+    root->barVisible = false;
+    screen->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::LandscapeRight, 0);
+    screen->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::Portrait, 0);
+    EXPECT_FALSE(root->barVisible);
+    EXPECT_EQ(rows().size(), 40);
+
+    // The night theme repaints the list and the bar in place.
+    const auto theme = appDelegate->themeManager();
+    const ui::Color dayBackground = screen->tableView()->backgroundColor();
+    const ui::Color dayTitle = screen->statusBarLabel()->textColor();
+    theme->setActiveTheme(QXThemeManager::kNightTheme);
+    qxtest::drainEvents();
+    EXPECT_EQ(screen->tableView()->backgroundColor(), theme->colorNamed(QStringLiteral("kQXThemeEdiscBackgroundColor")));
+    EXPECT_NE(screen->tableView()->backgroundColor(), dayBackground);
+    EXPECT_EQ(screen->footerView()->backgroundColor(), screen->tableView()->backgroundColor());
+    EXPECT_NE(screen->statusBarLabel()->textColor(), dayTitle);
+    EXPECT_EQ(rows().size(), 40);
+    EXPECT_EQ(title(), QStringLiteral("duzy"));
+    ui::TestDriver::layout();
+    EXPECT_FALSE(screen->tableView()->visibleCells().isEmpty()) << "rows are drawn again";
+    theme->setActiveTheme(QXThemeManager::kDefaultTheme);
+}
+
+} // namespace
+} // namespace edisc_test
