@@ -46,11 +46,12 @@ QJsonArray checkedTexts(const QJsonValue& value, bool ships)
     return out;
 }
 
-// A result text passes or is dropped as a whole.
+// A result text passes or is dropped as a whole: a dropped one is the empty text, which the
+// screen tells apart from no result at all.
 QString checkedResult(const QJsonValue& value)
 {
     const QString text = value.toString();
-    return ShipsGameTexts::parseResult(text) ? text : QString();
+    return ShipsGameTexts::parseResult(text) ? text : QStringLiteral("");
 }
 
 std::shared_ptr<ShipsGameNetworkDelegate> shipsDelegate(const GameNetworkManager& network)
@@ -161,8 +162,9 @@ void ShipsGameNetwork::handleTurn(const QJsonObject& reply)
             delegate->setupBoardState();
             return;
         }
-        delegate->setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(first, second, turn, state, QString(),
-                                                                                   QString(), QString());
+        const QString empty = QStringLiteral("");
+        delegate->setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(first, second, turn, state, empty, empty,
+                                                                                   empty);
         return;
     }
     const QJsonValue update = reply.value(kUpdate);
@@ -184,10 +186,8 @@ void ShipsGameNetwork::handleResult(const QJsonObject& reply)
         const QJsonObject object = update.toObject();
         result = checkedResult(object.value(W::kData));
         owner = textOf(object.value(W::kParameters));
-        if (result.isNull())
-            result = QLatin1String("");
         if (owner.isNull())
-            owner = QLatin1String("");
+            owner = QStringLiteral("");
     }
     delegate->resultAndPlayerAndWinnerAndTurnCause(result, owner, textOf(reply.value(kWinner)),
                                                    textOf(reply.value(W::kParameters)),
