@@ -82,7 +82,7 @@ public:
     static void setMiniMapPlayer(std::shared_ptr<ShipsGamePlayer> player);
 
     // -- State
-    ShipsGameNetwork* shipsGameNetwork() const { return shipsGameNetwork_.get(); }
+    const std::shared_ptr<ShipsGameNetwork>& shipsGameNetwork() const { return shipsGameNetwork_; }
     int screenHeight() const { return screenHeight_; }
     int positionX() const { return positionX_; }
     int positionY() const { return positionY_; }
