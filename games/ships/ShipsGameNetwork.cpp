@@ -108,21 +108,24 @@ void ShipsGameNetwork::handleExtensionResponse(const QJsonObject& data)
 {
     if (applySharedReplyRules(data))
         return;
+    if (const auto delegate = shipsDelegate(*this))
+        readShipsReply(data, *delegate);
+}
+
+void ShipsGameNetwork::readShipsReply(const QJsonObject& data, ShipsGameNetworkDelegate& delegate)
+{
     const QJsonObject reply = data.value(W::kReplyObject).toObject();
     const QString command = reply.value(W::kReplyCommand).toString();
     if (command == W::kTurn)
-        handleTurn(reply);
+        handleTurn(reply, delegate);
     else if (command == W::kResult)
-        handleResult(reply);
+        handleResult(reply, delegate);
     else if (command == W::kMoveRefused)
-        handleRefusal(reply);
+        handleRefusal(reply, delegate);
 }
 
-void ShipsGameNetwork::handleTurn(const QJsonObject& reply)
+void ShipsGameNetwork::handleTurn(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate)
 {
-    const auto delegate = shipsDelegate(*this);
-    if (!delegate)
-        return;
     const QString state = reply.value(kState).toString();
     const QString turn = textOf(reply.value(W::kParameters));
     const QJsonObject lastMove = reply.value(W::kMoveKind).toObject();
@@ -134,10 +137,10 @@ void ShipsGameNetwork::handleTurn(const QJsonObject& reply)
         if (!reply.contains(kBoards)) {
             const QJsonValue update = reply.value(kUpdate);
             if (update.isNull()) {
-                delegate->startGameAfterSetup(turn);
+                delegate.startGameAfterSetup(turn);
             } else if (!update.isUndefined()) {
                 const QJsonObject result = update.toObject();
-                delegate->updateBoardAndPlayerAndTurnDataMoveLastMPlayer(
+                delegate.updateBoardAndPlayerAndTurnDataMoveLastMPlayer(
                     checkedResult(result.value(W::kData)), textOf(result.value(W::kParameters)), turn,
                     lastMove.value(W::kData).toString(), lastMove.value(W::kMoveKind).toString(),
                     textOf(lastMove.value(W::kParameters)));
@@ -145,7 +148,7 @@ void ShipsGameNetwork::handleTurn(const QJsonObject& reply)
             return;
         }
         const auto [first, second] = seas();
-        delegate->setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(
+        delegate.setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(
             first, second, turn, state, lastMove.value(W::kData).toString(), lastMove.value(W::kMoveKind).toString(),
             textOf(lastMove.value(W::kParameters)));
         return;
@@ -154,31 +157,28 @@ void ShipsGameNetwork::handleTurn(const QJsonObject& reply)
         return;
     if (turn == kNone) {
         if (boards.isEmpty()) {
-            delegate->setupBoardState();
+            delegate.setupBoardState();
             return;
         }
         const auto [first, second] = seas();
         if (first.value(kShips).toArray().isEmpty()) {
-            delegate->setupBoardState();
+            delegate.setupBoardState();
             return;
         }
         const QString empty = QStringLiteral("");
-        delegate->setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(first, second, turn, state, empty, empty,
+        delegate.setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(first, second, turn, state, empty, empty,
                                                                                    empty);
         return;
     }
     const QJsonValue update = reply.value(kUpdate);
     if (!update.isUndefined() && !update.isNull()) {
         const QJsonArray pair = update.toArray();
-        delegate->receiveMoveAndPlayer(pair.at(0), textOf(pair.at(1)));
+        delegate.receiveMoveAndPlayer(pair.at(0), textOf(pair.at(1)));
     }
 }
 
-void ShipsGameNetwork::handleResult(const QJsonObject& reply)
+void ShipsGameNetwork::handleResult(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate)
 {
-    const auto delegate = shipsDelegate(*this);
-    if (!delegate)
-        return;
     const QJsonValue update = reply.value(kUpdate);
     QString result;
     QString owner;
@@ -189,21 +189,20 @@ void ShipsGameNetwork::handleResult(const QJsonObject& reply)
         if (owner.isNull())
             owner = QStringLiteral("");
     }
-    delegate->resultAndPlayerAndWinnerAndTurnCause(result, owner, textOf(reply.value(kWinner)),
+    delegate.resultAndPlayerAndWinnerAndTurnCause(result, owner, textOf(reply.value(kWinner)),
                                                    textOf(reply.value(W::kParameters)),
                                                    reply.value(kCause).toString());
 }
 
-void ShipsGameNetwork::handleRefusal(const QJsonObject& reply)
+void ShipsGameNetwork::handleRefusal(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate)
 {
-    const auto delegate = shipsDelegate(*this);
-    if (!delegate || textOf(reply.value(W::kErrorCode)) != kRefusalCode)
+    if (textOf(reply.value(W::kErrorCode)) != kRefusalCode)
         return;
     const QString error = reply.value(W::kErrorText).toString();
     if (error.startsWith(kFieldOccupied))
-        delegate->parseError(kFieldError);
+        delegate.parseError(kFieldError);
     else if (error == kCollisions)
-        delegate->remakeBoard();
+        delegate.remakeBoard();
 }
 
 void ShipsGameNetwork::handleLogout(bool success)

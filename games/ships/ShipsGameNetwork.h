@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class ShipsGameNetworkDelegate;
+
 namespace ui {
 class AlertView;
 }
@@ -44,10 +46,13 @@ public:
     // that pass their checks.
     static QJsonObject seaDictionary(const QJsonValue& sea);
 
+    // The battleships replies ("t", "rs", "mvKO") of a reply body, told to the screen.
+    static void readShipsReply(const QJsonObject& data, ShipsGameNetworkDelegate& delegate);
+
 private:
-    void handleTurn(const QJsonObject& reply);
-    void handleResult(const QJsonObject& reply);
-    void handleRefusal(const QJsonObject& reply);
+    static void handleTurn(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate);
+    static void handleResult(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate);
+    static void handleRefusal(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate);
 
     QPointer<ui::AlertView> logOutMessage_;
 };

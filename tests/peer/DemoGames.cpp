@@ -4,6 +4,7 @@
 #include "tests/peer/games/GameGraphicsService.h"
 #include "tests/peer/games/GameServer.h"
 #include "tests/peer/games/GameSessionsService.h"
+#include "tests/peer/games/ShipsRules.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixtur
     sessions_->addAccount(own, token);
     for (const std::int32_t contact : contacts)
         server_->addBot(contact);
+    server_->setRules(11, std::make_shared<ShipsRules>());
     graphics_ = std::make_unique<GameGraphicsService>(web, QStringLiteral("/games"));
     const QByteArray normal = drawnArchive(QStringLiteral("GameCenter.zip"));
     const QByteArray hd = drawnArchive(QStringLiteral("GameCenter-hd.zip"));
