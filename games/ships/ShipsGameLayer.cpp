@@ -4,6 +4,8 @@
 #include "accounts/QXProfile.h"
 #include "games/core/QXGamesGraphicsController.h"
 #include "games/ships/ShipsGameNetwork.h"
+#include "modules/invitations/QXInvitationsAPI.h"
+#include "platform/ui/AlertView.h"
 #include "platform/game/Animate.h"
 #include "platform/game/Animation.h"
 #include "platform/game/ColorLayer.h"
@@ -46,7 +48,21 @@ const QString kHelpPicture = QStringLiteral("ships_info.png");
 
 ShipsGameLayer::ShipsGameLayer() = default;
 
-ShipsGameLayer::~ShipsGameLayer() = default;
+ShipsGameLayer::~ShipsGameLayer()
+{
+    if (invitationsAPI_)
+        invitationsAPI_->setDelegate({});
+    if (shipsGameNetwork_)
+        shipsGameNetwork_->disconnectFromGame();
+    if (remakeBoardAlertView_)
+        remakeBoardAlertView_->setDelegate({});
+    // The players go with their screen, unless a newer screen has made its own already.
+    if (gOwnPlayer == ownPlayer_) {
+        gOwnPlayer.reset();
+        gOppPlayer.reset();
+        gMiniMapPlayer.reset();
+    }
+}
 
 std::shared_ptr<ShipsGamePlayer> ShipsGameLayer::ownPlayer()
 {
@@ -125,11 +141,13 @@ std::shared_ptr<ShipsGameLayer> ShipsGameLayer::initWithContextAppIDOppNameOppID
 
     gOwnPlayer = std::make_shared<ShipsGamePlayer>();
     gOppPlayer = std::make_shared<ShipsGamePlayer>();
+    layer->ownPlayer_ = gOwnPlayer;
     gMiniMapPlayer.reset();
     if (context && context->profile())
         gOwnPlayer->setNick(context->profile()->name());
     gOppPlayer->setNick(oppName);
 
+    layer->setIsTouchEnabled(true);
     layer->createShips();
 
     layer->bg_ = layer->sprite(kIntro);
@@ -150,6 +168,7 @@ std::shared_ptr<ShipsGameLayer> ShipsGameLayer::initWithContextAppIDOppNameOppID
         layer->animationSpinner_->runAction(game::RepeatForever::actionWithAction(
             game::Animate::actionWithAnimationRestoreOriginalFrame(std::move(spin), true)));
     layer->addChild(layer->animationSpinner_);
+    layer->scheduleUpdate();
     return layer;
 }
 
@@ -209,7 +228,9 @@ QPointF ShipsGameLayer::cellPosition(int column, int row) const
 
 void ShipsGameLayer::repaintMap(bool own)
 {
-    removeChildByTagCleanup(kBoardTag);
+    // The aim put straight on the screen at the battle's start shares the board's tag.
+    while (getChildByTag(kBoardTag))
+        removeChildByTagCleanup(kBoardTag);
     viewMyMap_ = own;
     lastViewMyMap_ = own;
 

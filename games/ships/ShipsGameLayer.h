@@ -1,10 +1,18 @@
 #pragma once
 
-#include "games/core/GameNetworkDelegate.h"
 #include "games/ships/ShipsBoard.h"
 #include "games/ships/ShipsGameObjects.h"
+#include "games/ships/ShipsGameNetworkDelegate.h"
 #include "games/ships/ShipsGamePlayer.h"
+#include "games/ships/ShipsGameTexts.h"
+#include "modules/contacts/card/QXInvitationsAPIDelegate.h"
+#include "platform/foundation/Clock.h"
 #include "platform/game/Layer.h"
+#include "platform/ui/AlertViewDelegate.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
 
 #include <QPointF>
 #include <QString>
@@ -14,7 +22,12 @@
 #include <vector>
 
 class QXContextMutable;
+class QXInvitationsAPI;
 class ShipsGameNetwork;
+
+namespace ui {
+class AlertView;
+}
 
 namespace game {
 class ColorLayer;
@@ -28,7 +41,10 @@ class Sprite;
 // The battleships screen: the waiting screen, then the setup with its stock of ships, then the
 // battle with both seas, the mini-map and the turn panel. The drawing is rebuilt from the
 // models, never updated in place.
-class ShipsGameLayer : public game::Layer, public GameNetworkDelegate {
+class ShipsGameLayer : public game::Layer,
+                       public ShipsGameNetworkDelegate,
+                       public QXInvitationsAPIDelegate,
+                       public ui::AlertViewDelegate {
 public:
     static constexpr int kGameId = 11;
     static constexpr int kCellPitch = 31;
@@ -42,6 +58,18 @@ public:
 
     enum State { Waiting = 0, Setup = 2, ReadyToStart = 3, Battle = 4, Help = 5, WaitingForOpponent = 7 };
 
+    static constexpr int kPopUpTag = 101;
+    static constexpr int kPopUpZ = 7;
+    // A second tap on the aimed cell within this time fires.
+    static constexpr double kQuickTap = 0.5;
+
+    inline static const QString kSetupTitle = QStringLiteral("SETUP");
+    inline static const QString kSetupMessage = QStringLiteral("Czekaj na rozstawienie statków przeciwnika...");
+    inline static const QString kDrawTitle = QStringLiteral("REMIS");
+    inline static const QString kOwnDrawOffer = QStringLiteral("Proponujesz remis. Czekamy na odpowiedź przeciwnika...");
+    inline static const QString kDrawOffered = QStringLiteral("Zaproponowano remis. Zgodzisz się?");
+    inline static const QString kRemakeTitle = QStringLiteral("Niepoprawne ustawienie");
+    inline static const QString kRemakeMessage = QStringLiteral("Ustaw statki ponownie.");
     inline static const QString kFont = QStringLiteral("Helvetica");
     inline static const QString kBoldFont = QStringLiteral("Helvetica-Bold");
 
@@ -62,6 +90,57 @@ public:
     void initBattleField();
     void repaintMap(bool own);
     void selectSpriteForTouch(const QPointF& point);
+
+    // -- The scene's interface
+    void quitGame();
+    void makeDraw();
+    void makeSurrend();
+
+    // -- The link's calls
+    void goBackToIM() override;
+    void loginSucceded(const QString& userName) override;
+    void setupBoardState() override;
+    void startGameAfterSetup(const QString& firstPlayer) override;
+    void setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(
+        const QJsonObject& firstSea, const QJsonObject& secondSea, const QString& turn, const QString& state,
+        const QString& lastMoveData, const QString& lastMove, const QString& lastMovePlayer) override;
+    void updateBoardAndPlayerAndTurnDataMoveLastMPlayer(const QString& result, const QString& seaOwner,
+                                                        const QString& turn, const QString& lastMoveData,
+                                                        const QString& lastMove, const QString& lastMovePlayer) override;
+    void resultAndPlayerAndWinnerAndTurnCause(const QString& result, const QString& seaOwner, const QString& winner,
+                                              const QString& turn, const QString& cause) override;
+    void receiveMoveAndPlayer(const QJsonValue& move, const QString& player) override;
+    void showDialogPopUp(const QSet<QString>& buttons) override;
+    void reactOnPopUp(const QString& response) override;
+    void remakeBoard() override;
+    void parseError(const QString& error) override;
+    void makeMoveWithData(const QString& move, const QString& cell);
+
+    // -- Pop-ups and buttons
+    void showCustomAlertViewMessageButtons(const QString& title, const QString& message, const QStringList& buttons);
+    void showCustomAlertViewMessage(const QString& title, const QString& message);
+    void buttonPopUp(game::MenuItemImage* sender);
+    void buttonShowOtherGamesPressed(game::MenuItemImage* sender);
+    void buttonClosePressed(game::MenuItemImage* sender);
+    void buttonDrawPressedYES(game::MenuItemImage* sender);
+    void buttonDrawPressedNO(game::MenuItemImage* sender);
+    void buttonDrawPressedCancel(game::MenuItemImage* sender);
+    void inviteToGameFinishedSuccessfully() override;
+    void inviteToGameAlreadySend() override;
+    void inviteToGameFinishedWithError(const QString& error) override;
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+    // The blinking marker of a move waiting for its answer: column, row from the bottom.
+    void prepareSpriteToBlinkY(int x, int r);
+
+    // -- Touches
+    void registerWithTouchDispatcher() override;
+    bool touchBeganWithEvent(ui::Touch* touch, ui::Event* event) override;
+    void touchMovedWithEvent(ui::Touch* touch, ui::Event* event) override;
+    void touchEndedWithEvent(ui::Touch* touch, ui::Event* event) override;
+    void update(double dt) override;
+    // Writes the value over the selected ship's zone: column, row from the bottom.
+    void highlightSpriteDiffYValue(int c, int r, const QString& value);
+    bool checkIfAllShipsWereMoved() const;
 
     // -- Bottom areas
     void initBottomArea(bool swapMiniMap);
@@ -117,6 +196,11 @@ public:
     game::Sprite* miniMapWater() const { return sMiniMapPanelWater_.get(); }
     game::Label* countLabel(int size) const;
     game::Label* userLabel(bool own, bool count) const;
+    ui::AlertView* remakeBoardAlertView() const { return remakeBoardAlertView_.data(); }
+    game::ColorLayer* popUp() const { return popUpLayer_.get(); }
+    bool onceAgainWasPressed() const { return onceAgainWasPressed_; }
+    bool move() const { return move_; }
+    bool onlyRotate() const { return onlyRotate_; }
     const QString& appID() const { return appID_; }
     const QString& opponentId() const { return opponentId_; }
     const QString& oppName() const { return oppName_; }
@@ -126,6 +210,25 @@ public:
 
 private:
     ShipsGameLayer();
+    std::shared_ptr<ShipsGameLayer> self();
+    void setTurn(const QString& playerId);
+    void readLastMove(const QString& lastMoveData, const QString& lastMove, const QString& lastMovePlayer);
+    // One sea dictionary into a player and his fleet.
+    void readSea(const QJsonObject& sea, ShipsGamePlayer& player, std::vector<ShipsGameObjects>& fleet);
+    // A checked result text onto the sea of its owner.
+    void applyResult(const QString& result, const QString& seaOwner);
+    static ShipsGameObjects* freeSlotOfSize(std::vector<ShipsGameObjects>& fleet, int size);
+    std::shared_ptr<game::MenuItemImage> popUpButton(const QString& normal, const QString& selected,
+                                                     void (ShipsGameLayer::*action)(game::MenuItemImage*));
+    void removePopUp();
+    bool inMiniMapArea(const QPointF& p) const;
+    bool inCornerSquare(const QPointF& p) const;
+    bool inRotateButton(const QPointF& p) const;
+    void switchSea(bool clearSelection);
+    void dropShip();
+    void aimEnded();
+    void drawZoneMarks();
+    int slotSize() const { return ShipsBoard::sizeForSlot(spritePos_); }
     std::shared_ptr<game::Sprite> sprite(const QString& name) const;
     std::shared_ptr<game::Node> batch(const QString& name) const;
     QPointF cellPosition(int column, int row) const;
@@ -135,6 +238,7 @@ private:
     void updateAimImage();
 
     std::shared_ptr<QXContextMutable> context_;
+    std::shared_ptr<ShipsGamePlayer> ownPlayer_; // the one this screen made
     std::shared_ptr<ShipsGameNetwork> shipsGameNetwork_;
     QString appID_;
     QString opponentId_;
@@ -186,4 +290,12 @@ private:
     std::shared_ptr<game::Menu> bottomAreaMenu_;
     bool helpScreen_ = false;
     std::shared_ptr<game::ColorLayer> infoLayer_;
+    std::shared_ptr<game::ColorLayer> popUpLayer_;
+    std::shared_ptr<game::MenuItemImage> btn1_, btn2_;
+    QPointer<ui::AlertView> remakeBoardAlertView_;
+    std::shared_ptr<QXInvitationsAPI> invitationsAPI_;
+    std::shared_ptr<game::Sprite> spriteToWait_;
+    fnd::Duration now_{0};
+    int shipsType_ = 0;
+    bool selSpriteRemoved_ = false;
 };

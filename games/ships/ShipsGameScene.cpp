@@ -1,8 +1,6 @@
 #include "games/ships/ShipsGameScene.h"
 
 #include "games/ships/ShipsGameLayer.h"
-#include "games/ships/ShipsGameNetwork.h"
-#include "games/core/GameNetworkWords.h"
 
 std::shared_ptr<ShipsGameScene> ShipsGameScene::initWithContextAppIDWithOpponentNameOppID(
     const std::shared_ptr<QXContextMutable>& context, const QString& appID, const QString& opponentName,
@@ -32,19 +30,18 @@ ShipsGameScene::~ShipsGameScene()
 
 void ShipsGameScene::quitGame()
 {
-    if (myShipsLayer_ && myShipsLayer_->shipsGameNetwork())
-        myShipsLayer_->shipsGameNetwork()->disconnectFromGame();
+    if (myShipsLayer_)
+        myShipsLayer_->quitGame();
 }
 
 void ShipsGameScene::makeDrawInGame()
 {
-    if (myShipsLayer_ && myShipsLayer_->shipsGameNetwork())
-        myShipsLayer_->shipsGameNetwork()->makeMoveWithActionWithData(GameNetworkWords::kDraw, GameNetworkWords::kInit,
-                                                                      QString());
+    if (myShipsLayer_)
+        myShipsLayer_->makeDraw();
 }
 
 void ShipsGameScene::makeSurrendInGame()
 {
-    if (myShipsLayer_ && myShipsLayer_->shipsGameNetwork())
-        myShipsLayer_->shipsGameNetwork()->makeSurrender();
+    if (myShipsLayer_)
+        myShipsLayer_->makeSurrend();
 }

@@ -26,7 +26,9 @@ protected:
     void SetUp() override
     {
         GameLinkTest::SetUp();
-        server.setRules(11, rules);
+        // The drawing tests keep the screen to themselves: the trivial game answers no turn.
+        if (withShipsRules)
+            server.setRules(11, rules);
         QFile archive(QStringLiteral(QX_GAME_ARCHIVES_DIR "/GameCenter.zip"));
         ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
         ASSERT_TRUE(QXGamesGraphicsController::extractZipDataToPath(
@@ -101,6 +103,7 @@ protected:
         return image.pixelColor(3, 3);
     }
 
+    bool withShipsRules = false;
     std::shared_ptr<peer::ShipsRules> rules = std::make_shared<peer::ShipsRules>();
     std::unique_ptr<ui::Window> window;
     game::EngineView* view = nullptr;
