@@ -19,6 +19,11 @@
 
 namespace ships_test {
 
+// The piles of the setup stock by ship size: where a finger takes a ship, and the picture's
+// lower-left corner.
+inline constexpr QPointF kPiles[5] = {{}, {205, 22}, {75, 60}, {160, 60}, {70, 25}};
+inline constexpr QPointF kPilePlaces[5] = {{}, {200, 17}, {65, 50}, {150, 50}, {62, 17}};
+
 // The battleships screen in a 320 x 480 engine view, signed in to the loopback game server,
 // with the images of the archive the build draws unpacked where the games find them.
 class ShipsScreenTest : public game_link_test::GameLinkTest {
@@ -27,8 +32,10 @@ protected:
     {
         GameLinkTest::SetUp();
         // The drawing tests keep the screen to themselves: the trivial game answers no turn.
-        if (withShipsRules)
+        if (withShipsRules) {
             server.setRules(11, rules);
+            server.addBot(game_link_test::kOpponent);
+        }
         QFile archive(QStringLiteral(QX_GAME_ARCHIVES_DIR "/GameCenter.zip"));
         ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
         ASSERT_TRUE(QXGamesGraphicsController::extractZipDataToPath(

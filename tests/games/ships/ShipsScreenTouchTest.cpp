@@ -10,9 +10,8 @@ namespace {
 
 using ships_test::ShipsScreenTest;
 
-// Where a finger takes each pile: inside its picture.
-const QPointF kPiles[5] = {{}, {205, 22}, {75, 60}, {160, 60}, {70, 25}};
-const QPointF kPilePlaces[5] = {{}, {200, 17}, {65, 50}, {150, 50}, {62, 17}};
+using ships_test::kPilePlaces;
+using ships_test::kPiles;
 const QPointF kRotate(280, 30);
 
 class ShipsTouchTest : public ShipsScreenTest {

@@ -26,6 +26,8 @@ public:
     virtual std::optional<bool> roomIdQuoted(const QString& /*command*/) const { return std::nullopt; }
     // The bot seat's answer to a draw offer: "YES", "NO", or empty for none.
     virtual QString botDrawAnswer() const { return QStringLiteral("NO"); }
+    // Both seats agreed to a draw (the answer "YES" went to both).
+    virtual void drawAgreed(GameRoom& /*room*/) {}
 };
 
 // The trivial game of the tests and of the demo until a game brings its own rules: every

@@ -300,6 +300,8 @@ void GameServer::handleDialog(GameRoom& room, int seat, const QJsonObject& param
             if (!answer.isEmpty())
                 for (int s = 0; s < 2; ++s)
                     room.send(s, {{QStringLiteral("o"), drawDialog(QStringLiteral("FIN"), {{QStringLiteral("resp"), answer}})}});
+            if (answer == QStringLiteral("YES"))
+                rulesFor(room.gameId()).drawAgreed(room);
         }
         return;
     }
@@ -307,6 +309,8 @@ void GameServer::handleDialog(GameRoom& room, int seat, const QJsonObject& param
         const QJsonValue response = parameters.value(QStringLiteral("data")).toObject().value(QStringLiteral("resp"));
         for (int s = 0; s < 2; ++s)
             room.send(s, {{QStringLiteral("o"), drawDialog(action, {{QStringLiteral("resp"), response}})}});
+        if (response == QJsonValue(QStringLiteral("YES")))
+            rulesFor(room.gameId()).drawAgreed(room);
         return;
     }
     violation(QStringLiteral("dial: unknown action ") + action);

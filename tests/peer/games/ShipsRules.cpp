@@ -232,12 +232,29 @@ void ShipsRules::commandReceived(GameRoom& room, int seat, const QString& comman
     room.sendReply(seat, QStringLiteral("mvKO"), refusal(kOther, QStringLiteral("Unknown move")));
 }
 
+void ShipsRules::drawAgreed(GameRoom& room)
+{
+    Game& game = gameOf(room);
+    if (game.over)
+        return;
+    game.over = true;
+    for (int s = 0; s < 2; ++s)
+        room.sendReply(s, QStringLiteral("rs"),
+                       {{QStringLiteral("bu"), QJsonValue::Null}, {QStringLiteral("winner"), QString()},
+                        {QStringLiteral("p"), id(room, game.turn >= 0 ? game.turn : 0)},
+                        {QStringLiteral("cause"), QStringLiteral("DRAW")}});
+}
+
 void ShipsRules::placeFleet(GameRoom& room, Game& game, int seat, const QJsonObject& parameters)
 {
     Sea& sea = game.seas[std::size_t(seat)];
     if (sea.placed)
         return room.sendReply(seat, QStringLiteral("mvKO"), refusal(kOther, QStringLiteral("Board already set")));
     const auto fleet = validFleet(parameters.value(QStringLiteral("data")).toArray());
+    if (fleet && refuseNextFleet_) {
+        refuseNextFleet_ = false;
+        return room.sendReply(seat, QStringLiteral("mvKO"), refusal(kRefused, QStringLiteral("Board setup has collisions")));
+    }
     if (!fleet)
         return room.sendReply(seat, QStringLiteral("mvKO"), refusal(kRefused, QStringLiteral("Board setup has collisions")));
     sea.ships = *fleet;

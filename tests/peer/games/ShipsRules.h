@@ -31,7 +31,8 @@ public:
 
     void playerAnnounced(GameRoom& room, int seat) override;
     void commandReceived(GameRoom& room, int seat, const QString& command, const QJsonObject& body) override;
-    QString botDrawAnswer() const override { return QStringLiteral("NO"); }
+    QString botDrawAnswer() const override { return botDrawAnswer_; }
+    void drawAgreed(GameRoom& room) override;
 
     // -- What tests set
     void setBotSeed(unsigned seed) { botSeed_ = seed; }
@@ -39,6 +40,10 @@ public:
     void setBotShots(const QStringList& cells) { botShots_ = cells; }
     // The seat that shoots first once both fleets are in.
     void setFirstShooter(int seat) { firstShooter_ = seat; }
+    // The bot's answer to a draw offer ("NO" unless set).
+    void setBotDrawAnswer(const QString& answer) { botDrawAnswer_ = answer; }
+    // The next fleet that would be taken is refused as colliding, once.
+    void refuseNextFleet() { refuseNextFleet_ = true; }
 
     // -- What tests read: a seat's fleet in a room (empty before it is placed).
     std::vector<Ship> fleetOf(int roomId, int seat) const;
@@ -80,6 +85,8 @@ private:
     unsigned botSeed_ = 7;
     QStringList botShots_;
     int firstShooter_ = 0;
+    QString botDrawAnswer_ = QStringLiteral("NO");
+    bool refuseNextFleet_ = false;
 };
 
 } // namespace peer
