@@ -7,6 +7,7 @@
 #include "app/QXDesktopContactsServices.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXToolboxIconSource.h"
+#include "games/ships/ShipsGameScene.h"
 #include "modules/ads/QXAdsModule.h"
 #include "modules/archive/messages/QXArchiveModuleController.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -52,6 +53,7 @@ void qxPrepareSubsystems()
     QXRecentModuleController::registerModule();
     QXGameCenterModuleController::registerModule();
     QXArchiveModuleController::registerModule();
+    ShipsGameScene::registerScene();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

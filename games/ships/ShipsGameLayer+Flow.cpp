@@ -3,6 +3,7 @@
 #include "games/core/GameManager.h"
 #include "games/core/GameNetworkWords.h"
 #include "games/ships/ShipsGameNetwork.h"
+#include "games/ships/ShipsSeaReading.h"
 #include "modules/invitations/QXInvitationsAPI.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/DelayTime.h"
@@ -137,59 +138,6 @@ void ShipsGameLayer::readLastMove(const QString& lastMoveData, const QString& la
     oppPlayer()->setMyLastMove(!mine);
 }
 
-ShipsGameObjects* ShipsGameLayer::freeSlotOfSize(std::vector<ShipsGameObjects>& fleet, int size)
-{
-    for (std::size_t slot = 0; slot < fleet.size(); ++slot)
-        if (ShipsBoard::sizeForSlot(int(slot)) == size && fleet[slot].shipType() == size * 10)
-            return &fleet[slot];
-    return nullptr;
-}
-
-void ShipsGameLayer::readSea(const QJsonObject& sea, ShipsGamePlayer& player, std::vector<ShipsGameObjects>& fleet)
-{
-    const auto cells = [&](const char* key, const QString& value, bool hit) {
-        for (const QJsonValue& text : sea.value(QLatin1String(key)).toArray())
-            if (const auto cell = ShipsGameTexts::parseCell(text.toString())) {
-                player.replaceMyMapAndYWithValue(cell->x, cell->y, value);
-                if (hit)
-                    player.changeShips(-1);
-            }
-    };
-    cells("misses", QStringLiteral("2"), false);
-    cells("marks", QStringLiteral("3"), false);
-    cells("hits", QStringLiteral("4"), true);
-    const auto place = [](ShipsGameObjects& slot, const ShipsGameTexts::Ship& ship) {
-        slot.setIsVertical(ship.vertical);
-        slot.setBeginX(ship.x);
-        slot.setBeginY(ship.y);
-        slot.setShipType(ship.size);
-    };
-    for (const QJsonValue& text : sea.value(QLatin1String("ships")).toArray())
-        if (const auto ship = ShipsGameTexts::parseShip(text.toString()))
-            if (ShipsGameObjects* slot = freeSlotOfSize(fleet, ship->size))
-                place(*slot, *ship);
-    for (const QJsonValue& text : sea.value(QLatin1String("sunkShips")).toArray()) {
-        const auto ship = ShipsGameTexts::parseShip(text.toString());
-        if (!ship)
-            continue;
-        // The own sea lists a sunk ship among its ships too: that ship sinks, rather than
-        // the sinking being lost for want of a free slot.
-        ShipsGameObjects* slot = nullptr;
-        for (ShipsGameObjects& placed : fleet)
-            if (!slot && placed.shipType() == ship->size && placed.beginX() == ship->x && placed.beginY() == ship->y
-                && placed.isVertical() == ship->vertical)
-                slot = &placed;
-        if (!slot)
-            slot = freeSlotOfSize(fleet, ship->size);
-        if (!slot)
-            continue;
-        place(*slot, *ship);
-        slot->setIsSink(true);
-        for (int k = 0; k < ship->size; ++k)
-            player.replaceMyMapAndYWithValue(ship->cellAt(k).x, ship->cellAt(k).y, QStringLiteral("0"));
-    }
-}
-
 void ShipsGameLayer::setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(
     const QJsonObject& firstSea, const QJsonObject& secondSea, const QString& turn, const QString& state,
     const QString& lastMoveData, const QString& lastMove, const QString& lastMovePlayer)
@@ -217,7 +165,7 @@ void ShipsGameLayer::setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastM
     const auto read = [&](const QJsonObject& sea, ShipsGamePlayer& player, std::vector<ShipsGameObjects>& fleet) {
         player.cleanArray();
         player.setShipsLeft(ShipsGamePlayer::kFleetCells);
-        readSea(sea, player, fleet);
+        ShipsSeaReading::readSea(sea, player, fleet);
     };
     const QJsonObject* ownSea = !ownId.isEmpty() && firstOwner == ownId ? &firstSea
                                 : !ownId.isEmpty() && secondOwner == ownId ? &secondSea
@@ -246,26 +194,8 @@ void ShipsGameLayer::applyResult(const QString& resultText, const QString& seaOw
     if (!result)
         return;
     const bool ownSea = !seaOwner.isEmpty() && seaOwner == ownPlayer()->qx_id();
-    ShipsGamePlayer& target = ownSea ? *ownPlayer() : *oppPlayer();
-    if (result->letter == u'H')
-        target.changeShips(-1);
-    target.replaceMyMapAndYWithValue(result->cell.x, result->cell.y, ShipsGameTexts::cellValueForLetter(result->letter));
-    if (!result->sunk)
-        return;
-    const ShipsGameTexts::Ship& ship = *result->sunk;
-    for (int k = 0; k < ship.size; ++k)
-        target.replaceMyMapAndYWithValue(ship.cellAt(k).x, ship.cellAt(k).y, QStringLiteral("0"));
-    if (ownSea) {
-        for (ShipsGameObjects& placed : shipMyObjects_)
-            if (placed.shipType() == ship.size && placed.beginX() == ship.x && placed.beginY() == ship.y)
-                placed.setIsSink(true);
-    } else if (ShipsGameObjects* slot = freeSlotOfSize(shipOppObjects_, ship.size)) {
-        slot->setBeginX(ship.x);
-        slot->setBeginY(ship.y);
-        slot->setShipType(ship.size);
-        slot->setIsVertical(ship.vertical);
-        slot->setIsSink(true);
-    }
+    ShipsSeaReading::applyResult(*result, ownSea ? *ownPlayer() : *oppPlayer(), ownSea ? shipMyObjects_ : shipOppObjects_,
+                                 ownSea);
 }
 
 void ShipsGameLayer::updateBoardAndPlayerAndTurnDataMoveLastMPlayer(const QString& result, const QString& seaOwner,

@@ -213,11 +213,8 @@ private:
     std::shared_ptr<ShipsGameLayer> self();
     void setTurn(const QString& playerId);
     void readLastMove(const QString& lastMoveData, const QString& lastMove, const QString& lastMovePlayer);
-    // One sea dictionary into a player and his fleet.
-    void readSea(const QJsonObject& sea, ShipsGamePlayer& player, std::vector<ShipsGameObjects>& fleet);
     // A checked result text onto the sea of its owner.
     void applyResult(const QString& result, const QString& seaOwner);
-    static ShipsGameObjects* freeSlotOfSize(std::vector<ShipsGameObjects>& fleet, int size);
     std::shared_ptr<game::MenuItemImage> popUpButton(const QString& normal, const QString& selected,
                                                      void (ShipsGameLayer::*action)(game::MenuItemImage*));
     void removePopUp();
