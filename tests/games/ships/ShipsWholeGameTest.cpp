@@ -119,6 +119,14 @@ TEST_F(ShipsWholeGameTest, ARefusedFleetIsPlacedAgainThenTheBattleIsWon)
             if (&ship == &fleet.back() && k == ship.size - 1)
                 break;
             ASSERT_TRUE(shotLanded(x, y)) << x << y;
+            if (&ship == &fleet.front() && k == ship.size - 1) {
+                // The sunk ship is drawn over its cells, its first cell near its top-left corner.
+                const QImage image = game::TestDriver::renderRunningScene(1);
+                const QString picture = ShipsGameLayer::shipImages(ship.vertical, true).value(ship.size - 1);
+                EXPECT_TRUE(gametest::colorNear(gametest::pixelAt(image, 5 + 31 * ship.x + 3, 384 - 31 * ship.y + 27),
+                                                colourOf(picture)))
+                    << picture.toStdString();
+            }
         }
     ASSERT_TRUE(popUpSays(QStringLiteral("Wygrałeś!")));
     for (const auto& ship : layer->shipOppObjects()) {
