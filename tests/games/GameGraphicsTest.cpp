@@ -280,6 +280,7 @@ TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
         QString path;
         int width;
         int height;
+        bool transparent;
     };
     std::vector<Expected> expected;
     const QDir tables(QStringLiteral(QX_GAME_ARTWORK_TABLES));
@@ -297,7 +298,8 @@ TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
             if (words[0] == QLatin1String("folder"))
                 folder = words.value(1);
             else
-                expected.push_back({folder + u'/' + words[0], words.value(1).toInt(), words.value(2).toInt()});
+                expected.push_back({folder + u'/' + words[0], words.value(1).toInt(), words.value(2).toInt(),
+                                    words.value(3) == QLatin1String("transparent")});
         }
     }
     ASSERT_FALSE(expected.empty());
@@ -314,9 +316,12 @@ TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
             ASSERT_TRUE(png) << image.path.toStdString();
             const QImage drawn = QImage::fromData(*png, "PNG");
             EXPECT_EQ(drawn.size(), QSize(image.width, image.height) * scale) << image.path.toStdString();
-            // The outline is darker than the fill it surrounds.
-            EXPECT_LT(drawn.pixelColor(0, 0).value(), drawn.pixelColor(drawn.width() / 2, 1 + scale).value() + 1)
-                << image.path.toStdString();
+            // The outline is darker than the fill it surrounds; a transparent image has none.
+            if (image.transparent)
+                EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 1 + scale).alpha(), 0) << image.path.toStdString();
+            else
+                EXPECT_LT(drawn.pixelColor(0, 0).value(), drawn.pixelColor(drawn.width() / 2, 1 + scale).value() + 1)
+                    << image.path.toStdString();
         }
         const QString target = library() + "/Drawn";
         EXPECT_TRUE(QXGamesGraphicsController::extractZipDataToPath(bytes, target));
