@@ -14,6 +14,7 @@
 #include "platform/game/Label.h"
 #include "platform/game/Sprite.h"
 #include "platform/game/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/games/GameServer.h"
@@ -105,6 +106,10 @@ TEST_F(DemoSignedInTest, BattleshipsPlayedByTouchesInTheHost)
     entry->updateGameId(11);
     const auto game = QXGamesMainViewController::initWithContextAndOpponent(context(), contact);
     ASSERT_TRUE(game->view());
+    // On screen in the key window, so that the fingers reach the engine view.
+    ui::Window gameWindow;
+    gameWindow.makeKeyAndVisible();
+    gameWindow.addSubview(game->view());
     const auto screen = [] {
         auto* scene = dynamic_cast<ShipsGameScene*>(GameManager::sharedGameManager()->sceneToRun().get());
         return scene ? scene->myShipsLayer() : nullptr;
@@ -162,6 +167,7 @@ TEST_F(DemoSignedInTest, BattleshipsPlayedByTouchesInTheHost)
     EXPECT_TRUE(demo->games().server().violations().isEmpty())
         << demo->games().server().violations().join(u'\n').toStdString();
     GameManager::sharedGameManager()->quitGame();
+    game->view()->removeFromSuperview();
 }
 
 } // namespace
