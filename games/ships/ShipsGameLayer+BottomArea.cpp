@@ -8,6 +8,8 @@
 #include "platform/game/SpriteBatchNode.h"
 #include "platform/game/TextureCache.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMiniMapZ = 5;

@@ -15,6 +15,7 @@
 #include "platform/game/Sprite.h"
 #include "platform/game/SpriteBatchNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
