@@ -8,6 +8,7 @@
 #include "modules/contacts/card/QXInvitationsAPIDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/game/Layer.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 #include <QJsonObject>
@@ -24,10 +25,6 @@
 class QXContextMutable;
 class QXInvitationsAPI;
 class ShipsGameNetwork;
-
-namespace ui {
-class AlertView;
-}
 
 namespace game {
 class ColorLayer;

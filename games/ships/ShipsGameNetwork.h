@@ -2,6 +2,7 @@
 
 #include "games/core/GameNetworkManager.h"
 #include "games/ships/ShipsGameObjects.h"
+#include "platform/ui/AlertView.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -9,10 +10,6 @@
 #include <vector>
 
 class ShipsGameNetworkDelegate;
-
-namespace ui {
-class AlertView;
-}
 
 // The battleships link: the fleet at the end of the setup, shots and markers, and the reading
 // of the server's turns, results and refusals for the screen.
