@@ -8,6 +8,7 @@
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXToolboxIconSource.h"
 #include "games/draughts/DraughtsGameScene.h"
+#include "games/ships/ShipsGameScene.h"
 #include "modules/ads/QXAdsModule.h"
 #include "modules/archive/messages/QXArchiveModuleController.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -56,6 +57,7 @@ void qxPrepareSubsystems()
     DraughtsGameScene::registerScene();
     PokerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
+    ShipsGameScene::registerScene();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

@@ -108,12 +108,12 @@ function(qx_test name)
     set(A_TIMEOUT 300)
   endif()
   qx_glob_sources(sources ${A_DIR})
-  # A folder below with its own CMakeLists.txt makes its own test (a game's tests below the
-  # games' shared ones).
-  file(GLOB_RECURSE own_lists RELATIVE ${A_DIR} ${A_DIR}/*/CMakeLists.txt)
-  foreach(own_list IN LISTS own_lists)
-    get_filename_component(own_dir ${own_list} DIRECTORY)
-    list(FILTER sources EXCLUDE REGEX "^${A_DIR}/${own_dir}/")
+  # A folder below with its own CMakeLists.txt makes its own test (tests/games/<game>).
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${A_DIR}/*/CMakeLists.txt)
+  foreach(nested_list IN LISTS nested_lists)
+    get_filename_component(nested ${nested_list} DIRECTORY)
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" nested "${nested}")
+    list(FILTER sources EXCLUDE REGEX "^${nested}/")
   endforeach()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")

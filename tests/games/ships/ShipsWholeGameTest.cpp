@@ -1,0 +1,176 @@
+// Whole battleships games by touches against the loopback server's bot: the fleet placed by
+// drags and sent from the start panel (refused once, then taken), the battle won by aiming at
+// the bot's fleet with markers set on the way, a battle lost to the bot's shots, a draw and a
+// surrender, each ending in its pop-up.
+#include "tests/games/ships/ShipsScreenTestSupport.h"
+
+#include "platform/game/Label.h"
+
+namespace {
+
+using ships_test::ShipsScreenTest;
+
+using ships_test::kPilePlaces;
+using ships_test::kPiles;
+
+struct Placed {
+    int size, c, r; // column, row from the bottom of the ship's lower-left cell
+};
+const Placed kFleet[] = {{1, 0, 9}, {1, 2, 9}, {1, 4, 9}, {1, 6, 9}, {2, 0, 7},
+                         {2, 3, 7}, {2, 6, 7}, {3, 0, 3}, {3, 4, 3}, {4, 0, 0}};
+
+class ShipsWholeGameTest : public ShipsScreenTest {
+protected:
+    ShipsWholeGameTest() { withShipsRules = true; }
+
+    void placeFleet()
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == ShipsGameLayer::Setup; }));
+        for (const Placed& ship : kFleet) {
+            const QPointF target(5 + 31 * ship.c + 2, 104 + 31 * ship.r + 2);
+            game::TestDriver::drag(kPiles[ship.size], kPiles[ship.size] + (target - kPilePlaces[ship.size]));
+            advance(0.1);
+        }
+        ASSERT_EQ(layer->gameState(), ShipsGameLayer::ReadyToStart);
+    }
+    void startTheBattle()
+    {
+        placeFleet();
+        game::TestDriver::tap(layer->startGamePanel()->boundingBox().center());
+        ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == ShipsGameLayer::Battle; }));
+    }
+    static QPointF cellCentre(int c, int r) { return QPointF(5 + 31 * c + 15, 105 + 31 * r + 15); }
+    // Drags the aim onto the cell (column, row from the top) and taps it quickly.
+    void aimAndTap(int x, int y)
+    {
+        const auto own = ShipsGameLayer::ownPlayer();
+        const int c = own->aimX() == -1 ? 4 : own->aimX();
+        const int r = own->aimY() == -1 ? 4 : own->aimY();
+        const QPointF target = cellCentre(x, 9 - y);
+        if (c != x || r != 9 - y || !layer->move())
+            game::TestDriver::drag(cellCentre(c, r), target);
+        game::TestDriver::press(target, *clock, 0.1);
+    }
+    bool shotLanded(int x, int y)
+    {
+        return qxtest::runUntil([&] {
+            return layer->lastMoveX() == x && layer->lastMoveY() == y && ShipsGameLayer::ownPlayer()->myLastMove()
+                   && !layer->getChildByTag(ShipsGameLayer::kBlinkTag);
+        });
+    }
+    QStringList popUpTexts() const
+    {
+        QStringList out;
+        if (auto* popUp = layer->getChildByTag(ShipsGameLayer::kPopUpTag))
+            for (const auto& child : popUp->children())
+                if (auto* label = dynamic_cast<game::Label*>(child.get()))
+                    out << label->string();
+        return out;
+    }
+    bool popUpSays(const QString& title)
+    {
+        return qxtest::runUntil([&] { return popUpTexts().value(0) == title; });
+    }
+    int room() { return server.roomOf(game_link_test::kOwn)->id(); }
+};
+
+TEST_F(ShipsWholeGameTest, ARefusedFleetIsPlacedAgainThenTheBattleIsWon)
+{
+    rules->refuseNextFleet();
+    placeFleet();
+    game::TestDriver::tap(layer->startGamePanel()->boundingBox().center());
+    ASSERT_TRUE(qxtest::runUntil([&] { return alertTexts() == QStringList{ShipsGameLayer::kRemakeMessage}; }));
+    ASSERT_TRUE(press(QStringLiteral("OK")));
+    EXPECT_EQ(layer->gameState(), ShipsGameLayer::Setup);
+    // The last ship lifted and put down again brings the start panel back.
+    const QPointF corner = layer->movableSprites()[9]->position();
+    game::TestDriver::drag(corner + QPointF(5, 5), corner + QPointF(6, 6));
+    advance(0.1);
+    ASSERT_EQ(layer->gameState(), ShipsGameLayer::ReadyToStart);
+    game::TestDriver::tap(layer->startGamePanel()->boundingBox().center());
+    ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == ShipsGameLayer::Battle; }));
+    EXPECT_TRUE(ShipsGameLayer::ownPlayer()->isMyTurn());
+    EXPECT_EQ(layer->getChildByTag(ShipsGameLayer::kPopUpTag), nullptr);
+
+    const auto fleet = rules->fleetOf(room(), 1);
+    ASSERT_EQ(fleet.size(), 10u);
+    const auto isShip = [&](int x, int y) {
+        for (const auto& ship : fleet)
+            for (int k = 0; k < ship.size; ++k)
+                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
+                    return true;
+        return false;
+    };
+    // A marker on a cell of water, set and seen on the opponent's sea.
+    int waterX = 0, waterY = 0;
+    while (isShip(waterX, waterY))
+        waterY == 9 ? (++waterX, waterY = 0) : ++waterY;
+    layer->buttonChangeBoja(nullptr);
+    aimAndTap(waterX, waterY);
+    ASSERT_TRUE(qxtest::runUntil([&] { return ShipsGameLayer::oppPlayer()->cell(waterX, waterY) == QStringLiteral("3"); }));
+    layer->buttonChangeBoja(nullptr);
+
+    // Every cell of every ship: hits keep the turn, each sunk ship shows.
+    for (const auto& ship : fleet)
+        for (int k = 0; k < ship.size; ++k) {
+            const int x = ship.vertical ? ship.x : ship.x + k;
+            const int y = ship.vertical ? ship.y + k : ship.y;
+            aimAndTap(x, y);
+            if (&ship == &fleet.back() && k == ship.size - 1)
+                break;
+            ASSERT_TRUE(shotLanded(x, y)) << x << y;
+            if (&ship == &fleet.front() && k == ship.size - 1) {
+                // The sunk ship is drawn over its cells, its first cell near its top-left corner.
+                const QImage image = game::TestDriver::renderRunningScene(1);
+                const QString picture = ShipsGameLayer::shipImages(ship.vertical, true).value(ship.size - 1);
+                EXPECT_TRUE(gametest::colorNear(gametest::pixelAt(image, 5 + 31 * ship.x + 3, 384 - 31 * ship.y + 27),
+                                                colourOf(picture)))
+                    << picture.toStdString();
+            }
+        }
+    ASSERT_TRUE(popUpSays(QStringLiteral("Wygrałeś!")));
+    for (const auto& ship : layer->shipOppObjects()) {
+        EXPECT_TRUE(ship.isSink());
+        EXPECT_EQ(ship.placedSize(), ship.shipType());
+    }
+    EXPECT_EQ(ShipsGameLayer::oppPlayer()->shipsLeft(), 0);
+    EXPECT_EQ(ShipsGameLayer::oppPlayer()->cell(waterX, waterY), QStringLiteral("3"));
+    EXPECT_TRUE(layer->shipsGameNetwork()->mineDisconnect());
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
+}
+
+TEST_F(ShipsWholeGameTest, TheBotSinksTheFleet)
+{
+    rules->setFirstShooter(1);
+    QStringList cells; // the fleet's cells, all placed horizontally
+    for (const Placed& ship : kFleet)
+        for (int k = 0; k < ship.size; ++k)
+            cells << QStringLiteral("%1%2").arg(ship.c + k).arg(9 - ship.r);
+    rules->setBotShots(cells);
+    startTheBattle();
+    ASSERT_TRUE(popUpSays(QStringLiteral("Przegrana!")));
+    EXPECT_EQ(popUpTexts().value(1), QStringLiteral("Klęska! Wszystkie Twoje okręty poszył na dno :("));
+    for (const auto& ship : layer->shipMyObjects())
+        EXPECT_TRUE(ship.isSink());
+    EXPECT_EQ(ShipsGameLayer::ownPlayer()->shipsLeft(), 0);
+}
+
+TEST_F(ShipsWholeGameTest, ADrawAgreed)
+{
+    rules->setBotDrawAnswer(QStringLiteral("YES"));
+    startTheBattle();
+    scene->makeDrawInGame();
+    ASSERT_TRUE(popUpSays(QStringLiteral("Remis!")));
+    EXPECT_EQ(popUpTexts().value(1), QStringLiteral("Tym razem tylko remis!"));
+}
+
+TEST_F(ShipsWholeGameTest, ASurrenderLosesTheGame)
+{
+    startTheBattle();
+    scene->makeSurrendInGame();
+    ASSERT_TRUE(popUpSays(QStringLiteral("Przegrana!")));
+    EXPECT_EQ(popUpTexts().value(1), QStringLiteral("Poddałeś się!"));
+    EXPECT_TRUE(layer->shipsGameNetwork()->mineDisconnect());
+}
+
+} // namespace
