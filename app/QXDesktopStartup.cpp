@@ -37,6 +37,7 @@
 #include "shell/toolbox/QXToolboxViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebViewController.h"
+#include "games/tictactoe/TTTGameScene.h"
 
 void qxPrepareSubsystems()
 {
@@ -56,6 +57,7 @@ void qxPrepareSubsystems()
     DraughtsGameScene::registerScene();
     PokerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
+    TTTGameScene::registerScene();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;
