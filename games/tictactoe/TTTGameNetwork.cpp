@@ -58,26 +58,31 @@ void TTTGameNetwork::handleExtensionResponse(const QJsonObject& data)
     auto* delegate = dynamic_cast<TTTGameNetworkDelegate*>(keep.get());
     if (!delegate)
         return;
+    readReply(data, *delegate);
+}
+
+void TTTGameNetwork::readReply(const QJsonObject& data, TTTGameNetworkDelegate& delegate)
+{
     const QJsonObject reply = data.value(W::kReplyObject).toObject();
     const QString command = reply.value(W::kReplyCommand).toString();
     if (command == W::kTurn) {
         if (reply.contains(kFullState)) {
             const QJsonObject state = reply.value(kFullState).toObject();
             const QString lastMove = textOf(state.value(kLastMove).toObject().value(W::kData));
-            delegate->setupFullBoardStateOPlayerXPlayerTurnPlayerLastMove(
+            delegate.setupFullBoardStateOPlayerXPlayerTurnPlayerLastMove(
                 textOf(state.value(W::kData)), textOf(state.value(kOPlayer)), textOf(state.value(kXPlayer)),
                 textOf(reply.value(kTurnPlayer)), lastMove);
         } else if (reply.value(kUpdate).isObject()) {
-            delegate->updateBoardStateTurnPlayer(textOf(reply.value(kUpdate).toObject().value(W::kData)),
+            delegate.updateBoardStateTurnPlayer(textOf(reply.value(kUpdate).toObject().value(W::kData)),
                                                  textOf(reply.value(kTurnPlayer)));
         }
     } else if (command == W::kResult) {
-        delegate->parseResultWithLineDataWinnerCause(textOf(reply.value(kLine)),
+        delegate.parseResultWithLineDataWinnerCause(textOf(reply.value(kLine)),
                                                      textOf(reply.value(kUpdate).toObject().value(W::kData)),
                                                      textOf(reply.value(kWinner)), textOf(reply.value(kCause)));
     } else if (command == W::kMoveRefused) {
         // The one refusal the game gets: a mark the rules do not allow; the player chooses again.
-        delegate->showErrorWithText(kMoveRefusedText);
+        delegate.showErrorWithText(kMoveRefusedText);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+class TTTGameNetworkDelegate;
+
 namespace ui {
 class AlertView;
 }
@@ -21,6 +23,8 @@ public:
     void makeMoveWithData(const QString& move, const QString& data);
 
     void handleExtensionResponse(const QJsonObject& data) override;
+    // The game's own replies ("t", "rs", "mvKO") of the data object, told to the layer.
+    static void readReply(const QJsonObject& data, TTTGameNetworkDelegate& delegate);
     void handleLogout(bool success) override;
     bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
 
