@@ -96,10 +96,6 @@ TTTGameLayer::~TTTGameLayer()
         tttGameNetwork_->disconnectFromGame();
 }
 
-void TTTGameLayer::onExit()
-{
-    game::Layer::onExit();
-}
 
 std::shared_ptr<TTTGameLayer> TTTGameLayer::self()
 {

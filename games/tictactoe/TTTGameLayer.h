@@ -128,7 +128,6 @@ public:
     void touchesBeganWithEvent(const ui::TouchSet& touches, ui::Event* event) override;
     void touchesMovedWithEvent(const ui::TouchSet& touches, ui::Event* event) override;
     void touchesEndedWithEvent(const ui::TouchSet& touches, ui::Event* event) override;
-    void onExit() override;
 
     // ---- State ----
     qint32 gameState() const { return gameState_; }
