@@ -8,29 +8,29 @@ namespace peer {
 
 namespace {
 
-const QString kCommand = QStringLiteral("_cmd");
+const QString kTTTCommand = QStringLiteral("_cmd");
 
-int fieldNumber(int x, int y)
+int tttFieldNumber(int x, int y)
 {
     return y * TTTGameRules::kColumns + x;
 }
 
-bool onBoard(int x, int y)
+bool tttOnBoard(int x, int y)
 {
     return x >= 0 && x < TTTGameRules::kColumns && y >= 0 && y < TTTGameRules::kRows;
 }
 
-QString code(int field, char sign)
+QString tttCode(int field, char sign)
 {
     return QStringLiteral("%1").arg(sign == 'O' ? field + 2048 : field, 3, 16, QLatin1Char('0')).toUpper();
 }
 
-QString moveText(int x, int y, char sign)
+QString tttMoveText(int x, int y, char sign)
 {
     return QStringLiteral("%1,%2,%3").arg(x).arg(y).arg(QLatin1Char(sign));
 }
 
-constexpr int kDirections[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+constexpr int kTTTDirections[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
 
 } // namespace
 
@@ -57,7 +57,7 @@ QJsonObject TTTGameRules::fullState(const GameRoom& room, const Game& game) cons
     QString codes;
     for (int field = 0; field < kColumns * kRows; ++field)
         if (game.board[std::size_t(field)])
-            codes += code(field, game.board[std::size_t(field)]);
+            codes += tttCode(field, game.board[std::size_t(field)]);
     const QJsonValue last = game.lastMove.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(game.lastMove);
     const QJsonObject state{{QStringLiteral("data"), codes},
                             {QStringLiteral("O"), nameOf(room, GameRoom::other(game.xSeat))},
@@ -123,10 +123,10 @@ void TTTGameRules::commandReceived(GameRoom& room, int seat, const QString& comm
 
 bool TTTGameRules::mark(GameRoom& room, Game& game, int seat, int x, int y, char sign)
 {
-    if (game.over || game.toMove != seat || !onBoard(x, y) || game.board[std::size_t(fieldNumber(x, y))])
+    if (game.over || game.toMove != seat || !tttOnBoard(x, y) || game.board[std::size_t(tttFieldNumber(x, y))])
         return false;
-    game.board[std::size_t(fieldNumber(x, y))] = sign;
-    game.lastMove = moveText(x, y, sign);
+    game.board[std::size_t(tttFieldNumber(x, y))] = sign;
+    game.lastMove = tttMoveText(x, y, sign);
     game.toMove = GameRoom::other(seat);
     if (!room.seat(seat).bot)
         room.sendReply(seat, QStringLiteral("mvOK"));
@@ -157,27 +157,27 @@ void TTTGameRules::endGame(GameRoom& room, Game& game, const QJsonObject& result
 
 QString TTTGameRules::lineThrough(const Game& game, int x, int y)
 {
-    const char sign = game.board[std::size_t(fieldNumber(x, y))];
-    for (const auto& d : kDirections) {
+    const char sign = game.board[std::size_t(tttFieldNumber(x, y))];
+    for (const auto& d : kTTTDirections) {
         int sx = x;
         int sy = y;
-        while (onBoard(sx - d[0], sy - d[1]) && game.board[std::size_t(fieldNumber(sx - d[0], sy - d[1]))] == sign) {
+        while (tttOnBoard(sx - d[0], sy - d[1]) && game.board[std::size_t(tttFieldNumber(sx - d[0], sy - d[1]))] == sign) {
             sx -= d[0];
             sy -= d[1];
         }
         int length = 0;
-        for (int cx = sx, cy = sy; onBoard(cx, cy) && game.board[std::size_t(fieldNumber(cx, cy))] == sign;
+        for (int cx = sx, cy = sy; tttOnBoard(cx, cy) && game.board[std::size_t(tttFieldNumber(cx, cy))] == sign;
              cx += d[0], cy += d[1])
             ++length;
         if (length < 5)
             continue;
         QList<int> fields;
         for (int i = 0; i < 5; ++i)
-            fields << fieldNumber(sx + i * d[0], sy + i * d[1]);
+            fields << tttFieldNumber(sx + i * d[0], sy + i * d[1]);
         std::sort(fields.begin(), fields.end());
         QString line;
         for (const int field : fields)
-            line += code(field, sign);
+            line += tttCode(field, sign);
         return line;
     }
     return {};
@@ -204,7 +204,7 @@ void TTTGameRules::botMoves(GameRoom& room, Game& game)
     const char own = seat == game.xSeat ? 'X' : 'O';
     const char theirs = own == 'X' ? 'O' : 'X';
     auto free = [&](const QPoint& p) {
-        return onBoard(p.x(), p.y()) && !game.board[std::size_t(fieldNumber(p.x(), p.y()))];
+        return tttOnBoard(p.x(), p.y()) && !game.board[std::size_t(tttFieldNumber(p.x(), p.y()))];
     };
     std::optional<QPoint> choice;
     while (!botMarks_.isEmpty() && !choice) {
@@ -224,7 +224,7 @@ void TTTGameRules::botMoves(GameRoom& room, Game& game)
                 break;
             }
     }
-    for (int field = fieldNumber(kColumns / 2, kRows / 2); !choice && field < kColumns * kRows; ++field)
+    for (int field = tttFieldNumber(kColumns / 2, kRows / 2); !choice && field < kColumns * kRows; ++field)
         if (!game.board[std::size_t(field)])
             choice = QPoint(field % kColumns, field / kColumns);
     for (int field = 0; !choice && field < kColumns * kRows; ++field)
@@ -257,7 +257,7 @@ void TTTGameRules::offerDraw(GameRoom& room)
         if (room.seat(s).bot)
             continue;
         room.send(s, {{QStringLiteral("o"),
-                       QJsonObject{{kCommand, QStringLiteral("dial")}, {QStringLiteral("tp"), QStringLiteral("DRAW")},
+                       QJsonObject{{kTTTCommand, QStringLiteral("dial")}, {QStringLiteral("tp"), QStringLiteral("DRAW")},
                                    {QStringLiteral("action"), QStringLiteral("INIT")},
                                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("buttons"),
                                                                          QJsonArray{QStringLiteral("YES"), QStringLiteral("NO")}}}}}}});
@@ -268,14 +268,14 @@ void TTTGameRules::placeMarks(GameRoom& room, const QList<QPoint>& marks, const 
 {
     Game& game = gameOf(room);
     for (const QPoint& p : marks)
-        if (onBoard(p.x(), p.y()))
-            game.board[std::size_t(fieldNumber(p.x(), p.y()))] = sign == QStringLiteral("O") ? 'O' : 'X';
+        if (tttOnBoard(p.x(), p.y()))
+            game.board[std::size_t(tttFieldNumber(p.x(), p.y()))] = sign == QStringLiteral("O") ? 'O' : 'X';
 }
 
 char TTTGameRules::fieldOf(int roomId, int x, int y) const
 {
     const auto it = games_.find(roomId);
-    return it == games_.end() || !onBoard(x, y) ? 0 : it->second.board[std::size_t(fieldNumber(x, y))];
+    return it == games_.end() || !tttOnBoard(x, y) ? 0 : it->second.board[std::size_t(tttFieldNumber(x, y))];
 }
 
 bool TTTGameRules::isOver(int roomId) const
