@@ -38,6 +38,7 @@
 #include "shell/toolbox/QXToolboxViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebViewController.h"
+#include "games/tictactoe/TTTGameScene.h"
 
 void qxPrepareSubsystems()
 {
@@ -58,6 +59,7 @@ void qxPrepareSubsystems()
     PokerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
     ShipsGameScene::registerScene();
+    TTTGameScene::registerScene();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
         const auto& context = delegate ? delegate->currentContext() : nullptr;

@@ -4,6 +4,7 @@
 #include "games/core/GameNetworkManager.h"
 #include "games/core/GameScene.h"
 #include "games/core/QXGamesGraphicsController.h"
+#include "games/tictactoe/TTTGameScene.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/games/QXGamesMainViewController.h"
@@ -58,16 +59,18 @@ TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
     link->layer = layer;
     link->initWithContextAndDelegateAppIDOppID(context(), layer, QStringLiteral("15"), QString::number(ania));
     ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() >= 2; }));
-    EXPECT_EQ(layer->calls, (QStringList{QStringLiteral("login ") + demo->settings().number, QStringLiteral("own gs")}));
+    // The demo plays five in a row: its board comes as a turn once both seats are in.
+    EXPECT_EQ(layer->calls, (QStringList{QStringLiteral("login ") + demo->settings().number, QStringLiteral("own t")}));
     const int room = link->roomID();
     EXPECT_GT(room, 0);
 
-    link->makeMove(QStringLiteral("7,7"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() >= 4; }));
-    EXPECT_EQ(layer->calls.mid(2), (QStringList{"own mvOK", "own t"}));
+    // A mark is accepted and goes to both seats, then the bot answers it.
+    link->makeClearMove(QStringLiteral("{\"b\":{\"p\":{\"m\":\"MARK\",\"data\":\"7,7,X\"},\"c\":\"mv\",\"x\":\"ZendalTicTacToe\",\"r\":\"%1\"},\"t\":\"xt\"}").arg(room));
+    ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() >= 5; }));
+    EXPECT_EQ(layer->calls.mid(2), (QStringList{"own mvOK", "own t", "own t"}));
     link->makeMoveWithActionWithData(QStringLiteral("DRAW"), QStringLiteral("INIT"), QString());
-    ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() >= 6; }));
-    EXPECT_EQ(layer->calls.mid(4), (QStringList{"popup CANCEL", "react NO"}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() >= 7; }));
+    EXPECT_EQ(layer->calls.mid(5), (QStringList{"popup CANCEL", "react NO"}));
 
     clock->advance(fnd::seconds(28.0));
     ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().room(room)->keepAlives() == 1; }));
@@ -169,7 +172,8 @@ TEST_F(DemoSignedInTest, AContactsGameOpensInTheHostAndComesBackAfterTheBackgrou
     qxtest::drainEvents();
     EXPECT_FALSE(delegate->isBackgroundTaskPending());
     GameManager::sharedGameManager()->quitGame();
-    GameScene::registerSceneClass(QStringLiteral("TTTGameScene"), nullptr);
+    // The game of the application again, for the tests after this one.
+    TTTGameScene::registerScene();
 }
 
 } // namespace

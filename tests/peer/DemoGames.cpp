@@ -7,6 +7,7 @@
 #include "tests/peer/games/GameSessionsService.h"
 #include "tests/peer/games/PokerRules.h"
 #include "tests/peer/games/ShipsRules.h"
+#include "tests/peer/games/TTTGameRules.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QFile>
@@ -40,6 +41,7 @@ DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixtur
     server_->setRules(13, std::make_shared<DraughtsRules>(DraughtsRules::Variant::Brazilian));
     server_->setRules(10, std::make_shared<PokerRules>());
     server_->setRules(11, std::make_shared<ShipsRules>());
+    server_->setRules(15, std::make_shared<TTTGameRules>());
     graphics_ = std::make_unique<GameGraphicsService>(web, QStringLiteral("/games"));
     const QByteArray normal = drawnArchive(QStringLiteral("GameCenter.zip"));
     const QByteArray hd = drawnArchive(QStringLiteral("GameCenter-hd.zip"));
