@@ -12,6 +12,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -20,6 +21,18 @@
 #include <memory>
 
 namespace ui {
+
+bool WebViewEngine::registerSchemeBeforeApplication(const QByteArray& scheme)
+{
+    if (QCoreApplication::instance()) {
+        qCWarning(lcQXUI) << "web scheme registered after the application object, ignored:" << scheme;
+        return false;
+    }
+    QWebEngineUrlScheme known(scheme);
+    known.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(known);
+    return true;
+}
 
 namespace {
 
