@@ -3,10 +3,12 @@
 #include "platform/foundation/Observable.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/WebViewDelegate.h"
 #include "shell/QXGamesActionBarRoot.h"
 #include "shell/QXGamesBadgeCount.h"
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -21,7 +23,6 @@ class QXWebViewControllerDelegate;
 namespace ui {
 class Button;
 class NavigationBar;
-class WebView;
 } // namespace ui
 
 // A web page on a screen of its own: a web application's page under the games-style bar (way
@@ -108,7 +109,8 @@ private:
     bool gamesNavigationBarVisible_ = false;
     bool themeEnabled_ = true;
     std::weak_ptr<QXWebViewControllerDelegate> delegate_;
-    ui::WebView* webView_ = nullptr;
+    // The window may delete the view before the screen goes.
+    QPointer<ui::WebView> webView_;
     ui::NavigationBar* navigationBar_ = nullptr;
     ui::Button* backButton_ = nullptr;
     QXGamesActionBarView* actionBar_ = nullptr;
