@@ -170,8 +170,12 @@ void QXWebAppFeedbackViewController::removeHint()
         return;
     textViewChanged_ = true;
     QString text = textView_->text();
-    text.remove(hint_);
+    const qsizetype hint = text.indexOf(hint_);
+    if (hint >= 0)
+        text.remove(hint, hint_.size());
     textView_->setText(text);
+    // What was typed before the hint stays before the cursor, so typing goes on after it.
+    textView_->setSelectedRange(ui::Range{hint >= 0 ? hint : text.size(), 0});
     textView_->setTextColor(kTextColor);
     textView_->setUserInteractionEnabled(true);
 }
