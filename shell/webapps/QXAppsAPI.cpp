@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpConnection.h"
+#include "shell/webapps/QXAppToolboxModuleModel.h"
 #include "shell/webapps/QXAppsSideRequest.h"
 
 #include <QJsonArray>
@@ -157,8 +158,16 @@ std::vector<QXToolboxEntry> QXAppsAPI::myApps() const
 std::vector<QXToolboxEntry> QXAppsAPI::appsFromList(const QByteArray& listAnswer)
 {
     std::vector<QXToolboxEntry> entries;
+    for (const auto& app : appModelsFromList(listAnswer))
+        entries.push_back(app->toolboxEntry());
+    return entries;
+}
+
+std::vector<std::shared_ptr<QXAppToolboxModuleModel>> QXAppsAPI::appModelsFromList(const QByteArray& listAnswer)
+{
+    std::vector<std::shared_ptr<QXAppToolboxModuleModel>> models;
     if (listAnswer.size() > kMaxAnswerBytes)
-        return entries;
+        return models;
     const auto apps = QJsonDocument::fromJson(listAnswer)
                           .object()
                           .value(QStringLiteral("result"))
@@ -167,21 +176,16 @@ std::vector<QXToolboxEntry> QXAppsAPI::appsFromList(const QByteArray& listAnswer
                           .toArray();
     for (const auto& value : apps) {
         const QJsonObject app = value.toObject();
-        const QString scheme = app.value(QStringLiteral("short_name")).toString();
+        auto model = std::make_shared<QXAppModuleModel>();
+        model->scheme = app.value(QStringLiteral("short_name")).toString();
         // Without a short name the application can be neither asked for nor told apart.
-        if (scheme.isEmpty())
+        if (model->scheme.isEmpty())
             continue;
-        QXToolboxEntry entry;
-        entry.type = QXModuleModel::TypeWebAppByScheme;
-        entry.scheme = scheme;
-        entry.name = app.value(QStringLiteral("title")).toString();
-        entry.iconURL = QUrl(app.value(QStringLiteral("icon")).toString());
-        entry.location = 1;
-        entry.order = 100 + qint64(entries.size());
-        entry.webApp = true;
-        entries.push_back(std::move(entry));
+        model->name = app.value(QStringLiteral("title")).toString();
+        model->iconURLValue = app.value(QStringLiteral("icon")).toString();
+        models.push_back(std::make_shared<QXAppToolboxModuleModel>(std::move(model), 100 + qint64(models.size())));
     }
-    return entries;
+    return models;
 }
 
 void QXAppsAPI::getInfoForAppWithParameters(const QString& shortName, const QString& parameters)

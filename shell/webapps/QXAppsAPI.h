@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QXAppToolboxModuleModel;
 class QXContextMutable;
 class QXProfile;
 
@@ -104,6 +105,8 @@ public:
     static void setWebAppMarker(const QString& marker);
     // The list answer's applications as entries (nothing for anything unreadable).
     static std::vector<QXToolboxEntry> appsFromList(const QByteArray& listAnswer);
+    // The same as web-app models, ordered 100, 101, … in the list's order.
+    static std::vector<std::shared_ptr<QXAppToolboxModuleModel>> appModelsFromList(const QByteArray& listAnswer);
 
     void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&) override;
     void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override;

@@ -43,6 +43,7 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
     fixture.routeMatching(QStringLiteral("DELETE"), QRegularExpression::escape(app) + QStringLiteral("(.+)"),
                           WebServiceFixture::requiringToken(token_, [this, app](const WebRequest& request) {
                               changes_.append({QStringLiteral("delete"), nameInPath(request, app), request});
+                              deleted_.insert(nameInPath(request, app));
                               return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}}));
                           }));
     for (const QString kind : {QStringLiteral("abuse"), QStringLiteral("comment")}) {
@@ -104,8 +105,16 @@ QByteArray AppsService::listAnswer() const
                            {QStringLiteral("short_name"), QString::fromUtf8(shortName)},
                            {QStringLiteral("icon"), fixture_.url(QString::fromUtf8(iconPath)).toString()}};
     };
-    const QJsonArray apps{app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
-                          app("Zepsuta", "zepsuta", "/apps/icons/broken.png")};
+    QJsonArray apps;
+    for (QJsonObject one : {app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
+                            app("Zepsuta", "zepsuta", "/apps/icons/broken.png")}) {
+        const QString name = one.value(QStringLiteral("short_name")).toString();
+        if (deleted_.contains(name))
+            continue;
+        if (icons_.contains(name))
+            one.insert(QStringLiteral("icon"), fixture_.url(icons_.value(name)).toString());
+        apps.append(one);
+    }
     const QJsonObject result{{QStringLiteral("apps"), apps}};
     return QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}).toJson(QJsonDocument::Compact);
 }

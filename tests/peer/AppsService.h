@@ -3,6 +3,8 @@
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace peer {
@@ -10,12 +12,13 @@ namespace peer {
 // The web-apps service on a web-service fixture, under "/apps": the user's list of web
 // applications and one application's information (for the right "IMToken" only), their icons
 // (50 x 50, 50 x 100, 72 x 72, 72 x 144 and a broken one; blue in their top square, red
-// below), the user's agreements, deleting, reporting and rating an application (each request
-// recorded), the web authorisation cookie outlet, and the demo application's page. Short names
-// with a meaning: "gra" and "plansza" have pages ("gra" with the agreements enabled "chat" and
+// below), the user's agreements, deleting, reporting and rating an
+// application (each request recorded; a deleted application leaves the list for the run), the
+// web authorisation cookie outlet, and the demo application's page. Short names with a
+// meaning: "gra" and "plansza" have pages ("gra" with the agreements enabled "chat" and
 // disabled "apps"); "brak" is answered 404, "zepsuta" with a page that is no JSON, "pusta"
-// without a URL, and "powolna" is held back until WebServiceFixture::releaseStalled(). The list
-// can be made to fail on demand.
+// without a URL, and "powolna" is held back until WebServiceFixture::releaseStalled(). The
+// list can be made to fail on demand.
 class AppsService {
 public:
     static inline const QString kPath = QStringLiteral("/apps");
@@ -34,6 +37,8 @@ public:
     AppsService(WebServiceFixture& fixture, QString number, QString token);
 
     void setListFault(ListFault fault) { listFault_ = fault; }
+    // The list gives the application this icon (a path of the fixture, "/apps/icons/…").
+    void setIcon(const QString& shortName, const QString& iconPath) { icons_.insert(shortName, iconPath); }
     // The outlet also sets a cookie for a host other than its own.
     void setOutletSetsForeignCookie(bool foreign) { outletForeignCookie_ = foreign; }
     const QList<Change>& changes() const { return changes_; }
@@ -71,6 +76,9 @@ private:
     ListFault listFault_ = ListFault::None;
     bool outletForeignCookie_ = false;
     QList<Change> changes_;
+    // Deleted applications leave the list for the rest of the run.
+    QSet<QString> deleted_;
+    QHash<QString, QString> icons_;
 };
 
 } // namespace peer

@@ -18,6 +18,7 @@ class ArchiveService;
 class ConfigurationService;
 class ContactListService;
 class DemoAds;
+class DemoApps;
 class DemoLife;
 class DemoInvitations;
 class DemoGames;
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<DemoInvitations> invitations_;
     std::unique_ptr<DemoGames> games_;
     std::unique_ptr<DemoAds> ads_;
+    std::unique_ptr<DemoApps> demoApps_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
     std::unique_ptr<EdiscService> edisc_;
     std::unique_ptr<ArchiveService> archive_;
