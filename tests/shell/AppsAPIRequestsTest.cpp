@@ -197,3 +197,21 @@ TEST_F(AppsAPIRequestsTest, AFailedReloadKeepsTheListAndClearsThePendingFlag)
 
 } // namespace
 } // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+// The outlet may name another host in its cookies: those are not kept.
+TEST_F(AppsAPIRequestsTest, TheOutletSetsCookiesForItsOwnHostOnly)
+{
+    apps->setOutletSetsForeignCookie(true);
+    setCookieOnAWorker();
+    QStringList names;
+    for (const QNetworkCookie& cookie : cookies->cookies())
+        names << QString::fromUtf8(cookie.name()) + u'@' + cookie.domain();
+    EXPECT_TRUE(names.join(u' ').contains(QString::fromUtf8(peer::AppsService::kCookieName))) << names.join(u' ').toStdString();
+    EXPECT_FALSE(names.join(u' ').contains(QStringLiteral("foreign"))) << names.join(u' ').toStdString();
+}
+
+} // namespace
+} // namespace shell_test
