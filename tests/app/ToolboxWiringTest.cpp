@@ -307,7 +307,7 @@ TEST_F(ToolboxWiringTest, AWebAppFromTheToolboxOrALinkIsRatedReportedAndDeleted)
     ASSERT_TRUE(pageShown(made.back()));
     QXWebViewController* page = made.back()->webViewController().get();
     ASSERT_NE(page->actionBar(), nullptr);
-    EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("gra")) << "the information's title";
+    EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("Gra"));
     const auto sent = web->requestsForPath(QStringLiteral("/apps/page/gra"));
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_TRUE(sent.last().header("Cookie").contains(peer::AppsService::kCookieName)) << "the user's cookie";

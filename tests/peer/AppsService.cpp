@@ -166,7 +166,13 @@ WebReply AppsService::info(const QString& shortName, const WebRequest& request)
         return WebReply::text(404, "{}", "application/json");
     if (shortName == QLatin1String("zepsuta"))
         return WebReply::text(200, "<html>502</html>", "text/html");
-    QJsonObject app{{QStringLiteral("title"), shortName}, {QStringLiteral("short_name"), shortName},
+    // The list's title where the list has the application.
+    QString title = shortName;
+    for (const auto& listed : QJsonDocument::fromJson(listAnswer()).object().value(QStringLiteral("result")).toObject()
+                                  .value(QStringLiteral("apps")).toArray())
+        if (listed.toObject().value(QStringLiteral("short_name")).toString() == shortName)
+            title = listed.toObject().value(QStringLiteral("title")).toString();
+    QJsonObject app{{QStringLiteral("title"), title}, {QStringLiteral("short_name"), shortName},
                     {QStringLiteral("icon"), fixture_.url(QStringLiteral("/apps/icons/square.png")).toString()}};
     if (shortName == QLatin1String("gra"))
         app.insert(QStringLiteral("actions"), QJsonObject{{QStringLiteral("enabled"), QJsonArray{QStringLiteral("chat")}},

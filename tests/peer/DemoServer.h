@@ -89,6 +89,7 @@ public:
     DemoInvitations& invitations() { return *invitations_; }
     DemoGames& games() { return *games_; }
     DemoAds& ads() { return *ads_; }
+    AppsService& apps() { return *apps_; }
     EdiscService& edisc() { return *edisc_; }
     ArchiveService& archive() { return *archive_; }
     LastConversationsService& lastConversations() { return *lastConversations_; }
