@@ -255,6 +255,13 @@ private:
     qint32 systemMessageId_ = 0;
     bool systemMessageForceClose_ = false;
 
+    // ---- Named text attributes of the record (QXProfile+Attributes.cpp) ----
+public:
+    // valueForAttribute: a copy of the text, none when the record has no such attribute.
+    std::optional<QString> valueForAttribute(const QString& name) const;
+    // setValue:forAttribute: stores it and saves the profile's record.
+    void setValueForAttribute(const QString& value, const QString& name);
+
     // ---- The own avatar (QXProfile+Avatar.cpp) ----
 public:
     // The avatar manager's picture of the own number, none while the manager knows no version

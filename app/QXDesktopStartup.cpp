@@ -104,7 +104,7 @@ std::shared_ptr<ui::ViewController> qxDesktopWebApp(const std::shared_ptr<QXCont
                                                     const QString& scheme, const QString& title, const QUrl& icon,
                                                     const std::shared_ptr<ui::ViewController>& chatScreen)
 {
-    return std::make_shared<QXWebAppController>(context, url, scheme, title, icon, chatScreen);
+    return QXWebAppController::initWithContext(context, url, scheme, title, icon, chatScreen);
 }
 
 void qxInstallChatsApplication(const std::shared_ptr<QXAppDelegate>& delegate)

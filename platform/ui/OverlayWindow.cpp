@@ -1,5 +1,7 @@
 #include "platform/ui/OverlayWindow.h"
 
+#include "platform/ui/Application.h"
+
 #include "platform/foundation/Dispatch.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,14 @@ void OverlayWindow::update()
 {
     for (size_t i = 0; i < presented_.size(); ++i)
         presented_[i]->setHidden(i + 1 != presented_.size());
+    // A web page is a native view above every window: it would hide the alert or sheet.
+    if (presented_.empty() == coveringNativeViews_) {
+        coveringNativeViews_ = !presented_.empty();
+        if (coveringNativeViews_)
+            Application::sharedApplication().beginCoveringNativeViews();
+        else
+            Application::sharedApplication().endCoveringNativeViews();
+    }
     if (presented_.empty()) {
         setHidden(true);
     } else {

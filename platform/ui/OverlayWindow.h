@@ -26,6 +26,7 @@ private:
 
     std::vector<View*> presented_;
     std::vector<View*> dismissed_;
+    bool coveringNativeViews_ = false;
 };
 
 } // namespace ui

@@ -132,6 +132,11 @@ QUrl WebView::URL() const
     return page_->url();
 }
 
+void WebView::stopLoading()
+{
+    page_->triggerAction(QWebEnginePage::Stop);
+}
+
 bool WebView::canGoBack() const
 {
     return page_->history()->canGoBack();
@@ -165,7 +170,8 @@ bool WebView::shouldStartLoad(const QUrl& url, int engineType, bool isMainFrame)
     }
     const auto delegate = delegate_.lock();
     const bool allowed = !delegate
-                         || delegate->webViewShouldStartLoadWithRequestNavigationType(this, request, navigationType(type));
+                         || delegate->webViewShouldStartLoadWithRequestNavigationTypeMainFrame(this, request, navigationType(type),
+                                                                                               isMainFrame);
     if (!allowed && isMainFrame)
         refusedURL_ = url;
     return allowed;

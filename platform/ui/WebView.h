@@ -44,6 +44,8 @@ public:
     QUrl URL() const;
     bool isLoading() const { return loading_; }
 
+    // Stops the load in progress, if any (it ends as cancelled).
+    void stopLoading();
     bool canGoBack() const;
     void goBack();
 

@@ -23,6 +23,14 @@ public:
     {
         return true;
     }
+    // The same question, also telling whether the navigation is the main frame's (false for
+    // one of its frames). The web view asks this one; by default it asks the one above.
+    virtual bool webViewShouldStartLoadWithRequestNavigationTypeMainFrame(WebView* webView,
+                                                                          const net::HttpRequest& request,
+                                                                          WebViewNavigationType type, bool /*isMainFrame*/)
+    {
+        return webViewShouldStartLoadWithRequestNavigationType(webView, request, type);
+    }
     virtual void webViewDidStartLoad(WebView*) {}
     virtual void webViewDidFinishLoad(WebView*) {}
     virtual void webViewDidFailLoadWithError(WebView*, const fnd::Error&) {}

@@ -12,6 +12,9 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -20,6 +23,38 @@
 #include <memory>
 
 namespace ui {
+
+namespace {
+
+// The schemes registered for the pages' delegates.
+QList<QByteArray>& delegatedSchemes()
+{
+    static QList<QByteArray> schemes;
+    return schemes;
+}
+
+// A scheme the engine has no handler for never reaches the navigation decision; this one
+// makes it a handled scheme whose loads, should a delegate let one through, are refused.
+class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+} // namespace
+
+bool WebViewEngine::registerSchemeBeforeApplication(const QByteArray& scheme)
+{
+    if (QCoreApplication::instance()) {
+        qCWarning(lcQXUI) << "web scheme registered after the application object, ignored:" << scheme;
+        return false;
+    }
+    QWebEngineUrlScheme known(scheme);
+    known.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(known);
+    delegatedSchemes().append(scheme);
+    return true;
+}
 
 namespace {
 
@@ -80,6 +115,9 @@ WebViewEngine::WebViewEngine(QObject* parent)
     QWebEngineCookieStore* cookies = profile_->cookieStore();
     connect(cookies, &QWebEngineCookieStore::cookieAdded, this, &WebViewEngine::pageCookieAdded);
     connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &WebViewEngine::pageCookieRemoved);
+    auto* refusing = new RefusingSchemeHandler(this);
+    for (const QByteArray& scheme : delegatedSchemes())
+        profile_->installUrlSchemeHandler(scheme, refusing);
 }
 
 void WebViewEngine::syncCookiesToPages()

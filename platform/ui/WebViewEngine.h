@@ -35,6 +35,12 @@ public:
     static void decideCertificateError(const QWebEngineCertificateError& error);
     static bool isServerChainTrusted(const QList<QSslCertificate>& chain, const QString& host);
 
+    // Makes `scheme` one the engine knows, so that navigations to it reach the web view's
+    // delegate instead of the system's handler of unknown schemes. Only before the
+    // application object exists (a static initialiser of the user): false, and a warning,
+    // later.
+    static bool registerSchemeBeforeApplication(const QByteArray& scheme);
+
 private:
     explicit WebViewEngine(QObject* parent);
     void pageCookieAdded(const QNetworkCookie& cookie);

@@ -39,4 +39,6 @@ public:
     virtual ~QXExtAppPresenter() = default;
     // showExtAppViewController:
     virtual void showExtAppViewController(const std::shared_ptr<ui::ViewController>& controller) = 0;
+    // closeExtAppViewControllerAndGotoRecent: the web app's badge was touched.
+    virtual void closeExtAppViewControllerAndGotoRecent() {}
 };

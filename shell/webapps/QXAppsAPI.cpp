@@ -11,6 +11,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpConnection.h"
+#include "shell/webapps/QXAppToolboxModuleModel.h"
+#include "shell/webapps/QXAppsSideRequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +28,42 @@ QString gMarker = QStringLiteral(".qx.pl/#app/");
 QString pathSegment(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// The limited bridge methods: their record key and the least time between two calls of one
+// client id.
+struct MethodLimit {
+    const char* method;
+    const char* key;
+    std::chrono::milliseconds interval;
+};
+constexpr MethodLimit kMethodLimits[] = {
+    {"welcome", "Welcome", std::chrono::milliseconds(3000)},
+    {"openChat", "OpenChat", std::chrono::milliseconds(1000)},
+    {"openBrowserURL", "OpenBrowserURL", std::chrono::milliseconds(1000)},
+    {"openApp", "OpenApp", std::chrono::milliseconds(1000)},
+    {"notifyPrompt", "NotifyPrompt", std::chrono::milliseconds(1000)},
+};
+
+void resetPendingReload(const std::shared_ptr<QXProfile>& profile)
+{
+    if (profile)
+        profile->setValueForAttribute(QStringLiteral("NO"), QXAppsAPI::kExtAppsListReloadPendingKey);
+}
+
+// The stored agreements with `action` appended to one of the two lists.
+void appendAgreement(const std::shared_ptr<QXProfile>& profile, const QString& action, const QString& shortName,
+                     bool enabled)
+{
+    if (!profile)
+        return;
+    const QString key = QXAppsAPI::kAgreementsKeyFormat.arg(shortName);
+    QJsonObject stored = QJsonDocument::fromJson(profile->valueForAttribute(key).value_or(QString()).toUtf8()).object();
+    QJsonArray enabledWords = stored.value(QStringLiteral("enabled")).toArray();
+    QJsonArray disabledWords = stored.value(QStringLiteral("disabled")).toArray();
+    (enabled ? enabledWords : disabledWords).append(action);
+    const QJsonObject agreements{{QStringLiteral("enabled"), enabledWords}, {QStringLiteral("disabled"), disabledWords}};
+    profile->setValueForAttribute(QString::fromUtf8(QJsonDocument(agreements).toJson(QJsonDocument::Compact)), key);
 }
 
 } // namespace
@@ -120,8 +158,16 @@ std::vector<QXToolboxEntry> QXAppsAPI::myApps() const
 std::vector<QXToolboxEntry> QXAppsAPI::appsFromList(const QByteArray& listAnswer)
 {
     std::vector<QXToolboxEntry> entries;
+    for (const auto& app : appModelsFromList(listAnswer))
+        entries.push_back(app->toolboxEntry());
+    return entries;
+}
+
+std::vector<std::shared_ptr<QXAppToolboxModuleModel>> QXAppsAPI::appModelsFromList(const QByteArray& listAnswer)
+{
+    std::vector<std::shared_ptr<QXAppToolboxModuleModel>> models;
     if (listAnswer.size() > kMaxAnswerBytes)
-        return entries;
+        return models;
     const auto apps = QJsonDocument::fromJson(listAnswer)
                           .object()
                           .value(QStringLiteral("result"))
@@ -130,21 +176,16 @@ std::vector<QXToolboxEntry> QXAppsAPI::appsFromList(const QByteArray& listAnswer
                           .toArray();
     for (const auto& value : apps) {
         const QJsonObject app = value.toObject();
-        const QString scheme = app.value(QStringLiteral("short_name")).toString();
+        auto model = std::make_shared<QXAppModuleModel>();
+        model->scheme = app.value(QStringLiteral("short_name")).toString();
         // Without a short name the application can be neither asked for nor told apart.
-        if (scheme.isEmpty())
+        if (model->scheme.isEmpty())
             continue;
-        QXToolboxEntry entry;
-        entry.type = QXModuleModel::TypeWebAppByScheme;
-        entry.scheme = scheme;
-        entry.name = app.value(QStringLiteral("title")).toString();
-        entry.iconURL = QUrl(app.value(QStringLiteral("icon")).toString());
-        entry.location = 1;
-        entry.order = 100 + qint64(entries.size());
-        entry.webApp = true;
-        entries.push_back(std::move(entry));
+        model->name = app.value(QStringLiteral("title")).toString();
+        model->iconURLValue = app.value(QStringLiteral("icon")).toString();
+        models.push_back(std::make_shared<QXAppToolboxModuleModel>(std::move(model), 100 + qint64(models.size())));
     }
-    return entries;
+    return models;
 }
 
 void QXAppsAPI::getInfoForAppWithParameters(const QString& shortName, const QString& parameters)
@@ -156,7 +197,7 @@ void QXAppsAPI::getInfoForAppWithParameters(const QString& shortName, const QStr
     QString url = QStringLiteral("%1/user/uin,%2/platform/id,iphone/app/short_name,%3")
                       .arg(base, pathSegment(own->qxId()), pathSegment(shortName));
     if (!parameters.isEmpty())
-        url += QStringLiteral("?extra_url=") + QString::fromLatin1(QUrl::toPercentEncoding(parameters));
+        url += QStringLiteral("?extra_url=") + extraURLEscaped(parameters);
     start(ActionInfo, QUrl(url, QUrl::StrictMode));
     appRequest_ = parameters.isEmpty() ? shortName : shortName + parameters;
 }
@@ -169,6 +210,9 @@ void QXAppsAPI::cancelActualRequest()
     if (connection_)
         connection_->cancel();
     endAction();
+    // A cancelled list leaves no reload pending: else none would ever start again.
+    if (was == ActionList)
+        resetPendingReload(profile());
     if (was == ActionInfo)
         if (const auto delegate = delegate_.lock())
             delegate->appInfoRequestDidEnd(appRequest_);
@@ -254,13 +298,26 @@ void QXAppsAPI::connectionDidFinishLoading(net::HttpConnection&)
     const QByteArray body = overflow_ ? QByteArray() : receivedData_;
     endAction();
     if (action == ActionList) {
-        if (const auto own = profile(); own && own->model()) {
-            own->model()->setAttributeValueForName(QString::fromUtf8(body), kExtAppsListKey);
-            own->model()->setAttributeValueForName(QStringLiteral("NO"), kExtAppsListReloadPendingKey);
+        const auto own = profile();
+        // An error page or a refusal is no list: the toolbox keeps the one it has.
+        if (!isListAnswer(body)) {
+            qCInfo(lcQXNet) << "web-apps list answer unreadable, kept the stored list";
+            resetPendingReload(own);
+            return;
+        }
+        if (own) {
+            own->setValueForAttribute(QString::fromUtf8(body), kExtAppsListKey);
+            resetPendingReload(own);
         }
         fnd::NotificationCenter::defaultCenter().post(kExtAppsListReloaded);
     } else if (action == ActionInfo) {
-        const QVariantMap answer = QJsonDocument::fromJson(body).object().toVariantMap();
+        const QJsonObject document = QJsonDocument::fromJson(body).object();
+        const QJsonObject app = document.value(QStringLiteral("result")).toObject().value(QStringLiteral("app")).toObject();
+        const QString name = app.value(QStringLiteral("short_name")).toString();
+        // The service keeps the agreements; the profile keeps their copy.
+        if (!name.isEmpty() && app.contains(QStringLiteral("actions")))
+            storeAppAgreementsForApp(app.value(QStringLiteral("actions")).toObject().toVariantMap(), name);
+        const QVariantMap answer = document.toVariantMap();
         if (const auto delegate = delegate_.lock())
             delegate->appInfoReceivedSuccessfullyForAppRequest(answer, appRequest_);
     }
@@ -273,7 +330,137 @@ void QXAppsAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Erro
     const Action action = action_;
     qCInfo(lcQXNet) << "web-apps request failed:" << error.code;
     endAction();
+    if (action == ActionList)
+        resetPendingReload(profile());
     if (action == ActionInfo)
         if (const auto delegate = delegate_.lock())
             delegate->appInfoRequestDidEnd(appRequest_);
+}
+
+bool QXAppsAPI::isListAnswer(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isObject() && document.object().contains(QStringLiteral("result"));
+}
+
+std::optional<QVariantMap> QXAppsAPI::getAppAgreementsForApp(const QString& shortName) const
+{
+    const auto own = profile();
+    const auto stored = own ? own->valueForAttribute(kAgreementsKeyFormat.arg(shortName)) : std::nullopt;
+    if (!stored)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object().toVariantMap();
+}
+
+void QXAppsAPI::storeAppAgreementsForApp(const QVariantMap& agreements, const QString& shortName)
+{
+    if (const auto own = profile())
+        own->setValueForAttribute(
+            QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(agreements)).toJson(QJsonDocument::Compact)),
+            kAgreementsKeyFormat.arg(shortName));
+}
+
+void QXAppsAPI::sendSide(const QString& method, const QString& url, const std::optional<QByteArray>& body,
+                         QXAppsSideRequest::Finished finished) const
+{
+    net::HttpRequest request = qxRequestWithURLMethodBody(QUrl(url, QUrl::StrictMode), method, body);
+    const auto own = profile();
+    request.setValueForHTTPHeaderField(QStringLiteral("IMToken %1").arg(own ? own->accessToken() : QString()),
+                                       QStringLiteral("Authorization"));
+    QXAppsSideRequest::send(request, std::move(finished));
+}
+
+void QXAppsAPI::setAgreementForMethodAndAppTo(const QString& action, const QString& shortName, bool enabled,
+                                              std::function<void()> then)
+{
+    const auto own = profile();
+    const QString base = serviceBase();
+    if (!own || base.isEmpty())
+        return;
+    const QString url = QStringLiteral("%1/user/uin,%2/app/short_name,%3/actions/%4")
+                            .arg(base, pathSegment(own->qxId()), pathSegment(shortName),
+                                 enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    const std::weak_ptr<QXProfile> weakProfile = own;
+    sendSide(QStringLiteral("POST"), url, QStringLiteral("actions[]=%1").arg(formEscaped(action)).toUtf8(),
+             [weakProfile, action, shortName, enabled, then = std::move(then)](int, const QByteArray&) {
+                 appendAgreement(weakProfile.lock(), action, shortName, enabled);
+                 if (then)
+                     then();
+             });
+}
+
+void QXAppsAPI::deleteApp(const QString& shortName)
+{
+    const auto own = profile();
+    const QString base = serviceBase();
+    if (!own || base.isEmpty())
+        return;
+    sendSide(QStringLiteral("DELETE"),
+             QStringLiteral("%1/user/uin,%2/app/short_name,%3").arg(base, pathSegment(own->qxId()), pathSegment(shortName)),
+             std::nullopt);
+}
+
+void QXAppsAPI::addAbuseForApp(const QString& text, const QString& shortName)
+{
+    const QString base = serviceBase();
+    if (base.isEmpty())
+        return;
+    sendSide(QStringLiteral("POST"), QStringLiteral("%1/user/app/short_name,%2/abuse").arg(base, pathSegment(shortName)),
+             QStringLiteral("text=%1").arg(formEscaped(text)).toUtf8());
+}
+
+void QXAppsAPI::addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName)
+{
+    const QString base = serviceBase();
+    if (base.isEmpty())
+        return;
+    sendSide(QStringLiteral("POST"), QStringLiteral("%1/user/app/short_name,%2/comment").arg(base, pathSegment(shortName)),
+             QStringLiteral("text=%1&vote=%2").arg(formEscaped(text), QString::number(vote)).toUtf8());
+}
+
+bool QXAppsAPI::checkMethodsLimitForMessageAndApp(const QVariantMap& call, const QString& shortName)
+{
+    const QString method = getMethodNameFromMessage(call);
+    const MethodLimit* limit = nullptr;
+    for (const MethodLimit& candidate : kMethodLimits)
+        if (method == QLatin1String(candidate.method))
+            limit = &candidate;
+    if (!limit)
+        return true;
+    const QString clientID = call.value(QStringLiteral("params")).toMap().value(QStringLiteral("client_id")).toString();
+    const fnd::Duration now = fnd::Clock::shared()->monotonic();
+    auto& records = limits_[shortName];
+    const QString key = QString::fromLatin1(limit->key);
+    if (const auto found = records.find(key);
+        found != records.end() && found->second.clientID == clientID && now - found->second.timestamp <= limit->interval)
+        return false;
+    records[key] = {clientID, now};
+    return true;
+}
+
+QString QXAppsAPI::getMethodNameFromMessage(const QVariantMap& call)
+{
+    return call.value(QStringLiteral("method")).toString();
+}
+
+std::optional<QVariantMap> QXAppsAPI::getRespondIdFromMessage(const QVariantMap& call)
+{
+    if (!call.contains(QStringLiteral("id")))
+        return std::nullopt;
+    return QVariantMap{{QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+}
+
+QString QXAppsAPI::formEscaped(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString QXAppsAPI::extraURLEscaped(const QString& parameters)
+{
+    // Everything outside the unreserved set is escaped: the listed characters and the blank
+    // among them.
+    return QString::fromLatin1(QUrl::toPercentEncoding(parameters));
 }

@@ -11,10 +11,15 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "platform/foundation/Clock.h"
+
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QXAppToolboxModuleModel;
 class QXContextMutable;
 class QXProfile;
 
@@ -24,9 +29,11 @@ class HttpConnection;
 
 // The client of the web-apps service for one profile context: the user's list of web
 // applications (stored as the profile attribute "extAppsList"), one application's information,
-// and the authorisation cookie the web-app pages need. One asynchronous request at a time;
-// the newer one wins. Every request carries the profile's access token. Hold it in a
-// std::shared_ptr.
+// the authorisation cookie the web-app pages need, the user's agreements per application, and
+// deleting, rating and reporting an application. One list or information request at a time;
+// the newer one wins. The others go on their own (QXAppsSideRequest): they outlive the client
+// and the screen that sent them. Every request carries the profile's access token. Hold it in
+// a std::shared_ptr.
 class QXAppsAPI : public net::HttpConnectionDelegate, public std::enable_shared_from_this<QXAppsAPI> {
 public:
     enum Action { ActionNone = 0, ActionList = 1, ActionInfo = 2 };
@@ -36,6 +43,7 @@ public:
     static inline const QString kExtAppsListReloaded = QStringLiteral("extAppsListReloaded");
     // Answers beyond this are no answer of the service.
     static constexpr qsizetype kMaxAnswerBytes = 1 << 20;
+    static inline const QString kAgreementsKeyFormat = QStringLiteral("extApp_%1");
 
     // initWithContext:
     static std::shared_ptr<QXAppsAPI> initWithContext(const std::shared_ptr<QXContextMutable>& context);
@@ -58,6 +66,36 @@ public:
     // worker.
     void setAuthorizationCookie();
 
+    // Agreements of an application as stored ({"enabled": [...], "disabled": [...]}); none when
+    // nothing readable is stored.
+    std::optional<QVariantMap> getAppAgreementsForApp(const QString& shortName) const;
+    void storeAppAgreementsForApp(const QVariantMap& agreements, const QString& shortName);
+    // setAgreementForMethod:andApp:to: tells the service; once its answer came, whatever it
+    // was, the word is appended to the stored "enabled" or "disabled" (never taken out of the
+    // other) and `then` runs.
+    void setAgreementForMethodAndAppTo(const QString& action, const QString& shortName, bool enabled,
+                                       std::function<void()> then = {});
+    void deleteApp(const QString& shortName);
+    // addAbuse:forApp:
+    void addAbuseForApp(const QString& text, const QString& shortName);
+    // addComment:andVote:forApp:
+    void addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName);
+
+    // checkMethodsLimitForMessage:andApp: whether a page's call may run now. The same client id
+    // calling the same limited method again within its interval (bound included) is refused
+    // and the record stays; anything else is allowed and, for a limited method, recorded.
+    bool checkMethodsLimitForMessageAndApp(const QVariantMap& call, const QString& shortName);
+    // The call's "method", the empty text without one.
+    static QString getMethodNameFromMessage(const QVariantMap& call);
+    // {"id": the call's "id"}; none when the call has no id.
+    static std::optional<QVariantMap> getRespondIdFromMessage(const QVariantMap& call);
+
+    // A form value: UTF-8, everything but letters, digits and "-._~" percent-escaped.
+    static QString formEscaped(const QString& value);
+    // The "extra_url" value: UTF-8, with ! * ' " ( ) ; : @ & = + $ , / ? % # [ ] and the blank
+    // escaped besides what a URL never allows.
+    static QString extraURLEscaped(const QString& parameters);
+
     // " @ "-joined module URL of a web app → scheme, URL text, title; none without " @ ".
     static std::optional<QStringList> partsOfModuleURL(const QString& moduleURL);
     // A web-app link → "appName", "appParams" ("/a/b" or empty) and "appLink".
@@ -67,6 +105,8 @@ public:
     static void setWebAppMarker(const QString& marker);
     // The list answer's applications as entries (nothing for anything unreadable).
     static std::vector<QXToolboxEntry> appsFromList(const QByteArray& listAnswer);
+    // The same as web-app models, ordered 100, 101, … in the list's order.
+    static std::vector<std::shared_ptr<QXAppToolboxModuleModel>> appModelsFromList(const QByteArray& listAnswer);
 
     void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&) override;
     void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override;
@@ -81,6 +121,15 @@ private:
     // Back to no action and the indicator off.
     void endAction();
     void setIndicator(bool visible) const;
+    void sendSide(const QString& method, const QString& url, const std::optional<QByteArray>& body,
+                  std::function<void(int, const QByteArray&)> finished = {}) const;
+    // A list answer the toolbox can read: a JSON object with "result".
+    static bool isListAnswer(const QByteArray& body);
+
+    struct LimitRecord {
+        QString clientID;
+        fnd::Duration timestamp{};
+    };
 
     std::weak_ptr<QXContextMutable> context_;
     std::weak_ptr<QXAppsAPIDelegate> delegate_;
@@ -89,4 +138,6 @@ private:
     QByteArray receivedData_;
     bool overflow_ = false;
     std::shared_ptr<net::HttpConnection> connection_;
+    // Per application, per limited method ("Welcome", "OpenChat", …).
+    std::map<QString, std::map<QString, LimitRecord>> limits_;
 };

@@ -18,6 +18,15 @@
 #include "shell/web/QXWebViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/webapps/QXAppsAPI.h"
+#include "shell/webapps/QXAppsSideRequest.h"
+#include "shell/web/QXWebAppAbuseViewController.h"
+#include "shell/web/QXWebAppRateViewController.h"
+#include "shell/QXGamesActionBarView.h"
+#include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/WebView.h"
 #include "tests/peer/AppsService.h"
 
 namespace app_test {
@@ -254,6 +263,99 @@ TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
     // The page goes, and the web engine lets go of its connections, before the loopback service
     // it loads from ends with the fixture.
     root()->dismissModalViewControllerAnimated(false);
+    made.clear();
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
+}
+
+// Opened from the toolbox and from a link, a web application shows its page with the user's
+// cookie under the games-style bar, and is rated, reported and deleted on the service.
+TEST_F(ToolboxWiringTest, AWebAppFromTheToolboxOrALinkIsRatedReportedAndDeleted)
+{
+    start();
+    std::vector<std::shared_ptr<QXWebAppController>> made;
+    delegate->toolbox()->setWebAppMaker([&](const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                            const QString& scheme, const QString& title, const QUrl& icon,
+                                            const std::shared_ptr<ui::ViewController>& chat) {
+        made.push_back(std::static_pointer_cast<QXWebAppController>(qxDesktopWebApp(context, url, scheme, title, icon, chat)));
+        return made.back();
+    });
+    ASSERT_TRUE(qxtest::runUntil([&] { return hasAppsCookie(); }));
+    // The page is shown once its script answers with its title.
+    const auto pageShown = [&](const std::shared_ptr<QXWebAppController>& app) {
+        QXWebViewController* page = app->webViewController().get();
+        // Answers may come after the wait: they write where the wait's end leaves nothing.
+        const auto title = std::make_shared<QString>();
+        return qxtest::runUntil([&] {
+            if (page->isViewLoaded() && page->webView() && !page->webView()->isLoading())
+                page->webView()->evaluateJavaScript(QStringLiteral("document.title"),
+                                                    [title](const QVariant& value) { *title = value.toString(); });
+            return *title == QLatin1String("Demo");
+        }, std::chrono::seconds(30));
+    };
+    const auto changed = [&](qsizetype count) {
+        return qxtest::runUntil([&] { return apps.changeCount() >= count && QXAppsSideRequest::pendingCount() == 0; });
+    };
+
+    // From the toolbox: the entry of the list.
+    root()->showModuleByIdx(4);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(delegate->toolbox()->toolboxViewController());
+    const auto entries = delegate->appsAPI()->myApps();
+    ASSERT_FALSE(entries.empty());
+    delegate->toolbox()->selectEntry(entries.front());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !made.empty(); }));
+    ASSERT_TRUE(pageShown(made.back()));
+    QXWebViewController* page = made.back()->webViewController().get();
+    ASSERT_NE(page->actionBar(), nullptr);
+    EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("Gra"));
+    const auto sent = web->requestsForPath(QStringLiteral("/apps/page/gra"));
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(sent.last().header("Cookie").contains(peer::AppsService::kCookieName)) << "the user's cookie";
+
+    page->notifyFirefoxButtonPressed();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zgłoś nadużycie")));
+    auto abuse = std::dynamic_pointer_cast<QXWebAppAbuseViewController>(made.back()->presentedViewController());
+    ASSERT_TRUE(abuse);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(ui::TestDriver::typeText(abuse->textView(), QStringLiteral("reklamy")));
+    abuse->sendButtonPressed();
+    ASSERT_TRUE(changed(1));
+    EXPECT_EQ(apps.changes().last().kind, QStringLiteral("abuse"));
+    EXPECT_EQ(peer::AppsService::formValue(apps.changes().last(), QStringLiteral("text")), QStringLiteral("reklamy"));
+
+    page->actionBar()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(root()->presentedViewController(), nullptr) << "the bar's way back closes the application";
+
+    // From a link with parameters: the application's name is what is rated and deleted.
+    EXPECT_TRUE(delegate->openURLStringInApp(QStringLiteral("https://www") + QXAppsAPI::webAppMarker()
+                                             + QStringLiteral("plansza/poziom/2")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return made.size() == 2; }));
+    const auto app = made.back();
+    EXPECT_EQ(app->scheme(), QStringLiteral("plansza/poziom/2"));
+    ASSERT_TRUE(pageShown(app));
+    page = app->webViewController().get();
+    page->notifyFirefoxButtonPressed();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Oceń")));
+    auto rate = std::dynamic_pointer_cast<QXWebAppRateViewController>(app->presentedViewController());
+    ASSERT_TRUE(rate);
+    ui::TestDriver::layout();
+    ui::TestDriver::tap(rate->starsContainerView(), rate->rateButton(5)->frame().center());
+    rate->sendButtonPressed();
+    ASSERT_TRUE(changed(2));
+    EXPECT_EQ(apps.changes().last().kind, QStringLiteral("comment"));
+    EXPECT_EQ(apps.changes().last().shortName, QStringLiteral("plansza"));
+    EXPECT_EQ(peer::AppsService::formValue(apps.changes().last(), QStringLiteral("vote")), QStringLiteral("10"));
+
+    page->notifyFirefoxButtonPressed();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
+    EXPECT_EQ(root()->presentedViewController(), nullptr) << "the application closed";
+    ASSERT_TRUE(changed(3));
+    EXPECT_EQ(apps.changes().last().kind, QStringLiteral("delete"));
+    EXPECT_EQ(apps.changes().last().shortName, QStringLiteral("plansza"));
+
+    // The page goes, and the web engine lets go of its connections, before the loopback service
+    // it loads from ends with the fixture.
     made.clear();
     qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
 }

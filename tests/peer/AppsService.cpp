@@ -29,8 +29,31 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
     fixture.route(QStringLiteral("GET"), user + QStringLiteral("/apps/icon,xhdpi"),
                   WebServiceFixture::requiringToken(token_, [this](const WebRequest&) {
                       ++listRequests_;
-                      return WebReply::text(200, listAnswer(), "application/json");
+                      return listReply();
                   }));
+    const QString app = QStringLiteral("/apps/user/uin,%1/app/short_name,").arg(number_);
+    fixture.routeMatching(QStringLiteral("POST"), QRegularExpression::escape(app) + QStringLiteral("(.+)/actions/(enabled|disabled)"),
+                          WebServiceFixture::requiringToken(token_, [this, app](const WebRequest& request) {
+                              const bool enabled = request.path().endsWith(QLatin1String("/enabled"));
+                              const QString suffix = enabled ? QStringLiteral("/actions/enabled") : QStringLiteral("/actions/disabled");
+                              changes_.append({enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                                               nameInPath(request, app, suffix), request});
+                              return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}}));
+                          }));
+    fixture.routeMatching(QStringLiteral("DELETE"), QRegularExpression::escape(app) + QStringLiteral("(.+)"),
+                          WebServiceFixture::requiringToken(token_, [this, app](const WebRequest& request) {
+                              changes_.append({QStringLiteral("delete"), nameInPath(request, app), request});
+                              deleted_.insert(nameInPath(request, app));
+                              return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}}));
+                          }));
+    for (const QString kind : {QStringLiteral("abuse"), QStringLiteral("comment")}) {
+        const QString prefix = QStringLiteral("/apps/user/app/short_name,");
+        fixture.routeMatching(QStringLiteral("POST"), QRegularExpression::escape(prefix) + QStringLiteral("(.+)/") + kind,
+                              WebServiceFixture::requiringToken(token_, [this, prefix, kind](const WebRequest& request) {
+                                  changes_.append({kind, nameInPath(request, prefix, u'/' + kind), request});
+                                  return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}}));
+                              }));
+    }
     fixture.routeMatching(QStringLiteral("GET"), QRegularExpression::escape(user) + QStringLiteral("/app/short_name,(.+)"),
                           WebServiceFixture::requiringToken(token_, [this, user](const WebRequest& request) {
                               const QString encoded = request.url.path(QUrl::FullyEncoded)
@@ -41,6 +64,10 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
                   WebReply::text(200, icon(QSize(50, 50)), "image/png"));
     fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/tall.png"),
                   WebReply::text(200, icon(QSize(50, 100)), "image/png"));
+    fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/square72.png"),
+                  WebReply::text(200, icon(QSize(72, 72)), "image/png"));
+    fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/tall72.png"),
+                  WebReply::text(200, icon(QSize(72, 144)), "image/png"));
     fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/broken.png"),
                   WebReply::text(200, "not a picture", "image/png"));
     fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/apps/page/[a-z]+"), [](const WebRequest&) {
@@ -49,7 +76,10 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
     fixture.route(QStringLiteral("GET"), kOutletPath, [this](const WebRequest& request) {
         if (request.query().queryItemValue(QStringLiteral("imtoken")) != token_)
             return WebServiceFixture::unauthorized();
-        return WebReply::text(200, "", "text/plain").withCookie(kCookieName, authorizationCookieValue(), "/", "; Secure; HttpOnly");
+        WebReply reply = WebReply::text(200, "", "text/plain").withCookie(kCookieName, authorizationCookieValue(), "/", "; Secure; HttpOnly");
+        if (outletForeignCookie_)
+            reply.withCookie("foreign", "1", "/", "; Domain=elsewhere.example; Secure");
+        return reply;
     });
 }
 
@@ -75,10 +105,53 @@ QByteArray AppsService::listAnswer() const
                            {QStringLiteral("short_name"), QString::fromUtf8(shortName)},
                            {QStringLiteral("icon"), fixture_.url(QString::fromUtf8(iconPath)).toString()}};
     };
-    const QJsonArray apps{app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
-                          app("Zepsuta", "zepsuta", "/apps/icons/broken.png")};
+    QJsonArray apps;
+    for (QJsonObject one : {app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
+                            app("Zepsuta", "zepsuta", "/apps/icons/broken.png")}) {
+        const QString name = one.value(QStringLiteral("short_name")).toString();
+        if (deleted_.contains(name))
+            continue;
+        if (icons_.contains(name))
+            one.insert(QStringLiteral("icon"), fixture_.url(icons_.value(name)).toString());
+        apps.append(one);
+    }
     const QJsonObject result{{QStringLiteral("apps"), apps}};
     return QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}).toJson(QJsonDocument::Compact);
+}
+
+WebReply AppsService::listReply()
+{
+    switch (listFault_) {
+    case ListFault::None: break;
+    case ListFault::NotFound: return WebReply::text(404, "{}", "application/json");
+    case ListFault::ServerErrorPage: return WebReply::text(500, "<html><body>500</body></html>", "text/html");
+    case ListFault::NotJson: return WebReply::text(200, "apps", "text/plain");
+    case ListFault::Slow: {
+        WebReply reply = WebReply::text(200, listAnswer(), "application/json");
+        reply.stallAfter = 0;
+        return reply;
+    }
+    case ListFault::Oversized: {
+        // A list the service would never send: over the client's bound by a whole megabyte.
+        const QByteArray filler((2 << 20), 'x');
+        return WebReply::text(200, "{\"result\":{\"apps\":[]},\"x\":\"" + filler + "\"}", "application/json");
+    }
+    }
+    return WebReply::text(200, listAnswer(), "application/json");
+}
+
+QString AppsService::nameInPath(const WebRequest& request, const QString& prefix, const QString& suffix)
+{
+    QString encoded = request.url.path(QUrl::FullyEncoded).mid(prefix.size());
+    if (!suffix.isEmpty() && encoded.endsWith(suffix))
+        encoded.chop(suffix.size());
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
+}
+
+QString AppsService::formValue(const Change& change, const QString& name)
+{
+    QString value = change.request.formFields().queryItemValue(name, QUrl::FullyEncoded);
+    return QUrl::fromPercentEncoding(value.replace(u'+', u' ').toUtf8());
 }
 
 QByteArray AppsService::demoPage()
@@ -93,8 +166,17 @@ WebReply AppsService::info(const QString& shortName, const WebRequest& request)
         return WebReply::text(404, "{}", "application/json");
     if (shortName == QLatin1String("zepsuta"))
         return WebReply::text(200, "<html>502</html>", "text/html");
-    QJsonObject app{{QStringLiteral("title"), shortName}, {QStringLiteral("short_name"), shortName},
+    // The list's title where the list has the application.
+    QString title = shortName;
+    for (const auto& listed : QJsonDocument::fromJson(listAnswer()).object().value(QStringLiteral("result")).toObject()
+                                  .value(QStringLiteral("apps")).toArray())
+        if (listed.toObject().value(QStringLiteral("short_name")).toString() == shortName)
+            title = listed.toObject().value(QStringLiteral("title")).toString();
+    QJsonObject app{{QStringLiteral("title"), title}, {QStringLiteral("short_name"), shortName},
                     {QStringLiteral("icon"), fixture_.url(QStringLiteral("/apps/icons/square.png")).toString()}};
+    if (shortName == QLatin1String("gra"))
+        app.insert(QStringLiteral("actions"), QJsonObject{{QStringLiteral("enabled"), QJsonArray{QStringLiteral("chat")}},
+                                                          {QStringLiteral("disabled"), QJsonArray{QStringLiteral("apps")}}});
     if (shortName != QLatin1String("pusta"))
         app.insert(QStringLiteral("url"), pageURL(shortName == QLatin1String("powolna") ? QStringLiteral("gra") : shortName));
     WebReply reply = WebReply::json(QJsonDocument(QJsonObject{

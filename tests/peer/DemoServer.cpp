@@ -8,6 +8,7 @@
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoAds.h"
+#include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
@@ -195,6 +196,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     for (const Person& person : named)
         players.push_back(person.number);
     games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
+    demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
     scheduleStatusChange();
 }
 

@@ -18,6 +18,7 @@ class ArchiveService;
 class ConfigurationService;
 class ContactListService;
 class DemoAds;
+class DemoApps;
 class DemoLife;
 class DemoInvitations;
 class DemoNotifications;
@@ -89,6 +90,7 @@ public:
     DemoInvitations& invitations() { return *invitations_; }
     DemoGames& games() { return *games_; }
     DemoAds& ads() { return *ads_; }
+    AppsService& apps() { return *apps_; }
     EdiscService& edisc() { return *edisc_; }
     ArchiveService& archive() { return *archive_; }
     LastConversationsService& lastConversations() { return *lastConversations_; }
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<DemoNotifications> notifications_;
     std::unique_ptr<DemoGames> games_;
     std::unique_ptr<DemoAds> ads_;
+    std::unique_ptr<DemoApps> demoApps_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
     std::unique_ptr<EdiscService> edisc_;
     std::unique_ptr<ArchiveService> archive_;

@@ -34,12 +34,11 @@ TEST_F(AppsAPITest, TheListIsStoredAsReceivedAnnouncedAndReadAsEntries)
         EXPECT_TRUE(entry.installed);
     }
 
-    // A wrong token: the service refuses, and the stored list is replaced by that answer,
-    // which reads as no applications.
+    // A wrong token: the service refuses, and that answer is no list: the stored one stays.
     context->profile()->setAccessToken(QStringLiteral("inny"));
     client->reloadMyApps();
     ASSERT_TRUE(idle());
-    EXPECT_TRUE(client->myApps().empty());
+    EXPECT_EQ(client->myApps().size(), 3u);
 }
 
 TEST_F(AppsAPITest, AnApplicationsInformationByNameWithAndWithoutParameters)

@@ -252,7 +252,7 @@ public:
     // ---- Screen events, invitations, memory and brand-new notifications (+Events.cpp, +BrandNew.cpp) ----
     // A web application opened while the chat is on top comes up over it.
     void showExtAppViewController(const std::shared_ptr<ui::ViewController>& controller) override;
-    void closeExtAppViewControllerAndGotoRecent();
+    void closeExtAppViewControllerAndGotoRecent() override;
     void didReceiveMemoryWarning() override;
     void viewDidUnload() override;
     void updateTheme() override;

@@ -1,0 +1,111 @@
+// The demo's web applications as a newcomer meets them under `scripts/qx run`: a demo contact's
+// link a minute after the sign-in opens the demo application under the games-style bar, where
+// it is rated and deleted on the demo's service, which forgets it for the rest of the run.
+#include "tests/app/DemoTestSupport.h"
+
+#include "modules/ads/QXBigAdBannerViewController.h"
+#include "shell/QXGamesActionBarView.h"
+#include "shell/web/QXWebAppController.h"
+#include "shell/web/QXWebAppRateViewController.h"
+#include "shell/web/QXWebViewController.h"
+#include "shell/webapps/QXAppsAPI.h"
+#include "shell/webapps/QXAppsSideRequest.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "tests/peer/AppsService.h"
+#include "tests/peer/DemoApps.h"
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/MessagesRelay.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WebView.h"
+
+namespace app_test {
+namespace {
+
+using DemoAppsTest = DemoTest;
+
+TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // The day's login ad comes over the root screen first; the user closes it.
+    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
+        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
+            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
+                return screen;
+        return nullptr;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
+    adScreen()->closePressed();
+    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    const std::size_t before = demo->relay().deliveries().size();
+    clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
+    // The other offers of that minute (a shared folder, invitations) are declined.
+    const auto declineOffers = [] {
+        for (ui::ActionSheet* sheet : ui::ActionSheet::visibleActionSheets())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    };
+    declineOffers();
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().deliveries().size() > before; })) << "the link reaches the chat";
+
+    std::shared_ptr<QXWebAppController> app;
+    delegate->toolbox()->setWebAppMaker([&](const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
+                                            const QString& scheme, const QString& title, const QUrl& icon,
+                                            const std::shared_ptr<ui::ViewController>& chat) {
+        app = std::static_pointer_cast<QXWebAppController>(qxDesktopWebApp(context, url, scheme, title, icon, chat));
+        return app;
+    });
+    const QString message = peer::DemoApps::linkMessage();
+    EXPECT_TRUE(delegate->openURLStringInApp(message.mid(message.indexOf(QStringLiteral("https://")))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return app != nullptr; }));
+    QXWebViewController* page = app->webViewController().get();
+    ASSERT_TRUE(qxtest::runUntil([&] { return page->isViewLoaded() && page->actionBar(); }));
+    EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("Gra"));
+
+    page->notifyFirefoxButtonPressed();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Oceń")));
+    const auto rate = std::dynamic_pointer_cast<QXWebAppRateViewController>(app->presentedViewController());
+    ASSERT_TRUE(rate);
+    // The screen flips in on the clock; touches wait for it.
+    clock->advance(fnd::seconds(1));
+    declineOffers();
+    ui::TestDriver::layout();
+    ui::TestDriver::tap(rate->starsContainerView(), rate->rateButton(4)->frame().center());
+    EXPECT_EQ(rate->rate(), 8);
+    rate->sendButtonPressed();
+    clock->advance(fnd::seconds(1));
+    page->notifyFirefoxButtonPressed();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return demo->apps().changeCount() == 2 && QXAppsSideRequest::pendingCount() == 0;
+    }));
+    // Two requests on their own: either may arrive first.
+    const auto change = [&](const QString& kind) {
+        for (const auto& one : demo->apps().changes())
+            if (one.kind == kind)
+                return one;
+        return peer::AppsService::Change{};
+    };
+    EXPECT_EQ(peer::AppsService::formValue(change(QStringLiteral("comment")), QStringLiteral("vote")), QStringLiteral("8"));
+    EXPECT_EQ(change(QStringLiteral("delete")).shortName, QStringLiteral("gra"));
+
+    // The next list has the demo application no more.
+    const auto client = delegate->appsAPI();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(qxtest::runUntil([&] { return client->appsAPIAction() == QXAppsAPI::ActionNone; }));
+    client->reloadMyApps();
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto apps = client->myApps();
+        return client->appsAPIAction() == QXAppsAPI::ActionNone && !apps.empty()
+            && std::none_of(apps.begin(), apps.end(), [](const QXToolboxEntry& entry) { return entry.scheme == QLatin1String("gra"); });
+    }));
+    app.reset();
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,40 @@
+#include "tests/peer/DemoApps.h"
+
+#include "tests/peer/AppsService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+#include "tests/peer/MessagesRelay.h"
+
+namespace peer {
+
+DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::int32_t own, std::int32_t sender)
+    : relay_(relay), own_(own), sender_(sender)
+{
+    apps.setIcon(QStringLiteral("plansza"), QStringLiteral("/apps/icons/tall72.png"));
+    std::weak_ptr<int> alive = lifetime_;
+    im.addLoginObserver([this, alive](IMSession& session) {
+        if (!alive.lock() || !session.account() || session.account()->number != own_)
+            return;
+        if (linkTask_)
+            fnd::Clock::shared()->cancel(linkTask_);
+        linkTask_ = fnd::Clock::shared()->schedule(fnd::seconds(kLinkDelaySeconds), [this, alive] {
+            if (!alive.lock())
+                return;
+            linkTask_ = 0;
+            relay_.sendTextFromTo(sender_, own_, linkMessage().toStdString());
+        });
+    });
+}
+
+DemoApps::~DemoApps()
+{
+    if (linkTask_)
+        fnd::Clock::shared()->cancel(linkTask_);
+}
+
+QString DemoApps::linkMessage()
+{
+    return QStringLiteral("Zagraj ze mną: https://www.qx.pl/#app/") + kLinkedApp;
+}
+
+} // namespace peer

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace peer {
+
+class AppsService;
+class IMServer;
+class MessagesRelay;
+
+// The demo account's web applications: the service's list with a 72 x 144 icon (the service
+// keeps ratings, reports and deletions for the run), and, a minute after each sign-in of the
+// account, a demo contact's chat message with a link to a demo application.
+// Timers run on fnd::Clock.
+class DemoApps {
+public:
+    static constexpr double kLinkDelaySeconds = 60.0;
+    // The link's marker as the client recognises it, then the application's short name.
+    static inline const QString kLinkedApp = QStringLiteral("gra");
+
+    DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::int32_t own, std::int32_t sender);
+    ~DemoApps();
+    DemoApps(const DemoApps&) = delete;
+    DemoApps& operator=(const DemoApps&) = delete;
+
+    // The message the contact sends.
+    static QString linkMessage();
+
+private:
+    MessagesRelay& relay_;
+    std::int32_t own_;
+    std::int32_t sender_;
+    fnd::Clock::TaskId linkTask_ = 0;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace peer
