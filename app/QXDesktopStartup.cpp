@@ -8,6 +8,7 @@
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXToolboxIconSource.h"
 #include "games/draughts/DraughtsGameScene.h"
+#include "games/faller/FallerGameScene.h"
 #include "modules/ads/QXAdsModule.h"
 #include "modules/archive/messages/QXArchiveModuleController.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -55,6 +56,7 @@ void qxPrepareSubsystems()
     QXGameCenterModuleController::registerModule();
     DraughtsGameScene::registerScene();
     PokerGameScene::registerScene();
+    FallerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
     qxRegisterImageServices([] {
         const auto delegate = QXAppDelegate::sharedAppDelegate();
