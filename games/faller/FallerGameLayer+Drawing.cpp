@@ -29,8 +29,6 @@ constexpr game::Color3B kRed{255, 0, 0};
 constexpr game::Color3B kUsedGrey{190, 190, 190};
 const QString kHelvetica = QStringLiteral("Helvetica");
 const QString kCourier = QStringLiteral("Courier");
-const QStringList kDx{"-1", "40", "-25", "15", "1", "10", "25", "-25", "-25", "1"};
-const QStringList kDy{"-1", "-30", "5", "-20", "-20", "15", "-5", "-40", "-15", "1"};
 
 std::shared_ptr<game::Label> boxLabel(const QString& text, const QSizeF& box, ui::TextAlignment alignment,
                                       const QString& font, qreal size,
@@ -318,18 +316,6 @@ void FallerGameLayer::drawPlayers()
     const int w = screenWidth_;
     const int h = screenHeight_;
     playersHeightConst_ = h / 2 + 20;
-    for (int side = 0; side < 2; ++side)
-        if (xDiff_[side].isEmpty()) {
-            xDiff_[side] = kDx;
-            // The balloons burst before the players were first drawn keep their loose strings.
-            QStringList dy = kDy;
-            const FallerGamePlayer& player = side == 0 ? myFallerPlayer_ : oppFallerPlayer_;
-            for (int i = 0; i < FallerGamePlayer::kBalloonCount; ++i)
-                if (player.getBalloonValueAtIndex(i) == FallerGamePlayer::kBurst)
-                    dy[i] = QString::number(kBurstDy);
-            yDiff_[side] = dy;
-        }
-
     playerLeftLayer_ = group(w, h);
     auto man = sprite(QStringLiteral("baloons_man.png"));
     man->setAnchorPoint(QPointF(0, 0));

@@ -23,7 +23,14 @@ QString entryText(const QJsonObject& entry, const char* key)
 
 } // namespace
 
-FallerGameLayer::FallerGameLayer() = default;
+FallerGameLayer::FallerGameLayer()
+{
+    // Where each balloon floats from the hand; a burst one's string hangs down (dy -200).
+    for (int side = 0; side < 2; ++side) {
+        xDiff_[side] = QStringList{"-1", "40", "-25", "15", "1", "10", "25", "-25", "-25", "1"};
+        yDiff_[side] = QStringList{"-1", "-30", "5", "-20", "-20", "15", "-5", "-40", "-15", "1"};
+    }
+}
 
 std::shared_ptr<FallerGameLayer> FallerGameLayer::initWithContextAppIDOppNameOppID(
     const std::shared_ptr<QXContextMutable>& context, const QString& appID, const QString& oppName, const QString& oppID)
