@@ -510,10 +510,11 @@ void FallerGameLayer::playEndOfGame()
     const Side local{playerLeftLayer_.get(), "baloons_man_win.png", "baloons_man_lose.png"};
     const Side opponent{playerRightLayer_.get(), "baloons_man_2_win.png", "baloons_man_2_lose.png"};
     QPointF loserFigure;
-    for (const Side& side : {local, opponent}) {
+    for (const bool isLocal : {true, false}) {
+        const Side& side = isLocal ? local : opponent;
         if (!side.layer)
             continue;
-        const bool winner = (&side == &local) == localWon;
+        const bool winner = isLocal == localWon;
         game::Node* old = side.layer->getChildByTag(kBackgroundTag);
         const QPointF at = old ? old->position() : QPointF();
         if (old)

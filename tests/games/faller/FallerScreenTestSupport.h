@@ -22,6 +22,7 @@
 #include "tests/peer/games/FallerRules.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace faller_test {
 
