@@ -86,16 +86,18 @@ void FallerGameNetwork::handleExtensionResponse(const QJsonObject& data)
     if (applySharedReplyRules(data))
         return;
     const auto held = gameDelegate();
-    auto* delegate = dynamic_cast<FallerGameNetworkDelegate*>(held.get());
-    if (!delegate)
-        return;
-    const QJsonObject o = data.value(W::kReplyObject).toObject();
+    if (auto* delegate = dynamic_cast<FallerGameNetworkDelegate*>(held.get()))
+        handOverReply(data.value(W::kReplyObject).toObject(), *delegate);
+}
+
+void FallerGameNetwork::handOverReply(const QJsonObject& o, FallerGameNetworkDelegate& delegate)
+{
     const QString command = o.value(W::kReplyCommand).toString();
     if (command == W::kTurn) {
         const QString turn = textOf(o.value(QStringLiteral("p")));
         const QString type = textOf(o.value(QStringLiteral("state")));
         if (!o.contains(QStringLiteral("bs"))) {
-            delegate->parseTurnTypeMoveDataPlayerOfMovePlayer1Player2(turn, type, {}, {}, {}, {}, {});
+            delegate.parseTurnTypeMoveDataPlayerOfMovePlayer1Player2(turn, type, {}, {}, {}, {}, {});
             return;
         }
         const auto [player1, player2] = entriesFromList(o.value(QStringLiteral("bs")));
@@ -108,16 +110,16 @@ void FallerGameNetwork::handleExtensionResponse(const QJsonObject& data)
             moveData = textOf(last.toObject().value(W::kData));
             playerOfMove = textOf(last.toObject().value(QStringLiteral("p")));
         }
-        delegate->parseTurnTypeMoveDataPlayerOfMovePlayer1Player2(turn, type, move, moveData, playerOfMove, player1,
-                                                                  player2);
+        delegate.parseTurnTypeMoveDataPlayerOfMovePlayer1Player2(turn, type, move, moveData, playerOfMove, player1,
+                                                                 player2);
     } else if (command == W::kResult) {
         const auto [player1, player2] = entriesFromList(o.value(QStringLiteral("bs")));
-        delegate->parseResultWithPlayer1Player2WinnerCause(player1, player2, textOf(o.value(QStringLiteral("winner"))),
-                                                           textOf(o.value(QStringLiteral("cause"))));
+        delegate.parseResultWithPlayer1Player2WinnerCause(player1, player2, textOf(o.value(QStringLiteral("winner"))),
+                                                          textOf(o.value(QStringLiteral("cause"))));
     } else if (command == W::kMoveRefused) {
         if (o.value(W::kErrorCode).toString() == kIllegalCharactersCode
             && o.value(W::kErrorText).toString() == kIllegalCharactersError)
-            delegate->showErrorWithText(kIllegalCharactersText);
+            delegate.showErrorWithText(kIllegalCharactersText);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+class FallerGameNetworkDelegate;
+
 // The balloon word game's link (game 14): the secret word and the guessed letters go out, and
 // each reply of the server becomes one call on the screen (FallerGameNetworkDelegate).
 class FallerGameNetwork : public GameNetworkManager {
@@ -32,6 +34,9 @@ public:
     // How the screen compares numbers and names: text as is, an integer in decimal; anything
     // else (missing, null) is empty.
     static QString textOf(const QJsonValue& value);
+
+    // The game's own replies ("t", "rs", "mvKO"; the reply's "o") as calls on the screen.
+    static void handOverReply(const QJsonObject& o, FallerGameNetworkDelegate& delegate);
 
     void handleExtensionResponse(const QJsonObject& data) override;
     void handleLogout(bool success) override;
