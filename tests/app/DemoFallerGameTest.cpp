@@ -17,6 +17,8 @@
 #include "platform/game/TestDriver.h"
 #include "platform/game/Texture2D.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoServer.h"
@@ -42,7 +44,15 @@ protected:
     {
         layer.reset();
         GameManager::sharedGameManager()->quitGame();
+        // The scene the engine still runs holds its screen, and the screen this profile's context.
+        game::Director::sharedDirector().end();
+        if (host && host->view() && host->view()->superview())
+            host->view()->removeFromSuperview();
+        gameWindow.reset();
         host.reset();
+        // The application's window is the key one again for the next sign-in.
+        if (window)
+            window->makeKeyAndVisible();
         DemoSignedInTest::TearDown();
     }
     peer::FallerRules& rules() { return dynamic_cast<peer::FallerRules&>(demo->games().server().rulesFor(14)); }
@@ -62,6 +72,10 @@ protected:
         host = QXGamesMainViewController::initWithContextAndOpponent(context(), contact);
         host->setDelegate(presenter);
         ASSERT_TRUE(host->view());
+        // On screen, so that the word entry takes the keyboard.
+        gameWindow = std::make_unique<ui::Window>();
+        gameWindow->makeKeyAndVisible();
+        gameWindow->addSubview(host->view());
         EXPECT_EQ(GameManager::gameNameForGameId(14), QStringLiteral("Spadalec"));
         refreshLayer();
         ASSERT_TRUE(layer);
@@ -111,6 +125,7 @@ protected:
     std::int32_t ania = 0;
     std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
     std::shared_ptr<QXGamesMainViewController> host;
+    std::unique_ptr<ui::Window> gameWindow;
     std::shared_ptr<FallerGameLayer> layer;
 };
 
@@ -143,6 +158,11 @@ TEST_F(DemoFallerGameTest, AWholeGameByDayEndsWithTheWinAndPlayAgainInvitesOnce)
     EXPECT_EQ(demo->invitations().service().sent().back().contextId, QStringLiteral("14"));
     EXPECT_EQ(GameManager::sharedGameManager()->currentSceneId(), 14);
     EXPECT_EQ(presenter->finished, 0);
+    // The new game against the same bot comes to its word entry (and leaves its link cleanly).
+    refreshLayer();
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == FallerGameLayer::WordEntry; }));
+    EXPECT_EQ(layer->oppPlayer().playerWord(), QString());
     EXPECT_TRUE(demo->games().server().violations().isEmpty())
         << demo->games().server().violations().join(u'\n').toStdString();
 }
