@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(FallerBoardTest, TheAlphabetHoldsQBetweenOAndÓWithItsSmallLetters)

@@ -59,6 +59,8 @@ TEST_F(FallerWholeGameTest, UncoveringTheBotsWordWins)
 
     guess(13); // K
     EXPECT_EQ(layer->oppPlayer().playerWord(), QStringLiteral("K__"));
+    // For review: the guessing screen as drawn.
+    EXPECT_TRUE(game::TestDriver::renderRunningScene(2).save(QStringLiteral(QX_TEST_BINARY_DIR "/faller_guessing.png")));
     EXPECT_EQ(balloonsShown(false), 9); // the bot missed X
     guess(19); // O
     guess(26); // T
@@ -74,6 +76,7 @@ TEST_F(FallerWholeGameTest, UncoveringTheBotsWordWins)
     advance(4.1);
     EXPECT_EQ(pictureShown(), QStringLiteral("baloons_win.png"));
     advance(2.0);
+    EXPECT_TRUE(game::TestDriver::renderRunningScene(2).save(QStringLiteral(QX_TEST_BINARY_DIR "/faller_end.png")));
     // "Jeszcze raz", the first of the three buttons stacked round the menu's place.
     game::TestDriver::tap(QPointF(160, 75 + 36 + 5));
     qxtest::drainEvents();
