@@ -9,6 +9,7 @@
 #include "app/QXToolboxIconSource.h"
 #include "games/draughts/DraughtsGameScene.h"
 #include "games/ships/ShipsGameScene.h"
+#include "games/faller/FallerGameScene.h"
 #include "modules/ads/QXAdsModule.h"
 #include "modules/archive/messages/QXArchiveModuleController.h"
 #include "modules/chats/QXChatsDataModel.h"
@@ -57,6 +58,7 @@ void qxPrepareSubsystems()
     QXGameCenterModuleController::registerModule();
     DraughtsGameScene::registerScene();
     PokerGameScene::registerScene();
+    FallerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
     ShipsGameScene::registerScene();
     TTTGameScene::registerScene();

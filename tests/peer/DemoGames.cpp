@@ -2,6 +2,7 @@
 
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/games/DraughtsRules.h"
+#include "tests/peer/games/FallerRules.h"
 #include "tests/peer/games/GameGraphicsService.h"
 #include "tests/peer/games/GameServer.h"
 #include "tests/peer/games/GameSessionsService.h"
@@ -42,6 +43,7 @@ DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixtur
     server_->setRules(10, std::make_shared<PokerRules>());
     server_->setRules(11, std::make_shared<ShipsRules>());
     server_->setRules(15, std::make_shared<TTTGameRules>());
+    server_->setRules(14, std::make_shared<FallerRules>());
     graphics_ = std::make_unique<GameGraphicsService>(web, QStringLiteral("/games"));
     const QByteArray normal = drawnArchive(QStringLiteral("GameCenter.zip"));
     const QByteArray hd = drawnArchive(QStringLiteral("GameCenter-hd.zip"));

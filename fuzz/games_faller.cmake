@@ -1,0 +1,3 @@
+# The balloon word game's replies from the game server: the entries built from "bs" and the
+# calls the screen gets.
+qx_fuzz_target(fuzz_game_faller_replies ${CMAKE_CURRENT_SOURCE_DIR}/games_faller/replies.cpp DEPS qx_game_faller)
