@@ -167,8 +167,9 @@ void QXWebViewController::layoutBar()
                     self->close();
             },
             ui::ControlEvent::TouchUpInside);
+        backItem_ = std::make_shared<ui::BarButtonItem>(backButton_);
         if (forceBackButton_)
-            item->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(backButton_));
+            item->setLeftBarButtonItem(backItem_);
         navigationBar_->pushNavigationItemAnimated(item, false);
         view()->addSubview(navigationBar_);
     } else if (!navigationBarVisible_ && navigationBar_) {
@@ -176,6 +177,7 @@ void QXWebViewController::layoutBar()
         delete navigationBar_;
         navigationBar_ = nullptr;
         backButton_ = nullptr;
+        backItem_.reset();
     }
     layoutPage();
 }
@@ -273,6 +275,12 @@ void QXWebViewController::webViewDidFinishLoad(ui::WebView*)
 {
     loadingIndicator_->end();
     loadingIndicator_->setHidden(true);
+    // A page may have replaced the bar's left button while it loaded: a forced back button
+    // comes back.
+    if (forceBackButton_ && navigationBar_ && backItem_) {
+        if (const auto item = navigationBar_->topItem(); item && item->leftBarButtonItem() != backItem_)
+            item->setLeftBarButtonItem(backItem_);
+    }
 }
 
 void QXWebViewController::webViewDidFailLoadWithError(ui::WebView*, const fnd::Error&)

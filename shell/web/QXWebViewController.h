@@ -22,6 +22,7 @@ class QXWebViewControllerDelegate;
 
 namespace ui {
 class Button;
+class BarButtonItem;
 class NavigationBar;
 } // namespace ui
 
@@ -113,6 +114,8 @@ private:
     QPointer<ui::WebView> webView_;
     ui::NavigationBar* navigationBar_ = nullptr;
     ui::Button* backButton_ = nullptr;
+    // The bar's item holding the back button (an item deletes its view with it): set again as it is.
+    std::shared_ptr<ui::BarButtonItem> backItem_;
     QXGamesActionBarView* actionBar_ = nullptr;
     QXSpinnerView* loadingIndicator_ = nullptr;
     QXGamesBadgeCount badge_;

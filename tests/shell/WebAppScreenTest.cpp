@@ -11,7 +11,10 @@
 
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "shell/QXGamesActionBarView.h"
@@ -301,4 +304,24 @@ TEST_F(WebAppScreenTest, BridgeCallsNeverLoadAndReachTheHandlerWithTheirFrame)
 }
 
 } // namespace
+// An account page's bar: a forced back button stands again after every finished load, whatever
+// the page did to the bar meanwhile.
+TEST(WebAccountPageBarTest, AForcedBackButtonComesBackAfterALoad)
+{
+    const auto screen = std::make_shared<QXWebViewController>(nullptr, QUrl(QStringLiteral("about:blank")), QStringLiteral("Konto"));
+    screen->setNavigationBarVisible(true);
+    screen->setForceBackButton(true);
+    ASSERT_NE(screen->view(), nullptr);
+    ui::NavigationBar* bar = nullptr;
+    for (ui::View* child : screen->view()->subviews())
+        if (auto* found = dynamic_cast<ui::NavigationBar*>(child))
+            bar = found;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->topItem());
+    bar->topItem()->setLeftBarButtonItem(nullptr);
+    screen->webViewDidFinishLoad(screen->webView());
+    ASSERT_TRUE(bar->topItem()->leftBarButtonItem());
+    EXPECT_EQ(bar->topItem()->leftBarButtonItem()->customView(), screen->backButton());
+}
+
 } // namespace shell_test
