@@ -10,7 +10,9 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/game/Director.h"
 #include "platform/game/EngineView.h"
+#include "platform/game/ColorLayer.h"
 #include "platform/game/Sprite.h"
+#include "platform/game/SpriteBatchNode.h"
 #include "platform/game/TouchDispatcher.h"
 #include "platform/ui/TextField.h"
 

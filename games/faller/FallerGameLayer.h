@@ -5,6 +5,7 @@
 #include "games/faller/FallerGamePlayer.h"
 #include "modules/contacts/card/QXInvitationsAPIDelegate.h"
 #include "platform/game/Layer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
 
 #include <QDateTime>

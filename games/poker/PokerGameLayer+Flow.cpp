@@ -9,6 +9,7 @@
 #include "games/poker/PokerTable.h"
 #include "games/poker/PokerValues.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/game/ColorLayer.h"
 #include "platform/game/Label.h"
 
 #include <QCoreApplication>
