@@ -373,6 +373,16 @@ void GameNetworkManager::showAuthorizationAlert()
     alertError_->show();
 }
 
+void GameNetworkManager::showLogOutAlertAndDisconnect()
+{
+    const auto self = shared_from_this();
+    auto* alert = new ui::AlertView(QString(), kLogOutText, weak_from_this(), kOKButton, {});
+    alert->setTag(kLogOutAlertTag);
+    logOutMessage_ = alert;
+    alert->show();
+    disconnectFromGame();
+}
+
 void GameNetworkManager::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index)
 {
     const auto self = shared_from_this();

@@ -41,6 +41,9 @@ public:
     inline static const QString kRetryButton = QStringLiteral("Spróbuj jeszcze raz");
     inline static const QString kLeaveButton = QStringLiteral("Wyjdź");
     inline static const QString kOKButton = QStringLiteral("OK");
+    // A refused log-out: the player is in a game on another messenger.
+    static constexpr int kLogOutAlertTag = 10;
+    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
 
     GameNetworkManager();
     ~GameNetworkManager() override;
@@ -91,6 +94,10 @@ public:
     // What the game's handlers override.
     virtual void handleExtensionResponse(const QJsonObject& data) { applySharedReplyRules(data); }
     virtual void handleLogout(bool /*success*/) {}
+    // Every game answers a refused log-out alike: the alert (tag 10, "OK"), then the link closes.
+    void showLogOutAlertAndDisconnect();
+    // The log-out alert while it is up.
+    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
     // Whether the layer adopts the game's own delegate protocol; the base takes any layer.
     virtual bool adoptsGameProtocol(GameNetworkDelegate&) const { return true; }
 
@@ -129,6 +136,7 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
 
 protected:
+    QPointer<ui::AlertView> logOutMessage_;
     // Through the client's JSON send: the busy indicator goes on first.
     void sendJSONText(const QString& text);
     void sendPlainText(const QString& text);

@@ -135,14 +135,8 @@ void DraughtsGameNetwork::handleExtensionResponse(const QJsonObject& data)
 
 void DraughtsGameNetwork::handleLogout(bool success)
 {
-    if (success)
-        return;
-    auto* alert = new ui::AlertView(QString(), fnd::localizedString(kLogOutText), weak_from_this(),
-                                    fnd::localizedString(kOKButton), {});
-    alert->setTag(kLogOutAlertTag);
-    logOutMessage_ = alert;
-    alert->show();
-    disconnectFromGame();
+    if (!success)
+        showLogOutAlertAndDisconnect();
 }
 
 void DraughtsGameNetwork::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index)

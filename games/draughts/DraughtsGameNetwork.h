@@ -15,8 +15,6 @@ class AlertView;
 // and hands them to the screen; moves go out through the base's makeMove unchanged.
 class DraughtsGameNetwork : public GameNetworkManager {
 public:
-    static constexpr int kLogOutAlertTag = 10;
-    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
 
     ~DraughtsGameNetwork() override;
 
@@ -25,10 +23,8 @@ public:
     bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
 
-    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
 
 private:
     std::shared_ptr<DraughtsGameNetworkDelegate> draughtsDelegate() const;
 
-    QPointer<ui::AlertView> logOutMessage_;
 };

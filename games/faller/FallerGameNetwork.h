@@ -19,7 +19,6 @@ public:
     inline static const QString kIllegalCharactersCode = QStringLiteral("1040");
     inline static const QString kIllegalCharactersError = QStringLiteral("Text contains illegal characters.");
     inline static const QString kIllegalCharactersText = QStringLiteral("Słowo zawiera niedozwolone znaki");
-    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
 
     // Trims white space at both ends; the screen has made the word capitals.
     void sendWordForSetup(const QString& word);

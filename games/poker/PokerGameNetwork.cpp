@@ -126,13 +126,8 @@ void PokerGameNetwork::handleExtensionResponse(const QJsonObject& data)
 
 void PokerGameNetwork::handleLogout(bool success)
 {
-    if (success)
-        return;
-    auto* alert = new ui::AlertView(QString(), kLogOutText, weak_from_this(), kOKButton, {});
-    alert->setTag(kLogOutAlertTag);
-    logOutMessage_ = alert;
-    alert->show();
-    disconnectFromGame();
+    if (!success)
+        showLogOutAlertAndDisconnect();
 }
 
 void PokerGameNetwork::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index)

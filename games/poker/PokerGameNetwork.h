@@ -11,8 +11,6 @@ class PokerGameNetworkDelegate;
 class PokerGameNetwork : public GameNetworkManager {
 public:
     enum Move { Check = 0, Raise = 1, Fold = 2, ShowCards = 3, NotShowCards = 4 };
-    static constexpr int kLogOutAlertTag = 10;
-    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
 
     // A code above 4 sends nothing; the value counts only for a raise.
     void makeMoveToServerWithValues(int code, int value);
@@ -22,10 +20,8 @@ public:
     bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
 
-    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
 
 private:
     std::shared_ptr<PokerGameNetworkDelegate> pokerDelegate() const;
 
-    QPointer<ui::AlertView> logOutMessage_;
 };

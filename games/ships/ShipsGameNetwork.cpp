@@ -207,11 +207,6 @@ void ShipsGameNetwork::handleRefusal(const QJsonObject& reply, ShipsGameNetworkD
 
 void ShipsGameNetwork::handleLogout(bool success)
 {
-    if (success)
-        return;
-    auto* alert = new ui::AlertView(QString(), kLogOutText, weak_from_this(), kOKButton, {});
-    alert->setTag(kErrorAlertTag);
-    logOutMessage_ = alert;
-    alert->show();
-    disconnectFromGame();
+    if (!success)
+        showLogOutAlertAndDisconnect();
 }

@@ -26,7 +26,6 @@ public:
     inline static const QString kMissShot = QStringLiteral("Can not shoot a miss");
     inline static const QString kCollisions = QStringLiteral("Board setup has collisions");
     inline static const QString kFieldError = QStringLiteral("field");
-    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
 
     ~ShipsGameNetwork() override;
 
@@ -37,7 +36,6 @@ public:
     void handleLogout(bool success) override;
     bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
 
-    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
 
     // A sea of "bs" as the screen gets it: the six members, each array holding only the texts
     // that pass their checks.
@@ -51,5 +49,4 @@ private:
     static void handleResult(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate);
     static void handleRefusal(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate);
 
-    QPointer<ui::AlertView> logOutMessage_;
 };

@@ -88,12 +88,6 @@ void TTTGameNetwork::readReply(const QJsonObject& data, TTTGameNetworkDelegate& 
 
 void TTTGameNetwork::handleLogout(bool success)
 {
-    if (success)
-        return;
-    const auto self = shared_from_this();
-    auto* alert = new ui::AlertView(QString(), kLogOutText, weak_from_this(), kOKButton, {});
-    alert->setTag(kLogOutAlertTag);
-    logOutMessage_ = alert;
-    alert->show();
-    disconnectFromGame();
+    if (!success)
+        showLogOutAlertAndDisconnect();
 }

@@ -14,8 +14,6 @@ class AlertView;
 // refused mark) for a layer of TTTGameNetworkDelegate, and the end of the login by the server.
 class TTTGameNetwork : public GameNetworkManager {
 public:
-    static constexpr int kLogOutAlertTag = 10;
-    inline static const QString kLogOutText = QStringLiteral("Grasz równolegle na innym komunikatorze.");
     inline static const QString kMoveRefusedText = QStringLiteral("Ten ruch jest niedozwolony.");
     inline static const QString kMark = QStringLiteral("MARK");
 
@@ -28,8 +26,6 @@ public:
     void handleLogout(bool success) override;
     bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
 
-    ui::AlertView* logOutMessage() const { return logOutMessage_.data(); }
 
 private:
-    QPointer<ui::AlertView> logOutMessage_;
 };
