@@ -2,7 +2,6 @@
 
 #include "games/core/GameNetworkWords.h"
 #include "games/faller/FallerGameNetworkDelegate.h"
-#include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
 
 #include <QJsonArray>
@@ -125,11 +124,6 @@ void FallerGameNetwork::handOverReply(const QJsonObject& o, FallerGameNetworkDel
 
 void FallerGameNetwork::handleLogout(bool success)
 {
-    if (success)
-        return;
-    logOutMessage_ = fnd::localizedString(kLogOutText);
-    auto* alert = new ui::AlertView(QString(), logOutMessage_, weak_from_this(), kOKButton, {});
-    alert->setTag(kErrorAlertTag);
-    alert->show();
-    disconnectFromGame();
+    if (!success)
+        showLogOutAlertAndDisconnect();
 }

@@ -41,10 +41,6 @@ public:
     void handleLogout(bool success) override;
     bool adoptsGameProtocol(GameNetworkDelegate& delegate) const override;
 
-    const QString& logOutMessage() const { return logOutMessage_; }
-
 private:
     void sendMove(const QString& move, const QString& data);
-
-    QString logOutMessage_;
 };
