@@ -1,5 +1,7 @@
 #include "games/core/GameNetworkWords.h"
 
+#include <cmath>
+
 namespace GameNetworkWords {
 
 QString jsonStringContent(const QString& text)
@@ -37,6 +39,24 @@ QString jsonStringContent(const QString& text)
         }
     }
     return out;
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || std::fabs(number) >= 9007199254740992.0)
+        return std::nullopt;
+    return qint64(number);
+}
+
+QString textOrWholeNumber(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    const auto whole = wholeNumber(value);
+    return whole ? QString::number(*whole) : QString();
 }
 
 } // namespace GameNetworkWords

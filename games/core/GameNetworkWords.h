@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
+
+#include <optional>
 
 // The words of the game server's protocol that every game network reads: commands, fields,
 // values, and the zone and extension of each game.
@@ -96,5 +99,12 @@ inline const Zone* zoneForGameId(int gameId)
 // `text` as the content of a JSON string (what goes between its quotes): every text put into a
 // message's format goes through this, so no text can end its string or add members.
 QString jsonStringContent(const QString& text);
+
+// A JSON number that is whole and exactly representable (finite, under 2^53 either way), as an
+// integer; none for anything else. Converting a larger double to an integer is undefined.
+std::optional<qint64> wholeNumber(const QJsonValue& value);
+// A member the server may write as text or as a number: texts as they are, whole numbers in
+// decimal, anything else empty.
+QString textOrWholeNumber(const QJsonValue& value);
 
 } // namespace GameNetworkWords

@@ -6,7 +6,6 @@
 
 #include <QJsonArray>
 
-#include <cmath>
 
 namespace W = GameNetworkWords;
 
@@ -54,10 +53,8 @@ QString FallerGameNetwork::textOf(const QJsonValue& value)
     if (value.isString())
         return value.toString();
     if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number);
+        const auto whole = W::wholeNumber(value);
+        return whole ? QString::number(*whole) : QString::number(value.toDouble());
     }
     return {};
 }

@@ -22,19 +22,6 @@ const QString kMisses = QStringLiteral("misses");
 const QString kShips = QStringLiteral("ships");
 const QString kSunkShips = QStringLiteral("sunkShips");
 
-// A member written as text: texts as they are, whole numbers in decimal; anything else is empty.
-QString textOf(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            return QString::number(qint64(number));
-    }
-    return QString();
-}
-
 QJsonArray checkedTexts(const QJsonValue& value, bool ships)
 {
     QJsonArray out;
@@ -95,7 +82,7 @@ QJsonObject ShipsGameNetwork::seaDictionary(const QJsonValue& sea)
 {
     const QJsonObject object = sea.toObject();
     QJsonObject out;
-    out.insert(W::kParameters, textOf(object.value(W::kParameters)));
+    out.insert(W::kParameters, W::textOrWholeNumber(object.value(W::kParameters)));
     out.insert(kHits, checkedTexts(object.value(kHits), false));
     out.insert(kMarks, checkedTexts(object.value(kMarks), false));
     out.insert(kMisses, checkedTexts(object.value(kMisses), false));
@@ -127,7 +114,7 @@ void ShipsGameNetwork::readShipsReply(const QJsonObject& data, ShipsGameNetworkD
 void ShipsGameNetwork::handleTurn(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate)
 {
     const QString state = reply.value(kState).toString();
-    const QString turn = textOf(reply.value(W::kParameters));
+    const QString turn = W::textOrWholeNumber(reply.value(W::kParameters));
     const QJsonObject lastMove = reply.value(W::kMoveKind).toObject();
     const QJsonArray boards = reply.value(kBoards).toArray();
     const auto seas = [&] {
@@ -141,16 +128,16 @@ void ShipsGameNetwork::handleTurn(const QJsonObject& reply, ShipsGameNetworkDele
             } else if (!update.isUndefined()) {
                 const QJsonObject result = update.toObject();
                 delegate.updateBoardAndPlayerAndTurnDataMoveLastMPlayer(
-                    checkedResult(result.value(W::kData)), textOf(result.value(W::kParameters)), turn,
+                    checkedResult(result.value(W::kData)), W::textOrWholeNumber(result.value(W::kParameters)), turn,
                     lastMove.value(W::kData).toString(), lastMove.value(W::kMoveKind).toString(),
-                    textOf(lastMove.value(W::kParameters)));
+                    W::textOrWholeNumber(lastMove.value(W::kParameters)));
             }
             return;
         }
         const auto [first, second] = seas();
         delegate.setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(
             first, second, turn, state, lastMove.value(W::kData).toString(), lastMove.value(W::kMoveKind).toString(),
-            textOf(lastMove.value(W::kParameters)));
+            W::textOrWholeNumber(lastMove.value(W::kParameters)));
         return;
     }
     if (state != kSetup)
@@ -173,7 +160,7 @@ void ShipsGameNetwork::handleTurn(const QJsonObject& reply, ShipsGameNetworkDele
     const QJsonValue update = reply.value(kUpdate);
     if (!update.isUndefined() && !update.isNull()) {
         const QJsonArray pair = update.toArray();
-        delegate.receiveMoveAndPlayer(pair.at(0), textOf(pair.at(1)));
+        delegate.receiveMoveAndPlayer(pair.at(0), W::textOrWholeNumber(pair.at(1)));
     }
 }
 
@@ -185,18 +172,18 @@ void ShipsGameNetwork::handleResult(const QJsonObject& reply, ShipsGameNetworkDe
     if (!update.isNull() && !update.isUndefined()) {
         const QJsonObject object = update.toObject();
         result = checkedResult(object.value(W::kData));
-        owner = textOf(object.value(W::kParameters));
+        owner = W::textOrWholeNumber(object.value(W::kParameters));
         if (owner.isNull())
             owner = QStringLiteral("");
     }
-    delegate.resultAndPlayerAndWinnerAndTurnCause(result, owner, textOf(reply.value(kWinner)),
-                                                   textOf(reply.value(W::kParameters)),
+    delegate.resultAndPlayerAndWinnerAndTurnCause(result, owner, W::textOrWholeNumber(reply.value(kWinner)),
+                                                   W::textOrWholeNumber(reply.value(W::kParameters)),
                                                    reply.value(kCause).toString());
 }
 
 void ShipsGameNetwork::handleRefusal(const QJsonObject& reply, ShipsGameNetworkDelegate& delegate)
 {
-    if (textOf(reply.value(W::kErrorCode)) != kRefusalCode)
+    if (W::textOrWholeNumber(reply.value(W::kErrorCode)) != kRefusalCode)
         return;
     const QString error = reply.value(W::kErrorText).toString();
     if (error.startsWith(kFieldOccupied))

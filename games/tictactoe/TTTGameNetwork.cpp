@@ -27,8 +27,8 @@ QString textOf(const QJsonValue& value)
     if (value.isString())
         return value.toString();
     if (value.isDouble()) {
-        const double number = value.toDouble();
-        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
+        const auto whole = W::wholeNumber(value);
+        return whole ? QString::number(*whole) : QString::number(value.toDouble());
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");

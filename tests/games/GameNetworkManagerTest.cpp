@@ -8,6 +8,30 @@
 namespace game_link_test {
 namespace {
 
+// Numbers from the server are read as text only when whole and exact; a huge one (whose
+// conversion to an integer would be undefined) or a fraction gives nothing.
+TEST(GameNetworkWordsTest, ServerNumbersReadAsTextOnlyWhenWholeAndExact)
+{
+    struct Case {
+        QJsonValue value;
+        QString text;
+    };
+    const Case cases[] = {
+        {QJsonValue(QStringLiteral("007")), QStringLiteral("007")},
+        {QJsonValue(42), QStringLiteral("42")},
+        {QJsonValue(-7.0), QStringLiteral("-7")},
+        {QJsonValue(9007199254740991.0), QStringLiteral("9007199254740991")},
+        {QJsonValue(9007199254740992.0), QString()},
+        {QJsonValue(7.77778e63), QString()},
+        {QJsonValue(-1e300), QString()},
+        {QJsonValue(1.5), QString()},
+        {QJsonValue(true), QString()},
+        {QJsonValue(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameNetworkWords::textOrWholeNumber(c.value), c.text) << c.value.toVariant().toString().toStdString();
+}
+
 TEST_F(GameLinkTest, EveryGameLogsInAnnouncesItselfAndKeepsItsRoomAlive)
 {
     for (int gameId = 10; gameId <= 15; ++gameId) {
