@@ -6,6 +6,7 @@
 // line, the default delegate, rows of the same height), painted and scrolled the same way.
 // Rounds alternate; "ratio X.XX" (ours / plain) is printed, then the screens and rows drawn.
 // Reading, ordering and caching the folder's answer is measured by bench_edisc_folder.
+#include "bench/edisc/BenchEdiscAccount.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscIndexViewCell.h"
@@ -100,11 +101,7 @@ public:
 struct Fixture {
     QTemporaryDir root;
     std::unique_ptr<peer::EdiscService> service;
-    std::shared_ptr<QXRootDataManager> data;
-    std::shared_ptr<QXProfileManager> profiles;
-    std::shared_ptr<QXContextManager> registry;
-    std::shared_ptr<QXProfile> profile;
-    std::shared_ptr<QXContextMutable> context;
+    BenchEdiscAccount account;
     std::shared_ptr<Root> host = std::make_shared<Root>();
     std::shared_ptr<QXEdiscModuleController> module;
     std::shared_ptr<QXEdiscViewControllerIndex> screen;
@@ -137,28 +134,10 @@ struct Fixture {
         QXEdiscManager::registerMemberMaker(makers);
         makers.contactsManager = QXContactsManagerImpl::contextMemberMaker();
         QXContextMutable::setMemberMakers(makers);
-        data = std::make_shared<QXRootDataManager>();
-        profiles = QXProfileManager::initWithRootDataManager(data);
-        registry = QXContextManager::init();
-        profile = profiles->activeProfile();
-        profile->setQxId(QStringLiteral("1000"));
-        profile->setAccessToken(kToken);
-        context = QXContextMutable::initWithProfileManager(profile, registry);
-        context->setRootDataManager(data);
-        auto configurator = std::make_shared<QXConfigurator>();
-        const QJsonObject apis{{QStringLiteral("edisc"), QJsonObject{{QStringLiteral("url"), service->baseURL().toString()}}}};
-        configurator->loadFromJSON(QJsonObject{
-            {QStringLiteral("result"),
-             QJsonObject{{QStringLiteral("status"), 0},
-                         {QStringLiteral("revision"), 1},
-                         {QStringLiteral("configs"), QJsonArray{QJsonObject{{QStringLiteral("apis"), apis}}}}}}});
-        auto configuration = std::make_shared<QXConfiguratorManager>();
-        configuration->setShouldReloadConfigurator(false);
-        configuration->setCurrentConfigurator(configurator);
-        context->setConfiguratorManager(configuration);
+        account.signIn(service->baseURL(), kToken);
 
         QXEdiscModuleController::registerModule();
-        module = QXModuleController::initWithContext<QXEdiscModuleController>(context);
+        module = QXModuleController::initWithContext<QXEdiscModuleController>(account.context);
         module->setRootViewController(std::weak_ptr<QXModuleHost>(host));
         host->active = module.get();
         window.setRootViewController(module);
@@ -168,7 +147,7 @@ struct Fixture {
         screen = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(module->topQXViewController());
         if (!screen || !spinUntil([&] { return screen->fileList().size() == 4; }))
             return false;
-        if (!open(context->ediscManager()->qxEdiscUserLabel()) || !open(QStringLiteral("duzy")))
+        if (!open(account.context->ediscManager()->qxEdiscUserLabel()) || !open(QStringLiteral("duzy")))
             return false;
         return screen->fileList().size() == kFolders + kFiles;
     }

@@ -4,6 +4,7 @@
 // plain side on the same peer: a QNetworkAccessManager PUT streamed from a QFile and a GET
 // written into a QFile. Rounds alternate; "ratio X.XX" (ours / plain) is printed for the upload,
 // then for the download.
+#include "bench/edisc/BenchEdiscAccount.h"
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/edisc/QXEdiscPath.h"
@@ -79,11 +80,7 @@ struct Fixture {
     QTemporaryDir root;
     QString source;
     std::unique_ptr<peer::EdiscService> service;
-    std::shared_ptr<QXRootDataManager> data;
-    std::shared_ptr<QXProfileManager> profiles;
-    std::shared_ptr<QXContextManager> registry;
-    std::shared_ptr<QXProfile> profile;
-    std::shared_ptr<QXContextMutable> context;
+    BenchEdiscAccount account;
     std::shared_ptr<QXEdiscManager> manager;
     std::shared_ptr<Client> client = std::make_shared<Client>();
     QNetworkAccessManager plain;
@@ -115,26 +112,8 @@ struct Fixture {
         QXContextMemberMakers makers;
         QXEdiscManager::registerMemberMaker(makers);
         QXContextMutable::setMemberMakers(makers);
-        data = std::make_shared<QXRootDataManager>();
-        profiles = QXProfileManager::initWithRootDataManager(data);
-        registry = QXContextManager::init();
-        profile = profiles->activeProfile();
-        profile->setQxId(QStringLiteral("1000"));
-        profile->setAccessToken(kToken);
-        context = QXContextMutable::initWithProfileManager(profile, registry);
-        context->setRootDataManager(data);
-        auto configurator = std::make_shared<QXConfigurator>();
-        const QJsonObject apis{{QStringLiteral("edisc"), QJsonObject{{QStringLiteral("url"), service->baseURL().toString()}}}};
-        configurator->loadFromJSON(QJsonObject{
-            {QStringLiteral("result"),
-             QJsonObject{{QStringLiteral("status"), 0},
-                         {QStringLiteral("revision"), 1},
-                         {QStringLiteral("configs"), QJsonArray{QJsonObject{{QStringLiteral("apis"), apis}}}}}}});
-        auto configuration = std::make_shared<QXConfiguratorManager>();
-        configuration->setShouldReloadConfigurator(false);
-        configuration->setCurrentConfigurator(configurator);
-        context->setConfiguratorManager(configuration);
-        manager = context->ediscManager();
+        account.signIn(service->baseURL(), kToken);
+        manager = account.context->ediscManager();
         if (!manager)
             return false;
         manager->setClient(client);
