@@ -421,6 +421,33 @@ void QXAppsAPI::addCommentAndVoteForApp(const QString& text, qint32 vote, const 
              QStringLiteral("text=%1&vote=%2").arg(formEscaped(text), QString::number(vote)).toUtf8());
 }
 
+void QXAppsAPI::sendNotificationToContactsWithClientIdAndURI(const QString& message, const QList<qint64>& contacts,
+                                                             const QString& clientId, const QString& uri,
+                                                             std::function<void(bool accepted)> finished)
+{
+    const auto context = context_.lock();
+    const auto configurator = context ? context->configurator() : nullptr;
+    const auto own = profile();
+    const QString base = configurator ? configurator->notificationsServer() : QString();
+    if (!own || base.isEmpty() || contacts.isEmpty()) {
+        if (finished)
+            finished(false);
+        return;
+    }
+    QStringList fields;
+    for (const qint64 contact : contacts)
+        fields << QStringLiteral("to[]=user,%1").arg(contact);
+    fields << QStringLiteral("body=%1").arg(formEscaped(message))
+           << QStringLiteral("sender=user,%1").arg(formEscaped(own->qxId()))
+           << QStringLiteral("family=extapps/by_user") << QStringLiteral("clientId=%1").arg(formEscaped(clientId))
+           << QStringLiteral("uri=%1").arg(formEscaped(uri));
+    sendSide(QStringLiteral("POST"), QStringLiteral("%1/notifications.json").arg(base), fields.join(u'&').toUtf8(),
+             [finished = std::move(finished)](int statusCode, const QByteArray&) {
+                 if (finished)
+                     finished(statusCode >= 200 && statusCode < 300);
+             });
+}
+
 bool QXAppsAPI::checkMethodsLimitForMessageAndApp(const QVariantMap& call, const QString& shortName)
 {
     const QString method = getMethodNameFromMessage(call);

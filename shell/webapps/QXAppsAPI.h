@@ -7,6 +7,7 @@
 #include "platform/net/HttpRequest.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -80,6 +81,11 @@ public:
     void addAbuseForApp(const QString& text, const QString& shortName);
     // addComment:andVote:forApp:
     void addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName);
+    // sendNotification:toContacts:withClientId:andURI: to the notifications service, in the
+    // recipients' order. `finished` learns whether the service took it (a 2xx answer).
+    void sendNotificationToContactsWithClientIdAndURI(const QString& message, const QList<qint64>& contacts,
+                                                      const QString& clientId, const QString& uri,
+                                                      std::function<void(bool accepted)> finished = {});
 
     // checkMethodsLimitForMessage:andApp: whether a page's call may run now. The same client id
     // calling the same limited method again within its interval (bound included) is refused

@@ -4,6 +4,7 @@
 #include "tests/shell/AppsTestSupport.h"
 
 #include "shell/webapps/QXAppsSideRequest.h"
+#include "tests/peer/web/NotificationServices.h"
 
 namespace shell_test {
 namespace {
@@ -65,6 +66,32 @@ TEST_F(AppsAPIRequestsTest, EachChangeReachesTheServiceAsSentWithItsValuesEscape
                                          [](const Change& change) { return change.kind == QLatin1String("comment"); });
     EXPECT_EQ(peer::AppsService::formValue(comment, QStringLiteral("text")), text);
     EXPECT_EQ(comment.shortName, QStringLiteral("gra x"));
+}
+
+TEST_F(AppsAPIRequestsTest, ANotificationGoesToEachRecipientInOrderAndTellsWhetherTheServiceTookIt)
+{
+    peer::NotificationServices notifications(*server);
+    configuration->setCurrentConfigurator(
+        configuratorFor(apps->serviceURL(), apps->outletTemplate(), notifications.notificationsBase()));
+    std::vector<bool> outcomes;
+    const auto record = [&](bool accepted) { outcomes.push_back(accepted); };
+    client->sendNotificationToContactsWithClientIdAndURI(QStringLiteral("Gramy? a&b=ą"), {1002, 1001}, QStringLiteral("c 1"),
+                                                         QStringLiteral("https://www.qx.pl/#app/gra?x=1&y"), record);
+    ASSERT_TRUE(qxtest::runUntil([&] { return outcomes.size() == 1; }));
+    notifications.failNotifications = true;
+    client->sendNotificationToContactsWithClientIdAndURI(QStringLiteral("x"), {1003}, QStringLiteral("c"), QStringLiteral("u"),
+                                                         record);
+    // Nobody to notify: nothing is sent and the caller still learns the outcome.
+    client->sendNotificationToContactsWithClientIdAndURI(QStringLiteral("x"), {}, QStringLiteral("c"), QStringLiteral("u"),
+                                                         record);
+    ASSERT_TRUE(qxtest::runUntil([&] { return outcomes.size() == 3; }));
+
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, false, false}));
+    ASSERT_EQ(notifications.sentNotifications.size(), 2);
+    EXPECT_EQ(notifications.sentNotifications[0],
+              QByteArray("to[]=user,1002&to[]=user,1001&body=Gramy%3F%20a%26b%3D%C4%85&sender=user,1000001"
+                         "&family=extapps/by_user&clientId=c%201&uri=https%3A%2F%2Fwww.qx.pl%2F%23app%2Fgra%3Fx%3D1%26y"));
+    EXPECT_EQ(notifications.sentNotificationAuthorizations[0], QByteArray("IMToken ") + kAppsToken.toUtf8());
 }
 
 TEST_F(AppsAPIRequestsTest, ParametersTravelAsOneEscapedExtraURLValue)

@@ -38,12 +38,15 @@ public:
     QStringList ended;
 };
 
-// A configuration naming the web-apps service and its authorisation outlet.
-inline std::shared_ptr<QXConfigurator> configuratorFor(const QString& service, const QString& outlet)
+// A configuration naming the web-apps service, its authorisation outlet and the notifications
+// service.
+inline std::shared_ptr<QXConfigurator> configuratorFor(const QString& service, const QString& outlet,
+                                                       const QString& notifications = QString())
 {
     auto configurator = std::make_shared<QXConfigurator>();
     const QJsonObject config{
-        {QStringLiteral("apis"), QJsonObject{{QStringLiteral("extapps"), QJsonObject{{QStringLiteral("url"), service}}}}},
+        {QStringLiteral("apis"), QJsonObject{{QStringLiteral("extapps"), QJsonObject{{QStringLiteral("url"), service}}},
+                                             {QStringLiteral("notifications"), QJsonObject{{QStringLiteral("url"), notifications}}}}},
         {QStringLiteral("outlets"), QJsonObject{{QStringLiteral("auth"), QJsonObject{{QStringLiteral("embedded"), outlet}}}}}};
     configurator->loadFromJSON(QJsonObject{{QStringLiteral("result"),
                                             QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("revision"), 1},

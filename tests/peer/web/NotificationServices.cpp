@@ -29,6 +29,11 @@ NotificationServices::NotificationServices(WebServiceFixture& fixture) : fixture
                               stateAuthorizations.append(request.header("Authorization"));
                               return WebReply::text(failStates ? 500 : 200, "{}");
                           });
+    fixture.route(QStringLiteral("POST"), QStringLiteral("/notifications/notifications.json"), [this](const WebRequest& request) {
+        sentNotifications.append(request.body);
+        sentNotificationAuthorizations.append(request.header("Authorization"));
+        return WebReply::text(failNotifications ? 500 : 201, "{}");
+    });
     fixture.route(QStringLiteral("GET"), QStringLiteral("/templates/lang,pl"), [this](const WebRequest&) {
         ++templatesRequests;
         switch (templatesAnswer) {

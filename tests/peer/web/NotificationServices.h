@@ -16,6 +16,8 @@ class WebServiceFixture;
 // master-id directory a gift acceptance needs:
 // - "POST /notifications/state/uin,{number}": records each state report (id, state) with its
 //   "Authorization" header; answers 200, or 500 while `failStates`.
+// - "POST /notifications/notifications.json": keeps each notification's body as sent and its
+//   "Authorization" header; answers 201, or 500 while `failNotifications`.
 // - "GET /templates/lang,pl[?version=N]": {"result": {"status", "templates", "templatesVersion"}}
 //   with `templates` at `templatesVersion`; or 500, a page that is no JSON, status 1, or the
 //   answer held back until released (`templatesAnswer`). Every request is counted.
@@ -46,6 +48,10 @@ public:
     bool failStates = false;
     QList<std::pair<QString, QString>> states;   // (id, state), in order
     QList<QByteArray> stateAuthorizations;
+
+    bool failNotifications = false;
+    QList<QByteArray> sentNotifications;
+    QList<QByteArray> sentNotificationAuthorizations;
 
     TemplatesAnswer templatesAnswer = TemplatesAnswer::Ok;
     QJsonObject templates;
