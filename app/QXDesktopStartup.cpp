@@ -28,6 +28,7 @@
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/mail/QXMailModuleController.h"
 #include "modules/edisc/QXEdiscModuleController.h"
+#include "modules/webapps/QXExternalAppsNotificationContactsViewController.h"
 #include "modules/recent/QXRecentModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
@@ -60,6 +61,7 @@ void qxPrepareSubsystems()
     PokerGameScene::registerScene();
     FallerGameScene::registerScene();
     QXArchiveModuleController::registerModule();
+    QXExternalAppsNotificationContactsViewController::registerRecipientsPicker();
     ShipsGameScene::registerScene();
     TTTGameScene::registerScene();
     qxRegisterImageServices([] {

@@ -2,24 +2,16 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
+#include "modules/contacts/list/QXContactsPickerSections.h"
 
-#include "Framework/QXFramework/QXNavigationBar/QXGradientView.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-
-namespace {
-
-constexpr qreal kPickerRowHeight = 40;
-constexpr qreal kPickerHeaderHeight = 20;
-
-} // namespace
 
 qsizetype QXConferenceInvitationContactsViewController::numberOfSectionsInTableView(ui::TableView*)
 {
@@ -125,12 +117,12 @@ QString QXConferenceInvitationContactsViewController::tableViewTitleForHeaderInS
 
 qreal QXConferenceInvitationContactsViewController::tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&)
 {
-    return kPickerRowHeight;
+    return QXContactsPickerSections::kRowHeight;
 }
 
 qreal QXConferenceInvitationContactsViewController::tableViewHeightForHeaderInSection(ui::TableView* tableView, qsizetype section)
 {
-    return tableViewTitleForHeaderInSection(tableView, section).isEmpty() ? 0 : kPickerHeaderHeight;
+    return tableViewTitleForHeaderInSection(tableView, section).isEmpty() ? 0 : QXContactsPickerSections::kHeaderHeight;
 }
 
 ui::View* QXConferenceInvitationContactsViewController::tableViewViewForHeaderInSection(ui::TableView* tableView, qsizetype section)
@@ -138,27 +130,7 @@ ui::View* QXConferenceInvitationContactsViewController::tableViewViewForHeaderIn
     const QString title = tableViewTitleForHeaderInSection(tableView, section);
     if (title.isEmpty())
         return nullptr;
-    const qreal width = tableView->bounds().width();
-    auto* header = new ui::View(QRectF(0, 0, width, kPickerHeaderHeight));
-    auto* gradient = new QXGradientView(header->bounds());
-    gradient->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    const ui::Color border = toskSettingsThemeColor(kQXThemeRecentSectionHeaderTopBorderColor, ui::Color::colorWithWhiteAlpha(0.8, 1));
-    gradient->gradientLayer().setColors(
-        {border, border,
-         toskSettingsThemeColor(kQXThemeRecentSectionHeaderGradientTopColor, ui::Color::colorWithWhiteAlpha(0.95, 1)),
-         toskSettingsThemeColor(kQXThemeRecentSectionHeaderGradientBottomColor, ui::Color::colorWithWhiteAlpha(0.9, 1))});
-    gradient->gradientLayer().setLocations({0, 1 / kPickerHeaderHeight, 1 / kPickerHeaderHeight, 1});
-    header->addSubview(gradient);
-    auto* label = new ui::Label(QRectF(8, 0, width - 8, kPickerHeaderHeight));
-    label->setAutoresizingMask(ui::View::FlexibleWidth);
-    label->setText(title);
-    label->setFont(ui::Font::boldSystemFontOfSize(10));
-    label->setTextColor(toskSettingsThemeColor(kQXThemeRecentSectionHeaderTextColor, ui::Color::colorWithWhiteAlpha(0.3, 1)));
-    label->setShadowColor(toskSettingsThemeColor(kQXThemeRecentSectionHeaderTextShadowColor, ui::Color::whiteColor()));
-    label->setShadowOffset(QSizeF(0, 1));
-    label->setBackgroundColor(ui::Color::clearColor());
-    header->addSubview(label);
-    return header;
+    return QXContactsPickerSections::headerViewWithTitle(title, tableView->bounds().width());
 }
 
 std::optional<ui::IndexPath> QXConferenceInvitationContactsViewController::tableViewWillSelectRowAtIndexPath(

@@ -2,6 +2,7 @@
 
 #include "modules/chats/QXConference.h"
 #include "modules/chats/messages/QXMessagesController.h"
+#include "modules/contacts/list/QXContactsPickerSections.h"
 
 #include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
@@ -9,7 +10,6 @@
 #include "accounts/settings/ToskSettingsChrome.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "protocol/QXClient.h"
@@ -56,17 +56,7 @@ QXConferenceInvitationContactsViewController::~QXConferenceInvitationContactsVie
 void QXConferenceInvitationContactsViewController::setBarButtonItemEnabled(const std::shared_ptr<ui::BarButtonItem>& item,
                                                                            bool enabled)
 {
-    if (!item)
-        return;
-    ui::Color color = ui::Color::colorWithWhiteAlpha(120.0 / 255.0, 1);
-    if (enabled)
-        color = item == cancelItem_ ? ui::Color::colorWithWhiteAlpha(200.0 / 255.0, 1) : ui::Color::rgb255(60, 200, 240);
-    // The bar shows the button itself, so the button carries the state the item is given.
-    if (auto* button = dynamic_cast<ui::Button*>(item->customView())) {
-        button->setTitleColorForState(color, ui::ControlStateFlag::Normal);
-        button->setEnabled(enabled);
-    }
-    item->setEnabled(enabled);
+    QXContactsPickerSections::setBarButtonItemEnabled(item, enabled, item && item == cancelItem_);
 }
 
 void QXConferenceInvitationContactsViewController::updateDoneButton()
