@@ -39,18 +39,27 @@ QXExternalAppsNotificationContactsViewController::contactAtIndexPath(const ui::I
 }
 
 ui::TableViewCell* QXExternalAppsNotificationContactsViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView*, const ui::IndexPath& indexPath)
+    ui::TableView* tableView, const ui::IndexPath& indexPath)
 {
-    // A new cell for every row: a reused one would keep following the contact it showed before.
-    auto* cell = new QXContactsContactTableViewCell(ui::TableViewCellStyle::Default, kCellIdentifier);
-    cell->setShouldIgnoreSwipeGesture(true);
-    cell->setDrawTopLine(true);
-    if (indexPath.section() == kReceiversSection) {
-        if (indexPath.row() >= 0 && indexPath.row() < receivers_.size())
-            configureCellWithUin(cell, receivers_.at(indexPath.row()));
-    } else if (const Contact contact = contactAtIndexPath(indexPath)) {
-        configureCellWithContact(cell, contact);
+    std::optional<qint64> number;
+    if (indexPath.section() == kReceiversSection && indexPath.row() >= 0 && indexPath.row() < receivers_.size())
+        number = receivers_.at(indexPath.row());
+    const Contact contact = number ? contactWithUin(*number) : contactAtIndexPath(indexPath);
+    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    // A row with nothing to follow must not keep following what a reused cell showed before.
+    if (cell && !contact && cell->kvForwarder().count() > 0) {
+        delete cell;
+        cell = nullptr;
     }
+    if (!cell) {
+        cell = new QXContactsContactTableViewCell(ui::TableViewCellStyle::Default, kCellIdentifier);
+        cell->setShouldIgnoreSwipeGesture(true);
+        cell->setDrawTopLine(true);
+    }
+    if (number)
+        configureCellWithUin(cell, *number);
+    else if (contact)
+        configureCellWithContact(cell, contact);
     return cell;
 }
 
