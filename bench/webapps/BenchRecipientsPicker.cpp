@@ -41,13 +41,14 @@ constexpr int kRecipientsBots = 50;
 constexpr int kRecipientsBlocked = 40;
 constexpr int kRecipientsRounds = 40;
 
-const char* const kRecipientsFirstNames[] = {"Anna",   "Łukasz",  "Małgorzata", "Zbigniew",  "Joanna",    "Paweł",
-                                             "Żaneta", "Ścibor",  "Grażyna",    "Andrzej",   "Katarzyna", "Michał",
+const char* const kRecipientsFirstNames[] = {"Anna", "Łukasz", "Małgorzata", "Zbigniew", "Joanna", "Paweł",
+                                             "Żaneta", "Ścibor", "Grażyna", "Andrzej", "Katarzyna", "Michał",
                                              "Agnieszka", "Bartłomiej", "Ewa", "Jędrzej"};
-const char* const kRecipientsLastNames[] = {"Nowak",     "Kowalska", "Wiśniewski", "Wójcik",   "Kamińska",
+const char* const kRecipientsLastNames[] = {"Nowak", "Kowalska", "Wiśniewski", "Wójcik", "Kamińska",
                                             "Lewandowski", "Zieliński", "Szymańska", "Woźniak", "Dąbrowski",
-                                            "Kozłowska", "Jankowski", "Mazur",     "Kwiatkowska"};
+                                            "Kozłowska", "Jankowski", "Mazur", "Kwiatkowska"};
 
+// Some names begin with a digit, so that the digit rule of the runs is exercised too.
 QString recipientNameOf(int i)
 {
     if (i % 97 == 0)
