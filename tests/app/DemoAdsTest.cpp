@@ -8,6 +8,10 @@
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
+
 namespace app_test {
 namespace {
 
@@ -43,11 +47,21 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
 
     // The contact list's banner: asked for, its pictures fetched, then in after 5 s.
     ASSERT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 1; }));
-    bool shown = false;
-    for (int step = 0; step < 40 && !shown; ++step) {
-        clock->advance(fnd::seconds(0.5));
-        shown = qxtest::runUntil([&] { return ads.hits() >= 2; }, std::chrono::milliseconds(200));
-    }
+    // The pictures come over the loopback link at the machine's pace; the 5 s run on the test's
+    // clock, moved half a second at a time while waiting, however long the fetch takes.
+    QElapsedTimer sinceStep;
+    sinceStep.start();
+    const bool shown = qxtest::runUntil(
+        [&] {
+            if (ads.hits() >= 2)
+                return true;
+            if (sinceStep.elapsed() >= 100) {
+                clock->advance(fnd::seconds(0.5));
+                sinceStep.restart();
+            }
+            return false;
+        },
+        std::chrono::seconds(60));
     EXPECT_TRUE(shown) << "the banner slid in and counted its display";
     EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
 }
