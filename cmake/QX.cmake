@@ -35,6 +35,13 @@ if(QX_SHARED)
   endif()
 endif()
 
+# Where the client's plugins are built and installed, and the installed ones seen from its
+# installed executables (fnd::plugins looks in both places).
+include(GNUInstallDirs)
+set(QX_PLUGIN_BUILD_DIR ${PROJECT_BINARY_DIR}/plugins)
+set(QX_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/qx)
+file(RELATIVE_PATH QX_PLUGIN_INSTALL_DIR_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${QX_PLUGIN_INSTALL_DIR})
+
 function(qx_subdirectories)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -77,6 +84,25 @@ function(qx_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# qx_plugin(name [DIR dir] DEPS ... USERS ...): code only some screens use, loaded at its first
+# use through fnd::plugins (a Qt plugin). It links Qt alone (DEPS), never a project library; each
+# of USERS, the libraries that load it, has it built with them.
+function(qx_plugin name)
+  cmake_parse_arguments(A "" "DIR" "DEPS;USERS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  qx_glob_sources(sources ${A_DIR})
+  add_library(${name} MODULE ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${QX_PLUGIN_BUILD_DIR})
+  install(TARGETS ${name} LIBRARY DESTINATION ${QX_PLUGIN_INSTALL_DIR})
+  foreach(user IN LISTS A_USERS)
+    add_dependencies(${user} ${name})
+  endforeach()
 endfunction()
 
 # Sanitizer runs (-DQX_SANITIZE=ON): every test executable and fuzz replay carries its

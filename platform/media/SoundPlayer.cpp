@@ -1,53 +1,11 @@
 #include "platform/media/SoundPlayer.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Plugins.h"
+#include "platform/media/SoundOutput.h"
 
 namespace media {
 namespace {
-
-// Short effects (notification sounds) are held decoded in memory by QSoundEffect, so a replay
-// starts at once.
-class SoundEffectPlayer : public SoundPlayer {
-public:
-    explicit SoundEffectPlayer(const QUrl& source)
-    {
-        effect_.setSource(source);
-        QObject::connect(&effect_, &QSoundEffect::playingChanged, [this] {
-            if (!effect_.isPlaying() && started_) {
-                started_ = false;
-                finished(true);
-            }
-        });
-        QObject::connect(&effect_, &QSoundEffect::statusChanged, [this] {
-            if (effect_.status() == QSoundEffect::Error && started_) {
-                started_ = false;
-                finished(false);
-            }
-        });
-    }
-
-    // A play asked for while the file still loads counts as playing: the effect starts as soon
-    // as it is loaded.
-    bool isPlaying() const override { return started_; }
-    void play() override
-    {
-        if (effect_.status() == QSoundEffect::Error)
-            return;
-        started_ = true;
-        effect_.play();
-    }
-    void stop() override
-    {
-        started_ = false;
-        effect_.stop();
-    }
-
-private:
-    QSoundEffect effect_;
-    bool started_ = false;
-};
 
 SoundPlayerMaker& currentMaker()
 {
@@ -55,11 +13,27 @@ SoundPlayerMaker& currentMaker()
     return maker;
 }
 
+// Loaded at the first sound; null, with one warning, when the plugin cannot be loaded.
+SoundOutput* soundOutput()
+{
+    static bool tried = false;
+    static SoundOutput* output = nullptr;
+    if (!tried) {
+        tried = true;
+        QString error;
+        output = qobject_cast<SoundOutput*>(fnd::plugins::load(QStringLiteral("qx_sound"), &error));
+        if (!output)
+            qCWarning(lcQX) << "no sound output: sounds are not played;" << error;
+    }
+    return output;
+}
+
 } // namespace
 
 bool hasAudioOutput()
 {
-    return !QMediaDevices::audioOutputs().isEmpty();
+    SoundOutput* output = soundOutput();
+    return output && output->hasAudioOutput();
 }
 
 std::unique_ptr<SoundPlayer> makeSoundPlayer(const QUrl& source)
@@ -68,7 +42,7 @@ std::unique_ptr<SoundPlayer> makeSoundPlayer(const QUrl& source)
         return maker(source);
     if (!source.isValid() || !hasAudioOutput())
         return nullptr;
-    return std::make_unique<SoundEffectPlayer>(source);
+    return soundOutput()->makePlayer(source);
 }
 
 void setSoundPlayerMaker(SoundPlayerMaker maker)

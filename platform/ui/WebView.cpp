@@ -11,62 +11,42 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPointer>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QWidget>
 
 namespace ui {
 
-// The engine's page, asking its web view about every navigation.
-class WebViewPage : public QWebEnginePage {
-public:
-    WebViewPage(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile), owner_(owner) {}
-    void detach() { owner_ = nullptr; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        return owner_ ? owner_->shouldStartLoad(url, int(type), isMainFrame) : false;
-    }
-
-private:
-    WebView* owner_;
-};
-
 namespace {
 
-WebViewNavigationType navigationType(QWebEnginePage::NavigationType type)
+WebViewNavigationType navigationType(WebEngineNavigation type)
 {
     switch (type) {
-    case QWebEnginePage::NavigationTypeLinkClicked: return WebViewNavigationType::LinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return WebViewNavigationType::FormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward: return WebViewNavigationType::BackForward;
-    case QWebEnginePage::NavigationTypeReload: return WebViewNavigationType::Reload;
+    case WebEngineNavigation::LinkClicked: return WebViewNavigationType::LinkClicked;
+    case WebEngineNavigation::FormSubmitted: return WebViewNavigationType::FormSubmitted;
+    case WebEngineNavigation::BackForward: return WebViewNavigationType::BackForward;
+    case WebEngineNavigation::Reload: return WebViewNavigationType::Reload;
     default: return WebViewNavigationType::Other;
     }
 }
 
-int urlErrorCode(const QWebEngineLoadingInfo& info)
+int urlErrorCode(const WebEngineLoading& info)
 {
-    switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::CertificateErrorDomain:
+    switch (info.errorDomain) {
+    case WebEngineLoading::ErrorDomain::Certificate:
         return net::URLErrorServerCertificateUntrusted;
-    case QWebEngineLoadingInfo::DnsErrorDomain:
+    case WebEngineLoading::ErrorDomain::Dns:
         return net::URLErrorCannotFindHost;
-    case QWebEngineLoadingInfo::ConnectionErrorDomain:
-        switch (info.errorCode()) {
+    case WebEngineLoading::ErrorDomain::Connection:
+        switch (info.errorCode) {
         case -7: return net::URLErrorTimedOut;                     // timed out
         case -100: case -101: return net::URLErrorNetworkConnectionLost; // closed, reset
         case -106: return net::URLErrorNotConnectedToInternet;     // no network
         case -501: return net::URLErrorServerCertificateUntrusted; // insecure answer
         default: return net::URLErrorCannotConnectToHost;
         }
-    case QWebEngineLoadingInfo::HttpErrorDomain:
+    case WebEngineLoading::ErrorDomain::Http:
         return net::URLErrorBadServerResponse;
-    case QWebEngineLoadingInfo::InternalErrorDomain:
-        return info.errorCode() == -3 ? net::URLErrorCancelled : net::URLErrorUnknown; // -3: aborted
+    case WebEngineLoading::ErrorDomain::Internal:
+        return info.errorCode == -3 ? net::URLErrorCancelled : net::URLErrorUnknown; // -3: aborted
     default:
         return net::URLErrorUnknown;
     }
@@ -81,13 +61,8 @@ fnd::Error loadError(int code, const QUrl& url, const QString& description, int 
 
 } // namespace
 
-WebView::WebView(const QRectF& frame) : View(frame)
+WebView::WebView(const QRectF& frame) : View(frame), page_(WebViewEngine::shared().makePage(this))
 {
-    WebViewEngine& engine = WebViewEngine::shared();
-    page_ = std::make_unique<WebViewPage>(engine.profile(), this);
-    QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, this,
-                     [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
-    QObject::connect(page_.get(), &QWebEnginePage::certificateError, this, &WebViewEngine::decideCertificateError);
     if (QGraphicsScene* scene = Screen::mainScreen().scene())
         sceneChanged_ = QObject::connect(scene, &QGraphicsScene::changed, this, [this] { placeNativeView(); });
 }
@@ -96,8 +71,8 @@ WebView::~WebView()
 {
     // The page may still report a load while it goes; nobody is left to hear it.
     QObject::disconnect(sceneChanged_);
-    QObject::disconnect(page_.get(), nullptr, this, nullptr);
-    page_->detach();
+    if (page_)
+        page_->detach();
     delete native_.data();
     page_.reset();
 }
@@ -113,33 +88,37 @@ void WebView::loadRequest(const net::HttpRequest& request)
                 this, loadError(net::URLErrorUnsupportedURL, request.URL(), QStringLiteral("unsupported method")));
         return;
     }
-    QWebEngineHttpRequest load(request.URL(), method == QLatin1String("POST") ? QWebEngineHttpRequest::Post
-                                                                               : QWebEngineHttpRequest::Get);
+    if (!page_) {
+        if (auto delegate = delegate_.lock())
+            delegate->webViewDidFailLoadWithError(
+                this, loadError(net::URLErrorUnknown, request.URL(), QStringLiteral("no web engine")));
+        return;
+    }
+    QList<std::pair<QByteArray, QByteArray>> headers;
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {
         if (request.HTTPShouldHandleCookies() && name.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0)
             continue;
-        load.setHeader(name.toUtf8(), value.toUtf8());
+        headers.append({name.toUtf8(), value.toUtf8()});
     }
-    if (request.HTTPBody())
-        load.setPostData(*request.HTTPBody());
     WebViewEngine::shared().syncCookiesToPages();
     requestPending_ = true;
-    page_->load(load);
+    page_->load(request.URL(), method == QLatin1String("POST"), headers, request.HTTPBody().value_or(QByteArray()));
 }
 
 QUrl WebView::URL() const
 {
-    return page_->url();
+    return page_ ? page_->url() : QUrl();
 }
 
 void WebView::stopLoading()
 {
-    page_->triggerAction(QWebEnginePage::Stop);
+    if (page_)
+        page_->stop();
 }
 
 bool WebView::canGoBack() const
 {
-    return page_->history()->canGoBack();
+    return page_ && page_->canGoBack();
 }
 
 void WebView::goBack()
@@ -147,11 +126,13 @@ void WebView::goBack()
     if (!canGoBack())
         return;
     WebViewEngine::shared().syncCookiesToPages();
-    page_->history()->back();
+    page_->goBack();
 }
 
 void WebView::evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> completion)
 {
+    if (!page_)
+        return;
     QPointer<QObject> alive(this);
     page_->runJavaScript(script, [alive, completion = std::move(completion)](const QVariant& result) {
         if (alive && completion)
@@ -159,12 +140,11 @@ void WebView::evaluateJavaScript(const QString& script, std::function<void(const
     });
 }
 
-bool WebView::shouldStartLoad(const QUrl& url, int engineType, bool isMainFrame)
+bool WebView::pageShouldNavigate(const QUrl& url, WebEngineNavigation type, bool isMainFrame)
 {
-    const auto type = QWebEnginePage::NavigationType(engineType);
     net::HttpRequest request(url);
     // The load asked for in code is offered with everything it carries.
-    if (requestPending_ && isMainFrame && type == QWebEnginePage::NavigationTypeTyped) {
+    if (requestPending_ && isMainFrame && type == WebEngineNavigation::Typed) {
         request = request_;
         requestPending_ = false;
     }
@@ -177,37 +157,37 @@ bool WebView::shouldStartLoad(const QUrl& url, int engineType, bool isMainFrame)
     return allowed;
 }
 
-void WebView::loadingChanged(const QWebEngineLoadingInfo& info)
+void WebView::pageLoadingChanged(const WebEngineLoading& info)
 {
+    using Status = WebEngineLoading::Status;
     // A refused navigation still starts and stops in the engine; the delegate hears nothing of it.
-    if (!refusedURL_.isEmpty() && info.url() == refusedURL_) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+    if (!refusedURL_.isEmpty() && info.url == refusedURL_) {
+        if (info.status != Status::Started)
             refusedURL_.clear();
         return;
     }
     const auto delegate = delegate_.lock();
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (info.status) {
+    case Status::Started:
         loading_ = true;
         if (delegate)
             delegate->webViewDidStartLoad(this);
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case Status::Succeeded:
         loading_ = false;
         if (delegate)
             delegate->webViewDidFinishLoad(this);
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case Status::Stopped:
         loading_ = false;
         if (delegate)
             delegate->webViewDidFailLoadWithError(
-                this, loadError(net::URLErrorCancelled, info.url(), QStringLiteral("cancelled"), info.errorCode()));
+                this, loadError(net::URLErrorCancelled, info.url, QStringLiteral("cancelled"), info.errorCode));
         break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case Status::Failed:
         loading_ = false;
         if (delegate)
-            delegate->webViewDidFailLoadWithError(this,
-                                                  loadError(urlErrorCode(info), info.url(), info.errorString(), info.errorCode()));
+            delegate->webViewDidFailLoadWithError(this, loadError(urlErrorCode(info), info.url, info.errorString, info.errorCode));
         break;
     }
 }
@@ -240,16 +220,14 @@ void WebView::placeNativeView()
 {
     QGraphicsScene* screen = layer()->scene();
     const QList<QGraphicsView*> hosts = screen ? screen->views() : QList<QGraphicsView*>();
-    if (hosts.isEmpty()) {
+    if (hosts.isEmpty() || !page_) {
         if (native_)
             native_->hide();
         return;
     }
     QGraphicsView* host = hosts.first();
-    if (!native_) {
-        native_ = new QWebEngineView(host->viewport());
-        native_->setPage(page_.get());
-    }
+    if (!native_)
+        native_ = page_->makeNativeView(host->viewport());
     if (native_->parentWidget() != host->viewport())
         native_->setParent(host->viewport());
     const QRectF scene = layer()->mapRectToScene(bounds());

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebEnginePage.h"
 #include "platform/ui/WebViewDelegate.h"
 
 #include <QMetaObject>
@@ -12,18 +13,16 @@
 #include <functional>
 #include <memory>
 
-class QWebEngineLoadingInfo;
-class QWebEngineView;
+class QWidget;
 
 namespace ui {
-
-class WebViewPage;
 
 // A web page in the view's place. The page is a native web-engine widget laid over the
 // window host at the view's rectangle (shown while the view is visible in a window); without
 // a host (offscreen tests) the page loads and runs all the same, only unseen. Pages share
 // the cookies of net::CookieStore both ways and trust servers as net::trust says, never less.
-class WebView : public View {
+// Without the web engine (its plugin missing) every load fails at once with URLErrorUnknown.
+class WebView : public View, private WebEnginePageClient {
 public:
     explicit WebView(const QRectF& frame = QRectF());
     ~WebView() override;
@@ -60,16 +59,15 @@ public:
     void layoutSubviews() override;
 
 private:
-    friend class WebViewPage;
-    bool shouldStartLoad(const QUrl& url, int engineType, bool isMainFrame);
-    void loadingChanged(const QWebEngineLoadingInfo& info);
+    bool pageShouldNavigate(const QUrl& url, WebEngineNavigation type, bool isMainFrame) override;
+    void pageLoadingChanged(const WebEngineLoading& loading) override;
     // Puts the native widget over the host at the view's place, or hides it.
     void placeNativeView();
 
-    std::unique_ptr<WebViewPage> page_;
+    std::unique_ptr<WebEnginePage> page_; // null without the engine
     // Made once a window host shows the screen; a child of the host's viewport, so it goes
     // with the host too.
-    QPointer<QWebEngineView> native_;
+    QPointer<QWidget> native_;
     std::weak_ptr<WebViewDelegate> delegate_;
     net::HttpRequest request_;
     bool requestPending_ = false; // loadRequest's navigation not yet offered to the delegate

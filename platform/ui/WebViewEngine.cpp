@@ -1,6 +1,7 @@
 #include "platform/ui/WebViewEngine.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Plugins.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 
@@ -9,12 +10,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
-#include <QWebEngineCertificateError>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -33,28 +28,25 @@ QList<QByteArray>& delegatedSchemes()
     return schemes;
 }
 
-// A scheme the engine has no handler for never reaches the navigation decision; this one
-// makes it a handled scheme whose loads, should a delegate let one through, are refused.
-class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
+bool& engineMade()
+{
+    static bool made = false;
+    return made;
+}
 
 } // namespace
 
-bool WebViewEngine::registerSchemeBeforeApplication(const QByteArray& scheme)
+bool WebViewEngine::registerSchemeBeforeFirstPage(const QByteArray& scheme)
 {
-    if (QCoreApplication::instance()) {
-        qCWarning(lcQXUI) << "web scheme registered after the application object, ignored:" << scheme;
+    if (engineMade()) {
+        qCWarning(lcQXUI) << "web scheme registered after the first web view, ignored:" << scheme;
         return false;
     }
-    QWebEngineUrlScheme known(scheme);
-    known.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    QWebEngineUrlScheme::registerScheme(known);
-    delegatedSchemes().append(scheme);
+    if (!delegatedSchemes().contains(scheme))
+        delegatedSchemes().append(scheme);
     return true;
 }
+
 
 namespace {
 
@@ -107,22 +99,26 @@ WebViewEngine& WebViewEngine::shared()
     return *engine;
 }
 
-WebViewEngine::WebViewEngine(QObject* parent)
-    : QObject(parent), profile_(new QWebEngineProfile(this)) // no storage name: kept in memory only
+WebViewEngine::WebViewEngine(QObject* parent) : QObject(parent)
 {
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    QWebEngineCookieStore* cookies = profile_->cookieStore();
-    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, &WebViewEngine::pageCookieAdded);
-    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &WebViewEngine::pageCookieRemoved);
-    auto* refusing = new RefusingSchemeHandler(this);
-    for (const QByteArray& scheme : delegatedSchemes())
-        profile_->installUrlSchemeHandler(scheme, refusing);
+    engineMade() = true;
+    QString error;
+    auto* backend = qobject_cast<WebEngineBackend*>(fnd::plugins::load(QStringLiteral("qx_webengine"), &error));
+    if (backend && backend->start(this, this, delegatedSchemes()))
+        backend_ = backend;
+    else
+        qCWarning(lcQXUI) << "no web engine: web pages cannot be shown;" << (backend ? QStringLiteral("it did not start") : error);
+}
+
+std::unique_ptr<WebEnginePage> WebViewEngine::makePage(WebEnginePageClient* client)
+{
+    return backend_ ? backend_->makePage(client) : nullptr;
 }
 
 void WebViewEngine::syncCookiesToPages()
 {
-    QWebEngineCookieStore* pages = profile_->cookieStore();
+    if (!backend_)
+        return;
     QSet<QString> kept;
     for (const QNetworkCookie& cookie : net::CookieStore::sharedHTTPCookieStorage()->cookies()) {
         const QString identity = cookieIdentity(cookie);
@@ -131,7 +127,7 @@ void WebViewEngine::syncCookiesToPages()
         if (pageCookies_.value(identity) == full)
             continue;
         pageCookies_.insert(identity, full);
-        pages->setCookie(cookie, originForCookie(cookie));
+        backend_->setCookie(cookie, originForCookie(cookie));
     }
     for (auto it = pageCookies_.begin(); it != pageCookies_.end();) {
         if (kept.contains(it.key())) {
@@ -139,7 +135,7 @@ void WebViewEngine::syncCookiesToPages()
             continue;
         }
         for (const QNetworkCookie& gone : QNetworkCookie::parseCookies(it.value()))
-            pages->deleteCookie(gone, originForCookie(gone));
+            backend_->deleteCookie(gone, originForCookie(gone));
         it = pageCookies_.erase(it);
     }
 }
@@ -166,18 +162,13 @@ void WebViewEngine::pageCookieRemoved(const QNetworkCookie& cookie)
     }
 }
 
-void WebViewEngine::decideCertificateError(const QWebEngineCertificateError& error)
+bool WebViewEngine::acceptCertificateError(bool issuerUnknown, bool overridable, const QList<QSslCertificate>& chain,
+                                           const QUrl& url, const QString& description)
 {
-    QWebEngineCertificateError decision = error; // shares the engine's pending decision
-    const bool trusted = decision.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
-                         && decision.isOverridable()
-                         && isServerChainTrusted(decision.certificateChain(), decision.url().host());
-    if (trusted) {
-        decision.acceptCertificate();
-    } else {
-        qCWarning(lcQXNet) << "web page certificate refused for" << decision.url().host() << decision.type();
-        decision.rejectCertificate();
-    }
+    if (issuerUnknown && overridable && isServerChainTrusted(chain, url.host()))
+        return true;
+    qCWarning(lcQXNet) << "web page certificate refused for" << url.host() << description;
+    return false;
 }
 
 bool WebViewEngine::isServerChainTrusted(const QList<QSslCertificate>& chain, const QString& host)

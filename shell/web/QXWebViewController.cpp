@@ -33,9 +33,9 @@ constexpr qreal kBarHeight = 44;
 const QString kRecentScheme = QStringLiteral("qx-recent");
 const QString kTitleFont = QStringLiteral("SohoGothicPro-Bold");
 
-// The engine must know the bridge's scheme before the application object exists, else a
-// page's call would go to the system's handler of unknown schemes.
-const bool kMessageSchemeKnown = ui::WebViewEngine::registerSchemeBeforeApplication(QByteArrayLiteral("qx-webapp-msg"));
+// The engine must know the bridge's scheme before its first page, else a page's call would go
+// to the system's handler of unknown schemes.
+const bool kMessageSchemeKnown = ui::WebViewEngine::registerSchemeBeforeFirstPage(QByteArrayLiteral("qx-webapp-msg"));
 
 QXWebViewController::MessageHandler& messageHandler()
 {

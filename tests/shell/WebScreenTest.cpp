@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkCookie>
-#include <QWebEngineView>
+#include <QWidget>
 
 namespace {
 
@@ -139,9 +139,12 @@ TEST_F(WebScreenTest, TheToolboxOpensAboveAPage)
     ASSERT_TRUE(show(std::make_shared<WebScreen>(nullptr, server_->url(QStringLiteral("/app")), QStringLiteral("Aplikacja"))));
     window.addSubview(screen_->view());
     qxtest::drainEvents();
-    const auto natives = host.viewport()->findChildren<QWebEngineView*>();
+    QList<QWidget*> natives;
+    for (QWidget* child : host.viewport()->findChildren<QWidget*>())
+        if (child->inherits("QWebEngineView")) // known by name: the engine is a plugin of the web view
+            natives.append(child);
     ASSERT_EQ(natives.size(), 1);
-    QWebEngineView* page = natives.first();
+    QWidget* page = natives.first();
     EXPECT_FALSE(page->isHidden());
 
     auto* toolbox = new QXToolboxMainView(window.bounds(), nullptr, {}, 0);

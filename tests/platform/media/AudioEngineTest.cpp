@@ -1,5 +1,7 @@
 // The application's sound player over a recording stand-in for the audio output.
 #include "platform/media/QXDefaultAudioEngine.h"
+#include "platform/media/SoundPlayer.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,21 @@ TEST_F(AudioEngineTest, AnInterruptionStopsThePlayerAndSilencesUntilItEnds)
     engine.playSound(QStringLiteral("msg_snd.wav"));
     EXPECT_EQ(log.size(), 3u);
     engine.vibrate(); // nothing to check on the desktop but that it is harmless
+}
+
+// A process that plays no sound never maps the multimedia libraries: the first sound loads the
+// audio output, whether or not the machine has a device to play it on.
+TEST(SoundOutputLoading, TheFirstSoundLoadsTheAudioOutput)
+{
+    if (qxtest::ranInFreshProcess("SoundOutputLoading.TheFirstSoundLoadsTheAudioOutput"))
+        return;
+    const QString multimedia = QStringLiteral("libQt6Multimedia");
+    EXPECT_FALSE(qxtest::isLibraryMapped(multimedia)) << "mapped at start";
+    EXPECT_EQ(media::makeSoundPlayer(QUrl()), nullptr);
+    EXPECT_FALSE(qxtest::isLibraryMapped(multimedia)) << "mapped for a source that cannot play";
+    const auto player = media::makeSoundPlayer(QUrl(QStringLiteral("qrc:/sounds/msg_snd.wav")));
+    EXPECT_EQ(player != nullptr, media::hasAudioOutput());
+    EXPECT_TRUE(qxtest::isLibraryMapped(multimedia));
 }
 
 } // namespace

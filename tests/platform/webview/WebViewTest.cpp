@@ -13,13 +13,14 @@
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QNetworkCookie>
 #include <QTemporaryDir>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <memory>
 
@@ -54,6 +55,17 @@ struct Recorder : ui::WebViewDelegate {
     void webViewDidFailLoadWithError(ui::WebView*, const fnd::Error& error) override { failures.push_back(error); }
     int ended() const { return finished + int(failures.size()); }
 };
+
+// The engine's native page widgets among the children of `viewport`; the test knows them only
+// by their class name, so that its process maps the engine just as the application does.
+QList<QWidget*> nativePages(QWidget* viewport)
+{
+    QList<QWidget*> pages;
+    for (QWidget* child : viewport->findChildren<QWidget*>())
+        if (child->inherits("QWebEngineView"))
+            pages.append(child);
+    return pages;
+}
 
 QByteArray page(const QByteArray& title, const QByteArray& body = {})
 {
@@ -335,9 +347,9 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     container->addSubview(web);
     qxtest::drainEvents();
 
-    const auto natives = host.viewport()->findChildren<QWebEngineView*>();
+    const auto natives = nativePages(host.viewport());
     ASSERT_EQ(natives.size(), 1);
-    QWebEngineView* native = natives.first();
+    QWidget* native = natives.first();
     const qreal scale = ui::Screen::mainScreen().scale();
     EXPECT_EQ(native->geometry(), QRect(QPointF(10 * scale, 84 * scale).toPoint(), QSize(200 * scale, 100 * scale)));
     EXPECT_FALSE(native->isHidden());
@@ -353,6 +365,22 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     qxtest::runUntil([&] { return native->isHidden(); }, 5s);
     EXPECT_TRUE(native->isHidden());
     ui::View::setAnimationsEnabled(true);
+}
+
+// A process that shows no page never maps the web engine: the first web view loads it.
+TEST(WebEngineLoading, TheFirstWebViewLoadsTheEngine)
+{
+    if (qxtest::ranInFreshProcess("WebEngineLoading.TheFirstWebViewLoadsTheEngine"))
+        return;
+    const QString engine = QStringLiteral("libQt6WebEngineCore");
+    EXPECT_FALSE(qxtest::isLibraryMapped(engine)) << "the engine is mapped before any web view";
+    auto recorder = std::make_shared<Recorder>();
+    ui::WebView web(QRectF(0, 0, 320, 416));
+    web.setDelegate(recorder);
+    EXPECT_TRUE(qxtest::isLibraryMapped(engine));
+    web.loadRequest(net::HttpRequest(QUrl(QStringLiteral("data:text/html,<title>T</title>"))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->ended() > 0; }, kLoadLimit));
+    EXPECT_EQ(recorder->finished, 1);
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "platform/webengine/EnginePage.h"
+
+#include "platform/ui/WebEngineBackend.h"
+
+#include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
+
+namespace webengine {
+namespace {
+
+ui::WebEngineNavigation navigation(QWebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeTyped: return ui::WebEngineNavigation::Typed;
+    case QWebEnginePage::NavigationTypeLinkClicked: return ui::WebEngineNavigation::LinkClicked;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return ui::WebEngineNavigation::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward: return ui::WebEngineNavigation::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return ui::WebEngineNavigation::Reload;
+    default: return ui::WebEngineNavigation::Other;
+    }
+}
+
+ui::WebEngineLoading::ErrorDomain errorDomain(QWebEngineLoadingInfo::ErrorDomain domain)
+{
+    using D = ui::WebEngineLoading::ErrorDomain;
+    switch (domain) {
+    case QWebEngineLoadingInfo::NoErrorDomain: return D::None;
+    case QWebEngineLoadingInfo::InternalErrorDomain: return D::Internal;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain: return D::Connection;
+    case QWebEngineLoadingInfo::CertificateErrorDomain: return D::Certificate;
+    case QWebEngineLoadingInfo::HttpErrorDomain: return D::Http;
+    case QWebEngineLoadingInfo::DnsErrorDomain: return D::Dns;
+    default: return D::Other;
+    }
+}
+
+ui::WebEngineLoading::Status loadingStatus(QWebEngineLoadingInfo::LoadStatus status)
+{
+    using S = ui::WebEngineLoading::Status;
+    switch (status) {
+    case QWebEngineLoadingInfo::LoadStartedStatus: return S::Started;
+    case QWebEngineLoadingInfo::LoadSucceededStatus: return S::Succeeded;
+    case QWebEngineLoadingInfo::LoadStoppedStatus: return S::Stopped;
+    case QWebEngineLoadingInfo::LoadFailedStatus: break;
+    }
+    return S::Failed;
+}
+
+} // namespace
+
+EnginePage::EnginePage(QWebEngineProfile* profile, ui::WebEnginePageClient* client, ui::WebEngineClient* engineClient)
+    : QWebEnginePage(profile), client_(client)
+{
+    QObject::connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (!client_)
+            return;
+        ui::WebEngineLoading loading;
+        loading.status = loadingStatus(info.status());
+        loading.url = info.url();
+        loading.errorDomain = errorDomain(info.errorDomain());
+        loading.errorCode = info.errorCode();
+        loading.errorString = info.errorString();
+        client_->pageLoadingChanged(loading);
+    });
+    // Decided even once the page's client is gone: the engine waits for every decision.
+    QObject::connect(this, &QWebEnginePage::certificateError, this, [engineClient](const QWebEngineCertificateError& error) {
+        QWebEngineCertificateError decision = error; // shares the engine's pending decision
+        const bool accepted = engineClient
+                              && engineClient->acceptCertificateError(
+                                  decision.type() == QWebEngineCertificateError::CertificateAuthorityInvalid,
+                                  decision.isOverridable(), decision.certificateChain(), decision.url(),
+                                  decision.description());
+        if (accepted)
+            decision.acceptCertificate();
+        else
+            decision.rejectCertificate();
+    });
+}
+
+void EnginePage::detach()
+{
+    client_ = nullptr;
+}
+
+void EnginePage::load(const QUrl& url, bool post, const QList<std::pair<QByteArray, QByteArray>>& headers,
+                      const QByteArray& body)
+{
+    QWebEngineHttpRequest request(url, post ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
+    for (const auto& [name, value] : headers)
+        request.setHeader(name, value);
+    if (!body.isEmpty())
+        request.setPostData(body);
+    QWebEnginePage::load(request);
+}
+
+void EnginePage::stop()
+{
+    triggerAction(QWebEnginePage::Stop);
+}
+
+bool EnginePage::canGoBack() const
+{
+    return history()->canGoBack();
+}
+
+void EnginePage::goBack()
+{
+    history()->back();
+}
+
+void EnginePage::runJavaScript(const QString& script, std::function<void(const QVariant&)> done)
+{
+    QWebEnginePage::runJavaScript(script, [done = std::move(done)](const QVariant& result) {
+        if (done)
+            done(result);
+    });
+}
+
+QWidget* EnginePage::makeNativeView(QWidget* parent)
+{
+    auto* view = new QWebEngineView(parent);
+    view->setPage(this);
+    return view;
+}
+
+bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    return client_ ? client_->pageShouldNavigate(url, navigation(type), isMainFrame) : false;
+}
+
+} // namespace webengine

@@ -1,0 +1,41 @@
+#include "tests/support/FreshProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace qxtest {
+namespace {
+
+const QString kFreshMark = QStringLiteral("QX_TEST_FRESH_PROCESS");
+
+} // namespace
+
+bool isLibraryMapped(const QString& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name.toUtf8());
+}
+
+bool ranInFreshProcess(const char* test)
+{
+    if (qEnvironmentVariableIsSet(kFreshMark.toUtf8().constData()))
+        return false;
+    QProcess fresh;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kFreshMark, QStringLiteral("1"));
+    fresh.setProcessEnvironment(environment);
+    fresh.setProcessChannelMode(QProcess::ForwardedChannels);
+    fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});
+    // A bound for a hung child only: the child's own waits are bounded.
+    const bool ended = fresh.waitForFinished(4 * 60 * 1000);
+    EXPECT_TRUE(ended) << test << " did not end";
+    EXPECT_EQ(fresh.exitStatus(), QProcess::NormalExit) << test;
+    EXPECT_EQ(fresh.exitCode(), 0) << test << " failed in its own process";
+    return true;
+}
+
+} // namespace qxtest

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace qxtest {
+
+// Whether this process has mapped a shared library whose file name contains `name`.
+bool isLibraryMapped(const QString& name);
+
+// For tests of what a process does at its first use of something, which an earlier test in
+// the same process may have used already: false in a process of the test binary started by
+// runInFreshProcess, where the test runs its body; true elsewhere, after running `test` (a
+// "Suite.Name") in such a process and checking that it passed.
+bool ranInFreshProcess(const char* test);
+
+} // namespace qxtest
