@@ -5,11 +5,13 @@
 #include "platform/ui/ImageDataCheck.h"
 #include "platform/ui/Screen.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 
 #include <mutex>
 
@@ -68,6 +70,18 @@ QImage decodeBitmap(const QByteArray& data)
     if (const QString refusal = imageDataRefusal(data); !refusal.isEmpty()) {
         qCWarning(lcQXUI) << "picture not decoded:" << refusal;
         return {};
+    }
+    // A PNG (every picture of the application's own) goes straight to Qt's own decoder: asked
+    // to find the format, the reader loads every image plugin to ask each whether the bytes
+    // are its format, at the first screen's first picture.
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    if (data.startsWith(pngSignature)) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
     }
     QImage bitmap;
     bitmap.loadFromData(data);
