@@ -73,8 +73,6 @@ QString acceptedServerDomainForBase(const QUrl& base)
 
 int run(int argc, char** argv)
 {
-    // The web pages' engine shares GL contexts; that must be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The web engine's sandbox cannot run for the superuser and the engine would end the
     // process instead: only then does it go without.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {

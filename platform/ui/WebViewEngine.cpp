@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QNetworkCookie>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -17,6 +19,10 @@
 
 #include <memory>
 
+// Qt's own, exported for the modules that share GL contexts with the application's.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace ui {
 
 namespace {
@@ -26,6 +32,26 @@ QList<QByteArray>& delegatedSchemes()
 {
     static QList<QByteArray> schemes;
     return schemes;
+}
+
+// The engine draws pages through GL contexts shared with the application's. Asked for before
+// the application object (Qt::AA_ShareOpenGLContexts), sharing made every start create a GL
+// context, loading the system's GL driver, for pages it may never show: it is set up here, at
+// the first web view, before the engine is loaded, as the application object would have.
+// The context is shared even when it could not be made (offscreen, no GL): the engine then
+// draws in software, where without one it crashes.
+void shareGLContextsWithTheEngine()
+{
+    if (qt_gl_global_share_context() || QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        return;
+    auto* context = new QOpenGLContext; // lives as long as the process, as the engine's pages may
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qCInfo(lcQXUI) << "no GL context: web pages are drawn in software";
+    qt_gl_set_global_share_context(context);
+    // So that the widgets showing pages share with it too; Qt warns once that the attribute
+    // comes after the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 bool& engineMade()
@@ -102,6 +128,7 @@ WebViewEngine& WebViewEngine::shared()
 WebViewEngine::WebViewEngine(QObject* parent) : QObject(parent)
 {
     engineMade() = true;
+    shareGLContextsWithTheEngine();
     QString error;
     auto* backend = qobject_cast<WebEngineBackend*>(fnd::plugins::load(QStringLiteral("qx_webengine"), &error));
     if (backend && backend->start(this, this, delegatedSchemes()))

@@ -18,11 +18,10 @@ int main(int argc, char** argv)
         qputenv("QX_DATA_ROOT", dataRoot.path().toUtf8());
 
     // Web pages (test_webview) run the web engine offscreen: as root, and inside the tests'
-    // keyring sandbox, its own process sandbox cannot start. It shares GL contexts, which has
-    // to be said before the application object exists.
+    // keyring sandbox, its own process sandbox cannot start. Its GL context sharing is set up
+    // at the first web view, as in the application.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
