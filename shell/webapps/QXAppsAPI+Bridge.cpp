@@ -368,6 +368,7 @@ std::optional<QVariantMap> QXAppsAPI::handleOpenAppMethodWithMessage(const QVari
     if (!application)
         return status(1);
     const QString scheme = partsOfAppURL(webAppMarker() + *shortName).value(QStringLiteral("appLink")).toString();
+    application->removeExtAppController();
     application->showWebAppForURLSchemeTitleIconAnimated(url, scheme, app.value(QStringLiteral("title")).toString(),
                                                          QUrl(app.value(QStringLiteral("icon")).toString()), true);
     return status(0);

@@ -4,6 +4,11 @@
 #include "tests/app/AppDelegateTestSupport.h"
 
 #include "app/QXDesktopStartup.h"
+#include "platform/ui/WebView.h"
+#include "protocol/QXNetwork.h"
+#include "shell/web/QXWebAppController.h"
+#include "shell/web/QXWebViewController.h"
+#include "tests/peer/IMSession.h"
 #include "shell/QXExternalAppPage.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/webapps/QXAppsAPI.h"
@@ -391,6 +396,114 @@ TEST_F(WebBridgeTest, CloseFromTheProfilePageClosesItWithAnEmptyResult)
     EXPECT_EQ(nextReply(), (QJsonObject{{QStringLiteral("id"), 9}, {QStringLiteral("result"), QJsonObject()}}));
     EXPECT_EQ(delegate->migrationViewController(), nullptr);
     EXPECT_EQ(page->presentingViewController(), nullptr);
+}
+
+// The same calls made by real pages in the web engine.
+class WebBridgePageTest : public WebBridgeTest {
+protected:
+    static constexpr auto kLoadLimit = std::chrono::seconds(30);
+
+    bool openPage(const QString& name)
+    {
+        delegate->toolbox()->setWebAppMaker(qxDesktopWebApp);
+        delegate->showWebAppForURLSchemeTitleIconAnimated(web->url(QStringLiteral("/apps/page/") + name), name,
+                                                          name, QUrl(), false);
+        app = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
+        if (!app)
+            return false;
+        return loaded(web->url(QStringLiteral("/apps/page/") + name));
+    }
+    bool loaded(const QUrl& url)
+    {
+        return qxtest::runUntil([&] {
+            ui::TestDriver::layout();
+            const auto screen = app->webViewController();
+            return screen && screen->webView() && !screen->webView()->isLoading() && screen->webView()->URL() == url
+                && evaluate(QStringLiteral("typeof qxrpc")) == QStringLiteral("object");
+        }, kLoadLimit);
+    }
+    QVariant evaluate(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        app->webViewController()->webView()->evaluateJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(qxtest::runUntil([&] { return done; }, kLoadLimit)) << script.toStdString();
+        return result;
+    }
+    // What the page's qxrpc.onReceive got, once it has `count` replies.
+    QStringList pageReplies(qsizetype count)
+    {
+        QStringList replies;
+        qxtest::runUntil([&] {
+            replies = QJsonDocument::fromJson(evaluate(QStringLiteral("JSON.stringify(qxrpc.replies)")).toString().toUtf8())
+                          .toVariant()
+                          .toStringList();
+            return replies.size() >= count;
+        }, kLoadLimit);
+        return replies;
+    }
+
+    std::shared_ptr<QXWebAppController> app;
+};
+
+TEST_F(WebBridgePageTest, ThePageGetsEachReplyUnchangedAndOpenChatOnlyFillsTheField)
+{
+    start();
+    ASSERT_TRUE(openPage(QStringLiteral("mostek")));
+    evaluate(QStringLiteral(R"(qxCall('welcome', qxClient(), "q'uote \\   ż"))"));
+    evaluate(QStringLiteral("qxCall('updateData', qxClient(), 7)"));
+    const QStringList replies = pageReplies(2);
+    ASSERT_EQ(replies.size(), 2);
+    const QJsonObject welcomed = QJsonDocument::fromJson(replies[0].toUtf8()).object();
+    EXPECT_EQ(welcomed.value(QStringLiteral("id")).toString(), QStringLiteral("q'uote \\   ż"));
+    EXPECT_EQ(welcomed.value(QStringLiteral("result")).toObject().value(QStringLiteral("app_host_id")).toString(),
+              QStringLiteral("MQX ") + delegate->appVersionDotRevision());
+    EXPECT_EQ(replies[1], QStringLiteral(R"({"id":7,"result":{"status":0}})"));
+    EXPECT_EQ(delegate->extAppsClientID(), QStringLiteral("mostek-1"));
+
+    moduleLog().clear();
+    const auto screen = app->webViewController();
+    evaluate(QStringLiteral("document.getElementById('openChat').click()"));
+    ASSERT_TRUE(answer({"Tak", "OK"}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !moduleLog().filter(QStringLiteral("QXChatsViewControllerChat")).isEmpty(); }));
+    EXPECT_EQ(app->presentingViewController(), nullptr) << "the web app closed";
+    const QString chat = moduleLog().filter(QStringLiteral("QXChatsViewControllerChat")).first();
+    EXPECT_TRUE(chat.startsWith(QStringLiteral("QXChatsViewControllerChat interlocutors=123&message=")));
+    EXPECT_EQ(QXChatsCaller::chatMessageFromParameterValue(chat.section(QStringLiteral("message="), 1)),
+              QStringLiteral("Cześć! Zagramy w Mostek?"));
+    const QJsonObject done{{QStringLiteral("status"), 0}};
+    EXPECT_EQ(QJsonDocument::fromJson(pageReplies(3).value(2).toUtf8()).object().value(QStringLiteral("result")), done)
+        << "the closed page still holds its reply";
+    qxtest::drainEvents();
+    for (const peer::IMSession* session : server.sessions())
+        EXPECT_TRUE(session->receivedOfType(QXNetwork::kPacketClientText).empty()) << "nothing sent";
+}
+
+TEST_F(WebBridgePageTest, AFrameOfAnotherOriginOrAPageOfAnotherHostIsNotHeard)
+{
+    start();
+    ASSERT_TRUE(openPage(QStringLiteral("ramka")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return evaluate(QStringLiteral("window.frameCalled || ''")) == QStringLiteral("called"); },
+                                 kLoadLimit));
+    evaluate(QStringLiteral("qxCall('updateData', {}, 'main')"));
+    EXPECT_EQ(pageReplies(1), QStringList{QStringLiteral(R"({"id":"main","result":{"status":0}})")});
+    EXPECT_FALSE(delegate->extAppsClientID()) << "the frame's welcome was not taken";
+
+    // The main frame moved to another host: its call is dropped; back home, calls count again.
+    const QUrl other = web->baseURLWithHost(QStringLiteral("localhost")).resolved(QUrl(QStringLiteral("/apps/page/mostek")));
+    evaluate(QStringLiteral("location.href = '%1'").arg(other.toString()));
+    ASSERT_TRUE(loaded(other));
+    evaluate(QStringLiteral("qxCall('welcome', qxClient(), 'other')"));
+    const QUrl home = web->url(QStringLiteral("/apps/page/mostek"));
+    evaluate(QStringLiteral("location.href = '%1'").arg(home.toString()));
+    ASSERT_TRUE(loaded(home));
+    evaluate(QStringLiteral("qxCall('updateData', {}, 'home')"));
+    EXPECT_EQ(pageReplies(1), QStringList{QStringLiteral(R"({"id":"home","result":{"status":0}})")});
+    EXPECT_FALSE(delegate->extAppsClientID()) << "the other host's welcome was not taken";
+    EXPECT_EQ(delegate->extAppJSONRPC().value(QStringLiteral("id")), QStringLiteral("home"));
 }
 
 } // namespace
