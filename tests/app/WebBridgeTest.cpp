@@ -14,6 +14,7 @@
 #include "shell/webapps/QXAppsAPI.h"
 #include "shell/webapps/QXAppsSideRequest.h"
 #include "shell/webapps/QXExternalAppCall.h"
+#include "shell/webapps/QXNotificationRecipientsPicker.h"
 #include "tests/peer/AppsService.h"
 #include "tests/peer/web/NotificationServices.h"
 
@@ -309,6 +310,45 @@ TEST_F(WebBridgeTest, TheActingCallsDoWhatTheyAnswer)
     notifications.failNotifications = true;
     call(R"({"id":5,"method":"notifyPrompt","params":{"client_id":"c1","params":{"title":"x","uri":"u","target":{"friend":5}}}})");
     EXPECT_EQ(nextReply(), statusReply(5, 1)) << "refused by the service";
+}
+
+TEST_F(WebBridgeTest, WithoutAFriendThePickerChoosesAndAnswersLater)
+{
+    start();
+    page->view(); // a screen on the window, which the picker is presented over
+    delegate->rootViewController()->presentModalViewControllerAnimated(page, false);
+    welcome();
+    nextReply();
+    const QByteArray prompt = R"({"id":8,"method":"notifyPrompt","params":{"client_id":"c1","params":{"title":"Gramy?","uri":"https://qx.pl/#app/mostek","target":{"limit":3.9}}}})";
+
+    // No picker made: nobody can choose, the call is refused at once.
+    QXNotificationRecipientsPicker::setMaker({});
+    call(prompt);
+    EXPECT_EQ(nextReply(), statusReply(8, 1));
+
+    std::vector<QXNotificationRecipientsPicker::Prompt> prompts;
+    QXNotificationRecipientsPicker::Respond respond;
+    const auto picker = std::make_shared<ui::ViewController>();
+    QXNotificationRecipientsPicker::setMaker([&](const std::shared_ptr<QXContextMutable>& context,
+                                                 const QXNotificationRecipientsPicker::Prompt& given,
+                                                 QXNotificationRecipientsPicker::Respond answer) {
+        EXPECT_EQ(context, delegate->currentContext());
+        prompts.push_back(given);
+        respond = std::move(answer);
+        return picker;
+    });
+    call(prompt);
+    qxtest::drainEvents();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].message, QStringLiteral("Gramy?"));
+    EXPECT_EQ(prompts[0].clientId, QStringLiteral("c1"));
+    EXPECT_EQ(prompts[0].limit, 3);
+    EXPECT_EQ(prompts[0].uri, QStringLiteral("https://qx.pl/#app/mostek"));
+    EXPECT_EQ(page->modalViewController(), picker) << "over the app's screen";
+    EXPECT_EQ(page->scripts.size(), seen) << "no reply while the picker is open";
+    respond(0);
+    EXPECT_EQ(nextReply(), statusReply(8, 0));
+    QXNotificationRecipientsPicker::setMaker({});
 }
 
 TEST_F(WebBridgeTest, WelcomesOfOneClientIdAreLimitedAndOthersAnswer)
