@@ -9,6 +9,7 @@
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebViewController.h"
 #include "tests/peer/IMSession.h"
+#include "modules/webapps/QXExternalAppsNotificationContactsViewController.h"
 #include "shell/QXExternalAppPage.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/webapps/QXAppsAPI.h"
@@ -348,7 +349,7 @@ TEST_F(WebBridgeTest, WithoutAFriendThePickerChoosesAndAnswersLater)
     EXPECT_EQ(page->scripts.size(), seen) << "no reply while the picker is open";
     respond(0);
     EXPECT_EQ(nextReply(), statusReply(8, 0));
-    QXNotificationRecipientsPicker::setMaker({});
+    QXExternalAppsNotificationContactsViewController::registerRecipientsPicker();
 }
 
 TEST_F(WebBridgeTest, WelcomesOfOneClientIdAreLimitedAndOthersAnswer)
