@@ -297,15 +297,15 @@ std::optional<QVariantMap> QXAppsAPI::handleOpenChatMethodWithMessage(const QVar
     const auto item = decimalText(byNumber ? uins->first() : cids->first());
     if (!item || !QXExternalAppCall::isNumberText(*item))
         return status(4);
-    std::optional<qint64> interlocutor = item->toLongLong();
+    // 0: no number to chat with (a contact without one), answered after the message's check.
+    qint64 interlocutor = item->toLongLong();
     if (byContact) {
         const auto application = QXAppDelegate::sharedAppDelegate();
-        const auto number = application ? application->neighbours().contactNumberTextWithCid(context_.lock(), *interlocutor)
+        const auto number = application ? application->neighbours().contactNumberTextWithCid(context_.lock(), interlocutor)
                                          : std::nullopt;
         if (!number)
             return status(3);
-        // A contact without a number is answered after the message's check.
-        interlocutor = number->isEmpty() ? std::nullopt : std::optional<qint64>(number->toLongLong());
+        interlocutor = number->toLongLong();
     }
     QString message;
     if (params.contains(QStringLiteral("message"))) {
@@ -316,13 +316,13 @@ std::optional<QVariantMap> QXAppsAPI::handleOpenChatMethodWithMessage(const QVar
     }
     if (message.size() > kMaxChatMessage)
         return status(4);
-    if (!interlocutor)
+    if (interlocutor < 1)
         return status(3);
     const auto application = QXAppDelegate::sharedAppDelegate();
     if (!application)
         return status(1);
     application->removeExtAppController();
-    const QUrl chat = application->neighbours().chatURLWithInterlocutorAndMessage(*interlocutor, message);
+    const QUrl chat = application->neighbours().chatURLWithInterlocutorAndMessage(interlocutor, message);
     if (!chat.isEmpty())
         application->showModuleForURLAnimated(chat, true);
     return status(0);

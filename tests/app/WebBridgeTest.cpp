@@ -418,7 +418,7 @@ TEST_F(WebBridgeTest, RepliesCarryTheIdUnchangedAndUnreadableCallsGetNone)
     EXPECT_EQ(nextReply().value(QStringLiteral("id")).toString(), id);
     call(R"({"method":"updateData"})");
     EXPECT_EQ(nextReply(), (QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}})) << "no id, none back";
-    for (const QByteArray broken : {QByteArray("[1]"), QByteArray("{\"method\":"), QByteArray("\"close\"")})
+    for (const QByteArray& broken : {QByteArray("[1]"), QByteArray("{\"method\":"), QByteArray("\"close\"")})
         call(broken);
     call("{\"method\":\"updateData\",\"pad\":\"" + QByteArray(QXExternalAppCall::kMaxCallBytes, 'x') + "\"}");
     qxtest::drainEvents();
