@@ -10,6 +10,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "modules/chats/QXChatsCaller.h"
+#include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/add/QXAddContactLink.h"
 #include "modules/edisc/QXEdiscManager.h"
@@ -29,6 +30,17 @@ bool QXDesktopNeighbours::contactExistsWithNumber(const std::shared_ptr<QXContex
 {
     const auto contacts = context ? context->contactsManager() : nullptr;
     return contacts && !contacts->contactWithUin(number).empty();
+}
+
+std::optional<QString> QXDesktopNeighbours::contactNumberTextWithCid(const std::shared_ptr<QXContextMutable>& context,
+                                                                    qint64 cid)
+{
+    const auto contacts = context ? context->contactsManager() : nullptr;
+    const auto found = contacts ? contacts->contactWithCid(cid) : QXContactsManager::Contacts();
+    if (found.empty())
+        return std::nullopt;
+    const auto number = found.front()->uin();
+    return number ? QString::number(*number) : QString();
 }
 
 void QXDesktopNeighbours::bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>& context)

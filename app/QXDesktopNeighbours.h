@@ -12,6 +12,7 @@ class QXDesktopNeighbours : public QXAppDelegateNeighbours {
 public:
     QUrl chatURLWithInterlocutorAndMessage(qint64 number, const QString& message) override;
     bool contactExistsWithNumber(const std::shared_ptr<QXContextMutable>& context, qint64 number) override;
+    std::optional<QString> contactNumberTextWithCid(const std::shared_ptr<QXContextMutable>& context, qint64 cid) override;
     void bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>& context) override;
     std::shared_ptr<ui::ViewController> addContactScreen(const std::shared_ptr<QXContextMutable>& context, qint64 number,
                                                          bool details, const QString& phone, const QString& nick) override;

@@ -39,6 +39,7 @@
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/toolbox/QXToolboxViewController.h"
 #include "shell/web/QXWebAppController.h"
+#include "shell/web/QXWebPageBridge.h"
 #include "shell/web/QXWebViewController.h"
 #include "games/tictactoe/TTTGameScene.h"
 
@@ -87,6 +88,7 @@ void qxPrepareSubsystems()
 void qxInstallToolboxServices()
 {
     QXToolboxIconSource::install();
+    QXWebPageBridge::install();
     QXToolboxViewController::setLicencesScreenMaker([] { return std::make_shared<QXLicencesViewController>(); });
 }
 

@@ -1,6 +1,7 @@
 #include "shell/QXAppDelegate.h"
 
 #include "accounts/QXContextMutable.h"
+#include "platform/ui/ViewController.h"
 #include "shell/QXAppDelegateToolboxHostAdapter.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/webapps/QXAppsAPI.h"
@@ -38,6 +39,12 @@ void QXAppDelegate::showWebAppForURLAnimated(const QUrl& url, bool animated)
 void QXAppDelegate::removeExtAppController()
 {
     toolbox()->removeExtAppController();
+    // The screen that made the last bridge call ends its module's modal presentation.
+    ui::ViewController* top = extAppWebViewController_.get();
+    while (top && top->parentViewController())
+        top = top->parentViewController();
+    if (ui::ViewController* presenting = top ? top->presentingViewController() : nullptr)
+        presenting->dismissModalViewControllerAnimated(false);
 }
 
 bool QXAppDelegate::openURLInApp(const QUrl& url)

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QXAppDelegateNeighbours;
 class QXAppDelegateToolbox;
@@ -251,6 +252,15 @@ public:
     // The toolbox now holds the shown module.
     void forgetModuleController() { moduleController_.reset(); }
 
+    // ---- Web-page bridge (QXAppDelegate+Bridge.cpp): one pending call at a time ----
+    void respondForMessageFromExternalApplicationToWebViewController(const QString& message, const std::optional<QString>& app,
+                                                                     const std::shared_ptr<ui::ViewController>& screen);
+    void takeActionWithMessageFromExternalApp();
+    void forceRespondToExternalApp(qint32 status);
+    const QVariantMap& extAppJSONRPC() const { return extAppJSONRPC_; }
+    const std::shared_ptr<ui::ViewController>& extAppWebViewController() const { return extAppWebViewController_; }
+    const std::optional<QString>& extAppsClientID() const { return extAppsClientID_; }
+
     // ---- Profile events ----
     void profileDidLogin(QXProfile& profile) override;
     void profileDidRegister(QXProfile&) override {}
@@ -315,6 +325,7 @@ private:
     void openAccountPageWithSessionToken(bool completion);
     void stopObservingPreferences();
     void scheduleAfter(double seconds, std::function<void()> task);
+    void sendReplyToExternalApp(const QVariantMap& reply);
 
     Settings settings_;
     QXAppVersion version_;
@@ -352,6 +363,9 @@ private:
     std::shared_ptr<QXAppDelegateToolboxHostAdapter> toolboxHost_;
     std::shared_ptr<QXAppDelegateToolbox> toolbox_;
     QHash<QString, QString> pendingStatusLink_;
+    QVariantMap extAppJSONRPC_;
+    std::shared_ptr<ui::ViewController> extAppWebViewController_;
+    std::optional<QString> extAppsClientID_;
 
     ui::BackgroundTaskIdentifier backgroundTask_ = ui::BackgroundTaskInvalid;
     fnd::Clock::TaskId backgroundWorkerTask_ = 0;

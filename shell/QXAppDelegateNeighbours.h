@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QXContextMutable;
 
@@ -31,6 +32,12 @@ public:
     // (the connection is being closed in the background).
     virtual void bufferContactStatusChanges(const std::shared_ptr<QXContextMutable>&) {}
     virtual bool contactExistsWithNumber(const std::shared_ptr<QXContextMutable>&, qint64 /*number*/) { return false; }
+    // The number of the contact with this server id as text (empty when it has none); none when
+    // no contact on the list has that id.
+    virtual std::optional<QString> contactNumberTextWithCid(const std::shared_ptr<QXContextMutable>&, qint64 /*cid*/)
+    {
+        return std::nullopt;
+    }
     // The add-contact search screen for the number, or the details form with a phone and a
     // nickname when `details` is set; null while those screens are not built.
     virtual std::shared_ptr<ui::ViewController> addContactScreen(const std::shared_ptr<QXContextMutable>&, qint64 /*number*/,

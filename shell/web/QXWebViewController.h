@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewDelegate.h"
+#include "shell/QXExternalAppPage.h"
 #include "shell/QXGamesActionBarRoot.h"
 #include "shell/QXGamesBadgeCount.h"
 
@@ -34,6 +35,7 @@ class NavigationBar;
 class QXWebViewController : public ui::ViewController,
                             public ui::WebViewDelegate,
                             public ui::ActionSheetDelegate,
+                            public QXExternalAppPage,
                             public QXGamesActionBarRoot {
 public:
     static inline const QString kMessageScheme = QStringLiteral("qx-webapp-msg");
@@ -69,7 +71,7 @@ public:
     // close: — leaves the screen and tells the delegate.
     void close();
     // evaluateJSinWebView: runs a bridge reply script in the page.
-    void evaluateJSinWebView(const QString& script);
+    void evaluateJSinWebView(const QString& script) override;
 
     void loadView() override;
     void viewDidLoad() override;

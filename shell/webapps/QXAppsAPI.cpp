@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpConnection.h"
+#include "shell/QXAppDelegate.h"
 #include "shell/webapps/QXAppToolboxModuleModel.h"
 #include "shell/webapps/QXAppsSideRequest.h"
 
@@ -213,9 +214,11 @@ void QXAppsAPI::cancelActualRequest()
     // A cancelled list leaves no reload pending: else none would ever start again.
     if (was == ActionList)
         resetPendingReload(profile());
-    if (was == ActionInfo)
+    if (was == ActionInfo) {
+        endRequestFromExtApp();
         if (const auto delegate = delegate_.lock())
             delegate->appInfoRequestDidEnd(appRequest_);
+    }
 }
 
 void QXAppsAPI::setAuthorizationCookie()
@@ -318,6 +321,13 @@ void QXAppsAPI::connectionDidFinishLoading(net::HttpConnection&)
         if (!name.isEmpty() && app.contains(QStringLiteral("actions")))
             storeAppAgreementsForApp(app.value(QStringLiteral("actions")).toObject().toVariantMap(), name);
         const QVariantMap answer = document.toVariantMap();
+        if (requestFromExtApp_) {
+            requestFromExtApp_ = false;
+            storedAppInfo_ = answer;
+            if (const auto application = QXAppDelegate::sharedAppDelegate())
+                application->takeActionWithMessageFromExternalApp();
+            return;
+        }
         if (const auto delegate = delegate_.lock())
             delegate->appInfoReceivedSuccessfullyForAppRequest(answer, appRequest_);
     }
@@ -332,9 +342,11 @@ void QXAppsAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Erro
     endAction();
     if (action == ActionList)
         resetPendingReload(profile());
-    if (action == ActionInfo)
+    if (action == ActionInfo) {
+        endRequestFromExtApp();
         if (const auto delegate = delegate_.lock())
             delegate->appInfoRequestDidEnd(appRequest_);
+    }
 }
 
 bool QXAppsAPI::isListAnswer(const QByteArray& body)

@@ -5,6 +5,7 @@
 
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/AlertViewDelegate.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,9 +36,13 @@ class HttpConnection;
 // the newer one wins. The others go on their own (QXAppsSideRequest): they outlive the client
 // and the screen that sent them. Every request carries the profile's access token. Hold it in
 // a std::shared_ptr.
-class QXAppsAPI : public net::HttpConnectionDelegate, public std::enable_shared_from_this<QXAppsAPI> {
+class QXAppsAPI : public net::HttpConnectionDelegate,
+                  public ui::AlertViewDelegate,
+                  public std::enable_shared_from_this<QXAppsAPI> {
 public:
     enum Action { ActionNone = 0, ActionList = 1, ActionInfo = 2 };
+    // The bridge's alerts.
+    enum BridgeAlertTag { kTagWillClose = 1, kTagChatAgreement = 2, kTagAppsAgreement = 3 };
 
     static inline const QString kExtAppsListKey = QStringLiteral("extAppsList");
     static inline const QString kExtAppsListReloadPendingKey = QStringLiteral("extAppsListReloadPending");
@@ -114,6 +119,32 @@ public:
     // The same as web-app models, ordered 100, 101, … in the list's order.
     static std::vector<std::shared_ptr<QXAppToolboxModuleModel>> appModelsFromList(const QByteArray& listAnswer);
 
+    // ---- A page's bridge call (QXAppsAPI+Bridge.cpp) ----
+    // checkMethodsAgreementForMessage:andApp: the rate limit, then the agreement the call
+    // needs (asked when the app has none), then checkIfAppWillCloseForMessage.
+    void checkMethodsAgreementForMessageAndApp(const QVariantMap& call, const QString& appName);
+    // Methods that leave the web app ask first; the others run at once.
+    void checkIfAppWillCloseForMessage(const QVariantMap& call);
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
+    const QVariantMap& messageToRespond() const { return messageToRespond_; }
+    const QString& appToRespond() const { return appToRespond_; }
+    bool requestFromExtApp() const { return requestFromExtApp_; }
+    const QVariantMap& storedAppInfo() const { return storedAppInfo_; }
+    // The handlers: the result, or none when the reply comes later (the picker, a notification
+    // on its way).
+    std::optional<QVariantMap> handleWelcomMethodWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleOpenChatMethodWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleOpenBrowserURLMethodWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleOpenAppMethodWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleNotifyPromptWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleCloseMethodWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleUpdateDataMethodWithMessage(const QVariantMap& call);
+    // The name the bridge keeps an app's agreements and limits under: cut at its first "/", as
+    // the delete, rate and abuse requests cut it.
+    static QString bridgeNameOfApp(const QString& appName);
+    // The app's title in the stored list, its name when the list has none.
+    QString titleOfApp(const QString& appName) const;
+
     void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse&) override;
     void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override;
     void connectionDidFinishLoading(net::HttpConnection&) override;
@@ -132,6 +163,11 @@ private:
     // A list answer the toolbox can read: a JSON object with "result".
     static bool isListAnswer(const QByteArray& body);
 
+    void showAgreementAlert(int tag);
+    // The app information a confirmed openApp call asked for ended without an answer: the
+    // page's call is answered 1.
+    void endRequestFromExtApp();
+
     struct LimitRecord {
         QString clientID;
         fnd::Duration timestamp{};
@@ -146,4 +182,8 @@ private:
     std::shared_ptr<net::HttpConnection> connection_;
     // Per application, per limited method ("Welcome", "OpenChat", …).
     std::map<QString, std::map<QString, LimitRecord>> limits_;
+    QVariantMap messageToRespond_;
+    QString appToRespond_;
+    bool requestFromExtApp_ = false;
+    QVariantMap storedAppInfo_;
 };

@@ -70,9 +70,16 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
                   WebReply::text(200, icon(QSize(72, 144)), "image/png"));
     fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/icons/broken.png"),
                   WebReply::text(200, "not a picture", "image/png"));
-    fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/apps/page/[a-z]+"), [](const WebRequest&) {
+    fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/apps/page/[a-z]+"), [this](const WebRequest& request) {
+        const QString name = request.url.path().section(u'/', -1);
+        if (name == QLatin1String("mostek"))
+            return WebReply::text(200, bridgePage(), "text/html; charset=utf-8");
+        if (name == QLatin1String("ramka"))
+            return WebReply::text(200, framingPage(), "text/html; charset=utf-8");
         return WebReply::text(200, demoPage(), "text/html; charset=utf-8");
     });
+    fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/framed/call"),
+                  WebReply::text(200, framedCallPage(), "text/html; charset=utf-8"));
     fixture.route(QStringLiteral("GET"), kOutletPath, [this](const WebRequest& request) {
         if (request.query().queryItemValue(QStringLiteral("imtoken")) != token_)
             return WebServiceFixture::unauthorized();
@@ -106,8 +113,11 @@ QByteArray AppsService::listAnswer() const
                            {QStringLiteral("icon"), fixture_.url(QString::fromUtf8(iconPath)).toString()}};
     };
     QJsonArray apps;
-    for (QJsonObject one : {app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
-                            app("Zepsuta", "zepsuta", "/apps/icons/broken.png")}) {
+    QList<QJsonObject> offered{app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
+                               app("Zepsuta", "zepsuta", "/apps/icons/broken.png")};
+    if (listsBridgeApp_)
+        offered << app("Mostek", "mostek", "/apps/icons/square72.png");
+    for (QJsonObject one : offered) {
         const QString name = one.value(QStringLiteral("short_name")).toString();
         if (deleted_.contains(name))
             continue;
@@ -157,6 +167,69 @@ QString AppsService::formValue(const Change& change, const QString& name)
 QByteArray AppsService::demoPage()
 {
     return "<!DOCTYPE html><html><head><title>Demo</title></head><body><h1>Demo</h1></body></html>";
+}
+
+QByteArray AppsService::bridgePage() const
+{
+    // Each button issues one call the way a web app does: a navigation to the bridge's scheme
+    // with the call's JSON escaped. The client answers through qxrpc.onReceive.
+    QByteArray page = R"html(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Mostek</title>
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<style>body{font:13px sans-serif;margin:4px}button{display:block;width:100%;margin:2px 0;padding:3px;font-size:13px}
+#log{font:11px monospace;white-space:pre-wrap;word-break:break-all;margin-top:4px}</style>
+<script>
+var qxrpc = {replies: [], onReceive: function (text) {
+  qxrpc.replies.push(text);
+  var line = document.createElement('div');
+  line.textContent = text;
+  document.getElementById('log').prepend(line);
+}};
+var qxNextId = 1;
+var qxClientId = 'mostek-1';
+function qxCall(method, params, id) {
+  var call = {method: method, id: id === undefined ? qxNextId++ : id, params: params || {}};
+  window.location.href = 'qx-webapp-msg://?msg=' + encodeURIComponent(JSON.stringify(call));
+  return call.id;
+}
+function qxClient(params) { params = params || {}; params.client_id = qxClientId; return params; }
+window.addEventListener('message', function (event) { window.frameCalled = event.data; });
+</script></head><body>
+<b>Mostek</b>
+<button id="welcome" onclick="qxCall('welcome', qxClient())">welcome</button>
+<button id="openChat" onclick="qxCall('openChat', qxClient({uin: [@CHAT@], message: 'Cześć! Zagramy w Mostek?'}))">openChat</button>
+<button id="openBrowserURL" onclick="qxCall('openBrowserURL', qxClient({url: 'https://www.qx.pl/'}))">openBrowserURL</button>
+<button id="openApp" onclick="qxCall('openApp', qxClient({shortname: 'plansza'}))">openApp</button>
+<button id="notifyPrompt" onclick="qxCall('notifyPrompt', qxClient({params: {title: 'Zagraj ze mną w Mostek!', uri: 'https://www.qx.pl/#app/mostek', target: {limit: 5}}}))">notifyPrompt</button>
+<button id="updateData" onclick="qxCall('updateData', qxClient())">updateData</button>
+<button id="close" onclick="qxCall('close', qxClient())">close</button>
+<div id="log"></div>
+</body></html>
+)html";
+    return page.replace("@CHAT@", bridgeChatNumber_.toUtf8());
+}
+
+QByteArray AppsService::framingPage() const
+{
+    // The frame comes from the same service under another host name: another origin.
+    const QUrl framed = fixture_.baseURLWithHost(QStringLiteral("localhost")).resolved(QUrl(QStringLiteral("/apps/framed/call")));
+    return R"html(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Ramka</title><script>
+var qxrpc = {replies: [], onReceive: function (text) { qxrpc.replies.push(text); }};
+window.addEventListener('message', function (event) { window.frameCalled = event.data; });
+function qxCall(method, params, id) {
+  var call = {method: method, id: id, params: params || {}};
+  window.location.href = 'qx-webapp-msg://?msg=' + encodeURIComponent(JSON.stringify(call));
+}
+</script></head><body><iframe src=")html"
+        + framed.toEncoded() + R"html("></iframe></body></html>)html";
+}
+
+QByteArray AppsService::framedCallPage()
+{
+    return R"html(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
+window.location.href = 'qx-webapp-msg://?msg=' + encodeURIComponent(JSON.stringify(
+    {method: 'welcome', id: 'ramka', params: {client_id: 'ramka'}}));
+parent.postMessage('called', '*');
+</script></body></html>)html";
 }
 
 WebReply AppsService::info(const QString& shortName, const WebRequest& request)

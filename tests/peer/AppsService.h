@@ -16,7 +16,9 @@ namespace peer {
 // application (each request recorded; a deleted application leaves the list for the run), the
 // web authorisation cookie outlet, and the demo application's page. Short names with a
 // meaning: "gra" and "plansza" have pages ("gra" with the agreements enabled "chat" and
-// disabled "apps"); "brak" is answered 404, "zepsuta" with a page that is no JSON, "pusta"
+// disabled "apps"); "mostek" is the bridge's page (a button and a function per call, every
+// reply kept in `qxrpc.replies` and shown), "ramka" holds a frame of another origin (the same
+// service under "localhost") that tries a call; "brak" is answered 404, "zepsuta" with a page that is no JSON, "pusta"
 // without a URL, and "powolna" is held back until WebServiceFixture::releaseStalled(). The
 // list can be made to fail on demand.
 class AppsService {
@@ -60,6 +62,13 @@ public:
     const QStringList& extraURLs() const { return extraURLs_; }
     // The demo application's page: recognisable by its title "Demo".
     static QByteArray demoPage();
+    // The bridge page's openChat names this number (a demo contact in the demo).
+    void setBridgeChatNumber(const QString& number) { bridgeChatNumber_ = number; }
+    QByteArray bridgePage() const;
+    QByteArray framingPage() const;
+    static QByteArray framedCallPage();
+    // The list also offers the bridge's app "mostek" ("Mostek"), after the others.
+    void setListsBridgeApp(bool listed) { listsBridgeApp_ = listed; }
 
 private:
     WebReply info(const QString& shortName, const WebRequest& request);
@@ -79,6 +88,8 @@ private:
     // Deleted applications leave the list for the rest of the run.
     QSet<QString> deleted_;
     QHash<QString, QString> icons_;
+    QString bridgeChatNumber_ = QStringLiteral("123");
+    bool listsBridgeApp_ = false;
 };
 
 } // namespace peer

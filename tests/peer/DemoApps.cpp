@@ -11,6 +11,9 @@ DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::i
     : relay_(relay), own_(own), sender_(sender)
 {
     apps.setIcon(QStringLiteral("plansza"), QStringLiteral("/apps/icons/tall72.png"));
+    // The bridge's demo app: its openChat opens the chat with the demo contact who sends the link.
+    apps.setListsBridgeApp(true);
+    apps.setBridgeChatNumber(QString::number(sender));
     std::weak_ptr<int> alive = lifetime_;
     im.addLoginObserver([this, alive](IMSession& session) {
         if (!alive.lock() || !session.account() || session.account()->number != own_)

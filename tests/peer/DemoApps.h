@@ -14,7 +14,8 @@ class IMServer;
 class MessagesRelay;
 
 // The demo account's web applications: the service's list with a 72 x 144 icon (the service
-// keeps ratings, reports and deletions for the run), and, a minute after each sign-in of the
+// keeps ratings, reports and deletions for the run) and the bridge's app "Mostek", whose page
+// has a button per call and shows each reply (openChat names the demo contact below), and, a minute after each sign-in of the
 // account, a demo contact's chat message with a link to a demo application.
 // Timers run on fnd::Clock.
 class DemoApps {

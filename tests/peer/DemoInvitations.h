@@ -47,6 +47,8 @@ public:
     DemoInvitations& operator=(const DemoInvitations&) = delete;
 
     InvitationsService& service() { return *service_; }
+    // The demo's notifications services (web apps' notifications are recorded there too).
+    NotificationServices& notifications() { return *notifications_; }
     // The invitation ids the demo's people sent to the account, once sent.
     QString gameInvitationId() const { return gameInvitationId_; }
     QString contactInvitationId() const { return contactInvitationId_; }
