@@ -133,7 +133,7 @@ TEST_P(DemoChatGamesTest, TheContactsAcceptanceTappedInTheChatOpensTheGame)
     const QString notificationId = acceptanceFrom(ania)->idText();
     QXChatsLinkView* acceptance = nullptr;
     ASSERT_TRUE(qxtest::runUntil([&] {
-        settle();
+        ui::TestDriver::layout();
         acceptance = linkViewOfNotification(chat->view(), notificationId);
         return acceptance != nullptr;
     }));

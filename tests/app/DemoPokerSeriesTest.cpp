@@ -39,6 +39,12 @@ public:
 
 class DemoPokerSeriesTest : public DemoSignedInTest {
 protected:
+    void SetUp() override
+    {
+        DemoSignedInTest::SetUp();
+        own = demo->settings().number.toInt();
+        ania = demo->people()[1].number;
+    }
     void TearDown() override
     {
         GameManager::sharedGameManager()->quitGame();
@@ -67,8 +73,6 @@ protected:
     // Poker against Ania in the host, presented over the application as the chat presents it.
     void openGame()
     {
-        own = demo->settings().number.toInt();
-        ania = demo->people()[1].number;
         ASSERT_TRUE(qxtest::runUntil([] {
             return QFileInfo::exists(QXGamesGraphicsController::getPathForResourceFileName(10, QStringLiteral("poker_pop_up.png")));
         }));
@@ -106,18 +110,16 @@ protected:
     {
         const auto sessions = demo->games().sessions().sessions().size();
         const auto invitations = demo->invitations().service().sent().size();
-        PokerGameLayer* before = screen();
+        const auto before = GameManager::sharedGameManager()->sceneToRun();
         const auto again = drive.endButton(0);
         pokertest::PokerSeriesDriver::tapItem(again);
         pokertest::PokerSeriesDriver::tapItem(again);
-        ASSERT_TRUE(qxtest::runUntil([&] { return screen() != before && screen() != nullptr; }));
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto now = GameManager::sharedGameManager()->sceneToRun();
+            return now && now != before && screen();
+        }));
         ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().sessions().sessions().size() == sessions + 1; }));
-        ASSERT_EQ(demo->invitations().service().sent().size(), invitations + 1) << [&] {
-            std::string out;
-            for (const auto& sent : demo->invitations().service().sent())
-                out += sent.id.toStdString() + (sent.open ? " open " : " closed ");
-            return out;
-        }();
+        ASSERT_EQ(demo->invitations().service().sent().size(), invitations + 1);
         EXPECT_EQ(demo->invitations().service().sent().back().recipient, QString::number(ania));
         EXPECT_EQ(demo->invitations().service().sent().back().contextId, QStringLiteral("10"));
         EXPECT_EQ(GameManager::sharedGameManager()->currentSceneId(), 10);
@@ -139,9 +141,8 @@ TEST_F(DemoPokerSeriesTest, WholeSeriesArePlayedByTapsInTheHost)
 {
     // Won to the end: Ania has one blind's worth left and the own all-in, through its question,
     // takes it with aces.
-    rules().setStartingChips(demo->people()[1].number, 30);
-    rules().scriptHands({pokertest::PokerSeriesDriver::hand(demo->settings().number.toInt(), {48, 49},
-                                                            demo->people()[1].number, {1, 24}, {50, 10, 17, 28, 33})});
+    rules().setStartingChips(ania, 30);
+    rules().scriptHands({hand({48, 49}, {1, 24}, {50, 10, 17, 28, 33})});
     ASSERT_NO_FATAL_FAILURE(openGame());
     ASSERT_TRUE(drive.myTurnWith(0));
     drive.closeNotice();
@@ -211,7 +212,6 @@ TEST_F(DemoPokerSeriesTest, WholeSeriesArePlayedByTapsInTheHost)
     ASSERT_TRUE(menuCommand(QStringLiteral("Poddaj się")));
     ASSERT_TRUE(drive.ended());
     EXPECT_TRUE(drive.popUpTexts().contains(QStringLiteral("Poddałeś się!")));
-    drive.advanceEngine(1.0);
     drive.tapItem(drive.endButton(2));
     EXPECT_EQ(presenter->finished, QStringList{QStringLiteral("chat")});
     EXPECT_TRUE(demo->games().server().violations().isEmpty())
