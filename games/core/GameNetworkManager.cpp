@@ -233,6 +233,12 @@ void GameNetworkManager::disconnectFromGame()
     if (pingTimer_)
         pingTimer_->invalidate();
     mineDisconnect_ = true;
+    // Left while the session was on its way: its answer would still log in to the game server
+    // (or, failing, show the error alert over whatever screen came next).
+    if (qxUrlConnection_) {
+        qxUrlConnection_->cancel();
+        qxUrlConnection_.reset();
+    }
     if (client_)
         client_->disconnect();
 }

@@ -11,6 +11,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/Label.h"
+#include "platform/game/Menu.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -284,6 +285,11 @@ void PokerGameLayer::parseResults(const QJsonObject& result)
     const QString cause = textValue(result.value(QStringLiteral("cause")));
     const qint64 se = integerValue(result.value(QStringLiteral("se")));
     const QString winner = textValue(result.value(QStringLiteral("winner")));
+    // A series that ends at once keeps the turn's buttons drawn under its end pop-up; taken at
+    // the pop-up's lower buttons, a touch would reach them first.
+    const bool endsNow = (cause == QLatin1String("DRAW") && se != 0) || cause == QLatin1String("SURRENDER");
+    if (endsNow && bottomMenu)
+        bottomMenu->setIsTouchEnabled(false);
     if (cause == QLatin1String("DRAW") && se != 0) {
         showCustomAlertViewTitleMessageBgButton1Button2Button1ValueButton2ValueType(
             kEndHeader, QString(), QStringLiteral("Remis!"), imagePath(kPopUpBackground), imagePath(kOnceAgainImage),

@@ -3,7 +3,6 @@
 // refused, surrender, "Jeszcze raz" with a new session and board, and "Zamknij" back to the chat.
 #include "tests/app/DemoTestSupport.h"
 
-#include "modules/ads/QXBigAdBannerViewController.h"
 #include "games/core/GameManager.h"
 #include "games/tictactoe/TTTGameLayer.h"
 #include "games/tictactoe/TTTGamePlayer.h"
@@ -132,17 +131,8 @@ TEST_F(DemoFiveInARowTest, WholeGamesArePlayedByTapsInTheHost)
 
     game = QXGamesMainViewController::initWithContextAndOpponent(context(), contact);
     game->setDelegate(presenter);
-    // The day's login ad comes over the root screen first; the user closes it. Then the game is
-    // presented over the application as the chat presents it.
-    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
-        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
-            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
-                return screen;
-        return nullptr;
-    };
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
-    adScreen()->closePressed();
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    // The game is presented over the application as the chat presents it.
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     ASSERT_TRUE(delegate->rootViewController());
     delegate->rootViewController()->presentModalViewControllerAnimated(game, false);
     ui::TestDriver::layout();

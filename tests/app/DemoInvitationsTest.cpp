@@ -1,6 +1,8 @@
 #include "tests/app/DemoTestSupport.h"
 
 #include "modules/chats/messages/QXMessagesController.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactsManager.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/invitations/QXInvitationsAPI.h"
@@ -52,14 +54,20 @@ TEST_F(DemoInvitationsTest, ADemoContactAcceptsAGameTheEchoRejectsItAndADirector
 
     clock->advance(fnd::seconds(1.0));
     ASSERT_TRUE(qxtest::runUntil([&] { return notified(QXInvitationsAPI::gameAcceptStatus(), ania); }));
-    // The accepted invitation no longer waits as the user's own.
-    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(ania), QXInvitationsList::kPreGameType));
+    // The acceptance is no invitation of Ania's to be answered; the game is now in progress, the
+    // account to move.
+    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(ania), QXInvitationsList::kGameType));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto found = context()->contactsManager()->contactWithUin(ania);
+        return !found.empty() && found.front()->gameId() == 13 && found.front()->gameState() == 2;
+    }));
 
     client->inviteToGameRequestWithUserAndGame(peer::DemoServer::kEchoNumber, QStringLiteral("13"));
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 2; }));
     clock->advance(fnd::seconds(1.0));
     ASSERT_TRUE(qxtest::runUntil([&] { return notified(QStringLiteral("invitations/p2p-games/reject"), peer::DemoServer::kEchoNumber); }));
     EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(peer::DemoServer::kEchoNumber), QXInvitationsList::kPreGameType));
+    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(peer::DemoServer::kEchoNumber), QXInvitationsList::kGameType));
 
     client->inviteToContactsRequestWithUser(3000001);
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 3; }));

@@ -3,6 +3,7 @@
 #include "tests/app/AppDelegateTestSupport.h"
 
 #include "accounts/login/QXAddProfileViewController.h"
+#include "modules/ads/QXBigAdBannerViewController.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
 #include "platform/ui/ActionSheet.h"
@@ -75,6 +76,23 @@ protected:
 
         ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
         EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
+    }
+
+    // The screen of type T presented over the root screen, or null.
+    template <class T>
+    std::shared_ptr<T> presentedOverRoot() const
+    {
+        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
+            if (auto screen = std::dynamic_pointer_cast<T>(controller))
+                return screen;
+        return nullptr;
+    }
+    // The day's login ad comes over the root screen after sign-in; the user closes it.
+    void closeLoginAd()
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() != nullptr; }));
+        presentedOverRoot<QXBigAdBannerViewController>()->closePressed();
+        ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() == nullptr; }));
     }
 
     fnd::ScopedManualClock clock;

@@ -235,6 +235,29 @@ TEST_F(GameLinkTest, SessionAnswers)
     EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
 }
 
+// The player leaves while the session is on its way; what comes of it afterwards, the session
+// or the failed transfer, neither logs in nor shows an alert.
+TEST_F(GameLinkTest, LeavingBeforeTheSessionAnswerEndsTheLinkQuietly)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "dropped");
+        sessions.failNext(peer::GameSessionsService::Fault::Stalled);
+        auto layer = std::make_shared<RecordingLayer>();
+        auto link = open(13, layer);
+        ASSERT_TRUE(qxtest::runUntil([&] { return web->stalledAnswers() == 1; }));
+        link->disconnectFromGame();
+        EXPECT_FALSE(link->hasSessionRequest());
+        if (answered)
+            web->releaseStalled();
+        else
+            web->dropConnections();
+        qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(server.logins(), 0);
+        EXPECT_TRUE(alertTexts().isEmpty());
+        EXPECT_TRUE(layer->calls.isEmpty());
+    }
+}
+
 TEST_F(GameLinkTest, SharedReplyRules)
 {
     auto layer = std::make_shared<RecordingLayer>();

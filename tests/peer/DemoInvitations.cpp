@@ -50,9 +50,13 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
                 return;
             const bool rejects = invited == people_.echo;
             service_->closeSent(answered.id);
+            // The answer names no invitation: a notification that does is one still to be
+            // answered, and the client would ask the service for the buttons of this closed one.
             notify(invited, QString(), rejects ? kRejectSubtype : kAcceptSubtype,
-                   QJsonObject{{QStringLiteral("invitationId"), answered.id}, {QStringLiteral("gameId"), answered.contextId}},
+                   QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
                    rejects ? QStringLiteral("odrzuca zaproszenie do gry") : QStringLiteral("przyjmuje zaproszenie do gry"));
+            if (!rejects)
+                announceGameInProgress(invited, answered.contextId);
         });
     });
 
@@ -95,6 +99,19 @@ void DemoInvitations::inviteTheAccount()
                            QStringLiteral("chce dodać Cię do kontaktów."), buttons});
     notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
            QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}}, QStringLiteral("chce dodać Cię do kontaktów."));
+}
+
+void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QString& gameId)
+{
+    // The account, who proposed the game, makes its first move.
+    const QJsonObject item{{QStringLiteral("appId"), gameId},
+                           {QStringLiteral("inProgress"), true},
+                           {QStringLiteral("opponents"), QJsonArray{opponent}},
+                           {QStringLiteral("activePlayer"), people_.own}};
+    const QByteArray data =
+        QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
+    for (IMSession* session : im_.openSessionsOf(people_.own))
+        im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("p2p-games/list"));
 }
 
 void DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,

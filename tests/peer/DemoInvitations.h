@@ -21,7 +21,8 @@ class WebServiceFixture;
 // The demo account's invitations: the invitations service and the notification services that
 // answer it, and the demo contacts who answer and send invitations through server events.
 // - A game invitation to a demo contact is accepted at once (an "invitations/p2p-games/accept"
-//   notification from that contact); the echo contact rejects it ("…/p2p-games/reject").
+//   notification from that contact, then the game in progress in a "p2p-games/list" event); the
+//   echo contact rejects it ("…/p2p-games/reject").
 // - Contact invitations to directory people are recorded by the service.
 // - A minute after each sign-in of the account, `gameInviter` invites it to a game and
 //   directory person `contactInviter` to contacts, each with answer buttons from the service.
@@ -58,6 +59,8 @@ private:
     void notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
                 const QString& body);
     void inviteTheAccount();
+    // A "p2p-games/list" event: the account's game with `opponent` is in progress, its move.
+    void announceGameInProgress(std::int32_t opponent, const QString& gameId);
 
     IMServer& im_;
     People people_;

@@ -2,6 +2,7 @@
 
 #include "tests/games/GameLinkTestSupport.h"
 #include "tests/games/poker/PokerScreenTestSupport.h"
+#include "tests/games/poker/PokerSeriesDriver.h"
 
 #include "games/poker/PokerGameLayer.h"
 #include "games/poker/PokerGameScene.h"
@@ -60,27 +61,11 @@ protected:
     PokerPlayer& me() { return *module().myPlayer; }
     PokerPlayer& opp() { return *module().oppPlayer; }
     PokerTable& table() { return *module().pokerTable; }
-    int dealt() const
-    {
-        int count = 0;
-        for (int slot = 1; slot <= 5; ++slot)
-            count += PokerGameModule::shared().pokerTable->cardAt(slot) != nullptr;
-        return count;
-    }
+    int dealt() const { return drive.dealt(); }
     // The own turn with `cards` community cards dealt and nothing to call.
-    bool myTurnWith(int cards)
-    {
-        return qxtest::runUntil([&] {
-            return module().gameState == 0 && me().isMyTurn && dealt() == cards && !module().firstDeal;
-        });
-    }
+    bool myTurnWith(int cards) { return drive.myTurnWith(cards); }
     // Taps the centre of a bottom button.
-    void tapButton(const std::shared_ptr<game::MenuItemImage>& item)
-    {
-        ASSERT_TRUE(item);
-        const QRectF box = item->boundingBox();
-        game::TestDriver::tap(item->parent()->convertToWorldSpace(box.center()));
-    }
+    void tapButton(const std::shared_ptr<game::MenuItemImage>& item) { pokertest::PokerSeriesDriver::tapItem(item); }
 
     std::shared_ptr<peer::PokerRules> rules = std::make_shared<peer::PokerRules>(7);
     // Without the bot no hand is dealt: the test sends the replies itself.
@@ -89,6 +74,7 @@ protected:
     game::EngineView* view = nullptr;
     std::shared_ptr<PokerGameScene> scene;
     std::shared_ptr<PokerGameLayer> screen;
+    pokertest::PokerSeriesDriver drive{[this] { return screen.get(); }, [this](double seconds) { advance(seconds); }};
 };
 
 } // namespace game_link_test

@@ -18,37 +18,14 @@ class PokerSeriesTest : public PokerScreenLinkTest {
 protected:
     static peer::PokerRules::Hand hand(std::array<int, 2> mine, std::array<int, 2> bots, std::array<int, 5> board)
     {
-        peer::PokerRules::Hand h;
-        h.hole[kOwn] = mine;
-        h.hole[kOpponent] = bots;
-        h.board = board;
-        return h;
+        return pokertest::PokerSeriesDriver::hand(kOwn, mine, kOpponent, bots, board);
     }
-    game::ColorLayer* popUp() const { return screen->layer && screen->layer->parent() ? screen->layer.get() : nullptr; }
-    QStringList popUpTexts() const
-    {
-        QStringList out;
-        if (auto* layer = popUp())
-            for (const auto& child : layer->children())
-                if (const auto* label = dynamic_cast<const game::Label*>(child.get()))
-                    out << label->string();
-        return out;
-    }
+    game::ColorLayer* popUp() const { return drive.popUp(); }
+    QStringList popUpTexts() const { return drive.popUpTexts(); }
     void tapItem(const std::shared_ptr<game::MenuItemImage>& item) { tapButton(item); }
-    // Closes the blinds notice when one is open.
-    void closeNotice()
-    {
-        if (popUp() && popUpTexts().contains(QStringLiteral("OD TERAZ")))
-            tapItem(screen->btn1);
-    }
-    void advanceEngine(double seconds)
-    {
-        for (double left = seconds; left > 0; left -= 0.5) {
-            advance(std::min(0.5, left));
-            game::Director::sharedDirector().mainLoop();
-        }
-    }
-    bool ended() { return qxtest::runUntil([&] { return popUp() && popUpTexts().contains(QStringLiteral("Koniec gry!")); }); }
+    void closeNotice() { drive.closeNotice(); }
+    void advanceEngine(double seconds) { drive.advanceEngine(seconds); }
+    bool ended() { return drive.ended(); }
 };
 
 TEST_F(PokerSeriesTest, AnAllInThroughTheQuestionWinsTheSeries)

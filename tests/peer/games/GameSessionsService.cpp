@@ -57,7 +57,9 @@ WebReply GameSessionsService::answer(const WebRequest& request)
                        {QStringLiteral("sessionToken"), session.token}};
     if (fault == Fault::MissingMember)
         answer.remove(QStringLiteral("sessionToken"));
-    return sessionsAnswer(answer, fault == Fault::ServerErrorWithBody ? 500 : 200);
+    WebReply reply = sessionsAnswer(answer, fault == Fault::ServerErrorWithBody ? 500 : 200);
+    reply.stallBeforeHead = fault == Fault::Stalled;
+    return reply;
 }
 
 } // namespace peer

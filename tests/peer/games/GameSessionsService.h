@@ -26,6 +26,7 @@ public:
         NotJson,             // 200 with an HTML page
         MissingMember,       // a session without "sessionToken"
         DroppedConnection,   // the connection closed in the middle of the answer
+        Stalled,             // a valid session held back until the fixture releases its stalled answers
     };
 
     GameSessionsService(WebServiceFixture& web, GameServer& server, const QString& prefix = {});
