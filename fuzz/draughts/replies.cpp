@@ -6,6 +6,7 @@
 #include "games/draughts/DraughtsGameLayer.h"
 #include "games/draughts/DraughtsGameNetwork.h"
 #include "games/draughts/DraughtsNotation.h"
+#include "platform/ui/AlertView.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         game.network->handleExtensionResponse(document.object());
         check(*game.layer);
+    }
+    // Nobody presses the alerts an input raises: left up, they would pile up over the runs and
+    // make every later one slower.
+    for (auto* alert : ui::AlertView::visibleAlertViews()) {
+        alert->setDelegate({});
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
     return 0;
 }

@@ -304,9 +304,14 @@ void QXContactsContactTableViewCell::placeControls(bool descriptionShown)
 {
     const qreal width = bounds().width();
     const qreal height = bounds().height();
-    if (displayFavouriteButton_ && favouriteButton()) {
-        const qreal y = (!avatar_.isNull() || gift_) ? 5 : (descriptionShown ? 0 : 2);
-        favouriteButton()->setFrame(QRectF(width - 38, y, 40, 33));
+    // Every row carries the star; only the contact list's rows show it. Left unplaced, it would
+    // peek out of the pickers' rows at their top-left corner.
+    if (ui::Button* star = favouriteButton()) {
+        star->setHidden(!displayFavouriteButton_);
+        if (displayFavouriteButton_) {
+            const qreal y = (!avatar_.isNull() || gift_) ? 5 : (descriptionShown ? 0 : 2);
+            star->setFrame(QRectF(width - 38, y, 40, 33));
+        }
     }
     if (displayAddContactButton_) {
         ui::Button* button = addContactButton();

@@ -5,6 +5,7 @@
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 
 #include "accounts/QXPreferences.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 #include "resources/QXResources.h"
 
@@ -144,6 +145,25 @@ TEST_F(ContactCellsTest, RebindingAReusedRowDropsTheFormerContact)
     cell.setDescriptionObservableKeyPath(nullptr, QStringLiteral("statusDescription"));
     cell.setGiftObservableKeyPath(jan, QString());
     EXPECT_EQ(cell.kvForwarder().count(), 2u);
+}
+
+TEST_F(ContactCellsTest, OnlyARowThatDisplaysTheStarShowsItAtItsRightEdge)
+{
+    for (const bool display : {false, true}) {
+        QXContactsContactTableViewCell cell(ui::TableViewCellStyle::Default, QStringLiteral("ContactCell"));
+        cell.setFrame(QRectF(0, 0, 320, 40));
+        cell.setDisplayFavouriteButton(display);
+        cell.layoutSubviews();
+        ui::Button* star = cell.favouriteButton();
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(star->isHidden(), !display) << display;
+        if (display)
+            EXPECT_EQ(star->frame().left(), 320 - 38);
+        // Displayed for a while, then not: a reused row drops it again.
+        cell.setDisplayFavouriteButton(!display);
+        cell.layoutSubviews();
+        EXPECT_EQ(star->isHidden(), display) << display;
+    }
 }
 
 TEST_F(ContactCellsTest, ARowWithHighlightDisabledKeepsItsColourWhenTouched)
