@@ -10,6 +10,7 @@
 #include "modules/contacts/QXContactUpdateOperation.h"
 #include "modules/contacts/QXContactsAPIHandler.h"
 #include "modules/contacts/QXContactsManagerDataModel.h"
+#include "modules/contacts/QXContactorModel.h"
 #include "modules/status/QXTextValues.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
@@ -22,6 +23,7 @@
 #include "platform/store/ContextSaveInfo.h"
 #include "platform/store/Context.h"
 #include "platform/store/Coordinator.h"
+#include "platform/store/FetchRequest.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -302,6 +304,12 @@ void QXContactsManagerImpl::mergeSavedImport(const std::optional<fnd::Notificati
     // back from the store would cost more than the import itself. A contact the import did not
     // write has the same attributes as before, and so the same caches.
     if (dataModel_) {
+        // The list's contacts in one read: whoever sorts them next would otherwise load the new
+        // ones from the store one row at a time. Held until the list holds them.
+        store::FetchRequest rows(QXContactorModel::kContactEntity);
+        rows.setPredicate(store::key(QStringLiteral("contactsManager")) == dataModel_->shared_from_this());
+        rows.setReturnsObjectsAsFaults(false);
+        const store::FetchResult loaded = managedObjectContext_->executeFetchRequest(rows);
         QHash<store::ObjectID, const QXContactDataModel*> written;
         written.reserve(qsizetype(changed.size()));
         for (const auto& contact : changed)
