@@ -4,7 +4,7 @@
 //
 // Prints, each on its own line: the time from the start of the process to the login screen
 // drawn (wall and CPU), the time from the sign-in tap to the contact list drawn with every
-// contact, "ratio X.XX" of that time over a baseline (the same 5,000 contacts read from a plain
+// contact (wall and CPU), "ratio X.XX" of that time over a baseline (the same 5,000 contacts read from a plain
 // SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
 // (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
 // "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
@@ -336,6 +336,7 @@ int main(int argc, char** argv)
     ui::TestDriver::typeText(form->passwordTextField(), settings.password);
     QElapsedTimer signIn;
     signIn.start();
+    const double signInCpu = processCpuSeconds();
     ui::TestDriver::tap(form->loginButton());
     const auto context = [&] { return delegate->currentContext(); };
     const bool listed = runUntil([&] {
@@ -352,6 +353,9 @@ int main(int argc, char** argv)
     ui::TestDriver::renderScreen();
     const double signInSeconds = double(signIn.nsecsElapsed()) / 1e9;
     std::printf("sign_in_to_list_s %.2f\n", signInSeconds);
+    // The process's CPU over the same span (every thread): a loaded machine stretches the wall
+    // time, not this.
+    std::printf("sign_in_to_list_cpu_s %.2f\n", processCpuSeconds() - signInCpu);
     const std::vector<Person> people = listedPeople(*context());
     const double baseline = baselineSeconds(dataRoot.path(), people);
     std::printf("baseline_s %.3f\n", baseline);

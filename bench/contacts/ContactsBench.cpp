@@ -3,8 +3,11 @@
 // second context), then the statuses that follow a login: 5,000 changes, each applied to its
 // contact's live data and re-announced by the stored contact that a list screen observes;
 // once as they arrive, once held back by status buffering and applied together. Prints the
-// time of each phase and the process's peak memory.
+// time of each phase and the process's peak memory. During the import a stand-in list screen
+// refills on every announcement of the list, reading each contact's sort key as the screen
+// sorts: how often it refilled and what the reading cost.
 #include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactProtocol.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/status/QXContactExternals.h"
 
@@ -157,6 +160,17 @@ int main(int argc, char** argv)
     bench = &state;
     state.setUp();
 
+    int refills = 0;
+    double refillMs = 0;
+    fnd::Observation listScreen = state.manager->observe(QStringLiteral("contacts"), {}, [&](const fnd::KeyValueChange&) {
+        QElapsedTimer reading;
+        reading.start();
+        for (const auto& contact : state.manager->contacts())
+            benchmark::DoNotOptimize(QXContactSortKey(*contact));
+        refillMs += double(reading.nsecsElapsed()) / 1e6;
+        ++refills;
+    });
+
     QElapsedTimer timer;
     timer.start();
     if (!state.import() || state.manager->contacts().size() != std::size_t(kContacts)) {
@@ -189,11 +203,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nimport of %d contacts:                  %10.1f ms\n", kContacts, importMs);
+    std::printf("list refills during the import:           %10d (%.1f ms reading their sort keys)\n", refills, refillMs);
     std::printf("status burst after login (%d changes): %10.1f ms (%llu announcements)\n", kContacts, burstMs,
                 static_cast<unsigned long long>(burstAnnouncements));
     std::printf("buffered burst, applied at the end:       %10.1f ms (%s)\n", bufferedMs, applied ? "applied" : "NOT APPLIED");
     std::printf("peak memory:                              %10.1f MiB\n", double(peakMemoryKiB()) / 1024.0);
     state.screen.clear();
+    listScreen.reset();
     state.manager.reset();
     state.context.reset();
     QXContextMutable::setMemberMakers({});

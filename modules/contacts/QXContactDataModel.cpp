@@ -463,24 +463,21 @@ void QXContactDataModel::bindExternals() const
         std::const_pointer_cast<store::Object>(shared_from_this()));
     externals_ = live;
     live->setContactDataModel(self);
-    externalsObservations_.reserve(std::size_t(externalsKeys().size()));
     auto* mutableSelf = self.get();
-    for (const QString& key : externalsKeys()) {
-        externalsObservations_.push_back(live->observe(key, fnd::ObservingOption::Prior,
-                                                       [mutableSelf, key](const fnd::KeyValueChange& change) {
-                                                           if (mutableSelf->isFault())
-                                                               return;
-                                                           if (change.isPrior)
-                                                               mutableSelf->willChangeValueForKey(key);
-                                                           else
-                                                               mutableSelf->didChangeValueForKey(key);
-                                                       }));
-    }
+    live->addRelay(this, [mutableSelf](const QString& key, bool prior) {
+        if (mutableSelf->isFault() || !externalsKeys().contains(key))
+            return;
+        if (prior)
+            mutableSelf->willChangeValueForKey(key);
+        else
+            mutableSelf->didChangeValueForKey(key);
+    });
 }
 
 void QXContactDataModel::unbindExternals() const
 {
-    externalsObservations_.clear();
+    if (externals_)
+        externals_->removeRelay(this);
     if (externals_ && externals_->isBoundTo(this))
         externals_->setContactDataModel({});
     externals_.reset();

@@ -207,7 +207,6 @@ private:
 
     mutable Caches caches_;
     mutable std::shared_ptr<QXContactExternals> externals_;
-    mutable std::vector<fnd::Observation> externalsObservations_;
     bool isWelcomeMessageToBeSent_ = false;
     bool isAutoMessageSent_ = false;
 };

@@ -143,6 +143,11 @@ void QXContactsManagerDataModel::setOwner(const std::shared_ptr<QXContactsManage
                                  const auto relayTo = weakOwner.lock();
                                  if (!relayTo)
                                      return;
+                                 if (relayTo->isMergingImport()) {
+                                     if (!change.isPrior)
+                                         contactsHeldValid_ = false;
+                                     return;
+                                 }
                                  // An import's merge is announced by the manager as one new
                                  // whole list around it; contact by contact it would cost a
                                  // sorted insertion each.

@@ -10,6 +10,7 @@
 #include "modules/contacts/QXContactUpdateOperation.h"
 #include "modules/contacts/QXContactsAPIHandler.h"
 #include "modules/contacts/QXContactsManagerDataModel.h"
+#include "modules/contacts/QXContactorModel.h"
 #include "modules/status/QXTextValues.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
@@ -22,7 +23,9 @@
 #include "platform/store/ContextSaveInfo.h"
 #include "platform/store/Context.h"
 #include "platform/store/Coordinator.h"
+#include "platform/store/FetchRequest.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 
@@ -254,6 +257,17 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
             scratch->deleteObject(contact);
     }
 
+    // The contacts whose attributes the server's changes wrote, for the caches after the merge.
+    std::vector<std::shared_ptr<QXContactDataModel>> changed;
+    changed.reserve(toPerform.size());
+    for (const auto& operation : toPerform) {
+        if (operation->kind() == QXContactCUDOperation::KindDelete || operation->contactModelID().isNull())
+            continue;
+        if (auto contact = std::dynamic_pointer_cast<QXContactDataModel>(
+                scratch->existingObjectWithID(operation->contactModelID()).value))
+            changed.push_back(std::move(contact));
+    }
+
     // 8. The new version, saved in the second context.
     list->setListVersion(version);
     std::optional<fnd::Notification> didSave;
@@ -268,25 +282,49 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
         importContactListFinish();
         return;
     }
-    mergeSavedImport(didSave);
+    mergeSavedImport(didSave, changed);
 }
 
-void QXContactsManagerImpl::mergeSavedImport(const std::optional<fnd::Notification>& didSave)
+void QXContactsManagerImpl::mergeSavedImport(const std::optional<fnd::Notification>& didSave,
+                                             const std::vector<std::shared_ptr<QXContactDataModel>>& changed)
 {
     if (const auto owner = context()) {
         if (const auto root = owner->rootDataManager())
             root->save();
     }
     willChangeValueForKey(QStringLiteral("contacts"));
+    // Observers refilled on the list's own notice would read every new contact's attributes
+    // from the store one by one, before the caches below hold them.
+    mergingImport_ = true;
     if (didSave)
         managedObjectContext_->mergeChangesFromContextDidSaveNotification(*didSave);
     // The caches take the server's edits before the change is announced: whoever refills and
     // sorts on the announcement must see the new names and flags.
+    // The import's context still holds what it wrote: reading thousands of attribute records
+    // back from the store would cost more than the import itself. A contact the import did not
+    // write has the same attributes as before, and so the same caches.
     if (dataModel_) {
-        loadAttributesCaches(*dataModel_);
-        for (const auto& contact : dataModel_->contacts())
+        // The list's contacts in one read: whoever sorts them next would otherwise load the new
+        // ones from the store one row at a time. Held until the list holds them.
+        store::FetchRequest rows(QXContactorModel::kContactEntity);
+        rows.setPredicate(store::key(QStringLiteral("contactsManager")) == dataModel_->shared_from_this());
+        rows.setReturnsObjectsAsFaults(false);
+        const store::FetchResult loaded = managedObjectContext_->executeFetchRequest(rows);
+        QHash<store::ObjectID, const QXContactDataModel*> written;
+        written.reserve(qsizetype(changed.size()));
+        for (const auto& contact : changed)
+            written.insert(contact->objectID(), contact.get());
+        for (const auto& contact : dataModel_->contacts()) {
+            // First: a contact moved to another number drops its caches with its live data.
             contact->refreshAfterMerge();
+            if (const QXContactDataModel* copy = written.value(contact->objectID())) {
+                contact->bindEmptyAttributesCache();
+                for (const auto& attribute : copy->attributes())
+                    contact->bindCachedAttribute(*attribute);
+            }
+        }
     }
+    mergingImport_ = false;
     didChangeValueForKey(QStringLiteral("contacts"));
     sendContactListNotification();
     importContactListFinish();

@@ -88,6 +88,9 @@ public:
     std::optional<qint64> listVersion();
     void setListVersion(std::optional<qint64> version);
     bool importInProgress() const { return importInProgress_; }
+    // While an import's save is merged in: the list's own change notices are not passed on,
+    // the manager announces the whole list once around the merge, its caches refilled.
+    bool isMergingImport() const { return mergingImport_; }
     bool exportInFlight() const { return !exportCUDDataModels_.empty(); }
 
     bool performCUDOperation(const std::shared_ptr<QXContactCUDOperation>& operation) override;
@@ -181,7 +184,10 @@ private:
 
     // Import (QXContactsManagerImpl+Import.cpp)
     void updateContactListWithVersionAndAnswer(qint64 version, const QJsonObject& answer);
-    void mergeSavedImport(const std::optional<fnd::Notification>& didSave);
+    // `changed`: the import's own copies of the contacts whose attributes it wrote; the
+    // caches of the list's contacts are refilled from them (the others' stay as they are).
+    void mergeSavedImport(const std::optional<fnd::Notification>& didSave,
+                          const std::vector<std::shared_ptr<QXContactDataModel>>& changed);
     void importContactListFinish();
     void scheduleImportRetry();
 
@@ -216,6 +222,7 @@ private:
     bool storeNeedsFullImport_ = false;
 
     bool importInProgress_ = false;
+    bool mergingImport_ = false;
     bool isDataReady_ = true;
     std::shared_ptr<fnd::Timer> importRetryTimer_;
     std::uint32_t requestInFlight_ = 0;

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 const QString kUserbarKey = QStringLiteral("userbar");
@@ -223,6 +225,53 @@ bool QXContactExternals::isBoundTo(const QXContactDataModel* contact) const
 {
     const auto bound = contactDataModel_.lock();
     return bound && bound.get() == contact;
+}
+
+void QXContactExternals::addRelay(const void* follower, Relay relay)
+{
+    for (auto& [who, hook] : relays_) {
+        if (who == follower) {
+            hook = std::move(relay);
+            return;
+        }
+    }
+    relays_.emplace_back(follower, std::move(relay));
+}
+
+void QXContactExternals::removeRelay(const void* follower)
+{
+    std::erase_if(relays_, [follower](const auto& entry) { return entry.first == follower; });
+}
+
+void QXContactExternals::relay(const QString& key, bool prior)
+{
+    if (relays_.empty())
+        return;
+    if (relays_.size() == 1) {
+        // A copy: the hook may remove itself while it runs.
+        const Relay hook = relays_.front().second;
+        hook(key, prior);
+        return;
+    }
+    const auto hooks = relays_;
+    for (const auto& [follower, hook] : hooks) {
+        const bool stillThere = std::any_of(relays_.begin(), relays_.end(),
+                                            [who = follower](const auto& entry) { return entry.first == who; });
+        if (stillThere)
+            hook(key, prior);
+    }
+}
+
+void QXContactExternals::willChangeValueForKey(const QString& key)
+{
+    relay(key, true);
+    Observable::willChangeValueForKey(key);
+}
+
+void QXContactExternals::didChangeValueForKey(const QString& key)
+{
+    relay(key, false);
+    Observable::didChangeValueForKey(key);
 }
 
 QVariant QXContactExternals::valueForKey(const QString& key) const

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QXContactDataModel;
 class QXContactGift;
@@ -99,9 +101,30 @@ public:
     void setContactDataModel(std::weak_ptr<QXContactDataModel> contact) { contactDataModel_ = std::move(contact); }
     bool isBoundTo(const QXContactDataModel* contact) const;
 
+    // Hears every key announced here, its will-change ahead of this object's observers and its
+    // did-change likewise: a bound contact re-announces the live data under its own name with
+    // one hook instead of an observation per key (thousands of contacts are bound at once).
+    // One hook per follower; adding again replaces it. A hook may remove itself or others.
+    using Relay = std::function<void(const QString& key, bool prior)>;
+    void addRelay(const void* follower, Relay relay);
+    void removeRelay(const void* follower);
+
+    // Announcements go through the relays too (they hide Observable's of the same names).
+    void willChangeValueForKey(const QString& key);
+    void didChangeValueForKey(const QString& key);
+    template <class T, class U>
+    void changeValueForKey(const QString& key, T& field, U&& value)
+    {
+        willChangeValueForKey(key);
+        field = std::forward<U>(value);
+        didChangeValueForKey(key);
+    }
+
     QVariant valueForKey(const QString& key) const override;
 
 private:
+    void relay(const QString& key, bool prior);
+
     template <class T>
     void setAnnounced(const QString& key, T& field, const T& value)
     {
@@ -132,4 +155,5 @@ private:
     bool sipAudio_ = false;
     quint32 avatarVersion_ = 0;
     std::weak_ptr<QXContactDataModel> contactDataModel_;
+    std::vector<std::pair<const void*, Relay>> relays_;
 };

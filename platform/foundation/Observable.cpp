@@ -304,15 +304,9 @@ std::shared_ptr<detail::Registration> kvoMakeRegistration(const QString& keyPath
 
 } // namespace
 
-Observable::Observable() : registry_(std::make_shared<detail::ObservationRegistry>())
-{
-    registry_->owner = this;
-}
+Observable::Observable() = default;
 
-Observable::Observable(const Observable& other) : KeyValueCoding(other), registry_(std::make_shared<detail::ObservationRegistry>())
-{
-    registry_->owner = this;
-}
+Observable::Observable(const Observable& other) : KeyValueCoding(other) {}
 
 Observable& Observable::operator=(const Observable& other)
 {
@@ -322,7 +316,21 @@ Observable& Observable::operator=(const Observable& other)
 
 Observable::~Observable()
 {
-    registry_->clear();
+    if (const auto registry = this->registry())
+        registry->clear();
+}
+
+std::shared_ptr<detail::ObservationRegistry> Observable::ensureRegistry()
+{
+    auto current = registry();
+    if (current)
+        return current;
+    auto made = std::make_shared<detail::ObservationRegistry>();
+    made->owner = this;
+    // Another thread may register at the same moment: one registry wins, both use it.
+    if (registry_.compare_exchange_strong(current, made, std::memory_order_acq_rel))
+        return made;
+    return current;
 }
 
 void Observable::addObserver(KeyValueObserver* observer, const QString& keyPath, ObservingOptions options,
@@ -333,7 +341,7 @@ void Observable::addObserver(KeyValueObserver* observer, const QString& keyPath,
     auto registration = kvoMakeRegistration(keyPath, options);
     registration->link = observer->link_;
     registration->context = context;
-    registry_->add(std::move(registration));
+    ensureRegistry()->add(std::move(registration));
 }
 
 namespace {
@@ -364,14 +372,16 @@ void kvoRemoveLatest(detail::ObservationRegistry& registry, KeyValueObserver* ob
 
 void Observable::removeObserver(KeyValueObserver* observer, const QString& keyPath)
 {
-    if (observer)
-        kvoRemoveLatest(*registry_, observer, observer->link_, keyPath, false, nullptr);
+    const auto registry = this->registry();
+    if (observer && registry)
+        kvoRemoveLatest(*registry, observer, observer->link_, keyPath, false, nullptr);
 }
 
 void Observable::removeObserver(KeyValueObserver* observer, const QString& keyPath, void* context)
 {
-    if (observer)
-        kvoRemoveLatest(*registry_, observer, observer->link_, keyPath, true, context);
+    const auto registry = this->registry();
+    if (observer && registry)
+        kvoRemoveLatest(*registry, observer, observer->link_, keyPath, true, context);
 }
 
 Observation Observable::observe(const QString& keyPath, ObservingOptions options, Handler handler)
@@ -380,13 +390,17 @@ Observation Observable::observe(const QString& keyPath, ObservingOptions options
         return {};
     auto registration = kvoMakeRegistration(keyPath, options);
     registration->handler = std::move(handler);
-    const std::uint64_t id = registry_->add(std::move(registration));
-    return Observation(registry_, id);
+    auto registry = ensureRegistry();
+    const std::uint64_t id = registry->add(std::move(registration));
+    return Observation(std::move(registry), id);
 }
 
 bool Observable::hasObserversForKey(const QString& key) const
 {
-    const auto receivers = registry_->receiversFor(key);
+    const auto registry = this->registry();
+    if (!registry)
+        return false;
+    const auto receivers = registry->receiversFor(key);
     return std::any_of(receivers.begin(), receivers.end(), [](const auto& r) {
         return r->handler || !r->link.expired();
     });
@@ -491,37 +505,77 @@ void kvoEnd(Observable& self, detail::ObservationRegistry& registry, const QStri
 
 } // namespace
 
+bool Observable::beginUnheard(const std::shared_ptr<detail::ObservationRegistry>& registry)
+{
+    if (registry)
+        return false;
+    ++unrecordedWills_;
+    return true;
+}
+
+bool Observable::endUnheard(const std::shared_ptr<detail::ObservationRegistry>& registry, const QString& key)
+{
+    if (!registry) {
+        if (unrecordedWills_ > 0)
+            --unrecordedWills_;
+        return true;
+    }
+    if (unrecordedWills_ == 0)
+        return false;
+    // The registry came after the will-change: unless this did-change has a will of its own
+    // on record, it closes one that nobody heard.
+    {
+        std::lock_guard lock(registry->mutex);
+        for (const auto& pending : registry->pending) {
+            if (pending.key == key)
+                return false;
+        }
+    }
+    --unrecordedWills_;
+    return true;
+}
+
 void Observable::willChangeValueForKey(const QString& key)
 {
-    auto registry = registry_;
+    auto registry = this->registry();
+    if (beginUnheard(registry))
+        return;
     kvoBegin(*this, *registry, key, KeyValueChange::Setting, nullptr, nullptr);
 }
 
 void Observable::didChangeValueForKey(const QString& key)
 {
     // The registry may lose its owner while observers run; keep it alive for the whole delivery.
-    auto registry = registry_;
+    auto registry = this->registry();
+    if (endUnheard(registry, key))
+        return;
     kvoEnd(*this, *registry, key, KeyValueChange::Setting, nullptr, nullptr);
 }
 
 void Observable::willChangeValuesAtIndexesForKey(KeyValueChange::Kind kind, const IndexSet& indexes,
                                                  const QString& key)
 {
-    auto registry = registry_;
+    auto registry = this->registry();
+    if (beginUnheard(registry))
+        return;
     kvoBegin(*this, *registry, key, kind, &indexes, nullptr);
 }
 
 void Observable::didChangeValuesAtIndexesForKey(KeyValueChange::Kind kind, const IndexSet& indexes,
                                                 const QString& key)
 {
-    auto registry = registry_;
+    auto registry = this->registry();
+    if (endUnheard(registry, key))
+        return;
     kvoEnd(*this, *registry, key, kind, &indexes, nullptr);
 }
 
 void Observable::willChangeValueForKeyWithSetMutationUsingObjects(const QString& key, KeyValueChange::Kind kind,
                                                                   const QVariantList& objects)
 {
-    auto registry = registry_;
+    auto registry = this->registry();
+    if (beginUnheard(registry))
+        return;
     if (kind == KeyValueChange::Setting || kind == KeyValueChange::Replacement)
         kvoBegin(*this, *registry, key, KeyValueChange::Setting, nullptr, nullptr);
     else
@@ -531,7 +585,9 @@ void Observable::willChangeValueForKeyWithSetMutationUsingObjects(const QString&
 void Observable::didChangeValueForKeyWithSetMutationUsingObjects(const QString& key, KeyValueChange::Kind kind,
                                                                  const QVariantList& objects)
 {
-    auto registry = registry_;
+    auto registry = this->registry();
+    if (endUnheard(registry, key))
+        return;
     if (kind == KeyValueChange::Setting || kind == KeyValueChange::Replacement)
         kvoEnd(*this, *registry, key, KeyValueChange::Setting, nullptr, nullptr);
     else

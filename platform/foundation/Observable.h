@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,7 +122,17 @@ protected:
 private:
     friend class Observation;
     friend struct detail::ObservationRegistry;
-    std::shared_ptr<detail::ObservationRegistry> registry_;
+    // Made by the first registration: most objects (store rows by the thousand) are never
+    // observed, and an announcement nobody can hear costs nothing without one.
+    std::shared_ptr<detail::ObservationRegistry> registry() const { return registry_.load(std::memory_order_acquire); }
+    std::shared_ptr<detail::ObservationRegistry> ensureRegistry();
+    // Announcements without a registry: true when the will- or did-change is to go unheard.
+    bool beginUnheard(const std::shared_ptr<detail::ObservationRegistry>& registry);
+    bool endUnheard(const std::shared_ptr<detail::ObservationRegistry>& registry, const QString& key);
+    std::atomic<std::shared_ptr<detail::ObservationRegistry>> registry_;
+    // Will-changes announced while there was no registry yet, not matched by a did-change: a
+    // registration made in between must not hear their did-changes (it did not hear the wills).
+    std::uint32_t unrecordedWills_ = 0;
 };
 
 } // namespace fnd

@@ -167,5 +167,44 @@ TEST_F(ContactRecordTest, ANewNumberMovesABoundContactToThatNumbersLiveData)
     EXPECT_EQ(manager()->contactExternalsWithUin(600)->contactDataModel(), contact);
 }
 
+TEST_F(ContactRecordTest, LiveChangesReachEveryBoundContactOfTheNumberAndNoneThatMovedOn)
+{
+    // Two records of one number (a list may hold such): both follow the one live data object.
+    const auto first = addLocalContact(500, QStringLiteral("Ala"));
+    const auto second = addLocalContact(500, QStringLiteral("Ala w pracy"));
+    QStringList heard;
+    std::vector<fnd::Observation> observations;
+    for (const auto& [contact, name] : {std::pair{first, QStringLiteral("first")}, std::pair{second, QStringLiteral("second")}})
+        observations.push_back(contact->observe(QStringLiteral("statusDescription"), fnd::ObservingOption::New,
+                                                [&heard, name](const fnd::KeyValueChange& c) {
+                                                    heard << QStringLiteral("%1=%2").arg(name, c.newValue.toString());
+                                                }));
+    const auto live = manager()->contactExternalsWithUin(500);
+    live->setStatusDescription(QStringLiteral("w domu"));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("first=w domu"), QStringLiteral("second=w domu")}));
+
+    // The first one's observer moves the second to another number while the change is being
+    // passed on: the second must hear its old number no more, not even this change.
+    heard.clear();
+    observations.push_back(first->observe(QStringLiteral("statusDescription"), {}, [&second](const fnd::KeyValueChange&) {
+        if (second->uin() == 500)
+            second->setAttributeForType(QStringLiteral("600"), kQXContactAttributeTypeQXNumber);
+    }));
+    live->setStatusDescription(QStringLiteral("w drodze"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("first=w drodze")});
+    EXPECT_EQ(second->statusDescription(), QString());
+
+    heard.clear();
+    manager()->contactExternalsWithUin(600)->setStatusDescription(QStringLiteral("sześćset"));
+    live->setStatusDescription(QStringLiteral("pięćset"));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("second=sześćset"), QStringLiteral("first=pięćset")}));
+
+    // A deleted record hears nothing more, and the live data outlive it without harm.
+    heard.clear();
+    manager()->managedObjectContext()->deleteObject(first);
+    live->setStatusDescription(QStringLiteral("po usunięciu"));
+    EXPECT_TRUE(heard.isEmpty());
+}
+
 } // namespace
 } // namespace contacts_test

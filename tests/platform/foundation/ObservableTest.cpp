@@ -421,6 +421,63 @@ TEST(Observable, NestedAnnouncementsPairByKey)
     EXPECT_EQ(seen[1].second.newValue, QVariant(QStringLiteral("B")));
 }
 
+TEST(Observable, AFirstRegistrationInsideAnUnheardChangeHearsFromTheNextChangeOn)
+{
+    // Nobody observes the person when the changes begin: the registration made in between (the
+    // first the person ever has) must not hear their ends, nested ones included, but must hear
+    // every change begun after it, even inside the unheard one.
+    struct Case {
+        const char* name;
+        std::function<void(Person&, const std::function<void()>& registerNow)> announce;
+        std::vector<QString> heard;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Person& p, const std::function<void()>& registerNow) {
+             p.willChangeValueForKey(QStringLiteral("name"));
+             registerNow();
+             p.didChangeValueForKey(QStringLiteral("name"));
+         }, {}},
+        {"same key begun again inside", [](Person& p, const std::function<void()>& registerNow) {
+             p.willChangeValueForKey(QStringLiteral("name"));
+             registerNow();
+             p.willChangeValueForKey(QStringLiteral("name"));
+             p.didChangeValueForKey(QStringLiteral("name"));
+             p.didChangeValueForKey(QStringLiteral("name"));
+         }, {QStringLiteral("name")}},
+        {"other key inside", [](Person& p, const std::function<void()>& registerNow) {
+             p.willChangeValueForKey(QStringLiteral("derived"));
+             p.willChangeValueForKey(QStringLiteral("name"));
+             registerNow();
+             p.setExtra(QStringLiteral("other"), 1);
+             p.didChangeValueForKey(QStringLiteral("name"));
+             p.didChangeValueForKey(QStringLiteral("derived"));
+         }, {QStringLiteral("other")}},
+        {"collection", [](Person& p, const std::function<void()>& registerNow) {
+             p.willChangeValueForKeyWithSetMutationUsingObjects(QStringLiteral("tags"), KeyValueChange::Insertion, strings({"x"}));
+             registerNow();
+             p.tags.append(QStringLiteral("x"));
+             p.didChangeValueForKeyWithSetMutationUsingObjects(QStringLiteral("tags"), KeyValueChange::Insertion, strings({"x"}));
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Person person;
+        std::vector<QString> heard;
+        std::vector<fnd::Observation> observations;
+        const auto registerNow = [&] {
+            for (const QString key : {QStringLiteral("name"), QStringLiteral("derived"), QStringLiteral("other"), QStringLiteral("tags")})
+                observations.push_back(person.observe(key, {}, [&heard, key](const KeyValueChange&) { heard.push_back(key); }));
+        };
+        c.announce(person, registerNow);
+        EXPECT_EQ(heard, c.heard);
+        // From then on every change is heard.
+        heard.clear();
+        person.setName(QStringLiteral("next"));
+        person.mutateTags(KeyValueChange::Insertion, strings({"y"}));
+        EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("name"), QStringLiteral("tags")}));
+    }
+}
+
 // A receiver of forwarded values, as a view with a settable key would be.
 class Badge : public fnd::KeyValueCoding {
 public:

@@ -147,6 +147,60 @@ TEST_F(ContactListScreenTest, ServerEditsBroughtByAnImportShowInTheListsOrderAtO
     EXPECT_EQ(shownNames(), (QStringList{"Celina", "Adam", "Bartek", "Ala"}));
 }
 
+TEST_F(ContactListScreenTest, AfterSigningOutAndInAgainOnTheSameStoreTheListFollowsItsContactsAgain)
+{
+    struct Round {
+        QStringList signedIn;  // as loaded from the store
+        qsizetype celinasRow;
+        QStringList alaAway;   // after Ala became unavailable
+        QString renamed, to;   // a server edit brought by an import
+        QStringList imported;
+    };
+    const std::vector<Round> rounds = {
+        {{"Ala", "Bartek", "Celina", "Darek"}, 2, {"Bartek", "Celina", "Darek", "Ala"}, "Darek", "Adam", {"Adam", "Ala", "Bartek", "Celina"}},
+        {{"Adam", "Ala", "Bartek", "Celina"}, 3, {"Adam", "Bartek", "Celina", "Ala"}, "Adam", "Zenon", {"Ala", "Bartek", "Celina", "Zenon"}},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.to.toStdString());
+        // Signing out: the screen, the context and its manager go; the store stays.
+        const std::weak_ptr<QXContactsManagerImpl> before = manager();
+        screen.reset();
+        module.reset();
+        window->setRootViewController(nullptr);
+        listHolder.reset();
+        context.reset();
+        qxtest::drainEvents();
+        ASSERT_TRUE(before.expired());
+        context = QXContextMutable::initWithProfileManager(profile, registry);
+        context->setRootDataManager(ContactsTest::root);
+        context->setConfiguratorManager(configuration);
+        showList();
+        advance(2.0);
+        EXPECT_EQ(shownNames(), round.signedIn);
+
+        // Each row follows its contact again: a description reloads its row, an availability
+        // crossing moves it, a server edit brought by an import shows at once.
+        for (qint64 uin : {501, 502, 503, 504})
+            live(uin)->setStatusCode(2);
+        advance(2.0);
+        live(503)->setStatusDescription(QStringLiteral("w pracy"));
+        ui::TestDriver::layout();
+        auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(
+            screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(round.celinasRow, 0)));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->description(), QStringLiteral("w pracy"));
+        live(501)->setStatusCode(1);
+        advance(2.0);
+        EXPECT_EQ(shownNames(), round.alaAway);
+        live(501)->setStatusCode(2);
+        advance(2.0);
+        service.setAttribute(contacts_test::kOwnNumber, contactNamed(round.renamed)->cid().value_or(0),
+                             QStringLiteral("ShowName"), round.to);
+        ASSERT_TRUE(importAndSettle());
+        EXPECT_EQ(shownNames(), round.imported);
+    }
+}
+
 TEST_F(ContactListScreenTest, RowHeightsFollowTheDescriptionAndAvatarPreferences)
 {
     advance(2.0);
