@@ -13,6 +13,7 @@
 #include "tests/support/EventLoop.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <future>
@@ -27,6 +28,23 @@ auto offMainThread(F work)
     EXPECT_TRUE(qxtest::runUntil(
         [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return future.get();
+}
+
+// Fetches the configuration as the client's start-up would, off the main thread (which serves
+// the peers). On a loaded machine the first TLS exchange can outlast the product's short time-out;
+// a failed fetch would leave the client on its built-in configuration, and every later read on the
+// main thread would ask the service again and block it until the time-out. So the test fetch
+// waits longer, and must succeed.
+inline void fetchConfiguration(QXConfiguratorManager& configuration)
+{
+    configuration.setRequestTimeoutInterval(30);
+    auto future = std::async(std::launch::async, [&configuration] { return configuration.currentConfigurator(); });
+    EXPECT_TRUE(qxtest::runUntil(
+        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, std::chrono::seconds(60)));
+    future.get();
+    configuration.setRequestTimeoutInterval(QXConfiguratorManager::kRequestTimeoutInterval);
+    EXPECT_TRUE(QFile::exists(QXConfiguratorManager::filePath(QXConfiguratorManager::kConfiguratorFileName)))
+        << "the configuration service did not answer";
 }
 
 // A test on an empty data root whose configuration service and preferences start afresh,

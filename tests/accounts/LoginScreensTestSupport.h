@@ -146,7 +146,7 @@ protected:
         application->configuration->setShouldReloadConfigurator(true);
         application->configuration->setAcceptedServerDomain(QStringLiteral("localhost"));
         // Start-up fetches the configuration (blocking: off the main thread, which serves the peers).
-        offMainThread([this] { return application->configuration->currentConfigurator(); });
+        fetchConfiguration(*application->configuration);
 
         application->root = std::make_shared<QXRootDataManager>();
         application->manager = QXProfileManager::initWithRootDataManager(application->root);

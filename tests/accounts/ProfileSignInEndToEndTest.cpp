@@ -68,8 +68,8 @@ protected:
 TEST_F(ProfileSignInEndToEndTest, SignsInWithTheFetchedConfigurationAndSyncsTheAccountSettings)
 {
     // Start-up fetches the configuration (blocking: off the main thread, which serves the peers).
-    const auto fetched = offMainThread([this] { return configuration->currentConfigurator(); });
-    ASSERT_EQ(fetched->appMsgServer(), balancer.baseURL());
+    fetchConfiguration(*configuration);
+    ASSERT_EQ(configuration->currentConfigurator()->appMsgServer(), balancer.baseURL());
 
     setStored(21, QStringLiteral("wracam"));
     profile->loginByAppWithPreferencesOptions();
@@ -110,7 +110,7 @@ TEST_F(ProfileSignInEndToEndTest, SignsInWithTheFetchedConfigurationAndSyncsTheA
 
 TEST_F(ProfileSignInEndToEndTest, ARefusedPasswordLeavesTheProfileUnauthorised)
 {
-    offMainThread([this] { return configuration->currentConfigurator(); });
+    fetchConfiguration(*configuration);
     profile->setQxPassword(QStringLiteral("wrong"));
     profile->setAuthorized(true);
     profile->loginByAppWithStatusCode(2);

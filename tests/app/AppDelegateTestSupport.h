@@ -41,21 +41,8 @@
 
 namespace app_test {
 
+using accounts_test::fetchConfiguration;
 using accounts_test::offMainThread;
-
-// Fetches the configuration as the client's start-up would, off the main thread (which serves
-// the peers). On a loaded machine the first TLS exchange can outlast the product's short time-out;
-// a failed fetch would leave the client on its built-in configuration, and every later read on the
-// main thread would ask the service again and block it until the time-out. So the test fetch
-// waits longer, and must succeed.
-inline void fetchConfiguration(QXConfiguratorManager& configuration)
-{
-    configuration.setRequestTimeoutInterval(30);
-    offMainThread([&configuration] { return configuration.currentConfigurator(); });
-    configuration.setRequestTimeoutInterval(QXConfiguratorManager::kRequestTimeoutInterval);
-    EXPECT_TRUE(QFile::exists(QXConfiguratorManager::filePath(QXConfiguratorManager::kConfiguratorFileName)))
-        << "the configuration service did not answer";
-}
 
 inline fnd::UserDefaults& defaults()
 {

@@ -20,7 +20,10 @@ TEST_F(TTTGameTest, FiveInARowWinsWithTheLineAndTheResultPopUpFollowsAfterItsPau
         bringFieldTo(x, 10, centre());
         game::TestDriver::tap(centre());
         ASSERT_TRUE(markSent(QStringLiteral("%1,10,X").arg(x).toUtf8()));
-        ASSERT_TRUE(qxtest::runUntil([&] { return scene->myPlayer()->isMyTurn(); }));
+        // The turn is still ours until the server echoes the mark: wait for the bot's answer.
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return layer->board().objectAtRowAndColumn(27 + x, 40) == "O" && scene->myPlayer()->isMyTurn();
+        }));
     }
     EXPECT_EQ(layer->board().objectAtRowAndColumn(33, 40), "O");
     bringFieldTo(7, 10, centre());
@@ -60,7 +63,9 @@ TEST_F(TTTGameTest, TheBotCompletesItsFourAndTheLossIsShown)
     EXPECT_FALSE(scene->myPlayer()->amIX());
     EXPECT_EQ(scene->myPlayer()->sign(), "O");
     for (int y = 0; y < 4; ++y) {
-        ASSERT_TRUE(qxtest::runUntil([&] { return scene->myPlayer()->isMyTurn(); }));
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return layer->board().objectAtRowAndColumn(20 + y, 20) == "X" && scene->myPlayer()->isMyTurn();
+        }));
         play(1.0);
         bringFieldTo(2, 2 + 2 * y, centre());
         game::TestDriver::tap(centre());
@@ -222,7 +227,10 @@ TEST_F(TTTGameTest, ARefusedMarkStopsBlinkingAndSaysSoWhileTheTurnStays)
     const QPointF field = layer->screenPointOfField(3, 3);
     game::TestDriver::tap(field);
     ASSERT_TRUE(markSent("3,3,X"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return scene->myPlayer()->isMyTurn(); }));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return layer->board().objectAtRowAndColumn(layer->lastMoveX(), layer->lastMoveY()) == "O"
+               && scene->myPlayer()->isMyTurn();
+    }));
     // The bot's mark: the field is taken, the server refuses a mark there.
     const int x = layer->lastMoveX();
     const int y = layer->lastMoveY();

@@ -150,7 +150,11 @@ TEST_F(TTTGameTest, ALastMarkOutOfViewGetsAnArrowThatCentresOnIt)
     play(1.0);
     game::TestDriver::tap(layer->screenPointOfField(2, 2));
     ASSERT_TRUE(markSent("2,2,X"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return scene->myPlayer()->isMyTurn(); }));
+    // The turn is still ours until the server echoes the mark: wait for the bot's answer.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return layer->board().objectAtRowAndColumn(layer->lastMoveX(), layer->lastMoveY()) == "O"
+               && scene->myPlayer()->isMyTurn();
+    }));
     // Scroll away from the marks: the bot's mark is out of view.
     bringFieldTo(30, 40, centre());
     layer->checkIfMarkIsInView();

@@ -71,7 +71,7 @@ protected:
         configuration->setShouldReloadConfigurator(true);
         QXConfiguratorManager::setConfigurationServiceBases(configurationService.baseURL(), {});
         configuration->setAcceptedServerDomain(QStringLiteral("localhost"));
-        accounts_test::offMainThread([this] { return configuration->currentConfigurator(); });
+        accounts_test::fetchConfiguration(*configuration);
         profile->loginByAppWithStatusCode(2);
         ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); })) << accounts_test::SignInTest::application->events.join(", ").toStdString();
         ownSession = server->sessions().back();
