@@ -103,29 +103,24 @@ void QXExternalAppsNotificationContactsViewController::cancelPressed()
 void QXExternalAppsNotificationContactsViewController::loadView()
 {
     QXModuleTableViewController::loadView();
-    bar_ = new ui::NavigationBar(QRectF(0, 0, view()->bounds().width(), kRecipientsBarHeight));
-    bar_->setAutoresizingMask(ui::View::FlexibleWidth);
-    bar_->setTintColor(ui::Color::rgb255(48, 51, 58));
-
-    auto item = std::make_shared<ui::NavigationItem>();
-    item->setTitleView(toskSettingsTitleView(fnd::localizedString(QStringLiteral("Powiadomienie"))));
     std::weak_ptr<QXExternalAppsNotificationContactsViewController> weak =
         std::static_pointer_cast<QXExternalAppsNotificationContactsViewController>(shared_from_this());
-    cancelItem_ = toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Anuluj")), 2, shared_from_this(),
-                                            [weak](ui::Control*, ui::Event*) {
-                                                if (const auto strong = weak.lock())
-                                                    strong->cancelPressed();
-                                            });
-    doneItem_ = toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Gotowe")), 1, shared_from_this(),
-                                          [weak](ui::Control*, ui::Event*) {
-                                              if (const auto strong = weak.lock())
-                                                  strong->donePressed();
-                                          });
-    item->setLeftBarButtonItem(cancelItem_);
-    item->setRightBarButtonItem(doneItem_);
+    const auto made = QXContactsPickerSections::makeBar(
+        fnd::localizedString(QStringLiteral("Powiadomienie")), view()->bounds().width(), kRecipientsBarHeight,
+        shared_from_this(),
+        [weak] {
+            if (const auto strong = weak.lock())
+                strong->cancelPressed();
+        },
+        [weak] {
+            if (const auto strong = weak.lock())
+                strong->donePressed();
+        });
+    bar_ = made.bar;
+    cancelItem_ = made.cancel;
+    doneItem_ = made.done;
     setBarButtonItemEnabled(cancelItem_, !finished_);
     updateDoneButton();
-    bar_->setItems({item});
     view()->addSubview(bar_);
 }
 

@@ -7,10 +7,7 @@
 #include "platform/ui/Window.h"
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
-
-#include <QElapsedTimer>
-
-#include <chrono>
+#include "tests/support/ClockedWait.h"
 
 namespace app_test {
 namespace {
@@ -47,21 +44,8 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
 
     // The contact list's banner: asked for, its pictures fetched, then in after 5 s.
     ASSERT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 1; }));
-    // The pictures come over the loopback link at the machine's pace; the 5 s run on the test's
-    // clock, moved half a second at a time while waiting, however long the fetch takes.
-    QElapsedTimer sinceStep;
-    sinceStep.start();
-    const bool shown = qxtest::runUntil(
-        [&] {
-            if (ads.hits() >= 2)
-                return true;
-            if (sinceStep.elapsed() >= 100) {
-                clock->advance(fnd::seconds(0.5));
-                sinceStep.restart();
-            }
-            return false;
-        },
-        std::chrono::seconds(60));
+    // The pictures come over the loopback link at the machine's pace; the 5 s run on the clock.
+    const bool shown = qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return ads.hits() >= 2; });
     EXPECT_TRUE(shown) << "the banner slid in and counted its display";
     EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
 }

@@ -1,4 +1,5 @@
 #include "tests/app/DemoTestSupport.h"
+#include "tests/support/ClockedWait.h"
 
 #include "modules/life/QXLifeManager.h"
 #include "modules/life/QXLifeCommentsButton.h"
@@ -57,9 +58,11 @@ TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManage
     clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 5; }, kQueued));
     EXPECT_TRUE(recorder->heard.back().startsWith(QStringLiteral("likes "))) << recorder->heard.back().toStdString();
-    clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
-    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 6; }, kQueued));
-    EXPECT_TRUE(recorder->heard.back().startsWith(QStringLiteral("comments "))) << recorder->heard.back().toStdString();
+    // The comment's minute may start only once the like has gone all the way round: the clock
+    // moves on while waiting, however late that is.
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(peer::DemoLife::kActivitySeconds),
+                                          [&] { return recorder->heard.size() >= 6; }, kQueued));
+    EXPECT_TRUE(recorder->heard[5].startsWith(QStringLiteral("comments "))) << recorder->heard[5].toStdString();
 }
 
 TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)

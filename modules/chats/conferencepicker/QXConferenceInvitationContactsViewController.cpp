@@ -83,33 +83,28 @@ void QXConferenceInvitationContactsViewController::loadView()
 {
     QXModuleTableViewController::loadView();
     const qreal width = view()->bounds().width();
-    navigationBar_ = new ui::NavigationBar(QRectF(0, 0, width, kPickerBarHeight));
-    navigationBar_->setAutoresizingMask(ui::View::FlexibleWidth);
-    navigationBar_->setTintColor(ui::Color::rgb255(48, 51, 58));
+    std::weak_ptr<QXConferenceInvitationContactsViewController> weak =
+        std::static_pointer_cast<QXConferenceInvitationContactsViewController>(shared_from_this());
+    const auto made = QXContactsPickerSections::makeBar(
+        fnd::localizedString(QStringLiteral("Konferencja")), width, kPickerBarHeight, shared_from_this(),
+        [weak] {
+            if (const auto strong = weak.lock())
+                strong->cancelPressed();
+        },
+        [weak] {
+            if (const auto strong = weak.lock())
+                strong->donePressed();
+        });
+    navigationBar_ = made.bar;
+    cancelItem_ = made.cancel;
+    doneItem_ = made.done;
     auto* line = new ui::View(QRectF(0, kPickerBarHeight - 1, width, 1));
     line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.3));
     line->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
     navigationBar_->addSubview(line);
 
-    auto item = std::make_shared<ui::NavigationItem>();
-    item->setTitleView(toskSettingsTitleView(fnd::localizedString(QStringLiteral("Konferencja"))));
-    std::weak_ptr<QXConferenceInvitationContactsViewController> weak =
-        std::static_pointer_cast<QXConferenceInvitationContactsViewController>(shared_from_this());
-    cancelItem_ = toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Anuluj")), 2, shared_from_this(),
-                                            [weak](ui::Control*, ui::Event*) {
-                                                if (const auto strong = weak.lock())
-                                                    strong->cancelPressed();
-                                            });
-    doneItem_ = toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Gotowe")), 1, shared_from_this(),
-                                          [weak](ui::Control*, ui::Event*) {
-                                              if (const auto strong = weak.lock())
-                                                  strong->donePressed();
-                                          });
-    item->setLeftBarButtonItem(cancelItem_);
-    item->setRightBarButtonItem(doneItem_);
     setBarButtonItemEnabled(cancelItem_, true);
     setBarButtonItemEnabled(doneItem_, !isNewConference() || added_.size() >= 2);
-    navigationBar_->setItems({item});
     view()->addSubview(navigationBar_);
 }
 

@@ -3,14 +3,19 @@
 #include "modules/contacts/QXContactDataModel.h"
 
 #include "Framework/QXFramework/QXNavigationBar/QXGradientView.h"
+#include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "accounts/QXStatusCodes.h"
 #include "accounts/settings/ToskSettingsChrome.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/IndexedCollation.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/View.h"
 
 #include <QCollator>
@@ -144,4 +149,31 @@ void QXContactsPickerSections::setBarButtonItemEnabled(const std::shared_ptr<ui:
         button->setEnabled(enabled);
     }
     item->setEnabled(enabled);
+}
+
+QXContactsPickerSections::Bar QXContactsPickerSections::makeBar(const QString& title, qreal width, qreal height,
+                                                                const std::shared_ptr<ui::ViewController>& owner,
+                                                                std::function<void()> cancel, std::function<void()> done)
+{
+    Bar made;
+    made.bar = new ui::NavigationBar(QRectF(0, 0, width, height));
+    made.bar->setAutoresizingMask(ui::View::FlexibleWidth);
+    made.bar->setTintColor(ui::Color::rgb255(48, 51, 58));
+    auto item = std::make_shared<ui::NavigationItem>();
+    item->setTitleView(toskSettingsTitleView(title));
+    const std::weak_ptr<ui::ViewController> weak = owner;
+    const auto whileOwned = [weak](std::function<void()> action) {
+        return [weak, action = std::move(action)](ui::Control*, ui::Event*) {
+            if (weak.lock())
+                action();
+        };
+    };
+    made.cancel =
+        toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Anuluj")), 2, owner, whileOwned(std::move(cancel)));
+    made.done =
+        toskSettingsBarButtonItem(fnd::localizedString(QStringLiteral("Gotowe")), 1, owner, whileOwned(std::move(done)));
+    item->setLeftBarButtonItem(made.cancel);
+    item->setRightBarButtonItem(made.done);
+    made.bar->setItems({item});
+    return made;
 }

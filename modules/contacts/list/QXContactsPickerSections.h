@@ -4,13 +4,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QXContactDataModel;
 namespace ui {
 class BarButtonItem;
+class NavigationBar;
 class View;
+class ViewController;
 } // namespace ui
 
 // The contact list as the modal contact pickers show it: contacts in the order of their sort
@@ -39,4 +42,14 @@ public:
     // The title colour of the picker bar's left (cancel) or right (done) button for its state,
     // then the state itself.
     static void setBarButtonItemEnabled(const std::shared_ptr<ui::BarButtonItem>& item, bool enabled, bool left);
+
+    // The pickers' own navigation bar across `width`: the title, "Anuluj" on the left and
+    // "Gotowe" on the right, each calling its action while `owner` lives.
+    struct Bar {
+        ui::NavigationBar* bar = nullptr;
+        std::shared_ptr<ui::BarButtonItem> cancel;
+        std::shared_ptr<ui::BarButtonItem> done;
+    };
+    static Bar makeBar(const QString& title, qreal width, qreal height, const std::shared_ptr<ui::ViewController>& owner,
+                       std::function<void()> cancel, std::function<void()> done);
 };
