@@ -3,7 +3,6 @@
 // it is rated and deleted on the demo's service, which forgets it for the rest of the run.
 #include "tests/app/DemoTestSupport.h"
 
-#include "modules/ads/QXBigAdBannerViewController.h"
 #include "shell/QXGamesActionBarView.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebAppRateViewController.h"
@@ -31,15 +30,7 @@ TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     // The day's login ad comes over the root screen first; the user closes it.
-    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
-        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
-            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
-                return screen;
-        return nullptr;
-    };
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
-    adScreen()->closePressed();
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const std::size_t before = demo->relay().deliveries().size();
     clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
     // The other offers of that minute (a shared folder, invitations) are declined.

@@ -3,7 +3,6 @@
 // notification to the demo's service, and the page gets its reply.
 #include "tests/app/DemoTestSupport.h"
 
-#include "modules/ads/QXBigAdBannerViewController.h"
 #include "modules/webapps/QXExternalAppsNotificationContactsViewController.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/web/QXWebAppController.h"
@@ -24,20 +23,12 @@ namespace app_test {
 namespace {
 
 using DemoBridgeTest = DemoTest;
-constexpr auto kPageLimit = std::chrono::seconds(30);
+constexpr auto kBridgePageLimit = std::chrono::seconds(30);
 
 TEST_F(DemoBridgeTest, ThePagesNotifyPromptSendsToTheTwoContactsChosenInThePicker)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
-        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
-            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
-                return screen;
-        return nullptr;
-    };
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
-    adScreen()->closePressed();
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     ASSERT_TRUE(qxtest::runUntil([&] {
         const auto client = delegate->appsAPI();
         return client && client->appsAPIAction() == QXAppsAPI::ActionNone && !client->myApps().empty();
@@ -56,7 +47,7 @@ TEST_F(DemoBridgeTest, ThePagesNotifyPromptSendsToTheTwoContactsChosenInThePicke
             result = value;
             done = true;
         });
-        EXPECT_TRUE(qxtest::runUntil([&] { return done; }, kPageLimit)) << script.toStdString();
+        EXPECT_TRUE(qxtest::runUntil([&] { return done; }, kBridgePageLimit)) << script.toStdString();
         return result;
     };
     ASSERT_TRUE(qxtest::runUntil([&] {
@@ -64,7 +55,7 @@ TEST_F(DemoBridgeTest, ThePagesNotifyPromptSendsToTheTwoContactsChosenInThePicke
         const auto screen = app->webViewController();
         return screen && screen->webView() && !screen->webView()->isLoading()
             && evaluate(QStringLiteral("typeof qxrpc")) == QStringLiteral("object");
-    }, kPageLimit));
+    }, kBridgePageLimit));
     const auto replies = [&](qsizetype count) {
         QStringList texts;
         qxtest::runUntil([&] {
@@ -72,7 +63,7 @@ TEST_F(DemoBridgeTest, ThePagesNotifyPromptSendsToTheTwoContactsChosenInThePicke
                         .toVariant()
                         .toStringList();
             return texts.size() >= count;
-        }, kPageLimit);
+        }, kBridgePageLimit);
         return texts;
     };
 

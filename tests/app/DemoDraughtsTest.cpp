@@ -7,7 +7,6 @@
 #include "games/draughts/DraughtsGameLayer.h"
 #include "games/draughts/DraughtsGameScene.h"
 #include "games/draughts/DraughtsNotation.h"
-#include "modules/ads/QXBigAdBannerViewController.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/games/QXGamesMainViewController.h"
@@ -89,15 +88,7 @@ TEST_F(DemoDraughtsTest, BothDraughtsGamesArePlayedToTheirEndAgainstTheDemoBot)
     auto& sessions = demo->games().sessions();
     // The day's login ad comes over the root screen first; the user closes it, else it would
     // take the taps.
-    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
-        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
-            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
-                return screen;
-        return nullptr;
-    };
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
-    adScreen()->closePressed();
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
 
     for (const int gameId : {12, 13}) {
         SCOPED_TRACE(gameId);

@@ -8,7 +8,6 @@
 #include "modules/edisc/QXEdiscPreviewViewController.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 #include "modules/archive/QXArchiveAPI.h"
-#include "modules/ads/QXBigAdBannerViewController.h"
 #include "modules/recent/QXConversationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "shell/QXModuleController.h"
@@ -149,15 +148,7 @@ TEST_F(DemoEndToEndTest, TheRecentListShowsTheDemosConversationsAndEchosAnswerOn
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     // The day's login ad comes over the root screen first; the user closes it.
-    const auto adScreen = [&]() -> QXBigAdBannerViewController* {
-        for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
-            if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
-                return screen;
-        return nullptr;
-    };
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() != nullptr; }));
-    adScreen()->closePressed();
-    ASSERT_TRUE(qxtest::runUntil([&] { return adScreen() == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
     ASSERT_TRUE(root);
     root->showModuleByIdx(root->barIndexForURL(QXRootViewController::kRecentURL));
