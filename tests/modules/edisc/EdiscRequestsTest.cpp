@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 
 #include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -62,7 +63,10 @@ protected:
         const std::size_t before = recorder->done.size();
         service.fixture().clearRequests();
         context->apiDataEngine()->getData(request);
-        EXPECT_TRUE(qxtest::runUntil([&] { return recorder->done.size() > before; })) << type.toStdString();
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            return std::find(recorder->done.begin() + qsizetype(before), recorder->done.end(), request) != recorder->done.end();
+        })) << type.toStdString();
+        EXPECT_EQ(recorder->done.size(), before + 1) << type.toStdString() << ": another request answered meanwhile";
         return request;
     }
     void signIn()
