@@ -344,7 +344,9 @@ TEST_F(EdiscRequestsTest, AnswersAndFaultsBecomeTheResultAndStatus)
     const auto lower = send(kQXEdiscSignIn);
     ASSERT_TRUE(resultOf(lower));
     EXPECT_EQ(resultOf(lower)->result().toString(), QStringLiteral("t2"));
-    EXPECT_EQ(resultOf(lower)->cookieForName(QStringLiteral("rID"))->value(), "r2");
+    const auto rID = resultOf(lower)->cookieForName(QStringLiteral("rID"));
+    ASSERT_TRUE(rID.has_value());
+    EXPECT_EQ(rID->value(), "r2");
 }
 
 TEST_F(EdiscRequestsTest, LargeUploadIsStreamedFromItsFileWithProgress)
