@@ -169,6 +169,34 @@ void PokerGameLayer::initBottomAreaWithButtonAndSlider(bool makeButtons)
     }
 }
 
+void PokerGameLayer::drawHoleCard(game::Node& cards, const std::shared_ptr<game::Sprite>& background,
+                                  const std::shared_ptr<Card>& model, std::shared_ptr<game::Sprite>& lighted,
+                                  std::shared_ptr<game::Sprite>& face, bool lit, bool faceUp,
+                                  const std::optional<QPointF>& flyTo)
+{
+    std::vector<game::Sprite*> sprites{background.get()};
+    cards.addChild(background);
+    lighted.reset();
+    if (lit && model && model->needToBeHighlighted()) {
+        lighted = spriteFrom(QStringLiteral("card_lighted.png"));
+        lighted->setPosition(background->position());
+        cards.addChild(lighted);
+        sprites.push_back(lighted.get());
+    }
+    face.reset();
+    if (faceUp && model) {
+        face = game::Sprite::spriteWithFile(PokerTable::parseCardPic(*model));
+        if (face) {
+            face->setPosition(background->position() + QPointF(-1, 1));
+            cards.addChild(face);
+            sprites.push_back(face.get());
+        }
+    }
+    if (flyTo)
+        for (game::Sprite* sprite : sprites)
+            sprite->runAction(easedMove(*flyTo));
+}
+
 void PokerGameLayer::init2MyBottomCards(bool)
 {
     PokerGameModule& module = PokerGameModule::shared();
@@ -181,31 +209,6 @@ void PokerGameLayer::init2MyBottomCards(bool)
     my2Card_bg->setPosition(QPointF(size.width() / 2 + 0.35 * card.width(), kMyCardsY - card.height() / 10));
     const bool result = module.gameState == 2;
     const PokerPlayer* me = module.myPlayer.get();
-    const auto drawCard = [&](const std::shared_ptr<game::Sprite>& background, const std::shared_ptr<Card>& model,
-                              std::shared_ptr<game::Sprite>& lighted, std::shared_ptr<game::Sprite>& face,
-                              const QPointF& target) {
-        std::vector<game::Sprite*> sprites{background.get()};
-        cards->addChild(background);
-        lighted.reset();
-        if (result && me && me->showCards && model && model->needToBeHighlighted()) {
-            lighted = spriteFrom(QStringLiteral("card_lighted.png"));
-            lighted->setPosition(background->position());
-            cards->addChild(lighted);
-            sprites.push_back(lighted.get());
-        }
-        face.reset();
-        if (model) {
-            face = game::Sprite::spriteWithFile(PokerTable::parseCardPic(*model));
-            if (face) {
-                face->setPosition(background->position() + QPointF(-1, 1));
-                cards->addChild(face);
-                sprites.push_back(face.get());
-            }
-        }
-        if (result && shouldAnimateCards)
-            for (game::Sprite* sprite : sprites)
-                sprite->runAction(easedMove(target));
-    };
     const auto& fourth = table5MainCards_bg[3];
     const auto& fifth = table5MainCards_bg[4];
     const QSizeF tableCard = fourth ? fourth->contentSize() : card;
@@ -213,8 +216,12 @@ void PokerGameLayer::init2MyBottomCards(bool)
                          (fourth ? fourth->position().y() : 0) - 10 - tableCard.height() / 2);
     const QPointF under5(fifth ? fifth->position().x() + tableCard.width() / 2 : 0,
                          (fifth ? fifth->position().y() : 0) - 10 - tableCard.height() / 2);
-    drawCard(my1Card_bg, me ? me->cards_1 : nullptr, my1Card_l, my1Card, under4);
-    drawCard(my2Card_bg, me ? me->cards_2 : nullptr, my2Card_l, my2Card, under5);
+    const bool lit = result && me && me->showCards;
+    const auto flyTo = [&](const QPointF& target) {
+        return result && shouldAnimateCards ? std::optional<QPointF>(target) : std::nullopt;
+    };
+    drawHoleCard(*cards, my1Card_bg, me ? me->cards_1 : nullptr, my1Card_l, my1Card, lit, true, flyTo(under4));
+    drawHoleCard(*cards, my2Card_bg, me ? me->cards_2 : nullptr, my2Card_l, my2Card, lit, true, flyTo(under5));
     addChild(cards, 3, kTagMyCards);
 }
 
@@ -242,33 +249,13 @@ void PokerGameLayer::init2OppBottomCards(bool)
                         (fourth ? fourth->position().y() : 0) + 10 + 1.5 * tableCard.height());
     const QPointF over5(fifth ? fifth->position().x() + tableCard.width() / 2 : 0,
                         (fifth ? fifth->position().y() : 0) + 10 + 1.5 * tableCard.height());
-    const auto drawCard = [&](const std::shared_ptr<game::Sprite>& background, const std::shared_ptr<Card>& model,
-                              std::shared_ptr<game::Sprite>& lighted, std::shared_ptr<game::Sprite>& face,
-                              const QPointF& target) {
-        std::vector<game::Sprite*> sprites{background.get()};
-        cards->addChild(background);
-        lighted.reset();
-        if (result && shown && model && model->needToBeHighlighted()) {
-            lighted = spriteFrom(QStringLiteral("card_lighted.png"));
-            lighted->setPosition(background->position());
-            cards->addChild(lighted);
-            sprites.push_back(lighted.get());
-        }
-        face.reset();
-        if (shown && model) {
-            face = game::Sprite::spriteWithFile(PokerTable::parseCardPic(*model));
-            if (face) {
-                face->setPosition(background->position() + QPointF(-1, 1));
-                cards->addChild(face);
-                sprites.push_back(face.get());
-            }
-        }
-        if (result && shouldAnimateCards)
-            for (game::Sprite* sprite : sprites)
-                sprite->runAction(easedMove(target));
+    const auto flyTo = [&](const QPointF& target) {
+        return result && shouldAnimateCards ? std::optional<QPointF>(target) : std::nullopt;
     };
-    drawCard(opp2Card_bg, opp ? opp->cards_2 : nullptr, opp2Card_l, opp2Card, over4);
-    drawCard(opp1Card_bg, opp ? opp->cards_1 : nullptr, opp1Card_l, opp1Card, over5);
+    drawHoleCard(*cards, opp2Card_bg, opp ? opp->cards_2 : nullptr, opp2Card_l, opp2Card, result && shown, shown,
+                 flyTo(over4));
+    drawHoleCard(*cards, opp1Card_bg, opp ? opp->cards_1 : nullptr, opp1Card_l, opp1Card, result && shown, shown,
+                 flyTo(over5));
 
     // The winning hand's name flies in over the third community card.
     sWinBanner.reset();

@@ -6,18 +6,21 @@
 #include "platform/game/Layer.h"
 
 #include <QJsonObject>
+#include <QPointF>
 #include <QString>
 
 #include <array>
 #include <memory>
 #include <optional>
 
+class Card;
 class PokerPlayer;
 class QXContextMutable;
 
 namespace game {
 class ColorLayer;
 class Label;
+class Node;
 class Menu;
 class MenuItemImage;
 class Sprite;
@@ -219,6 +222,12 @@ private:
     void sendMove(int code, int value = 0);
     bool mayDecide() const;
     std::shared_ptr<game::ColorLayer> group(qreal width, qreal height) const;
+    // A hole card on `cards`: its background, the light when `lit`, its face when `faceUp`, all
+    // flying to `flyTo` when given.
+    static void drawHoleCard(game::Node& cards, const std::shared_ptr<game::Sprite>& background,
+                             const std::shared_ptr<Card>& model, std::shared_ptr<game::Sprite>& lighted,
+                             std::shared_ptr<game::Sprite>& face, bool lit, bool faceUp,
+                             const std::optional<QPointF>& flyTo);
     void drawCloud(game::Node& into, const std::shared_ptr<game::Sprite>& cloud, PokerPlayer& player,
                    std::shared_ptr<game::Label>& text, int z);
     void flyAllInChips(bool own);

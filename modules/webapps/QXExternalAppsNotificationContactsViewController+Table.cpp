@@ -45,17 +45,8 @@ ui::TableViewCell* QXExternalAppsNotificationContactsViewController::tableViewCe
     if (indexPath.section() == kReceiversSection && indexPath.row() >= 0 && indexPath.row() < receivers_.size())
         number = receivers_.at(indexPath.row());
     const Contact contact = number ? contactWithUin(*number) : contactAtIndexPath(indexPath);
-    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
-    // A row with nothing to follow must not keep following what a reused cell showed before.
-    if (cell && !contact && cell->kvForwarder().count() > 0) {
-        delete cell;
-        cell = nullptr;
-    }
-    if (!cell) {
-        cell = new QXContactsContactTableViewCell(ui::TableViewCellStyle::Default, kCellIdentifier);
-        cell->setShouldIgnoreSwipeGesture(true);
-        cell->setDrawTopLine(true);
-    }
+    auto* cell = QXContactsPickerSections::contactCell(tableView, kCellIdentifier, contact != nullptr);
+    cell->setShouldIgnoreSwipeGesture(true);
     if (number)
         configureCellWithUin(cell, *number);
     else if (contact)

@@ -42,22 +42,13 @@ QXConferenceInvitationContactsViewController::contactAtIndexPath(const ui::Index
 ui::TableViewCell* QXConferenceInvitationContactsViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
                                                                                                const ui::IndexPath& indexPath)
 {
-    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
     std::optional<qint64> number;
     if (indexPath.section() == kMembersSection)
         number = interlocutors().value(indexPath.row());
     else if (indexPath.section() == kAddedSection)
         number = added_.value(indexPath.row());
     const Contact contact = number ? contactWithUin(*number) : contactAtIndexPath(indexPath);
-    // A row with nothing to follow must not keep following what a reused cell showed before.
-    if (cell && !contact && cell->kvForwarder().count() > 0) {
-        delete cell;
-        cell = nullptr;
-    }
-    if (!cell) {
-        cell = new QXContactsContactTableViewCell(ui::TableViewCellStyle::Default, kCellIdentifier);
-        cell->setDrawTopLine(true);
-    }
+    auto* cell = QXContactsPickerSections::contactCell(tableView, kCellIdentifier, contact != nullptr);
     if (number)
         configureCellWithUin(cell, *number);
     else if (contact)

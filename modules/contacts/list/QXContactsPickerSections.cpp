@@ -1,6 +1,7 @@
 #include "modules/contacts/list/QXContactsPickerSections.h"
 
 #include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/list/QXContactsContactTableViewCell.h"
 
 #include "Framework/QXFramework/QXNavigationBar/QXGradientView.h"
 #include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/View.h"
 
@@ -176,4 +178,19 @@ QXContactsPickerSections::Bar QXContactsPickerSections::makeBar(const QString& t
     item->setRightBarButtonItem(made.done);
     made.bar->setItems({item});
     return made;
+}
+
+QXContactsContactTableViewCell* QXContactsPickerSections::contactCell(ui::TableView* table, const QString& identifier,
+                                                                     bool hasContact)
+{
+    auto* cell = dynamic_cast<QXContactsContactTableViewCell*>(table->dequeueReusableCellWithIdentifier(identifier));
+    if (cell && !hasContact && cell->kvForwarder().count() > 0) {
+        delete cell;
+        cell = nullptr;
+    }
+    if (!cell) {
+        cell = new QXContactsContactTableViewCell(ui::TableViewCellStyle::Default, identifier);
+        cell->setDrawTopLine(true);
+    }
+    return cell;
 }

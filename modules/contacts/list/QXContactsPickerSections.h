@@ -9,9 +9,11 @@
 #include <vector>
 
 class QXContactDataModel;
+class QXContactsContactTableViewCell;
 namespace ui {
 class BarButtonItem;
 class NavigationBar;
+class TableView;
 class View;
 class ViewController;
 } // namespace ui
@@ -42,6 +44,10 @@ public:
     // The title colour of the picker bar's left (cancel) or right (done) button for its state,
     // then the state itself.
     static void setBarButtonItemEnabled(const std::shared_ptr<ui::BarButtonItem>& item, bool enabled, bool left);
+
+    // A contact row of `table` with its top line: a reused one, unless it still follows a contact
+    // while the row has none to show (it would go on showing that contact's changes).
+    static QXContactsContactTableViewCell* contactCell(ui::TableView* table, const QString& identifier, bool hasContact);
 
     // The pickers' own navigation bar across `width`: the title, "Anuluj" on the left and
     // "Gotowe" on the right, each calling its action while `owner` lives.
