@@ -194,6 +194,11 @@ void HttpConnection::State::onFinished()
     if (!reply || cancelled)
         return;
     std::optional<fnd::Error> error = access::transportError(*reply, timedOut, certificateRefused);
+    // The manager hears of a closed TLS connection more than once (from the TLS layer, then from
+    // TCP) and may hand the next request to that connection in between: the late notice then
+    // fails the new request unsent. Forgetting the idle connections sends the next one on its own.
+    if (reply->error() == QNetworkReply::RemoteHostClosedError)
+        reply->manager()->clearConnectionCache();
     if (!error) {
         if (std::optional<access::RedirectStep> step = access::redirectStep(*reply, hop, hops)) {
             if (!step->error) {

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace http_test {
@@ -711,6 +712,33 @@ TEST_F(HttpHostileAnswerTest, RedirectLoopFailsAfterTwentyHops)
         ASSERT_TRUE(sync.error.has_value());
         EXPECT_EQ(sync.error->code, net::URLErrorHTTPTooManyRedirects);
         EXPECT_FALSE(sync.response.has_value());
+    }
+}
+
+TEST_F(HttpHostileAnswerTest, AConnectionClosedWithoutAnAnswerFailsOnlyItsOwnRequest)
+{
+    // The close of a TLS connection reaches the manager more than once; a request handed to the
+    // connection between those notices must not take a late one as its own. Two drops in a row
+    // (an upload, then a read) left the next request on such a connection.
+    web_->route(QString(), QStringLiteral("/drop"), peer::WebReply::raw({}));
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        for (const char* method : {"PUT", "GET"}) {
+            net::HttpRequest drop(web_->url(QStringLiteral("/drop")));
+            drop.setHTTPMethod(QString::fromLatin1(method));
+            if (method == std::string_view("PUT"))
+                drop.setHTTPBody(QByteArray("xyz"));
+            auto dropped = load(drop);
+            ASSERT_TRUE(dropped->error.has_value());
+            EXPECT_EQ(dropped->error->code, net::URLErrorNetworkConnectionLost);
+        }
+
+        net::HttpRequest next(web_->url(QStringLiteral("/end")));
+        next.setHTTPMethod(QStringLiteral("PUT"));
+        next.setHTTPBody(QByteArray::number(round));
+        auto answered = load(next);
+        ASSERT_FALSE(answered->error.has_value()) << answered->error->debugDescription().toStdString();
+        EXPECT_EQ(answered->data, "end PUT " + QByteArray::number(round));
     }
 }
 
