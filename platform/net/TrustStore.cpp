@@ -90,6 +90,11 @@ QList<QSslCertificate> extraCertificates()
     return result;
 }
 
+QList<QSslCertificate> trustedCertificates()
+{
+    return systemCertificates() + extraCertificates();
+}
+
 QSslConfiguration clientConfiguration()
 {
     // Made again only when the extra CAs changed: joining the system's hundreds of CAs into a
@@ -103,7 +108,11 @@ QSslConfiguration clientConfiguration()
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setProtocol(QSsl::TlsV1_2OrLater);
         config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        config.setCaCertificates(systemCertificates() + extra);
+        // Without extra CAs the system's roots are looked up as a chain needs them; naming any CA
+        // turns that lookup off, so only then is the whole system store read and joined (at
+        // start-up it cost more CPU than the rest of the first screen).
+        if (!extra.isEmpty())
+            config.setCaCertificates(systemCertificates() + extra);
         made = config;
         madeWithExtra = std::move(extra);
     }

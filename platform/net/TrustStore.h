@@ -16,7 +16,10 @@ namespace trust {
 QStringList extraCAFiles();
 void setExtraCAFiles(const QStringList& files); // an empty list unsets the setting
 QList<QSslCertificate> extraCertificates();
-// A client configuration: TLS 1.2 or later, peer verification on, system + extra CAs.
+// Every CA trusted: the system's and the extra ones (reads the whole system store).
+QList<QSslCertificate> trustedCertificates();
+// A client configuration: TLS 1.2 or later, peer verification on, system + extra CAs (the
+// system's looked up on demand while no extra CA is set).
 QSslConfiguration clientConfiguration();
 
 } // namespace trust

@@ -205,7 +205,7 @@ bool WebViewEngine::isServerChainTrusted(const QList<QSslCertificate>& chain, co
     std::unique_ptr<X509_STORE, StoreDeleter> anchors(X509_STORE_new());
     if (!anchors)
         return false;
-    for (const QSslCertificate& ca : net::trust::clientConfiguration().caCertificates()) {
+    for (const QSslCertificate& ca : net::trust::trustedCertificates()) {
         if (auto x509 = toX509(ca))
             X509_STORE_add_cert(anchors.get(), x509.get());
     }

@@ -445,11 +445,22 @@ TEST_F(HttpConnectionTest, NothingIsReportedAfterCancel)
 
 TEST_F(HttpConnectionTest, UntrustedServerFails)
 {
-    WebServer server(peer::TestCertificateAuthority::untrusted());
-    auto rec = load(net::HttpRequest(server.url(QStringLiteral("/echo"))));
-    EXPECT_EQ(rec->events, QStringList{QStringLiteral("fail")});
-    ASSERT_TRUE(rec->error.has_value());
-    EXPECT_EQ(rec->error->code, net::URLErrorServerCertificateUntrusted);
+    // With extra CAs set the system's and those are trusted; with none the system's roots are
+    // looked up as needed, which knows neither test CA.
+    for (const bool extraCAs : {true, false}) {
+        SCOPED_TRACE(extraCAs ? "extra CAs set" : "system roots only");
+        net::trust::setExtraCAFiles(extraCAs ? QStringList{ca().caFile()} : QStringList{});
+        for (const peer::TestCertificateAuthority* authority :
+             {&peer::TestCertificateAuthority::untrusted(), extraCAs ? nullptr : &ca()}) {
+            if (!authority)
+                continue;
+            WebServer server(*authority);
+            auto rec = load(net::HttpRequest(server.url(QStringLiteral("/echo"))));
+            EXPECT_EQ(rec->events, QStringList{QStringLiteral("fail")});
+            ASSERT_TRUE(rec->error.has_value());
+            EXPECT_EQ(rec->error->code, net::URLErrorServerCertificateUntrusted);
+        }
+    }
 }
 
 // Runs a WebServer on its own thread, so the main thread may block on a load from it.
