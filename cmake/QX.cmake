@@ -35,6 +35,11 @@ if(QX_SHARED)
   endif()
 endif()
 
+# The sources of the test executables and of the fuzz targets' replays are compiled without
+# optimisation: they are more than half of a clean build's compile time (expanded assertions are
+# slow to optimise) and only drive the code under test, which keeps the build's flags.
+set(QX_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Extra compile options of test and fuzz-replay sources")
+
 # Where the client's plugins are built and installed, and the installed ones seen from its
 # installed executables (fnd::plugins looks in both places).
 include(GNUInstallDirs)
@@ -148,7 +153,8 @@ function(qx_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qx_testsupport ${A_DEPS})
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h
+                         ${QX_TEST_COMPILE_OPTIONS})
   # Where a test keeps files checked in beside it (expected view outlines) and where it
   # writes what it produced for review.
   target_compile_definitions(${name} PRIVATE QX_TEST_SOURCE_DIR="${A_DIR}"
@@ -184,6 +190,7 @@ function(qx_fuzz_target name source)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
+    target_compile_options(${name} PRIVATE ${QX_TEST_COMPILE_OPTIONS})
     target_link_libraries(${name} PRIVATE qx_fuzzdriver)
     add_test(NAME fuzz.${name} COMMAND ${name} ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
