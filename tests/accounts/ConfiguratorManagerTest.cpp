@@ -7,6 +7,7 @@
 #include "tests/peer/ConfigurationService.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace accounts_test {
@@ -45,11 +46,22 @@ protected:
         return made;
     }
 
-    std::shared_ptr<QXConfigurator> current() { return offMainThread([this] { return manager->currentConfigurator(); }); }
+    // Runs a read or refresh off the main thread, which serves the peers, and waits past the
+    // requests' time-out for it.
+    template <class F>
+    static auto served(F work)
+    {
+        auto future = std::async(std::launch::async, std::move(work));
+        EXPECT_TRUE(qxtest::runUntil(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, std::chrono::seconds(60)));
+        return future.get();
+    }
+
+    std::shared_ptr<QXConfigurator> current() { return served([this] { return manager->currentConfigurator(); }); }
 
     void refresh(const QXConfiguratorManager::ProfileQuery& query = {QStringLiteral("12345"), 30, 1, QStringLiteral("Kraków")})
     {
-        offMainThread([&] { manager->updateConfiguratorWithProfileQuery(query); });
+        served([&] { manager->updateConfiguratorWithProfileQuery(query); });
     }
 
     peer::ConfigurationService service;
