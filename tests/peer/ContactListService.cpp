@@ -236,7 +236,10 @@ WebReply ContactListService::faultReply()
         return WebReply::text(200, QByteArray(), "application/json");
     case Fault::DropConnection: {
         WebReply reply = WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject()}}));
-        reply.stallAfter = 0;
+        // Nothing is written before the drop: the HTTP client sends a request again only when
+        // its connection closed before any answer, and a head that reached it first (as it did
+        // now and then on a loaded machine) made it give up at once, leaving attempts unspent.
+        reply.stallBeforeHead = true;
         WebServiceFixture* fixture = fixture_.get();
         QTimer::singleShot(0, [fixture] { fixture->dropConnections(); });
         return reply;

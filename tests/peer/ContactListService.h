@@ -38,7 +38,7 @@ public:
         None,
         ServerErrorHtml, // 500 with an HTML page
         EmptyBody,       // 200 without a body
-        DropConnection,  // the connection closes after the headers
+        DropConnection,  // the connection closes before any answer
         Unauthorized,    // 401
         ShortAnswer,     // the changes are made, but the answer lists one contact fewer than sent
     };

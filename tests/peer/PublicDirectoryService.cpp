@@ -160,7 +160,9 @@ WebReply PublicDirectoryService::faultReply(const WebRequest& request, bool isSe
         return WebReply::text(500, "<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");
     case Fault::DropConnection: {
         WebReply reply = answer({});
-        reply.stallAfter = 0;
+        // Nothing before the drop, so the client sends it again every time (a head received
+        // first ends the request at once).
+        reply.stallBeforeHead = true;
         WebServiceFixture* fixture = fixture_.get();
         QTimer::singleShot(0, [fixture] { fixture->dropConnections(); });
         return reply;

@@ -34,7 +34,7 @@ public:
         FailureStatus,  // {"result":{"status":<failureStatus>}}
         NotJson,        // 200 with an HTML page
         ServerError,    // 500
-        DropConnection, // the connection closes after the headers
+        DropConnection, // the connection closes before any answer
         Slow,           // the true answer, in pieces of 8 bytes 5 ms apart
     };
 
