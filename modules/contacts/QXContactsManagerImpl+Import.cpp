@@ -18,6 +18,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXRootDataManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/store/ContextSaveInfo.h"
@@ -103,6 +104,9 @@ void QXContactsManagerImpl::handleImportResult(const QXAPIDataRequest& request)
                                    .value_or(0);
         setDataReady(false);
         updateContactListWithVersionAndAnswer(version, json.toObject());
+        // The import's context and rows are gone by now: their memory (tens of MiB at thousands
+        // of contacts) goes back before the list is first drawn.
+        fnd::memory::releaseFreedHeap();
     } else if (status == 409) {
         importInProgress_ = false;
         resetContactList();

@@ -223,7 +223,7 @@ std::shared_ptr<const QXRefactoredText> QXEmoticonsLabelDataSource::refactoredTe
     width = adjustedWidth(width);
     const bool enabled = emoticonsEnabled();
     auto& cache = refactoredCache_[enabled ? 1 : 0];
-    const QString key = refactoredTextCacheKeyForPlainTextWidthFont(text, width, measure_.font());
+    const CacheKey key{text, width};
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return found.value();
 
@@ -264,6 +264,8 @@ std::shared_ptr<const QXRefactoredText> QXEmoticonsLabelDataSource::refactoredTe
         result->push_back(QXRefactoredTextElement::lineBreak());
     }
     result->pop_back();
+    // Built element by element, the list would keep up to twice its room for good.
+    result->shrink_to_fit();
 
     if (cache.size() >= kCacheLimit)
         cache.clear();
@@ -275,7 +277,7 @@ QList<qreal> QXEmoticonsLabelDataSource::lineHeightsForRefactoredTextFontWidth(c
                                                                               const ui::Font& font, qreal width)
 {
     width = adjustedWidth(width);
-    const QString key = lineHeightsCacheKeyForRefactoredTextFontWidth(text, font, width);
+    const CacheKey key{descriptionOfRefactoredText(text), width};
     if (const auto found = lineHeightsCache_.constFind(key); found != lineHeightsCache_.constEnd())
         return found.value();
     const QList<qreal> heights = font == measure_.font()

@@ -82,6 +82,20 @@ private:
     std::optional<QRegularExpression> fullPattern_;
     QRegularExpression whitespacePattern_;
     QXTextMeasure measure_;
-    QHash<QString, std::shared_ptr<const QXRefactoredText>> refactoredCache_[2]; // disabled, enabled
-    QHash<QString, QList<qreal>> lineHeightsCache_;
+    // The caches hold a result per message of a long chat: they are keyed by what the key texts
+    // above are made of, without their constant parts. A refactored text's key shares the
+    // caller's text (the font is always the refactoring font); a line heights' key holds the
+    // refactored text's description.
+    struct CacheKey {
+        CacheKey(const QString& text, qreal width) : text(text), microWidth(qRound64(width * 1e6)) {}
+        QString text;
+        qint64 microWidth; // the width as precise as the key text writes it
+        bool operator==(const CacheKey& other) const { return microWidth == other.microWidth && text == other.text; }
+    };
+    friend std::size_t qHash(const CacheKey& key, std::size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.text, key.microWidth);
+    }
+    QHash<CacheKey, std::shared_ptr<const QXRefactoredText>> refactoredCache_[2]; // disabled, enabled
+    QHash<CacheKey, QList<qreal>> lineHeightsCache_;
 };

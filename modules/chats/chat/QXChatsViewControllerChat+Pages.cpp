@@ -20,6 +20,7 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "platform/foundation/Memory.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
@@ -35,6 +36,8 @@
 namespace {
 
 constexpr qreal kDotSize = 3.0;
+// A chat this long is measured with enough transient memory to be worth handing back.
+constexpr qsizetype kRowsWorthReleasingMemory = 1000;
 constexpr double kCurlDuration = 0.4;
 constexpr double kCurlFadeInDuration = 0.3;
 constexpr double kFadeDuration = 0.2;
@@ -217,6 +220,12 @@ void QXChatsViewControllerChat::loadChatAtIndexIntoView(qsizetype index, QXChats
     view->setDataSource(dataSrcs_->dataSrcAtIndexWithModuleController(index, module));
     withScrollCallbacksIgnored(view->tableView(), [view] { view->tableView()->reloadData(); });
     updateScrollInChatView(view);
+    // Measuring every row of a long chat leaves megabytes of short-lived texts freed behind it.
+    qsizetype rows = 0;
+    for (qsizetype section = 0; section < view->tableView()->numberOfSections(); ++section)
+        rows += view->tableView()->numberOfRowsInSection(section);
+    if (rows >= kRowsWorthReleasingMemory)
+        fnd::memory::releaseFreedHeap();
 }
 
 void QXChatsViewControllerChat::clearActiveChatView(QXChatsActiveChatView* view)

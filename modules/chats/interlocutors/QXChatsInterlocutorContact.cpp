@@ -52,11 +52,8 @@ const QStringList& QXChatsInterlocutorContact::contactChangeKeys()
 QXChatsInterlocutorContact::QXChatsInterlocutorContact(QXContextMutable& context, std::optional<qint64> uin) : uin_(uin)
 {
     const auto& profile = context.profile();
-    if (uin_ && profile && QString::number(*uin_) == profile->qxId()) {
+    if (uin_ && profile && QString::number(*uin_) == profile->qxId())
         profile_ = profile;
-        if (profile_->model())
-            follow(*profile_->model(), profileKeys(), kShowName);
-    }
 }
 
 QXChatsInterlocutorContact::QXChatsInterlocutorContact(QXContextMutable& context,
@@ -68,6 +65,28 @@ QXChatsInterlocutorContact::QXChatsInterlocutorContact(QXContextMutable& context
 }
 
 QXChatsInterlocutorContact::~QXChatsInterlocutorContact() = default;
+
+void QXChatsInterlocutorContact::didAddObserverForKey(const QString& key, fnd::ObservingOptions options)
+{
+    fnd::Observable::didAddObserverForKey(key, options);
+    if (following_)
+        return;
+    following_ = true;
+    followWrapped();
+}
+
+void QXChatsInterlocutorContact::followWrapped()
+{
+    followed_.clear();
+    if (!following_)
+        return;
+    if (profile_) {
+        if (profile_->model())
+            follow(*profile_->model(), profileKeys(), kShowName);
+    } else if (contact_) {
+        follow(*contact_, followedContactKeys());
+    }
+}
 
 void QXChatsInterlocutorContact::follow(fnd::Observable& object, const QStringList& keys, const QString& renamedKey)
 {
@@ -84,10 +103,8 @@ void QXChatsInterlocutorContact::follow(fnd::Observable& object, const QStringLi
 
 void QXChatsInterlocutorContact::wrapContact(const std::shared_ptr<QXContactDataModel>& contact)
 {
-    followed_.clear();
     contact_ = contact;
-    if (contact_)
-        follow(*contact_, followedContactKeys());
+    followWrapped();
 }
 
 void QXChatsInterlocutorContact::setWithContact(const std::shared_ptr<QXContactDataModel>& contact)

@@ -106,7 +106,11 @@ public:
     int compare(const QXContactProtocol& other) const override;
     QString attributeForKey(const QString&) const override { return {}; }
 
+protected:
+    void didAddObserverForKey(const QString& key, fnd::ObservingOptions options) override;
+
 private:
+    void followWrapped();
     void follow(fnd::Observable& object, const QStringList& keys, const QString& renamedKey = QString());
     void wrapContact(const std::shared_ptr<QXContactDataModel>& contact);
 
@@ -117,5 +121,8 @@ private:
     qint32 dummyStatusCode_ = 0;
     bool isWelcomeMessageToBeSent_ = false;
     bool isAutoMessageSent_ = false;
+    // A wrapper is made for every contact of the list, most of them never shown: the wrapped
+    // object is followed from the wrapper's first observer on.
+    bool following_ = false;
     std::vector<fnd::Observation> followed_;
 };

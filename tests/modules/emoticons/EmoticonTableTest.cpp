@@ -141,6 +141,41 @@ TEST_F(EmoticonsTest, CachesFollowThePreferenceAndKeepBothResults)
     EXPECT_EQ(dataSource->refactoredTextForWidth(QStringLiteral(":)"), 200), disabled);
 }
 
+TEST_F(EmoticonsTest, CachedResultsBelongToTheirTextAndAdjustedWidth)
+{
+    const ui::Font font = QXEmoticonsLabelDataSource::refactoringFont();
+    const qreal L = font.lineHeight();
+    const QString text = QStringLiteral("aaaa bbbb");
+    const auto narrow = dataSource->refactoredTextForWidth(text, 40);
+    const auto wide = dataSource->refactoredTextForWidth(text, 320);
+    struct Case {
+        const char* name;
+        QString text;
+        qreal width;
+        std::shared_ptr<const QXRefactoredText> sameAs; // null: a result of its own
+        QList<qreal> heights;
+    } cases[] = {
+        {"an equal text of another string", QString(text.constData(), text.size()), 40, narrow, {L, L}},
+        {"the width that adjusts to the same", text, 310, wide, {L}},
+        {"a width apart by less than the key writes", text, 40 + 1e-9, narrow, {L, L}},
+        {"another width", text, 41, nullptr, {L, L}},
+        {"another text", QStringLiteral("aaaa bbbc"), 40, nullptr, {L, L}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refactored = dataSource->refactoredTextForWidth(c.text, c.width);
+        if (c.sameAs)
+            EXPECT_EQ(refactored, c.sameAs);
+        else
+            EXPECT_TRUE(refactored != narrow && refactored != wide);
+        EXPECT_EQ(dataSource->lineHeightsForRefactoredTextFontWidth(*refactored, font, c.width), c.heights);
+    }
+    // Line heights are kept by the pieces, not by the text: the same pieces at another width
+    // are measured again.
+    EXPECT_EQ(dataSource->lineHeightsForRefactoredTextFontWidth(*narrow, font, 320), QList<qreal>{L});
+    EXPECT_EQ(dataSource->lineHeightsForRefactoredTextFontWidth(*narrow, font, 40), (QList<qreal>{L, L}));
+}
+
 TEST_F(EmoticonsTest, TableGivesOfferedCodesAliasesAndLargestSize)
 {
     EXPECT_EQ(dataSource->emoticonMaxSize(), QSizeF(0, 0));

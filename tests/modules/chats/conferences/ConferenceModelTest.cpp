@@ -133,4 +133,37 @@ TEST_F(InterlocutorsTest, AContactLeavingTheListFallsBackAndIsLookedUpAgain)
     EXPECT_EQ(heard.back(), QStringLiteral("Ala z katalogu (2001)"));
 }
 
+TEST_F(InterlocutorsTest, APartnerFollowsItsContactFromItsFirstObserverOn)
+{
+    const QString showName = QStringLiteral("showName");
+    const auto ala = addLocalContact(kAla, QStringLiteral("Ala"));
+    const auto bob = addLocalContact(kBob, QStringLiteral("Bob"));
+    const auto partner = partners().contactWithUin(kAla);
+    // Every contact of the list has a partner; one nobody observes leaves its contact unobserved.
+    EXPECT_FALSE(ala->hasObserversForKey(showName));
+    ala->setShowName(QStringLiteral("Ala 1"));
+    EXPECT_EQ(partner->showName(), QStringLiteral("Ala 1"));
+
+    // The partner's first observer comes while a change of the contact is under way: it hears
+    // nothing of that change (not even its end alone) and every change from then on.
+    QStringList heard;
+    fnd::Observation partnerObservation;
+    const auto contactObservation = ala->observe(showName, fnd::ObservingOption::Prior, [&](const fnd::KeyValueChange& change) {
+        if (change.isPrior && !partnerObservation.isActive())
+            partnerObservation = partner->observe(showName, {}, [&](const fnd::KeyValueChange&) { heard << partner->showName(); });
+    });
+    ala->setShowName(QStringLiteral("Ala 2"));
+    EXPECT_TRUE(heard.isEmpty());
+    ala->setShowName(QStringLiteral("Ala 3"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Ala 3")});
+
+    // Moved to another contact, the partner follows that one alone.
+    partner->setWithContact(bob);
+    EXPECT_EQ(heard.back(), QStringLiteral("Bob"));
+    heard.clear();
+    ala->setShowName(QStringLiteral("Ala 4"));
+    bob->setShowName(QStringLiteral("Bob 2"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Bob 2")});
+}
+
 } // namespace
