@@ -55,6 +55,23 @@ const QXContactCUDOperation::Entry& groupFlagEntry(const QString& type, bool fla
     return entries[row][flag ? 1 : 0];
 }
 
+// The server names a handful of types thousands of times: an entry of a known type, and the
+// attribute record made of it, share the one text of that type.
+QString sharedTypeText(const QString& type)
+{
+    static const QString known[] = {kQXContactAttributeTypeQXNumber,   kQXContactAttributeTypeShowName,
+                                    kQXContactAttributeTypeFirstName,  kQXContactAttributeTypeLastName,
+                                    kQXContactAttributeTypeNickName,   kQXContactAttributeTypeHomePhone,
+                                    kQXContactAttributeTypeMobilePhone, kQXContactAttributeTypeEmail,
+                                    kQXContactAttributeTypeWwwAddress, kQXContactAttributeTypeFlagFriend,
+                                    kQXContactAttributeTypeNoArchive};
+    for (const QString& text : known) {
+        if (text == type)
+            return text;
+    }
+    return type;
+}
+
 bool entryHasValue(const QXContactCUDOperation::Entry& entry)
 {
     return entry.contains(kEntryValue);
@@ -158,7 +175,7 @@ QXContactCUDOperation::QXContactCUDOperation(const QJsonObject& serverEntry)
         if (!type.isString() || !value.isString())
             continue;
         Entry entry;
-        entry.insert(kEntryType, type.toString());
+        entry.insert(kEntryType, sharedTypeText(type.toString()));
         entry.insert(kEntryValue, value.toString());
         if (const auto aid = idFromJson(attribute.value(kEntryAid)))
             entry.insert(kEntryAid, *aid);

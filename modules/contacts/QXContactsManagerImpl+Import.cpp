@@ -278,6 +278,8 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
     std::optional<fnd::Notification> didSave;
     const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
         store::kContextDidSaveNotification, scratch.get(), [&didSave](const fnd::Notification& notification) {
+            // The copy also holds the objects the import made: the caches are refilled from them
+            // after the merge, instead of reading them back from the store.
             didSave = notification;
         });
     const auto error = scratch->save();

@@ -109,11 +109,15 @@ TEST_F(ContactsSyncTest, AFirstImportOfManyContactsIsReadBackWholeAfterARestart)
                                            {kQXContactGroupBots},
                                            {kQXContactGroupBlocked, kQXContactGroupFavourites, kQXContactGroupBots}};
     constexpr int kCount = 60;
+    // Some names hold what a JSON text must escape, and letters beyond ASCII.
+    const auto name = [](int i) {
+        return QStringLiteral("Kontakt %1").arg(i) + (i % 4 == 0 ? QStringLiteral(" \"Żółw\" \\ \t\n") : QString());
+    };
     std::map<qint64, int> cids; // cid -> the contact's index
     for (int i = 0; i < kCount; ++i) {
         const qint64 cid = service.addContact(kOwnNumber,
                                               {{QStringLiteral("QXNumber"), QString::number(7000 + i)},
-                                               {QStringLiteral("ShowName"), QStringLiteral("Kontakt %1").arg(i)},
+                                               {QStringLiteral("ShowName"), name(i)},
                                                {QStringLiteral("MobilePhone"), QStringLiteral("600%1").arg(i)}},
                                               groupings[i % groupings.size()]);
         cids[cid] = i;
@@ -133,7 +137,7 @@ TEST_F(ContactsSyncTest, AFirstImportOfManyContactsIsReadBackWholeAfterARestart)
         SCOPED_TRACE(i);
         seen.insert(i);
         EXPECT_EQ(contact->uin(), 7000 + i);
-        EXPECT_EQ(contact->showName(), QStringLiteral("Kontakt %1").arg(i));
+        EXPECT_EQ(contact->showName(), name(i));
         EXPECT_EQ(contact->mobilePhone(), QStringLiteral("600%1").arg(i));
         EXPECT_EQ(contact->showNameAid(), server->aidOf(QStringLiteral("ShowName")));
         EXPECT_EQ(contact->mobilePhoneAid(), server->aidOf(QStringLiteral("MobilePhone")));
