@@ -106,14 +106,18 @@ int residentMiB()
     return -1;
 }
 
+// Sleeps between events: spinning here would count this loop's own polling as the client's CPU.
+// The ticker wakes the loop to check the limit when nothing else happens.
 bool runUntil(const std::function<bool()>& done, int seconds = 300)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer ticker;
+    ticker.start(100);
     while (!done()) {
         if (timer.elapsed() > seconds * 1000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -40,6 +40,38 @@ QXContactCUDOperation::Entry entryOf(const QString& type, const QString& value, 
     return entry;
 }
 
+// Every entry of the server's list carries the three group flags as "0" or "1": thousands of
+// contacts share one copy of each such entry instead of holding three small maps apiece.
+const QXContactCUDOperation::Entry& groupFlagEntry(const QString& type, bool flag)
+{
+    static const QXContactCUDOperation::Entry entries[3][2] = {
+        {entryOf(kQXContactAttributeTypeFlagBlocked, flagText(false), {}),
+         entryOf(kQXContactAttributeTypeFlagBlocked, flagText(true), {})},
+        {entryOf(kQXContactAttributeTypeFlagFavourite, flagText(false), {}),
+         entryOf(kQXContactAttributeTypeFlagFavourite, flagText(true), {})},
+        {entryOf(kQXContactAttributeTypeFlagBot, flagText(false), {}),
+         entryOf(kQXContactAttributeTypeFlagBot, flagText(true), {})}};
+    const int row = type == kQXContactAttributeTypeFlagBlocked ? 0 : (type == kQXContactAttributeTypeFlagFavourite ? 1 : 2);
+    return entries[row][flag ? 1 : 0];
+}
+
+// The server names a handful of types thousands of times: an entry of a known type, and the
+// attribute record made of it, share the one text of that type.
+QString sharedTypeText(const QString& type)
+{
+    static const QString known[] = {kQXContactAttributeTypeQXNumber,   kQXContactAttributeTypeShowName,
+                                    kQXContactAttributeTypeFirstName,  kQXContactAttributeTypeLastName,
+                                    kQXContactAttributeTypeNickName,   kQXContactAttributeTypeHomePhone,
+                                    kQXContactAttributeTypeMobilePhone, kQXContactAttributeTypeEmail,
+                                    kQXContactAttributeTypeWwwAddress, kQXContactAttributeTypeFlagFriend,
+                                    kQXContactAttributeTypeNoArchive};
+    for (const QString& text : known) {
+        if (text == type)
+            return text;
+    }
+    return type;
+}
+
 bool entryHasValue(const QXContactCUDOperation::Entry& entry)
 {
     return entry.contains(kEntryValue);
@@ -135,6 +167,7 @@ QXContactCUDOperation::QXContactCUDOperation(const QJsonObject& serverEntry)
 {
     cid_ = idFromJson(serverEntry.value(QStringLiteral("cid")));
     const QJsonArray attributes = serverEntry.value(QStringLiteral("attributes")).toArray();
+    attributes_.reserve(attributes.size() + 3);
     for (const QJsonValue& element : attributes) {
         const QJsonObject attribute = element.toObject();
         const QJsonValue type = attribute.value(kEntryType);
@@ -142,7 +175,7 @@ QXContactCUDOperation::QXContactCUDOperation(const QJsonObject& serverEntry)
         if (!type.isString() || !value.isString())
             continue;
         Entry entry;
-        entry.insert(kEntryType, type.toString());
+        entry.insert(kEntryType, sharedTypeText(type.toString()));
         entry.insert(kEntryValue, value.toString());
         if (const auto aid = idFromJson(attribute.value(kEntryAid)))
             entry.insert(kEntryAid, *aid);
@@ -153,10 +186,9 @@ QXContactCUDOperation::QXContactCUDOperation(const QJsonObject& serverEntry)
         if (const auto id = idFromJson(gid))
             gids.append(*id);
     }
-    attributes_.append(entryOf(kQXContactAttributeTypeFlagBlocked, flagText(gids.contains(kQXContactGroupBlocked)), {}));
-    attributes_.append(
-        entryOf(kQXContactAttributeTypeFlagFavourite, flagText(gids.contains(kQXContactGroupFavourites)), {}));
-    attributes_.append(entryOf(kQXContactAttributeTypeFlagBot, flagText(gids.contains(kQXContactGroupBots)), {}));
+    attributes_.append(groupFlagEntry(kQXContactAttributeTypeFlagBlocked, gids.contains(kQXContactGroupBlocked)));
+    attributes_.append(groupFlagEntry(kQXContactAttributeTypeFlagFavourite, gids.contains(kQXContactGroupFavourites)));
+    attributes_.append(groupFlagEntry(kQXContactAttributeTypeFlagBot, gids.contains(kQXContactGroupBots)));
 }
 
 QXContactCUDOperation::~QXContactCUDOperation() = default;

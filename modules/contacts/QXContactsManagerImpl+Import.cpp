@@ -249,9 +249,17 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
     for (const auto& operation : toKeep)
         QXContactCUDOperationDataModel::insertForOperationInContactsManagerDataModel(*operation, *list);
 
-    // 7. The server's changes, in the order of the walk.
-    for (const auto& operation : toPerform)
+    // 7. The server's changes, in the order of the walk. Each operation goes once performed: the
+    // next contacts' objects take the memory of its entries instead of fresh pages.
+    serverOperations.clear();
+    std::vector<store::ObjectID> written;
+    written.reserve(toPerform.size());
+    for (auto& operation : toPerform) {
         operation->performOn(*list);
+        if (operation->kind() != QXContactCUDOperation::KindDelete && !operation->contactModelID().isNull())
+            written.push_back(operation->contactModelID());
+        operation.reset();
+    }
     // Contacts the server deleted (and old contacts replaced by new ones) have no list and
     // nothing pending any more: they go from the store.
     for (const store::ObjectID& id : touched) {
@@ -263,12 +271,9 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
 
     // The contacts whose attributes the server's changes wrote, for the caches after the merge.
     std::vector<std::shared_ptr<QXContactDataModel>> changed;
-    changed.reserve(toPerform.size());
-    for (const auto& operation : toPerform) {
-        if (operation->kind() == QXContactCUDOperation::KindDelete || operation->contactModelID().isNull())
-            continue;
-        if (auto contact = std::dynamic_pointer_cast<QXContactDataModel>(
-                scratch->existingObjectWithID(operation->contactModelID()).value))
+    changed.reserve(written.size());
+    for (const store::ObjectID& id : written) {
+        if (auto contact = std::dynamic_pointer_cast<QXContactDataModel>(scratch->existingObjectWithID(id).value))
             changed.push_back(std::move(contact));
     }
 
@@ -277,6 +282,8 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
     std::optional<fnd::Notification> didSave;
     const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
         store::kContextDidSaveNotification, scratch.get(), [&didSave](const fnd::Notification& notification) {
+            // The copy also holds the objects the import made: the caches are refilled from them
+            // after the merge, instead of reading them back from the store.
             didSave = notification;
         });
     const auto error = scratch->save();

@@ -535,7 +535,7 @@ void Context::linkInverse(Object& destination, int inverse, Object& source, bool
         if (notify && destination.announces())
             destination.announceWillChangeSet(r.name, fnd::KeyValueChange::Insertion, {source.id_});
         prepareChange(destination);
-        destination.relations_[std::size_t(inverse)].many->link(source.id_);
+        destination.relations_[std::size_t(inverse)].many->link(source.id_, !destination.isInserted());
         if (notify && destination.announces())
             destination.announceDidChangeSet(r.name, fnd::KeyValueChange::Insertion, {source.id_});
         return;
@@ -561,7 +561,7 @@ void Context::unlinkInverse(Object& destination, int inverse, Object& source, bo
         if (notify && destination.announces())
             destination.announceWillChangeSet(r.name, fnd::KeyValueChange::Removal, {source.id_});
         prepareChange(destination);
-        destination.relations_[std::size_t(inverse)].many->unlink(source.id_);
+        destination.relations_[std::size_t(inverse)].many->unlink(source.id_, !destination.isInserted());
         if (notify && destination.announces())
             destination.announceDidChangeSet(r.name, fnd::KeyValueChange::Removal, {source.id_});
         return;
@@ -641,7 +641,7 @@ void Context::addToMany(Object& source, int relationship, Object& destination, b
         linkInverse(destination, inverse, source, notify);
     }
     prepareChange(source);
-    source.relations_[std::size_t(relationship)].many->link(destination.id_);
+    source.relations_[std::size_t(relationship)].many->link(destination.id_, !source.isInserted());
     if (notify && source.announces())
         source.announceDidChangeSet(r.name, fnd::KeyValueChange::Insertion, {destination.id_});
 }
@@ -658,7 +658,7 @@ void Context::removeFromToMany(Object& source, int relationship, Object& destina
     if (inverse >= 0)
         unlinkInverse(destination, inverse, source, notify);
     prepareChange(source);
-    source.relations_[std::size_t(relationship)].many->unlink(destination.id_);
+    source.relations_[std::size_t(relationship)].many->unlink(destination.id_, !source.isInserted());
     if (notify && source.announces())
         source.announceDidChangeSet(r.name, fnd::KeyValueChange::Removal, {destination.id_});
 }

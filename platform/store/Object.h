@@ -154,14 +154,17 @@ private:
         ObjectIDSet removed;
 
         bool hasChanges() const { return !added.isEmpty() || !removed.isEmpty(); }
-        void link(const ObjectID& id)
+        // Only a saved owner keeps the difference: an inserted one's members are all new, and
+        // its save writes `current` (a second copy of every member would cost an import of
+        // thousands of objects as much again).
+        void link(const ObjectID& id, bool ownerSaved)
         {
-            if (current.insert(id) && !removed.remove(id))
+            if (current.insert(id) && ownerSaved && !removed.remove(id))
                 added.insert(id);
         }
-        void unlink(const ObjectID& id)
+        void unlink(const ObjectID& id, bool ownerSaved)
         {
-            if (current.remove(id) && !added.remove(id))
+            if (current.remove(id) && ownerSaved && !added.remove(id))
                 removed.insert(id);
         }
         void forgetChanges()

@@ -32,6 +32,28 @@ std::optional<qint64> jsonId(const QJsonValue& value)
     return id < 0 ? std::nullopt : std::optional<qint64>(id);
 }
 
+// A JSON string of `text`. The list of a large account is written as text straight away: built
+// as JSON objects first, thousands of contacts kept the client waiting on this server.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 QJsonArray sortedGroups(const QSet<qint64>& gids)
 {
     QList<qint64> sorted(gids.begin(), gids.end());
@@ -293,29 +315,40 @@ WebReply ContactListService::readList(Account& account, const WebRequest& reques
     if (since > account.version || (since > 0 && since < account.historyStart))
         return versionReply(account, 409);
     const QStringList types = requestedTypes(request);
-    QJsonArray contacts;
+    QByteArray body = "{\"result\":{\"contacts\":[";
+    body.reserve(qsizetype(account.contacts.size()) * 200);
+    bool first = true;
     for (const auto& [cid, contact] : account.contacts) {
         if (contact.valueOf(QStringLiteral("QXNumber")).isEmpty())
             continue;
-        QJsonObject entry{{QStringLiteral("cid"), cid}};
-        QJsonArray attributes;
-        QJsonArray gids;
+        if (!first)
+            body += ',';
+        first = false;
+        body += "{\"cid\":" + QByteArray::number(cid) + ",\"attributes\":[";
+        QByteArray gids;
         if (since == 0 || contact.changedAt > since) {
+            bool firstAttribute = true;
             for (const Attribute& attribute : contact.attributes) {
                 if (!types.isEmpty() && !types.contains(attribute.type))
                     continue;
-                attributes.append(QJsonObject{{QStringLiteral("type"), attribute.type},
-                                              {QStringLiteral("value"), attribute.value},
-                                              {QStringLiteral("aid"), attribute.aid}});
+                if (!firstAttribute)
+                    body += ',';
+                firstAttribute = false;
+                body += "{\"type\":";
+                appendJsonString(body, attribute.type);
+                body += ",\"value\":";
+                appendJsonString(body, attribute.value);
+                body += ",\"aid\":" + QByteArray::number(attribute.aid) + '}';
             }
-            gids = sortedGroups(contact.gids);
+            QList<qint64> sorted(contact.gids.begin(), contact.gids.end());
+            std::sort(sorted.begin(), sorted.end());
+            for (const qint64 gid : sorted)
+                gids += (gids.isEmpty() ? "" : ",") + QByteArray::number(gid);
         }
-        entry.insert(QStringLiteral("attributes"), attributes);
-        entry.insert(QStringLiteral("gids"), gids);
-        contacts.append(entry);
+        body += "],\"gids\":[" + gids + "]}";
     }
-    QJsonObject result{{QStringLiteral("contacts"), contacts}, {QStringLiteral("x-contactlist-version"), account.version}};
-    return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
+    body += "],\"x-contactlist-version\":" + QByteArray::number(account.version) + "}}";
+    return WebReply::text(200, body, "application/json");
 }
 
 WebReply ContactListService::createOrUpdate(Account& account, const WebRequest& request)

@@ -4,6 +4,7 @@
 #include "tests/peer/ConfigurationService.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QJsonObject>
 
 namespace peer {
@@ -32,6 +33,9 @@ QJsonObject bannerAd(AdService& service, const QString& name, const QColor& colo
 DemoAds::DemoAds(const TestCertificateAuthority& authority, ConfigurationService& configuration)
     : service_(std::make_unique<AdService>(authority))
 {
+    // The pictures' texts need the font database: read while the server starts, not at the
+    // first picture, which the one-threaded server would make a signing-in client's contact list wait behind.
+    QFontDatabase::families();
     service_->setDescription(AdService::kChats, bannerAd(*service_, QStringLiteral("demochat"), QColor(230, 120, 20),
                                                          QStringLiteral("Reklama: pogadaj z nami")));
     service_->setDescription(AdService::kContacts, bannerAd(*service_, QStringLiteral("democontacts"), QColor(20, 150, 140),

@@ -6,6 +6,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/store/FetchRequest.h"
 
+#include <map>
+#include <set>
+
 namespace contacts_test {
 namespace {
 
@@ -92,6 +95,58 @@ TEST_F(ContactsSyncTest, AFirstSyncMakesTheListAndImportsTheWholeOfIt)
     EXPECT_FALSE(contact->flagBlocked());
     EXPECT_EQ(contact->showNameAid(), service.contact(kOwnNumber, ala)->aidOf(QStringLiteral("ShowName")));
     EXPECT_EQ(manager()->listVersion(), service.version(kOwnNumber));
+    EXPECT_EQ(pendingCount(), 0u);
+}
+
+// Every contact of a large first import keeps its own attributes, aids and group flags (the
+// import shares entries between contacts and frees its work as it goes), in the store too: a
+// restart on the same stores reads every one of them back.
+TEST_F(ContactsSyncTest, AFirstImportOfManyContactsIsReadBackWholeAfterARestart)
+{
+    const QList<QSet<qint64>> groupings = {{},
+                                           {kQXContactGroupBlocked},
+                                           {kQXContactGroupFavourites},
+                                           {kQXContactGroupBots},
+                                           {kQXContactGroupBlocked, kQXContactGroupFavourites, kQXContactGroupBots}};
+    constexpr int kCount = 60;
+    // Some names hold what a JSON text must escape, and letters beyond ASCII.
+    const auto name = [](int i) {
+        return QStringLiteral("Kontakt %1").arg(i) + (i % 4 == 0 ? QStringLiteral(" \"Żółw\" \\ \t\n") : QString());
+    };
+    std::map<qint64, int> cids; // cid -> the contact's index
+    for (int i = 0; i < kCount; ++i) {
+        const qint64 cid = service.addContact(kOwnNumber,
+                                              {{QStringLiteral("QXNumber"), QString::number(7000 + i)},
+                                               {QStringLiteral("ShowName"), name(i)},
+                                               {QStringLiteral("MobilePhone"), QStringLiteral("600%1").arg(i)}},
+                                              groupings[i % groupings.size()]);
+        cids[cid] = i;
+    }
+    ASSERT_TRUE(importAndSettle());
+    restartContext();
+
+    const auto contacts = manager()->contacts();
+    ASSERT_EQ(contacts.size(), std::size_t(kCount));
+    EXPECT_EQ(storedContactCount(), kCount);
+    std::set<int> seen;
+    for (const auto& contact : contacts) {
+        ASSERT_TRUE(contact->cid() && cids.count(*contact->cid()));
+        const int i = cids.at(*contact->cid());
+        const QSet<qint64>& groups = groupings[i % groupings.size()];
+        const auto server = service.contact(kOwnNumber, *contact->cid());
+        SCOPED_TRACE(i);
+        seen.insert(i);
+        EXPECT_EQ(contact->uin(), 7000 + i);
+        EXPECT_EQ(contact->showName(), name(i));
+        EXPECT_EQ(contact->mobilePhone(), QStringLiteral("600%1").arg(i));
+        EXPECT_EQ(contact->showNameAid(), server->aidOf(QStringLiteral("ShowName")));
+        EXPECT_EQ(contact->mobilePhoneAid(), server->aidOf(QStringLiteral("MobilePhone")));
+        EXPECT_EQ(contact->flagBlocked(), groups.contains(kQXContactGroupBlocked));
+        EXPECT_EQ(contact->flagFavourite(), groups.contains(kQXContactGroupFavourites));
+        EXPECT_EQ(contact->flagBot(), groups.contains(kQXContactGroupBots));
+        EXPECT_EQ(contact->contactsManager(), list());
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kCount));
     EXPECT_EQ(pendingCount(), 0u);
 }
 

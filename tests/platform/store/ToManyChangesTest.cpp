@@ -105,6 +105,55 @@ TEST_F(StoreToManyChangesTest, OnlyTheNetChangeIsAChangeAndIsWritten)
     }
 }
 
+// A new object's members are all new: whatever was linked and unlinked before its first save,
+// the save writes the members it ends with, from both ends; after it, changes are net changes
+// again.
+TEST_F(StoreToManyChangesTest, ANewObjectsFirstSaveWritesTheMembersItEndsWith)
+{
+    struct Case {
+        QStringList steps; // on a new chat; "E" is a new person
+        std::set<QString> after;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"+A", "+C"}, {"A", "C"}},
+        {{"+A", "-A"}, {}},
+        {{"+A", "+E", "-A", "+B"}, {"B", "E"}},
+        {{"+E", "-E", "+E"}, {"E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.join(QLatin1Char(' ')).toStdString());
+        auto fresh = main->insertNewObjectForEntityForName(kChat);
+        auto newcomer = main->insertNewObjectForEntityForName(kInterlocutor);
+        newcomer->setValueForKey(qlonglong('E'), QStringLiteral("qxNumber"));
+        for (const QString& step : c.steps) {
+            const auto person = step.mid(1) == QLatin1String("E") ? newcomer : people[step.mid(1)];
+            if (step.startsWith(QLatin1Char('+')))
+                fresh->addObjectForKey(person, QStringLiteral("interlocutors"));
+            else
+                fresh->removeObjectForKey(person, QStringLiteral("interlocutors"));
+        }
+        EXPECT_EQ(members(fresh), c.after);
+        ASSERT_FALSE(main->save());
+        EXPECT_TRUE(fresh->changedValues().isEmpty());
+        auto reopened = Context::create(openCoordinator(makeChatModel(), temp.path()));
+        EXPECT_EQ(members(reopened->objectWithID(fresh->objectID())), c.after);
+        const auto person = reopened->objectWithID(people["A"]->objectID());
+        EXPECT_EQ(person->containsObjectForKey(reopened->objectWithID(fresh->objectID()), QStringLiteral("chats")),
+                  c.after.count("A") == 1);
+
+        // Saved now: a link and an unlink afterwards are written as such.
+        fresh->addObjectForKey(people["D"], QStringLiteral("interlocutors"));
+        if (!c.after.empty())
+            fresh->removeObjectForKey(c.after.count("E") ? newcomer : people[*c.after.begin()], QStringLiteral("interlocutors"));
+        const std::set<QString> later = members(fresh);
+        EXPECT_TRUE(fresh->changedValues().contains(QStringLiteral("interlocutors")));
+        ASSERT_FALSE(main->save());
+        auto again = Context::create(openCoordinator(makeChatModel(), temp.path()));
+        EXPECT_EQ(members(again->objectWithID(fresh->objectID())), later);
+    }
+}
+
 TEST_F(StoreToManyChangesTest, UnsavedLinksStayOnTopOfAnotherContextsSave)
 {
     struct Case {
