@@ -28,6 +28,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace app_test {
 namespace {
 
@@ -306,6 +308,13 @@ TEST_F(DemoEndToEndTest, TheDemoAccountsEdiscListsItsTreeFriendsFoldersQuotaAndA
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
     EXPECT_EQ(ui::TestDriver::visibleActionSheet()->title(), QStringLiteral("Ania udostępnia Wspólne zdjęcia"));
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Akceptuj")));
+    // The acceptance and the listing below travel on connections of their own: list once the
+    // server has taken the acceptance.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const QStringList& log = demo->edisc().requestLog();
+        return std::any_of(log.cbegin(), log.cend(),
+                           [](const QString& line) { return line.startsWith(QStringLiteral("PUT /share/invitation/")); });
+    }));
     edisc->requestRootFileList();
     edisc->requestFileList(entryNamed(QStringLiteral("Moje pliki")));
     ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("Wspólne zdjęcia")); }));
