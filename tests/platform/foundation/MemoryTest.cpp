@@ -26,7 +26,8 @@ long residentBytes()
 
 TEST(Memory, FreedHeapBetweenSurvivorsGoesBackToTheSystem)
 {
-#if !defined(__GLIBC__)
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator stands in for the GNU one and quarantines what is freed.
     GTEST_SKIP() << "only the GNU allocator keeps freed pages";
 #endif
     // Small blocks, as a burst of model objects leaves them: every 32nd one outlives the burst,
