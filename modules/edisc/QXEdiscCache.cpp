@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/DiskSpace.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Paths.h"
 
 #include <QDir>
@@ -124,27 +125,6 @@ void pathsBack(QVariant& value)
 
 void appendJsonValue(QByteArray& out, const QVariant& value);
 
-void appendJsonString(QByteArray& out, const QString& text)
-{
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.append('\\');
-            out.append(c);
-        } else if (byte < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out.append("\\u00");
-            out.append(hex[byte >> 4]);
-            out.append(hex[byte & 0xF]);
-        } else {
-            out.append(c);
-        }
-    }
-    out.append('"');
-}
-
 // The cache form written straight as compact JSON: a folder of thousands of entries is stored
 // without first copying every entry into its cache form and then into JSON objects.
 void appendJsonMap(QByteArray& out, const QVariantMap& map)
@@ -157,7 +137,7 @@ void appendJsonMap(QByteArray& out, const QVariantMap& map)
         if (!first)
             out.append(',');
         first = false;
-        appendJsonString(out, it.key());
+        fnd::json::appendString(out, it.key());
         out.append(':');
         if (it.key() == QXEDiscFile::kServerPathKey && it->metaType() == QMetaType::fromType<QXEdiscPath>())
             appendJsonMap(out, it->value<QXEdiscPath>().toDict());
@@ -216,7 +196,7 @@ void appendJsonValue(QByteArray& out, const QVariant& value)
         return;
     }
     if (value.canConvert<QString>()) {
-        appendJsonString(out, value.toString());
+        fnd::json::appendString(out, value.toString());
         return;
     }
     out.append("null");

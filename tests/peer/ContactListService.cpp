@@ -5,6 +5,8 @@
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 
+#include "platform/foundation/JsonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,28 +32,6 @@ std::optional<qint64> jsonId(const QJsonValue& value)
         return std::nullopt;
     const qint64 id = value.toInteger(-1);
     return id < 0 ? std::nullopt : std::optional<qint64>(id);
-}
-
-// A JSON string of `text`. The list of a large account is written as text straight away: built
-// as JSON objects first, thousands of contacts kept the client waiting on this server.
-void appendJsonString(QByteArray& out, const QString& text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 QJsonArray sortedGroups(const QSet<qint64>& gids)
@@ -335,9 +315,9 @@ WebReply ContactListService::readList(Account& account, const WebRequest& reques
                     body += ',';
                 firstAttribute = false;
                 body += "{\"type\":";
-                appendJsonString(body, attribute.type);
+                fnd::json::appendString(body, attribute.type);
                 body += ",\"value\":";
-                appendJsonString(body, attribute.value);
+                fnd::json::appendString(body, attribute.value);
                 body += ",\"aid\":" + QByteArray::number(attribute.aid) + '}';
             }
             QList<qint64> sorted(contact.gids.begin(), contact.gids.end());
