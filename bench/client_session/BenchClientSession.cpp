@@ -364,6 +364,8 @@ int main(int argc, char** argv)
     const double baseline = baselineSeconds(dataRoot.path(), people);
     std::printf("baseline_s %.3f\n", baseline);
     std::printf("ratio %.2f\n", signInSeconds / baseline);
+    // Once the sign-in's last deferred work (the freed heap handed back) has run.
+    idleCpuPercent(1);
     std::printf("rss_signed_in_mib %d\n", residentMiB());
     std::fflush(stdout);
 

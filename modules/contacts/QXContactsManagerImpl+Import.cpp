@@ -17,6 +17,7 @@
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXRootDataManager.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,6 +32,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -105,8 +107,9 @@ void QXContactsManagerImpl::handleImportResult(const QXAPIDataRequest& request)
         setDataReady(false);
         updateContactListWithVersionAndAnswer(version, json.toObject());
         // The import's context and rows are gone by now: their memory (tens of MiB at thousands
-        // of contacts) goes back before the list is first drawn.
-        fnd::memory::releaseFreedHeap();
+        // of contacts) goes back once the list has been drawn. Not at once: handing back the
+        // pages costs a tenth of a second at that size, which the list's first drawing would wait for.
+        fnd::dispatchAfter(std::chrono::milliseconds(500), [] { fnd::memory::releaseFreedHeap(); });
     } else if (status == 409) {
         importInProgress_ = false;
         resetContactList();
