@@ -3,6 +3,7 @@
 #include "tests/app/AppDelegateTestSupport.h"
 
 #include "accounts/login/QXAddProfileViewController.h"
+#include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAdBannerViewController.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
@@ -24,6 +25,9 @@ protected:
         ui::View::setAnimationsEnabled(false);
         net::Reachability::setReachabilityForInternetConnection(reachability);
         qxPrepareSubsystems();
+        // The process-wide ad manager keeps the day's ad descriptions until the client quits or
+        // signs out; each test's client starts as a new process would, asking for its own.
+        QXAdManagerImpl::defaultAdManager()->reset();
         demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
     }
     void TearDown() override
