@@ -128,15 +128,23 @@ function(qx_sanitizer_options target web_engine)
                              QX_SANITIZER_WEB_ENGINE=${web_engine})
 endfunction()
 
-# qx_test(name [DIR dir] [WEB_ENGINE] DEPS ...): one GoogleTest executable per folder,
-# registered with CTest.
+# qx_test(name [DIR dir] [WEB_ENGINE] [TIMEOUT seconds] [SHARDS n] DEPS ...): one GoogleTest
+# executable per folder, registered with CTest as one entry that runs all its tests in one
+# process (or SHARDS entries "name.<i>of<n>", each running a share of them, for a binary whose
+# run alone would keep one core busy long after the others are done). Starting a process maps
+# and relocates Qt, which cost more CPU than most tests when each test had an entry of its own.
+# TIMEOUT (default 300 s) bounds each test; the entry's bound is a generous multiple of it.
+# One test or suite: GTEST_FILTER='Suite.Name' scripts/qx test -R name (see scripts/qx).
 function(qx_test name)
-  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "WEB_ENGINE" "DIR;TIMEOUT;SHARDS" "DEPS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
+  endif()
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
   endif()
   qx_glob_sources(sources ${A_DIR})
   # A folder below with its own CMakeLists.txt makes its own test (tests/games/<game>).
@@ -164,8 +172,23 @@ function(qx_test name)
   else()
     qx_sanitizer_options(${name} 0)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS unit)
+  math(EXPR entry_timeout "${A_TIMEOUT} * 4")
+  if(A_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${entry_timeout} LABELS unit
+                         ENVIRONMENT "QX_TEST_TIMEOUT=${A_TIMEOUT}")
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR shard "${index} + 1")
+    set(entry ${name}.${shard}of${A_SHARDS})
+    add_test(NAME ${entry} COMMAND ${name})
+    # A sharded binary is one of the longest runs: its shards go first, so that a core is not
+    # left alone with one at the end.
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${entry_timeout} LABELS unit COST 1000
+                         ENVIRONMENT "QX_TEST_TIMEOUT=${A_TIMEOUT};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # qx_benchmark(name sources... DEPS ...)

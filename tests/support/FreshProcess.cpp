@@ -27,6 +27,9 @@ bool ranInFreshProcess(const char* test)
     QProcess fresh;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kFreshMark, QStringLiteral("1"));
+    // Under a sharded CTest entry the child would run only its share of the one test it is given.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     fresh.setProcessEnvironment(environment);
     fresh.setProcessChannelMode(QProcess::ForwardedChannels);
     fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});

@@ -6,8 +6,67 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// CTest runs a whole binary (or a shard of it) in one process, so its timeout bounds the sum of
+// many tests and would kill a hung one without naming it. Each test keeps its own bound: one
+// that runs over it is named on stderr and ends the process, so the report says which test hung.
+class TestWatchdog : public ::testing::EmptyTestEventListener {
+public:
+    explicit TestWatchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) { thread_.detach(); }
+
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        std::lock_guard lock(mutex_);
+        running_ = std::string(info.test_suite_name()) + '.' + info.name();
+        ++started_;
+        deadline_ = std::chrono::steady_clock::now() + limit_;
+        changed_.notify_all();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::lock_guard lock(mutex_);
+        running_.clear();
+        changed_.notify_all();
+    }
+
+private:
+    [[noreturn]] void watch()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (running_.empty()) {
+                changed_.wait(lock);
+                continue;
+            }
+            const unsigned test = started_;
+            if (changed_.wait_until(lock, deadline_, [&] { return running_.empty() || started_ != test; }))
+                continue;
+            std::fprintf(stderr, "\n[  TIMEOUT ] %s ran over %lld s: the process ends here\n", running_.c_str(),
+                         static_cast<long long>(limit_.count()));
+            std::fflush(nullptr);
+            std::_Exit(124);
+        }
+    }
+
+    const std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string running_;
+    unsigned started_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    std::thread thread_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,6 +83,10 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     ::testing::InitGoogleTest(&argc, argv);
+    // QX_TEST_TIMEOUT (seconds) is set by CTest from each test binary's TIMEOUT; 0 turns the bound off.
+    const int limit = qEnvironmentVariableIsSet("QX_TEST_TIMEOUT") ? qEnvironmentVariableIntValue("QX_TEST_TIMEOUT") : 300;
+    if (limit > 0)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog(std::chrono::seconds(limit)));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
