@@ -50,5 +50,26 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
     EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
 }
 
+// Signing out drops the day's ad descriptions (they were asked for with the signed-out account's
+// data); the login ad stays shown for the day.
+TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
+{
+    peer::AdService& ads = demo->ads().service();
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 1; }));
+
+    const auto account = profile();
+    account->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
+    account->setQxPassword(demo->settings().password);
+    account->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));
+    delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
+
+    EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 2; }));
+    EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
+    EXPECT_EQ(presentedOverRoot<QXBigAdBannerViewController>(), nullptr);
+}
+
 } // namespace
 } // namespace app_test
