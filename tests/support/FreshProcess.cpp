@@ -20,16 +20,21 @@ bool isLibraryMapped(const QString& name)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name.toUtf8());
 }
 
+QProcessEnvironment childTestEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    return environment;
+}
+
 bool ranInFreshProcess(const char* test)
 {
     if (qEnvironmentVariableIsSet(kFreshMark.toUtf8().constData()))
         return false;
     QProcess fresh;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = childTestEnvironment();
     environment.insert(kFreshMark, QStringLiteral("1"));
-    // Under a sharded CTest entry the child would run only its share of the one test it is given.
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     fresh.setProcessEnvironment(environment);
     fresh.setProcessChannelMode(QProcess::ForwardedChannels);
     fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});

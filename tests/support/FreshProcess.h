@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace qxtest {
 
 // Whether this process has mapped a shared library whose file name contains `name`.
 bool isLibraryMapped(const QString& name);
+
+// This process's environment for a child run of the test binary with a --gtest_filter of its
+// own: without the share of the tests that a sharded CTest entry gives this process, by which
+// the child would run only its share of the tests it is given, often none.
+QProcessEnvironment childTestEnvironment();
 
 // For tests of what a process does at its first use of something, which an earlier test in
 // the same process may have used already: false in a process of the test binary started by

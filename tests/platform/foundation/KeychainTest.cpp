@@ -2,6 +2,7 @@
 #include "platform/foundation/Paths.h"
 
 #include "tests/support/EventLoop.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QUuid>
 
@@ -148,7 +150,7 @@ TEST(KeychainNoService, Child)
 TEST(KeychainNoService, FailsFastWithAClearError)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = qxtest::childTestEnvironment();
     env.insert(QStringLiteral("QX_KEYCHAIN_NO_SERVICE_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/qx-no-bus"));
     env.remove(QStringLiteral("DISPLAY"));
