@@ -1,6 +1,7 @@
 // GoogleTest entry point for every test executable: offscreen Qt, one QApplication, and a
 // private data root so tests never touch a user's files or each other's.
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/AlertView.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -66,6 +67,20 @@ private:
     std::thread thread_;
 };
 
+// An alert stays up until answered, and a test that leaves one up (a failure it provoked and
+// checked) would hand it to the next test in the process, whose taps it takes and whose alert
+// counts it spoils. It goes without an answer, which could start more work.
+class LeftAlertsDismissal : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews()) {
+            alert->setDelegate({});
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +102,7 @@ int main(int argc, char** argv)
     const int limit = qEnvironmentVariableIsSet("QX_TEST_TIMEOUT") ? qEnvironmentVariableIntValue("QX_TEST_TIMEOUT") : 300;
     if (limit > 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog(std::chrono::seconds(limit)));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftAlertsDismissal);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));

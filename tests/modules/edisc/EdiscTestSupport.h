@@ -12,7 +12,6 @@
 #include "accounts/QXRootDataManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/TrustStore.h"
-#include "platform/ui/AlertView.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/support/EventLoop.h"
@@ -58,12 +57,6 @@ protected:
         root.reset();
         QXContextMutable::setMemberMakers({});
         qxtest::drainEvents();
-        // A failed transfer's alert stays up until answered; the next test in the process would
-        // find it among its own. It goes without an answer, which could start another transfer.
-        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews()) {
-            alert->setDelegate({});
-            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
-        }
     }
 
     // Members a fixture's tests need beside the e-disc manager.
