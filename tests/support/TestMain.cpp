@@ -98,8 +98,9 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     ::testing::InitGoogleTest(&argc, argv);
-    // QX_TEST_TIMEOUT (seconds) is set by CTest from each test binary's TIMEOUT; 0 turns the bound off.
-    const int limit = qEnvironmentVariableIsSet("QX_TEST_TIMEOUT") ? qEnvironmentVariableIntValue("QX_TEST_TIMEOUT") : 300;
+    // QX_TEST_TIMEOUT (seconds) comes from CTest, out of each test binary's TIMEOUT; a binary run
+    // by hand (perhaps stopped in a debugger) has no bound.
+    const int limit = qEnvironmentVariableIntValue("QX_TEST_TIMEOUT");
     if (limit > 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog(std::chrono::seconds(limit)));
     ::testing::UnitTest::GetInstance()->listeners().Append(new LeftAlertsDismissal);
