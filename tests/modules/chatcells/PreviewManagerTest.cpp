@@ -17,7 +17,7 @@
 
 namespace {
 
-const QByteArray kToken = "peeks-token";
+const QByteArray kPeeksToken = "peeks-token";
 
 // A fresh manager on an empty data root, asking the loopback preview service over verified TLS.
 class PreviewManagerTest : public ::testing::Test {
@@ -29,8 +29,8 @@ protected:
         net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
         ui::Screen::mainScreen().setScale(1);
         fixture = peer::WebServiceFixture::https();
-        service = std::make_unique<peer::PeeksService>(*fixture, kToken);
-        useToken(QString::fromLatin1(kToken));
+        service = std::make_unique<peer::PeeksService>(*fixture, kPeeksToken);
+        useToken(QString::fromLatin1(kPeeksToken));
         manager = std::make_shared<QXPreviewManager>();
         for (const QString& name : {PREVIEW_JSON_FETCHED, PREVIEW_THUMBNAIL_FETCHED})
             tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(

@@ -33,7 +33,7 @@
 namespace messages_test {
 namespace {
 
-const QString kToken = QStringLiteral("edisc-token");
+const QString kFilesToken = QStringLiteral("edisc-token");
 const QString kUnavailableAlert = QStringLiteral("Nie udało się wysłać pliku. Twój znajomy jest niedostępny.");
 
 QByteArray jpeg(const QImage& image, int quality)
@@ -84,8 +84,8 @@ protected:
     void openChatWithAla(qint32 status = 2)
     {
         ASSERT_NO_FATAL_FAILURE(signIn());
-        peer::sendAccessToken(*ownSession, kToken);
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile->accessToken() == kToken; }));
+        peer::sendAccessToken(*ownSession, kFilesToken);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile->accessToken() == kFilesToken; }));
         const auto contacts = std::dynamic_pointer_cast<QXContactsManagerImpl>(context->contactsManager());
         auto create = std::make_shared<QXContactCreateOperation>();
         create->setQxNumber(quint64(kAla));
@@ -154,7 +154,7 @@ protected:
     }
 
     std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
-    peer::EdiscService edisc{kToken, QString::number(kOwn)};
+    peer::EdiscService edisc{kFilesToken, QString::number(kOwn)};
     QTemporaryDir folder;
     QStringList files;
     QImage picture;

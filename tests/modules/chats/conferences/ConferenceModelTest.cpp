@@ -8,9 +8,9 @@ namespace {
 
 using namespace contacts_test;
 
-constexpr qint64 kOwn = 12345;
-constexpr qint64 kAla = 2001;
-constexpr qint64 kBob = 2002;
+constexpr qint64 kOwnUin = 12345;
+constexpr qint64 kAlaUin = 2001;
+constexpr qint64 kBobUin = 2002;
 constexpr qint64 kStranger = 3003;
 
 // The contacts fixture with the chat partners' manager of the context and the loopback
@@ -40,8 +40,8 @@ protected:
 
 TEST(ConferenceModelTest, MembersKeepOnlyNonZeroPrivileges)
 {
-    QXConference conference({{kAla, 30}, {kBob, 0}}, {});
-    EXPECT_EQ(conference.users(), (std::vector<qint64>{kAla}));
+    QXConference conference({{kAlaUin, 30}, {kBobUin, 0}}, {});
+    EXPECT_EQ(conference.users(), (std::vector<qint64>{kAlaUin}));
     struct Case {
         const char* name;
         qint64 user;
@@ -49,33 +49,33 @@ TEST(ConferenceModelTest, MembersKeepOnlyNonZeroPrivileges)
         qsizetype result;
         qsizetype count;
     };
-    for (const Case& c : {Case{"zero for a non-member", kStranger, 0, -1, 1}, Case{"a new member", kBob, 30, 1, 2},
-                          Case{"changed privileges", kAla, 31, 0, 2}, Case{"a member leaves", kAla, 0, -1, 1}}) {
+    for (const Case& c : {Case{"zero for a non-member", kStranger, 0, -1, 1}, Case{"a new member", kBobUin, 30, 1, 2},
+                          Case{"changed privileges", kAlaUin, 31, 0, 2}, Case{"a member leaves", kAlaUin, 0, -1, 1}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(conference.updateUserWithPermission(c.user, c.privileges), c.result);
         EXPECT_EQ(conference.usersCount(), c.count);
     }
-    EXPECT_EQ(conference.privilegeForUser(kAla), 0);
-    EXPECT_EQ(conference.privilegeForUser(kBob), 30);
+    EXPECT_EQ(conference.privilegeForUser(kAlaUin), 0);
+    EXPECT_EQ(conference.privilegeForUser(kBobUin), 30);
 }
 
 TEST_F(InterlocutorsTest, TheDisplayNameLeavesTheOwnNumberOutAndFallsBackToTheProfile)
 {
-    addLocalContact(kAla, QStringLiteral("alicja"));
-    addLocalContact(kBob, QStringLiteral("Bartek"));
+    addLocalContact(kAlaUin, QStringLiteral("alicja"));
+    addLocalContact(kBobUin, QStringLiteral("Bartek"));
     struct Case {
         const char* name;
         QXConference::Users users;
         QVariantMap properties;
         QString shown;
     };
-    const QXConference::Users all{{kOwn, 31}, {kAla, 30}, {kBob, 30}};
+    const QXConference::Users all{{kOwnUin, 31}, {kAlaUin, 30}, {kBobUin, 30}};
     for (const Case& c : {Case{"members in locale order, case ignored", all, {}, QStringLiteral("alicja, Bartek")},
                           Case{"an empty name property is ignored", all, {{QStringLiteral("name"), QString()}},
                                QStringLiteral("alicja, Bartek")},
                           Case{"a name property wins", all, {{QStringLiteral("name"), QStringLiteral("Narada")}},
                                QStringLiteral("Narada")},
-                          Case{"alone", {{kOwn, 31}}, {}, QStringLiteral("Ja")}}) {
+                          Case{"alone", {{kOwnUin, 31}}, {}, QStringLiteral("Ja")}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(QXConference(c.users, c.properties).nameInContext(*context), c.shown);
     }
@@ -99,7 +99,7 @@ TEST_F(InterlocutorsTest, StrangersShowTheirDirectoryNameOnceLookedUpAndOnlyOnce
 
 TEST_F(InterlocutorsTest, TheOwnNumberWrapsTheProfileAndFollowsItsName)
 {
-    const auto me = partners().contactWithUin(kOwn);
+    const auto me = partners().contactWithUin(kOwnUin);
     ASSERT_TRUE(me->wrapsProfile());
     EXPECT_EQ(me->showName(), QStringLiteral("Ja"));
     QStringList heard;
@@ -107,15 +107,15 @@ TEST_F(InterlocutorsTest, TheOwnNumberWrapsTheProfileAndFollowsItsName)
     profile->setName(QStringLiteral("Nowe imię"));
     EXPECT_EQ(heard, QStringList{QStringLiteral("Nowe imię")});
     me->reset();
-    me->setWithContact(addLocalContact(kOwn, QStringLiteral("Kontakt")));
+    me->setWithContact(addLocalContact(kOwnUin, QStringLiteral("Kontakt")));
     EXPECT_EQ(me->showName(), QStringLiteral("Nowe imię"));
 }
 
 TEST_F(InterlocutorsTest, AContactLeavingTheListFallsBackAndIsLookedUpAgain)
 {
     directory.addPerson(QStringLiteral("2001"), QJsonObject{{QStringLiteral("label"), QStringLiteral("Ala z katalogu")}});
-    const auto ala = addLocalContact(kAla, QStringLiteral("Ala"));
-    const auto partner = partners().contactWithUin(kAla);
+    const auto ala = addLocalContact(kAlaUin, QStringLiteral("Ala"));
+    const auto partner = partners().contactWithUin(kAlaUin);
     EXPECT_EQ(partner->showName(), QStringLiteral("Ala"));
     EXPECT_EQ(directory.requests().size(), 0);
     partner->setDummyStatusCode(5);
@@ -136,9 +136,9 @@ TEST_F(InterlocutorsTest, AContactLeavingTheListFallsBackAndIsLookedUpAgain)
 TEST_F(InterlocutorsTest, APartnerFollowsItsContactFromItsFirstObserverOn)
 {
     const QString showName = QStringLiteral("showName");
-    const auto ala = addLocalContact(kAla, QStringLiteral("Ala"));
-    const auto bob = addLocalContact(kBob, QStringLiteral("Bob"));
-    const auto partner = partners().contactWithUin(kAla);
+    const auto ala = addLocalContact(kAlaUin, QStringLiteral("Ala"));
+    const auto bob = addLocalContact(kBobUin, QStringLiteral("Bob"));
+    const auto partner = partners().contactWithUin(kAlaUin);
     // Every contact of the list has a partner; one nobody observes leaves its contact unobserved.
     EXPECT_FALSE(ala->hasObserversForKey(showName));
     ala->setShowName(QStringLiteral("Ala 1"));

@@ -15,7 +15,7 @@ namespace {
 
 using namespace messages_test;
 
-const QString kToken = QStringLiteral("archive-token");
+const QString kArchiveToken = QStringLiteral("archive-token");
 
 // The signed-in profile whose configuration names the loopback archive.
 class ArchiveExportTest : public MessagesTest {
@@ -26,7 +26,7 @@ protected:
         configurationService.setAPIURL(QStringLiteral("archive"), archive.baseURL().toString());
         reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
         signIn();
-        profile->setAccessToken(kToken);
+        profile->setAccessToken(kArchiveToken);
         QXPreferences::sharedPreferences()->setArchiveMessages(true);
     }
     void TearDown() override
@@ -63,7 +63,7 @@ protected:
         return out;
     }
 
-    peer::ArchiveService archive{QString::number(kOwn), kToken};
+    peer::ArchiveService archive{QString::number(kOwn), kArchiveToken};
 };
 
 TEST(ArchiveExportAnswersTest, TicketsAndStatusesAreReadOnlyFromTheirPlace)
