@@ -14,9 +14,10 @@ endif()
 
 # With QX_SHARED every project library is shared: about eighty test, benchmark and fuzz
 # executables link the client, and linking it statically into each of them costs most of a
-# clean build's time and disk. Executables find the libraries through the build tree's rpath.
-# Off by default until the whole suite has run on it; a fuzz build keeps the libraries static
-# either way, so that every fuzz binary carries its instrumented code alone.
+# clean build's time and disk. Executables find the libraries through the build tree's rpath,
+# and CI builds them shared (.ci/run turns it on). Off by default: the installed client
+# is then one executable with no libraries of its own to install beside it. A fuzz build keeps
+# the libraries static either way, so that every fuzz binary carries its instrumented code alone.
 option(QX_SHARED "Build the project's libraries as shared libraries" OFF)
 if(QX_FUZZ)
   set(QX_SHARED OFF)
