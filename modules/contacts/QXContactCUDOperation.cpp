@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -42,17 +43,24 @@ QXContactCUDOperation::Entry entryOf(const QString& type, const QString& value, 
 
 // Every entry of the server's list carries the three group flags as "0" or "1": thousands of
 // contacts share one copy of each such entry instead of holding three small maps apiece.
-const QXContactCUDOperation::Entry& groupFlagEntry(const QString& type, bool flag)
+struct GroupFlag {
+    qint64 group;
+    QXContactCUDOperation::Entry entries[2]; // the flag's entry when the contact is not / is in the group
+};
+
+const std::array<GroupFlag, 3>& groupFlags()
 {
-    static const QXContactCUDOperation::Entry entries[3][2] = {
-        {entryOf(kQXContactAttributeTypeFlagBlocked, flagText(false), {}),
-         entryOf(kQXContactAttributeTypeFlagBlocked, flagText(true), {})},
-        {entryOf(kQXContactAttributeTypeFlagFavourite, flagText(false), {}),
-         entryOf(kQXContactAttributeTypeFlagFavourite, flagText(true), {})},
-        {entryOf(kQXContactAttributeTypeFlagBot, flagText(false), {}),
-         entryOf(kQXContactAttributeTypeFlagBot, flagText(true), {})}};
-    const int row = type == kQXContactAttributeTypeFlagBlocked ? 0 : (type == kQXContactAttributeTypeFlagFavourite ? 1 : 2);
-    return entries[row][flag ? 1 : 0];
+    static const std::array<GroupFlag, 3> flags = {{
+        {kQXContactGroupBlocked,
+         {entryOf(kQXContactAttributeTypeFlagBlocked, flagText(false), {}),
+          entryOf(kQXContactAttributeTypeFlagBlocked, flagText(true), {})}},
+        {kQXContactGroupFavourites,
+         {entryOf(kQXContactAttributeTypeFlagFavourite, flagText(false), {}),
+          entryOf(kQXContactAttributeTypeFlagFavourite, flagText(true), {})}},
+        {kQXContactGroupBots,
+         {entryOf(kQXContactAttributeTypeFlagBot, flagText(false), {}), entryOf(kQXContactAttributeTypeFlagBot, flagText(true), {})}},
+    }};
+    return flags;
 }
 
 // The server names a handful of types thousands of times: an entry of a known type, and the
@@ -186,9 +194,8 @@ QXContactCUDOperation::QXContactCUDOperation(const QJsonObject& serverEntry)
         if (const auto id = idFromJson(gid))
             gids.append(*id);
     }
-    attributes_.append(groupFlagEntry(kQXContactAttributeTypeFlagBlocked, gids.contains(kQXContactGroupBlocked)));
-    attributes_.append(groupFlagEntry(kQXContactAttributeTypeFlagFavourite, gids.contains(kQXContactGroupFavourites)));
-    attributes_.append(groupFlagEntry(kQXContactAttributeTypeFlagBot, gids.contains(kQXContactGroupBots)));
+    for (const GroupFlag& flag : groupFlags())
+        attributes_.append(flag.entries[gids.contains(flag.group) ? 1 : 0]);
 }
 
 QXContactCUDOperation::~QXContactCUDOperation() = default;

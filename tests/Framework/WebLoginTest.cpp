@@ -8,10 +8,7 @@
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
 
-
 #include <gtest/gtest.h>
-
-#include <future>
 
 namespace weblogin_test {
 
@@ -31,14 +28,7 @@ public:
 };
 
 // The blocking calls run on a worker while the main thread serves the fixture.
-template <class F>
-auto offMainThread(F work)
-{
-    auto future = std::async(std::launch::async, std::move(work));
-    EXPECT_TRUE(qxtest::runUntil(
-        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    return future.get();
-}
+using qxtest::offMainThread;
 
 class WebLoginTest : public ::testing::Test {
 protected:

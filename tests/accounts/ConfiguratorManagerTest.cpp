@@ -7,7 +7,6 @@
 #include "tests/peer/ConfigurationService.h"
 
 #include <atomic>
-#include <future>
 #include <thread>
 
 namespace accounts_test {
@@ -46,22 +45,18 @@ protected:
         return made;
     }
 
-    // Runs a read or refresh off the main thread, which serves the peers, and waits past the
-    // requests' time-out for it.
-    template <class F>
-    static auto served(F work)
-    {
-        auto future = std::async(std::launch::async, std::move(work));
-        EXPECT_TRUE(qxtest::runUntil(
-            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, std::chrono::seconds(60)));
-        return future.get();
-    }
+    // Reads and refreshes run off the main thread, which serves the peers, and are waited for
+    // past the requests' time-out.
+    static constexpr std::chrono::seconds kServedLimit{60};
 
-    std::shared_ptr<QXConfigurator> current() { return served([this] { return manager->currentConfigurator(); }); }
+    std::shared_ptr<QXConfigurator> current()
+    {
+        return offMainThread([this] { return manager->currentConfigurator(); }, kServedLimit);
+    }
 
     void refresh(const QXConfiguratorManager::ProfileQuery& query = {QStringLiteral("12345"), 30, 1, QStringLiteral("Kraków")})
     {
-        served([&] { manager->updateConfiguratorWithProfileQuery(query); });
+        offMainThread([&] { manager->updateConfiguratorWithProfileQuery(query); }, kServedLimit);
     }
 
     peer::ConfigurationService service;

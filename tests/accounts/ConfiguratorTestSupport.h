@@ -16,19 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <future>
-
 namespace accounts_test {
 
-// Runs blocking work on another thread while the main loop serves the loopback peers.
-template <class F>
-auto offMainThread(F work)
-{
-    auto future = std::async(std::launch::async, std::move(work));
-    EXPECT_TRUE(qxtest::runUntil(
-        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    return future.get();
-}
+using qxtest::offMainThread;
 
 // Fetches the configuration as the client's start-up would, off the main thread (which serves
 // the peers). On a loaded machine the first TLS exchange can outlast the product's short time-out;
@@ -38,10 +28,7 @@ auto offMainThread(F work)
 inline void fetchConfiguration(QXConfiguratorManager& configuration)
 {
     configuration.setRequestTimeoutInterval(30);
-    auto future = std::async(std::launch::async, [&configuration] { return configuration.currentConfigurator(); });
-    EXPECT_TRUE(qxtest::runUntil(
-        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, std::chrono::seconds(60)));
-    future.get();
+    offMainThread([&configuration] { return configuration.currentConfigurator(); }, std::chrono::seconds(60));
     configuration.setRequestTimeoutInterval(QXConfiguratorManager::kRequestTimeoutInterval);
     EXPECT_TRUE(QFile::exists(QXConfiguratorManager::filePath(QXConfiguratorManager::kConfiguratorFileName)))
         << "the configuration service did not answer";

@@ -34,12 +34,17 @@ std::optional<qint64> jsonId(const QJsonValue& value)
     return id < 0 ? std::nullopt : std::optional<qint64>(id);
 }
 
-QJsonArray sortedGroups(const QSet<qint64>& gids)
+QList<qint64> sortedGroupIds(const QSet<qint64>& gids)
 {
     QList<qint64> sorted(gids.begin(), gids.end());
     std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+QJsonArray sortedGroups(const QSet<qint64>& gids)
+{
     QJsonArray out;
-    for (const qint64 gid : sorted)
+    for (const qint64 gid : sortedGroupIds(gids))
         out.append(gid);
     return out;
 }
@@ -320,9 +325,7 @@ WebReply ContactListService::readList(Account& account, const WebRequest& reques
                 fnd::json::appendString(body, attribute.value);
                 body += ",\"aid\":" + QByteArray::number(attribute.aid) + '}';
             }
-            QList<qint64> sorted(contact.gids.begin(), contact.gids.end());
-            std::sort(sorted.begin(), sorted.end());
-            for (const qint64 gid : sorted)
+            for (const qint64 gid : sortedGroupIds(contact.gids))
                 gids += (gids.isEmpty() ? "" : ",") + QByteArray::number(gid);
         }
         body += "],\"gids\":[" + gids + "]}";

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <future>
 
 namespace qxtest {
 
@@ -12,5 +15,15 @@ bool runUntil(const std::function<bool()>& done,
 
 // Processes the events that are already queued (posted calls, finished I/O), without waiting.
 void drainEvents();
+
+// Runs blocking work on another thread while the main loop serves the loopback peers, and
+// answers its result; waits up to `limit` (a test failure past it).
+template <class F>
+auto offMainThread(F work, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    auto future = std::async(std::launch::async, std::move(work));
+    EXPECT_TRUE(runUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, limit));
+    return future.get();
+}
 
 } // namespace qxtest
