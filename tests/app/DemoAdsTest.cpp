@@ -50,8 +50,8 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
     EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
 }
 
-// Signing out drops the day's ad descriptions (they were asked for with the signed-out account's
-// data); the login ad stays shown for the day.
+// Signing out drops the day's ad descriptions and the login ad's showing with the rest of the
+// account's public-directory data: the next sign-in asks for both again.
 TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
 {
     peer::AdService& ads = demo->ads().service();
@@ -67,8 +67,9 @@ TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
     delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
 
     EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 2; }));
-    EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), 1);
-    EXPECT_EQ(presentedOverRoot<QXBigAdBannerViewController>(), nullptr);
+    EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kLogin).size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    EXPECT_FALSE(account->shouldLoadBigAd()) << "shown again, and noted for the day";
 }
 
 } // namespace

@@ -91,10 +91,12 @@ protected:
                 return screen;
         return nullptr;
     }
-    // The day's login ad comes over the root screen after sign-in; the user closes it.
+    // The day's login ad comes over the root screen after sign-in; the user closes it once it is
+    // on screen (its showing is noted then, which keeps it from coming again that day).
     void closeLoginAd()
     {
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() != nullptr; }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->shouldLoadBigAd(); }));
         presentedOverRoot<QXBigAdBannerViewController>()->closePressed();
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() == nullptr; }));
     }

@@ -49,6 +49,7 @@ QString AdService::clickURL() const
 QString AdService::imageURL(const QString& name, const Picture& picture)
 {
     pictures_[name] = picture;
+    encoded_.clear();
     return fixture_->url(QStringLiteral("/ads/img/") + name + QStringLiteral(".png")).toString();
 }
 
@@ -152,6 +153,9 @@ WebReply AdService::picture(const WebRequest& request) const
     const int width = params.captured(1).toInt() - (made.narrow ? 2 * scale : 0);
     if (width <= 0 || width > 4096)
         return WebReply::text(400, "bad width");
+    const QString key = name + u'@' + QString::number(width);
+    if (const auto cached = encoded_.constFind(key); cached != encoded_.cend())
+        return WebReply::text(200, *cached, "image/png");
     QImage image(width, made.heightPoints * scale, QImage::Format_ARGB32);
     image.fill(made.color);
     if (made.clearLeftPoints > 0 || !made.text.isEmpty()) {
@@ -166,7 +170,9 @@ WebReply AdService::picture(const WebRequest& request) const
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // The fastest deflate level: pictures of flat colours lose nothing by it.
+    image.save(&buffer, "PNG", 85);
+    encoded_.insert(key, bytes);
     return WebReply::text(200, bytes, "image/png");
 }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -84,6 +85,9 @@ private:
     QMap<QString, QJsonObject> descriptions_;
     QMap<QString, Script> scripts_;
     QMap<QString, Picture> pictures_;
+    // Each picture encoded once per width asked: the service answers on one thread, and a
+    // client's sign-in asks for pictures beside requests that must not wait behind encoding.
+    mutable QHash<QString, QByteArray> encoded_;
 };
 
 } // namespace peer
