@@ -8,7 +8,10 @@
 // SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
 // (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
 // "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
-// one core, the chat's once its texts are all marked read). The demo server runs apart, so
+// one core, the chat's once its texts are all marked read). Also the same span for the account
+// signed out and in again from its row on the login screen, its contacts already stored
+// ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the first sign-in
+// waits for the server's whole list, this one does not. The demo server runs apart, so
 // memory and CPU are the client's alone.
 //
 // Run it inside a private keyring (as `scripts/qx test` runs the tests) so that the profile's
@@ -19,6 +22,7 @@
 #include "accounts/QXProfile.h"
 #include "accounts/QXRootDataManager.h"
 #include "accounts/login/QXAddProfileViewController.h"
+#include "accounts/login/QXLoginProfileTableViewCell.h"
 #include "accounts/login/QXLoginViewController.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsChat.h"
@@ -33,6 +37,8 @@
 #include "platform/net/TrustStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
@@ -343,13 +349,13 @@ int main(int argc, char** argv)
     const double signInCpu = processCpuSeconds();
     ui::TestDriver::tap(form->loginButton());
     const auto context = [&] { return delegate->currentContext(); };
-    const bool listed = runUntil([&] {
+    const auto listShown = [&] {
         const auto current = context();
         const auto contacts = current ? current->contactsManager() : nullptr;
         return delegate->loginViewController() == nullptr && contacts && contacts->contacts().size() >= std::size_t(kContacts)
                && delegate->moduleController();
-    });
-    if (!listed) {
+    };
+    if (!runUntil(listShown)) {
         std::fprintf(stderr, "the contact list never showed every contact\n");
         return 1;
     }
@@ -370,6 +376,35 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::printf("idle_cpu_list_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+    std::fflush(stdout);
+
+    // ---- Signed out, then in again from the account's row: its contacts are stored already ----
+    context()->profile()->logout();
+    QXLoginProfileTableViewCell* row = nullptr;
+    if (!runUntil([&] {
+            ui::TestDriver::layout();
+            const auto login = delegate->loginViewController();
+            row = login ? dynamic_cast<QXLoginProfileTableViewCell*>(
+                              login->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)))
+                        : nullptr;
+            return row != nullptr && !context()->profile()->isLogged();
+        })) {
+        std::fprintf(stderr, "the login screen never came back\n");
+        return 1;
+    }
+    ui::TestDriver::renderScreen();
+    QElapsedTimer again;
+    again.start();
+    ui::TestDriver::tap(row);
+    if (!runUntil(listShown)) {
+        std::fprintf(stderr, "the contact list never came back\n");
+        return 1;
+    }
+    ui::TestDriver::layout();
+    ui::TestDriver::renderScreen();
+    const double againSeconds = double(again.nsecsElapsed()) / 1e9;
+    std::printf("sign_in_again_to_list_s %.2f\n", againSeconds);
+    std::printf("ratio_sign_in_again %.2f\n", againSeconds / baseline);
     std::fflush(stdout);
 
     // ---- A chat of 10,000 texts among 100,000 stored ----

@@ -100,7 +100,9 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
     if (page == QXChatsActiveChatsDataSourcesArray::kNotFound)
         return;
     const qsizetype current = dataSrcs_->currentChatIdx();
-    if (page == current && dataSrcs_->count() > 1)
+    if (page == current && closingAllChats_)
+        dataSrcs_->setCurrentChatIdx(page - 1); // the next to go; its page is not loaded
+    else if (page == current && dataSrcs_->count() > 1)
         leaveClosedPageForPage(page);
     removeObserverFromChat(chat);
     dataSrcs_->removeActiveChatAtIndex(page);
@@ -125,8 +127,10 @@ void QXChatsViewControllerChat::deleteAllChats()
     if (presentedViewController())
         dismissModalViewControllerAnimated(false);
     const auto chats = dataSrcs_->activeChats();
+    closingAllChats_ = true;
     for (auto chat = chats.rbegin(); chat != chats.rend(); ++chat)
         (*chat)->deleteProfileManagedObject();
+    closingAllChats_ = false;
     if (const auto context = this->context(); context && context->profile())
         if (const auto store = context->profile()->managedObjectContext())
             QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the chats at logout"));

@@ -462,6 +462,8 @@ private:
     std::vector<fnd::ObserverRegistration> centerObservations_;
     std::map<const QXChatsChat*, std::vector<fnd::ObserverRegistration>> chatObservations_;
     bool forcePagesReload_ = false;
+    // Every page is going at once (sign-out): none is loaded on the way.
+    bool closingAllChats_ = false;
     QString messageInInput_;
     bool showGame_ = false;
     bool viewVisible_ = false;

@@ -1,9 +1,14 @@
 #include "tests/modules/chatscreen/ChatPagesTestSupport.h"
 
+#include "modules/chats/QXChatsChat.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "shell/QXAppDelegate.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ImageView.h"
+
+#include <set>
 
 namespace {
 
@@ -96,6 +101,56 @@ TEST_F(ChatPagesTest, ClosingTheChatOnScreenMovesRightOrLeftFromTheLastAndTheLas
     EXPECT_EQ(screen->horizScrollView()->contentOffset().x(), 0);
     EXPECT_EQ(screen->horizScrollView()->contentSize().width(), pageWidth());
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 1);
+}
+
+// Signing out deletes every chat from the last page to the first. The pages go with their
+// chats; none is loaded on the way (each load reads a chat's texts, which with hundreds of
+// chats kept the client busy for minutes), and the screen leaves once the last is gone.
+TEST_F(ChatPagesTest, SigningOutClosesEveryPageWithoutLoadingTheOnesOnTheWay)
+{
+    const auto chats = makeChats(6, 100200);
+    for (const auto& chat : chats)
+        fill(chat, 2);
+    openScreen(4);
+    const auto recent = std::make_shared<ui::ViewController>();
+    module->setViewControllersAnimated({recent, screen}, false);
+    const auto shown = [&] {
+        std::set<std::shared_ptr<QXChatsChat>> on;
+        for (QXChatsActiveChatView* view : {screen->prevChatView(), screen->currChatView(), screen->nextChatView()})
+            if (const auto chat = chatIn(view))
+                on.insert(chat);
+        return on;
+    };
+    const std::set<std::shared_ptr<QXChatsChat>> before = shown();
+    ASSERT_EQ(before.size(), 3u);
+
+    std::set<std::shared_ptr<QXChatsChat>> during;
+    int removals = 0;
+    const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+        kQXChatsChatRemovedFromActiveOrLatestsNotification, nullptr, [&](const fnd::Notification&) {
+            ++removals;
+            for (const auto& chat : shown())
+                during.insert(chat);
+        });
+    fnd::NotificationCenter::defaultCenter().post(kProfileDidLogoutNotification);
+    fnd::NotificationCenter::defaultCenter().removeObserver(token);
+
+    EXPECT_EQ(removals, 6);
+    for (const auto& chat : during)
+        EXPECT_TRUE(before.count(chat)) << "a page was loaded with a chat that was not on screen";
+    EXPECT_EQ(pages()->count(), 0);
+    EXPECT_EQ(current(), -1);
+    EXPECT_EQ(shown().size(), 0u);
+    EXPECT_EQ(module->topViewController(), recent) << "the last page gone, the screen leaves";
+    for (const auto& chat : chats)
+        EXPECT_FALSE(chat->managedObjectContext());
+
+    // The next chat made fills the screen again as on a first start.
+    module->pushViewControllerAnimated(screen, false);
+    const auto next = chatWith(100300);
+    EXPECT_EQ(pages()->currentChat(), next);
+    EXPECT_EQ(chatIn(screen->currChatView()), next);
+    EXPECT_EQ(screen->horizScrollView()->contentSize().width(), pageWidth());
 }
 
 TEST_F(ChatPagesTest, HalfASwipeChangesNothingAndAFullOneChangesHeaderAndReadState)
