@@ -68,6 +68,7 @@
 #include <unistd.h>
 #include <functional>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -349,19 +350,25 @@ int main(int argc, char** argv)
     const double signInCpu = processCpuSeconds();
     ui::TestDriver::tap(form->loginButton());
     const auto context = [&] { return delegate->currentContext(); };
-    const auto listShown = [&] {
-        const auto current = context();
-        const auto contacts = current ? current->contactsManager() : nullptr;
-        return delegate->loginViewController() == nullptr && contacts && contacts->contacts().size() >= std::size_t(kContacts)
-               && delegate->moduleController();
+    // Seconds from the tap until the contact list is drawn with every contact, or none.
+    const auto listDrawnAfter = [&](const QElapsedTimer& tap) -> std::optional<double> {
+        if (!runUntil([&] {
+                const auto current = context();
+                const auto contacts = current ? current->contactsManager() : nullptr;
+                return delegate->loginViewController() == nullptr && contacts
+                       && contacts->contacts().size() >= std::size_t(kContacts) && delegate->moduleController();
+            }))
+            return std::nullopt;
+        ui::TestDriver::layout();
+        ui::TestDriver::renderScreen();
+        return double(tap.nsecsElapsed()) / 1e9;
     };
-    if (!runUntil(listShown)) {
+    const std::optional<double> listed = listDrawnAfter(signIn);
+    if (!listed) {
         std::fprintf(stderr, "the contact list never showed every contact\n");
         return 1;
     }
-    ui::TestDriver::layout();
-    ui::TestDriver::renderScreen();
-    const double signInSeconds = double(signIn.nsecsElapsed()) / 1e9;
+    const double signInSeconds = *listed;
     std::printf("sign_in_to_list_s %.2f\n", signInSeconds);
     // The process's CPU over the same span (every thread): a loaded machine stretches the wall
     // time, not this.
@@ -396,15 +403,13 @@ int main(int argc, char** argv)
     QElapsedTimer again;
     again.start();
     ui::TestDriver::tap(row);
-    if (!runUntil(listShown)) {
+    const std::optional<double> listedAgain = listDrawnAfter(again);
+    if (!listedAgain) {
         std::fprintf(stderr, "the contact list never came back\n");
         return 1;
     }
-    ui::TestDriver::layout();
-    ui::TestDriver::renderScreen();
-    const double againSeconds = double(again.nsecsElapsed()) / 1e9;
-    std::printf("sign_in_again_to_list_s %.2f\n", againSeconds);
-    std::printf("ratio_sign_in_again %.2f\n", againSeconds / baseline);
+    std::printf("sign_in_again_to_list_s %.2f\n", *listedAgain);
+    std::printf("ratio_sign_in_again %.2f\n", *listedAgain / baseline);
     std::fflush(stdout);
 
     // ---- A chat of 10,000 texts among 100,000 stored ----
