@@ -164,6 +164,10 @@ struct WebServiceFixture::Impl {
         const WebReply& reply = t->reply;
         const qsizetype total = reply.body.size();
         if (reply.stallAfter >= 0 && t->sent >= reply.stallAfter && t->sent < total) {
+            // What went before the stall is on its way before a test drops the link: an abort
+            // discards what the socket still buffers, and a client that then heard nothing
+            // would send its request again.
+            socket->flush();
             t->stalled = true;
             return;
         }
