@@ -3,8 +3,8 @@
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QColor>
-#include <QJsonObject>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
