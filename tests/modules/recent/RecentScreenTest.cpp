@@ -44,6 +44,18 @@ protected:
         screen->viewWillDisappear(false);
         screen->viewDidDisappear(false);
     }
+    // Signed in, the list on screen with Ala's chat above Bob's, listed by the server or not.
+    void showAlaAndBob(bool listedByServer)
+    {
+        ASSERT_NO_FATAL_FAILURE(signInWithToken());
+        message(chatWith(kAla), kAla, -10);
+        message(chatWith(kBob), kBob, -20);
+        store()->save();
+        if (listedByServer)
+            recent.setConversations({{1, QString::number(kAla), secondsFromNow(-10)}, {1, QString::number(kBob), secondsFromNow(-20)}});
+        ASSERT_NO_FATAL_FAILURE(show());
+        ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+    }
     QList<peer::WebRequest> archiveDeletes()
     {
         QList<peer::WebRequest> out;
@@ -181,15 +193,7 @@ TEST_F(RecentScreenTest, TapsOpenChatsOnceUntilTheListIsBackAndRefuseWhatCannotO
 
 TEST_F(RecentScreenTest, DeletionAsksByThePreferenceAndRemovesFromBothServices)
 {
-    ASSERT_NO_FATAL_FAILURE(signInWithToken());
-    const auto ala = chatWith(kAla);
-    message(ala, kAla, -10);
-    const auto bob = chatWith(kBob);
-    message(bob, kBob, -20);
-    store()->save();
-    recent.setConversations({{1, QString::number(kAla), secondsFromNow(-10)}, {1, QString::number(kBob), secondsFromNow(-20)}});
-    ASSERT_NO_FATAL_FAILURE(show());
-    ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+    ASSERT_NO_FATAL_FAILURE(showAlaAndBob(true));
 
     // Archive off: only "Usuń"; the chat keeps its spinner while asked, also after a reload.
     preferences->setArchiveMessages(false);
@@ -225,15 +229,7 @@ TEST_F(RecentScreenTest, DeletionAsksByThePreferenceAndRemovesFromBothServices)
 // of cancelling it, and Bob can be deleted once both of Ala's removals have been answered.
 TEST_F(RecentScreenTest, ADeletionKeepsItsChatUntilBothRemovalsAreAnsweredAndDropsNone)
 {
-    ASSERT_NO_FATAL_FAILURE(signInWithToken());
-    const auto alaChat = chatWith(kAla);
-    message(alaChat, kAla, -10);
-    const auto bobChat = chatWith(kBob);
-    message(bobChat, kBob, -20);
-    store()->save();
-    recent.setConversations({{1, QString::number(kAla), secondsFromNow(-10)}, {1, QString::number(kBob), secondsFromNow(-20)}});
-    ASSERT_NO_FATAL_FAILURE(show());
-    ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+    ASSERT_NO_FATAL_FAILURE(showAlaAndBob(true));
 
     recent.setFault(peer::LastConversationsService::Step::Delete, peer::ServiceFault::Stalled);
     archive.setFault(peer::ArchiveService::Step::DeleteInterlocutor, peer::ServiceFault::Stalled);
@@ -293,14 +289,8 @@ TEST_F(RecentScreenTest, ADeletionKeepsItsChatUntilBothRemovalsAreAnsweredAndDro
 // highlight of a new message ends after its 2.0 s.
 TEST_F(RecentScreenTest, ADeletionDuringAFetchLetsTheFetchEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(signInWithToken());
-    const auto alaChat = chatWith(kAla);
-    message(alaChat, kAla, -10);
-    const auto bobChat = chatWith(kBob);
-    message(bobChat, kBob, -20);
-    store()->save();
-    ASSERT_NO_FATAL_FAILURE(show());
-    ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+    ASSERT_NO_FATAL_FAILURE(showAlaAndBob(false));
+    const auto alaChat = activeChatWith(kAla);
 
     recent.setFault(peer::LastConversationsService::Step::List, peer::ServiceFault::Stalled);
     screen->loadLastConversations();
