@@ -253,22 +253,40 @@ std::shared_ptr<QXChatsChat> QXChatsChat::anyChatWithInterlocutorInContext(
     return chat;
 }
 
-std::shared_ptr<QXChatsChat> QXChatsChat::activeChatWithInterlocutorsInContext(const QXChatsInterlocutorSet& interlocutors,
-                                                                               QXContextMutable& context)
+std::shared_ptr<QXChatsChat> QXChatsChat::existingActiveChatWithInterlocutorsInContext(
+    const QXChatsInterlocutorSet& interlocutors, QXContextMutable& context)
 {
-    const QXChatsInterlocutorSet wanted = distinct(interlocutors);
+    return activeChatWithInterlocutorsLookingInContext(distinct(interlocutors), context).value_or(nullptr);
+}
+
+std::optional<std::shared_ptr<QXChatsChat>> QXChatsChat::activeChatWithInterlocutorsLookingInContext(
+    const QXChatsInterlocutorSet& wanted, QXContextMutable& context)
+{
     if (wanted.empty())
-        return nullptr;
+        return std::nullopt;
     // Only chats with the first member can match: the store finds those through the member,
     // so one incoming text costs the same with ten chats or a thousand.
     const auto active = chatsOrFailure(context, inState(true) && hasInterlocutor(wanted.front()), {}, 0,
                                        kFetchingChatsForState);
     if (!active)
-        return nullptr;
+        return std::nullopt;
     for (const auto& chat : *active) {
         if (chat->conferenceId().isEmpty() && sameSet(chat->interlocutors(), wanted))
             return chat;
     }
+    return std::shared_ptr<QXChatsChat>();
+}
+
+std::shared_ptr<QXChatsChat> QXChatsChat::activeChatWithInterlocutorsInContext(const QXChatsInterlocutorSet& interlocutors,
+                                                                               QXContextMutable& context)
+{
+    const QXChatsInterlocutorSet wanted = distinct(interlocutors);
+    // No answer of the store (none, or it failed): nothing is made either.
+    const auto found = activeChatWithInterlocutorsLookingInContext(wanted, context);
+    if (!found)
+        return nullptr;
+    if (*found)
+        return *found;
     auto chat = makeChat(context, true, QString(), wanted, true);
     if (chat)
         chat->checkBotAutoMessageInContext(context);

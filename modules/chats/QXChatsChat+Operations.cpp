@@ -22,6 +22,7 @@
 #include "protocol/QXClient.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -151,21 +152,36 @@ void QXChatsChat::updateFirstLastMessage()
 
 void QXChatsChat::clearChatContent()
 {
+    deleteMessagesWhere([](const QXChatsMessage&) { return true; });
+}
+
+bool QXChatsChat::clearArchivedChatContent()
+{
+    return deleteMessagesWhere([](const QXChatsMessage& message) { return message.hasArchiveIds(); });
+}
+
+bool QXChatsChat::deleteMessagesWhere(const std::function<bool(const QXChatsMessage&)>& doomed)
+{
     auto fetch = qxchats::fetchInObjectContext<QXChatsMessage>(*this);
     if (!fetch)
-        return;
+        return false;
     const auto self = std::static_pointer_cast<QXChatsChat>(shared_from_this());
     fetch->request.setPredicate(store::key(QStringLiteral("chat")) == self);
     const auto messages = fetch->objectsOrFailure<QXChatsMessage>(kFetchingContent);
     if (!messages)
-        return;
+        return false;
+    bool deleted = false;
     for (const auto& message : *messages) {
+        if (!doomed(*message))
+            continue;
         removeObjectForKey(message, QStringLiteral("messages"));
         fetch->context->deleteObject(message);
+        deleted = true;
     }
-    if (!messages->empty())
+    if (deleted)
         updateFirstLastMessage();
     saveObjectContext(*this, &kClearingContent);
+    return deleted;
 }
 
 void QXChatsChat::markAllMessagesReadInContext(QXContextMutable* context)

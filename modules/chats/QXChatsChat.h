@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <compare>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -137,6 +138,10 @@ public:
     qint64 nextMessageOrder() const;
     // Deletes every message of the chat and saves.
     void clearChatContent();
+    // Deletes only the messages the online archive can give back (those with its ids) and
+    // saves: local lines (e-disc tickets, server notifications) and own texts the server has
+    // not acknowledged stay. Answers whether any message was deleted.
+    bool clearArchivedChatContent();
     // Marks every unread message read in one pass; with a context each one with a server id
     // is reported read to the server (no context, no report).
     void markAllMessagesReadInContext(QXContextMutable* context);
@@ -191,6 +196,9 @@ public:
                                                                          QXContextMutable& context);
     static std::shared_ptr<QXChatsChat> activeChatWithInterlocutorsInContext(const QXChatsInterlocutorSet& interlocutors,
                                                                              QXContextMutable& context);
+    // The active one-to-one chat with exactly these people, never made: none when there is none.
+    static std::shared_ptr<QXChatsChat> existingActiveChatWithInterlocutorsInContext(
+        const QXChatsInterlocutorSet& interlocutors, QXContextMutable& context);
     static std::shared_ptr<QXChatsChat> chatWithInterlocutorsActiveOrLatestInContext(const QXChatsInterlocutorSet& interlocutors,
                                                                                      bool active, QXContextMutable& context);
     static std::shared_ptr<QXChatsChat> chatWithExactInterlocutorsActiveOrLatestInContext(
@@ -240,6 +248,12 @@ protected:
 
 private:
     void resetTransientValues();
+    // The active one-to-one chat with exactly `wanted` (distinct people): a null chat when
+    // there is none, no answer when the store failed or nobody was wanted.
+    static std::optional<std::shared_ptr<QXChatsChat>> activeChatWithInterlocutorsLookingInContext(
+        const QXChatsInterlocutorSet& wanted, QXContextMutable& context);
+    // Deletes the chat's messages that `doomed` picks and saves; answers whether any went.
+    bool deleteMessagesWhere(const std::function<bool(const QXChatsMessage&)>& doomed);
 
     bool conferenceActive_ = false;
     bool shouldBeReloaded_ = false;

@@ -158,3 +158,10 @@ std::shared_ptr<QXChatsMessage> QXChatsMessage::messageForMidInContext(const QSt
     const auto found = fetch->objects<QXChatsMessage>(QStringLiteral("Fetching message for id."));
     return found.empty() ? nullptr : found.front();
 }
+
+bool QXChatsMessage::hasArchiveIds() const
+{
+    const QString id = messageId();
+    const QString conversation = conversationId();
+    return !id.isEmpty() && !conversation.isEmpty() && id != QStringLiteral("0") && conversation != QStringLiteral("0");
+}

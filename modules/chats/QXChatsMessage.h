@@ -52,6 +52,9 @@ public:
     QVariantList attachments() const override { return valueForKey(QStringLiteral("attachments")).toList(); }
     void setAttachments(const QVariantList& attachments) { setValueForKey(attachments, QStringLiteral("attachments")); }
     static QVariantMap attachment(const QString& content, std::uint64_t id);
+    // The server's message and conversation ids are known (neither empty nor 0): the message
+    // went through the server, and the online archive holds it under these ids.
+    bool hasArchiveIds() const;
 
     std::shared_ptr<QXChatsChat> chat() const;
     void setChat(const std::shared_ptr<QXChatsChat>& chat);

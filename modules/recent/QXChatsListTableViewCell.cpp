@@ -22,6 +22,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,8 @@ const ui::Font& timeFont()
 }
 
 constexpr qreal kTextLeft = 46;
+// Between the end of the name and a close button.
+constexpr qreal kButtonGap = 5;
 constexpr qreal kBadgeSide = 20;
 
 } // namespace
@@ -523,6 +526,10 @@ void QXChatsListTableViewCell::drawContentRect(const QRectF& rect)
             nameWidth += closeButton_->frame().width() - redCloseButton_->frame().width();
         nameWidth += 20;
     }
+    // The 20 points a row without time text gains reach under a close button: the name ends
+    // short of whichever button is out.
+    if (const ui::Button* out = redShown ? redCloseButton_ : (closeButton_->isHidden() ? nullptr : closeButton_))
+        nameWidth = std::min(nameWidth, out->frame().left() - kButtonGap - kTextLeft);
 
     if (badge_.isEmpty()) {
         badgeView_->setHidden(true);

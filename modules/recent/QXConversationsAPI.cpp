@@ -44,6 +44,9 @@ QXConversationsAPI::~QXConversationsAPI()
 
 void QXConversationsAPI::cancelConnection()
 {
+    waiting_.clear();
+    running_ = false;
+    ++generation_;
     connection_.cancel();
 }
 
@@ -73,22 +76,48 @@ void QXConversationsAPI::deleteLastConversationRequestWithInterlocutorIDAndInter
 
 void QXConversationsAPI::start(Action action, const std::optional<QUrl>& url, const QString& method)
 {
-    cancelConnection();
-    if (!url)
-        return reportFailure(action);
-    conversationsAPIAction_ = action;
-    net::HttpRequest request = qxRequestWithURLMethodBody(*url, method, std::nullopt);
-    connection_.start(std::move(request), context_.lock(), weak_from_this());
+    // A removal cancelled by a later fetch would be lost on the server while the list drops
+    // the chat, and a fetch cancelled by a removal would leave its caller waiting for good.
+    if (running_)
+        return waiting_.push_back(Request{action, url, method});
+    run(Request{action, url, method});
+}
+
+void QXConversationsAPI::run(const Request& request)
+{
+    running_ = true;
+    ++generation_;
+    conversationsAPIAction_ = request.action;
+    if (!request.url)
+        return reportFailure(request.action);
+    net::HttpRequest http = qxRequestWithURLMethodBody(*request.url, request.method, std::nullopt);
+    connection_.start(std::move(http), context_.lock(), weak_from_this());
+}
+
+void QXConversationsAPI::finishedRequest(quint64 generation)
+{
+    // A delegate that cancelled and asked anew while being told has a new request running.
+    if (!running_ || generation != generation_)
+        return;
+    running_ = false;
+    if (waiting_.empty())
+        return;
+    const Request next = waiting_.front();
+    waiting_.pop_front();
+    run(next);
 }
 
 void QXConversationsAPI::reportFailure(Action action)
 {
     // Told on the next turn of the main loop, as an answer would be, never inside the call.
-    conversationsAPIAction_ = action;
     std::weak_ptr<QXConversationsAPI> weak = weak_from_this();
-    fnd::dispatchMain([weak, action] {
-        if (const auto self = weak.lock())
-            self->tellFailure(action);
+    const quint64 generation = generation_;
+    fnd::dispatchMain([weak, action, generation] {
+        const auto self = weak.lock();
+        if (!self || !self->running_ || self->generation_ != generation)
+            return; // cancelled meanwhile
+        self->tellFailure(action);
+        self->finishedRequest(generation);
     });
 }
 
@@ -138,22 +167,27 @@ void QXConversationsAPI::connectionDidFinishLoading(net::HttpConnection&)
 {
     // Keeps the client alive through the delegate's calls, which may drop its owner's hold.
     const auto self = shared_from_this();
+    const quint64 generation = generation_;
     connection_.didFinish();
-    const auto target = delegate();
-    if (!target)
-        return;
-    if (conversationsAPIAction_ == kList) {
-        const auto list = connection_.overflowed() ? std::nullopt : conversationsFromAnswer(connection_.statusCode(), connection_.data());
-        return list ? target->conversationsDataReceived(*list) : target->conversationsDataNotReceived();
+    if (const auto target = delegate()) {
+        if (conversationsAPIAction_ == kList) {
+            const auto list = connection_.overflowed() ? std::nullopt
+                                                       : conversationsFromAnswer(connection_.statusCode(), connection_.data());
+            list ? target->conversationsDataReceived(*list) : target->conversationsDataNotReceived();
+        } else if (!connection_.overflowed() && deletionSucceededInAnswer(connection_.statusCode(), connection_.data())) {
+            target->conversationsDataDeleted();
+        } else {
+            target->conversationsDataNotDeleted();
+        }
     }
-    if (!connection_.overflowed() && deletionSucceededInAnswer(connection_.statusCode(), connection_.data()))
-        return target->conversationsDataDeleted();
-    target->conversationsDataNotDeleted();
+    finishedRequest(generation);
 }
 
 void QXConversationsAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::Error&)
 {
     const auto self = shared_from_this();
+    const quint64 generation = generation_;
     connection_.didFail();
     tellFailure(conversationsAPIAction_);
+    finishedRequest(generation);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -20,10 +21,11 @@ class HttpConnection;
 }
 
 // The client of the server's list of last conversations: the list, and the removal of one
-// conversation from it. One request at a time on its own HTTP connection; a new request
-// cancels the one still running, so only the later one reports. Every request ends with
-// exactly one callback (when the delegate has it) and turns the activity indicator off as
-// often as it turned it on. Hold it in a std::shared_ptr (initWithContextAndDelegate).
+// conversation from it. One request at a time on its own HTTP connection; a request asked for
+// while another runs waits for it, so neither a removal nor a fetch is ever dropped. Every
+// request ends with exactly one callback (when the delegate has it), in the order they were
+// asked for, and turns the activity indicator off as often as it turned it on. Hold it in a
+// std::shared_ptr (initWithContextAndDelegate).
 class QXConversationsAPI : public net::HttpConnectionDelegate,
                            public std::enable_shared_from_this<QXConversationsAPI> {
 public:
@@ -50,8 +52,11 @@ public:
     // by conversationsDataDeleted or conversationsDataNotDeleted.
     void deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(const QString& interlocutorId,
                                                                          int interlocutorType);
-    // Stops the running request; nothing is reported for it.
+    // Stops the running request and drops the waiting ones; nothing is reported for them (for
+    // an owner that goes away).
     void cancelConnection();
+    // Requests asked for and not yet answered, the running one included.
+    qsizetype pendingRequests() const { return qsizetype(waiting_.size()) + (running_ ? 1 : 0); }
 
     // What an answer of status `statusCode` says: the list (none unless it is exactly 200 with
     // a non-empty "conversations" under "result") and whether a removal was done (exactly 200
@@ -71,7 +76,17 @@ private:
     QXConversationsAPI(const std::shared_ptr<QXContextMutable>& context, std::weak_ptr<QXConversationsAPIDelegate> delegate);
     // "<base>/<path>/user,<number>", or none without a configured service.
     std::optional<QUrl> urlForPath(const QString& path) const;
+    struct Request {
+        Action action;
+        std::optional<QUrl> url;
+        QString method;
+    };
+    // Runs the request now when the client is idle, else after those asked for before it.
     void start(Action action, const std::optional<QUrl>& url, const QString& method);
+    void run(const Request& request);
+    // The request of `generation` has been told to the delegate (or to nobody): the next one
+    // starts.
+    void finishedRequest(quint64 generation);
     void reportFailure(Action action);
     void tellFailure(qint32 action);
 
@@ -79,4 +94,7 @@ private:
     std::weak_ptr<QXConversationsAPIDelegate> delegate_;
     QXUserServiceConnection connection_{kMaxAnswerBytes};
     qint32 conversationsAPIAction_ = -1;
+    bool running_ = false;
+    quint64 generation_ = 0; // counts the requests run and the cancellations
+    std::deque<Request> waiting_;
 };

@@ -133,13 +133,23 @@ void QXRecentModuleController::incomingInChat(const std::shared_ptr<QXChatsChat>
         answers->resetHasNewMessagesTimerForChat(chat);
 }
 
+// The messages controller, an earlier delegate of the client, has stored the text in its chat
+// or refused it (a blank text, an image body): only a chat that exists now is moved, none is
+// made for a text nobody kept.
 void QXRecentModuleController::incomingFromPerson(qint32 number)
 {
     const auto& profileContext = context();
     if (!profileContext)
         return;
-    const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *profileContext);
-    incomingInChat(person ? QXChatsChat::activeChatWithInterlocutorsInContext({person}, *profileContext) : nullptr);
+    const auto person = QXChatsQXInterlocutor::interlocutorForQXNumberInContext(number, *profileContext);
+    incomingInChat(person ? QXChatsChat::existingActiveChatWithInterlocutorsInContext({person}, *profileContext) : nullptr);
+}
+
+void QXRecentModuleController::incomingInConference(quint64 conference)
+{
+    if (const auto& profileContext = context())
+        incomingInChat(QXChatsChat::chatWithConferenceActiveOrLatestInContext(
+            QXMessagesController::conferencesKeyForId(conference), true, *profileContext));
 }
 
 void QXRecentModuleController::
@@ -163,9 +173,7 @@ void QXRecentModuleController::
         QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
         qint32, const QDateTime&, qint32, bool, bool)
 {
-    if (const auto& profileContext = context())
-        incomingInChat(QXChatsChat::activeChatWithConferenceInContext(QXMessagesController::conferencesKeyForId(conference),
-                                                                      *profileContext));
+    incomingInConference(conference);
 }
 
 void QXRecentModuleController::
@@ -173,7 +181,5 @@ void QXRecentModuleController::
         QXClient&, quint64 conference, const QString&, quint64, quint64, const QString&, const QList<Attachment>&,
         const QDateTime&, qint32, bool, bool)
 {
-    if (const auto& profileContext = context())
-        incomingInChat(QXChatsChat::activeChatWithConferenceInContext(QXMessagesController::conferencesKeyForId(conference),
-                                                                      *profileContext));
+    incomingInConference(conference);
 }

@@ -63,6 +63,7 @@ public:
 private:
     void incomingInChat(const std::shared_ptr<QXChatsChat>& chat);
     void incomingFromPerson(qint32 number);
+    void incomingInConference(quint64 conference);
 
     std::weak_ptr<QXRootViewController> rootScreen_;
     // Anchors the client's weak hold on this module as its observer.

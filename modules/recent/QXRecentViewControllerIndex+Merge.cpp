@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -190,11 +191,14 @@ void QXRecentViewControllerIndex::reloadChats()
             if (last)
                 shownLastMessages_.push_back(last);
             QDateTime own = last ? last->timestamp() : stored->timestamp();
-            if (!last || own < time) {
+            // The server's time and the device's differ by the clocks' skew: a last message
+            // within it of the server's time is the same last message.
+            if (!last || own.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kClockSkewTolerance).count()) < time) {
                 if (const auto state = stored->activeOrLatest())
                     state->setTimestamp(time);
+                // Only what the archive gives back goes; the chat page fetches it again.
                 if (archiveOn && last)
-                    stored->clearChatContent();
+                    stored->clearArchivedChatContent();
                 own = (archiveOn || !last) ? time : own;
             }
             if (at)

@@ -168,7 +168,8 @@ bool QXRecentViewControllerIndex::tableViewCanEditRowAtIndexPath(ui::TableView* 
 {
     if (indexPath.section() == 0)
         return true;
-    if (indexPath.section() != 1)
+    // One deletion at a time: the question and the answers name one chat.
+    if (indexPath.section() != 1 || isDeletionRunning())
         return false;
     ui::TableViewCell* cell = table ? table->cellForRowAtIndexPath(indexPath) : nullptr;
     return !(cell && cell->isEditing());
@@ -225,9 +226,12 @@ void QXRecentViewControllerIndex::closeButtonPressedOnCell(int kind, QXChatsList
         currentlyEditedCell_ = nullptr;
         return;
     }
-    // The delete question.
+    // The delete question, refused while another deletion is asked or runs: its answers
+    // name no chat and must find the one they were sent for.
     currentlyEditedCell_ = nullptr;
     cell->hideRedCloseButtonAnimated(true);
+    if (isDeletionRunning())
+        return;
     chatBeingDeleted_ = chatAtIndexPath(path);
     if (!chatBeingDeleted_)
         return;
@@ -258,8 +262,10 @@ void QXRecentViewControllerIndex::alertViewClickedButtonAtIndex(ui::AlertView* a
     if (!alert || alert->tag() != kDeleteQuestionTag)
         return;
     const auto path = findChat(chatBeingDeleted_);
-    if (!path)
-        return; // the chat left the list meanwhile: nothing to delete
+    if (!path) {
+        chatBeingDeleted_.reset(); // the chat left the list meanwhile: nothing to delete
+        return;
+    }
     auto* cell = isViewLoaded() && tableView() ? dynamic_cast<QXChatsListTableViewCell*>(tableView()->cellForRowAtIndexPath(*path))
                                                : nullptr;
     if (cell)
@@ -284,8 +290,21 @@ void QXRecentViewControllerIndex::deleteChatAtIndexPathWithAOL(const ui::IndexPa
         conversationsAPI_->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(id, type);
     else
         finishDeletion(); // no client without a view: removed locally all the same
-    if (aol && archiveAPI_)
+    if (aol && archiveAPI_) {
+        // Followed until it ends, so that the next deletion's request cannot cancel it.
+        archiveRemovalRunning_ = true;
         archiveAPI_->deleteRequestWithInterlocutorIDAndInterlocutorType(id, type);
+    }
+}
+
+void QXRecentViewControllerIndex::AOLDataDeleted()
+{
+    archiveRemovalRunning_ = false;
+}
+
+void QXRecentViewControllerIndex::AOLDataNotDeleted()
+{
+    archiveRemovalRunning_ = false;
 }
 
 void QXRecentViewControllerIndex::conversationsDataDeleted()

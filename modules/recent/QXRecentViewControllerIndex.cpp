@@ -66,7 +66,8 @@ QXRecentViewControllerIndex::QXRecentViewControllerIndex(std::shared_ptr<QXConte
         }
         if (const auto client = profileContext->client())
             client->addDelegate(std::shared_ptr<QXClientDelegate>(anchor_, static_cast<QXClientDelegate*>(this)));
-        archiveAPI_ = QXArchiveAPI::initWithContextAndDelegate(profileContext, {});
+        archiveAPI_ = QXArchiveAPI::initWithContextAndDelegate(
+            profileContext, std::shared_ptr<QXArchiveAPIDelegate>(anchor_, static_cast<QXArchiveAPIDelegate*>(this)));
     }
 }
 
@@ -182,8 +183,11 @@ void QXRecentViewControllerIndex::viewDidLoad()
     if (!latestChats_.empty())
         table->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath::indexPathForRowInSection(0, 1),
                                                               ui::TableViewScrollPosition::Top, false);
-    const std::shared_ptr<QXConversationsAPIDelegate> delegate(anchor_, static_cast<QXConversationsAPIDelegate*>(this));
-    conversationsAPI_ = QXConversationsAPI::initWithContextAndDelegate(context(), delegate);
+    // A client kept through an unload still has a removal to answer.
+    if (!conversationsAPI_) {
+        const std::shared_ptr<QXConversationsAPIDelegate> delegate(anchor_, static_cast<QXConversationsAPIDelegate*>(this));
+        conversationsAPI_ = QXConversationsAPI::initWithContextAndDelegate(context(), delegate);
+    }
     loadingDataSource_ = false;
     latestSource_.clear();
     shouldReloadConversations_ = true;
@@ -191,11 +195,13 @@ void QXRecentViewControllerIndex::viewDidLoad()
 
 void QXRecentViewControllerIndex::viewDidUnload()
 {
-    if (conversationsAPI_) {
+    // A removal running stays with its client: dropping it would leave the conversation on
+    // the server while the list forgets it.
+    if (conversationsAPI_ && !chatBeingDeleted_) {
         conversationsAPI_->setDelegate({});
         conversationsAPI_->cancelConnection();
+        conversationsAPI_.reset();
     }
-    conversationsAPI_.reset();
     latestSource_.clear();
     hideNoChatsView();
     sectionHeaderViews_.clear();

@@ -5,6 +5,7 @@
 #include "modules/recent/QXCloseButtonDelegate.h"
 #include "modules/recent/QXConversationsAPIDelegate.h"
 
+#include "modules/archive/QXArchiveAPIDelegate.h"
 #include "modules/archive/QXArchiveChatReading.h"
 #include "modules/chats/QXChatsScreenAnswers.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
@@ -50,6 +51,7 @@ class QXRecentViewControllerIndex : public QXModuleTableViewController,
                                     public QXCloseButtonDelegate,
                                     public QXCellSwipeDelegate,
                                     public QXConversationsAPIDelegate,
+                                    public QXArchiveAPIDelegate,
                                     public QXClientDelegate,
                                     public QXChatsScreenAnswers,
                                     public QXRootViewControllerHeaderLayoutDelegate,
@@ -61,6 +63,9 @@ public:
     static constexpr qreal kHeaderHeight = 20;
     static constexpr fnd::Duration kHighlightDuration = std::chrono::seconds(2);
     static constexpr fnd::Duration kConferenceRemovalDelay = std::chrono::milliseconds(100);
+    // How far the device's clock may be behind the server's before a stored chat counts as
+    // older than the server's list says.
+    static constexpr fnd::Duration kClockSkewTolerance = std::chrono::minutes(2);
     static constexpr double kNoRecentFadeInDuration = 0.5;
     static constexpr int kDeleteQuestionTag = 1719;
     static constexpr int kHeaderLabelTag = 1000;
@@ -103,6 +108,11 @@ public:
     void conversationsDataNotReceived() override;
     void conversationsDataDeleted() override;
     void conversationsDataNotDeleted() override;
+    // The archive's removal of a deletion that asked for it.
+    void AOLDataDeleted() override;
+    void AOLDataNotDeleted() override;
+    // A deletion is being asked or its removals run: no other deletion starts meanwhile.
+    bool isDeletionRunning() const { return chatBeingDeleted_ || archiveRemovalRunning_; }
 
     // ---- Opening a chat ----
     void pushChatViewControllerWithCurrentChatLoadLatest(const Chat& chat, bool loadLatest);
@@ -220,6 +230,7 @@ private:
     std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
     Chat chatBeingDeleted_;
+    bool archiveRemovalRunning_ = false;
     QPointer<QXChatsListTableViewCell> currentlyEditedCell_;
     bool loadingDataSource_ = false;
     bool shouldReloadConversations_ = true;

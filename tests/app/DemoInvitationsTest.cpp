@@ -32,12 +32,14 @@ protected:
     }
     QXInvitationsList& list() { return *context()->invitationsList(); }
     QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
-    bool notified(const QString& subtype, qint64 sender)
+    bool notified(const QString& subtype, qint64 sender) { return !textOf(subtype, sender).isNull(); }
+    // The text of the notification of that kind from that sender, null when there is none.
+    QString textOf(const QString& subtype, qint64 sender)
     {
         for (const auto& item : notifications().notifications())
             if (item->subtype() == subtype && item->data().value(QStringLiteral("sender")).toMap().value(QStringLiteral("id")).toLongLong() == sender)
-                return true;
-        return false;
+                return item->message().isNull() ? QStringLiteral("") : item->message();
+        return QString();
     }
 
     std::shared_ptr<RecordingInvitationsDelegate> recorder = std::make_shared<RecordingInvitationsDelegate>();
@@ -54,6 +56,7 @@ TEST_F(DemoInvitationsTest, ADemoContactAcceptsAGameTheEchoRejectsItAndADirector
 
     clock->advance(fnd::seconds(1.0));
     ASSERT_TRUE(qxtest::runUntil([&] { return notified(QXInvitationsAPI::gameAcceptStatus(), ania); }));
+    EXPECT_EQ(textOf(QXInvitationsAPI::gameAcceptStatus(), ania), QStringLiteral("Ania przyjmuje zaproszenie do gry"));
     // The acceptance is no invitation of Ania's to be answered; the game is now in progress, the
     // account to move.
     EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(ania), QXInvitationsList::kGameType));
@@ -66,6 +69,8 @@ TEST_F(DemoInvitationsTest, ADemoContactAcceptsAGameTheEchoRejectsItAndADirector
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 2; }));
     clock->advance(fnd::seconds(1.0));
     ASSERT_TRUE(qxtest::runUntil([&] { return notified(QStringLiteral("invitations/p2p-games/reject"), peer::DemoServer::kEchoNumber); }));
+    EXPECT_EQ(textOf(QStringLiteral("invitations/p2p-games/reject"), peer::DemoServer::kEchoNumber),
+              QStringLiteral("Echo odrzuca zaproszenie do gry"));
     EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(peer::DemoServer::kEchoNumber), QXInvitationsList::kPreGameType));
     EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(peer::DemoServer::kEchoNumber), QXInvitationsList::kGameType));
 

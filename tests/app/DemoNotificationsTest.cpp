@@ -4,6 +4,7 @@
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/recent/QXChatsListTableViewCell.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -66,6 +67,14 @@ TEST_F(DemoNotificationsTest, AMinuteAfterSignInEachCommonKindStandsUnderTheHead
     ui::TestDriver::layout();
     EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->tableView(), 0), notifications().count());
     EXPECT_EQ(list->tableViewTitleForHeaderInSection(list->tableView(), 0), QStringLiteral("Powiadomienia"));
+    // Every row names who it is from, as the invitation's own sheet does.
+    const auto rowName = [&](const QString& kind) {
+        const auto* cell = dynamic_cast<QXChatsListTableViewCell*>(
+            list->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(indexOf(kind), 0)));
+        return cell ? cell->name() : QString();
+    };
+    EXPECT_EQ(rowName(QStringLiteral("invitations/p2p-games")), demo->people()[1].name + QStringLiteral(" zaprasza Cię do gry w warcaby."));
+    EXPECT_EQ(rowName(QStringLiteral("invitations/contacts")), QStringLiteral("Zofia Wiśniewska chce dodać Cię do kontaktów."));
     const QXServerNotificationPtr like = notifications().notification(indexOf(QStringLiteral("life/like")));
     EXPECT_EQ(like->argForKey(QStringLiteral("eventId")).toString(), peer::DemoNotifications::kOwnPostId);
     EXPECT_FALSE(demo->life().service().likes(peer::DemoNotifications::kOwnPostId).isEmpty());

@@ -52,7 +52,8 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
             service_->closeSent(answered.id);
             // The answer names no invitation: a notification that does is one still to be
             // answered, and the client would ask the service for the buttons of this closed one.
-            notify(invited, QString(), rejects ? kRejectSubtype : kAcceptSubtype,
+            const QString name = people_.nameOf ? people_.nameOf(invited) : QString();
+            notify(invited, name, rejects ? kRejectSubtype : kAcceptSubtype,
                    QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
                    rejects ? QStringLiteral("odrzuca zaproszenie do gry") : QStringLiteral("przyjmuje zaproszenie do gry"));
             if (!rejects)
@@ -115,8 +116,11 @@ void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QStrin
 }
 
 void DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                             const QString& body)
+                             const QString& action)
 {
+    // The text names its sender, as the service's completed texts do: the row in the recent
+    // list shows this text alone.
+    const QString body = senderName.isEmpty() ? action : senderName + QLatin1Char(' ') + action;
     QJsonObject from{{QStringLiteral("id"), sender}};
     if (!senderName.isEmpty())
         from.insert(QStringLiteral("label"), senderName);

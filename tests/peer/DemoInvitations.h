@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace peer {
@@ -36,6 +37,8 @@ public:
         QString gameInviterName;
         std::int32_t contactInviter;
         QString contactInviterName;
+        // The name of a person the account invites, as notifications about them name them.
+        std::function<QString(std::int32_t)> nameOf;
     };
     static constexpr double kInvitationDelaySeconds = 60.0;
     // The game the demo contact proposes ("Warcaby").
@@ -55,9 +58,10 @@ public:
     QString contactInvitationId() const { return contactInvitationId_; }
 
 private:
-    // A "notifications/new" event to the account's open sessions, from `sender`.
+    // A "notifications/new" event to the account's open sessions, from `sender`: its text is
+    // the sender's name followed by `action`.
     void notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                const QString& body);
+                const QString& action);
     void inviteTheAccount();
     // A "p2p-games/list" event: the account's game with `opponent` is in progress, its move.
     void announceGameInProgress(std::int32_t opponent, const QString& gameId);

@@ -146,7 +146,13 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
 
     invitations_ = std::make_unique<DemoInvitations>(
         authority, *web_, *im_, *configuration_, token,
-        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, 3000001, QStringLiteral("Zofia Wiśniewska")});
+        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, 3000001, QStringLiteral("Zofia Wiśniewska"),
+                                [this](std::int32_t number) {
+                                    for (const Person& person : people_)
+                                        if (person.number == number)
+                                            return person.name;
+                                    return QString::number(number);
+                                }});
 
     // The feed, the games and the history of the demo are the named people's.
     const std::vector<Person> named(people_.begin(), people_.begin() + std::min<std::size_t>(people_.size(), kContactCount));

@@ -295,23 +295,32 @@ void QXChatsViewControllerChat::handleHorizontalScrolling()
     else
         loadChatAtIndexIntoView(beyond, chatViewWithTag(ahead));
     const auto chat = dataSrcs_->currentChat();
-    if (viewVisible_ && chat) {
-        markChatAsRead(chat);
-        if (const auto list = currentDataSource())
-            list->resetUnreadMessages();
-    }
+    readShownChat();
     setCurrentPageColorForPage(dataSrcs_->currentChatIdx());
     if (chat && chat->shouldBeReloaded())
         currChatView()->forceChatReloadFromAOL();
+}
+
+void QXChatsViewControllerChat::readShownChat()
+{
+    const auto chat = dataSrcs_->currentChat();
+    if (!viewVisible_ || !chat)
+        return;
+    markChatAsRead(chat);
+    if (const auto list = currentDataSource())
+        list->resetUnreadMessages();
 }
 
 void QXChatsViewControllerChat::scrollToChatAtPageAnimated(qsizetype page, bool animated)
 {
     if (page < 0 || page >= chatsCount())
         return;
+    // A page put in front without a swipe (another chat closed, a chat opened by its URL) is
+    // read as one swiped to.
     if (!horizScrollView_ || !currChatView()) {
         dataSrcs_->setCurrentChatIdx(page);
         interlocutorDidChange();
+        readShownChat();
         return;
     }
     forcePagesReload_ = false;
@@ -326,6 +335,7 @@ void QXChatsViewControllerChat::scrollToChatAtPageAnimated(qsizetype page, bool 
         setCurrentPageColorForPage(page);
         setPrevCurrNextChatViews();
         withScrollCallbacksIgnored(horizScrollView_, [&] { horizScrollView_->setContentOffset(QPointF(width * qreal(page), 0)); });
+        readShownChat();
         return;
     }
     if (std::abs(old - page) > 1) {

@@ -93,6 +93,8 @@ public:
     // Moves to a page (QXChatsViewControllerChat+Pages.cpp); an index outside the pages is ignored.
     void scrollToChatAtPageAnimated(qsizetype page, bool animated);
     void markChatAsRead(const std::shared_ptr<QXChatsChat>& chat);
+    // The chat of the page in front is read while the screen is seen.
+    void readShownChat();
     static QUrl notificationURLForChat(const std::shared_ptr<QXChatsChat>& chat);
     void interlocutorDidChange();
     void setCurrentInterlocutorsParameter();

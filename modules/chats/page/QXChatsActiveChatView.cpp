@@ -41,18 +41,11 @@ std::optional<QString> decimalOfHex(const QVariant& value)
     return ok ? std::optional<QString>(QString::number(number)) : std::nullopt;
 }
 
-bool hasArchiveIds(const QXChatsMessage& message)
-{
-    const QString id = message.messageId();
-    const QString conversation = message.conversationId();
-    return !id.isEmpty() && !conversation.isEmpty() && id != QStringLiteral("0") && conversation != QStringLiteral("0");
-}
-
 // An own text the server has not acknowledged: the archive cannot hold it yet.
 bool isOwnUnacknowledged(const QXChatsMessage& message, qint64 ownNumber)
 {
     const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message.interlocutor());
-    return !message.acked() && !hasArchiveIds(message) && author && author->qxNumber() == ownNumber;
+    return !message.acked() && !message.hasArchiveIds() && author && author->qxNumber() == ownNumber;
 }
 
 // Gives the chat orders that read back as the page shows them, with the chat's stored messages
@@ -403,7 +396,7 @@ void QXChatsActiveChatView::requestHistory(bool withReference)
     QString referenceConversation;
     if (withReference) {
         for (const auto& message : dataSource_->messages()) {
-            if (hasArchiveIds(*message)) {
+            if (message->hasArchiveIds()) {
                 referenceMessage = message->messageId();
                 referenceConversation = message->conversationId();
                 break;

@@ -129,6 +129,27 @@ TEST_F(ChatMenusTest, ClearingEmptiesThePageAtOnceAndAPinchClosesLikeTheMenu)
     EXPECT_FALSE(withBob->isActive());
 }
 
+// The chat put in front when another is closed is read, as one swiped to is: its unread
+// texts no longer count anywhere (the recent list's badge follows the count).
+TEST_F(ChatMenusTest, ClosingAChatReadsTheChatShownInstead)
+{
+    ASSERT_NO_FATAL_FAILURE(openChat(chatWith(kBob)));
+    ASSERT_NO_FATAL_FAILURE(module->setURL(QUrl(chatWith(kAla))));
+    const auto withBob = activeChatWith(kBob);
+    const auto withAla = activeChatWith(kAla);
+    ASSERT_TRUE(withBob && withAla);
+    ASSERT_EQ(screen()->dataSrcs()->currentChat(), withAla);
+    receive(QStringLiteral("Jesteś?"), kBob);
+    receive(QStringLiteral("Halo?"), kBob, QString(), 8);
+    ASSERT_EQ(withBob->unreadMessagesCount(), 2);
+
+    screen()->setChatButtonStateForAction(0);
+    press(dropDown(), 3); // "Zamknij rozmowę"
+    ASSERT_FALSE(withAla->isActive());
+    ASSERT_EQ(screen()->dataSrcs()->currentChat(), withBob);
+    EXPECT_EQ(withBob->unreadMessagesCount(), 0);
+}
+
 TEST_F(ChatMenusTest, LeavingAConferenceAsksAndOnlyWyjdzLeaves)
 {
     ASSERT_NO_FATAL_FAILURE(openChat(QStringLiteral("qx-chats:/chat?chat_conferenceId=900")));

@@ -151,6 +151,31 @@ TEST_F(ChatsListCellTest, NameAloneIsCentredAndALongNameStopsBeforeTimeBadgeAndB
     EXPECT_TRUE(cell->isCellEditing());
 }
 
+// A notification row has no time text: its long name still stops short of the small close
+// button and, once revealed, of the red one, so that no letter is drawn under either.
+TEST_F(ChatsListCellTest, ALongNotificationStopsBeforeEitherCloseButton)
+{
+    make(true);
+    cell->setDisplayClose(true);
+    cell->setName(QStringLiteral("Zofia Wiśniewska chce dodać Cię do kontaktów i czeka na odpowiedź."));
+    struct Case {
+        const char* what;
+        bool red;
+    };
+    for (const Case& c : {Case{"small button", false}, Case{"red button", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.red)
+            cell->showRedCloseButtonAnimated(false);
+        const QImage image = render();
+        const ui::Button* button = c.red ? cell->redCloseButton() : cell->closeButton();
+        ASSERT_FALSE(button->isHidden());
+        const QRectF name = cell->lastDrawn().name;
+        EXPECT_LE(name.right(), button->frame().left()) << name.right() << " " << button->frame().left();
+        // Nothing of the text is drawn between its end and the button either.
+        EXPECT_FALSE(inked(image, QRectF(name.right() + 1, name.top(), button->frame().left() - name.right() - 1, name.height())));
+    }
+}
+
 TEST_F(ChatsListCellTest, SpinnerHidesTheStatusIconButNotTheContextIcon)
 {
     make();

@@ -171,18 +171,39 @@ TEST_F(ConversationsAPITest, ASilentDelegateOrNoneStillLetsTheRequestEnd)
     ASSERT_TRUE(qxtest::runUntil([&] { return recent.deleteRequests().size() == 1 && application->indicator == 0; }));
     EXPECT_EQ(recent.conversations().size(), 2);
 
-    // A newer request cancels the running one: only the later one reports, and the indicator
-    // still ends where it began.
+    // Requests asked for while one runs wait for it: each reports once, in the order asked,
+    // none is dropped, and the indicator still ends where it began.
     api->setDelegate(recorder);
+    const qsizetype removals = recent.deleteRequests().size();
     recent.setFault(Step::List, Fault::Stalled);
     api->lastConversationsRequest();
     ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
     EXPECT_EQ(application->indicator, 1);
     api->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(QStringLiteral("ff"), 2);
-    ASSERT_TRUE(qxtest::runUntil([&] { return !recorder->calls.isEmpty(); }));
+    api->lastConversationsRequest();
+    EXPECT_EQ(api->pendingRequests(), 3);
+    qxtest::drainEvents();
+    EXPECT_TRUE(recorder->calls.isEmpty());
+    EXPECT_EQ(recent.deleteRequests().size(), removals) << "the removal waits for the running list";
+    recent.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->calls.size() == 3; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(recorder->calls, (QStringList{QStringLiteral("received"), QStringLiteral("deleted"), QStringLiteral("received")}));
+    EXPECT_EQ(recent.deleteRequests().size(), removals + 1);
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_EQ(api->pendingRequests(), 0);
+    recorder->calls.clear();
+
+    // An owner that goes away drops the running and the waiting requests without a word.
+    recent.setFault(Step::List, Fault::Stalled);
+    api->lastConversationsRequest();
+    api->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(QStringLiteral("2001"), 1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
+    api->cancelConnection();
     recent.fixture().releaseStalled();
     qxtest::drainEvents();
-    EXPECT_EQ(recorder->calls, QStringList{QStringLiteral("deleted")});
+    EXPECT_TRUE(recorder->calls.isEmpty());
+    EXPECT_EQ(recent.deleteRequests().size(), removals + 1);
     EXPECT_EQ(application->indicator, 0);
 
     // A token the service does not know: 401.

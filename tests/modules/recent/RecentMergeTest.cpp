@@ -4,6 +4,8 @@
 #include "tests/modules/recent/RecentTestSupport.h"
 #include "platform/store/Context.h"
 
+#include "modules/chats/QXChatsLinkView.h"
+
 #include <functional>
 
 namespace {
@@ -68,6 +70,69 @@ TEST_F(RecentMergeTest, EntriesGiveStoredChatsOncePlaceholdersOrNothing)
         EXPECT_EQ(placeholder->activeOrLatestReading()->active(), std::optional<bool>(false));
         // An unknown conference whose chat has nobody in it leaves no chat behind.
         EXPECT_FALSE(QXChatsChat::chatWithConferenceInContext(QString::number(0xabc), *context));
+    }
+}
+
+// With the archive on, a chat older than the server's time loses only what the archive gives
+// back: an e-disc ticket line, a server-notification line and an own text the server has not
+// acknowledged stay; a device clock a few seconds behind the server clears nothing.
+TEST_F(RecentMergeTest, AnOlderChatKeepsWhatTheArchiveCannotGiveBack)
+{
+    enum Kind { Archived, Ticket, NotificationLine, Unacknowledged };
+    const auto add = [&](const std::shared_ptr<QXChatsChat>& chat, Kind kind, int seconds) {
+        const auto made = message(chat, kind == Unacknowledged ? kOwn : kAla, seconds);
+        if (kind != Archived) {
+            made->setMessageId(QString());
+            made->setConversationId(QString());
+        }
+        switch (kind) {
+        case Archived:
+            made->setBody(QStringLiteral("z archiwum"));
+            break;
+        case Ticket:
+            made->setBody(QXChatsLinkView::linkWithSchemeAndParameters(QXChatsLinkView::kEdiscScheme,
+                                                                       {{QStringLiteral("index_ticketId"), QStringLiteral("5")}}));
+            break;
+        case NotificationLine:
+            made->setBody(QXChatsLinkView::linkWithSchemeAndParameters(
+                QXChatsLinkView::kNotificationScheme, {{QStringLiteral("index_notificationId"), QStringLiteral("n1")}}));
+            break;
+        case Unacknowledged:
+            made->setBody(QStringLiteral("jeszcze nie doszło"));
+            made->setAcked(false);
+            made->setWaiting(true);
+            break;
+        }
+    };
+    struct Case {
+        const char* what;
+        QList<std::pair<Kind, int>> messages; // kind, seconds from now
+        int serverSeconds;                    // the server's last-message time, from now
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"only archived", {{Archived, -1000}, {Archived, -900}}, 0, true},
+        {"local lines among archived",
+         {{Archived, -1000}, {Ticket, -900}, {Archived, -850}, {NotificationLine, -800}, {Unacknowledged, -700}}, 0, true},
+        {"a clock five seconds behind", {{Archived, -1000}, {Archived, -5}}, 0, false},
+        {"the server's time older", {{Archived, -10}}, -20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& chat : QXChatsChat::chatsInContext(*context))
+            chat->deleteProfileManagedObject();
+        const auto chat = chatWith(kAla);
+        for (const auto& [kind, seconds] : c.messages)
+            add(chat, kind, seconds);
+        store()->save();
+        QStringList expected;
+        for (const auto& message : chat->messagesByOrder())
+            if (!c.cleared || !message->hasArchiveIds())
+                expected << message->body();
+        const auto list = merged({{1, QString::number(kAla), secondsFromNow(c.serverSeconds)}});
+        ASSERT_EQ(rows(list), QStringList{QString::number(kAla)});
+        EXPECT_EQ(bodies(chat), expected);
+        EXPECT_EQ(chat->lastMessage() ? chat->lastMessage()->body() : QString(), expected.value(expected.size() - 1));
     }
 }
 

@@ -44,6 +44,18 @@ protected:
         screen->viewWillDisappear(false);
         screen->viewDidDisappear(false);
     }
+    // Signed in, the list on screen with Ala's chat above Bob's, listed by the server or not.
+    void showAlaAndBob(bool listedByServer)
+    {
+        ASSERT_NO_FATAL_FAILURE(signInWithToken());
+        message(chatWith(kAla), kAla, -10);
+        message(chatWith(kBob), kBob, -20);
+        store()->save();
+        if (listedByServer)
+            recent.setConversations({{1, QString::number(kAla), secondsFromNow(-10)}, {1, QString::number(kBob), secondsFromNow(-20)}});
+        ASSERT_NO_FATAL_FAILURE(show());
+        ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+    }
     QList<peer::WebRequest> archiveDeletes()
     {
         QList<peer::WebRequest> out;
@@ -181,15 +193,7 @@ TEST_F(RecentScreenTest, TapsOpenChatsOnceUntilTheListIsBackAndRefuseWhatCannotO
 
 TEST_F(RecentScreenTest, DeletionAsksByThePreferenceAndRemovesFromBothServices)
 {
-    ASSERT_NO_FATAL_FAILURE(signInWithToken());
-    const auto ala = chatWith(kAla);
-    message(ala, kAla, -10);
-    const auto bob = chatWith(kBob);
-    message(bob, kBob, -20);
-    store()->save();
-    recent.setConversations({{1, QString::number(kAla), secondsFromNow(-10)}, {1, QString::number(kBob), secondsFromNow(-20)}});
-    ASSERT_NO_FATAL_FAILURE(show());
-    ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla), QString::number(kBob)}));
+    ASSERT_NO_FATAL_FAILURE(showAlaAndBob(true));
 
     // Archive off: only "Usuń"; the chat keeps its spinner while asked, also after a reload.
     preferences->setArchiveMessages(false);
@@ -218,6 +222,124 @@ TEST_F(RecentScreenTest, DeletionAsksByThePreferenceAndRemovesFromBothServices)
     ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).isEmpty() && archiveDeletes().size() == 1; }));
     EXPECT_EQ(QUrlQuery(archiveDeletes().front().url).queryItemValue(QStringLiteral("interlocutorID")), QString::number(kAla));
     EXPECT_FALSE(activeChatWith(kAla));
+}
+
+// One deletion at a time, each with its own chat: while Ala's removals run, Bob's row can be
+// neither swiped nor asked about, a fetch asked for meanwhile waits behind the removal instead
+// of cancelling it, and Bob can be deleted once both of Ala's removals have been answered.
+TEST_F(RecentScreenTest, ADeletionKeepsItsChatUntilBothRemovalsAreAnsweredAndDropsNone)
+{
+    ASSERT_NO_FATAL_FAILURE(showAlaAndBob(true));
+
+    recent.setFault(peer::LastConversationsService::Step::Delete, peer::ServiceFault::Stalled);
+    archive.setFault(peer::ArchiveService::Step::DeleteInterlocutor, peer::ServiceFault::Stalled);
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(0));
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń również z Archiwum"));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return recent.fixture().stalledAnswers() == 1 && archive.fixture().stalledAnswers() == 1;
+    }));
+
+    const auto bobRefused = [&] {
+        screen->swipedOnCell(cellAt(1));
+        EXPECT_FALSE(cellAt(1)->isCellEditing());
+        screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(1));
+        EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+    };
+    bobRefused();
+    screen->reloadActiveChat(); // a new token while the removal runs
+    recent.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isLoadingDataSource() && rows(screen).size() == 1; }));
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kBob)});
+    EXPECT_FALSE(activeChatWith(kAla));
+    EXPECT_TRUE(activeChatWith(kBob));
+    ASSERT_EQ(recent.deleteRequests().size(), 1);
+    EXPECT_EQ(recent.deleteRequests().front().query().queryItemValue(QStringLiteral("interlocutorID")), QString::number(kAla));
+    EXPECT_EQ(recent.listRequests().size(), 2);
+
+    // The archive still removes Ala: Bob still waits, as Bob's archive request would cancel it.
+    EXPECT_TRUE(screen->isDeletionRunning());
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(0));
+    EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isDeletionRunning(); }));
+    ASSERT_EQ(archiveDeletes().size(), 1);
+    EXPECT_EQ(QUrlQuery(archiveDeletes().front().url).queryItemValue(QStringLiteral("interlocutorID")), QString::number(kAla));
+
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(0));
+    ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń tylko z ostatnich"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).isEmpty(); }));
+    EXPECT_EQ(recent.deleteRequests().last().query().queryItemValue(QStringLiteral("interlocutorID")), QString::number(kBob));
+    EXPECT_TRUE(recent.conversations().isEmpty());
+
+    // A question answered after its chat left the list leaves no deletion behind.
+    const auto again = chatWith(kAla);
+    message(again, kAla, -1);
+    store()->save();
+    ASSERT_EQ(rows(screen), QStringList{QString::number(kAla)});
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(0));
+    again->deleteProfileManagedObject();
+    store()->save();
+    screen->handleApplicationSignificantTimeChangeNotification();
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń tylko z ostatnich"));
+    EXPECT_FALSE(screen->isDeletionRunning());
+}
+
+// A deletion while the list is being fetched: both answers come, the list stops loading and the
+// highlight of a new message ends after its 2.0 s.
+TEST_F(RecentScreenTest, ADeletionDuringAFetchLetsTheFetchEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(showAlaAndBob(false));
+    const auto alaChat = activeChatWith(kAla);
+
+    recent.setFault(peer::LastConversationsService::Step::List, peer::ServiceFault::Stalled);
+    screen->loadLastConversations();
+    ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
+    alaChat->setHasNewMessages(true);
+    screen->resetHasNewMessagesTimerForChat(alaChat);
+    screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(1));
+    ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń tylko z ostatnich"));
+    recent.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isLoadingDataSource() && !screen->isDeletionRunning(); }));
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kAla)});
+    EXPECT_EQ(recent.deleteRequests().size(), 1);
+    advance(2.1);
+    EXPECT_FALSE(alaChat->hasNewMessages());
+    EXPECT_FALSE(cellAt(0)->newMessagesMarkON());
+}
+
+// A text the messages controller does not keep makes no chat: the list shows no empty one. (An
+// image body is dropped the same way, but never comes over the wire with its HTML.)
+TEST_F(RecentScreenTest, ARefusedTextFromANewSenderMakesNoChat)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    ASSERT_NO_FATAL_FAILURE(show());
+    struct Case {
+        const char* what;
+        QString text;
+        QString html;
+    };
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"a lone no-break space", QString(QChar(0x00A0)), QString()},
+    };
+    // Told after the messages controller and the module: once it has heard a text, both have.
+    const auto heard = std::make_shared<client_test::RecordingClientDelegate>();
+    context->client()->addDelegate(heard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = heard->events.size();
+        ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(c.text, c.html, kOwn);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return heard->events.mid(before).contains(QStringLiteral("message %1 from %2").arg(c.text).arg(kAla));
+        }));
+        EXPECT_FALSE(activeChatWith(kAla));
+        EXPECT_TRUE(rows(screen).isEmpty());
+    }
+    // A text that is kept still moves its new chat to the top.
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("hej"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen) == QStringList{QString::number(kAla)}; }));
+    EXPECT_EQ(activeChatWith(kAla)->messagesCount(), 1);
 }
 
 TEST_F(RecentScreenTest, AnActiveConferenceIsLeftBeforeItsChatGoes)

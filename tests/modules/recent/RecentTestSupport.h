@@ -104,7 +104,8 @@ protected:
             chat->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context));
         return chat;
     }
-    // A stored message of the chat `seconds` after the clock's now.
+    // A stored message of the chat `seconds` after the clock's now, as the server delivered it
+    // (with its ids).
     std::shared_ptr<QXChatsMessage> message(const std::shared_ptr<QXChatsChat>& chat, qint64 author, int seconds,
                                             bool read = true)
     {
@@ -113,6 +114,8 @@ protected:
         made->setBody(QStringLiteral("tekst"));
         made->setRead(read);
         made->setAcked(true);
+        made->setMessageId(QString::number(++deliveredMessages));
+        made->setConversationId(QStringLiteral("1"));
         made->setOrder(last ? last->order() + 1 : 0);
         made->setTimestamp(clock->now().addSecs(seconds));
         made->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(author, *context));
@@ -147,6 +150,7 @@ protected:
     std::shared_ptr<QXRecentModuleController> module;
     std::shared_ptr<QXRecentViewControllerIndex> screen;
     bool savedArchive = true;
+    int deliveredMessages = 0;
 };
 
 } // namespace recent_test
