@@ -1,6 +1,7 @@
 #include "ArtworkKit.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPen>
@@ -119,6 +120,37 @@ void glossyButton(QPainter& painter, const QRectF& box, const QColor& base, cons
         if (!light)
             fittedLine(painter, text.translated(0, 1), label, size, QColor(0, 0, 0, 110));
         fittedLine(painter, text, label, size, light ? QColor(40, 40, 40) : QColor(Qt::white));
+    }
+}
+
+std::optional<Choice> choiceNamed(const QString& word)
+{
+    static const QHash<QString, Choice> choices = {
+        {QStringLiteral("pop_up_new"), Choice::Again}, {QStringLiteral("jeszczeraz"), Choice::Again},
+        {QStringLiteral("more"), Choice::Again},        {QStringLiteral("pokazinnegry"), Choice::OtherGames},
+        {QStringLiteral("other"), Choice::OtherGames},  {QStringLiteral("zamknij"), Choice::Close},
+        {QStringLiteral("close"), Choice::Close},       {QStringLiteral("anuluj"), Choice::Cancel},
+        {QStringLiteral("cancel"), Choice::Cancel},     {QStringLiteral("yes"), Choice::Yes},
+        {QStringLiteral("no"), Choice::No},             {QStringLiteral("ok"), Choice::Ok},
+    };
+    const auto found = choices.constFind(word);
+    return found == choices.constEnd() ? std::nullopt : std::optional<Choice>(*found);
+}
+
+void choiceButton(QPainter& painter, const QRectF& box, Choice choice, bool pressed)
+{
+    const QColor green(40, 150, 60);
+    const QColor blue(40, 120, 200);
+    const QColor grey(120, 120, 130);
+    const QColor red(190, 45, 40);
+    switch (choice) {
+    case Choice::Again: glossyButton(painter, box, green, QStringLiteral("Jeszcze raz"), pressed); break;
+    case Choice::OtherGames: glossyButton(painter, box, blue, QStringLiteral("Pokaż inne gry"), pressed); break;
+    case Choice::Close: glossyButton(painter, box, grey, QStringLiteral("Zamknij"), pressed); break;
+    case Choice::Cancel: glossyButton(painter, box, grey, QStringLiteral("Anuluj"), pressed); break;
+    case Choice::Yes: glossyButton(painter, box, green, QStringLiteral("Tak"), pressed); break;
+    case Choice::No: glossyButton(painter, box, red, QStringLiteral("Nie"), pressed); break;
+    case Choice::Ok: glossyButton(painter, box, green, QStringLiteral("OK"), pressed); break;
     }
 }
 

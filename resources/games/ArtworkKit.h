@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace artwork {
 
 // One picture being drawn: its painter (in points) and its size in points.
@@ -41,6 +43,13 @@ void shadowedText(QPainter& painter, const QRectF& box, const QString& text, qre
 
 // A rounded glossy button in the given colour with its label; a pressed one is darker and sunk.
 void glossyButton(QPainter& painter, const QRectF& box, const QColor& base, const QString& label, bool pressed = false);
+// The buttons the games' pop-ups share, by what they do.
+enum class Choice { Again, OtherGames, Close, Cancel, Yes, No, Ok };
+// The choice a word of a button's file name stands for ("pop_up_new", "jeszczeraz", "more",
+// "pokazinnegry", "other", "zamknij", "close", "anuluj", "cancel", "yes", "no", "ok").
+std::optional<Choice> choiceNamed(const QString& word);
+// Its button: the choice's Polish words in its colour.
+void choiceButton(QPainter& painter, const QRectF& box, Choice choice, bool pressed = false);
 // A rounded panel with a vertical gradient and a thin border.
 void roundPanel(QPainter& painter, const QRectF& box, const QColor& top, const QColor& bottom, const QColor& border,
                 qreal radius);

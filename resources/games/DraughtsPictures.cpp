@@ -225,17 +225,17 @@ bool drawDraughtsPicture(Canvas& c, const QString& name)
     } else if (name == QLatin1String("draughts_pop_up.png")) {
         popUpWindow(p, c.rect(), palette.accent);
     } else if (name == QLatin1String("draughts_button_yes.png")) {
-        glossyButton(p, c.rect(), QColor(40, 150, 60), QStringLiteral("Tak"));
+        choiceButton(p, c.rect(), Choice::Yes);
     } else if (name == QLatin1String("draughts_button_no.png")) {
-        glossyButton(p, c.rect(), QColor(190, 45, 40), QStringLiteral("Nie"));
+        choiceButton(p, c.rect(), Choice::No);
     } else if (name == QLatin1String("draughts_button_cancel.png")) {
-        glossyButton(p, c.rect(), QColor(120, 120, 130), QStringLiteral("Anuluj"));
+        choiceButton(p, c.rect(), Choice::Cancel);
     } else if (name == QLatin1String("draughts_button_pop_up_new.png") || name == QLatin1String("draughts_button_pop_up_new_s.png")) {
-        glossyButton(p, c.rect(), QColor(40, 150, 60), QStringLiteral("Jeszcze raz"), name.endsWith(QLatin1String("_s.png")));
+        choiceButton(p, c.rect(), Choice::Again, name.endsWith(QLatin1String("_s.png")));
     } else if (name == QLatin1String("draughts_button_pokazinnegry.png")) {
-        glossyButton(p, c.rect(), QColor(40, 120, 200), QStringLiteral("Pokaż inne gry"));
+        choiceButton(p, c.rect(), Choice::OtherGames);
     } else if (name == QLatin1String("draughts_button_zamknij.png")) {
-        glossyButton(p, c.rect(), QColor(120, 120, 130), QStringLiteral("Zamknij"));
+        choiceButton(p, c.rect(), Choice::Close);
     } else {
         return false;
     }

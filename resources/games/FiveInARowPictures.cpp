@@ -248,16 +248,7 @@ bool drawFiveInARowPicture(Canvas& c, const QString& name)
         return true;
     }
     if (const auto match = button.match(name); match.hasMatch()) {
-        static const QHash<QString, QPair<QString, QColor>> labels = {
-            {QStringLiteral("pop_up_new"), {QStringLiteral("Jeszcze raz"), QColor(40, 150, 60)}},
-            {QStringLiteral("pokazinnegry"), {QStringLiteral("Pokaż inne gry"), QColor(40, 120, 200)}},
-            {QStringLiteral("zamknij"), {QStringLiteral("Zamknij"), QColor(120, 120, 130)}},
-            {QStringLiteral("cancel"), {QStringLiteral("Anuluj"), QColor(120, 120, 130)}},
-            {QStringLiteral("yes"), {QStringLiteral("Tak"), QColor(40, 150, 60)}},
-            {QStringLiteral("no"), {QStringLiteral("Nie"), QColor(190, 45, 40)}},
-        };
-        const auto label = labels.value(match.captured(1));
-        glossyButton(p, c.rect(), label.second, label.first, !match.captured(2).isEmpty());
+        choiceButton(p, c.rect(), *choiceNamed(match.captured(1)), !match.captured(2).isEmpty());
         return true;
     }
     if (name == QLatin1String("tictactoe_bground_paper.png")) {

@@ -2,6 +2,7 @@
 // host bar's back-to-chat button.
 #include "GamePictures.h"
 
+#include <QBrush>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPen>
@@ -149,7 +150,7 @@ bool drawBundlePicture(Canvas& c, const QString& name)
     tail.lineTo(19, 25);
     tail.closeSubpath();
     p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(hover ? QColor(255, 255, 255, 60) : Qt::NoBrush);
+    p.setBrush(hover ? QBrush(QColor(255, 255, 255, 60)) : QBrush(Qt::NoBrush));
     p.drawPath(bubble.united(tail));
     p.drawLine(QPointF(27, 17.5), QPointF(15, 17.5));
     p.drawLine(QPointF(15, 17.5), QPointF(19, 13.5));

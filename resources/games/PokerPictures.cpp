@@ -439,11 +439,11 @@ bool drawPokerPicture(Canvas& c, const QString& name)
     } else if (name == QLatin1String("button_once_again.png")) {
         glossyButton(p, c.rect(), QColor(40, 120, 200), QString());
     } else if (name == QLatin1String("button_jeszczeraz.png")) {
-        glossyButton(p, c.rect(), QColor(40, 150, 60), QStringLiteral("Jeszcze raz"));
+        choiceButton(p, c.rect(), Choice::Again);
     } else if (name == QLatin1String("button_pokazinnegry.png")) {
-        glossyButton(p, c.rect(), QColor(40, 120, 200), QStringLiteral("Pokaż inne gry"));
+        choiceButton(p, c.rect(), Choice::OtherGames);
     } else if (name == QLatin1String("button_zamknij.png") || name == QLatin1String("button_zamknij_s.png")) {
-        glossyButton(p, c.rect(), QColor(120, 120, 130), QStringLiteral("Zamknij"), name.endsWith(QLatin1String("_s.png")));
+        choiceButton(p, c.rect(), Choice::Close, name.endsWith(QLatin1String("_s.png")));
     } else {
         return false;
     }

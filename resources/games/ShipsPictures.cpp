@@ -336,17 +336,17 @@ bool drawShipsPicture(Canvas& c, const QString& name)
     } else if (name == QLatin1String("ships_popup.png")) {
         popUpWindow(p, c.rect(), kAccent);
     } else if (name == QLatin1String("ships_popup_btn.png")) {
-        glossyButton(p, c.rect(), QColor(40, 150, 60), QStringLiteral("Jeszcze raz"));
+        choiceButton(p, c.rect(), Choice::Again);
     } else if (name == QLatin1String("ships_button_yes.png")) {
-        glossyButton(p, c.rect(), QColor(40, 150, 60), QStringLiteral("Tak"));
+        choiceButton(p, c.rect(), Choice::Yes);
     } else if (name == QLatin1String("ships_button_no.png")) {
-        glossyButton(p, c.rect(), QColor(190, 45, 40), QStringLiteral("Nie"));
+        choiceButton(p, c.rect(), Choice::No);
     } else if (name == QLatin1String("ships_anuluj.png") || name == QLatin1String("ships_anuluj_s.png")) {
-        glossyButton(p, c.rect(), QColor(120, 120, 130), QStringLiteral("Anuluj"), name.endsWith(QLatin1String("_s.png")));
+        choiceButton(p, c.rect(), Choice::Cancel, name.endsWith(QLatin1String("_s.png")));
     } else if (name == QLatin1String("ships_pokazinnegry.png")) {
-        glossyButton(p, c.rect(), QColor(40, 120, 200), QStringLiteral("Pokaż inne gry"));
+        choiceButton(p, c.rect(), Choice::OtherGames);
     } else if (name == QLatin1String("ships_zamknij.png")) {
-        glossyButton(p, c.rect(), QColor(120, 120, 130), QStringLiteral("Zamknij"));
+        choiceButton(p, c.rect(), Choice::Close);
     } else {
         return false;
     }

@@ -10,20 +10,6 @@ using namespace faller_test;
 class BalloonsGallery : public FallerScreenTest, public ::testing::WithParamInterface<int> {
 protected:
     void shoot(const QString& state) { shots.shoot(state, GetParam()); }
-    // One guess by tap, then the bot's when the game goes on.
-    void guess(int index)
-    {
-        tapKey(index);
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return layer->oppPlayer().isMyTurn() || layer->gameState() == FallerGameLayer::Finished;
-        })) << index;
-        if (layer->gameState() == FallerGameLayer::Finished)
-            return;
-        advance(1.0);
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return layer->myPlayer().isMyTurn() || layer->gameState() == FallerGameLayer::Finished;
-        })) << index;
-    }
     gallery::Shots shots{QStringLiteral("balloons")};
 };
 

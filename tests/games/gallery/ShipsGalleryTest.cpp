@@ -5,37 +5,12 @@
 
 namespace {
 
-using ships_test::kPilePlaces;
-using ships_test::kPiles;
-
-struct Placed {
-    int size, c, r; // column, row from the bottom of the ship's lower-left cell
-};
-const Placed kFleet[] = {{4, 0, 0}, {3, 0, 3}, {3, 4, 3}, {2, 0, 7}, {2, 3, 7},
-                         {2, 6, 7}, {1, 0, 9}, {1, 2, 9}, {1, 4, 9}, {1, 6, 9}};
+using ships_test::kFleet;
 
 class ShipsGallery : public ships_test::ShipsScreenTest, public ::testing::WithParamInterface<int> {
 protected:
     ShipsGallery() { withShipsRules = true; }
     void shoot(const QString& state) { shots.shoot(state, GetParam()); }
-    void place(const Placed& ship)
-    {
-        const QPointF target(5 + 31 * ship.c + 2, 104 + 31 * ship.r + 2);
-        game::TestDriver::drag(kPiles[ship.size], kPiles[ship.size] + (target - kPilePlaces[ship.size]));
-        advance(0.1);
-    }
-    static QPointF cellCentre(int c, int r) { return QPointF(5 + 31 * c + 15, 105 + 31 * r + 15); }
-    // Drags the aim onto the cell (column, row from the top) and fires.
-    void fireAt(int x, int y)
-    {
-        const auto own = ShipsGameLayer::ownPlayer();
-        const int c = own->aimX() == -1 ? 4 : own->aimX();
-        const int r = own->aimY() == -1 ? 4 : own->aimY();
-        const QPointF target = cellCentre(x, 9 - y);
-        if (c != x || r != 9 - y || !layer->move())
-            game::TestDriver::drag(cellCentre(c, r), target);
-        game::TestDriver::press(target, *clock, 0.1);
-    }
     bool myTurnAgain()
     {
         return qxtest::runUntil([&] {
@@ -90,11 +65,11 @@ TEST_P(ShipsGallery, PlayedToAWin)
                 water.push_back(QPoint(x, y));
     // A marker, then two misses (each lets the bot shoot at the own sea).
     layer->buttonChangeBoja(nullptr);
-    fireAt(water[0].x(), water[0].y());
+    aimAndTap(water[0].x(), water[0].y());
     ASSERT_TRUE(qxtest::runUntil([&] { return ShipsGameLayer::oppPlayer()->cell(water[0].x(), water[0].y()) == "3"; }));
     layer->buttonChangeBoja(nullptr);
     for (std::size_t i = 1; i < 3; ++i) {
-        fireAt(water[i].x(), water[i].y());
+        aimAndTap(water[i].x(), water[i].y());
         ASSERT_TRUE(qxtest::runUntil([&] { return ShipsGameLayer::oppPlayer()->cell(water[i].x(), water[i].y()) == "2"; }));
         ASSERT_TRUE(myTurnAgain());
     }
@@ -103,7 +78,7 @@ TEST_P(ShipsGallery, PlayedToAWin)
         for (int k = 0; k < ship.size; ++k) {
             const int x = ship.vertical ? ship.x : ship.x + k;
             const int y = ship.vertical ? ship.y + k : ship.y;
-            fireAt(x, y);
+            aimAndTap(x, y);
             if (&ship == &fleet.back() && k == ship.size - 1)
                 break;
             ASSERT_TRUE(qxtest::runUntil([&] {
