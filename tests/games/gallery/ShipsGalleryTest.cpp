@@ -51,13 +51,7 @@ TEST_P(ShipsGallery, PlayedToAWin)
 
     const auto fleet = rules->fleetOf(server.roomOf(game_link_test::kOwn)->id(), 1);
     ASSERT_EQ(fleet.size(), 10u);
-    const auto isShip = [&](int x, int y) {
-        for (const auto& ship : fleet)
-            for (int k = 0; k < ship.size; ++k)
-                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
-                    return true;
-        return false;
-    };
+    const auto isShip = [&](int x, int y) { return fleetCovers(fleet, x, y); };
     std::vector<QPoint> water;
     for (int x = 0; x < 10 && water.size() < 3; ++x)
         for (int y = 0; y < 10 && water.size() < 3; ++y)

@@ -17,6 +17,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace ships_test {
 
 // The piles of the setup stock by ship size: where a finger takes a ship, and the picture's
@@ -98,6 +100,16 @@ protected:
         if (c != x || r != 9 - y || !layer->move())
             game::TestDriver::drag(cellCentre(c, r), target);
         game::TestDriver::press(target, *clock, 0.1);
+    }
+
+    // Whether a ship of the fleet covers the cell (column, row from the top).
+    static bool fleetCovers(const std::vector<peer::ShipsRules::Ship>& fleet, int x, int y)
+    {
+        for (const auto& ship : fleet)
+            for (int k = 0; k < ship.size; ++k)
+                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
+                    return true;
+        return false;
     }
 
     // The screen cleared and built for the battle, the own player named 12345.

@@ -66,13 +66,7 @@ TEST_F(ShipsWholeGameTest, ARefusedFleetIsPlacedAgainThenTheBattleIsWon)
 
     const auto fleet = rules->fleetOf(room(), 1);
     ASSERT_EQ(fleet.size(), 10u);
-    const auto isShip = [&](int x, int y) {
-        for (const auto& ship : fleet)
-            for (int k = 0; k < ship.size; ++k)
-                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
-                    return true;
-        return false;
-    };
+    const auto isShip = [&](int x, int y) { return fleetCovers(fleet, x, y); };
     // A marker on a cell of water, set and seen on the opponent's sea.
     int waterX = 0, waterY = 0;
     while (isShip(waterX, waterY))
