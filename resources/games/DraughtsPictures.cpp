@@ -162,8 +162,9 @@ bool drawDraughtsPicture(Canvas& c, const QString& name)
         shadowedText(p, QRectF(10, 80, c.w() - 20, 60), palette.title, 38, palette.light);
     } else if (name == QLatin1String("bg_draughts.png")) {
         wood(p, c.rect(), palette.table);
-        // The board's raised frame: the fields lie at x 16-304, y 104-392 of the picture.
-        const QRectF board(16, 104, 288, 288);
+        // The board's raised frame: on a 480-point window the fields lie at x 16-304, y 83-371 of
+        // the picture (the top row ends 83 points under the top), the letters just above them.
+        const QRectF board(16, 83, 288, 288);
         const QRectF frame = board.adjusted(-14, -16, 14, 8);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -181,16 +182,17 @@ bool drawDraughtsPicture(Canvas& c, const QString& name)
     } else if (name == QLatin1String("bg_numbers.png") || name == QLatin1String("bg_numbers_rev.png")) {
         strip(c, false, name.contains(QLatin1String("rev")));
     } else if (name == QLatin1String("bg_my_turn.png") || name == QLatin1String("bg_opp_turn.png")) {
+        // The banner's lower 16 points lie over the letters and the top row: it is drawn above them.
         const bool mine = name == QLatin1String("bg_my_turn.png");
         const QColor tint = mine ? QColor(40, 150, 60) : QColor(60, 60, 70);
-        QLinearGradient band(0, 0, 0, c.h());
-        band.setColorAt(0, tint.lighter(130));
-        band.setColorAt(1, tint.darker(140));
-        p.fillRect(c.rect(), band);
-        p.fillRect(QRectF(0, c.h() - 1, c.w(), 1), QColor(0, 0, 0, 120));
-        // Only the banner's lower part shows under the screen's top edge.
-        shadowedText(p, QRectF(0, c.h() - 27, c.w(), 25), mine ? QStringLiteral("Twój ruch") : QStringLiteral("Ruch przeciwnika"),
-                     16, Qt::white);
+        const QRectF band(0, 0, c.w(), c.h() - 16);
+        QLinearGradient fill(band.topLeft(), band.bottomLeft());
+        fill.setColorAt(0, tint.lighter(130));
+        fill.setColorAt(1, tint.darker(140));
+        p.fillRect(band, fill);
+        p.fillRect(QRectF(0, band.bottom() - 1, c.w(), 1), QColor(0, 0, 0, 120));
+        shadowedText(p, band.adjusted(0, 2, 0, -2), mine ? QStringLiteral("Twój ruch") : QStringLiteral("Ruch przeciwnika"),
+                     15, Qt::white);
     } else if (name == QLatin1String("field0.png") || name == QLatin1String("field1.png")) {
         // The men stand on the "1" fields, one of which lies in each player's lower left corner.
         wood(p, c.rect(), name == QLatin1String("field1.png") ? palette.dark : palette.light);
