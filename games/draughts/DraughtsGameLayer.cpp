@@ -373,12 +373,14 @@ void DraughtsGameLayer::drawBoard()
     const bool white = me_.amIWhite();
     if (auto background = sprite(QStringLiteral("bg_draughts.png")))
         addChild(background, -1);
+    // The letters stand on the top row and the numbers beside the rows wherever the board lies
+    // (at (16, 376) and (8, 88) on a 460-point window, where the top row ends at 377).
     if (auto letters = sprite(white ? QStringLiteral("bg_letters.png") : QStringLiteral("bg_letters_rev.png"))) {
-        letters->setPosition(QPointF(16, 376));
+        letters->setPosition(QPointF(positionX_, positionY_ - 1));
         addChild(letters, -1);
     }
     if (auto numbers = sprite(white ? QStringLiteral("bg_numbers.png") : QStringLiteral("bg_numbers_rev.png"))) {
-        numbers->setPosition(QPointF(8, 88));
+        numbers->setPosition(QPointF(positionX_ - numbers->contentSize().width(), positionY_ - 1 - 8 * fieldSize_.height()));
         addChild(numbers, -1);
     }
 

@@ -22,6 +22,9 @@ namespace {
 
 constexpr double kSpinnerRound = 0.6;
 constexpr int kSpinnerFrames = 7;
+// The help picture covers the whole table: above every group of it (the background lies at 1,
+// the next-round button at 10).
+constexpr int kHelpZ = 11;
 
 } // namespace
 
@@ -155,7 +158,7 @@ void PokerGameLayer::showHelpScreen()
         auto picture = spriteFrom(QStringLiteral("poker_info.png"));
         picture->setPosition(QPointF(size.width() / 2, screenHeight / 2.0 + 10));
         infoLayer->addChild(picture);
-        addChild(infoLayer);
+        addChild(infoLayer, kHelpZ);
         helpScreen = true;
     } else {
         if (infoLayer)

@@ -1,5 +1,7 @@
 // Draws the games' images from the tables of tables/*.txt and zips them as the "GameCenter"
 // archives. Run at build time (offscreen); see README.md.
+#include "GamePictures.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -102,46 +104,87 @@ QColor colourOfName(const QString& name)
     return QColor::fromHsv(hue, saturation, value);
 }
 
-QByteArray drawArtwork(const Artwork& art, int scale, const QString& fontFamily)
+// How the pictures are drawn: as the games' artwork, or (for tests that find pictures on a rendered
+// screen by their colour) as flat boxes in a colour derived from each name.
+struct Style {
+    bool boxes = false;
+    QString boxFamily; // the font of the boxes' names
+};
+
+QByteArray pngOf(const QImage& image)
 {
-    QImage image(art.width * scale, art.height * scale, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    const QColor colour = colourOfName(art.scheme.isEmpty() ? art.name : art.scheme + u'/' + art.name);
-    {
-        QPainter painter(&image);
-        if (!art.transparent)
-            painter.fillRect(image.rect(), colour);
-        for (int band = 0; art.bands > 1 && band < art.bands; ++band) {
-            const int bandHeight = image.height() / art.bands;
-            painter.fillRect(QRect(0, band * bandHeight, image.width(), bandHeight),
-                             colourOfName(art.name + u'#' + QString::number(band)));
-        }
-        // The 1-point outline, inside the image.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour.darker(170));
-        const int w = image.width();
-        const int h = image.height();
-        painter.drawRect(0, 0, w, scale);
-        painter.drawRect(0, h - scale, w, scale);
-        painter.drawRect(0, 0, scale, h);
-        painter.drawRect(w - scale, 0, scale, h);
-        // The name, when it fits in a readable size.
-        const QString label = QFileInfo(art.name).completeBaseName();
-        QFont font(fontFamily);
-        font.setPixelSize(std::max(1, std::min(h - 4 * scale, 12 * scale)));
-        while (font.pixelSize() >= 6 * scale && QFontMetricsF(font).horizontalAdvance(label) > w - 4 * scale)
-            font.setPixelSize(font.pixelSize() - 1);
-        if (font.pixelSize() >= 6 * scale && QFontMetricsF(font).height() <= h - 2 * scale) {
-            painter.setFont(font);
-            painter.setPen(colour.value() > 190 && !art.transparent ? Qt::black : Qt::white);
-            painter.drawText(image.rect(), Qt::AlignCenter, label);
-        }
-    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+void drawBox(QImage& image, const Artwork& art, int scale, const QString& fontFamily)
+{
+    const QColor colour = colourOfName(art.scheme.isEmpty() ? art.name : art.scheme + u'/' + art.name);
+    QPainter painter(&image);
+    if (!art.transparent)
+        painter.fillRect(image.rect(), colour);
+    for (int band = 0; art.bands > 1 && band < art.bands; ++band) {
+        const int bandHeight = image.height() / art.bands;
+        painter.fillRect(QRect(0, band * bandHeight, image.width(), bandHeight),
+                         colourOfName(art.name + u'#' + QString::number(band)));
+    }
+    // The 1-point outline, inside the image.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour.darker(170));
+    const int w = image.width();
+    const int h = image.height();
+    painter.drawRect(0, 0, w, scale);
+    painter.drawRect(0, h - scale, w, scale);
+    painter.drawRect(0, 0, scale, h);
+    painter.drawRect(w - scale, 0, scale, h);
+    // The name, when it fits in a readable size.
+    const QString label = QFileInfo(art.name).completeBaseName();
+    QFont font(fontFamily);
+    font.setPixelSize(std::max(1, std::min(h - 4 * scale, 12 * scale)));
+    while (font.pixelSize() >= 6 * scale && QFontMetricsF(font).horizontalAdvance(label) > w - 4 * scale)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font.pixelSize() >= 6 * scale && QFontMetricsF(font).height() <= h - 2 * scale) {
+        painter.setFont(font);
+        painter.setPen(colour.value() > 190 && !art.transparent ? Qt::black : Qt::white);
+        painter.drawText(image.rect(), Qt::AlignCenter, label);
+    }
+}
+
+// The picture as PNG; empty when no drawing knows its name.
+QByteArray drawArtwork(const Artwork& art, const QString& folder, int scale, const Style& style)
+{
+    QImage image(art.width * scale, art.height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (style.boxes) {
+        drawBox(image, art, scale, style.boxFamily);
+        return pngOf(image);
+    }
+    bool drawn = false;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        artwork::Canvas canvas{painter, QSizeF(art.width, art.height), art.scheme};
+        drawn = artwork::drawPicture(canvas, folder, art.name);
+    }
+    if (!drawn) {
+        fail(QStringLiteral("no drawing for %1/%2").arg(folder, art.name));
+        return {};
+    }
+    return pngOf(image.convertToFormat(QImage::Format_ARGB32));
+}
+
+// A picture's name in the archive: the engine finds a picture of twice the pixels as "name-hd.png"
+// (and takes it at half its pixels) when it draws at twice the points.
+QString entryName(const QString& name, int scale)
+{
+    if (scale == 1)
+        return name;
+    const QFileInfo info(name);
+    return info.completeBaseName() + QStringLiteral("-hd.") + info.suffix();
 }
 
 bool addToZip(zipFile zip, const QString& name, const QByteArray& bytes)
@@ -163,7 +206,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 bool writeArchive(const QString& path, const std::vector<Table>& tables, int scale, const QByteArray& font,
-                  const QString& fontFamily)
+                  const Style& style)
 {
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -174,14 +217,16 @@ bool writeArchive(const QString& path, const std::vector<Table>& tables, int sca
             continue;
         const QString folder = table.folder + u'/';
         ok = ok && addToZip(zip, folder, {});
-        for (const Artwork& art : table.images)
-            ok = ok && addToZip(zip, folder + art.name, drawArtwork(art, scale, fontFamily));
+        for (const Artwork& art : table.images) {
+            const QByteArray png = ok ? drawArtwork(art, table.folder, scale, style) : QByteArray();
+            ok = !png.isEmpty() && addToZip(zip, folder + entryName(art.name, scale), png);
+        }
     }
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     return ok || fail(QStringLiteral("cannot write %1").arg(path));
 }
 
-bool writeBundle(const QString& folder, const std::vector<Table>& tables, const QString& fontFamily)
+bool writeBundle(const QString& folder, const std::vector<Table>& tables, const Style& style)
 {
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot make %1").arg(folder));
@@ -190,8 +235,10 @@ bool writeBundle(const QString& folder, const std::vector<Table>& tables, const 
             continue;
         for (const Artwork& art : table.images) {
             const QString base = folder + u'/' + QFileInfo(art.name).completeBaseName();
-            if (!writeFile(base + QStringLiteral(".png"), drawArtwork(art, 1, fontFamily))
-                || !writeFile(base + QStringLiteral("@2x.png"), drawArtwork(art, 2, fontFamily)))
+            const QByteArray normal = drawArtwork(art, table.folder, 1, style);
+            const QByteArray retina = drawArtwork(art, table.folder, 2, style);
+            if (normal.isEmpty() || retina.isEmpty() || !writeFile(base + QStringLiteral(".png"), normal)
+                || !writeFile(base + QStringLiteral("@2x.png"), retina))
                 return fail(QStringLiteral("cannot write %1").arg(base));
         }
     }
@@ -200,8 +247,10 @@ bool writeBundle(const QString& folder, const std::vector<Table>& tables, const 
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qx-game-artwork --out DIR --font FILE.ttf [--bundle DIR] TABLE.txt...\n"
-                         "       qx-game-artwork --colour NAME\n");
+    std::fprintf(stderr, "usage: qx-game-artwork --out DIR --font FILE.ttf [--face FILE]... [--bundle DIR] [--boxes] TABLE.txt...\n"
+                         "       qx-game-artwork --colour NAME\n"
+                         "--face: a font file for the pictures' texts (the first one's family is used);\n"
+                         "--boxes: flat boxes coloured by name instead of the artwork, for tests\n");
     return 2;
 }
 
@@ -216,6 +265,8 @@ int main(int argc, char** argv)
     QString out;
     QString fontPath;
     QString bundle;
+    QStringList faces;
+    bool boxes = false;
     QStringList tablePaths;
     while (!arguments.isEmpty()) {
         const QString argument = arguments.takeFirst();
@@ -223,7 +274,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(colourOfName(arguments.takeFirst()).name()));
             return 0;
         }
-        if ((argument == QLatin1String("--out") || argument == QLatin1String("--font") || argument == QLatin1String("--bundle"))
+        if ((argument == QLatin1String("--out") || argument == QLatin1String("--font") || argument == QLatin1String("--bundle")
+             || argument == QLatin1String("--face"))
             && arguments.isEmpty())
             return usage();
         if (argument == QLatin1String("--out"))
@@ -232,6 +284,10 @@ int main(int argc, char** argv)
             fontPath = arguments.takeFirst();
         else if (argument == QLatin1String("--bundle"))
             bundle = arguments.takeFirst();
+        else if (argument == QLatin1String("--face"))
+            faces << arguments.takeFirst();
+        else if (argument == QLatin1String("--boxes"))
+            boxes = true;
         else if (argument.startsWith(QLatin1String("--")))
             return usage();
         else
@@ -253,11 +309,22 @@ int main(int argc, char** argv)
     const QByteArray font = fontFile.readAll();
     const int fontId = QFontDatabase::addApplicationFontFromData(font);
     const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    const QString family = families.isEmpty() ? QStringLiteral("monospace") : families.first();
+    Style style;
+    style.boxes = boxes;
+    style.boxFamily = families.isEmpty() ? QStringLiteral("monospace") : families.first();
+    QString textFamily = style.boxFamily;
+    for (const QString& face : faces) {
+        const QStringList added = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(face));
+        if (added.isEmpty())
+            return fail(QStringLiteral("cannot read %1").arg(face)) ? 0 : 1;
+        if (face == faces.first())
+            textFamily = added.first();
+    }
+    artwork::setTextFamily(textFamily);
     if (!QDir().mkpath(out))
         return fail(QStringLiteral("cannot make %1").arg(out)) ? 0 : 1;
-    const bool ok = writeArchive(out + QStringLiteral("/GameCenter.zip"), tables, 1, font, family)
-                    && writeArchive(out + QStringLiteral("/GameCenter-hd.zip"), tables, 2, font, family)
-                    && (bundle.isEmpty() || writeBundle(bundle, tables, family));
+    const bool ok = writeArchive(out + QStringLiteral("/GameCenter.zip"), tables, 1, font, style)
+                    && writeArchive(out + QStringLiteral("/GameCenter-hd.zip"), tables, 2, font, style)
+                    && (bundle.isEmpty() || writeBundle(bundle, tables, style));
     return ok ? 0 : 1;
 }

@@ -4,6 +4,9 @@
 
 #include "games/core/QXGamesGraphicsController.h"
 
+#include "platform/game/Director.h"
+#include "platform/game/Texture2D.h"
+#include "platform/game/TextureCache.h"
 #include "platform/net/ManualReachability.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Screen.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -273,7 +277,8 @@ TEST_F(GameGraphicsTest, ImagePathsFollowTheGamesFolders)
 }
 
 // Every image a table names is in both drawn archives, at its size in points and at twice that,
-// with its outline; the archives carry the font and unpack as they are.
+// drawn (never one flat colour) and, where the table says so, letting what lies under it show
+// through; the archives carry the font and unpack as they are.
 TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
 {
     struct Expected {
@@ -312,21 +317,47 @@ TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
         ASSERT_TRUE(archive);
         EXPECT_TRUE(archive->entryNames().contains("monof55.ttf"));
         for (const Expected& image : expected) {
-            const auto png = archive->readEntry(image.path, 1 << 20, 1 << 20);
+            // The engine takes "name-hd.png" at half its pixels when it draws at twice the points.
+            const QString entry = scale == 2 ? image.path.chopped(4) + QStringLiteral("-hd.png") : image.path;
+            const auto png = archive->readEntry(entry, 1 << 20, 1 << 20);
             ASSERT_TRUE(png) << image.path.toStdString();
             const QImage drawn = QImage::fromData(*png, "PNG");
             EXPECT_EQ(drawn.size(), QSize(image.width, image.height) * scale) << image.path.toStdString();
-            // The outline is darker than the fill it surrounds; a transparent image has no fill.
+            if (image.path.endsWith(QLatin1String("/1pixel.png")))
+                continue; // the one picture that is meant to show nothing
+            QSet<QRgb> colours;
+            bool seeThrough = false;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    colours.insert(drawn.pixel(x, y));
+                    seeThrough = seeThrough || qAlpha(drawn.pixel(x, y)) == 0;
+                }
+            EXPECT_GE(colours.size(), 2) << image.path.toStdString();
             if (image.transparent)
-                EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 1 + scale).alpha(), 0) << image.path.toStdString();
-            else
-                EXPECT_LT(drawn.pixelColor(0, 0).value(), drawn.pixelColor(drawn.width() / 2, 1 + scale).value() + 1)
-                    << image.path.toStdString();
+                EXPECT_TRUE(seeThrough) << image.path.toStdString();
         }
         const QString target = library() + "/Drawn";
         EXPECT_TRUE(QXGamesGraphicsController::extractZipDataToPath(bytes, target));
-        EXPECT_TRUE(QFileInfo::exists(target + u'/' + expected.front().path));
+        EXPECT_TRUE(QFileInfo::exists(target + u'/' + (scale == 2 ? expected.front().path.chopped(4) + "-hd.png"
+                                                                  : expected.front().path)));
     }
+}
+
+// On a screen of two pixels a point the games draw from the "-hd" archive: each picture keeps its
+// size in points and shows all its pixels.
+TEST_F(GameGraphicsTest, TheHdArchivesPicturesKeepTheirSizesInPoints)
+{
+    QFile file(QStringLiteral(QX_GAME_ARCHIVES_DIR "/GameCenter-hd.zip"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QXGamesGraphicsController::extractZipDataToPath(file.readAll(), library() + "/GameCenter"));
+    game::Director::sharedDirector().setContentScaleFactor(2);
+    const auto texture = game::TextureCache::sharedTextureCache().addImage(
+        QXGamesGraphicsController::getPathForResourceFileName(10, QStringLiteral("card_back.png")));
+    game::Director::sharedDirector().setContentScaleFactor(0);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->contentSize(), QSizeF(50, 70));
+    EXPECT_EQ(texture->pixmap().size(), QSize(100, 140));
+    game::TextureCache::sharedTextureCache().removeAllTextures();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "games/draughts/DraughtsGameScene.h"
 #include "platform/game/Label.h"
 #include "platform/game/Sprite.h"
+#include "platform/game/Texture2D.h"
 
 namespace draughts_test {
 namespace {
@@ -152,6 +153,30 @@ TEST_F(DraughtsGameLayerTest, SelectingATargetAndDroppingTheSelection)
     // Not the own turn: touches on the board are not claimed.
     deal(*layer, true, {"21"}, {"76"}, {"21-32"}, false);
     EXPECT_FALSE(layer->touchBeganAt(layer->fieldCorner(2, 1) + QPointF(18, 18)));
+}
+
+TEST_F(DraughtsGameLayerTest, TheLettersStandOnTheTopRowAndTheNumbersBesideTheRows)
+{
+    // On the 480-point window the board lies 21 points higher than on a 460-point one.
+    auto layer = openLayer(13);
+    deal(*layer, true, {"20"}, {"77"}, {"20-31"});
+    const auto drawn = [&](const QString& image) -> const game::Node* {
+        for (const auto& child : layer->children())
+            if (const auto* sprite = dynamic_cast<const game::Sprite*>(child.get());
+                sprite && sprite->texture() && sprite->texture()->key().endsWith(u'/' + image))
+                return sprite;
+        return nullptr;
+    };
+    const game::Node* letters = drawn(QStringLiteral("bg_letters.png"));
+    const game::Node* numbers = drawn(QStringLiteral("bg_numbers.png"));
+    ASSERT_TRUE(letters && numbers);
+    const qreal top = layer->fieldCorner(7, 0).y() + layer->fieldSize().height();
+    const qreal bottom = layer->fieldCorner(0, 0).y();
+    EXPECT_EQ(letters->boundingBox().left(), layer->fieldCorner(0, 0).x());
+    EXPECT_EQ(letters->boundingBox().y(), top - 1); // engine rectangles: y is the lower edge
+    EXPECT_EQ(numbers->boundingBox().right(), layer->fieldCorner(0, 0).x());
+    EXPECT_EQ(numbers->boundingBox().y(), bottom - 1);
+    EXPECT_EQ(numbers->boundingBox().height(), top - bottom);
 }
 
 TEST_F(DraughtsGameLayerTest, TheHelpPageComesOnlyAfterTheFirstBoardAndGoesWithTheNextTouch)

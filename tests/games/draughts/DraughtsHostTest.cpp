@@ -314,10 +314,14 @@ TEST_F(DraughtsHostTest, TheBlackPlayersRenderedBoardShowsItsOwnPiecesAtTheBotto
     ASSERT_NE(black, white);
     // The other variant draws the same names in colours of its own.
     EXPECT_NE(QImage(QXGamesGraphicsController::getPathForResourceFileName(12, "checkerB.png")).pixelColor(4, 4), black);
-    // Bottom rows: the own (black) men; top rows: white's; on the fields whose row + column is odd.
-    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 7}})
+    // Bottom rows: the own (black) men; top rows: white's; on the dark fields, one of them in each
+    // player's lower left corner, as the game is played.
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 6}})
         EXPECT_EQ(colourAt(a, b), black) << a << "," << b;
-    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{7, 0}, {6, 1}, {7, 2}})
+    const QColor dark = QImage(layer->imagePath("field1.png")).pixelColor(4, 4);
+    EXPECT_EQ(colourAt(3, 1), dark);
+    EXPECT_NE(colourAt(3, 0), dark);
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{7, 1}, {6, 0}, {7, 3}})
         EXPECT_EQ(colourAt(a, b), white) << a << "," << b;
 }
 

@@ -37,8 +37,8 @@ TEST(DraughtsRulesTest, EachVariantOffersItsOwnMoves)
     };
     const Case cases[] = {
         {"black's first moves", DraughtsRules::initialBoard(), false,
-         {"50-41", "52-41", "52-43", "54-43", "54-45", "56-45", "56-47"},
-         {"50-41", "52-41", "52-43", "54-43", "54-45", "56-45", "56-47"}},
+         {"51-40", "51-42", "53-42", "53-44", "55-44", "55-46", "57-46"},
+         {"51-40", "51-42", "53-42", "53-44", "55-44", "55-46", "57-46"}},
         {"men capture backwards only in the Brazilian game",
          position({{"32", P::WhiteMan}, {"43", P::BlackMan}, {"21", P::BlackMan}}), true,
          {"32x54"}, {"32x10", "32x54"}},
@@ -140,11 +140,11 @@ TEST_F(DraughtsRulesGameTest, TheBotPlaysItsFirstLegalMoveOrWhatATestScripts)
     for (const bool scripted : {false, true}) {
         DraughtsRules rules(Variant::English);
         if (scripted)
-            rules.scriptBotMoves({"56-47"});
+            rules.scriptBotMoves({"57-46"});
         rules.playerAnnounced(room, 0);
         const DraughtsRules::Game* game = rules.game(room.id());
         EXPECT_TRUE(game->whiteToMove);
-        EXPECT_EQ(game->lastMove, scripted ? "56-47" : "50-41");
+        EXPECT_EQ(game->lastMove, scripted ? "57-46" : "51-42");
     }
 }
 

@@ -157,6 +157,21 @@ protected:
         game::TestDriver::tap(key->boundingBox().center());
         qxtest::drainEvents();
     }
+    // One guess by tap, then the bot's when the game goes on.
+    void guess(int index)
+    {
+        ASSERT_TRUE(layer->myPlayer().isMyTurn()) << index;
+        tapKey(index);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return layer->oppPlayer().isMyTurn() || layer->gameState() == FallerGameLayer::Finished;
+        })) << index;
+        if (layer->gameState() == FallerGameLayer::Finished)
+            return;
+        advance(1.0);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return layer->myPlayer().isMyTurn() || layer->gameState() == FallerGameLayer::Finished;
+        })) << index;
+    }
     // Types into the word entry key by key ("\n" is Go).
     bool type(const QString& text)
     {

@@ -19,21 +19,6 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == FallerGameLayer::Guessing; }));
         EXPECT_TRUE(layer->myPlayer().isMyTurn());
     }
-    // One guess by tap, then the bot's when the game goes on.
-    void guess(int index)
-    {
-        ASSERT_TRUE(layer->myPlayer().isMyTurn()) << index;
-        tapKey(index);
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return layer->oppPlayer().isMyTurn() || layer->gameState() == FallerGameLayer::Finished;
-        })) << index;
-        if (layer->gameState() == FallerGameLayer::Finished)
-            return;
-        advance(1.0);
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return layer->myPlayer().isMyTurn() || layer->gameState() == FallerGameLayer::Finished;
-        })) << index;
-    }
     QString pictureShown() const
     {
         auto* picture = dynamic_cast<game::Sprite*>(node(FallerGameLayer::kPopUpPictureTag));

@@ -269,6 +269,10 @@ TEST_F(PokerFlowTest, TheHelpPictureHoldsTheDecisionsUntilATouch)
     ASSERT_TRUE(screen->helpScreen);
     ASSERT_TRUE(screen->infoLayer && screen->infoLayer->parent() == screen.get());
     EXPECT_EQ(imageOf(screen->infoLayer->children().front().get()), QStringLiteral("poker_info.png"));
+    // It covers the table: nothing of the screen is drawn over it.
+    for (const auto& child : screen->children())
+        if (child != screen->infoLayer)
+            EXPECT_LT(child->zOrder(), screen->infoLayer->zOrder()) << child->tag();
     screen->buttonFoldPress();
     screen->buttonCheckPress();
     screen->buttonRaisePress();

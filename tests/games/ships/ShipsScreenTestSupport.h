@@ -17,12 +17,21 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace ships_test {
 
 // The piles of the setup stock by ship size: where a finger takes a ship, and the picture's
 // lower-left corner.
 inline constexpr QPointF kPiles[5] = {{}, {205, 22}, {75, 60}, {160, 60}, {70, 25}};
 inline constexpr QPointF kPilePlaces[5] = {{}, {200, 17}, {65, 50}, {150, 50}, {62, 17}};
+
+// A fleet placed horizontally: each ship's size and its lower-left cell (column, row from the bottom).
+struct Placed {
+    int size, c, r;
+};
+inline constexpr Placed kFleet[] = {{1, 0, 9}, {1, 2, 9}, {1, 4, 9}, {1, 6, 9}, {2, 0, 7},
+                                    {2, 3, 7}, {2, 6, 7}, {3, 0, 3}, {3, 4, 3}, {4, 0, 0}};
 
 // The battleships screen in a 320 x 480 engine view, signed in to the loopback game server,
 // with the images of the archive the build draws unpacked where the games find them.
@@ -64,6 +73,43 @@ protected:
         game::TextureCache::sharedTextureCache().removeAllTextures();
         ui::View::setAnimationsEnabled(true);
         GameLinkTest::TearDown();
+    }
+
+    // Drags a ship of its size from its pile onto the sea.
+    void place(const Placed& ship)
+    {
+        const QPointF target(5 + 31 * ship.c + 2, 104 + 31 * ship.r + 2);
+        game::TestDriver::drag(kPiles[ship.size], kPiles[ship.size] + (target - kPilePlaces[ship.size]));
+        advance(0.1);
+    }
+    void placeFleet()
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == ShipsGameLayer::Setup; }));
+        for (const Placed& ship : kFleet)
+            place(ship);
+        ASSERT_EQ(layer->gameState(), ShipsGameLayer::ReadyToStart);
+    }
+    static QPointF cellCentre(int c, int r) { return QPointF(5 + 31 * c + 15, 105 + 31 * r + 15); }
+    // Drags the aim onto the cell (column, row from the top) and taps it quickly.
+    void aimAndTap(int x, int y)
+    {
+        const auto own = ShipsGameLayer::ownPlayer();
+        const int c = own->aimX() == -1 ? 4 : own->aimX();
+        const int r = own->aimY() == -1 ? 4 : own->aimY();
+        const QPointF target = cellCentre(x, 9 - y);
+        if (c != x || r != 9 - y || !layer->move())
+            game::TestDriver::drag(cellCentre(c, r), target);
+        game::TestDriver::press(target, *clock, 0.1);
+    }
+
+    // Whether a ship of the fleet covers the cell (column, row from the top).
+    static bool fleetCovers(const std::vector<peer::ShipsRules::Ship>& fleet, int x, int y)
+    {
+        for (const auto& ship : fleet)
+            for (int k = 0; k < ship.size; ++k)
+                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
+                    return true;
+        return false;
     }
 
     // The screen cleared and built for the battle, the own player named 12345.

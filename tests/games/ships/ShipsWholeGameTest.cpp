@@ -10,46 +10,18 @@ namespace {
 
 using ships_test::ShipsScreenTest;
 
-using ships_test::kPilePlaces;
-using ships_test::kPiles;
-
-struct Placed {
-    int size, c, r; // column, row from the bottom of the ship's lower-left cell
-};
-const Placed kFleet[] = {{1, 0, 9}, {1, 2, 9}, {1, 4, 9}, {1, 6, 9}, {2, 0, 7},
-                         {2, 3, 7}, {2, 6, 7}, {3, 0, 3}, {3, 4, 3}, {4, 0, 0}};
+using ships_test::kFleet;
+using ships_test::Placed;
 
 class ShipsWholeGameTest : public ShipsScreenTest {
 protected:
     ShipsWholeGameTest() { withShipsRules = true; }
 
-    void placeFleet()
-    {
-        ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == ShipsGameLayer::Setup; }));
-        for (const Placed& ship : kFleet) {
-            const QPointF target(5 + 31 * ship.c + 2, 104 + 31 * ship.r + 2);
-            game::TestDriver::drag(kPiles[ship.size], kPiles[ship.size] + (target - kPilePlaces[ship.size]));
-            advance(0.1);
-        }
-        ASSERT_EQ(layer->gameState(), ShipsGameLayer::ReadyToStart);
-    }
     void startTheBattle()
     {
         placeFleet();
         game::TestDriver::tap(layer->startGamePanel()->boundingBox().center());
         ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == ShipsGameLayer::Battle; }));
-    }
-    static QPointF cellCentre(int c, int r) { return QPointF(5 + 31 * c + 15, 105 + 31 * r + 15); }
-    // Drags the aim onto the cell (column, row from the top) and taps it quickly.
-    void aimAndTap(int x, int y)
-    {
-        const auto own = ShipsGameLayer::ownPlayer();
-        const int c = own->aimX() == -1 ? 4 : own->aimX();
-        const int r = own->aimY() == -1 ? 4 : own->aimY();
-        const QPointF target = cellCentre(x, 9 - y);
-        if (c != x || r != 9 - y || !layer->move())
-            game::TestDriver::drag(cellCentre(c, r), target);
-        game::TestDriver::press(target, *clock, 0.1);
     }
     bool shotLanded(int x, int y)
     {
@@ -94,13 +66,7 @@ TEST_F(ShipsWholeGameTest, ARefusedFleetIsPlacedAgainThenTheBattleIsWon)
 
     const auto fleet = rules->fleetOf(room(), 1);
     ASSERT_EQ(fleet.size(), 10u);
-    const auto isShip = [&](int x, int y) {
-        for (const auto& ship : fleet)
-            for (int k = 0; k < ship.size; ++k)
-                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
-                    return true;
-        return false;
-    };
+    const auto isShip = [&](int x, int y) { return fleetCovers(fleet, x, y); };
     // A marker on a cell of water, set and seen on the opponent's sea.
     int waterX = 0, waterY = 0;
     while (isShip(waterX, waterY))
@@ -137,6 +103,15 @@ TEST_F(ShipsWholeGameTest, ARefusedFleetIsPlacedAgainThenTheBattleIsWon)
     EXPECT_EQ(ShipsGameLayer::oppPlayer()->cell(waterX, waterY), QStringLiteral("3"));
     EXPECT_TRUE(layer->shipsGameNetwork()->mineDisconnect());
     EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
+}
+
+TEST_F(ShipsWholeGameTest, TheStartPanelLeavesTheTurnButtonAtTheStocksRightEndFree)
+{
+    placeFleet();
+    // The turn button is the stock's last 40 points (x 260 to 300 on a 320-point screen).
+    const QRectF panel = layer->startGamePanel()->boundingBox();
+    EXPECT_LE(panel.right(), 20 + 280 - 40);
+    EXPECT_GE(panel.left(), 20);
 }
 
 TEST_F(ShipsWholeGameTest, TheBotSinksTheFleet)

@@ -63,7 +63,7 @@ DraughtsRules::Board DraughtsRules::initialBoard()
     Board board{};
     for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column)
-            if ((row + column) % 2 == 1 && (row <= 2 || row >= 5))
+            if ((row + column) % 2 == 0 && (row <= 2 || row >= 5))
                 board[std::size_t(row)][std::size_t(column)] = row <= 2 ? WhiteMan : BlackMan;
     return board;
 }
