@@ -33,11 +33,13 @@ protected:
     }
 
     // Lets answers, pictures and animations arrive as for a person who waits a moment: the
-    // loopback services answer in real time, the client's own timers run on the test clock.
+    // loopback services answer in real time, the client's own timers run on the test clock (a
+    // second a screen, so that the whole walk stays within the demo's first minute, before its
+    // timed offers come up).
     void settle()
     {
         for (int i = 0; i < 30; ++i) {
-            clock->advance(fnd::seconds(0.1));
+            clock->advance(fnd::seconds(1.0 / 30));
             qxtest::runUntil([] { return false; }, std::chrono::milliseconds(30));
         }
         ui::TestDriver::layout();
@@ -89,6 +91,15 @@ TEST_F(DemoGalleryTest, EveryModuleComesUpDrawn)
     rootScreen->showModuleByIdx(4);
     auto toolbox = delegate->toolbox()->toolboxViewController();
     ASSERT_TRUE(toolbox);
+    // The web applications' icons come from the service; only the broken one keeps the tile.
+    const QImage tile = ui::Image::imageNamed(QXToolboxModuleView::kDefaultIcon).qImage();
+    const auto tiles = [&] {
+        const auto& buttons = delegate->toolbox()->toolboxViewController()->buttons();
+        return std::count_if(buttons.begin(), buttons.end(), [&](QXToolboxModuleView* b) { return b->image().qImage() == tile; });
+    };
+    for (int i = 0; i < 10 && tiles() > 1; ++i)
+        settle();
+    EXPECT_LE(tiles(), 1);
     shoot(QStringLiteral("przybornik"));
 
     // Each module the toolbox offers, tapped in the toolbox as a user does; web applications are
