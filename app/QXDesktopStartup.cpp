@@ -32,6 +32,7 @@
 #include "modules/recent/QXRecentModuleController.h"
 #include "modules/status/QXHistoryStatusManager.h"
 #include "modules/status/QXImageServices.h"
+#include "platform/foundation/Language.h"
 #include "accounts/QXConfigurator.h"
 #include "resources/QXResources.h"
 #include "shell/QXAppDelegate.h"
@@ -46,6 +47,7 @@
 void qxPrepareSubsystems()
 {
     qxInitResources();
+    fnd::installApplicationLanguage();
     qxInstallNavigationBarDrawing();
     QXChatsDataModel::registerInProfileStore();
     registerContactsModule();

@@ -20,6 +20,7 @@ namespace {
 
 constexpr qreal kButtonHeight = 40;
 constexpr qreal kIndicatorSide = 20;
+constexpr qreal kTitleMargin = 4;
 constexpr qsizetype kLongestTitle = 16;
 const QString kRaisedFontFamily = QStringLiteral("Soho Gothic Pro");
 
@@ -34,6 +35,8 @@ QXGamesActionBarView::QXGamesActionBarView(std::weak_ptr<QXGamesActionBarRoot> r
     title_->setTextColor(ui::Color::whiteColor());
     title_->setBackgroundColor(ui::Color::clearColor());
     title_->setFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
+    title_->setAdjustsFontSizeToFitWidth(true);
+    title_->setMinimumFontSize(11);
     addSubview(title_);
     back_ = makeButton(QStringLiteral("back.png"), QStringLiteral("back_hover.png"), BackTag, kButtonWidth - 2,
                        &QXGamesActionBarRoot::notifyBackButtonPressed);
@@ -181,15 +184,23 @@ void QXGamesActionBarView::layoutSubviews()
     }
     badgeButton_->setHidden(!badgeShown);
 
-    // The room counts the back-to-chat button even while it is hidden, so the title does not
-    // jump when it comes and goes.
-    const qreal room = width - back_->frame().width() - menuSize.width() - badgeButton_->frame().width() - chatSize.width();
+    // The title takes the span between the back button and the leftmost control on the right
+    // (the back-to-chat button counts even while hidden, so the title does not jump when it
+    // comes and goes; the badge where it stands further left): centred on the bar where it
+    // fits, moved aside where a control would cover it, and drawn smaller before it is cut.
+    const qreal left = back_->frame().right() + kTitleMargin;
+    qreal right = width - menuSize.width() - chatSize.width();
+    if (badgeShown)
+        right = std::min(right, badgeButton_->frame().left());
+    right -= kTitleMargin;
+    const qreal room = std::max<qreal>(0, right - left);
     QSizeF size = title_->sizeThatFits(QSizeF(width, height));
-    size.setWidth(std::min(size.width(), std::max<qreal>(0, room)));
+    size.setWidth(std::min(size.width(), room));
     qreal y = (height - size.height()) / 2;
     if (title_->font().familyName() == kRaisedFontFamily)
         y -= 2;
-    title_->setFrame(ui::rectIntegral(QRectF((width - size.width()) / 2, y, size.width(), size.height())));
+    const qreal x = std::clamp((width - size.width()) / 2, left, std::max(left, right - size.width()));
+    title_->setFrame(ui::rectIntegral(QRectF(x, y, size.width(), size.height())));
 }
 
 void QXGamesActionBarView::drawRect(const QRectF& rect)

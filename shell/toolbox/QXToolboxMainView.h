@@ -32,7 +32,8 @@ class QXToolboxMainView : public ui::ScrollView {
 public:
     static inline const QString kWillEnterForegroundNotification =
         QStringLiteral("QXApplicationWillEnterForegroundNotification");
-    static constexpr qreal kFirstLineOffset = -19;
+    // The first row starts at the top edge: any higher and the scroll view cuts its icons.
+    static constexpr qreal kFirstLineOffset = 0;
     static constexpr double kSlideDuration = 0.25;
 
     // initWithFrame:moduleController:moduleButtons:appsNum: — the last `appsNum` buttons are

@@ -362,8 +362,9 @@ TEST_F(JSONModelTest, LocalizedStringsFallBackToAnyLanguage)
     EXPECT_EQ(owner->localizedStringWithLocaleIdentifier(rel, QStringLiteral("en")), QStringLiteral("Chat"));
     EXPECT_EQ(owner->proxyForJsonWithLocalizedStrings(rel), modelJsonObject(R"({"pl":"Czat","en":"Chat"})"));
 
+    // The client's language, not the system's: an English system still gets the Polish name.
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(owner->localizedStringWithDefaultLocale(rel), QStringLiteral("Czat"));
     QLocale::setDefault(previous);
 }

@@ -15,10 +15,12 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/settings/SettingsTitleFitting.h"
+#include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/settings/ToskAppSettingsViewController.h"
 #include "shell/QXRootViewController.h"
 
 #include <QImage>
+#include <QSet>
 
 namespace app_test {
 namespace {
@@ -117,6 +119,29 @@ TEST_F(DemoScreensLookTest, SettingsLabelsStayReadable)
     }
     EXPECT_GE(titles, 8);
     settings->dismiss();
+}
+
+// The contacts' avatars are pictures of their own: each person's initials on a colour of their
+// own, not one flat square for everybody.
+TEST_F(DemoScreensLookTest, EachContactsAvatarIsAPictureOfTheirOwn)
+{
+    const auto avatars = QXAvatarManagerInterface::shared();
+    ASSERT_TRUE(avatars);
+    const QStringList people{QStringLiteral("2000002"), QStringLiteral("2000003")}; // Bartek, Celina
+    std::vector<QImage> pictures;
+    for (const QString& uin : people) {
+        SCOPED_TRACE(uin.toStdString());
+        ui::Image avatar;
+        ASSERT_TRUE(qxtest::runUntil([&] { return bool(avatar = avatars->avatarForUinSize(uin, QSizeF(40, 40))); }));
+        const QImage picture = avatar.qImage().convertToFormat(QImage::Format_RGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << "a flat square";
+        pictures.push_back(picture.scaled(8, 8));
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "the same picture for two people";
 }
 
 } // namespace

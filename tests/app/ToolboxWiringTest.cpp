@@ -12,6 +12,7 @@
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "modules/status/QXImageController.h"
 #include "platform/ui/Label.h"
+#include "shell/toolbox/QXToolboxEntry.h"
 #include "shell/toolbox/QXToolboxMainView.h"
 #include "shell/toolbox/QXToolboxModuleView.h"
 #include "shell/toolbox/QXToolboxViewController.h"
@@ -28,6 +29,10 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "tests/peer/AppsService.h"
+
+#include <QImage>
+
+#include <algorithm>
 
 namespace app_test {
 namespace {
@@ -127,6 +132,38 @@ TEST_F(ToolboxWiringTest, EachSignInMakesAWebAppsClientThatSignOutDrops)
         dismissAlerts();
         previous = client;
     }
+}
+
+// On a system set to English the toolbox still speaks the client's Polish, and each module
+// shows a picture of its own rather than the default tile.
+TEST_F(ToolboxWiringTest, TheModulesShowTheirPolishNamesAndOwnIconsOnAnEnglishSystem)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    start();
+    root()->showModuleByIdx(4);
+    ui::TestDriver::layout();
+    const auto toolbox = delegate->toolbox()->toolboxViewController();
+    ASSERT_TRUE(toolbox);
+    const QImage fallback = ui::Image::imageNamed(QXToolboxModuleView::kDefaultIcon).qImage();
+    QStringList names;
+    std::vector<QImage> icons;
+    for (QXToolboxModuleView* button : toolbox->buttons()) {
+        const auto entry = std::find_if(toolbox->entries().begin(), toolbox->entries().end(),
+                                        [&](const QXToolboxEntry& e) { return e.identifier == button->tag(); });
+        if (button == toolbox->closeButton() || entry == toolbox->entries().end() || entry->webApp)
+            continue;
+        SCOPED_TRACE(entry->scheme.toStdString());
+        names << entry->name;
+        const QImage icon = button->image().qImage();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_NE(icon, fallback) << "the default tile";
+        EXPECT_EQ(std::count(icons.begin(), icons.end(), icon), 0) << "the same picture as another module";
+        icons.push_back(icon);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Kontakty"), QStringLiteral("Ostatnie"), QStringLiteral("Dysk"),
+                                  QStringLiteral("Poczta"), QStringLiteral("Strefa"), QStringLiteral("Archiwum")}));
+    QLocale::setDefault(previous);
 }
 
 TEST_F(ToolboxWiringTest, TheFifthBarEntryOpensTheToolboxAndClosingItReopensTheLastModule)

@@ -22,6 +22,13 @@ QByteArray icon(QSize size)
 
 } // namespace
 
+void AppsService::setIconPicture(const QString& shortName, const QImage& picture)
+{
+    const QString path = QStringLiteral("/apps/icons/%1.png").arg(shortName);
+    fixture_.route(QStringLiteral("GET"), path, WebReply::text(200, ImageService::encoded(picture, "PNG"), "image/png"));
+    setIcon(shortName, path);
+}
+
 AppsService::AppsService(WebServiceFixture& fixture, QString number, QString token)
     : fixture_(fixture), number_(std::move(number)), token_(std::move(token))
 {

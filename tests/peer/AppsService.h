@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QImage>
 #include <QString>
 
 namespace peer {
@@ -41,6 +42,8 @@ public:
     void setListFault(ListFault fault) { listFault_ = fault; }
     // The list gives the application this icon (a path of the fixture, "/apps/icons/…").
     void setIcon(const QString& shortName, const QString& iconPath) { icons_.insert(shortName, iconPath); }
+    // The list gives the application this picture, served at "/apps/icons/<shortName>.png".
+    void setIconPicture(const QString& shortName, const QImage& picture);
     // The outlet also sets a cookie for a host other than its own.
     void setOutletSetsForeignCookie(bool foreign) { outletForeignCookie_ = foreign; }
     const QList<Change>& changes() const { return changes_; }

@@ -5,12 +5,74 @@
 #include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"
 
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <functional>
+
 namespace peer {
+
+namespace {
+
+// An application's icon as a store would show it: a rounded tile in the application's colour,
+// lit at the top, with a white mark drawn on a 100-point square.
+QImage appIcon(QColor tile, const std::function<void(QPainter&)>& mark)
+{
+    QImage image(114, 114, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(1.14, 1.14);
+    QLinearGradient fill(0, 0, 0, 100);
+    fill.setColorAt(0, tile.lighter(125));
+    fill.setColorAt(1, tile);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(5, 5, 90, 90), 20, 20);
+    painter.fillPath(body, fill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    mark(painter);
+    return image;
+}
+
+} // namespace
 
 DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::int32_t own, std::int32_t sender)
     : relay_(relay), own_(own), sender_(sender)
 {
-    apps.setIcon(QStringLiteral("plansza"), QStringLiteral("/apps/icons/tall72.png"));
+    // "Gra" a game pad, "Plansza" a board, "Mostek" a bridge; "Zepsuta" keeps its broken icon.
+    apps.setIconPicture(QStringLiteral("gra"), appIcon(QColor(220, 80, 40), [](QPainter& p) {
+        p.drawRoundedRect(QRectF(18, 34, 64, 34), 16, 16);
+        p.setBrush(QColor(220, 80, 40));
+        p.drawRect(QRectF(29, 47, 14, 5));
+        p.drawRect(QRectF(33.5, 42.5, 5, 14));
+        p.drawEllipse(QPointF(62, 46), 4, 4);
+        p.drawEllipse(QPointF(70, 54), 4, 4);
+    }));
+    apps.setIconPicture(QStringLiteral("plansza"), appIcon(QColor(90, 60, 150), [](QPainter& p) {
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                if ((row + column) % 2 == 0)
+                    p.drawRect(QRectF(22 + 14 * column, 22 + 14 * row, 14, 14));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawRect(QRectF(22, 22, 56, 56));
+    }));
+    apps.setIconPicture(QStringLiteral("mostek"), appIcon(QColor(30, 130, 90), [](QPainter& p) {
+        QPainterPath arch;
+        arch.moveTo(14, 66);
+        arch.quadTo(50, 18, 86, 66);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(arch);
+        p.drawLine(QPointF(12, 66), QPointF(88, 66));
+        for (const qreal x : {32.0, 50.0, 68.0})
+            p.drawLine(QPointF(x, 66), QPointF(x, x == 50 ? 42 : 49));
+    }));
     // The bridge's demo app: its openChat opens the chat with the demo contact who sends the link.
     apps.setListsBridgeApp(true);
     apps.setBridgeChatNumber(QString::number(sender));

@@ -9,6 +9,7 @@
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoApps.h"
+#include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
@@ -103,8 +104,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setOutletEntry(QStringLiteral("auth"), QJsonObject{{QStringLiteral("embedded"), apps_->outletTemplate()}});
     configuration_->setInternalAppEntry(QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), web_->url(MailService::kPath).toString()}});
     // People to find and add: one with every detail, one hiding its city, and a bot.
-    directory_->addPerson(QStringLiteral("3000001"),
-                          {{QStringLiteral("label"), QStringLiteral("Zofia Wiśniewska")}, {QStringLiteral("city"), QStringLiteral("Łódź")},
+    const Person stranger{3000001, QStringLiteral("Zofia Wiśniewska")};
+    directory_->addPerson(QString::number(stranger.number),
+                          {{QStringLiteral("label"), stranger.name}, {QStringLiteral("city"), QStringLiteral("Łódź")},
                            {QStringLiteral("age"), 29}, {QStringLiteral("gender"), 1},
                            {QStringLiteral("cellphone"), QStringLiteral("600 100 200")},
                            {QStringLiteral("phone"), QStringLiteral("42 123 45 67")},
@@ -143,16 +145,21 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (i % 4 != 3)
             extendedStatuses_->setAvatar(std::uint32_t(person.number), 1, QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC));
     }
+    // A demo person's name by number: the contacts lie in one run of numbers.
+    const auto nameOf = [this, stranger](qint64 number) {
+        const qint64 index = number - kFirstContactNumber;
+        if (index >= 0 && index < qint64(people_.size()))
+            return people_[std::size_t(index)].name;
+        return number == stranger.number ? stranger.name : number == settings_.number.toLongLong() ? QStringLiteral("Jan Demo")
+                                                                                                   : QString::number(number);
+    };
+    // Each person's avatar shows their initials on a colour of their own.
+    images_->avatarPainter = [nameOf](qint64 number, int width, int height) { return demoAvatar(nameOf(number), number, width, height); };
 
     invitations_ = std::make_unique<DemoInvitations>(
         authority, *web_, *im_, *configuration_, token,
-        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, 3000001, QStringLiteral("Zofia Wiśniewska"),
-                                [this](std::int32_t number) {
-                                    for (const Person& person : people_)
-                                        if (person.number == number)
-                                            return person.name;
-                                    return QString::number(number);
-                                }});
+        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, stranger.number, stranger.name,
+                                nameOf});
 
     // The feed, the games and the history of the demo are the named people's.
     const std::vector<Person> named(people_.begin(), people_.begin() + std::min<std::size_t>(people_.size(), kContactCount));
@@ -162,7 +169,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
             lifePeople.push_back({person.number, person.name});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
     life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople),
-                                       DemoLife::Person{3000001, QStringLiteral("Zofia Wiśniewska")});
+                                       DemoLife::Person{stranger.number, stranger.name});
     notifications_ = std::make_unique<DemoNotifications>(
         *im_, life_->service(), *edisc_, DemoNotifications::People{own, QStringLiteral("Jan Demo"), people_[2].number, people_[2].name});
     // Everybody but the last few contacts has a history.

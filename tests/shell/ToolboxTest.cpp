@@ -102,7 +102,13 @@ TEST_F(ToolboxTest, TheCloseIconIsTheFifthOrTheLastOfTheFirstRow)
         EXPECT_EQ(toolbox->buttons().at(std::size_t(c.closeIndex)), toolbox->closeButton());
         EXPECT_EQ(firstLineCount(), c.firstLine);
         EXPECT_EQ(toolbox->mainView()->toolboxView()->gridView()->count(), c.secondSection);
-        EXPECT_EQ(toolbox->mainView()->toolboxFirstLineView()->frame().y(), -19);
+        // The first row stands whole inside the toolbox: the scroll view cuts what lies above it.
+        QXToolboxMainView* main = toolbox->mainView();
+        for (int i = 0; i < std::min(c.firstLine, int(toolbox->buttons().size())); ++i) {
+            QXToolboxModuleView* icon = toolbox->buttons().at(std::size_t(i));
+            const QRectF shown = icon->convertRectToView(icon->bounds(), main);
+            EXPECT_GE(shown.top(), main->bounds().top()) << "icon " << i << " is cut at the top";
+        }
         EXPECT_EQ(names().first(), QStringLiteral("Ostatnie"));
     }
     // Entries come by order, not as stored.

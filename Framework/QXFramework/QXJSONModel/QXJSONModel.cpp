@@ -1,11 +1,11 @@
 #include "Framework/QXFramework/QXJSONModel/QXJSONModel.h"
 
+#include "platform/foundation/Language.h"
 #include "platform/foundation/Log.h"
 #include "platform/store/Context.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace {
 
@@ -252,6 +252,5 @@ QString QXJSONModel::localizedStringWithLocaleIdentifier(const QString& relation
 
 QString QXJSONModel::localizedStringWithDefaultLocale(const QString& relationshipKey) const
 {
-    const QString languageCode = QLocale().name().section(u'_', 0, 0);
-    return localizedStringWithLocaleIdentifier(relationshipKey, languageCode);
+    return localizedStringWithLocaleIdentifier(relationshipKey, fnd::applicationLanguageCode());
 }

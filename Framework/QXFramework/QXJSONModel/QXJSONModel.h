@@ -86,7 +86,7 @@ public:
     // The text for the locale, else the text of any entity; null for an empty set.
     QString localizedStringWithLocaleIdentifier(const QString& relationshipKey,
                                                 const QString& localeIdentifier) const;
-    // The same with the language code of the device's locale ("pl").
+    // The same in the client's own language (fnd::applicationLanguageCode), whatever the system's.
     QString localizedStringWithDefaultLocale(const QString& relationshipKey) const;
 
 private:

@@ -143,7 +143,7 @@ TEST_F(EdiscOperationsTest, NameDialogsRefuseCharactersAndEmptyNames)
     auto* question = ui::TestDriver::visibleAlertView();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->title(), QStringLiteral("Usuwanie"));
-    EXPECT_EQ(question->message(), QStringLiteral("Czy napewno chcesz usunąć 'Inny'?"));
+    EXPECT_EQ(question->message(), QStringLiteral("Czy na pewno chcesz usunąć 'Inny'?"));
     ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Tak")));
     ASSERT_TRUE(qxtest::runUntil([&] { return !rows().contains(QStringLiteral("Inny")); }));
 }

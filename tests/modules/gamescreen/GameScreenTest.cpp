@@ -6,6 +6,7 @@
 #include "modules/games/QXGamesMainViewController.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/StringDrawing.h"
 #include "shell/QXGamesActionBarView.h"
 
 #include "modules/chats/notifications/QXNotificationCenter.h"
@@ -362,11 +363,37 @@ TEST_F(GameScreenTest, TheBarLaysItsButtonsBadgeAndTitleOut)
     bar.setNotificationCount(2);
     bar.setBadgeButtonVisible(false);
     EXPECT_TRUE(bar.badgeButton()->isHidden());
-    // A title too long for the room left is cut to it.
+    // A title too long for the room left is kept to it: between the back button and the badge.
     bar.setBadgeButtonVisible(true);
     bar.setTitleString(QStringLiteral("WWWWWWWWWWWWWWWW"));
     bar.layoutSubviews();
-    EXPECT_LE(bar.titleLabel()->frame().width(), 320 - 41 - 41 - bar.badgeButton()->frame().width() - 41 + 1);
+    EXPECT_GE(bar.titleLabel()->frame().left(), bar.backButton()->frame().right());
+    EXPECT_LE(bar.titleLabel()->frame().right(), bar.badgeButton()->frame().left());
+}
+
+// The games' names stand whole beside an unread badge: moved aside and drawn smaller where the
+// badge would cover them, never cut.
+TEST_F(GameScreenTest, GameNamesStandWholeBesideTheBadge)
+{
+    class NoActions : public QXGamesActionBarRoot {};
+    const auto root = std::make_shared<NoActions>();
+    QXGamesActionBarView bar(root, QRectF(0, 0, 320, 40));
+    for (const QString name : {QStringLiteral("Kółko i krzyżyk"), QStringLiteral("Warcaby angielskie"), QStringLiteral("Statki")}) {
+        for (const int count : {7, 123}) {
+            for (const bool chatButton : {true, false}) {
+                SCOPED_TRACE(name.toStdString() + " " + std::to_string(count) + (chatButton ? " chat" : ""));
+                bar.setTitleString(name);
+                bar.setNotificationCount(count);
+                bar.setChatButtonVisible(chatButton);
+                bar.layoutSubviews();
+                ui::Label* title = bar.titleLabel();
+                const QRectF frame = title->frame();
+                EXPECT_FALSE(frame.intersects(bar.badgeButton()->frame())) << "the badge covers the name";
+                EXPECT_GE(frame.left(), bar.backButton()->frame().right());
+                EXPECT_LE(ui::sizeWithFont(title->text(), title->fittedFont()).width(), frame.width() + 0.5) << "the name is cut";
+            }
+        }
+    }
 }
 
 TEST(GameCenterModule, NamesItselfWithoutAnIcon)

@@ -4,10 +4,13 @@
 #include "tests/peer/web/ZipBuilder.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace peer {
 
@@ -123,6 +126,9 @@ ImageService::ImageService(WebServiceFixture& fixture)
         const int height = match.captured(3).toInt();
         if (const auto uploaded = uploadedAvatars.constFind(number); uploaded != uploadedAvatars.cend())
             return WebReply::text(200, encoded(uploaded->scaled(std::max(width, 1), std::max(height, 1)), "PNG"), "image/png");
+        if (avatarPainter)
+            return WebReply::text(200, encoded(avatarPainter(number, std::clamp(width, 1, 1024), std::clamp(height, 1, 1024)), "PNG"),
+                                  "image/png");
         return WebReply::text(200, png(width, height), "image/png");
     });
 

@@ -54,6 +54,9 @@ public:
     // server announce the new version as the avatar servers do.
     QHash<qint64, QImage> uploadedAvatars;
     std::function<void(qint64 number)> avatarUploaded;
+    // Draws the avatar of a number that uploaded none, at the asked pixel size (the demo draws
+    // each person's own); without it every such avatar is one flat colour.
+    std::function<QImage(qint64 number, int width, int height)> avatarPainter;
 
     // A PNG of that size filled with one colour.
     static QByteArray png(int width, int height, QRgb colour = qRgb(200, 30, 30));
