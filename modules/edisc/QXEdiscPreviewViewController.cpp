@@ -257,7 +257,7 @@ void QXEdiscPreviewViewController::imageDidFinishSavingWithError(bool saved, con
     // A desktop has no camera roll: the user is told which folder holds the picture now.
     if (saved && !savedPath.isEmpty())
         message += QLatin1Char('\n')
-                   + fnd::localizedString(QStringLiteral("Obrazek zapisano w folderze %1"))
+                   + fnd::localizedString(QStringLiteral("Obrazek zapisano w folderze:\n%1"))
                          .arg(QDir::toNativeSeparators(QFileInfo(savedPath).absolutePath()));
     (new ui::AlertView(fnd::localizedString(QStringLiteral("Zapisywanie obrazka")), message, {}, QStringLiteral("OK"), {}))
         ->show();

@@ -632,6 +632,8 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
                 if (held.id == ticketId)
                     takeUpload(held, body);
             addFile(path, body);
+            // Listed under the node the upload's answer named.
+            nodes_[path].entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(ticketId));
         };
         const bool hold = uploadsToHold_ > 0;
         if (hold) {

@@ -198,7 +198,7 @@ TEST_F(EdiscPreviewTest, ActionButtonOpensInTheDesktopAppOrOffersWhatIsLeft)
     EXPECT_EQ(TestDriver::visibleAlertView()->title(), QStringLiteral("Zapisywanie obrazka"));
     // The desktop has no camera roll: the alert says where the picture went.
     EXPECT_EQ(TestDriver::visibleAlertView()->message(),
-              QStringLiteral("powiodło się.\nObrazek zapisano w folderze %1")
+              QStringLiteral("powiodło się.\nObrazek zapisano w folderze:\n%1")
                   .arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("Obrazy")))));
     TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK"));
     EXPECT_EQ(QDir(folder.filePath(QStringLiteral("Obrazy"))).entryList(QDir::Files).size(), 1);
