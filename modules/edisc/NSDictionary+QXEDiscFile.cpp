@@ -1,5 +1,7 @@
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 
+#include <algorithm>
+
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 
 #include <QStringList>
@@ -94,6 +96,15 @@ QVariant version(const QVariantMap& entry)
 void setVersion(QVariantMap& entry, const QVariant& version)
 {
     entry.insert(kRecModRevisionKey, version);
+}
+
+qint64 revision(const QVariantMap& entry)
+{
+    // JSON numbers arrive as doubles; a text revision is read as a number too.
+    const auto number = [](const QVariant& value) {
+        return value.metaType() == QMetaType::fromType<double>() ? qint64(value.toDouble()) : value.toLongLong();
+    };
+    return std::max(number(entry.value(kModRevisionKey)), number(version(entry)));
 }
 
 QVariant nodeId(const QVariantMap& entry)

@@ -47,8 +47,13 @@ void setEntryType(QVariantMap& entry, const QString& type);
 std::optional<QXEdiscPath> path(const QVariantMap& entry);
 // An absent path removes the key.
 void setPath(QVariantMap& entry, const std::optional<QXEdiscPath>& path);
+// "rec_mod_revision": the service's revision that the client's copy of the file was made from.
 QVariant version(const QVariantMap& entry);
 void setVersion(QVariantMap& entry, const QVariant& version);
+inline const QString kModRevisionKey = QStringLiteral("mod_revision");
+// The newest revision the entry tells of: the service's "mod_revision" or the one the client
+// holds; 0 when neither is known.
+qint64 revision(const QVariantMap& entry);
 QVariant nodeId(const QVariantMap& entry);
 void setNodeId(QVariantMap& entry, const QVariant& nodeId);
 // Seconds since 1970; invalid when missing.

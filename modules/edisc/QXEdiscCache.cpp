@@ -426,6 +426,10 @@ void QXEdiscCache::makeRoomForBytes(std::uint64_t bytes, const QString& keptFold
 
 bool QXEdiscCache::cacheNamedFileDictionary(const QString& filePath, QVariantMap& entry)
 {
+    // The copy is as new as the entry it was made from: a later entry of a higher revision (a
+    // file changed on the service, whatever its size) is then downloaded again.
+    if (entry.contains(QXEDiscFile::kModRevisionKey))
+        QXEDiscFile::setVersion(entry, QXEDiscFile::revision(entry));
     const QFileInfo info(filePath);
     const bool exists = info.isFile() && !info.isSymLink();
     if (exists)

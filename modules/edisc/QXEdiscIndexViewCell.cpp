@@ -144,8 +144,10 @@ void QXEdiscIndexViewCell::configureWithDictIconProvider(const QVariantMap& entr
         if (!showName.isEmpty())
             setName(QStringLiteral("%1: %2").arg(showName, displayName));
         setSize(QXEdiscManager::formatSize(QXEDiscFile::fileSize(entry)));
-        const qint64 seconds = entry.value(QStringLiteral("mod_time")).toLongLong();
-        setDate(stringWithDateAndStyle(QDateTime::fromSecsSinceEpoch(seconds), 3));
+        // A file the service gave no date shows none, rather than the first day of 1970.
+        bool dated = false;
+        const qint64 seconds = entry.value(QStringLiteral("mod_time")).toLongLong(&dated);
+        setDate(dated ? stringWithDateAndStyle(QDateTime::fromSecsSinceEpoch(seconds), 3) : QString());
         setIcon(icons.iconWithFileDict(entry));
     }
 

@@ -15,7 +15,12 @@ void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QStr
     }
     if (type == QStringLiteral("edisc/send_ticket_changed")) {
         const QString ticketId = event.value(QStringLiteral("id")).toString();
-        if (const auto record = sentFileForTicketIdShouldCreateMessage(ticketId, true)) {
+        // A record still in state 0 stands only for the ticket being fetched (or whose fetch
+        // failed): the event is not merged into it, since the fetch's answer alone makes the
+        // chat message. Taken into the placeholder, a full ticket would make it look known, and
+        // no later event would fetch it again: the file would never reach the chat.
+        const auto record = sentFileForTicketIdShouldCreateMessage(ticketId, true);
+        if (record && record->state() != QXEdiscSentFileStateNone) {
             QVariantMap ticket = record->ticket();
             for (auto it = event.cbegin(); it != event.cend(); ++it)
                 ticket.insert(it.key(), it.value());

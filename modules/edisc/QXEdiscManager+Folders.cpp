@@ -6,6 +6,7 @@
 #include "modules/edisc/QXEdiscPath.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "accounts/QXContextMutable.h"
@@ -246,6 +247,10 @@ void QXEdiscManager::requestFileListForPath(const QString& driveText)
 
 void QXEdiscManager::cancelGetFileRequest(const QVariantMap&)
 {
+    // A listing still waiting for the sign-in is abandoned too: it would otherwise open the
+    // folder the user went back from once the session is there.
+    deferredRequestsQueue_.removeIf(
+        [](const std::shared_ptr<QXAPIDataRequest>& waiting) { return waiting->requestType() == kQXEdiscFileList; });
     const auto context = context_.lock();
     if (const auto engine = context ? context->apiDataEngine() : nullptr)
         engine->cancelRequestsForType(kQXEdiscFileList);
@@ -253,6 +258,10 @@ void QXEdiscManager::cancelGetFileRequest(const QVariantMap&)
 
 void QXEdiscManager::handleFileListResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    // The user went back while it was on its way: the folder was abandoned, and the screen
+    // already shows where the user is. Neither the cache nor an alert stands in for it.
+    if (QXAPIDataOperation::isCancelledError(request->error()))
+        return;
     const QVariantMap requested = request->params().value(kQXEdiscAPIDictionary).toMap();
     const auto* result = request->resultAs<QXEdiscAPIResult>();
     const int status = result ? result->status() : QXEdiscAPIResult::Other;

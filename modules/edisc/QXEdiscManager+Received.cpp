@@ -136,6 +136,8 @@ void QXEdiscManager::handleFileMetadataResult(const std::shared_ptr<QXAPIDataReq
 {
     const QVariantMap& params = request->params();
     const bool keyed = params.contains(kQXEdiscAPITicketId);
+    if (keyed)
+        filesAskedFor_.remove(params.value(kQXEdiscAPITicketId).toString());
     auto record = keyed ? existingSentFileForKey(params.value(kQXEdiscAPITicketId).toString()) : nullptr;
     const QVariant object = receivedResultObject(*request);
     if (object.typeId() != QMetaType::QVariantMap) {
@@ -175,6 +177,10 @@ std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForUrl(const QString& u
         record = QXEdiscSentFile::sentFileWithTicketManager({}, shared_from_this());
         setSentFileForKey(record, url);
     }
+    // A link is drawn many times over while its entry is on its way: it is asked for once.
+    if (filesAskedFor_.contains(url))
+        return record;
+    filesAskedFor_.insert(url);
     // "drive://me/file/…" as the links write it; the path reads one slash after "drive:".
     QString address = url;
     if (address.startsWith(QStringLiteral("drive://")))

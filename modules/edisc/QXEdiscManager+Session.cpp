@@ -77,11 +77,24 @@ bool QXEdiscManager::loginWithTrial(int trial)
     request->addParamForKey(profile->qxIdAlias(), kQXEdiscAPIUser);
     request->addParamForKey(trial, kQXEdiscAPITrial);
     engine->cancelRequestsForDelegate(this);
+    // A running upload or download keeps going in the engine whatever its requester does: it
+    // stays the manager's, and its own answer (or an unauthorised one, sent again after this
+    // sign-in) says what became of it. Ending it here would show a failure while its bytes
+    // still flow, and take its temporary copy from under it.
+    QList<std::shared_ptr<QXAPIDataRequest>> detached;
+    for (const auto& running : std::exchange(sentRequests_, {})) {
+        if (running->requestType() == kQXEdiscFileCreate || running->requestType() == kQXEdiscFileGet) {
+            running->setDelegate(weak_from_this());
+            sentRequests_.append(running);
+        } else {
+            detached.append(running);
+        }
+    }
     QXEdiscAPIHandler::registerInContext(context);
     engine->getData(request);
     // The detached requests would never be answered: lists, records and spinners would wait
     // for ever. Each ends now as not sent.
-    endNotSent(std::exchange(sentRequests_, {}));
+    endNotSent(detached);
     return true;
 }
 

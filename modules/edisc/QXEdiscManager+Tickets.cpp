@@ -7,6 +7,7 @@
 #include "modules/edisc/QXEdiscPath.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "Framework/QXFramework/QXCategories/NSString+DateStyle.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
@@ -219,14 +220,16 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
                                                    {QStringLiteral("ticketId"), ticketId}});
 
     const QString fileName = params.value(kQXEdiscAPINewPath).toString();
-    if (const auto listener = client()) {
-        // The service granted the ticket but refused the file in its answer: the screen says so.
-        const QVariant answer = result ? result->result() : QVariant();
-        if (!answer.isValid() || object.value(QStringLiteral("status")).toInt() != 0) {
-            listener->fileSentWithResult(fileName, answer);
-            removeTemporaryCopy(params);
-            return;
-        }
+    if (const int refusal = object.value(QStringLiteral("status")).toInt(); refusal != 0) {
+        // The service made the ticket but refused the file in its answer: nothing is uploaded,
+        // and the transfer ends in its error wherever it was sent from, the user told of it.
+        record->setError(refusal);
+        if (const auto listener = client())
+            listener->fileSentWithResult(fileName, result->result());
+        else
+            showSendingFailed();
+        removeTemporaryCopy(params);
+        return;
     }
     QXEdiscPath path = QXEdiscPath::pathForFolderMode(QXEdiscFolderModeOutbox);
     path.setPath(qxStringByAddingPercentEscapes(QStringLiteral("%1,%2").arg(ticketId, fileName)));
@@ -247,7 +250,9 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
         upload->addParamForKey(params.value(kQXEDiscAPIReadFromCache), kQXEDiscAPIReadFromCache);
     upload->addParamForKey(metadata, kQXEdiscAPIMetadata);
     upload->addParamForKey(ticket, kQXEdiscAPITicket);
-    sendRequest(upload);
+    // Cancelable like any other transfer: the user's "Przerwij" and the recipient's refusal
+    // (cancelDownloadOfFile of the record's file) stop it.
+    sendCancelableRequest(upload, entry);
 }
 
 void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataRequest>& request)
@@ -276,7 +281,8 @@ void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataReque
             record->setPercentDone(1.0f);
         }
     } else if (record) {
-        if (status == QXEdiscAPIResult::ConnectionFailed)
+        // A transfer stopped on purpose ends canceled: it neither failed nor was sent.
+        if (status == QXEdiscAPIResult::ConnectionFailed || QXAPIDataOperation::isCancelledError(request->error()))
             record->setCanceled(true);
         else
             record->setError(status);

@@ -11,6 +11,7 @@
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ViewController.h"
@@ -25,8 +26,8 @@
 namespace {
 
 const QString kTransferTicketIdKey = QStringLiteral("id");
-// A download is written beside its place in the cache and moved there only once it is whole.
-const QString kPartialSuffix = QStringLiteral(".part");
+// Where a download's final place in the cache is kept on its request.
+const QString kDownloadTargetKey = QStringLiteral("qxDownloadTarget");
 // The cache could not take a downloaded file (or had no place for it).
 constexpr int kNotCached = -1;
 
@@ -39,6 +40,15 @@ int transferStatusOf(const QXAPIDataRequest& request)
 QString transferTicketIdOf(const QXAPIDataRequest& request)
 {
     return request.params().value(kQXEdiscAPITicket).toMap().value(kTransferTicketIdKey).toString();
+}
+
+// A download is written beside its place in the cache and moved there only once it is whole.
+// The partial file has a short name of its own: the final name plus a suffix could pass the
+// file system's 255 bytes and be cut back to the final name itself.
+QString partialPathFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.partial-") + fnd::sha1Hex(info.fileName());
 }
 
 fnd::Error transferError(int code)
@@ -132,9 +142,7 @@ void QXEdiscManager::sendCancelableRequest(const std::shared_ptr<QXAPIDataReques
                                         // Ended here, not through handleResult: that would release
                                         // another waiting request before the session is open.
                                         running->setResult(QXEdiscAPIResult({}, std::nullopt));
-                                        running->setError(fnd::Error(QXAPIDataOperation::kCancelledErrorDomain,
-                                                                     QXAPIDataOperation::kCancelledErrorCode,
-                                                                     QStringLiteral("The operation was cancelled.")));
+                                        running->setError(QXAPIDataOperation::cancelledError());
                                         self->cancelableRequests_.removeIf([&running](const CancelableRequest& entry) {
                                             return entry.request.lock() == running;
                                         });
@@ -163,8 +171,8 @@ bool QXEdiscManager::isFileCached(const QVariantMap& file) const
     const QString cached = cache_->cachedFilePath(nodeId);
     if (cached.isEmpty())
         return false;
-    // A version missing on either side reads 0, as a missing number does everywhere else.
-    if (std::max<qint64>(cache_->localFileOrFolderVersion(nodeId), 0) < QXEDiscFile::version(file).toLongLong())
+    // The copy is current when made from the revision the entry tells (a missing one reads 0).
+    if (std::max<qint64>(cache_->localFileOrFolderVersion(nodeId), 0) < QXEDiscFile::revision(file))
         return false;
     return QXEdiscCache::cachedFileSize(cached) == QXEDiscFile::fileSize(file);
 }
@@ -203,7 +211,8 @@ bool QXEdiscManager::requestFileForTicket(const QVariantMap& file, const std::op
         });
         return false;
     }
-    request->setPathOfFileToDownloadTo(target + kPartialSuffix);
+    request->addParamForKey(target, kDownloadTargetKey);
+    request->setPathOfFileToDownloadTo(partialPathFor(target));
     sendCancelableRequest(request, file);
     return false;
 }
@@ -215,7 +224,7 @@ void QXEdiscManager::handleFileGetResult(const std::shared_ptr<QXAPIDataRequest>
     const QString ticketId = transferTicketIdOf(*request);
     const auto record = ticketId.isEmpty() ? nullptr : existingSentFileForKey(ticketId);
     const QString partial = request->pathOfFileToDownloadTo();
-    const QString target = partial.endsWith(kPartialSuffix) ? partial.chopped(kPartialSuffix.size()) : QString();
+    const QString target = params.value(kDownloadTargetKey).toString();
     int status = transferStatusOf(*request);
     std::optional<fnd::Error> error = request->error();
 
@@ -226,7 +235,7 @@ void QXEdiscManager::handleFileGetResult(const std::shared_ptr<QXAPIDataRequest>
         const auto announced = result ? decimalNumber(result->result().toMap().value(QStringLiteral("Content-Length")))
                                       : std::nullopt;
         const std::uint64_t received = QXEdiscCache::cachedFileSize(partial);
-        const bool whole = !target.isEmpty() && QFileInfo(partial).isFile() && (!announced || *announced == received)
+        const bool whole = !target.isEmpty() && partial != target && QFileInfo(partial).isFile() && (!announced || *announced == received)
                            && received == QXEDiscFile::fileSize(file);
         std::optional<fnd::Error> cacheError;
         if (!whole) {

@@ -86,15 +86,17 @@ std::shared_ptr<QXEdiscSentFile> QXEdiscManager::sentFileForTicketId(const QStri
     return sentFileForTicketIdShouldCreateMessage(ticketId, false);
 }
 
-int QXEdiscManager::sentFileStateForTicketId(const QString& ticketId) const
+int QXEdiscManager::sentFileStateForTicketId(const QString& ticketId)
 {
-    const auto record = existingSentFileForKey(ticketId);
+    // Drawing a link asks: an unknown ticket is fetched then, so the first tap finds it known.
+    const auto record = sentFileForTicketId(ticketId);
     return record ? record->state() : QXEdiscSentFileStateNone;
 }
 
-int QXEdiscManager::sentFileStateForUrl(const QString& url) const
+int QXEdiscManager::sentFileStateForUrl(const QString& url)
 {
-    return sentFileStateForTicketId(url);
+    const auto record = sentFileForUrl(url);
+    return record ? record->state() : QXEdiscSentFileStateNone;
 }
 
 void QXEdiscManager::cancelDownloadOfFile(const QVariantMap& file)

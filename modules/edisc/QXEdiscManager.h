@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -66,8 +67,10 @@ public:
     std::shared_ptr<QXEdiscSentFile> sentFileForUrl(const QString& url);
     // The record under the key, if any, without asking the server.
     std::shared_ptr<QXEdiscSentFile> existingSentFileForKey(const QString& key) const;
-    int sentFileStateForTicketId(const QString& ticketId) const;
-    int sentFileStateForUrl(const QString& url) const;
+    // The state of the record that sentFileForTicketId or sentFileForUrl answers (which fetch an
+    // unknown ticket or file); 0 when there is none.
+    int sentFileStateForTicketId(const QString& ticketId);
+    int sentFileStateForUrl(const QString& url);
     // Keeps a record under a key (a ticket id or a file address).
     void setSentFileForKey(const std::shared_ptr<QXEdiscSentFile>& record, const QString& key);
 
@@ -301,6 +304,8 @@ private:
     QHash<QString, std::shared_ptr<QXEdiscSentFile>> sentAndReceivedFiles_;
     // Tickets asked for and not answered yet: a ticket is asked for once however often it is looked up.
     QHash<QString, bool> ticketsAskedFor_;
+    // Archived files whose entries were asked for and not answered yet, by address.
+    QSet<QString> filesAskedFor_;
     std::shared_ptr<QXEdiscPreviewViewController> previewController_;
     std::shared_ptr<QXEdiscPreviewViewController> uploadPreviewController_;
     bool cancelPreview_ = false;

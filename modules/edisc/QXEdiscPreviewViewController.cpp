@@ -20,6 +20,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -245,14 +246,20 @@ void QXEdiscPreviewViewController::actionSheetClickedButtonAtIndex(ui::ActionShe
 {
     if (!sheet || index != sheet->firstOtherButtonIndex() || index < 0)
         return;
-    imageDidFinishSavingWithError(ui::documents::savePictureToAlbum(previewURL_.toLocalFile()));
+    QString savedPath;
+    const bool saved = ui::documents::savePictureToAlbum(previewURL_.toLocalFile(), &savedPath);
+    imageDidFinishSavingWithError(saved, savedPath);
 }
 
-void QXEdiscPreviewViewController::imageDidFinishSavingWithError(bool saved)
+void QXEdiscPreviewViewController::imageDidFinishSavingWithError(bool saved, const QString& savedPath)
 {
-    (new ui::AlertView(fnd::localizedString(QStringLiteral("Zapisywanie obrazka")),
-                       fnd::localizedString(saved ? QStringLiteral("powiodło się.") : QStringLiteral("nie powiodło się.")),
-                       {}, QStringLiteral("OK"), {}))
+    QString message = fnd::localizedString(saved ? QStringLiteral("powiodło się.") : QStringLiteral("nie powiodło się."));
+    // A desktop has no camera roll: the user is told which folder holds the picture now.
+    if (saved && !savedPath.isEmpty())
+        message += QLatin1Char('\n')
+                   + fnd::localizedString(QStringLiteral("Obrazek zapisano w folderze:\n%1"))
+                         .arg(QDir::toNativeSeparators(QFileInfo(savedPath).absolutePath()));
+    (new ui::AlertView(fnd::localizedString(QStringLiteral("Zapisywanie obrazka")), message, {}, QStringLiteral("OK"), {}))
         ->show();
 }
 

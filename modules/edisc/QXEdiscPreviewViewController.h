@@ -77,7 +77,8 @@ public:
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer*) override { return true; }
     bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer* recognizer, ui::Touch* touch) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
-    void imageDidFinishSavingWithError(bool saved);
+    // The alert after "Zapisz w rolce aparatu"; a saved picture's alert names the folder it went to.
+    void imageDidFinishSavingWithError(bool saved, const QString& savedPath = QString());
 
 private:
     void rebuildPreview();

@@ -364,6 +364,12 @@ void QXEdiscViewControllerIndex::fileSentWithResult(const QString&, const QVaria
 
 void QXEdiscViewControllerIndex::publinkReceived(const QVariantMap& link)
 {
-    ui::Pasteboard::generalPasteboard().setString(link.value(QStringLiteral("full")).toString());
+    const QString full = link.value(QStringLiteral("full")).toString();
+    if (full.isEmpty()) {
+        // Refused: the user's clipboard keeps what it held.
+        showMessage(operationText("Nie udało się utworzyć linku publicznego."), operationText("Link publiczny"));
+        return;
+    }
+    ui::Pasteboard::generalPasteboard().setString(full);
     showMessage(operationText("Skopiowano do schowka."), operationText("Link publiczny"));
 }

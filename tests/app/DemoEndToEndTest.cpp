@@ -26,6 +26,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -362,6 +363,34 @@ TEST_F(DemoEndToEndTest, TheDemoContactsPhotoIsAcceptedDownloadedAndAFileSentToE
     ASSERT_TRUE(qxtest::runUntil([&] {
         return edisc->sentFileStateForTicketId(back.id) == QXEdiscSentFileStateAwaitingDecision;
     }));
+
+    // Echo is a mutual acquaintance, so its chat's attachment button is on.
+    const auto contacts = delegate->currentContext()->contactsManager();
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto found = contacts->contactWithUin(peer::DemoServer::kEchoNumber);
+        return !found.empty() && found.front()->bilateralAcquaintance();
+    }));
+    // Accepted, Echo's file lies in "Odebrane" and the one sent to it in "Wysłane", both dated now.
+    edisc->processURLInViewController(
+        QStringLiteral("qx-edisc:///index?index_mode=received&index_ticketId=%1&index_fileName=echo.txt").arg(back.id), nullptr);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().back().ackStatus == QStringLiteral("allow"); }));
+    const auto datedIn = [&](const QString& folder) {
+        edisc->requestRootFileList();
+        for (const QVariantMap& entry : edisc->fileList())
+            if (QXEDiscFile::displayName(entry) == folder)
+                edisc->requestFileList(entry);
+        qint64 seconds = -1;
+        (void)qxtest::runUntil([&] {
+            for (const QVariantMap& entry : edisc->fileList())
+                if (QXEDiscFile::displayName(entry) == QStringLiteral("echo.txt"))
+                    seconds = entry.value(QStringLiteral("mod_time")).toLongLong();
+            return seconds >= 0;
+        });
+        return seconds;
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_GT(datedIn(QStringLiteral("Wysłane")), now - 600);
+    EXPECT_GT(datedIn(QStringLiteral("Odebrane")), now - 600);
 }
 
 } // namespace

@@ -131,8 +131,10 @@ DemoEdisc::~DemoEdisc()
 
 std::uint32_t DemoEdisc::capabilitiesOf(std::int32_t number) const
 {
-    const bool isFriend =
-        std::any_of(friends_.cbegin(), friends_.cend(), [number](const Friend& person) { return person.number == number; });
+    // The echo is a mutual acquaintance too: files can be sent to it, and it sends them back.
+    const bool isFriend = number == DemoServer::kEchoNumber
+                          || std::any_of(friends_.cbegin(), friends_.cend(),
+                                         [number](const Friend& person) { return person.number == number; });
     return isFriend ? kMutualAcquaintance : 0;
 }
 

@@ -19,7 +19,8 @@ class IMServer;
 // Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
 // (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
 // the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder".
-// A file the account sends to the echo contact comes back from it through a new ticket, and a
+// The echo contact is a mutual acquaintance (the chat can send it files): a file the account
+// sends to it comes back from it through a new ticket, and a
 // minute after the account's first sign-in the first friend sends it a photo.
 // Timers run on fnd::Clock.
 class DemoEdisc {
@@ -38,7 +39,7 @@ public:
     DemoEdisc(const DemoEdisc&) = delete;
     DemoEdisc& operator=(const DemoEdisc&) = delete;
 
-    // The capabilities a contact's presence carries.
+    // The capabilities a contact's presence carries: mutual acquaintance for the friends and the echo.
     std::uint32_t capabilitiesOf(std::int32_t number) const;
     // How many share offers have been sent.
     int offersSent() const { return offers_; }

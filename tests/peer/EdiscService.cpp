@@ -4,11 +4,13 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QUrl>
 
 #include <algorithm>
 #include <chrono>
-#include <QJsonDocument>
+#include <utility>
 
 namespace peer {
 
@@ -107,6 +109,7 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
         serve(method, QStringLiteral("/share/invitation/.+"),
               [this](const WebRequest& request, const QString& path) { return share(request, path); });
     serve(put, QStringLiteral("/me/publink"), [this](const WebRequest& request, const QString&) { return publink(request); });
+    serve(get, QStringLiteral("/p/[^/]+"), [this](const WebRequest&, const QString& path) { return publicFile(path); }, true);
 }
 
 EdiscService::~EdiscService() = default;
@@ -174,6 +177,7 @@ WebReply EdiscService::withFault(const WebRequest& request, const QString& path,
     if (fault.slow)
         reply.inPieces(1024, std::chrono::milliseconds(10));
     reply.stallAfter = fault.stallAfter;
+    reply.stallBeforeHead = reply.stallBeforeHead || fault.stallBeforeHead;
     return reply;
 }
 
@@ -295,6 +299,7 @@ QString EdiscService::sendFileBetween(const QString& sender, const QString& reci
                                 {QStringLiteral("file_name"), fileName},
                                 {QStringLiteral("file_size"), QString::number(bytes.size())}};
     ticket.file = bytes;
+    ticket.uploadedAt = QDateTime::currentSecsSinceEpoch();
     ticket.sendStatus = QStringLiteral("upload_completed");
     tickets_.append(ticket);
     ticketChanged(ticket);
@@ -361,8 +366,20 @@ EdiscService::Node& EdiscService::put(const QString& path, const QString& type)
                              {QStringLiteral("inode"), QString::number(nextNode_++)},
                              {QStringLiteral("mod_revision"), 1},
                              {QStringLiteral("mod_type"), QStringLiteral("add")},
+                             {QStringLiteral("mod_time"), QDateTime::currentSecsSinceEpoch()},
                              {QStringLiteral("file_size"), QStringLiteral("0")}};
     return node;
+}
+
+void EdiscService::changeFile(const QString& path, const QByteArray& content)
+{
+    const auto it = nodes_.find(path);
+    if (it == nodes_.end())
+        return;
+    it->content = content;
+    it->entry.insert(QStringLiteral("file_size"), QString::number(content.size()));
+    it->entry.insert(QStringLiteral("mod_revision"), it->entry.value(QStringLiteral("mod_revision")).toInt() + 1);
+    it->entry.insert(QStringLiteral("mod_time"), QDateTime::currentSecsSinceEpoch());
 }
 
 void EdiscService::addFolder(const QString& path)
@@ -474,6 +491,18 @@ WebReply EdiscService::fileBody(const QJsonObject& entry, const QByteArray& cont
     return reply;
 }
 
+QJsonObject EdiscService::ticketEntry(const Ticket& ticket) const
+{
+    return QJsonObject{{QStringLiteral("name"), ticket.id + QLatin1Char(',') + ticket.fields.value(QStringLiteral("file_name")).toString()},
+                       {QStringLiteral("node_type"), QStringLiteral("file")},
+                       {QStringLiteral("inode"), QStringLiteral("t%1").arg(ticket.id)},
+                       {QStringLiteral("rec_mod_revision"), 1},
+                       {QStringLiteral("mod_time"), ticket.uploadedAt},
+                       {QStringLiteral("file_size"), QString::number(ticket.file.size())},
+                       {QStringLiteral("sender"), ticket.sender},
+                       {QStringLiteral("recipient"), ticket.fields.value(QStringLiteral("recipient")).toString()}};
+}
+
 WebReply EdiscService::ticketFile(const WebRequest& request, const QString& path, bool inbox)
 {
     const QString name = lastSegment(path);
@@ -486,13 +515,7 @@ WebReply EdiscService::ticketFile(const WebRequest& request, const QString& path
             return WebReply::text(403, {});
         if (!inbox && currentUser_ != ticket.sender)
             return WebReply::text(403, {});
-        const QJsonObject entry{{QStringLiteral("name"), id + QLatin1Char(',') + ticket.fields.value(QStringLiteral("file_name")).toString()},
-                                {QStringLiteral("node_type"), QStringLiteral("file")},
-                                {QStringLiteral("inode"), QStringLiteral("t%1").arg(id)},
-                                {QStringLiteral("rec_mod_revision"), 1},
-                                {QStringLiteral("file_size"), QString::number(ticket.file.size())},
-                                {QStringLiteral("sender"), ticket.sender},
-                                {QStringLiteral("recipient"), recipient}};
+        const QJsonObject entry = ticketEntry(ticket);
         if (request.url.query(QUrl::FullyEncoded) == QStringLiteral("skip_content=true")) {
             WebReply reply = WebReply::text(204, {});
             return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
@@ -523,6 +546,12 @@ WebReply EdiscService::read(const WebRequest& request, const QString& path)
     for (auto child = nodes_.constBegin(); child != nodes_.constEnd(); ++child)
         if (isBelow(child.key(), path) && !child.key().mid(path.size() + 1).contains(QLatin1Char('/')))
             children.append(child->entry);
+    // The inbox holds the files the user accepted.
+    if (path == QStringLiteral("/me/file/inbox"))
+        for (const Ticket& ticket : tickets_)
+            if (!ticket.file.isNull() && ticket.ackStatus == QStringLiteral("allow")
+                && ticket.fields.value(QStringLiteral("recipient")).toString() == currentUser_)
+                children.append(ticketEntry(ticket));
     WebReply reply = jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("children"), children}}}});
     return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
 }
@@ -596,11 +625,23 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
             return WebReply::text(403, {});
         if (QString::number(request.body.size()) != ticket.fields.value(QStringLiteral("file_size")).toString())
             return WebReply::text(400, {});
-        ticket.file = request.body;
-        ticket.sendStatus = ticket.ackStatus == QStringLiteral("allow") ? QStringLiteral("completed")
-                                                                         : QStringLiteral("upload_completed");
-        ticketChanged(ticket);
-        addFile(path, request.body);
+        const QString ticketId = ticket.id;
+        const QByteArray body = request.body;
+        const auto take = [this, ticketId, body, path] {
+            for (Ticket& held : tickets_)
+                if (held.id == ticketId)
+                    takeUpload(held, body);
+            addFile(path, body);
+            // Listed under the node the upload's answer named.
+            nodes_[path].entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(ticketId));
+        };
+        const bool hold = uploadsToHold_ > 0;
+        if (hold) {
+            --uploadsToHold_;
+            heldUploads_.append(take);
+        } else {
+            take();
+        }
         QJsonObject entry = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
         entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(id));
         entry.insert(QStringLiteral("version"), 1);
@@ -608,9 +649,26 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
         entry.insert(QStringLiteral("rec_mod_revision"), 1);
         entry.insert(QStringLiteral("name"), QUrl::fromPercentEncoding(name.toUtf8()));
         WebReply reply = WebReply::text(201, {});
+        reply.stallBeforeHead = hold;
         return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
     }
     return WebReply::text(404, {});
+}
+
+void EdiscService::takeUpload(Ticket& ticket, const QByteArray& body)
+{
+    ticket.file = body;
+    ticket.uploadedAt = QDateTime::currentSecsSinceEpoch();
+    ticket.sendStatus = ticket.ackStatus == QStringLiteral("allow") ? QStringLiteral("completed")
+                                                                     : QStringLiteral("upload_completed");
+    ticketChanged(ticket);
+}
+
+void EdiscService::releaseUploads()
+{
+    for (const auto& take : std::exchange(heldUploads_, {}))
+        take();
+    fixture_->releaseStalled();
 }
 
 WebReply EdiscService::remove(const QString& path)
@@ -657,9 +715,23 @@ WebReply EdiscService::publink(const WebRequest& request)
     if (!nodes_.contains(source))
         return WebReply::text(404, {});
     const QByteArray id = QByteArray::number(nextPublink_++);
+    publinks_.insert(QString::fromLatin1(id), source);
     WebReply reply = WebReply::text(201, {});
     reply.withHeader("X-qxed-publink-managed-link", fixture_->url(QStringLiteral("/p/") + QString::fromLatin1(id)).toEncoded());
     return reply.withHeader("X-Qxed-Publink-Id", id);
+}
+
+WebReply EdiscService::publicFile(const QString& path)
+{
+    const auto node = nodes_.constFind(publinks_.value(path.mid(QStringLiteral("/p/").size())));
+    if (node == nodes_.constEnd() || node->entry.value(QStringLiteral("node_type")).toString() != QStringLiteral("file"))
+        return WebReply::text(404, {});
+    const QString name = node->entry.value(QStringLiteral("name")).toString();
+    // Typed by its name, so that a browser shows a picture or a text rather than saving it.
+    const QByteArray type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
+    WebReply reply = WebReply::text(200, node->content, type);
+    return reply.withHeader("Content-Disposition",
+                            "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(name));
 }
 
 } // namespace peer

@@ -38,12 +38,15 @@ class TestCertificateAuthority;
 // - "DELETE /me/file/…" removes the entry and what lies below it;
 // - "GET|PUT /share/invitation/<id>": an invitation under {"result": …}; PUT with "allow" and
 //   "X-qxed-symlink-uri" makes a link to the shared folder there;
-// - "PUT /me/publink" with "X-qxed-source-uri": "X-qxed-publink-managed-link" and "X-Qxed-Publink-Id".
+// - "PUT /me/publink" with "X-qxed-source-uri": "X-qxed-publink-managed-link" and "X-Qxed-Publink-Id";
+//   that link ("GET /p/<id>") answers the file's bytes to anyone.
+// Every entry carries "mod_time" (seconds since 1970) from when it was made or last changed.
 // "PUT /signout" ends the session with "deleted" cookies. Any route can be made to fail once.
 // Other users (addUser) sign in with their own tokens: tickets pass between any two of them.
 // A ticket's sender uploads into "outbox/<id>%2C<name>"; once the recipient allowed it and the
 // upload is complete the ticket is "completed" and the recipient reads the file from
-// "inbox/<id>%2C<name>" (its entry carries "sender" and "recipient"). Every change of a ticket
+// "inbox/<id>%2C<name>" (its entry carries "sender" and "recipient"), which the recipient's inbox
+// lists. Every change of a ticket
 // goes to both users through the event sink as "edisc/send_ticket_changed".
 class EdiscService {
 public:
@@ -54,6 +57,7 @@ public:
         QString sendStatus = QStringLiteral("in_progress");
         QString ackStatus = QStringLiteral("unknown");
         QByteArray file;    // the upload, once it came
+        qint64 uploadedAt = 0; // when it came, in seconds since 1970
     };
     // One node of the disc, by its content path as sent ("/me/file/user/a%20b").
     struct Node {
@@ -69,6 +73,7 @@ public:
         bool drop = false;           // the connection closed before any answer
         bool slow = false;           // the body in 1 KiB pieces, 10 ms apart
         qsizetype stallAfter = -1;   // the body held back after this many bytes (until released)
+        bool stallBeforeHead = false; // the whole answer held back (until released)
         int repeat = 1;              // how many requests in a row it spoils
     };
 
@@ -118,6 +123,11 @@ public:
     void failTickets(int status, int count = 1);
     // The next `count` uploads are answered with `status` and their files are not kept.
     void failUploads(int status, int count = 1);
+    // The next `count` uploads into the outbox stay in transit: their answers are held back and
+    // the tickets take their files only on releaseUploads(), as if the bytes were still flowing.
+    void holdUploads(int count) { uploadsToHold_ = count; }
+    int heldUploads() const { return int(heldUploads_.size()); }
+    void releaseUploads();
     // The next request whose method is `method` and whose path as sent begins with `pathPrefix`.
     void injectFault(const QString& method, const QString& pathPrefix, const Fault& fault);
     void clearFaults() { faults_.clear(); }
@@ -141,6 +151,8 @@ public:
     // The quota answer: bytes of the own files, of shares and the limit (by default the bytes
     // held and 2,000,000,000). Uploads beyond the limit are refused.
     void setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit);
+    // The file changes on the service: new content, its revision raised, dated now.
+    void changeFile(const QString& path, const QByteArray& content);
     // Changes one key of a node's entry ("mod_type", "flags", "mod_time", "sender", "inode"...).
     void setEntryField(const QString& path, const QString& key, const QJsonValue& value);
     // `count` small files "f00000.txt"… in the folder (made when missing).
@@ -187,6 +199,11 @@ private:
     WebReply remove(const QString& path);
     WebReply share(const WebRequest& request, const QString& path);
     WebReply publink(const WebRequest& request);
+    // The file a public link made by publink() stands for, to anyone who has the link.
+    WebReply publicFile(const QString& path);
+    QJsonObject ticketEntry(const Ticket& ticket) const;
+    // Where a ticket's file comes in: the ticket is then complete (or waits for the decision).
+    void takeUpload(Ticket& ticket, const QByteArray& body);
     WebReply refuse();
     WebReply withFault(const WebRequest& request, const QString& path, WebReply reply);
     Node& put(const QString& path, const QString& type);
@@ -228,6 +245,9 @@ private:
     int nextTicket_ = 501;
     int nextNode_ = 1;
     int nextPublink_ = 1;
+    QMap<QString, QString> publinks_; // id → the content path it shows
+    int uploadsToHold_ = 0;
+    QList<std::function<void()>> heldUploads_;
 };
 
 } // namespace peer

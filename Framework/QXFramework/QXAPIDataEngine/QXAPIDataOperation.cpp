@@ -17,18 +17,22 @@
 
 namespace {
 
-fnd::Error operationCancelledError()
-{
-    return fnd::Error(QXAPIDataOperation::kCancelledErrorDomain, QXAPIDataOperation::kCancelledErrorCode,
-                      QStringLiteral("The operation was cancelled."));
-}
-
 std::uint64_t nonNegative(std::int64_t value)
 {
     return value > 0 ? std::uint64_t(value) : 0;
 }
 
 } // namespace
+
+fnd::Error QXAPIDataOperation::cancelledError()
+{
+    return fnd::Error(kCancelledErrorDomain, kCancelledErrorCode, QStringLiteral("The operation was cancelled."));
+}
+
+bool QXAPIDataOperation::isCancelledError(const std::optional<fnd::Error>& error)
+{
+    return error && error->domain == kCancelledErrorDomain && error->code == kCancelledErrorCode;
+}
 
 QXAPIDataOperation::QXAPIDataOperation(std::shared_ptr<QXContext> context,
                                        std::shared_ptr<QXAPIDataRequest> request, QXAPIHandlerClass handler,
@@ -50,7 +54,7 @@ void QXAPIDataOperation::start()
         return;
     const auto self = shared_from_this();
     if (cancelled_) {
-        finishWithError(operationCancelledError());
+        finishWithError(QXAPIDataOperation::cancelledError());
         return;
     }
     operationDidStart();
@@ -63,7 +67,7 @@ void QXAPIDataOperation::cancel()
     cancelled_ = true;
     if (state_ == State::Executing) {
         const auto self = shared_from_this();
-        fnd::dispatchMainSync([self] { self->finishWithError(operationCancelledError()); });
+        fnd::dispatchMainSync([self] { self->finishWithError(QXAPIDataOperation::cancelledError()); });
     }
 }
 

@@ -31,6 +31,9 @@ public:
     // The error of a cancelled operation, as the platform's operations give it.
     static inline const QString kCancelledErrorDomain = QStringLiteral("NSCocoaErrorDomain");
     static constexpr int kCancelledErrorCode = 3072;
+    static fnd::Error cancelledError();
+    // Whether a request ended because it was cancelled (and not because its transfer failed).
+    static bool isCancelledError(const std::optional<fnd::Error>& error);
 
     QXAPIDataOperation(std::shared_ptr<QXContext> context, std::shared_ptr<QXAPIDataRequest> request,
                        QXAPIHandlerClass handler, std::weak_ptr<QXAPIDataEngine> target);

@@ -15,6 +15,10 @@
 #include "modules/status/QXContactExternals.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/net/HttpConnection.h"
+#include "platform/net/HttpConnectionDelegate.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QDirIterator>
@@ -62,6 +66,20 @@ public:
     int count(const QString& report) const { return int(reports.count(report)); }
 
     QStringList reports;
+};
+
+// One GET over the loopback's verified TLS: the status and the body.
+struct Fetch final : net::HttpConnectionDelegate {
+    int status = 0;
+    QByteArray body;
+    bool done = false;
+    void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response) override
+    {
+        status = response.statusCode();
+    }
+    void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override { body += chunk; }
+    void connectionDidFinishLoading(net::HttpConnection&) override { done = true; }
+    void connectionDidFailWithError(net::HttpConnection&, const fnd::Error&) override { done = true; }
 };
 
 class EdiscFoldersTest : public EdiscSendingTest {
@@ -378,6 +396,13 @@ TEST_F(EdiscFoldersTest, PublicLinkAndQuota)
     manager->createPublink(shown(QStringLiteral("a.txt")));
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->reports.last().startsWith(QStringLiteral("publink ")); }));
     EXPECT_TRUE(recorder->reports.last().endsWith(QStringLiteral("/p/1")));
+    // The link answers the file to anyone who has it.
+    const auto fetch = std::make_shared<Fetch>();
+    const auto connection = net::HttpConnection::connectionWithRequestDelegate(
+        net::HttpRequest(QUrl(recorder->reports.last().section(QLatin1Char(' '), 1))), fetch);
+    ASSERT_TRUE(qxtest::runUntil([&] { return fetch->done; }));
+    EXPECT_EQ(fetch->status, 200);
+    EXPECT_EQ(fetch->body, QByteArray("a"));
     manager->createPublink(QXEDiscFile::dictionaryWithPath(QXEdiscPath::pathForFolderMode(0).pathByAppendingName(QStringLiteral("x"))));
     ASSERT_TRUE(reported(QStringLiteral("publink ")));
 

@@ -114,7 +114,10 @@ TEST_F(EdiscIndexCellTest, IconsAndSecondLineByKind)
         QVariantMap e;
         ui::Image icon;
         bool secondLine;
+        bool dated = secondLine;
     };
+    QVariantMap undated = entry(QStringLiteral("f.txt"), QStringLiteral("file"), ownPath(QStringLiteral("/f.txt")));
+    undated.remove(QStringLiteral("mod_time"));
     const QList<Case> cases{
         {entry(QStringLiteral("a"), QStringLiteral("folder"), ownPath(QStringLiteral("/a")), {QStringLiteral("public"), QStringLiteral("friends")}),
          icons.publicFolderIcon(), false},
@@ -124,12 +127,14 @@ TEST_F(EdiscIndexCellTest, IconsAndSecondLineByKind)
         {entry(QStringLiteral("d"), QStringLiteral("symlink"), ownPath(QStringLiteral("/d"))), icons.symlinkIcon(), false},
         {entry(QStringLiteral("e.jpg"), QStringLiteral("file"), ownPath(QStringLiteral("/e.jpg"))),
          icons.iconWithFileName(QStringLiteral("e.jpg")), true},
+        // No date from the service: none shown, not the first day of 1970.
+        {undated, icons.iconWithFileName(QStringLiteral("f.txt")), true, false},
     };
     for (const Case& c : cases) {
         auto cell = filled(c.e);
         EXPECT_TRUE(cell->icon() == c.icon) << QXEDiscFile::name(c.e).toStdString();
         EXPECT_EQ(!cell->size().isEmpty(), c.secondLine) << QXEDiscFile::name(c.e).toStdString();
-        EXPECT_EQ(!cell->date().isEmpty(), c.secondLine) << QXEDiscFile::name(c.e).toStdString();
+        EXPECT_EQ(!cell->date().isEmpty(), c.dated) << QXEDiscFile::name(c.e).toStdString();
     }
 }
 

@@ -161,6 +161,16 @@ TEST_F(EdiscOperationsTest, PublicLinkGoesToThePasteboard)
     ASSERT_TRUE(alerted(QStringLiteral("Skopiowano do schowka.")));
     EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Link publiczny"));
     EXPECT_FALSE(ui::Pasteboard::generalPasteboard().string().isEmpty());
+    ui::TestDriver::visibleAlertView()->dismissWithClickedButtonIndexAnimated(0, false);
+
+    // A link the service refuses: said so, and the user's clipboard keeps what it held.
+    ui::Pasteboard::generalPasteboard().setString(QStringLiteral("moje notatki"));
+    service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/publink"), {.status = 500});
+    sheetFor(QStringLiteral("p.jpg"));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Link publiczny")));
+    ASSERT_TRUE(alerted(QStringLiteral("Nie udało się utworzyć linku publicznego.")));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Link publiczny"));
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), QStringLiteral("moje notatki"));
 }
 
 TEST_F(EdiscOperationsTest, FailuresAlertByResult)

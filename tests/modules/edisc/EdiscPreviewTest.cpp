@@ -196,7 +196,10 @@ TEST_F(EdiscPreviewTest, ActionButtonOpensInTheDesktopAppOrOffersWhatIsLeft)
     ASSERT_TRUE(TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zapisz w rolce aparatu")));
     ASSERT_TRUE(TestDriver::visibleAlertView());
     EXPECT_EQ(TestDriver::visibleAlertView()->title(), QStringLiteral("Zapisywanie obrazka"));
-    EXPECT_EQ(TestDriver::visibleAlertView()->message(), QStringLiteral("powiodło się."));
+    // The desktop has no camera roll: the alert says where the picture went.
+    EXPECT_EQ(TestDriver::visibleAlertView()->message(),
+              QStringLiteral("powiodło się.\nObrazek zapisano w folderze:\n%1")
+                  .arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("Obrazy")))));
     TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK"));
     EXPECT_EQ(QDir(folder.filePath(QStringLiteral("Obrazy"))).entryList(QDir::Files).size(), 1);
 

@@ -83,6 +83,56 @@ TEST_F(EdiscScreenTest, BackWhileAFolderOpensShowsThePreviousEntriesAtOnce)
     EXPECT_EQ(rows(), before) << "the abandoned listing does not come back";
 }
 
+TEST_F(EdiscScreenTest, BackWhileAFolderOpensLeavesNoTraceOfTheAbandonedFolder)
+{
+    struct Case {
+        const char* name;
+        bool cached;        // the folder was opened once before, so the cache holds it
+        bool signInWaits;   // the listing waits for a sign-in rather than for its answer
+    };
+    service.addFolder(QStringLiteral("/me/file/user/b"));
+    service.addFile(QStringLiteral("/me/file/user/b/w.txt"), "w");
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    const QStringList before = rows();
+    for (const Case& c : {Case{"uncached folder", false, false}, Case{"cached folder", true, false},
+                          Case{"listing waiting for the sign-in", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.cached && !c.signInWaits) {
+            ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("b")));
+            module->back();
+            ASSERT_TRUE(qxtest::runUntil([&] { return title() == QStringLiteral("Moje pliki") && rows() == before; }));
+        }
+        if (c.signInWaits) {
+            manager->logout();
+            service.injectFault(QStringLiteral("PUT"), QStringLiteral("/signin"), {.stallBeforeHead = true});
+        } else {
+            service.injectFault(QStringLiteral("GET"), QStringLiteral("/me/file/user/b"), {.stallBeforeHead = true});
+        }
+        const qsizetype asked = service.requestLog().size();
+        ui::TestDriver::tap(screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(int(before.indexOf(QStringLiteral("b"))), 0)));
+        ASSERT_TRUE(screen->waitingFolderData());
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+        module->back();
+        service.fixture().releaseStalled();
+        if (c.signInWaits) {
+            ASSERT_TRUE(qxtest::runUntil([&] { return manager->isUserLogged(); }));
+        }
+        qxtest::drainEvents();
+        // Neither an alert, nor the folder from the cache, nor the listing once signed in.
+        for (auto* alert : ui::AlertView::visibleAlertViews())
+            ADD_FAILURE() << "alert: " << alert->message().toStdString();
+        EXPECT_EQ(title(), QStringLiteral("Moje pliki"));
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(manager->folder().value_or(QVariantMap()).value(QStringLiteral("name")).toString(), QStringLiteral("Moje pliki"));
+        if (c.signInWaits) {
+            EXPECT_FALSE(service.requestLog().mid(asked).contains(QStringLiteral("GET /me/file/user/b")));
+        }
+        for (auto* alert : ui::AlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+}
+
 TEST_F(EdiscScreenTest, FooterShowsQuotaOrEmptyFolder)
 {
     service.setQuota(1999, 0, 2097152);

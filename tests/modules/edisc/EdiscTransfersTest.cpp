@@ -8,6 +8,7 @@
 #include "modules/edisc/QXEdiscPreviewViewController.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/AlertView.h"
@@ -36,7 +37,9 @@ public:
     {
         downloads.append({file, error});
     }
+    void fileSentWithResult(const QString& fileName, const QVariant&) override { refusedSends.append(fileName); }
     QList<std::optional<fnd::Error>> uploads;
+    QStringList refusedSends;
     QList<std::pair<QVariantMap, std::optional<fnd::Error>>> downloads;
 };
 
@@ -297,6 +300,143 @@ TEST_F(EdiscTransfersTest, ArchivedLinkFindsTheFileByItsAddress)
     EXPECT_EQ(service.downloads(), 1);
 }
 
+TEST_F(EdiscTransfersTest, DrawingALinkFetchesItsFileOrTicketSoTheFirstTapActs)
+{
+    // An archived file: drawing its link (the state asked, again and again) fetches its entry once.
+    service.addFile(QStringLiteral("/me/file/user/d%20e.txt"), QByteArray("abc"));
+    const QString text = QXEdiscManager::urlStringForFile(entryOf(QStringLiteral("d%20e.txt"))).section(QStringLiteral("://"), 1);
+    const QString address =
+        qxStringByReplacingPercentEscapes(QXEdiscManager::parametersOfQuery(text).value(QStringLiteral("fileUrl")).toString());
+    EXPECT_EQ(manager->sentFileStateForUrl(address), QXEdiscSentFileStateNone);
+    EXPECT_EQ(manager->sentFileStateForUrl(address), QXEdiscSentFileStateNone);
+    ASSERT_TRUE(qxtest::runUntil([&] { return manager->sentFileStateForUrl(address) == QXEdiscSentFileStateReadyToDownload; }));
+    EXPECT_EQ(service.requestLog().count(QStringLiteral("GET /me/file/user/d%20e.txt")), 1);
+    // The first tap opens it.
+    manager->processArchiveURLStringInViewController(text, presenter);
+    ASSERT_TRUE(qxtest::runUntil([&] { return manager->sentFileStateForUrl(address) == QXEdiscSentFileStateCached; }));
+    EXPECT_EQ(service.downloads(), 1);
+
+    // A received file's link: drawing it fetches the ticket, so the first tap accepts the file.
+    service.addIncomingTicket(QStringLiteral("777"), QStringLiteral("2000"),
+                              {{QStringLiteral("recipient"), QStringLiteral("1000")}, {QStringLiteral("file_name"), QStringLiteral("a.jpg")},
+                               {QStringLiteral("file_size"), QStringLiteral("3")}});
+    EXPECT_EQ(manager->sentFileStateForTicketId(QStringLiteral("777")), QXEdiscSentFileStateNone);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return manager->sentFileStateForTicketId(QStringLiteral("777")) == QXEdiscSentFileStateAwaitingDecision;
+    }));
+    manager->processURLInViewController(
+        QStringLiteral("qx-edisc:///index?index_mode=received&index_ticketId=777&index_fileName=a.jpg"), presenter);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.tickets().back().ackStatus == QStringLiteral("allow"); }));
+    EXPECT_EQ(service.requestLog().count(QStringLiteral("GET /send_ticket/777")), 1);
+}
+
+TEST_F(EdiscTransfersTest, NamesNearAndBeyondTheFileSystemsLimitDownloadIntoTheCache)
+{
+    struct Case {
+        const char* name;
+        int letters; // of two bytes each, before ".txt"
+    };
+    int count = 0;
+    for (const Case& c : {Case{"251 to 255 bytes", 124}, Case{"beyond 255 bytes", 130}}) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString(c.letters, QChar(0x105)) + QStringLiteral(".txt");
+        ASSERT_GT(name.toUtf8().size(), 250);
+        const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(name));
+        const QByteArray content(5000 + count, 'z');
+        service.addFile(QStringLiteral("/me/file/user/") + segment, content);
+        const QVariantMap entry = entryOf(segment);
+        EXPECT_FALSE(manager->requestFile(entry));
+        ASSERT_TRUE(downloaded(++count));
+        EXPECT_FALSE(client->downloads.back().second) << client->downloads.back().second->description.toStdString();
+        EXPECT_TRUE(manager->isFileCached(entry));
+        // Only the whole file stays: no partial one beside it.
+        const QString cached = manager->cache().cachedFilePath(QXEDiscFile::nodeId(entry).toString());
+        QFile file(cached);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content);
+        EXPECT_EQ(QDir(QFileInfo(cached).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}
+
+TEST_F(EdiscTransfersTest, AFileChangedOnTheServiceIsDownloadedAgainWhateverItsSize)
+{
+    service.addFile(QStringLiteral("/me/file/user/z.txt"), "1111");
+    const QVariantMap first = entryOf(QStringLiteral("z.txt"));
+    EXPECT_FALSE(manager->requestFile(first));
+    ASSERT_TRUE(downloaded(1));
+    EXPECT_TRUE(manager->isFileCached(first));
+    EXPECT_TRUE(manager->requestFile(first)) << "the copy of the same revision is shown";
+
+    service.changeFile(QStringLiteral("/me/file/user/z.txt"), "2222");
+    const QVariantMap changed = entryOf(QStringLiteral("z.txt"));
+    EXPECT_FALSE(manager->isFileCached(changed));
+    EXPECT_FALSE(manager->requestFile(changed));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.downloads() == 2 && client->downloads.size() == 3; }));
+    QFile file(manager->cache().cachedFilePath(QXEDiscFile::nodeId(changed).toString()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("2222"));
+    EXPECT_TRUE(manager->isFileCached(changed));
+}
+
+TEST_F(EdiscTransfersTest, TicketRefusedInItsAnswerEndsInErrorWhereverItWasSent)
+{
+    struct Case {
+        const char* from;
+        bool screen; // the e-disc screen is the manager's client
+    };
+    service.setTicketAnswerStatus(3);
+    for (const Case& c : {Case{"the e-disc screen", true}, Case{"a chat", false}}) {
+        SCOPED_TRACE(c.from);
+        manager->setClient(c.screen ? std::weak_ptr<QXEdiscManagerClient>(client) : std::weak_ptr<QXEdiscManagerClient>());
+        const qsizetype tickets = service.tickets().size();
+        manager->sendFileFileNameToRecipient("abc", QStringLiteral("s.jpg"), 2000);
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.tickets().size() == tickets + 1; }));
+        const QString id = service.tickets().back().id;
+        ASSERT_TRUE(qxtest::runUntil([&] { return manager->sentFileStateForTicketId(id) == QXEdiscSentFileStateError; }));
+        EXPECT_EQ(manager->existingSentFileForKey(id)->error(), 3);
+        EXPECT_EQ(client->refusedSends.size(), c.screen ? 1 : 0);
+        if (!c.screen) {
+            ASSERT_TRUE(ui::TestDriver::visibleAlertView());
+            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nieznany błąd wysyłania pliku."));
+            ui::TestDriver::visibleAlertView()->dismissWithClickedButtonIndexAnimated(0, false);
+        }
+        qxtest::drainEvents();
+        EXPECT_TRUE(service.tickets().back().file.isNull()) << "nothing uploaded";
+        client->refusedSends.clear();
+    }
+}
+
+TEST_F(EdiscTransfersTest, ASignInStartingWhileAnUploadRunsLetsItFinish)
+{
+    const QString original = dataRoot.filePath(QStringLiteral("film.mov"));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'm'));
+    file.close();
+    service.holdUploads(1);
+    manager->sendFileWithPathFileNameToRecipient(original, QStringLiteral("Film_x.mov"), 2000);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.heldUploads() == 1; }));
+    const QString id = service.tickets().back().id;
+    const auto record = manager->existingSentFileForKey(id);
+    ASSERT_TRUE(record);
+    const QDir temporary(QXEdiscCache::temporaryCachePath());
+
+    // Signed out, and a request that needs a new session, while the bytes still flow.
+    manager->logout();
+    manager->requestTicket(QStringLiteral("9"));
+    qxtest::drainEvents();
+    EXPECT_TRUE(client->uploads.isEmpty()) << "the upload still runs";
+    EXPECT_NE(record->state(), QXEdiscSentFileStateError);
+    EXPECT_EQ(temporary.entryList(QDir::Files).size(), 1) << "its copy stays while it is read";
+
+    service.releaseUploads();
+    ASSERT_TRUE(qxtest::runUntil([&] { return record->state() == QXEdiscSentFileStateSent; }));
+    EXPECT_EQ(service.tickets().back().file, QByteArray(3000, 'm'));
+    EXPECT_TRUE(qxtest::runUntil([&] { return temporary.entryList(QDir::Files).isEmpty(); }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return manager->isUserLogged(); }));
+    EXPECT_TRUE(client->uploads.size() == 1 && !client->uploads.front());
+}
+
 TEST_F(EdiscTransfersTest, TheOldestRecordsGoAtTheSizeLimit)
 {
     for (int i = 0; i < 100; ++i) {
@@ -484,6 +624,55 @@ TEST_F(EdiscTwoUsersTest, RejectionCancelsTheRunningDownload)
     EXPECT_EQ(other->sentFileStateForTicketId(id), QXEdiscSentFileStateCanceled);
     EXPECT_TRUE(cachedFiles(QStringLiteral("2000")).isEmpty());
     service.fixture().releaseStalled();
+}
+
+TEST_F(EdiscTwoUsersTest, CancelAndTheRecipientsRefusalStopTheUpload)
+{
+    struct Case {
+        const char* by;
+        bool recipient;
+    };
+    int ended = 0;
+    for (const Case& c : {Case{"the sender's Przerwij", false}, Case{"the recipient's refusal", true}}) {
+        SCOPED_TRACE(c.by);
+        service.holdUploads(1);
+        manager->sendFileFileNameToRecipient(QByteArray(5000, 'x'), QStringLiteral("p.jpg"), 2000);
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.heldUploads() == ended + 1; }));
+        const QString id = service.tickets().back().id;
+        const auto record = manager->existingSentFileForKey(id);
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(record->hasFile());
+        if (c.recipient) {
+            other->sentFileForTicketIdShouldCreateMessage(id, true);
+            ASSERT_TRUE(qxtest::runUntil([&] { return other->sentFileStateForTicketId(id) == QXEdiscSentFileStateAwaitingDecision; }));
+            other->shouldReceiveFileForTicket(false, id);
+        } else {
+            // What "Przerwij" in the chat asks of the manager.
+            manager->cancelDownloadOfFile(record->file());
+        }
+        ASSERT_TRUE(qxtest::runUntil([&] { return client->uploads.size() == ended + 1; })) << "the upload was stopped";
+        EXPECT_TRUE(QXAPIDataOperation::isCancelledError(client->uploads.back()));
+        EXPECT_EQ(record->state(), QXEdiscSentFileStateCanceled);
+        EXPECT_TRUE(service.tickets().back().file.isNull());
+        ++ended;
+    }
+}
+
+TEST_F(EdiscTwoUsersTest, AFileWhoseTicketCouldNotBeFetchedReachesTheChatOnTheNextEvent)
+{
+    otherProfile->setAccessToken(QString()); // the recipient cannot open a session yet
+    manager->sendFileFileNameToRecipient("abc", QStringLiteral("n.jpg"), 2000);
+    ASSERT_TRUE(uploaded(1));
+    const QString id = service.tickets().back().id;
+    ASSERT_TRUE(qxtest::runUntil([&] { return events.contains(QStringLiteral("2000 upload_completed/unknown")); }));
+    qxtest::drainEvents();
+    EXPECT_TRUE(otherMessages.isEmpty());
+
+    otherProfile->setAccessToken(kOtherToken);
+    service.setTicketSendStatus(id, QStringLiteral("upload_completed"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return otherMessages.size() == 1; })) << "the next event fetches it again";
+    EXPECT_TRUE(receivedLink().contains(QStringLiteral("index_ticketId=") + id));
+    EXPECT_EQ(other->sentFileStateForTicketId(id), QXEdiscSentFileStateAwaitingDecision);
 }
 
 TEST_F(EdiscTwoUsersTest, UnknownTicketsAreAskedForOnceAndTheirAnswersTakenAsTheyCome)
