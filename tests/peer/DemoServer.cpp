@@ -155,7 +155,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
-    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople),
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, DemoLife::Person{own, QStringLiteral("Jan Demo")},
+                                       std::move(lifePeople),
                                        DemoLife::Person{3000001, QStringLiteral("Zofia Wiśniewska")});
     notifications_ = std::make_unique<DemoNotifications>(
         *im_, life_->service(), *edisc_, DemoNotifications::People{own, QStringLiteral("Jan Demo"), people_[2].number, people_[2].name});
