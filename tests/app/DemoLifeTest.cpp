@@ -108,6 +108,7 @@ TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
 
 TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)
 {
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
     ui::TestDriver::layout();
     const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
