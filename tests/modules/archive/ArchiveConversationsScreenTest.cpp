@@ -105,6 +105,20 @@ TEST_F(ArchiveConversationsScreenTest, AnInterlocutorWithoutConversationsShowsBr
     EXPECT_EQ(navigation()->topViewController(), screen);
 }
 
+TEST_F(ArchiveConversationsScreenTest, AListThatCannotBeFetchedEndsTheSpinnerWithAnError)
+{
+    for (const auto fault : {peer::ServiceFault::ServerError, peer::ServiceFault::NoResult, peer::ServiceFault::NotJson}) {
+        SCOPED_TRACE(int(fault));
+        archive.setFault(Step::ConversationsInfo, fault);
+        const auto screen = push();
+        ASSERT_TRUE(qxtest::runUntil([&] { return alertSaying(QXArchiveScreenParts::kLoadFailedAlertText) != nullptr; }));
+        EXPECT_TRUE(screen->hasLoadFailed());
+        EXPECT_EQ(status(screen->tableView()), std::make_pair(QStringLiteral("Nie udało się pobrać danych."), false));
+        closeAlerts();
+        presenter->dismissModalViewControllerAnimated(false);
+    }
+}
+
 TEST_F(ArchiveConversationsScreenTest, SearchKeepsTheNamedConversationsNewestFirstAndCancelShowsTheList)
 {
     const auto screen = push();
