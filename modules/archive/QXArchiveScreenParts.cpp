@@ -200,9 +200,12 @@ void QXArchiveScreenParts::setupNavigationItem(ui::ViewController& screen, const
     button->addTargetActionForControlEvents(
         ui::Target(button), [back](ui::Control*, ui::Event*) { back(); }, ui::ControlEvent::TouchUpInside);
     const QRectF frame = button->frame();
-    auto* separator = new ui::View(QRectF(frame.width() + 4, -6, 1, frame.height() + 12));
+    // The bar centres the button; the line runs from the bar's top edge to its bottom edge.
+    ui::NavigationController* navigation = screen.navigationController();
+    const qreal barHeight = navigation ? navigation->navigationBar()->frame().height() : 44;
+    const qreal above = std::round((barHeight - frame.height()) / 2);
+    auto* separator = new ui::View(QRectF(frame.width() + 4, -above, 1, barHeight));
     separator->setBackgroundColor(ui::Color(QColor(0, 0, 0, int(0.8 * 255))));
-    separator->setAutoresizingMask(ui::View::FlexibleHeight);
     button->addSubview(separator);
     item->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
 }

@@ -8,6 +8,8 @@
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/SearchBar.h"
 
 #include <QJsonDocument>
@@ -74,6 +76,17 @@ TEST_F(ArchiveConversationsScreenTest, ListsTheConversationsAndOpensOneInTheMess
     EXPECT_EQ(screen->tableView()->tableHeaderView()->bounds().height(), 44);
     ASSERT_TRUE(screen->navigationItem()->leftBarButtonItem()) << "the back button";
     ASSERT_TRUE(screen->navigationItem()->rightBarButtonItem());
+    {
+        // The back button's line runs down the bar from edge to edge, never below it.
+        ui::TestDriver::layout();
+        ui::View* back = screen->navigationItem()->leftBarButtonItem()->customView();
+        ASSERT_TRUE(back && !back->subviews().empty());
+        ui::View* line = back->subviews().back();
+        ui::NavigationBar* bar = navigation()->navigationBar();
+        EXPECT_EQ(ui::TestDriver::screenPoint(line, QPointF(0, 0)).y(), ui::TestDriver::screenPoint(bar, QPointF(0, 0)).y());
+        EXPECT_EQ(ui::TestDriver::screenPoint(line, QPointF(0, line->bounds().height())).y(),
+                  ui::TestDriver::screenPoint(bar, QPointF(0, bar->bounds().height())).y());
+    }
 
     screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), ui::IndexPath(1, 0));
     const auto messages = std::dynamic_pointer_cast<QXArchiveViewControllerMessages>(navigation()->topViewController());
