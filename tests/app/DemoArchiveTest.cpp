@@ -110,28 +110,8 @@ TEST_F(DemoArchiveTest, TheArchiveComesBackAfterARestartWhereItWasLeft)
     const QString interlocutor = conversations->interlocutorId();
     const QString conversation = messages->conversationId();
 
-    // The window closes; the stores stay.
-    const auto client = profile()->client();
-    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
-    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
-    ui::Application::sharedApplication().setDelegate({});
-    window.reset();
-    delegate.reset();
-    QXContextMutable::setApplication({});
-    qxtest::drainEvents();
-
-    auto configuration = std::make_shared<QXConfiguratorManager>();
-    configuration->setAcceptedServerDomain(demo->configurationBase().host());
-    fetchConfiguration(*configuration);
-    delegate = qxMakeDesktopAppDelegate();
-    delegate->setConfiguratorManager(configuration);
-    window = std::make_unique<ui::Window>();
-    delegate->setWindow(window.get());
-    ui::Application::sharedApplication().setDelegate(delegate);
-    delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
-    ui::Application::sharedApplication().resignActive();
-    ui::Application::sharedApplication().becomeActive();
-    ui::TestDriver::layout();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    launch();
     ASSERT_TRUE(qxtest::runUntil([&] { return profile() && profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
 
     module = archiveModule();

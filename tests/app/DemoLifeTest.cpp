@@ -24,6 +24,19 @@ using life_test::RecordingLifeDelegate;
 
 using DemoLifeTest = DemoSignedInTest;
 
+// Strefa opened, its first page shown.
+std::shared_ptr<QXLifeViewControllerIndex> openFeed(QXAppDelegate& delegate)
+{
+    delegate.showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
+    ui::TestDriver::layout();
+    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate.moduleController());
+    const auto feed = module ? std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->viewControllers().front()) : nullptr;
+    if (!feed || !qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }))
+        return nullptr;
+    ui::TestDriver::layout();
+    return feed;
+}
+
 TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManager)
 {
     EXPECT_TRUE(QXModuleController::isURLSchemeHandled(QStringLiteral("qx-life")));
@@ -68,14 +81,8 @@ TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManage
 
 TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
 {
-    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
-    ui::TestDriver::layout();
-    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
-    ASSERT_TRUE(module);
-    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->viewControllers().front());
+    const auto feed = openFeed(*delegate);
     ASSERT_TRUE(feed);
-    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
-    ui::TestDriver::layout();
     ui::TableView* table = feed->tableView();
     const auto cellAt = [&](qsizetype row) {
         const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(row, 0);
@@ -109,14 +116,9 @@ TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
 TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
-    ui::TestDriver::layout();
-    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
-    ASSERT_TRUE(module);
-    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->viewControllers().front());
+    const auto feed = openFeed(*delegate);
     ASSERT_TRUE(feed);
-    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
-    ui::TestDriver::layout();
+    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
     // The first event has a comment of a demo contact: the page shows it, fetched.
     auto* row = dynamic_cast<QXLifeTableViewCell*>(feed->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
     ASSERT_TRUE(row);
