@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 QXModuleController::QXModuleController(std::shared_ptr<QXContextMutable> context)
@@ -39,6 +40,12 @@ void QXModuleController::setURLAnimated(const QUrl& given, bool animated)
     if (components.isEmpty()) {
         url = stateURL();
         components = QXModuleURL::pathComponents(url);
+        // A state saved by another build may name screens this one does not have: the module
+        // comes back at the deepest screen it still has.
+        const auto unknown = std::find_if(components.cbegin(), components.cend(), [this](const QString& component) {
+            return !moduleViewControllerClassForURLPathComponent(component).has_value();
+        });
+        components.erase(unknown, components.cend());
     }
     if (components.isEmpty()) {
         url = QUrl(urlScheme() + QStringLiteral(":/index"));

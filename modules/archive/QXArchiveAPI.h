@@ -38,8 +38,10 @@ public:
         kSearch = 4,
         kFetch = 5,
     };
-    // Answers are read up to this size; a longer one counts as a failure.
-    static constexpr qsizetype kMaxAnswerBytes = 1 << 20;
+    // Answers are read up to this size; a longer one counts as a failure. A search of an
+    // archive of 100,000 texts for a common word answers some 4 MB, for a single letter (every
+    // text) some 11 MB.
+    static constexpr qsizetype kMaxAnswerBytes = 32 << 20;
     static inline const QString kTicketHeader = QStringLiteral("X-export-ticket");
 
     static std::shared_ptr<QXArchiveAPI> initWithContextAndDelegate(const std::shared_ptr<QXContextMutable>& context,

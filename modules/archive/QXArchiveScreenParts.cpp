@@ -200,9 +200,12 @@ void QXArchiveScreenParts::setupNavigationItem(ui::ViewController& screen, const
     button->addTargetActionForControlEvents(
         ui::Target(button), [back](ui::Control*, ui::Event*) { back(); }, ui::ControlEvent::TouchUpInside);
     const QRectF frame = button->frame();
-    auto* separator = new ui::View(QRectF(frame.width() + 4, -6, 1, frame.height() + 12));
+    // The bar centres the button; the line runs from the bar's top edge to its bottom edge.
+    ui::NavigationController* navigation = screen.navigationController();
+    const qreal barHeight = navigation ? navigation->navigationBar()->frame().height() : 44;
+    const qreal above = std::round((barHeight - frame.height()) / 2);
+    auto* separator = new ui::View(QRectF(frame.width() + 4, -above, 1, barHeight));
     separator->setBackgroundColor(ui::Color(QColor(0, 0, 0, int(0.8 * 255))));
-    separator->setAutoresizingMask(ui::View::FlexibleHeight);
     button->addSubview(separator);
     item->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
 }
@@ -237,19 +240,6 @@ QString QXArchiveScreenParts::sampleOfText(const QString& text, const QString& p
     return text.mid(std::max<qsizetype>(0, start));
 }
 
-std::optional<QJsonObject> QXArchiveScreenParts::searchElement(const QJsonValue& answer,
-                                                               const std::function<bool(const QJsonObject&)>& matches)
-{
-    const QJsonObject result = answer.toObject().value(QStringLiteral("result")).toObject();
-    for (const QString& key : {QStringLiteral("conversations"), QStringLiteral("attachments")}) {
-        for (const QJsonValue& element : result.value(key).toArray()) {
-            if (element.isObject() && matches(element.toObject()))
-                return element.toObject();
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> QXArchiveScreenParts::firstMessageContent(const QJsonObject& element)
 {
     const QJsonArray messages = element.value(QStringLiteral("messages")).toArray();
@@ -259,20 +249,6 @@ std::optional<QString> QXArchiveScreenParts::firstMessageContent(const QJsonObje
     if (!content.isString())
         return std::nullopt;
     return content.toString();
-}
-
-bool QXArchiveScreenParts::sameValue(const QJsonValue& value, const QVariant& listed)
-{
-    if (!listed.isValid() || listed.isNull())
-        return false;
-    if (value.isString())
-        return value.toString() == listed.toString();
-    if (value.isDouble()) {
-        bool ok = false;
-        const qint64 number = listed.toLongLong(&ok);
-        return ok && number == qint64(value.toDouble());
-    }
-    return false;
 }
 
 void QXArchiveScreenParts::sortNewestFirst(QVariantList& entries, const QString& key)
@@ -385,7 +361,7 @@ QString QXArchiveScreenParts::timeText(qint64 secondsSince1970, std::optional<QC
     if (!calendar)
         calendar = QCalendar();
     if (!formatter)
-        formatter = QLocale();
+        formatter = QXDateFormatter::dateFormatter();
     return QXDateFormatter::formattedTimeIntervalFromDateWithCalendarAndDateFormatter(
         QDateTime::fromSecsSinceEpoch(secondsSince1970), calendar, formatter);
 }

@@ -31,6 +31,10 @@ public:
     QXArchiveScreenParts() = delete;
 
     static constexpr qreal kSearchBarHeight = 44;
+    // The status row of a list that could not be fetched (an alert tells more).
+    static inline const QString kLoadFailedText = QStringLiteral("Nie udało się pobrać danych.");
+    // The alert of a fetch that failed.
+    static inline const QString kLoadFailedAlertText = QStringLiteral("Nie udało się pobrać danych z archiwum, spróbuj jeszcze raz.");
     static constexpr qreal kStatusRowHeight = 30;
     // The spinner's tag in a status row's group and in the rows' content.
     static constexpr int kStatusSpinnerTag = 11;
@@ -93,14 +97,8 @@ public:
     static std::optional<qsizetype> hitPosition(const QString& text, const QString& pattern);
     // The text from the word before the one holding the first hit; the whole text without a hit.
     static QString sampleOfText(const QString& text, const QString& pattern);
-    // The first element of the answer's "result" → "conversations" that `matches`, else of its
-    // "result" → "attachments".
-    static std::optional<QJsonObject> searchElement(const QJsonValue& answer,
-                                                    const std::function<bool(const QJsonObject&)>& matches);
     // The "content" of the element's first message, none when it has none.
     static std::optional<QString> firstMessageContent(const QJsonObject& element);
-    // A JSON value and a listed value name the same thing: equal texts, or equal numbers.
-    static bool sameValue(const QJsonValue& value, const QVariant& listed);
     // Sorts the entries by the 64-bit number under `key`, larger first; equal ones keep their order.
     static void sortNewestFirst(QVariantList& entries, const QString& key);
 };

@@ -30,6 +30,8 @@ ui::TableViewCell* QXArchiveViewControllerConversations::tableViewCellForRowAtIn
         QString text;
         if (isSearchEnabled_)
             text = filteredDataLoaded_ ? QStringLiteral("Nic nie znaleziono") : QStringLiteral("Trwa wyszukiwanie...");
+        else if (loadFailed_)
+            text = QXArchiveScreenParts::kLoadFailedText;
         else
             text = dataLoaded_ ? QStringLiteral("Brak rozmów") : QStringLiteral("Trwa wczytywanie...");
         return QXArchiveScreenParts::statusCell(table, kStatusRowTag, QXArchiveScreenParts::kStatusRowHeight,

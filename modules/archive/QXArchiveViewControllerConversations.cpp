@@ -2,6 +2,7 @@
 
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/archive/QXArchiveScreenParts.h"
+#include "modules/archive/QXArchiveSearchHits.h"
 
 #include "accounts/QXContextApplication.h"
 #include "accounts/QXContextMutable.h"
@@ -26,6 +27,11 @@ QXArchiveViewControllerConversations::MessagesScreenMaker& QXArchiveViewControll
 void QXArchiveViewControllerConversations::setMessagesScreenMaker(MessagesScreenMaker maker)
 {
     messagesScreenMaker() = std::move(maker);
+}
+
+QXArchiveViewControllerConversations::QXArchiveViewControllerConversations(std::shared_ptr<QXContextMutable> context)
+    : QXArchiveViewControllerConversations(std::move(context), QString(), 1, QString(), std::nullopt, std::nullopt)
+{
 }
 
 QXArchiveViewControllerConversations::QXArchiveViewControllerConversations(std::shared_ptr<QXContextMutable> context,
@@ -61,7 +67,8 @@ QXArchiveViewControllerConversations::initWithContextAndInterlocutorIDAndInterlo
 {
     auto screen = std::make_shared<QXArchiveViewControllerConversations>(context, interlocutorId, interlocutorType, title,
                                                                          searchPattern, searchData);
-    screen->aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(context, std::weak_ptr<QXArchiveAPIDelegate>(screen));
+    screen->archiveAPI();
+    screen->setRouteParameters();
     screen->setupNavigationItem();
     return screen;
 }
@@ -90,9 +97,38 @@ ui::SearchBar* QXArchiveViewControllerConversations::searchBar() const
     return searchBar_;
 }
 
+std::shared_ptr<QXArchiveAPI> QXArchiveViewControllerConversations::archiveAPI()
+{
+    if (!aolAPI_)
+        aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(
+            context(), std::weak_ptr<QXArchiveAPIDelegate>(std::static_pointer_cast<QXArchiveViewControllerConversations>(shared_from_this())));
+    return aolAPI_;
+}
+
+void QXArchiveViewControllerConversations::setRouteParameters()
+{
+    setParameterValueForKey(interlocutorId_, QStringLiteral("interlocutorID"));
+    setParameterValueForKey(interlocutorType_, QStringLiteral("interlocutorType"));
+    setParameterValueForKey(navTitle_, QStringLiteral("title"));
+}
+
+void QXArchiveViewControllerConversations::performActionWithParameters(const QVariantMap& parameters)
+{
+    QXModuleTableViewController::performActionWithParameters(parameters);
+    const QString id = parameters.value(QStringLiteral("interlocutorID")).toString();
+    if (id.isEmpty() || id == interlocutorId_)
+        return;
+    interlocutorId_ = id;
+    interlocutorType_ = parameters.value(QStringLiteral("interlocutorType"), 1).toInt();
+    navTitle_ = parameters.value(QStringLiteral("title")).toString();
+    if (isViewLoaded())
+        archiveAPI()->conversationsRequestWithInterlocutorIDAndInterlocutorType(interlocutorId_, interlocutorType_);
+}
+
 void QXArchiveViewControllerConversations::loadView()
 {
     QXModuleTableViewController::loadView();
+    archiveAPI();
     ui::TableView* table = tableView();
     if (const auto theme = QXAppDelegateServices::sharedThemeManager())
         table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
@@ -116,8 +152,9 @@ void QXArchiveViewControllerConversations::loadView()
 void QXArchiveViewControllerConversations::viewDidLoad()
 {
     QXModuleTableViewController::viewDidLoad();
-    if (aolAPI_)
-        aolAPI_->conversationsRequestWithInterlocutorIDAndInterlocutorType(interlocutorId_, interlocutorType_);
+    // A screen the module made waits for its route parameters to name the interlocutor.
+    if (!interlocutorId_.isEmpty())
+        archiveAPI()->conversationsRequestWithInterlocutorIDAndInterlocutorType(interlocutorId_, interlocutorType_);
 }
 
 void QXArchiveViewControllerConversations::viewWillAppear(bool animated)
@@ -189,6 +226,7 @@ void QXArchiveViewControllerConversations::AOLDataReceived()
     spinnerIndexPath_.reset();
     conversations_ = aolAPI_ ? aolAPI_->conversations() : QVariantList();
     dataLoaded_ = true;
+    loadFailed_ = false;
     if (isSearchEnabled_) {
         for (qsizetype i = conversationsFiltered_.size() - 1; i >= 0; --i) {
             const QString id = conversationsFiltered_.at(i).toMap().value(QStringLiteral("conversationID")).toString();
@@ -205,6 +243,23 @@ void QXArchiveViewControllerConversations::AOLDataReceived()
     }
     if (tableView())
         tableView()->reloadData();
+}
+
+void QXArchiveViewControllerConversations::AOLDataNotReceived()
+{
+    // The list that was shown stays (after a deletion it still holds the deleted row, which
+    // the next look at the list drops); without one the status row says what happened.
+    spinnerIndexPath_.reset();
+    setNetworkActivityIndicatorVisible(false);
+    dataLoaded_ = true;
+    loadFailed_ = conversations_.isEmpty();
+    if (forcedSearch_) {
+        forcedSearch_ = false;
+        filteredDataLoaded_ = true;
+    }
+    if (tableView())
+        tableView()->reloadData();
+    showAlert(QString(), fnd::localizedString(QXArchiveScreenParts::kLoadFailedAlertText), 0);
 }
 
 void QXArchiveViewControllerConversations::searchBoardTouched()
@@ -257,12 +312,10 @@ void QXArchiveViewControllerConversations::searchInAOLFinishedWithData(const QJs
     filteredDataLoaded_ = true;
     // Before the list has arrived there is nothing to keep.
     conversationsFiltered_ = dataLoaded_ ? conversations_ : QVariantList();
+    const QXArchiveSearchHits hits(data, {QStringLiteral("conversationID")});
     for (qsizetype i = conversationsFiltered_.size() - 1; i >= 0; --i) {
         QVariantMap entry = conversationsFiltered_.at(i).toMap();
-        const auto element = QXArchiveScreenParts::searchElement(data, [&entry](const QJsonObject& candidate) {
-            return QXArchiveScreenParts::sameValue(candidate.value(QStringLiteral("conversationID")),
-                                                   entry.value(QStringLiteral("conversationID")));
-        });
+        const auto element = hits.elementFor({entry.value(QStringLiteral("conversationID"))});
         if (!element) {
             conversationsFiltered_.removeAt(i);
             continue;

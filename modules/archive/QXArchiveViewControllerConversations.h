@@ -46,6 +46,9 @@ public:
         const std::optional<QString>& searchPattern, std::weak_ptr<QXRootViewControllerModalViewDelegate> delegate)>;
     static void setMessagesScreenMaker(MessagesScreenMaker maker);
 
+    // The screen as the module makes it from a URL: the route parameters "interlocutorID",
+    // "interlocutorType" and "title" name the interlocutor, as the screen's own URL carries them.
+    explicit QXArchiveViewControllerConversations(std::shared_ptr<QXContextMutable> context);
     QXArchiveViewControllerConversations(std::shared_ptr<QXContextMutable> context, QString interlocutorId,
                                          int interlocutorType, QString title, std::optional<QString> searchPattern,
                                          std::optional<QJsonValue> searchData);
@@ -73,6 +76,8 @@ public:
     const QVariantList& source() const { return isSearchEnabled_ ? conversationsFiltered_ : conversations_; }
     bool isSearchEnabled() const { return isSearchEnabled_; }
     bool isDataLoaded() const { return dataLoaded_; }
+    // The list could not be fetched.
+    bool hasLoadFailed() const { return loadFailed_; }
     bool isFilteredDataLoaded() const { return filteredDataLoaded_; }
     QString cachedSearchPattern() const { return cachedSearchPattern_; }
     std::optional<ui::IndexPath> spinnerIndexPath() const { return spinnerIndexPath_; }
@@ -83,8 +88,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void performActionWithParameters(const QVariantMap& parameters) override;
 
     void AOLDataReceived() override;
+    void AOLDataNotReceived() override;
     void AOLDataDeleted() override;
     void AOLDataNotDeleted() override;
     void searchInAOLFinishedWithData(const QJsonValue& data) override;
@@ -112,6 +119,9 @@ private:
     void showAlert(const QString& title, const QString& message, int tag, const QStringList& buttons = {});
     void setNetworkActivityIndicatorVisible(bool visible);
     void startDeletion();
+    // The interlocutor as route parameters, so that the module's URL names it.
+    void setRouteParameters();
+    std::shared_ptr<QXArchiveAPI> archiveAPI();
 
     QString interlocutorId_;
     int interlocutorType_ = 1;
@@ -120,6 +130,7 @@ private:
     QVariantList conversations_;
     QVariantList conversationsFiltered_;
     bool dataLoaded_ = false;
+    bool loadFailed_ = false;
     bool filteredDataLoaded_ = true;
     bool isSearchEnabled_ = false;
     std::optional<QJsonValue> forcedSearchData_;

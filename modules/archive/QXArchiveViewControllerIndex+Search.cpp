@@ -3,6 +3,7 @@
 
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/archive/QXArchiveScreenParts.h"
+#include "modules/archive/QXArchiveSearchHits.h"
 
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/SearchBar.h"
@@ -62,14 +63,10 @@ void QXArchiveViewControllerIndex::searchInAOLFinishedWithData(const QJsonValue&
     cachedSearchData_ = data;
     filteredDataLoaded_ = true;
     interlocutorsFiltered_ = interlocutors_;
+    const QXArchiveSearchHits hits(data, {QStringLiteral("interlocutorID"), QStringLiteral("interlocutorType")});
     for (qsizetype i = interlocutorsFiltered_.size() - 1; i >= 0; --i) {
         QVariantMap entry = interlocutorsFiltered_.at(i).toMap();
-        const auto element = QXArchiveScreenParts::searchElement(data, [&entry](const QJsonObject& candidate) {
-            return QXArchiveScreenParts::sameValue(candidate.value(QStringLiteral("interlocutorID")),
-                                                   entry.value(QStringLiteral("interlocutorID")))
-                && QXArchiveScreenParts::sameValue(candidate.value(QStringLiteral("interlocutorType")),
-                                                   entry.value(QStringLiteral("interlocutorType")));
-        });
+        const auto element = hits.elementFor({entry.value(QStringLiteral("interlocutorID")), entry.value(QStringLiteral("interlocutorType"))});
         if (!element) {
             interlocutorsFiltered_.removeAt(i);
             continue;

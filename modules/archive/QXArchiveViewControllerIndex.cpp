@@ -195,7 +195,9 @@ bool QXArchiveViewControllerIndex::checkForInterlocutorFromContext(bool alert)
         const qint64 id = entry.value(QStringLiteral("interlocutorID")).toString().toLongLong(&ok);
         if (!ok || id != *interlocutorFromContext_)
             continue;
+        // Opened once: the module's URL then names the conversations screen, not this request.
         interlocutorFromContext_.reset();
+        setParameterValueForKey(QVariant(), QStringLiteral("interlocutorID"));
         openEntry(entry, titleForRow(row), false, false);
         return true;
     }
@@ -219,6 +221,7 @@ bool QXArchiveViewControllerIndex::checkForConferenceFromContext(bool alert)
         if (!ok || id != quint64(*conferenceFromContext_))
             continue;
         conferenceFromContext_.reset();
+        setParameterValueForKey(QVariant(), QStringLiteral("conferenceID"));
         openEntry(entry, titleForRow(row), false, true);
         return true;
     }
@@ -289,6 +292,5 @@ void QXArchiveViewControllerIndex::AOLDataReceived()
 
 void QXArchiveViewControllerIndex::AOLDataNotReceived()
 {
-    showAlert(QString(), fnd::localizedString(QStringLiteral("Nie udało się pobrać danych z archiwum, spróbuj jeszcze raz.")),
-              kClosingAlertTag);
+    showAlert(QString(), fnd::localizedString(QXArchiveScreenParts::kLoadFailedAlertText), kClosingAlertTag);
 }

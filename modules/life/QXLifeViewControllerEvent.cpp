@@ -517,6 +517,12 @@ void QXLifeViewControllerEvent::managerDidReceiveCommentsUpdateForEventId(QXLife
 {
     if (!event_ || !commentsTableView_ || event_->event_id() != eventId)
         return;
+    // Opened through its URL, the screen may show a fetched copy of an event that the manager
+    // already held; the update went to the held one.
+    if (const QXLifeEventPtr held = lifeManager_ ? lifeManager_->eventWithId(eventId) : nullptr; held && held != event_) {
+        event_->setComments(held->comments());
+        event_->setCommentsCount(held->commentsCount());
+    }
     commentsTableView_->setTableFooterView(nullptr);
     loadingCommentsView_ = nullptr;
     QList<QXLifeComment> reversed;
@@ -525,10 +531,18 @@ void QXLifeViewControllerEvent::managerDidReceiveCommentsUpdateForEventId(QXLife
         reversed.append(*it);
     const qsizetype shown = visibleComments().size();
     const qsizetype n = reversed.size() - shown;
-    if (n <= kMaxInsertedComments) {
+    // The service lists comments oldest first and the table shows the newest first, so new
+    // comments head the reversed list and the rows shown are its tail. Fewer comments than
+    // rows (a failed request) leave the rows as they are; a list that changed otherwise is
+    // shown anew.
+    const auto sameComment = [](const QXLifeComment& a, const QXLifeComment& b) {
+        return a.comment_id() == b.comment_id() && a.message() == b.message();
+    };
+    const bool onlyNew = n >= 0 && std::equal(visibleComments().cbegin(), visibleComments().cend(), reversed.cbegin() + n, sameComment);
+    if (n <= 0 || (onlyNew && n <= kMaxInsertedComments)) {
         QList<ui::IndexPath> paths;
-        for (qsizetype i = shown; i < reversed.size(); ++i) {
-            visibleComments().append(reversed[i]);
+        for (qsizetype i = 0; i < n; ++i) {
+            visibleComments().insert(i, reversed[i]);
             paths.append(ui::IndexPath::indexPathForRowInSection(i, 1));
         }
         commentsTableView_->beginUpdates();
@@ -547,6 +561,8 @@ void QXLifeViewControllerEvent::managerDidReceiveLikesUpdateForEventId(QXLifeMan
 {
     if (!event_ || event_->event_id() != eventId)
         return;
+    if (const QXLifeEventPtr held = lifeManager_ ? lifeManager_->eventWithId(eventId) : nullptr; held && held != event_)
+        event_->setLikes(held->likes());
     if (auto* cell = visiblePostCell())
         cell->commentsButton()->setLikesCountCommentsCount(event_->likesCountForType(kLikeType),
                                                            qint32(event_->comments().value_or(QList<QXLifeComment>()).size()));

@@ -184,7 +184,7 @@ void QXRecentViewControllerIndex::configureCellWithChatAtIndexPath(QXChatsListTa
     if (!currentCalendar_)
         currentCalendar_ = QCalendar();
     if (!dateFormatter_)
-        dateFormatter_ = QLocale();
+        dateFormatter_ = QXDateFormatter::dateFormatter();
     QDateTime time = chat->timestamp();
     if (chat->isPlaceholder())
         if (const auto state = chat->activeOrLatestReading())

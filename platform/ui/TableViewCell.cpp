@@ -377,12 +377,17 @@ void TableViewCell::layoutSubviews()
         left += 38;
     left += indentationLevel_ * indentationWidth_;
 
-    if (deleteButton_ && !deleteButton_->isHidden()) {
+    // The delete button takes the accessory's place while it shows.
+    View* accessory = accessoryView_ ? accessoryView_ : standardAccessory_;
+    const bool confirmingDelete = deleteButton_ && !deleteButton_->isHidden();
+    if (accessory)
+        accessory->setHidden(confirmingDelete);
+    if (confirmingDelete) {
         QSizeF size = deleteButton_->sizeThatFits(QSizeF());
         size = QSizeF(std::max<qreal>(64, size.width() + 20), 30);
         deleteButton_->setFrame(QRectF(right - 10 - size.width(), std::round(area.center().y() - 15), size.width(), 30));
         right = deleteButton_->frame().left() - 5;
-    } else if (View* accessory = accessoryView_ ? accessoryView_ : standardAccessory_) {
+    } else if (accessory) {
         const QSizeF size = accessory->frame().size();
         accessory->setFrame(QRectF(right - 10 - size.width(), std::round(area.center().y() - size.height() / 2), size.width(),
                                    size.height()));

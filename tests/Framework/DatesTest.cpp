@@ -12,7 +12,7 @@
 namespace {
 
 // A fixed "now" and device zone (Warsaw: +01:00 in winter, +02:00 in summer), and an English
-// device locale so month abbreviations are predictable.
+// device locale, which the client's dates, all written in Polish, must not follow.
 class DatesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,11 +104,11 @@ TEST_F(DatesTest, DateTextsAcrossDayAndYearBoundaries)
         {local(2026, 3, 10, 0, 10), local(2026, 3, 9, 23, 30), QStringLiteral("wczoraj, 23:30")},
         {noon, local(2026, 3, 9, 0, 0, 1), QStringLiteral("wczoraj, 00:00")},
         // Exactly today's midnight and exactly yesterday's fall through to the full form.
-        {noon, local(2026, 3, 10, 0, 0), QStringLiteral("10 Mar 2026, 00:00")},
-        {noon, local(2026, 3, 9, 0, 0), QStringLiteral("09 Mar 2026, 00:00")},
-        {noon, local(2026, 2, 3, 7, 15), QStringLiteral("03 Feb, 07:15")},
-        {noon, local(2026, 1, 1, 0, 0, 1), QStringLiteral("01 Jan, 00:00")},
-        {noon, local(2025, 12, 31, 23, 59), QStringLiteral("31 Dec 2025, 23:59")},
+        {noon, local(2026, 3, 10, 0, 0), QStringLiteral("10 mar 2026, 00:00")},
+        {noon, local(2026, 3, 9, 0, 0), QStringLiteral("09 mar 2026, 00:00")},
+        {noon, local(2026, 2, 3, 7, 15), QStringLiteral("03 lut, 07:15")},
+        {noon, local(2026, 1, 1, 0, 0, 1), QStringLiteral("01 sty, 00:00")},
+        {noon, local(2025, 12, 31, 23, 59), QStringLiteral("31 gru 2025, 23:59")},
         // Early January: yesterday is still "wczoraj" although it was last year.
         {local(2026, 1, 1, 9, 0), local(2025, 12, 31, 20, 0), QStringLiteral("wczoraj, 20:00")},
     };

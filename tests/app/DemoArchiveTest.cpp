@@ -46,6 +46,11 @@ TEST_F(DemoArchiveTest, TheMenusArchiveListsTheContactsFindsAWordAndOpensAConver
         if (index->source().at(i).toMap().value(QStringLiteral("interlocutorID")).toString() == ania)
             row = i;
     ASSERT_GE(row, 0) << "the demo contacts are listed";
+    // As an archive gives them: the newest conversation first.
+    for (qsizetype i = 1; i < index->source().size(); ++i)
+        EXPECT_GE(index->source().at(i - 1).toMap().value(QStringLiteral("lastConversationEndTime")).toLongLong(),
+                  index->source().at(i).toMap().value(QStringLiteral("lastConversationEndTime")).toLongLong())
+            << "row " << i;
     EXPECT_TRUE(qxtest::runUntil([&] { return index->titleForRow(row) != ania; })) << "by name, once the contacts are in";
 
     // A word of the demo history, found in the archive.
@@ -63,6 +68,9 @@ TEST_F(DemoArchiveTest, TheMenusArchiveListsTheContactsFindsAWordAndOpensAConver
     conversations->view();
     ASSERT_TRUE(qxtest::runUntil([&] { return conversations->isDataLoaded(); }));
     ASSERT_FALSE(conversations->source().isEmpty());
+    for (const QVariant& entry : conversations->source())
+        EXPECT_NE(entry.toMap().value(QStringLiteral("contentPreview")).toString(), QStringLiteral("<Rozmowa>"))
+            << "each conversation is named by what it began with";
 
     conversations->tableViewDidSelectRowAtIndexPath(conversations->tableView(), ui::IndexPath(0, 0));
     const auto messages = std::dynamic_pointer_cast<QXArchiveViewControllerMessages>(navigation->topViewController());
@@ -73,6 +81,56 @@ TEST_F(DemoArchiveTest, TheMenusArchiveListsTheContactsFindsAWordAndOpensAConver
 
     EXPECT_EQ(dynamic_cast<QXRootViewController*>(messages->delegate().get()), root.get()) << "the root screen closes it";
     root->dismissModalViewControllerAnimated(false);
+}
+
+// The archive in the module area, left on a conversation's messages; the client closes and
+// starts again on the same stores, signs in by itself and the archive opens where it was left.
+TEST_F(DemoArchiveTest, TheArchiveComesBackAfterARestartWhereItWasLeft)
+{
+    const auto archiveModule = [&] {
+        delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-archive:")), false);
+        ui::TestDriver::layout();
+        return delegate->moduleController();
+    };
+    auto module = archiveModule();
+    ASSERT_TRUE(module && module->urlScheme() == QStringLiteral("qx-archive"));
+    ASSERT_EQ(module->viewControllers().size(), 1u);
+    const auto index = std::dynamic_pointer_cast<QXArchiveViewControllerIndex>(module->viewControllers().front());
+    ASSERT_TRUE(index);
+    ASSERT_TRUE(qxtest::runUntil([&] { return index->isDataLoaded() && !index->source().isEmpty(); }));
+    const QString title = index->titleForRow(0);
+    index->tableViewDidSelectRowAtIndexPath(index->tableView(), ui::IndexPath(0, 0));
+    const auto conversations = std::dynamic_pointer_cast<QXArchiveViewControllerConversations>(module->topViewController());
+    ASSERT_TRUE(conversations);
+    conversations->view();
+    ASSERT_TRUE(qxtest::runUntil([&] { return conversations->isDataLoaded() && !conversations->source().isEmpty(); }));
+    conversations->tableViewDidSelectRowAtIndexPath(conversations->tableView(), ui::IndexPath(0, 0));
+    const auto messages = std::dynamic_pointer_cast<QXArchiveViewControllerMessages>(module->topViewController());
+    ASSERT_TRUE(messages);
+    const QString interlocutor = conversations->interlocutorId();
+    const QString conversation = messages->conversationId();
+
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    launch();
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile() && profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+
+    module = archiveModule();
+    ASSERT_TRUE(module && module->urlScheme() == QStringLiteral("qx-archive"));
+    ASSERT_EQ(module->viewControllers().size(), 3u) << module->url().toString().toStdString();
+    const auto restoredConversations = std::dynamic_pointer_cast<QXArchiveViewControllerConversations>(module->viewControllers().at(1));
+    const auto restoredMessages = std::dynamic_pointer_cast<QXArchiveViewControllerMessages>(module->viewControllers().at(2));
+    ASSERT_TRUE(restoredConversations && restoredMessages);
+    EXPECT_EQ(restoredConversations->interlocutorId(), interlocutor);
+    EXPECT_EQ(restoredConversations->navTitle(), title);
+    EXPECT_EQ(restoredMessages->conversationId(), conversation);
+    restoredMessages->view();
+    ASSERT_TRUE(qxtest::runUntil([&] { return restoredMessages->isDataLoaded(); }));
+    EXPECT_FALSE(restoredMessages->messages().isEmpty());
+    EXPECT_FALSE(restoredMessages->hasLoadFailed());
+    // Back to the list of that interlocutor, loaded in its turn.
+    module->back();
+    ui::TestDriver::layout();
+    EXPECT_TRUE(qxtest::runUntil([&] { return restoredConversations->isDataLoaded() && !restoredConversations->source().isEmpty(); }));
 }
 
 } // namespace

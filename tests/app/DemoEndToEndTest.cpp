@@ -236,13 +236,7 @@ TEST_F(DemoEndToEndTest, ARestartOfTheDemoAndTheClientSignsInAgainByItself)
     ASSERT_TRUE(QXStatusCodeIsAvailable(status));
 
     // The window closes, the demo stops.
-    const auto client = profile()->client();
-    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
-    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
-    ui::Application::sharedApplication().setDelegate({});
-    window.reset();
-    delegate.reset();
-    QXContextMutable::setApplication({});
+    ASSERT_NO_FATAL_FAILURE(closeClient());
     demo.reset();
     qxtest::drainEvents();
 

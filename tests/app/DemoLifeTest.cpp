@@ -7,6 +7,7 @@
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/life/QXLifePreview.h"
 #include "modules/life/QXLifeTableViewCell.h"
+#include "modules/life/QXLifeViewControllerEvent.h"
 #include "modules/life/QXLifeViewControllerIndex.h"
 #include "platform/ui/TestDriver.h"
 #include "shell/QXModuleController.h"
@@ -22,6 +23,19 @@ namespace {
 using life_test::RecordingLifeDelegate;
 
 using DemoLifeTest = DemoSignedInTest;
+
+// Strefa opened, its first page shown.
+std::shared_ptr<QXLifeViewControllerIndex> openFeed(QXAppDelegate& delegate)
+{
+    delegate.showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
+    ui::TestDriver::layout();
+    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate.moduleController());
+    const auto feed = module ? std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->viewControllers().front()) : nullptr;
+    if (!feed || !qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }))
+        return nullptr;
+    ui::TestDriver::layout();
+    return feed;
+}
 
 TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManager)
 {
@@ -67,14 +81,8 @@ TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManage
 
 TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
 {
-    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
-    ui::TestDriver::layout();
-    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
-    ASSERT_TRUE(module);
-    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->viewControllers().front());
+    const auto feed = openFeed(*delegate);
     ASSERT_TRUE(feed);
-    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
-    ui::TestDriver::layout();
     ui::TableView* table = feed->tableView();
     const auto cellAt = [&](qsizetype row) {
         const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(row, 0);
@@ -103,6 +111,42 @@ TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
     clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
     EXPECT_TRUE(qxtest::runUntil([&] { return liked->commentsButton()->likesCount() == before + 1; }));
     EXPECT_EQ(cellAt(1), liked);
+}
+
+TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto feed = openFeed(*delegate);
+    ASSERT_TRUE(feed);
+    const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+    // The first event has a comment of a demo contact: the page shows it, fetched.
+    auto* row = dynamic_cast<QXLifeTableViewCell*>(feed->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->commentsButton()->commentsCount(), 1) << "the feed counts the comments the service holds";
+    feed->commentsButtonPressedInTableViewCell(row);
+    ui::TestDriver::layout();
+    const auto page = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->viewControllers().back());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(qxtest::runUntil([&] { return page->visibleComments().size() == 1; }));
+    ui::TestDriver::layout();
+    const auto post = [&] {
+        return dynamic_cast<QXLifeTableViewCell*>(page->commentsTableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    };
+    ASSERT_TRUE(post());
+    const qint32 likes = post()->commentsButton()->likesCount();
+
+    ui::TestDriver::tap(page->likeButton());
+    EXPECT_TRUE(qxtest::runUntil([&] { return post() && post()->commentsButton()->likesCount() == likes + 1; }));
+
+    ASSERT_TRUE(ui::TestDriver::typeText(page->commentInputTextField(), QStringLiteral("Mój komentarz")));
+    ui::TestDriver::tap(page->commentPostButton());
+    clock->advance(fnd::seconds(QXLifeViewControllerEvent::kPostDelay));
+    ASSERT_TRUE(qxtest::runUntil([&] { return page->visibleComments().size() == 2; }));
+    EXPECT_EQ(page->visibleComments().front().message(), QStringLiteral("Mój komentarz")) << "the newest on top";
+    EXPECT_EQ(page->visibleComments().front().sender().label(), QStringLiteral("Jan Demo"));
+    ui::TestDriver::layout();
+    ASSERT_TRUE(post());
+    EXPECT_EQ(post()->commentsButton()->commentsCount(), 2);
 }
 
 } // namespace

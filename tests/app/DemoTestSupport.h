@@ -52,8 +52,8 @@ protected:
         ui::View::setAnimationsEnabled(true);
     }
 
-    // The desktop client signed in as the demo account through its login screen.
-    void signIn()
+    // The desktop client started on the stores as they are, against the demo.
+    void launch()
     {
         QXConfiguratorManager::setConfigurationServiceBases(demo->configurationBase(), {});
         auto configuration = std::make_shared<QXConfiguratorManager>();
@@ -66,8 +66,28 @@ protected:
         delegate->setWindow(window.get());
         ui::Application::sharedApplication().setDelegate(delegate);
         delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
+        // The shared application may be active already, unheard by this delegate.
+        ui::Application::sharedApplication().resignActive();
         ui::Application::sharedApplication().becomeActive();
         ui::TestDriver::layout();
+    }
+    // The window closes as the user closes it; the stores stay for the next launch().
+    void closeClient()
+    {
+        const auto client = profile()->client();
+        delegate->applicationWillTerminate(&ui::Application::sharedApplication());
+        ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+        ui::Application::sharedApplication().setDelegate({});
+        window.reset();
+        delegate.reset();
+        QXContextMutable::setApplication({});
+        qxtest::drainEvents();
+    }
+
+    // The desktop client signed in as the demo account through its login screen.
+    void signIn()
+    {
+        launch();
 
         ASSERT_NE(delegate->loginViewController(), nullptr);
         ASSERT_TRUE(qxtest::runUntil([&] {

@@ -204,16 +204,22 @@ WebReply ArchiveService::lastMessages(const WebRequest& request) const
 
 WebReply ArchiveService::interlocutors() const
 {
-    QJsonArray list;
+    // The interlocutor of the newest conversation first; equal ends keep the order of listing.
+    QList<std::pair<qint64, QJsonObject>> entries;
     for (const Listed& listed : listed_) {
         const QList<ArchivedMessage> history = histories_.value(listed.id);
+        const qint64 end = history.isEmpty() ? 0 : history.last().sentTime;
         QJsonObject entry{{QStringLiteral("interlocutorID"), listed.id},
                           {QStringLiteral("interlocutorType"), listed.type},
-                          {QStringLiteral("lastConversationEndTime"), history.isEmpty() ? 0 : history.last().sentTime}};
+                          {QStringLiteral("lastConversationEndTime"), end}};
         if (!listed.participants.isEmpty())
             entry.insert(QStringLiteral("participants"), listed.participants);
-        list.append(entry);
+        entries.append({end, entry});
     }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QJsonArray list;
+    for (const auto& [end, entry] : entries)
+        list.append(entry);
     return archiveResult(QJsonObject{{QStringLiteral("interlocutors"), list}});
 }
 

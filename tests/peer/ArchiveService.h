@@ -29,7 +29,8 @@ class TestCertificateAuthority;
 //   grouped by conversation: {"result": {"conversations": [{"conversationID", "messages"}],
 //   "attachments": [...]}};
 // - GET "interlocutors": {"result": {"interlocutors": [{"interlocutorID", "interlocutorType",
-//   "lastConversationEndTime", "participants" (conferences)}]}}, as registered;
+//   "lastConversationEndTime", "participants" (conferences)}]}}, the newest conversation first
+//   (as registered when they ended together);
 // - GET "conversationsInfo?interlocutorType=&interlocutorID=": {"result": {"conversationsInfo":
 //   [{"interlocutorType", "interlocutorID", "conversations": [{"conversationID", "endTime",
 //   "contentPreview" (when one was set)}]}]}}, newest first; no element for an unknown one;
@@ -113,6 +114,7 @@ public:
         conversationAttachments_[conversation] = std::move(attachments);
     }
     void setContentPreview(quint64 conversation, const QString& preview) { previews_[conversation] = preview; }
+    bool hasContentPreview(quint64 conversation) const { return previews_.contains(conversation); }
 
     QList<WebRequest> lastMessagesRequests() const;
     QList<WebRequest> requestsForRoute(const QString& route) const;

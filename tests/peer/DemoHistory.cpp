@@ -52,8 +52,10 @@ void DemoHistory::seedAtScale(const QList<std::int32_t>& contacts, int texts, qi
         qint64 time = now - kDay - qint64(count) * 60 - c;
         quint64 conversation = 0;
         for (int i = 0; i < count; ++i) {
-            if (i % 20 == 0)
+            if (i % 20 == 0) {
                 conversation = nextConversation_++;
+                archive_.setContentPreview(conversation, kLines.at(int((c + i) % kLines.size())));
+            }
             ArchiveService::ArchivedMessage m;
             m.id = nextMessageId();
             m.conversation = conversation;
@@ -108,8 +110,12 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
                 history << m;
                 time += 60 + (i * 53 % 240);
             }
-            if (daysAgo % 2 == 0)
-                archive_.setContentPreview(conversation, history.last().content);
+            // What the conversation began with, as the archive names its conversations (a
+            // file has no text to show).
+            const auto firstText = std::find_if(history.cend() - count, history.cend(),
+                                                [](const ArchiveService::ArchivedMessage& m) { return !m.content.isEmpty(); });
+            if (firstText != history.cend())
+                archive_.setContentPreview(conversation, firstText->content);
         }
         if (history.isEmpty())
             continue;
@@ -138,6 +144,7 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
             m.content = lines.at(i);
             history << m;
         }
+        archive_.setContentPreview(conversation, lines.first());
         archive_.setHistory(kConferenceId, history);
         lasts.append({2, kConferenceId, history.last().sentTime});
     }
@@ -160,6 +167,8 @@ void DemoHistory::addText(std::int32_t contact, const QString& senderId, const Q
     m.senderId = senderId;
     m.content = text;
     archive_.addInterlocutor(id, 1);
+    if (!archive_.hasContentPreview(conversation))
+        archive_.setContentPreview(conversation, text);
     archive_.appendToHistory(id, m);
     conversations_.touch(1, id, time);
 }

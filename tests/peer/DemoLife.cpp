@@ -49,12 +49,20 @@ const QJsonArray kActions = {QJsonObject{{QStringLiteral("id"), QStringLiteral("
 } // namespace
 
 DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
-                   std::int32_t own, std::vector<Person> people, Person outsider)
-    : im_(im), own_(own), people_(std::move(people)), outsider_(std::move(outsider))
+                   Person own, std::vector<Person> people, Person outsider)
+    : im_(im), own_(own.number), people_(std::move(people)), outsider_(std::move(outsider))
 {
     service_ = std::make_unique<LifeService>(web, token);
+    service_->commenter = sender(own.number, own.name);
     configuration.setAPIURL(QStringLiteral("life"), service_->baseURL());
     makeFeed(web.baseURL().toString());
+    // The account's own likes and comments reach its sessions as anybody's do, so each of its
+    // screens shows them.
+    service_->onPost = [this](const LifeService::Post& post) {
+        if (post.eventId.isEmpty())
+            return;
+        push(post.path.contains(QStringLiteral("/likes/")) ? QStringLiteral("life/like") : QStringLiteral("life/comment"), post.eventId);
+    };
     scheduleActivity();
 }
 

@@ -17,7 +17,8 @@ class WebServiceFixture;
 
 // The demo account's life feed: some 40 events of the demo contacts (statuses, pictures, a
 // link, a repost) with comments and likes, on the demo's web fixture ("life" in the
-// configuration). The account's own posts, comments and likes are kept for the run. About
+// configuration). The account's own posts, comments and likes are kept for the run and its
+// comments and likes pushed to its sessions like the others'. About
 // every minute a demo contact likes or comments an event and the IM server pushes it
 // ("life/like" or "life/comment") to the account's sessions. Pictures and links carry
 // thumbnails from the demo's avatar pictures, and some events come from `outsider`, a person
@@ -33,7 +34,7 @@ public:
     static constexpr int kEventCount = 40;
 
     DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
-             std::int32_t own, std::vector<Person> people, Person outsider);
+             Person own, std::vector<Person> people, Person outsider);
     ~DemoLife();
     DemoLife(const DemoLife&) = delete;
     DemoLife& operator=(const DemoLife&) = delete;

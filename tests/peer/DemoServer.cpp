@@ -168,8 +168,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
-    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, own, std::move(lifePeople),
-                                       DemoLife::Person{stranger.number, stranger.name});
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, DemoLife::Person{own, QStringLiteral("Jan Demo")},
+                                       std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name});
     notifications_ = std::make_unique<DemoNotifications>(
         *im_, life_->service(), *edisc_, DemoNotifications::People{own, QStringLiteral("Jan Demo"), people_[2].number, people_[2].name});
     // Everybody but the last few contacts has a history.

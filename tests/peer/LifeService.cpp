@@ -104,7 +104,7 @@ WebReply LifeService::page(const WebRequest& request)
     }
     QJsonArray events;
     for (qsizetype i = start; i < feed_.size() && events.size() < limit; ++i)
-        events.append(feed_.at(i));
+        events.append(withActivity(feed_.at(i).toObject()));
     return answer({{QStringLiteral("events"), events}});
 }
 
@@ -114,8 +114,20 @@ WebReply LifeService::event(const WebRequest& request)
     QJsonArray events;
     for (const QJsonValue& event : feed_)
         if (idOf(event) == id)
-            events.append(event);
+            events.append(withActivity(event.toObject()));
     return answer({{QStringLiteral("events"), events}});
+}
+
+QJsonObject LifeService::withActivity(QJsonObject event) const
+{
+    // The count of the comments the service holds (the client fetches them when its list is
+    // shorter) and the likes as counted.
+    const QString id = idOf(event);
+    if (comments_.contains(id))
+        event.insert(QStringLiteral("commentsCount"), comments_.value(id).size());
+    if (likes_.contains(id))
+        event.insert(QStringLiteral("likes"), likes_.value(id));
+    return event;
 }
 
 WebReply LifeService::commentsOf(const WebRequest& request)
@@ -165,8 +177,11 @@ WebReply LifeService::post(const WebRequest& request)
                                   {QStringLiteral("message"), recorded.fields.value(QStringLiteral("message"))}});
     } else if (request.path().contains(QStringLiteral("/comments/"))) {
         QJsonArray comments = comments_.value(recorded.eventId);
-        comments.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
-                                    {QStringLiteral("message"), recorded.fields.value(QStringLiteral("body"))}});
+        QJsonObject comment{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
+                            {QStringLiteral("message"), recorded.fields.value(QStringLiteral("body"))}};
+        if (!commenter.isEmpty())
+            comment.insert(QStringLiteral("sender"), commenter);
+        comments.append(comment);
         comments_.insert(recorded.eventId, comments);
     } else {
         const auto type = QRegularExpression(QStringLiteral("typeId,([^/.]+)")).match(request.path()).captured(1).toInt();

@@ -18,6 +18,8 @@ namespace peer {
 //   with `limit` events of the feed from its start, or from the event `lastId` on (that event
 //   repeated first, as the service pages);
 // - GET "/event/eventId,<id>.json": {"result": {"events": [the event]}}, [] for an unknown id;
+//   events of both carry "commentsCount" and "likes" as the service holds them (their own
+//   "comments" list stays as set);
 // - GET "/comments/eventId,<id>.json": {"result": {"comments": […]}};
 // - GET "/likesStat/eventId,<id>.json": {"result": {"events": [{"eventId", "likes"}…]}}, the
 //   statistics of the first feed event first and the requested one after it;
@@ -49,6 +51,8 @@ public:
     QString baseURL() const;
     void failNext(Fault fault) { fault_ = fault; }
     int postStatus = 0;
+    // The "sender" of the comments posted here; none when empty.
+    QJsonObject commenter;
 
     // The feed, newest first: events as the service sends them (the "id" a text).
     void setFeed(const QJsonArray& events) { feed_ = events; }
@@ -67,6 +71,8 @@ public:
 
 private:
     WebReply answer(const QJsonObject& result);
+    // The event as the service gives it: with the comments counted and the likes it holds.
+    QJsonObject withActivity(QJsonObject event) const;
     WebReply page(const WebRequest& request);
     WebReply event(const WebRequest& request);
     WebReply commentsOf(const WebRequest& request);

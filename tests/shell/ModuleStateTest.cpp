@@ -119,6 +119,28 @@ TEST_F(ModuleStateTest, SavingWithoutAURLClearsTheState)
     EXPECT_EQ(open(restoreURL("qx-life"), context)->url().toString(), QStringLiteral("qx-life:/index"));
 }
 
+TEST_F(ModuleStateTest, AStateNamingAScreenTheModuleLacksComesBackAtTheDeepestItHas)
+{
+    const auto context = contextOf(first);
+    const auto module = open(QStringLiteral("qx-life:/index"), context);
+    ASSERT_TRUE(module && module->model());
+    const struct {
+        const char* state;
+        const char* restored;
+    } cases[] = {
+        {"qx-life:/index/gone/event?event_id=3", "qx-life:/index"},
+        {"qx-life:/index/event/gone?event_id=3", "qx-life:/index/event?event_id=3"},
+        {"qx-life:/gone", "qx-life:/index"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        module->model()->setStateURLWithProfileSwitchCntr(QUrl(QString::fromLatin1(c.state)), first->switchCntr());
+        const auto restored = open(restoreURL("qx-life"), context);
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->url().toString(), QString::fromLatin1(c.restored));
+    }
+}
+
 TEST_F(ModuleStateTest, AModuleWithoutACatalogRecordAlwaysOpensItsIndex)
 {
     const auto context = contextOf(first);

@@ -1,6 +1,7 @@
 #include "Framework/QXFramework/QXCategories/NSString+DateStyle.h"
 
 #include "Framework/QXFramework/QXCategories/NSTimeZone+QXDefault.h"
+#include "Framework/QXFramework/QXCategories/QXDateFormatter.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -30,17 +31,17 @@ QString stringWithDateAndStyle(const QDateTime& date, int style)
         return {};
     const QTimeZone zone = qxDefaultTimeZone();
     const QDateTime local = date.toTimeZone(zone);
-    const QLocale device;
+    const QLocale polish = QXDateFormatter::dateFormatter();
     switch (style) {
     case 0:
-        return device.toString(local, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+        return polish.toString(local, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
                + zoneSuffix(zone.offsetFromUtc(date));
     case 1:
-        return device.toString(local, QStringLiteral("yyyy-MM-dd HH:mm"));
+        return polish.toString(local, QStringLiteral("yyyy-MM-dd HH:mm"));
     case 2:
-        return device.toString(local, QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        return polish.toString(local, QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     case 3:
-        return QLocale(QLocale::Polish).toString(local, QStringLiteral("d MMMM yyyy HH:mm"));
+        return polish.toString(local, QStringLiteral("d MMMM yyyy HH:mm"));
     default:
         return {};
     }

@@ -34,7 +34,7 @@ struct DateReckoning {
     DateReckoning(const QDateTime& date, const std::optional<QCalendar>& cal,
               const std::optional<QLocale>& formatter)
         : zone(qxDefaultTimeZone()), calendar(cal.value_or(QCalendar())),
-          locale(formatter.value_or(QLocale())),
+          locale(formatter.value_or(QXDateFormatter::dateFormatter())),
           now(fnd::Clock::shared()->now().toTimeZone(zone)),
           midnight(now.date().startOfDay(zone)),
           sinceMidnight(formatterSecondsBetween(now, midnight)),
@@ -67,6 +67,11 @@ QString countedAgoText(long long count, const char* words)
 }
 
 } // namespace
+
+QLocale QXDateFormatter::dateFormatter()
+{
+    return QLocale(QLocale::Polish, QLocale::Poland);
+}
 
 QString QXDateFormatter::formattedDateFromDate(const QDateTime& date)
 {

@@ -58,7 +58,14 @@ void shadowBoxBlur(QImage& image, int radius)
 void qxFillPathWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& brush, const QColor& shadowColor,
                           const QSizeF& offset, qreal blur)
 {
-    if (shadowColor.alpha() > 0) {
+    // A shadow is cast by what is painted: a clear fill casts none, a see-through one a
+    // fainter one.
+    QColor cast = shadowColor;
+    if (brush.style() == Qt::NoBrush)
+        cast.setAlpha(0);
+    else if (brush.style() == Qt::SolidPattern)
+        cast.setAlphaF(cast.alphaF() * brush.color().alphaF());
+    if (cast.alpha() > 0) {
         const QTransform world = painter.worldTransform();
         const qreal scale = std::max<qreal>(1e-3, std::sqrt(std::abs(world.determinant())));
         const QPainterPath shadowPath = path.translated(offset.width(), offset.height());
@@ -73,7 +80,7 @@ void qxFillPathWithShadow(QPainter& painter, const QPainterPath& path, const QBr
                 p.setRenderHint(QPainter::Antialiasing);
                 p.translate(-pixels.topLeft());
                 p.setTransform(world, true);
-                p.fillPath(shadowPath, shadowColor);
+                p.fillPath(shadowPath, cast);
             }
             shadowBoxBlur(shadow, reach / 3 + (reach > 0 ? 1 : 0));
             painter.save();

@@ -12,7 +12,10 @@
 void QXArchiveModuleController::registerModule()
 {
     registerModuleController<QXArchiveModuleController>();
+    // Every screen that the module's state can name, so that the archive comes back where it was left.
     QXModuleViewController::registerModuleViewController<QXArchiveViewControllerIndex>();
+    QXModuleViewController::registerModuleViewController<QXArchiveViewControllerConversations>();
+    QXModuleViewController::registerModuleViewController<QXArchiveViewControllerMessages>();
     QXRootViewController::setArchiveIndexMaker([](const std::shared_ptr<QXContextMutable>& context) {
         return std::static_pointer_cast<QXArchiveIndexScreen>(
             QXModuleViewController::initWithContext<QXArchiveViewControllerIndex>(context));

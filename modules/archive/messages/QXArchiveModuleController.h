@@ -12,7 +12,7 @@ public:
     using QXModuleController::QXModuleController;
 
     static bool shouldStayAlive() { return true; }
-    // The module and its index screen, the archive index of the application menu and of the
+    // The module and its three screens, the archive index of the application menu and of the
     // contact screens, and the messages screen of the conversations screen; once at start-up.
     static void registerModule();
 

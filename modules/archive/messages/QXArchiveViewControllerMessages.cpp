@@ -13,6 +13,7 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
@@ -32,6 +33,11 @@ bool isKnownMessageType(int type)
 }
 
 } // namespace
+
+QXArchiveViewControllerMessages::QXArchiveViewControllerMessages(std::shared_ptr<QXContextMutable> context)
+    : QXArchiveViewControllerMessages(std::move(context), QString(), QString(), std::nullopt)
+{
+}
 
 QXArchiveViewControllerMessages::QXArchiveViewControllerMessages(std::shared_ptr<QXContextMutable> context,
                                                                  QString conversationId, QString title,
@@ -53,7 +59,8 @@ std::shared_ptr<QXArchiveViewControllerMessages> QXArchiveViewControllerMessages
     const std::optional<QString>& searchPattern)
 {
     auto screen = std::make_shared<QXArchiveViewControllerMessages>(context, conversationId, title, searchPattern);
-    screen->aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(context, std::weak_ptr<QXArchiveAPIDelegate>(screen));
+    screen->archiveAPI();
+    screen->setRouteParameters();
     screen->setupNavigationItem();
     return screen;
 }
@@ -72,9 +79,36 @@ QXArchiveViewControllerMessages::~QXArchiveViewControllerMessages()
         delete searchBar_.data();
 }
 
+std::shared_ptr<QXArchiveAPI> QXArchiveViewControllerMessages::archiveAPI()
+{
+    if (!aolAPI_)
+        aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(
+            context(), std::weak_ptr<QXArchiveAPIDelegate>(std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this())));
+    return aolAPI_;
+}
+
+void QXArchiveViewControllerMessages::setRouteParameters()
+{
+    setParameterValueForKey(conversationId_, QStringLiteral("conversationID"));
+    setParameterValueForKey(navTitle_, QStringLiteral("title"));
+}
+
+void QXArchiveViewControllerMessages::performActionWithParameters(const QVariantMap& parameters)
+{
+    QXModuleTableViewController::performActionWithParameters(parameters);
+    const QString id = parameters.value(QStringLiteral("conversationID")).toString();
+    if (id.isEmpty() || id == conversationId_)
+        return;
+    conversationId_ = id;
+    navTitle_ = parameters.value(QStringLiteral("title")).toString();
+    if (isViewLoaded())
+        archiveAPI()->messagesRequestWithConversationsID(conversationId_);
+}
+
 void QXArchiveViewControllerMessages::loadView()
 {
     QXModuleTableViewController::loadView();
+    archiveAPI();
     ui::TableView* table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setSeparatorColor(ui::Color::clearColor());
@@ -93,8 +127,9 @@ void QXArchiveViewControllerMessages::loadView()
 void QXArchiveViewControllerMessages::viewDidLoad()
 {
     QXModuleTableViewController::viewDidLoad();
-    if (aolAPI_)
-        aolAPI_->messagesRequestWithConversationsID(conversationId_);
+    // A screen the module made waits for its route parameters to name the conversation.
+    if (!conversationId_.isEmpty())
+        archiveAPI()->messagesRequestWithConversationsID(conversationId_);
 }
 
 void QXArchiveViewControllerMessages::viewWillAppear(bool animated)
@@ -138,9 +173,56 @@ void QXArchiveViewControllerMessages::AOLDataReceived()
     if (!attachmentsLoaded_) {
         attachments_ = aolAPI_->attachments();
         attachmentsLoaded_ = true;
-        dataLoaded_ = true;
-        if (tableView())
-            tableView()->reloadData();
+        showLoadedData();
+    }
+}
+
+void QXArchiveViewControllerMessages::AOLDataNotReceived()
+{
+    // Messages without their attachments are still shown; nothing at all says so in the
+    // status row. Either way an alert tells.
+    if (dataLoaded_)
+        return;
+    loadFailed_ = messages_.isEmpty();
+    showLoadedData();
+    auto* alert = new ui::AlertView(QString(), fnd::localizedString(QXArchiveScreenParts::kLoadFailedAlertText), {},
+                                    fnd::localizedString(QStringLiteral("OK")), {});
+    alert->show();
+}
+
+void QXArchiveViewControllerMessages::showLoadedData()
+{
+    dataLoaded_ = true;
+    attachmentsByMessage_.clear();
+    for (const QVariant& attachment : std::as_const(attachments_))
+        attachmentsByMessage_[attachment.toMap().value(QStringLiteral("qxMessageID")).toString()] << attachment;
+    rowMessages_.clear();
+    rowHeights_.clear();
+    if (isSearchEnabled_)
+        findFirstSearchOccur();
+    if (tableView())
+        tableView()->reloadData();
+}
+
+void QXArchiveViewControllerMessages::findFirstSearchOccur()
+{
+    firstSearchOccur_.reset();
+    for (qsizetype row = 0; row < messages_.size(); ++row) {
+        if (highlightRanges(messageForRow(row)->body(), searchPattern_).isEmpty())
+            continue;
+        const ui::IndexPath indexPath(row, 0);
+        firstSearchOccur_ = indexPath;
+        // Scrolled once the table has sized its rows.
+        const std::weak_ptr<QXArchiveViewControllerMessages> weak =
+            std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this());
+        fnd::dispatchAfter(fnd::Duration::zero(), [weak, indexPath] {
+            const auto screen = weak.lock();
+            if (screen && screen->tableView() && screen->firstSearchOccur_ == indexPath
+                && indexPath.row() < screen->messages_.size())
+                screen->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated(indexPath, ui::TableViewScrollPosition::Top,
+                                                                                    true);
+        });
+        return;
     }
 }
 
@@ -148,6 +230,8 @@ void QXArchiveViewControllerMessages::AOLDataReceived()
 
 std::shared_ptr<QXArchiveChatsMessage> QXArchiveViewControllerMessages::messageForRow(qsizetype row) const
 {
+    if (const auto made = rowMessages_.value(row))
+        return made;
     const QVariantMap entry = messages_.value(row).toMap();
     const bool known = isKnownMessageType(entry.value(QStringLiteral("messageType")).toInt());
     auto message = std::make_shared<QXArchiveChatsMessage>();
@@ -157,14 +241,12 @@ std::shared_ptr<QXArchiveChatsMessage> QXArchiveViewControllerMessages::messageF
     const QString id = entry.value(QStringLiteral("qxMessageID")).toString();
     message->setMessageId(id);
     message->setConversationId(conversationId_);
-    QVariantList own;
-    for (const QVariant& attachment : attachments_) {
-        if (attachment.toMap().value(QStringLiteral("qxMessageID")).toString() == id)
-            own << attachment;
-    }
+    QVariantList own = attachmentsByMessage_.value(id);
     if (!known)
         own << QVariantMap{{QStringLiteral("content"), kUnknownMessageLink}};
     message->setAttachments(own);
+    if (row >= 0 && row < messages_.size())
+        rowMessages_.insert(row, message);
     return message;
 }
 
@@ -205,31 +287,27 @@ qreal QXArchiveViewControllerMessages::tableViewHeightForRowAtIndexPath(ui::Tabl
 {
     if (messages_.isEmpty())
         return QXArchiveScreenParts::kStatusRowHeight;
-    const auto message = messageForRow(indexPath.row());
-    if (isSearchEnabled_ && !firstSearchOccur_ && !highlightRanges(message->body(), searchPattern_).isEmpty()) {
-        firstSearchOccur_ = indexPath;
-        // Scrolled once the table has finished sizing its rows.
-        const std::weak_ptr<QXArchiveViewControllerMessages> weak =
-            std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this());
-        fnd::dispatchAfter(fnd::Duration::zero(), [weak, indexPath] {
-            const auto screen = weak.lock();
-            if (screen && screen->tableView() && screen->firstSearchOccur_ == indexPath
-                && indexPath.row() < screen->messages_.size())
-                screen->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated(indexPath, ui::TableViewScrollPosition::Top,
-                                                                                    true);
-        });
-    }
     const qreal width = view() ? view()->bounds().width() : 320;
-    return QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(width, *message,
-                                                                                    showsSenderLine(indexPath.row()))
-        .height();
+    if (width != rowHeightsWidth_) {
+        rowHeights_.clear();
+        rowHeightsWidth_ = width;
+    }
+    if (const auto known = rowHeights_.constFind(indexPath.row()); known != rowHeights_.cend())
+        return *known;
+    const qreal height = QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(
+                             width, *messageForRow(indexPath.row()), showsSenderLine(indexPath.row()))
+                             .height();
+    rowHeights_.insert(indexPath.row(), height);
+    return height;
 }
 
 ui::TableViewCell* QXArchiveViewControllerMessages::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                    const ui::IndexPath& indexPath)
 {
     if (messages_.isEmpty()) {
-        const QString text = dataLoaded_ ? QStringLiteral("Brak wiadomości") : QStringLiteral("Trwa wczytywanie...");
+        const QString text = loadFailed_   ? QXArchiveScreenParts::kLoadFailedText
+                             : dataLoaded_ ? QStringLiteral("Brak wiadomości")
+                                           : QStringLiteral("Trwa wczytywanie...");
         return QXArchiveScreenParts::statusCell(table, 0, QXArchiveScreenParts::kStatusRowHeight, fnd::localizedString(text),
                                                 !dataLoaded_);
     }
@@ -287,7 +365,7 @@ void QXArchiveViewControllerMessages::searchBarSearchButtonClicked(ui::SearchBar
     bar->setText(QXArchiveAPI::simplifyPattern(bar->text()));
     searchPattern_ = bar->text();
     isSearchEnabled_ = true;
-    firstSearchOccur_.reset();
+    findFirstSearchOccur();
     if (tableView())
         tableView()->reloadData();
     QXArchiveScreenParts::endSearchEntry(bar, nullptr);

@@ -9,6 +9,7 @@
 #include "shell/QXClassName.h"
 #include "shell/QXModuleTableViewController.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QVariantList>
@@ -34,6 +35,9 @@ class QXArchiveViewControllerMessages : public QXModuleTableViewController,
 public:
     static inline const QString kUnknownMessageLink = QStringLiteral("qx-unknownmessagetype://");
 
+    // The screen as the module makes it from a URL: the route parameters "conversationID" and
+    // "title" name the conversation, as the screen's own URL carries them.
+    explicit QXArchiveViewControllerMessages(std::shared_ptr<QXContextMutable> context);
     QXArchiveViewControllerMessages(std::shared_ptr<QXContextMutable> context, QString conversationId, QString title,
                                     std::optional<QString> searchPattern);
     ~QXArchiveViewControllerMessages() override;
@@ -53,6 +57,8 @@ public:
     const std::shared_ptr<QXArchiveAPI>& aolAPI() const { return aolAPI_; }
     const QVariantList& messages() const { return messages_; }
     bool isDataLoaded() const { return dataLoaded_; }
+    // The messages or their attachments could not be fetched.
+    bool hasLoadFailed() const { return loadFailed_; }
     bool isSearchEnabled() const { return isSearchEnabled_; }
     QString searchPattern() const { return searchPattern_; }
     std::optional<ui::IndexPath> firstSearchOccur() const { return firstSearchOccur_; }
@@ -69,8 +75,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void performActionWithParameters(const QVariantMap& parameters) override;
 
     void AOLDataReceived() override;
+    void AOLDataNotReceived() override;
     void linkViewClickedURL(QXChatsLinkView* linkView, const QUrl& url) override;
 
     void searchBarTextDidBeginEditing(ui::SearchBar* bar) override;
@@ -82,6 +90,14 @@ public:
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
 
 private:
+    std::shared_ptr<QXArchiveAPI> archiveAPI();
+    // The conversation as route parameters, so that the module's URL names it.
+    void setRouteParameters();
+    // The answer is complete: attachments indexed by their message, rows made and sized anew.
+    void showLoadedData();
+    // The first row holding a hit of the pattern, scrolled to the top once the table is laid out.
+    void findFirstSearchOccur();
+
     QString conversationId_;
     QString navTitle_;
     std::shared_ptr<QXArchiveAPI> aolAPI_;
@@ -90,6 +106,13 @@ private:
     bool messagesLoaded_ = false;
     bool attachmentsLoaded_ = false;
     bool dataLoaded_ = false;
+    bool loadFailed_ = false;
+    // Each message's attachments, by its "qxMessageID"; the message objects and row heights
+    // made so far (heights for the width they were made at).
+    QHash<QString, QVariantList> attachmentsByMessage_;
+    mutable QHash<qsizetype, std::shared_ptr<QXArchiveChatsMessage>> rowMessages_;
+    QHash<qsizetype, qreal> rowHeights_;
+    qreal rowHeightsWidth_ = 0;
     bool isSearchEnabled_ = false;
     QString searchPattern_;
     std::optional<ui::IndexPath> firstSearchOccur_;

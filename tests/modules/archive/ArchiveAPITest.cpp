@@ -303,6 +303,21 @@ TEST_F(ArchiveAPITest, SearchRefusesAnOpenQuoteAndSendsThePatternEscaped)
     EXPECT_EQ(recorder->searchData.toObject().value(QStringLiteral("result")).toObject().value(QStringLiteral("attachments")).toArray().size(), 1);
 }
 
+TEST_F(ArchiveAPITest, ASearchOfALargeArchiveIsAnsweredInFull)
+{
+    // 30,000 texts holding the word, some 4 MB of answer, as a large archive gives it.
+    QList<Archived> history;
+    for (quint64 i = 0; i < 30000; ++i)
+        history << Archived{0x1000 + i, 0x100 + i / 20, qint64(1000 + i), QStringLiteral("2001"), QStringLiteral("Jak się masz?"), 1};
+    archive.setHistory(QStringLiteral("2001"), history);
+    ASSERT_TRUE(completes([&] {
+        api->searchRequestWithPatternAndInterlocutorIDAndInterlocutorType(QStringLiteral("się"), std::nullopt, std::nullopt);
+    }));
+    ASSERT_EQ(last(), QStringLiteral("found"));
+    const QJsonArray found = recorder->searchData.toObject().value(QStringLiteral("result")).toObject().value(QStringLiteral("conversations")).toArray();
+    EXPECT_EQ(found.size(), 1500);
+}
+
 TEST_F(ArchiveAPITest, FaultsOfTheServiceEndEveryRequestWithOneCallback)
 {
     struct Request {

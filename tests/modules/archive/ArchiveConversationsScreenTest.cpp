@@ -8,6 +8,8 @@
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/SearchBar.h"
 
 #include <QJsonDocument>
@@ -74,6 +76,17 @@ TEST_F(ArchiveConversationsScreenTest, ListsTheConversationsAndOpensOneInTheMess
     EXPECT_EQ(screen->tableView()->tableHeaderView()->bounds().height(), 44);
     ASSERT_TRUE(screen->navigationItem()->leftBarButtonItem()) << "the back button";
     ASSERT_TRUE(screen->navigationItem()->rightBarButtonItem());
+    {
+        // The back button's line runs down the bar from edge to edge, never below it.
+        ui::TestDriver::layout();
+        ui::View* back = screen->navigationItem()->leftBarButtonItem()->customView();
+        ASSERT_TRUE(back && !back->subviews().empty());
+        ui::View* line = back->subviews().back();
+        ui::NavigationBar* bar = navigation()->navigationBar();
+        EXPECT_EQ(ui::TestDriver::screenPoint(line, QPointF(0, 0)).y(), ui::TestDriver::screenPoint(bar, QPointF(0, 0)).y());
+        EXPECT_EQ(ui::TestDriver::screenPoint(line, QPointF(0, line->bounds().height())).y(),
+                  ui::TestDriver::screenPoint(bar, QPointF(0, bar->bounds().height())).y());
+    }
 
     screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), ui::IndexPath(1, 0));
     const auto messages = std::dynamic_pointer_cast<QXArchiveViewControllerMessages>(navigation()->topViewController());
@@ -103,6 +116,20 @@ TEST_F(ArchiveConversationsScreenTest, AnInterlocutorWithoutConversationsShowsBr
     EXPECT_FALSE(screen->tableViewCanEditRowAtIndexPath(screen->tableView(), ui::IndexPath(0, 0)));
     screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), ui::IndexPath(0, 0));
     EXPECT_EQ(navigation()->topViewController(), screen);
+}
+
+TEST_F(ArchiveConversationsScreenTest, AListThatCannotBeFetchedEndsTheSpinnerWithAnError)
+{
+    for (const auto fault : {peer::ServiceFault::ServerError, peer::ServiceFault::NoResult, peer::ServiceFault::NotJson}) {
+        SCOPED_TRACE(int(fault));
+        archive.setFault(Step::ConversationsInfo, fault);
+        const auto screen = push();
+        ASSERT_TRUE(qxtest::runUntil([&] { return alertSaying(QXArchiveScreenParts::kLoadFailedAlertText) != nullptr; }));
+        EXPECT_TRUE(screen->hasLoadFailed());
+        EXPECT_EQ(status(screen->tableView()), std::make_pair(QStringLiteral("Nie udało się pobrać danych."), false));
+        closeAlerts();
+        presenter->dismissModalViewControllerAnimated(false);
+    }
 }
 
 TEST_F(ArchiveConversationsScreenTest, SearchKeepsTheNamedConversationsNewestFirstAndCancelShowsTheList)

@@ -3,6 +3,7 @@
 #include "tests/modules/archive/ArchiveScreensTestSupport.h"
 
 #include "modules/archive/QXArchiveAPI.h"
+#include "modules/archive/QXArchiveSearchHits.h"
 #include "modules/archive/QXArchiveTableViewCell.h"
 #include "modules/archive/QXArchiveViewControllerConversations.h"
 
@@ -127,6 +128,40 @@ TEST_F(ArchiveIndexListTest, AListThatCannotBeLoadedIsReportedAndClosesTheArchiv
     ASSERT_TRUE(qxtest::runUntil([&] { return alertSaying(message) != nullptr; }));
     alertSaying(message)->dismissWithClickedButtonIndexAnimated(0, false);
     EXPECT_EQ(presenter->closed, QList<ui::ViewController*>{index.get()});
+}
+
+TEST(ArchiveSearchHitsTest, FindsTheFirstElementNamedByTextOrNumber)
+{
+    const auto answer = QJsonDocument::fromJson(R"({"result": {
+        "conversations": [{"interlocutorID": "2001", "interlocutorType": 1, "endTime": 1},
+                          {"interlocutorID": 2001, "interlocutorType": 1, "endTime": 2},
+                          {"interlocutorID": "ff", "interlocutorType": "2", "endTime": 3},
+                          {"interlocutorID": true, "interlocutorType": 1, "endTime": 4}],
+        "attachments": [{"interlocutorID": "2002", "interlocutorType": 1, "endTime": 5},
+                        {"interlocutorID": "2001", "interlocutorType": 1, "endTime": 6}]}})")
+                            .object();
+    const QXArchiveSearchHits hits(answer, {QStringLiteral("interlocutorID"), QStringLiteral("interlocutorType")});
+    const struct {
+        QVariant id;
+        QVariant type;
+        qint64 endTime; // 0: none
+    } cases[] = {
+        {QStringLiteral("2001"), 1, 1},     // the first of the messages, before the attachments
+        {qint64(2001), 1.0, 1},             // a listed number matches the text "2001" too
+        {QStringLiteral("ff"), 2, 3},       // a listed number matches the text "2"
+        {QStringLiteral("FF"), 2, 0},       // texts compare exactly
+        {QStringLiteral("2002"), 1, 5},     // only among the attachments
+        {QStringLiteral("2001"), 2, 0},
+        {QVariant(), 1, 0},
+        {QStringLiteral("true"), 1, 0},     // neither text nor number in the answer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toString().toStdString() + "/" + c.type.toString().toStdString());
+        const auto element = hits.elementFor({c.id, c.type});
+        EXPECT_EQ(element ? element->value(QStringLiteral("endTime")).toInteger() : 0, c.endTime);
+    }
+    EXPECT_FALSE(QXArchiveSearchHits(QJsonValue(QJsonValue::Undefined), {QStringLiteral("conversationID")})
+                     .elementFor({QStringLiteral("a")}));
 }
 
 TEST(ArchiveSampleTest, TheSampleStartsAtTheWordBeforeTheHit)

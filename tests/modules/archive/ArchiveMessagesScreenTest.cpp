@@ -60,6 +60,35 @@ TEST_F(ArchiveMessagesScreenTest, AConversationWithoutMessagesShowsBrakWiadomosc
     EXPECT_EQ(archive.requestsForRoute(QStringLiteral("attachments")).size(), 1) << "messages, then attachments";
 }
 
+TEST_F(ArchiveMessagesScreenTest, MessagesOrAttachmentsThatCannotBeFetchedEndTheSpinnerWithAnError)
+{
+    using Step = peer::ArchiveService::Step;
+    const struct {
+        Step step;
+        peer::ServiceFault fault;
+        qsizetype rows;
+    } cases[] = {
+        {Step::Conversations, peer::ServiceFault::ServerError, 0},
+        {Step::Conversations, peer::ServiceFault::NoResult, 0},
+        // The messages came: they show, without their attachments.
+        {Step::Attachments, peer::ServiceFault::ServerError, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        archive.setFault(c.step, c.fault);
+        const auto screen = open(QStringLiteral("f"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return alertSaying(QXArchiveScreenParts::kLoadFailedAlertText) != nullptr; }));
+        EXPECT_TRUE(screen->isDataLoaded());
+        EXPECT_EQ(screen->messages().size(), c.rows);
+        if (c.rows == 0)
+            EXPECT_EQ(status(screen->tableView()), std::make_pair(QStringLiteral("Nie udało się pobrać danych."), false));
+        else
+            EXPECT_TRUE(screen->messageForRow(1)->attachments().isEmpty());
+        closeAlerts();
+        presenter->dismissModalViewControllerAnimated(false);
+    }
+}
+
 TEST_F(ArchiveMessagesScreenTest, RowsShowTheMessagesWithTheirOwnAttachmentsAndSenderRuns)
 {
     const auto screen = open(QStringLiteral("f"));

@@ -110,10 +110,13 @@ TEST_F(LifeEventScreenTest, NewCommentsAreInsertedUpToTwentyAndReloadedBeyond)
     life.setComments(QStringLiteral("e1"), commentsNumbered(5));
     push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
     ASSERT_TRUE(qxtest::runUntil([&] { return shownComments().size() == 5; }));
-    EXPECT_EQ(shownComments()[3], QStringLiteral("komentarz 2"));
-    EXPECT_EQ(shownComments()[4], QStringLiteral("komentarz 1"));
+    // The service lists comments oldest first: the two new ones go on top, newest first.
+    EXPECT_EQ(shownComments(), (QStringList{QStringLiteral("komentarz 5"), QStringLiteral("komentarz 4"), QStringLiteral("komentarz 3"),
+                                            QStringLiteral("komentarz 2"), QStringLiteral("komentarz 1")}));
     ui::TestDriver::layout();
-    EXPECT_EQ(commentViewAt(0)->comment(), QStringLiteral("untouched")) << "rows already shown stay as they are";
+    ASSERT_TRUE(commentViewAt(0) && commentViewAt(2));
+    EXPECT_EQ(commentViewAt(0)->comment(), QStringLiteral("komentarz 5"));
+    EXPECT_EQ(commentViewAt(2)->comment(), QStringLiteral("untouched")) << "rows already shown stay as they are";
     auto* post = dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
     ASSERT_TRUE(post);
     EXPECT_EQ(post->commentsButton()->commentsCount(), 5);
@@ -124,6 +127,48 @@ TEST_F(LifeEventScreenTest, NewCommentsAreInsertedUpToTwentyAndReloadedBeyond)
     ui::TestDriver::layout();
     EXPECT_EQ(shownComments().front(), QStringLiteral("komentarz 30"));
     EXPECT_EQ(commentViewAt(0)->comment(), QStringLiteral("komentarz 30")) << "25 new comments reload the table";
+
+    // A list that changed otherwise (a comment gone, another come) is shown anew; a failed
+    // request leaves the rows shown.
+    QJsonArray changed = commentsNumbered(30);
+    changed.removeAt(0);
+    changed.append(comment(QStringLiteral("c31"), QStringLiteral("komentarz 31")));
+    changed.append(comment(QStringLiteral("c32"), QStringLiteral("komentarz 32")));
+    life.setComments(QStringLiteral("e1"), changed);
+    push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return shownComments().size() == 31; }));
+    EXPECT_EQ(shownComments().front(), QStringLiteral("komentarz 32"));
+    EXPECT_EQ(shownComments().back(), QStringLiteral("komentarz 2"));
+    const auto asked = requestsTo(QStringLiteral("/comments/")).size();
+    life.failNext(peer::LifeService::Fault::NotJson);
+    push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return requestsTo(QStringLiteral("/comments/")).size() == asked + 1; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(shownComments().size(), 31);
+}
+
+TEST_F(LifeEventScreenTest, AnEventOpenedByItsURLFollowsItsLikesAndComments)
+{
+    // The feed holds the event before the screen fetches its own copy of it.
+    life.setFeed(QJsonArray{eventWithComments(1, 1)});
+    openModule(QStringLiteral("qx-life:/index/event?event_id=e1"));
+    eventScreen = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->viewControllers().back());
+    ASSERT_TRUE(eventScreen);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->event() != nullptr && feed->lifeEvents().size() == 1; }));
+    ASSERT_NE(eventScreen->event(), feed->lifeEvents().front());
+    ui::TestDriver::layout();
+
+    life.setComments(QStringLiteral("e1"), commentsNumbered(2));
+    push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+    EXPECT_TRUE(qxtest::runUntil([&] { return shownComments().size() == 2; }));
+    life.addLike(QStringLiteral("e1"), 6);
+    push(QStringLiteral("life/like"), QByteArrayLiteral(R"({"id":"e1"})"));
+    EXPECT_TRUE(qxtest::runUntil([&] { return eventScreen->event()->likesCountForType(6) == 1; }));
+    auto* post = dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->commentsButton()->likesCount(), 1);
+    EXPECT_EQ(post->commentsButton()->commentsCount(), 2);
 }
 
 TEST_F(LifeEventScreenTest, SendingACommentWaitsAQuarterSecondAndEmptiesTheFieldOnSuccess)

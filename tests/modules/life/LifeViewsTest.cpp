@@ -13,6 +13,7 @@
 
 #include "Framework/QXFramework/QXNavigationBar/QXBorderedView.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StringDrawing.h"
 #include "platform/ui/TestDriver.h"
@@ -164,6 +165,28 @@ TEST_F(LifeViewsTest, CommentsButtonDisabledLooksPressedAndUndimsAfterATap)
     EXPECT_TRUE(button->isDimmed());
     advance(0.02);
     EXPECT_FALSE(button->isDimmed());
+}
+
+TEST_F(LifeViewsTest, ADisabledCommentsButtonWithAClearBodyDrawsOnlyItsCounters)
+{
+    // As the event screen shows the post's counters: over the cell, without a body or its shade.
+    auto* button = new QXLifeCommentsButton(QRectF(0, 0, 200, 35));
+    window()->addSubview(button);
+    button->setBaseDimmedColor(ui::Color::clearColor());
+    button->setShouldDrawArrow(false);
+    button->setText(QString());
+    button->setEnabled(false);
+    const auto painted = [&] {
+        const QImage image = ui::TestDriver::renderView(button);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(painted(), 0) << "no counters, nothing at all";
+    button->setLikesCount(2);
+    EXPECT_GT(painted(), 0);
 }
 
 TEST_F(LifeViewsTest, PreviewPlaceholderSpinsUntilTheThumbnailFitsTheBox)

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -281,6 +282,36 @@ TEST_F(TableViewTest, SwipeShowsDeleteAndItsButtonCommits)
     EXPECT_EQ(model->log, (std::vector<std::string>{"begin 2", "commit 2", "end 2"}));
     EXPECT_EQ(shownTexts(), (QStringList{"r0", "r1", "r3"}));
     EXPECT_FALSE(table->cellForRowAtIndexPath(IndexPath(2, 0))->showingDeleteConfirmation());
+}
+
+TEST_F(TableViewTest, TheDeleteButtonTakesTheAccessorysPlaceWhileItShows)
+{
+    model->sections = {rows(2)};
+    load();
+    ui::TableViewCell* cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    TestDriver::layout();
+    // The cell's own views beside its content, the delete button and the backgrounds.
+    const auto accessories = [&] {
+        QList<ui::View*> shown;
+        for (ui::View* view : cell->subviews())
+            if (dynamic_cast<ui::ImageView*>(view) && !view->isHidden())
+                shown << view;
+        return shown;
+    };
+    ASSERT_EQ(accessories().size(), 1);
+    EXPECT_GT(accessories().front()->frame().left(), cell->contentView()->frame().right());
+
+    TestDriver::swipe(table, QPointF(250, 20), QPointF(100, 20));
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    TestDriver::layout();
+    EXPECT_TRUE(accessories().isEmpty()) << "no chevron beside the delete button, nor anywhere else";
+
+    TestDriver::tap(table, QPointF(100, 44 + 20));
+    ASSERT_FALSE(cell->showingDeleteConfirmation());
+    TestDriver::layout();
+    ASSERT_EQ(accessories().size(), 1);
+    EXPECT_GT(accessories().front()->frame().left(), cell->contentView()->frame().right());
 }
 
 TEST_F(TableViewTest, ATapElsewhereEndsTheDeleteConfirmationWithoutSelecting)
