@@ -2,6 +2,7 @@
 
 #include "Framework/QXFramework/QXCategories/NSTimeZone+QXDefault.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Language.h"
 
 #include <QCoreApplication>
 
@@ -70,7 +71,7 @@ QString countedAgoText(long long count, const char* words)
 
 QLocale QXDateFormatter::dateFormatter()
 {
-    return QLocale(QLocale::Polish, QLocale::Poland);
+    return fnd::applicationLocale();
 }
 
 QString QXDateFormatter::formattedDateFromDate(const QDateTime& date)
