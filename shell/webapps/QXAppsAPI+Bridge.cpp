@@ -349,9 +349,12 @@ std::optional<QVariantMap> QXAppsAPI::handleOpenBrowserURLMethodWithMessage(cons
     const auto url = textValue(paramsOf(call).value(QStringLiteral("url")));
     if (!url || url->isEmpty() || !QXExternalAppCall::isLinkText(*url))
         return status(4);
+    // The pattern admits schemes the system does not open: a link that went nowhere is
+    // refused, and the app the user is in stays open.
+    if (!ui::Application::sharedApplication().openURL(QUrl(*url)))
+        return status(1);
     if (const auto application = QXAppDelegate::sharedAppDelegate())
         application->removeExtAppController();
-    ui::Application::sharedApplication().openURL(QUrl(*url));
     return status(0);
 }
 

@@ -475,6 +475,38 @@ TEST_F(WebBridgeTest, AnAnswerThatComesLaterCarriesItsOwnCallsIdOnce)
     QXExternalAppsNotificationContactsViewController::registerRecipientsPicker();
 }
 
+TEST_F(WebBridgeTest, ALinkTheSystemDoesNotOpenIsRefusedAndTheAppStaysOpen)
+{
+    start();
+    page->view(); // the app's screen, on the window
+    delegate->rootViewController()->presentModalViewControllerAnimated(page, false);
+    ui::Application::sharedApplication().setURLOpener([this](const QUrl& url) {
+        opened << url.toString();
+        return url.host() != QLatin1String("nie.example");
+    });
+    welcome();
+    nextReply();
+    struct LinkCase {
+        const char* url;
+        int status;
+    };
+    const LinkCase cases[] = {
+        {"ftp://qx.pl/plik", 1},        {"ftps://qx.pl/plik", 1}, {"sftp://qx.pl/plik", 1},
+        {"news://qx.pl/grupa", 1},      {"nntp://qx.pl/grupa", 1},
+        {"https://nie.example/a", 1}, // the system's opener fails
+        {"https://qx.pl/a", 0},
+    };
+    for (const auto& c : cases) {
+        call(QStringLiteral(R"({"id":2,"method":"openBrowserURL","params":{"client_id":"c1","url":"%1"}})")
+                 .arg(QString::fromLatin1(c.url))
+                 .toUtf8());
+        ASSERT_TRUE(answer({"OK"})) << c.url;
+        EXPECT_EQ(nextReply(), statusReply(2, c.status)) << c.url;
+        EXPECT_EQ(page->presentingViewController() != nullptr, c.status != 0) << c.url << ": open while nothing opened";
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://nie.example/a"), QStringLiteral("https://qx.pl/a")}));
+}
+
 TEST_F(WebBridgeTest, WelcomesOfOneClientIdAreLimitedAndOthersAnswer)
 {
     start();
