@@ -414,6 +414,28 @@ TEST_F(WebBridgeTest, AConfirmedOpenAppRunsOnlyItselfWhateverThePageCallsMeanwhi
     EXPECT_TRUE(notifications.sentNotifications.isEmpty());
 }
 
+TEST_F(WebBridgeTest, AnOpenAppWhoseRequestAnotherReplacesIsAnsweredAndTheOtherRuns)
+{
+    start();
+    welcome();
+    nextReply();
+    delegate->appsAPI()->storeAppAgreementsForApp({{QStringLiteral("enabled"), QStringList{QStringLiteral("apps")}}},
+                                                  QStringLiteral("mostek"));
+    call(R"({"id":10,"method":"openApp","params":{"client_id":"c1","shortname":"powolna"}})");
+    ASSERT_TRUE(answer({"OK"}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return web->stalledAnswers() == 1; }));
+    call(R"({"id":11,"method":"openApp","params":{"client_id":"c1","shortname":"plansza"}})");
+    ASSERT_TRUE(answer({"OK"}));
+    EXPECT_EQ(nextReply(), statusReply(10, 1)) << "its request was given up";
+    EXPECT_EQ(nextReply(), statusReply(11, 0));
+    ASSERT_EQ(madeApps.size(), 1u);
+    EXPECT_EQ(madeApps.front()->scheme, QStringLiteral("plansza"));
+    web->releaseStalled();
+    qxtest::drainEvents();
+    EXPECT_EQ(page->scripts.size(), seen);
+    EXPECT_EQ(madeApps.size(), 1u);
+}
+
 // An answer that waits (for the user, the picker or a service) carries its own call's id,
 // also when the page has called again meanwhile.
 struct LaterAnswerCase {
