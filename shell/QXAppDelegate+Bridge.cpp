@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewController.h"
-#include "shell/QXExternalAppPage.h"
 #include "shell/webapps/QXAppsAPI.h"
+#include "shell/webapps/QXBridgeCall.h"
 #include "shell/webapps/QXExternalAppCall.h"
 
 void QXAppDelegate::respondForMessageFromExternalApplicationToWebViewController(const QString& message,
@@ -18,20 +18,18 @@ void QXAppDelegate::respondForMessageFromExternalApplicationToWebViewController(
     extAppJSONRPC_ = *call;
     extAppWebViewController_ = screen;
     if (const auto client = appsAPI())
-        client->checkMethodsAgreementForMessageAndApp(extAppJSONRPC_, app.value_or(QString()));
+        client->checkMethodsAgreementForMessageAndApp(
+            std::make_shared<QXBridgeCall>(*call, QXAppsAPI::bridgeNameOfApp(app.value_or(QString())), screen));
 }
 
-void QXAppDelegate::takeActionWithMessageFromExternalApp()
+void QXAppDelegate::takeActionWithMessageFromExternalApp(const std::shared_ptr<QXBridgeCall>& pending)
 {
     const auto client = appsAPI();
-    if (!client)
+    if (!client || !pending)
         return;
-    // The handlers may replace the pending call (a page's call during a dialog): the reply is
-    // this one's.
-    const QVariantMap call = extAppJSONRPC_;
-    QVariantMap reply = QXAppsAPI::getRespondIdFromMessage(call).value_or(QVariantMap());
+    const QVariantMap& call = pending->message();
     QVariantMap result;
-    const QString method = QXAppsAPI::getMethodNameFromMessage(call);
+    const QString method = pending->method();
     std::optional<QVariantMap> answer;
     if (method == QLatin1String("welcome")) {
         answer = client->handleWelcomMethodWithMessage(call);
@@ -46,8 +44,8 @@ void QXAppDelegate::takeActionWithMessageFromExternalApp()
     } else if (method == QLatin1String("updateData")) {
         answer = client->handleUpdateDataMethodWithMessage(call);
     } else if (method == QLatin1String("notifyPrompt")) {
-        answer = client->handleNotifyPromptWithMessage(call);
-        // The picker or the notifications service answers later.
+        answer = client->handleNotifyPromptWithMessage(pending);
+        // The picker or the notifications service answers later, through the call.
         if (!answer)
             return;
     } else if (method == QLatin1String("close")) {
@@ -56,19 +54,5 @@ void QXAppDelegate::takeActionWithMessageFromExternalApp()
     }
     if (method != QLatin1String("welcome") && answer)
         result = *answer;
-    reply.insert(QStringLiteral("result"), result);
-    sendReplyToExternalApp(reply);
-}
-
-void QXAppDelegate::forceRespondToExternalApp(qint32 status)
-{
-    QVariantMap reply = QXAppsAPI::getRespondIdFromMessage(extAppJSONRPC_).value_or(QVariantMap());
-    reply.insert(QStringLiteral("result"), QVariantMap{{QStringLiteral("status"), status}});
-    sendReplyToExternalApp(reply);
-}
-
-void QXAppDelegate::sendReplyToExternalApp(const QVariantMap& reply)
-{
-    if (auto* page = dynamic_cast<QXExternalAppPage*>(extAppWebViewController_.get()))
-        page->evaluateJSinWebView(QXExternalAppCall::replyScript(reply));
+    pending->respondWithResult(result);
 }

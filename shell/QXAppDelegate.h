@@ -32,6 +32,7 @@ class QXAppDelegateToolboxHostAdapter;
 class QXAppsAPI;
 class QXAvatarManagerInterface;
 class QXBaseModuleController;
+class QXBridgeCall;
 class QXConfiguratorManager;
 class QXContextManager;
 class QXContextMutable;
@@ -252,11 +253,15 @@ public:
     // The toolbox now holds the shown module.
     void forgetModuleController() { moduleController_.reset(); }
 
-    // ---- Web-page bridge (QXAppDelegate+Bridge.cpp): one pending call at a time ----
+    // ---- Web-page bridge (QXAppDelegate+Bridge.cpp) ----
+    // Each call goes its way (checks, questions, requests) as a QXBridgeCall of its own and is
+    // answered through it: what the user confirmed for one call never runs another.
     void respondForMessageFromExternalApplicationToWebViewController(const QString& message, const std::optional<QString>& app,
                                                                      const std::shared_ptr<ui::ViewController>& screen);
-    void takeActionWithMessageFromExternalApp();
-    void forceRespondToExternalApp(qint32 status);
+    // Runs the call's method and answers it (the picker and the notifications service answer
+    // a notifyPrompt later).
+    void takeActionWithMessageFromExternalApp(const std::shared_ptr<QXBridgeCall>& call);
+    // The last call received, and the screen it came from.
     const QVariantMap& extAppJSONRPC() const { return extAppJSONRPC_; }
     const std::shared_ptr<ui::ViewController>& extAppWebViewController() const { return extAppWebViewController_; }
     const std::optional<QString>& extAppsClientID() const { return extAppsClientID_; }
@@ -325,7 +330,6 @@ private:
     void openAccountPageWithSessionToken(bool completion);
     void stopObservingPreferences();
     void scheduleAfter(double seconds, std::function<void()> task);
-    void sendReplyToExternalApp(const QVariantMap& reply);
 
     Settings settings_;
     QXAppVersion version_;

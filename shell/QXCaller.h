@@ -20,7 +20,7 @@ public:
     explicit QXCaller(QString scheme);
     virtual ~QXCaller();
 
-    // A new caller of class C for the scheme.
+    // A new caller of class C for the scheme: never null, whatever the scheme.
     template <class C = QXCaller>
     static std::shared_ptr<C> callerWithScheme(const QString& scheme)
     {

@@ -2,6 +2,8 @@
 
 #include "accounts/QXContextMutable.h"
 #include "modules/chats/QXChatsCaller.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Screen.h"
 #include "shell/QXAppDelegate.h"
 
@@ -37,8 +39,8 @@ QXAdEnvironment QXAdEnvironment::ofApplicationDelegate()
         return delegate ? delegate->appVersion() : QString();
     };
     environment.openURLInApp = [](const QUrl& url) {
-        if (const auto delegate = QXAppDelegate::sharedAppDelegate())
-            delegate->openURLInApp(url);
+        const auto delegate = QXAppDelegate::sharedAppDelegate();
+        return delegate && delegate->openURLInApp(url);
     };
     environment.openChat = [](qint64 uid, const QString& message, bool forceSend) {
         if (const auto caller = QXChatsCaller::caller())
@@ -47,13 +49,15 @@ QXAdEnvironment QXAdEnvironment::ofApplicationDelegate()
     return environment;
 }
 
-void QXAdEnvironment::openLanding(const QUrl& url)
+bool QXAdEnvironment::openLanding(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
-        return;
-    if (current().openURLInApp)
-        current().openURLInApp(url);
+    const bool web = url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
+    if (web && current().openURLInApp && current().openURLInApp(url))
+        return true;
+    (new ui::AlertView(QString(), fnd::localizedString(kLandingNotOpenedMessage), {}, fnd::localizedString(QStringLiteral("OK")), {}))
+        ->show();
+    return false;
 }
 
 QSizeF QXAdEnvironment::screenPixels()

@@ -13,10 +13,13 @@ class QXContextMutable;
 // configuration gives the ad services, its profile the number, gender and age) and the
 // application's version. The application delegate serves both by default; tests give their own.
 struct QXAdEnvironment {
+    // What the user is told when a tapped ad opened nothing.
+    static inline const QString kLandingNotOpenedMessage = QStringLiteral("Nie udało się otworzyć strony reklamy.");
+
     std::function<std::shared_ptr<QXContextMutable>()> context;
     std::function<QString()> appVersion;
-    // Opens a landing page in the application's own browser.
-    std::function<void(const QUrl&)> openURLInApp;
+    // Opens a landing page in the application's own browser; false when nothing opened.
+    std::function<bool(const QUrl&)> openURLInApp;
     // Opens the chat with a user, the message in its input field; sent at once only with
     // forceSend (the ads never ask that).
     std::function<void(qint64 uid, const QString& message, bool forceSend)> openChat;
@@ -28,6 +31,7 @@ struct QXAdEnvironment {
 
     // The main screen's size in pixels (points times the screen's scale).
     static QSizeF screenPixels();
-    // Opens a landing link of the ad service: only web pages (http, https) are opened.
-    static void openLanding(const QUrl& url);
+    // Opens a landing link of the ad service: only web pages (http, https) are opened. The user
+    // tapped for it: when nothing opens, an alert says so. False then.
+    static bool openLanding(const QUrl& url);
 };

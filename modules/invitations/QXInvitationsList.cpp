@@ -1,62 +1,84 @@
 #include "modules/invitations/QXInvitationsList.h"
 
-template <class Item, class Matches>
-void QXInvitationsList::removeAll(QList<Item>& items, Matches matches)
-{
-    // From the last to the first, so a removal leaves the indices still to visit unchanged.
-    for (qsizetype i = items.size() - 1; i >= 0; --i)
-        if (matches(items[i]))
-            items.removeAt(i);
-}
-
 void QXInvitationsList::addToListInvitationIdAndObjectIdAndUserIdAndType(const QString& invitationId,
                                                                          const QString& objectId, const QString& userId,
                                                                          const QString& type)
 {
     if (type == kGameType)
         removeInvitationWithUserIdAndType(userId, kPreGameType);
-    invitationsList_.append({invitationId, userId, type, objectId});
+    const Entry entry{invitationId, userId, type, objectId};
+    Filings& sameId = byInvitationId_[invitationId];
+    for (const quint64 filing : sameId)
+        if (invitationsList_.at(filing) == entry)
+            return;
+    const quint64 filing = nextFiling_++;
+    invitationsList_.emplace(filing, entry);
+    sameId.insert(filing);
+    byUserIdAndType_[{userId, type}].insert(filing);
 }
 
 std::optional<QVariantMap> QXInvitationsList::getDataForInvitation(const QString& invitationId) const
 {
-    for (const Entry& entry : invitationsList_)
-        if (entry.invitationId == invitationId)
-            return QVariantMap{{kInvitationIdKey, entry.invitationId},
-                               {kUserIdKey, entry.userId},
-                               {kTypeKey, entry.type},
-                               {kObjectIdKey, entry.objectId}};
-    return std::nullopt;
+    const auto found = byInvitationId_.constFind(invitationId);
+    if (found == byInvitationId_.constEnd() || found->empty())
+        return std::nullopt;
+    const Entry& entry = invitationsList_.at(*found->begin());
+    return QVariantMap{{kInvitationIdKey, entry.invitationId},
+                       {kUserIdKey, entry.userId},
+                       {kTypeKey, entry.type},
+                       {kObjectIdKey, entry.objectId}};
 }
 
 std::optional<QString> QXInvitationsList::invitationWithUserIdAndType(const QString& userId, const QString& type) const
 {
-    for (const Entry& entry : invitationsList_)
-        if (entry.userId == userId && entry.type == type)
-            return entry.invitationId;
-    return std::nullopt;
+    const auto found = byUserIdAndType_.constFind({userId, type});
+    if (found == byUserIdAndType_.constEnd() || found->empty())
+        return std::nullopt;
+    return invitationsList_.at(*found->begin()).invitationId;
+}
+
+void QXInvitationsList::removeFiling(quint64 filing)
+{
+    const auto found = invitationsList_.find(filing);
+    if (found == invitationsList_.end())
+        return;
+    const Entry& entry = found->second;
+    const auto drop = [filing](auto& index, const auto& key) {
+        const auto bucket = index.find(key);
+        if (bucket == index.end())
+            return;
+        bucket->erase(filing);
+        if (bucket->empty())
+            index.erase(bucket);
+    };
+    drop(byInvitationId_, entry.invitationId);
+    drop(byUserIdAndType_, qMakePair(entry.userId, entry.type));
+    invitationsList_.erase(found);
 }
 
 void QXInvitationsList::removeInvitation(const QString& invitationId)
 {
-    removeAll(invitationsList_, [&](const Entry& entry) { return entry.invitationId == invitationId; });
+    const Filings filings = byInvitationId_.value(invitationId);
+    for (const quint64 filing : filings)
+        removeFiling(filing);
 }
 
 void QXInvitationsList::removeInvitationWithUserIdAndType(const QString& userId, const QString& type)
 {
-    removeAll(invitationsList_, [&](const Entry& entry) { return entry.userId == userId && entry.type == type; });
+    const Filings filings = byUserIdAndType_.value({userId, type});
+    for (const quint64 filing : filings)
+        removeFiling(filing);
 }
 
 std::optional<QString> QXInvitationsList::getCacheForInvitation(const QString& invitationId) const
 {
-    for (const CachedAnswer& cached : invitationsCache_)
-        if (cached.invitationId == invitationId)
-            return cached.data;
-    return std::nullopt;
+    const auto found = invitationsCache_.constFind(invitationId);
+    if (found == invitationsCache_.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 void QXInvitationsList::setCacheForInvitationWithData(const QString& invitationId, const QString& data)
 {
-    removeAll(invitationsCache_, [&](const CachedAnswer& cached) { return cached.invitationId == invitationId; });
-    invitationsCache_.append({invitationId, data});
+    invitationsCache_.insert(invitationId, data);
 }

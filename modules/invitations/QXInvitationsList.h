@@ -1,19 +1,24 @@
 #pragma once
 
-#include <QList>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QXContextMutable;
 
 // The invitations the user sent or received during this run of the profile's context, and
 // the answer-button answers of the invitations service (asked once per invitation while the
-// context lives). Nothing is stored. Entries keep their filing order and may repeat (a list
-// event and a new-notification event carry the same invitation): look-ups give the first
-// match, removals remove every match. Main thread only.
+// context lives). Nothing is stored. Entries keep their filing order: look-ups give the first
+// match, removals remove every match. The events carry the same invitations again and again (a
+// list event, then a new-notification event): filing an entry that is already there changes
+// nothing, so the list holds each invitation once, and every look-up and removal goes through
+// an index instead of walking the list. Main thread only.
 class QXInvitationsList {
 public:
     static inline const QString kPreGameType = QStringLiteral("preGame");
@@ -42,7 +47,7 @@ public:
     // Replaces the cached answer of that id.
     void setCacheForInvitationWithData(const QString& invitationId, const QString& data);
 
-    qsizetype count() const { return invitationsList_.size(); }
+    qsizetype count() const { return qsizetype(invitationsList_.size()); }
 
 private:
     struct Entry {
@@ -50,14 +55,16 @@ private:
         QString userId;
         QString type;
         QString objectId;
+        bool operator==(const Entry&) const = default;
     };
-    struct CachedAnswer {
-        QString invitationId;
-        QString data;
-    };
-    template <class Item, class Matches>
-    static void removeAll(QList<Item>& items, Matches matches);
+    // Entries by their filing number, so the first match is the lowest number.
+    using Filings = std::set<quint64>;
 
-    QList<Entry> invitationsList_;
-    QList<CachedAnswer> invitationsCache_;
+    void removeFiling(quint64 filing);
+
+    std::map<quint64, Entry> invitationsList_;
+    QHash<QString, Filings> byInvitationId_;
+    QHash<QPair<QString, QString>, Filings> byUserIdAndType_;
+    quint64 nextFiling_ = 0;
+    QHash<QString, QString> invitationsCache_;
 };

@@ -273,21 +273,21 @@ bool QXAppDelegateToolbox::openURLStringInApp(const QString& text)
 {
     if (text.toLower().contains(QXAppsAPI::webAppMarker().toLower())) {
         const QVariantMap parts = QXAppsAPI::partsOfAppURL(text);
-        if (appsAPI_) {
-            // Asked first: a request it replaces takes its own spinner away.
-            appsAPI_->getInfoForAppWithParameters(parts.value(QStringLiteral("appName")).toString(),
-                                                  parts.value(QStringLiteral("appParams")).toString());
-            if (const auto host = host_.lock(); host && appsAPI_->appsAPIAction() != 0) {
-                host->showSpinnerViewWithTextInFullScreen(QString(), false);
-                spinnerShown_ = true;
-            }
+        if (!appsAPI_)
+            return false;
+        // Asked first: a request it replaces takes its own spinner away.
+        appsAPI_->getInfoForAppWithParameters(parts.value(QStringLiteral("appName")).toString(),
+                                              parts.value(QStringLiteral("appParams")).toString());
+        if (appsAPI_->appsAPIAction() == 0)
+            return false;
+        if (const auto host = host_.lock()) {
+            host->showSpinnerViewWithTextInFullScreen(QString(), false);
+            spinnerShown_ = true;
         }
         return true;
     }
     const QUrl url(text);
-    if (url.isValid() && !text.isEmpty())
-        openOutside(url);
-    return true;
+    return url.isValid() && !text.isEmpty() && openOutside(url);
 }
 
 void QXAppDelegateToolbox::appInfoRequestDidEnd(const QString&)
@@ -314,11 +314,11 @@ void QXAppDelegateToolbox::appInfoReceivedSuccessfullyForAppRequest(const QVaria
         ->show();
 }
 
-void QXAppDelegateToolbox::openOutside(const QUrl& url)
+bool QXAppDelegateToolbox::openOutside(const QUrl& url)
 {
     // The application's opener lets only web pages and mail through.
-    if (ui::Application::allowedURLSchemes().contains(url.scheme().toLower()))
-        ui::Application::sharedApplication().openURL(url);
+    return ui::Application::allowedURLSchemes().contains(url.scheme().toLower())
+        && ui::Application::sharedApplication().openURL(url);
 }
 
 // ---- Full-screen ad ----

@@ -74,6 +74,8 @@ public:
     void removeExtAppController();
     const std::shared_ptr<ui::ViewController>& extAppWebViewController() const { return extAppWebViewController_; }
     bool openURLInApp(const QUrl& url) { return openURLStringInApp(url.toString()); }
+    // True when the link went somewhere: a web app's information was asked for, or the system
+    // opened it.
     bool openURLStringInApp(const QString& text);
     void appInfoReceivedSuccessfullyForAppRequest(const QVariantMap& answer, const QString& appRequest) override;
     void appInfoRequestDidEnd(const QString& appRequest) override;
@@ -95,8 +97,8 @@ private:
     QString shownWebAppURL() const;
     void hideToolbox();
     void restoreLastSelection();
-    // Only web pages reach the desktop.
-    static void openOutside(const QUrl& url);
+    // Only web pages reach the desktop. True when the system opened it.
+    static bool openOutside(const QUrl& url);
 
     std::weak_ptr<QXAppDelegateToolboxHost> host_;
     WebAppMaker webAppMaker_;

@@ -9,6 +9,7 @@
 #include "platform/ui/ViewController.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/QXAppDelegateNeighbours.h"
+#include "shell/webapps/QXBridgeCall.h"
 #include "shell/webapps/QXExternalAppCall.h"
 #include "shell/webapps/QXNotificationRecipientsPicker.h"
 
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,16 +38,10 @@ QVariantMap status(qint32 code)
     return {{QStringLiteral("status"), code}};
 }
 
-void respond(qint32 code)
+void run(const std::shared_ptr<QXBridgeCall>& call)
 {
     if (const auto application = QXAppDelegate::sharedAppDelegate())
-        application->forceRespondToExternalApp(code);
-}
-
-void runPendingCall()
-{
-    if (const auto application = QXAppDelegate::sharedAppDelegate())
-        application->takeActionWithMessageFromExternalApp();
+        application->takeActionWithMessageFromExternalApp(call);
 }
 
 QVariantMap paramsOf(const QVariantMap& call)
@@ -139,52 +135,56 @@ QString QXAppsAPI::titleOfApp(const QString& appName) const
     return appName;
 }
 
-void QXAppsAPI::checkMethodsAgreementForMessageAndApp(const QVariantMap& call, const QString& appName)
+void QXAppsAPI::checkMethodsAgreementForMessageAndApp(const std::shared_ptr<QXBridgeCall>& call)
 {
-    const QString name = bridgeNameOfApp(appName);
+    const QString& name = call->appName();
     const QVariantMap agreements = getAppAgreementsForApp(name).value_or(QVariantMap());
-    messageToRespond_ = call;
-    appToRespond_ = name;
-    if (!checkMethodsLimitForMessageAndApp(call, name)) {
-        respond(7);
+    if (!checkMethodsLimitForMessageAndApp(call->message(), name)) {
+        call->respondWithStatus(7);
         return;
     }
     const QStringList enabled = agreements.value(QStringLiteral("enabled")).toStringList();
     const QStringList disabled = agreements.value(QStringLiteral("disabled")).toStringList();
-    const QString method = getMethodNameFromMessage(call);
+    const QString method = call->method();
     const auto undecided = [&](const QString& word) { return !enabled.contains(word) && !disabled.contains(word); };
     if (method == QLatin1String("openChat") && undecided(kChatWord)) {
-        showAgreementAlert(kTagChatAgreement);
+        showAgreementAlert(kTagChatAgreement, call);
         return;
     }
     if (method == QLatin1String("openApp") && undecided(kAppsWord)) {
-        showAgreementAlert(kTagAppsAgreement);
+        showAgreementAlert(kTagAppsAgreement, call);
         return;
     }
     if ((method == QLatin1String("openChat") && disabled.contains(kChatWord))
         || (method == QLatin1String("openApp") && disabled.contains(kAppsWord))
         || (method == QLatin1String("notifyPrompt") && disabled.contains(kNotifyWord))) {
-        respond(1);
+        call->respondWithStatus(1);
         return;
     }
     checkIfAppWillCloseForMessage(call);
 }
 
-void QXAppsAPI::showAgreementAlert(int tag)
+void QXAppsAPI::showBridgeAlert(ui::AlertView* alert, int tag, const std::shared_ptr<QXBridgeCall>& call)
 {
-    const QString question = tag == kTagChatAgreement ? QStringLiteral("Czy zezwalasz na rozpoczęcie rozmowy?")
-                                                      : QStringLiteral("Czy zezwalasz na uruchomienie innej aplikacji?");
-    auto* alert = new ui::AlertView(fnd::localizedString(QStringLiteral("Zgoda")), fnd::localizedString(question),
-                                    std::static_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
-                                    fnd::localizedString(QStringLiteral("Nie")),
-                                    {fnd::localizedString(QStringLiteral("Tak")), fnd::localizedString(QStringLiteral("Zawsze"))});
     alert->setTag(tag);
+    alertCalls_[alert] = call;
     alert->show();
 }
 
-void QXAppsAPI::checkIfAppWillCloseForMessage(const QVariantMap& call)
+void QXAppsAPI::showAgreementAlert(int tag, const std::shared_ptr<QXBridgeCall>& call)
 {
-    const QString method = getMethodNameFromMessage(call);
+    const QString question = tag == kTagChatAgreement ? QStringLiteral("Czy zezwalasz na rozpoczęcie rozmowy?")
+                                                      : QStringLiteral("Czy zezwalasz na uruchomienie innej aplikacji?");
+    showBridgeAlert(new ui::AlertView(fnd::localizedString(QStringLiteral("Zgoda")), fnd::localizedString(question),
+                                      std::static_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
+                                      fnd::localizedString(QStringLiteral("Nie")),
+                                      {fnd::localizedString(QStringLiteral("Tak")), fnd::localizedString(QStringLiteral("Zawsze"))}),
+                    tag, call);
+}
+
+void QXAppsAPI::checkIfAppWillCloseForMessage(const std::shared_ptr<QXBridgeCall>& call)
+{
+    const QString method = call->method();
     QString action;
     if (method == QLatin1String("openChat"))
         action = QStringLiteral("Rozpoczęcie rozmowy");
@@ -193,65 +193,81 @@ void QXAppsAPI::checkIfAppWillCloseForMessage(const QVariantMap& call)
     else if (method == QLatin1String("openApp"))
         action = QStringLiteral("Uruchomienie innej aplikacji");
     if (action.isEmpty()) {
-        runPendingCall();
+        run(call);
         return;
     }
     const QString message =
         withTwoArguments(fnd::localizedString(QStringLiteral("%@ spowoduje zamknięcie aplikacji %@. Czy chcesz kontynuować?")),
-                         fnd::localizedString(action), titleOfApp(appToRespond_));
-    auto* alert = new ui::AlertView(QString(), message, std::static_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
-                                    fnd::localizedString(QStringLiteral("Anuluj")), {fnd::localizedString(QStringLiteral("OK"))});
-    alert->setTag(kTagWillClose);
-    alert->show();
+                         fnd::localizedString(action), titleOfApp(call->appName()));
+    showBridgeAlert(new ui::AlertView(QString(), message, std::static_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
+                                      fnd::localizedString(QStringLiteral("Anuluj")), {fnd::localizedString(QStringLiteral("OK"))}),
+                    kTagWillClose, call);
 }
 
 void QXAppsAPI::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index)
 {
-    if (!alert)
+    const auto found = alertCalls_.find(alert);
+    if (found == alertCalls_.end())
         return;
-    const int tag = alert->tag();
-    if (tag == kTagWillClose) {
-        if (index != 1) {
-            respond(1);
-            return;
-        }
-        if (getMethodNameFromMessage(messageToRespond_) != QLatin1String("openApp")) {
-            runPendingCall();
-            return;
-        }
-        const auto shortName = textValue(paramsOf(messageToRespond_).value(QStringLiteral("shortname")));
-        // Nothing to ask the service about: the handler answers the call as it is.
-        if (!shortName || shortName->isEmpty()) {
-            runPendingCall();
-            return;
-        }
-        const QVariantMap parts = partsOfAppURL(webAppMarker() + *shortName);
-        // A request this one replaces belonged to an older call, which is no longer pending.
-        requestFromExtApp_ = false;
-        getInfoForAppWithParameters(parts.value(QStringLiteral("appName")).toString(),
-                                    parts.value(QStringLiteral("appParams")).toString());
-        if (action_ != ActionInfo) {
-            respond(1);
-            return;
-        }
-        requestFromExtApp_ = true;
+    const std::shared_ptr<QXBridgeCall> call = found->second;
+    alertCalls_.erase(found);
+    if (alert->tag() == kTagWillClose)
+        answerWillCloseAlert(index, call);
+    else
+        answerAgreementAlert(alert->tag(), index, call);
+}
+
+void QXAppsAPI::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, qsizetype)
+{
+    // Taken away unanswered: the call waits for nobody any more.
+    alertCalls_.erase(alert);
+}
+
+void QXAppsAPI::answerWillCloseAlert(qsizetype index, const std::shared_ptr<QXBridgeCall>& call)
+{
+    if (index != 1) {
+        call->respondWithStatus(1);
         return;
     }
+    if (call->method() != QLatin1String("openApp")) {
+        run(call);
+        return;
+    }
+    const auto shortName = textValue(paramsOf(call->message()).value(QStringLiteral("shortname")));
+    // Nothing to ask the service about: the handler answers the call as it is.
+    if (!shortName || shortName->isEmpty()) {
+        run(call);
+        return;
+    }
+    const QVariantMap parts = partsOfAppURL(webAppMarker() + *shortName);
+    // A request this one replaces answers its own call when it is cancelled.
+    const auto running = connection_;
+    getInfoForAppWithParameters(parts.value(QStringLiteral("appName")).toString(),
+                                parts.value(QStringLiteral("appParams")).toString());
+    if (action_ != ActionInfo || connection_ == running) {
+        call->respondWithStatus(1);
+        return;
+    }
+    openAppCall_ = call;
+}
+
+void QXAppsAPI::answerAgreementAlert(int tag, qsizetype index, const std::shared_ptr<QXBridgeCall>& call)
+{
     if (tag != kTagChatAgreement && tag != kTagAppsAgreement)
         return;
     const QString word = tag == kTagChatAgreement ? kChatWord : kAppsWord;
     const std::weak_ptr<QXAppsAPI> weak = weak_from_this();
     switch (index) {
     case 0:
-        setAgreementForMethodAndAppTo(word, appToRespond_, false, [] { respond(1); });
+        setAgreementForMethodAndAppTo(word, call->appName(), false, [call] { call->respondWithStatus(1); });
         return;
     case 1:
-        checkIfAppWillCloseForMessage(messageToRespond_);
+        checkIfAppWillCloseForMessage(call);
         return;
     case 2:
-        setAgreementForMethodAndAppTo(word, appToRespond_, true, [weak] {
+        setAgreementForMethodAndAppTo(word, call->appName(), true, [weak, call] {
             if (const auto client = weak.lock())
-                client->checkIfAppWillCloseForMessage(client->messageToRespond_);
+                client->checkIfAppWillCloseForMessage(call);
         });
         return;
     default:
@@ -261,10 +277,8 @@ void QXAppsAPI::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype in
 
 void QXAppsAPI::endRequestFromExtApp()
 {
-    if (!requestFromExtApp_)
-        return;
-    requestFromExtApp_ = false;
-    respond(1);
+    if (const auto call = std::exchange(openAppCall_, nullptr))
+        call->respondWithStatus(1);
 }
 
 std::optional<QVariantMap> QXAppsAPI::handleWelcomMethodWithMessage(const QVariantMap& call)
@@ -335,9 +349,12 @@ std::optional<QVariantMap> QXAppsAPI::handleOpenBrowserURLMethodWithMessage(cons
     const auto url = textValue(paramsOf(call).value(QStringLiteral("url")));
     if (!url || url->isEmpty() || !QXExternalAppCall::isLinkText(*url))
         return status(4);
+    // The pattern admits schemes the system does not open: a link that went nowhere is
+    // refused, and the app the user is in stays open.
+    if (!ui::Application::sharedApplication().openURL(QUrl(*url)))
+        return status(1);
     if (const auto application = QXAppDelegate::sharedAppDelegate())
         application->removeExtAppController();
-    ui::Application::sharedApplication().openURL(QUrl(*url));
     return status(0);
 }
 
@@ -374,8 +391,9 @@ std::optional<QVariantMap> QXAppsAPI::handleOpenAppMethodWithMessage(const QVari
     return status(0);
 }
 
-std::optional<QVariantMap> QXAppsAPI::handleNotifyPromptWithMessage(const QVariantMap& call)
+std::optional<QVariantMap> QXAppsAPI::handleNotifyPromptWithMessage(const std::shared_ptr<QXBridgeCall>& pending)
 {
+    const QVariantMap& call = pending->message();
     if (!isFromWelcomedClient(call))
         return status(1);
     const QVariantMap params = paramsOf(call);
@@ -416,16 +434,12 @@ std::optional<QVariantMap> QXAppsAPI::handleNotifyPromptWithMessage(const QVaria
     if (recipient) {
         // Answered once the notifications service has taken it or refused it.
         sendNotificationToContactsWithClientIdAndURI(*title, {*recipient}, clientId, *uri,
-                                                     [](bool accepted) { respond(accepted ? 0 : 1); });
+                                                     [pending](bool accepted) { pending->respondWithStatus(accepted ? 0 : 1); });
         return std::nullopt;
     }
-    const std::weak_ptr<QXAppDelegate> weakApplication = application;
     const auto picker = QXNotificationRecipientsPicker::make(context_.lock(), {*title, clientId, limit, *uri},
-                                                             [weakApplication](qint32 code) {
-                                                                 if (const auto owner = weakApplication.lock())
-                                                                     owner->forceRespondToExternalApp(code);
-                                                             });
-    const auto screen = application->extAppWebViewController();
+                                                             [pending](qint32 code) { pending->respondWithStatus(code); });
+    const auto& screen = pending->screen();
     if (!picker || !screen)
         return status(1);
     screen->presentModalViewControllerAnimated(picker, true);

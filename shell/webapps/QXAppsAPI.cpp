@@ -21,6 +21,8 @@
 #include <QNetworkCookie>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace {
 
 QString gMarker = QStringLiteral(".qx.pl/#app/");
@@ -321,11 +323,11 @@ void QXAppsAPI::connectionDidFinishLoading(net::HttpConnection&)
         if (!name.isEmpty() && app.contains(QStringLiteral("actions")))
             storeAppAgreementsForApp(app.value(QStringLiteral("actions")).toObject().toVariantMap(), name);
         const QVariantMap answer = document.toVariantMap();
-        if (requestFromExtApp_) {
-            requestFromExtApp_ = false;
+        // The confirmed openApp call this request was for runs now, and nothing else does.
+        if (const auto call = std::exchange(openAppCall_, nullptr)) {
             storedAppInfo_ = answer;
             if (const auto application = QXAppDelegate::sharedAppDelegate())
-                application->takeActionWithMessageFromExternalApp();
+                application->takeActionWithMessageFromExternalApp(call);
             return;
         }
         if (const auto delegate = delegate_.lock())

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QXAppToolboxModuleModel;
+class QXBridgeCall;
 class QXContextMutable;
 class QXProfile;
 
@@ -120,23 +121,26 @@ public:
     static std::vector<std::shared_ptr<QXAppToolboxModuleModel>> appModelsFromList(const QByteArray& listAnswer);
 
     // ---- A page's bridge call (QXAppsAPI+Bridge.cpp) ----
+    // Every step below acts for the call it is given and answers that call: a question's
+    // buttons, the agreement stored on the way and the app information an openApp waits for
+    // stay bound to the call they were asked for, whatever the page calls meanwhile.
     // checkMethodsAgreementForMessage:andApp: the rate limit, then the agreement the call
     // needs (asked when the app has none), then checkIfAppWillCloseForMessage.
-    void checkMethodsAgreementForMessageAndApp(const QVariantMap& call, const QString& appName);
+    void checkMethodsAgreementForMessageAndApp(const std::shared_ptr<QXBridgeCall>& call);
     // Methods that leave the web app ask first; the others run at once.
-    void checkIfAppWillCloseForMessage(const QVariantMap& call);
+    void checkIfAppWillCloseForMessage(const std::shared_ptr<QXBridgeCall>& call);
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
-    const QVariantMap& messageToRespond() const { return messageToRespond_; }
-    const QString& appToRespond() const { return appToRespond_; }
-    bool requestFromExtApp() const { return requestFromExtApp_; }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, qsizetype index) override;
+    // A confirmed openApp call waits for the app information.
+    bool requestFromExtApp() const { return openAppCall_ != nullptr; }
     const QVariantMap& storedAppInfo() const { return storedAppInfo_; }
-    // The handlers: the result, or none when the reply comes later (the picker, a notification
-    // on its way).
+    // The handlers: the result, or none when the reply comes later through the call (the
+    // picker, a notification on its way).
     std::optional<QVariantMap> handleWelcomMethodWithMessage(const QVariantMap& call);
     std::optional<QVariantMap> handleOpenChatMethodWithMessage(const QVariantMap& call);
     std::optional<QVariantMap> handleOpenBrowserURLMethodWithMessage(const QVariantMap& call);
     std::optional<QVariantMap> handleOpenAppMethodWithMessage(const QVariantMap& call);
-    std::optional<QVariantMap> handleNotifyPromptWithMessage(const QVariantMap& call);
+    std::optional<QVariantMap> handleNotifyPromptWithMessage(const std::shared_ptr<QXBridgeCall>& call);
     std::optional<QVariantMap> handleCloseMethodWithMessage(const QVariantMap& call);
     std::optional<QVariantMap> handleUpdateDataMethodWithMessage(const QVariantMap& call);
     // The name the bridge keeps an app's agreements and limits under: cut at its first "/", as
@@ -163,9 +167,13 @@ private:
     // A list answer the toolbox can read: a JSON object with "result".
     static bool isListAnswer(const QByteArray& body);
 
-    void showAgreementAlert(int tag);
-    // The app information a confirmed openApp call asked for ended without an answer: the
-    // page's call is answered 1.
+    // Shows a question of the bridge for the call; its buttons act for that call only.
+    void showBridgeAlert(ui::AlertView* alert, int tag, const std::shared_ptr<QXBridgeCall>& call);
+    void showAgreementAlert(int tag, const std::shared_ptr<QXBridgeCall>& call);
+    void answerAgreementAlert(int tag, qsizetype index, const std::shared_ptr<QXBridgeCall>& call);
+    void answerWillCloseAlert(qsizetype index, const std::shared_ptr<QXBridgeCall>& call);
+    // The app information a confirmed openApp call asked for ended without an answer: that
+    // call is answered 1.
     void endRequestFromExtApp();
 
     struct LimitRecord {
@@ -182,8 +190,9 @@ private:
     std::shared_ptr<net::HttpConnection> connection_;
     // Per application, per limited method ("Welcome", "OpenChat", …).
     std::map<QString, std::map<QString, LimitRecord>> limits_;
-    QVariantMap messageToRespond_;
-    QString appToRespond_;
-    bool requestFromExtApp_ = false;
+    // The calls whose questions are on screen, by question.
+    std::map<const ui::AlertView*, std::shared_ptr<QXBridgeCall>> alertCalls_;
+    // The confirmed openApp call the running app-information request is for.
+    std::shared_ptr<QXBridgeCall> openAppCall_;
     QVariantMap storedAppInfo_;
 };

@@ -294,7 +294,7 @@ TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
     delegate->showWebAppForURLSchemeTitleIconAnimated(app->url(), app->scheme(), app->title(), app->icon(), false);
     EXPECT_EQ(made.size(), 1u);
     for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "https://example.invalid/a"})
-        EXPECT_TRUE(delegate->openURLStringInApp(QString::fromLatin1(link)));
+        EXPECT_EQ(delegate->openURLStringInApp(QString::fromLatin1(link)), QByteArray(link).startsWith("https")) << link;
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.invalid/a")});
 
     // The page goes, and the web engine lets go of its connections, before the loopback service

@@ -352,6 +352,183 @@ TEST_F(WebBridgeTest, WithoutAFriendThePickerChoosesAndAnswersLater)
     QXExternalAppsNotificationContactsViewController::registerRecipientsPicker();
 }
 
+// While a confirmed openApp waits for the app information, the page calls again; the call
+// that comes later goes its own way and never runs on the openApp's confirmation.
+struct MeanwhileCase {
+    const char* name;
+    const char* agreements; // the page's app's, as stored
+    const char* json;       // id 11
+    bool later;             // false: within the rate limit's interval
+    QStringList presses;
+    int status;             // what the later call answers before the information comes; -1: nothing yet
+};
+
+TEST_F(WebBridgeTest, AConfirmedOpenAppRunsOnlyItselfWhateverThePageCallsMeanwhile)
+{
+    start();
+    welcome();
+    nextReply();
+    const MeanwhileCase cases[] = {
+        {"chat disabled", R"({"enabled":["apps"],"disabled":["chat"]})",
+         R"({"id":11,"method":"openChat","params":{"client_id":"c1","uin":[123],"message":"hej"}})", true, {}, 1},
+        {"notify disabled", R"({"enabled":["apps"],"disabled":["notify"]})",
+         R"({"id":11,"method":"notifyPrompt","params":{"client_id":"c1","params":{"title":"t","uri":"u","target":{"friend":5}}}})",
+         true, {}, 1},
+        {"a link declined", R"({"enabled":["apps"]})",
+         R"({"id":11,"method":"openBrowserURL","params":{"client_id":"c1","url":"https://qx.pl/x"}})", true, {"Anuluj"}, 1},
+        {"the agreement question still on screen", R"({"enabled":["apps"]})",
+         R"({"id":11,"method":"openChat","params":{"client_id":"c1","uin":[123]}})", true, {}, -1},
+        {"rate-limited", R"({"enabled":["apps"]})",
+         R"({"id":11,"method":"openApp","params":{"client_id":"c1","shortname":"gra"}})", false, {}, 7},
+    };
+    for (const auto& c : cases) {
+        moduleLog().clear();
+        const auto madeBefore = madeApps.size();
+        delegate->appsAPI()->storeAppAgreementsForApp(QJsonDocument::fromJson(c.agreements).object().toVariantMap(),
+                                                      QStringLiteral("mostek"));
+        call(R"({"id":10,"method":"openApp","params":{"client_id":"c1","shortname":"powolna"}})");
+        ASSERT_TRUE(answer({"OK"})) << c.name;
+        ASSERT_TRUE(qxtest::runUntil([&] { return web->stalledAnswers() == 1; })) << c.name;
+
+        call(c.json, QStringLiteral("mostek"), c.later);
+        ASSERT_TRUE(answer(c.presses)) << c.name;
+        if (c.status >= 0)
+            EXPECT_EQ(nextReply(), statusReply(11, c.status)) << c.name;
+        web->releaseStalled();
+        EXPECT_EQ(nextReply(), statusReply(10, 0)) << c.name << ": the openApp is answered";
+        ASSERT_EQ(madeApps.size(), madeBefore + 1) << c.name << ": and the other app opens";
+        EXPECT_EQ(madeApps.back()->scheme, QStringLiteral("powolna")) << c.name;
+        if (c.status < 0) {
+            ASSERT_TRUE(answer({"Nie"})) << c.name;
+            EXPECT_EQ(nextReply(), statusReply(11, 1)) << c.name;
+        }
+        qxtest::drainEvents();
+        EXPECT_EQ(page->scripts.size(), seen) << c.name << ": one reply per call";
+        EXPECT_TRUE(moduleLog().filter(QStringLiteral("QXChatsViewControllerChat")).isEmpty()) << c.name;
+        EXPECT_TRUE(alerts().empty()) << c.name;
+        // The same app opens anew for the next case.
+        if (ui::ViewController* presenting = madeApps.back()->presentingViewController())
+            presenting->dismissModalViewControllerAnimated(false);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(notifications.sentNotifications.isEmpty());
+}
+
+TEST_F(WebBridgeTest, AnOpenAppWhoseRequestAnotherReplacesIsAnsweredAndTheOtherRuns)
+{
+    start();
+    welcome();
+    nextReply();
+    delegate->appsAPI()->storeAppAgreementsForApp({{QStringLiteral("enabled"), QStringList{QStringLiteral("apps")}}},
+                                                  QStringLiteral("mostek"));
+    call(R"({"id":10,"method":"openApp","params":{"client_id":"c1","shortname":"powolna"}})");
+    ASSERT_TRUE(answer({"OK"}));
+    ASSERT_TRUE(qxtest::runUntil([&] { return web->stalledAnswers() == 1; }));
+    call(R"({"id":11,"method":"openApp","params":{"client_id":"c1","shortname":"plansza"}})");
+    ASSERT_TRUE(answer({"OK"}));
+    EXPECT_EQ(nextReply(), statusReply(10, 1)) << "its request was given up";
+    EXPECT_EQ(nextReply(), statusReply(11, 0));
+    ASSERT_EQ(madeApps.size(), 1u);
+    EXPECT_EQ(madeApps.front()->scheme, QStringLiteral("plansza"));
+    web->releaseStalled();
+    qxtest::drainEvents();
+    EXPECT_EQ(page->scripts.size(), seen);
+    EXPECT_EQ(madeApps.size(), 1u);
+}
+
+// An answer that waits (for the user, the picker or a service) carries its own call's id,
+// also when the page has called again meanwhile.
+struct LaterAnswerCase {
+    const char* name;
+    const char* app;
+    const char* json; // id 4
+    QStringList presses;
+    int pickerAnswer;  // -1: no picker
+    QStringList thenPresses;
+    int status;        // what id 4 is answered at last
+};
+
+TEST_F(WebBridgeTest, AnAnswerThatComesLaterCarriesItsOwnCallsIdOnce)
+{
+    start();
+    page->view(); // the picker is presented over it
+    delegate->rootViewController()->presentModalViewControllerAnimated(page, false);
+    QXNotificationRecipientsPicker::Respond respond;
+    QXNotificationRecipientsPicker::setMaker(
+        [&](const std::shared_ptr<QXContextMutable>&, const QXNotificationRecipientsPicker::Prompt&,
+            QXNotificationRecipientsPicker::Respond answer) {
+            respond = std::move(answer);
+            return std::make_shared<ui::ViewController>();
+        });
+    welcome();
+    nextReply();
+    const char* friendPrompt =
+        R"({"id":4,"method":"notifyPrompt","params":{"client_id":"c1","params":{"title":"t","uri":"u","target":{"friend":5}}}})";
+    const char* pickerPrompt = R"({"id":4,"method":"notifyPrompt","params":{"client_id":"c1","params":{"title":"t","uri":"u"}}})";
+    const char* openChat = R"({"id":4,"method":"openChat","params":{"client_id":"c1","uin":[123]}})";
+    const LaterAnswerCase cases[] = {
+        {"a friend's notification on its way", "mostek", friendPrompt, {}, -1, {}, 0},
+        {"the picker's Gotowe", "mostek", pickerPrompt, {}, 0, {}, 0},
+        {"the picker's Anuluj", "mostek", pickerPrompt, {}, 1, {}, 1},
+        {"Nie, stored on its way", "nie", openChat, {"Nie"}, -1, {}, 1},
+        {"Zawsze, stored on its way", "zawsze", openChat, {"Zawsze"}, -1, {"OK"}, 0},
+    };
+    for (const auto& c : cases) {
+        moduleLog().clear();
+        respond = {};
+        call(c.json, QString::fromLatin1(c.app));
+        ASSERT_TRUE(answer(c.presses)) << c.name;
+        call(R"({"id":5,"method":"updateData"})", QString::fromLatin1(c.app));
+        EXPECT_EQ(nextReply(), statusReply(5, 0)) << c.name;
+        if (c.pickerAnswer >= 0) {
+            ASSERT_TRUE(respond) << c.name;
+            respond(c.pickerAnswer);
+        }
+        ASSERT_TRUE(answer(c.thenPresses)) << c.name;
+        EXPECT_EQ(nextReply(), statusReply(4, c.status)) << c.name;
+        qxtest::drainEvents();
+        EXPECT_EQ(page->scripts.size(), seen) << c.name << ": nothing more";
+        EXPECT_TRUE(alerts().empty()) << c.name;
+    }
+    EXPECT_EQ(moduleLog(), QStringList{QStringLiteral("QXChatsViewControllerChat interlocutors=123")})
+        << "the chat allowed for ever opens, after its own question";
+    EXPECT_EQ(notifications.sentNotifications.size(), 1);
+    page->dismissModalViewControllerAnimated(false);
+    QXExternalAppsNotificationContactsViewController::registerRecipientsPicker();
+}
+
+TEST_F(WebBridgeTest, ALinkTheSystemDoesNotOpenIsRefusedAndTheAppStaysOpen)
+{
+    start();
+    page->view(); // the app's screen, on the window
+    delegate->rootViewController()->presentModalViewControllerAnimated(page, false);
+    ui::Application::sharedApplication().setURLOpener([this](const QUrl& url) {
+        opened << url.toString();
+        return url.host() != QLatin1String("nie.example");
+    });
+    welcome();
+    nextReply();
+    struct LinkCase {
+        const char* url;
+        int status;
+    };
+    const LinkCase cases[] = {
+        {"ftp://qx.pl/plik", 1},        {"ftps://qx.pl/plik", 1}, {"sftp://qx.pl/plik", 1},
+        {"news://qx.pl/grupa", 1},      {"nntp://qx.pl/grupa", 1},
+        {"https://nie.example/a", 1}, // the system's opener fails
+        {"https://qx.pl/a", 0},
+    };
+    for (const auto& c : cases) {
+        call(QStringLiteral(R"({"id":2,"method":"openBrowserURL","params":{"client_id":"c1","url":"%1"}})")
+                 .arg(QString::fromLatin1(c.url))
+                 .toUtf8());
+        ASSERT_TRUE(answer({"OK"})) << c.url;
+        EXPECT_EQ(nextReply(), statusReply(2, c.status)) << c.url;
+        EXPECT_EQ(page->presentingViewController() != nullptr, c.status != 0) << c.url << ": open while nothing opened";
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://nie.example/a"), QStringLiteral("https://qx.pl/a")}));
+}
+
 TEST_F(WebBridgeTest, WelcomesOfOneClientIdAreLimitedAndOthersAnswer)
 {
     start();

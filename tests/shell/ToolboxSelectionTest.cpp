@@ -185,9 +185,9 @@ TEST_F(ToolboxSelectionTest, LinksWithTheMarkerOpenInsideAndOthersOnlyThroughThe
     EXPECT_EQ(apps->extraURLs().last(), QStringLiteral("/POZIOM/3")) << "the link's own letters go to the service";
 
     for (const char* text : {"javascript:alert(1)", "file:///etc/passwd", "qx-nieznana:/x", ""})
-        EXPECT_TRUE(selection->openURLStringInApp(QString::fromUtf8(text)));
+        EXPECT_FALSE(selection->openURLStringInApp(QString::fromUtf8(text))) << text << ": went nowhere";
     EXPECT_TRUE(opened.isEmpty());
-    selection->openURLInApp(QUrl(QStringLiteral("https://example.invalid/a")));
+    EXPECT_TRUE(selection->openURLInApp(QUrl(QStringLiteral("https://example.invalid/a"))));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a"))});
 
     // A web-app page that is not https never opens.

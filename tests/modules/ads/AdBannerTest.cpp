@@ -1,6 +1,7 @@
 #include "tests/modules/ads/AdsTestSupport.h"
 
 #include "modules/ads/QXAdPrelandingViewController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 
@@ -250,6 +251,49 @@ TEST_F(AdBannerTest, ATopUpLandingOpensTheChatInsteadOfABrowser)
     EXPECT_EQ(chats, QStringList{QStringLiteral("77 doładuj")});
     EXPECT_TRUE(landings.isEmpty());
     EXPECT_TRUE(clicksReach(1));
+}
+
+TEST_F(AdBannerTest, ATapThatOpensNothingTellsTheUser)
+{
+    struct TapCase {
+        const char* name;
+        const char* landing; // null: the description's own web page
+        bool opens;          // whether the application's browser opens it
+        bool throughPanel;
+        bool told;
+    };
+    const TapCase cases[] = {
+        {"opened", nullptr, true, false, false},
+        {"the browser opened nothing", nullptr, false, false, true},
+        {"no web page", "ftp://qx.pl/reklama", true, false, true},
+        {"from the panel, opened", nullptr, true, true, false},
+        {"from the panel, the browser opened nothing", nullptr, false, true, true},
+        {"from the panel, no web page", "news://qx.pl/reklama", true, true, true},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        QXAdManagerImpl::defaultAdManager()->reset();
+        landingOpens = c.opens;
+        QJsonObject description = service.description(QStringLiteral("tap%1").arg(index++), 5, 10, 20, 5);
+        if (!c.throughPanel)
+            description.remove(QStringLiteral("prelanding"));
+        if (c.landing)
+            description.insert(QStringLiteral("landing"), QString::fromLatin1(c.landing));
+        QXAdViewImpl* banner = readyBanner(QXAdView::kLocationBottom, description);
+        advance(5.1);
+        tap(banner);
+        if (c.throughPanel) {
+            ASSERT_TRUE(banner->prelandingViewCtrl()) << c.name;
+            banner->prelandingViewCtrl()->prelandingClicked();
+        }
+        QStringList told;
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews()) {
+            told << alert->message();
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
+        EXPECT_EQ(told, c.told ? QStringList{QStringLiteral("Nie udało się otworzyć strony reklamy.")} : QStringList()) << c.name;
+        qxtest::drainEvents();
+    }
 }
 
 TEST_F(AdBannerTest, ATransparentPointReachesTheViewBelow)

@@ -73,7 +73,10 @@ protected:
         QXAdEnvironment environment;
         environment.context = [this] { return context; };
         environment.appVersion = [] { return kVersion; };
-        environment.openURLInApp = [this](const QUrl& url) { landings << url; };
+        environment.openURLInApp = [this](const QUrl& url) {
+            landings << url;
+            return landingOpens;
+        };
         environment.openChat = [this](qint64 uid, const QString& message, bool forceSend) {
             chats << QStringLiteral("%1 %2%3").arg(uid).arg(message, forceSend ? QStringLiteral(" (sent)") : QString());
         };
@@ -156,6 +159,8 @@ protected:
     std::shared_ptr<QXConfiguratorManager> configuration = std::make_shared<QXConfiguratorManager>();
     std::unique_ptr<ui::Window> window;
     QList<QUrl> landings;
+    // Whether the application's browser opens what it is given.
+    bool landingOpens = true;
     QList<QUrl> outside;
     QStringList chats;
 };

@@ -53,6 +53,40 @@ TEST(InvitationsListTest, RepeatedIdsAreFoundFirstAndRemovedTogether)
     EXPECT_EQ(list.count(), 0);
 }
 
+TEST(InvitationsListTest, AnInvitationFiledAgainIsKeptOnceInItsFirstPlace)
+{
+    QXInvitationsList list;
+    const auto file = [&](const char* id, const char* object, const char* user, const QString& type) {
+        list.addToListInvitationIdAndObjectIdAndUserIdAndType(QString::fromLatin1(id), QString::fromLatin1(object),
+                                                              QString::fromLatin1(user), type);
+    };
+    for (int event = 0; event < 100; ++event) {
+        file("5", "13", "1", kGame);
+        file("6", "", "2", QXInvitationsList::kContactType);
+        file("7", "11", "1", kGame);
+    }
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(idOf(list, QStringLiteral("1"), kGame), QStringLiteral("5")) << "the first filed is found first";
+
+    // Another filing of the same id is another entry, found after the first.
+    file("5", "15", "3", kGame);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.getDataForInvitation(QStringLiteral("5"))->value(QStringLiteral("userId")), QStringLiteral("1"));
+    EXPECT_EQ(idOf(list, QStringLiteral("3"), kGame), QStringLiteral("5"));
+
+    // Gone and filed again: there once more, after the others.
+    list.removeInvitation(QStringLiteral("5"));
+    EXPECT_EQ(idOf(list, QStringLiteral("1"), kGame), QStringLiteral("7"));
+    file("5", "13", "1", kGame);
+    file("5", "13", "1", kGame);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(idOf(list, QStringLiteral("1"), kGame), QStringLiteral("7"));
+    list.removeInvitationWithUserIdAndType(QStringLiteral("1"), kGame);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.getDataForInvitation(QStringLiteral("5")));
+    EXPECT_EQ(idOf(list, QStringLiteral("2"), QXInvitationsList::kContactType), QStringLiteral("6"));
+}
+
 TEST(InvitationsListTest, TheCacheKeepsTheLastAnswerPerIdAndAnEmptyListFindsNothing)
 {
     QXInvitationsList list;

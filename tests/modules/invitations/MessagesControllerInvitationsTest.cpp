@@ -95,6 +95,31 @@ TEST_F(MessagesControllerInvitationsTest, EveryListEventFilesItsInvitationsAndOt
     }
 }
 
+TEST_F(MessagesControllerInvitationsTest, ListEventsThatCarryTheSameInvitationsAgainKeepEachOnce)
+{
+    const QJsonArray pending{invitation(QStringLiteral("invitations/p2p-games/invite"), kAla, QStringLiteral("g1")),
+                             invitation(QStringLiteral("invitations/contacts/invite"), kBob, QStringLiteral("c1"))};
+    for (const QString type : {QStringLiteral("notifications/list"), QStringLiteral("invitations/list"),
+                               QStringLiteral("notifications/new"), QStringLiteral("notifications/list")}) {
+        sendEvent(type, pending);
+        sendEvent(QStringLiteral("invitations/list"), pending);
+    }
+    // A marker after them shows that every event was handled.
+    sendEvent(QStringLiteral("invitations/list"), {invitation(QStringLiteral("invitations/contacts/x"), kBob, QStringLiteral("m"))});
+    ASSERT_TRUE(qxtest::runUntil([&] { return list().getDataForInvitation(QStringLiteral("m")).has_value(); }));
+    EXPECT_EQ(list().count(), 3);
+
+    // Answered, an invitation goes; a later list that still carries it files it once more.
+    list().removeInvitation(QStringLiteral("g1"));
+    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(kAla), QXInvitationsList::kGameType));
+    sendEvent(QStringLiteral("notifications/list"), pending);
+    sendEvent(QStringLiteral("notifications/list"), pending);
+    ASSERT_TRUE(qxtest::runUntil([&] { return list().getDataForInvitation(QStringLiteral("g1")).has_value(); }));
+    qxtest::drainEvents();
+    EXPECT_EQ(list().count(), 3);
+    EXPECT_EQ(list().invitationWithUserIdAndType(QString::number(kAla), QXInvitationsList::kGameType), QStringLiteral("g1"));
+}
+
 TEST_F(MessagesControllerInvitationsTest, AGameRejectionEventDropsTheInvitationTheUserSent)
 {
     auto client = makeClient();
