@@ -62,6 +62,35 @@ TEST(ContactSearchPassTest, NamesMatchAtTheStartOfAWordWithoutDiacriticsThenWith
     }
 }
 
+TEST(ContactSearchPassTest, AQueryOfSeveralWordsWantsEachAtAWordStartInOrder)
+{
+    const auto snapshot = snapshotOf({{"1", "Kontakt 500"}, {"2", "Kontakt 5"}, {"3", "Kontakt 12"}, {"4", "Kontakt 120"},
+                                      {"500", "Maria Anna Nowak"}, {"6", "Kontaktowa"}});
+    struct Case {
+        const char* query;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"Kontakt 500", {"Kontakt 500"}},
+        {"Kontakt ", {"Kontakt 12", "Kontakt 120", "Kontakt 5", "Kontakt 500", "Kontaktowa"}},
+        {"kontakt 12", {"Kontakt 12", "Kontakt 120"}},
+        {"  kontakt   5 ", {"Kontakt 5", "Kontakt 500"}},
+        {"maria nowak", {"Maria Anna Nowak"}},
+        {"nowak maria", {}},
+        {"anna anna", {}}, // one word of the name answers one word of the query
+        {"500 ", {"Kontakt 500", "Maria Anna Nowak"}}, // the number, then the name
+        {" ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        QStringList expected = c.names;
+        expected.sort(Qt::CaseInsensitive);
+        QStringList found = namesFound(snapshot, QString::fromUtf8(c.query));
+        found.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST(ContactSearchPassTest, AStalePassAnswersNothing)
 {
     const auto snapshot = snapshotOf({{"1", "Ala"}, {"2", "Alicja"}, {"3", "Albert"}});
