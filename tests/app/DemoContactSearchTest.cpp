@@ -122,13 +122,7 @@ TEST_F(DemoContactSearchTest, ClearingOrLeavingTheSearchBringsTheWholeListBack)
     // Signed out in the middle of a search, then in again.
     type(QStringLiteral("Ech"));
     ASSERT_FALSE(wholeListUnderFinger());
-    const auto account = profile();
-    account->logout();
-    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
-    account->setQxPassword(demo->settings().password);
-    account->loginByAppWithStatusCode(2);
-    ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));
-    delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     ASSERT_NO_FATAL_FAILURE(showContacts());
     EXPECT_TRUE(list->searchBar()->text().isEmpty());

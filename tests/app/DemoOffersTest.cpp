@@ -39,17 +39,6 @@ protected:
         }
         return false;
     }
-    void signOutAndIn()
-    {
-        const auto account = profile();
-        account->logout();
-        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
-        account->setQxPassword(demo->settings().password);
-        account->loginByAppWithStatusCode(2);
-        ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));
-        delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
-    }
-
     QTemporaryDir dataRoot;
 };
 
