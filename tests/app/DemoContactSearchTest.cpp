@@ -2,6 +2,7 @@
 // typing and deleting, blanks in the query, Escape, another tab and back, signing out and in.
 #include "tests/app/DemoTestSupport.h"
 
+#include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
