@@ -20,7 +20,7 @@ namespace {
 
 qint64 chipsOf(const PokerPlayer& player)
 {
-    return PokerValues::integerValue(QJsonValue(player.chips));
+    return PokerValues::amountValue(QJsonValue(player.chips));
 }
 
 void showItem(game::MenuItemImage* item, bool visible, bool enabled)
@@ -110,7 +110,7 @@ bool PokerGameLayer::mayDecide() const
     return !helpScreen && me && me->isMyTurn;
 }
 
-void PokerGameLayer::sendMove(int code, int value)
+void PokerGameLayer::sendMove(int code, qint64 value)
 {
     if (bottomMenu)
         bottomMenu->setIsTouchEnabled(false);
@@ -137,11 +137,11 @@ void PokerGameLayer::buttonRaisePress()
     if (!mayDecide())
         return;
     PokerPlayer& me = *PokerGameModule::shared().myPlayer;
-    const qint64 amount = lRateText ? PokerValues::integerValue(QJsonValue(lRateText->string())) : 0;
+    const qint64 amount = lRateText ? PokerValues::amountValue(QJsonValue(lRateText->string())) : 0;
     if (amount != chipsOf(me)) {
         me.raise = amount;
         drawClouds(QStringLiteral("RAISE"));
-        sendMove(PokerGameNetwork::Raise, int(amount));
+        sendMove(PokerGameNetwork::Raise, amount);
     } else {
         showAllInQuestion();
     }
@@ -224,34 +224,37 @@ void PokerGameLayer::drawClouds(const QString& move)
 
 void PokerGameLayer::buttonPopUp(game::MenuItemImage* item)
 {
+    if (!item)
+        return;
     PokerGameModule& module = PokerGameModule::shared();
-    if (module.gameState == 2) {
+    if (item->tag() == kAnswerPlayAgain) {
+        // The end pop-up stays; after the invitation its button does nothing more.
         if (clickedSendInv)
             return;
-        if (item == btn1.get()) {
-            _invitationsAPI = QXInvitationsAPI::initWithContextAndDelegate(
-                context.lock(), std::static_pointer_cast<PokerGameLayer>(shared_from_this()));
-            _invitationsAPI->inviteToGameRequestWithUserAndGame(
-                PokerValues::integerValue(QJsonValue(opponentId_)), appID_);
-            clickedSendInv = true;
-            return;
-        }
-        GameManager::sharedGameManager()->runSceneWithID(1);
+        _invitationsAPI = QXInvitationsAPI::initWithContextAndDelegate(
+            context.lock(), std::static_pointer_cast<PokerGameLayer>(shared_from_this()));
+        _invitationsAPI->inviteToGameRequestWithUserAndGame(PokerValues::integerValue(QJsonValue(opponentId_)), appID_);
+        clickedSendInv = true;
         return;
     }
-    if (module.gameState == 3) {
-        if (item == btn1.get()) {
-            if (module.myPlayer && module.myPlayer->isMyTurn) {
-                sendMove(PokerGameNetwork::Raise, int(chipsOf(*module.myPlayer)));
-                module.gameState = 4;
-            }
-        } else if (bottomMenu) {
-            bottomMenu->setIsTouchEnabled(true);
+    if (item->tag() == kAnswerAllInYes) {
+        // Only while the question is the open one: a result that came meanwhile ended the hand.
+        if (module.gameState == 3 && module.myPlayer && module.myPlayer->isMyTurn) {
+            sendMove(PokerGameNetwork::Raise, chipsOf(*module.myPlayer));
+            module.gameState = 4;
         }
+    } else if (item->tag() == kAnswerAllInNo && module.gameState == 3 && bottomMenu) {
+        bottomMenu->setIsTouchEnabled(true);
     }
-    if (layer)
-        layer->removeFromParentAndCleanup(true);
-    layer.reset();
+    // The pop-up this button belongs to goes, whichever pop-up was opened since.
+    game::Node* popUp = item;
+    while (popUp->parent() && popUp->parent() != this)
+        popUp = popUp->parent();
+    const auto keep = popUp->shared_from_this();
+    if (popUp->parent() == this)
+        removeChildAndCleanup(popUp, true);
+    if (popUp == layer.get())
+        layer.reset();
 }
 
 void PokerGameLayer::buttonDrawPressedYES()

@@ -18,6 +18,7 @@
 #include "platform/game/Texture2D.h"
 #include "platform/game/TextureCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,7 +50,7 @@ void anchorAtOrigin(game::Node& node, const QPointF& position)
 
 qint64 integer(const QString& text)
 {
-    return PokerValues::integerValue(QJsonValue(text));
+    return PokerValues::amountValue(QJsonValue(text));
 }
 
 } // namespace
@@ -574,7 +575,11 @@ void PokerGameLayer::updateLabel(float fraction)
     PokerGameModule& module = PokerGameModule::shared();
     if (!lRateText || !module.myPlayer)
         return;
-    const float c = float(integer(module.myPlayer->chips));
-    const float m = float(module.myPlayer->minimalValue);
-    lRateText->setString(QString::number(qint64(std::trunc((c - m) * fraction + m))));
+    // In doubles, which hold every amount exactly; whatever the fraction, what is shown is an
+    // amount the screen can hold.
+    const double c = double(integer(module.myPlayer->chips));
+    const double m = double(std::clamp(module.myPlayer->minimalValue, qint64(0), PokerValues::kMaxAmount));
+    const double f = std::isfinite(fraction) ? double(fraction) : 0.0;
+    const double amount = std::clamp(std::trunc((c - m) * f + m), 0.0, double(PokerValues::kMaxAmount));
+    lRateText->setString(QString::number(qint64(amount)));
 }

@@ -24,6 +24,8 @@ const QString kOnceAgainImage = QStringLiteral("button_once_again.png");
 const QString kOnceAgain = QStringLiteral("Jeszcze raz");
 constexpr double kEndDelay = 5.0;
 
+using PokerValues::amountText;
+using PokerValues::amountValue;
 using PokerValues::integerValue;
 using PokerValues::textValue;
 
@@ -125,7 +127,7 @@ void PokerGameLayer::parseMoveOfPlayerAndPlayerAndChips(const QString& move, con
     PokerPlayer& other = mine ? *module.oppPlayer : *module.myPlayer;
     mover.cloudText = mover.getTextForCloudValue(move, 0);
     mover.shouldDrawCloudForMe = true;
-    mover.raise = integerValue(chips);
+    mover.raise = amountValue(chips);
     other.shouldDrawCloudForMe = false;
 }
 
@@ -159,7 +161,7 @@ void PokerGameLayer::parseTurnOfPlayer(const QJsonObject& turn)
         const bool mine = textValue(move.value(QStringLiteral("p"))) == me.qx_id;
         PokerPlayer& mover = mine ? me : opp;
         PokerPlayer& other = mine ? opp : me;
-        const qint64 chips = integerValue(move.value(QStringLiteral("chips")));
+        const qint64 chips = amountValue(move.value(QStringLiteral("chips")));
         mover.cloudText = mover.getTextForCloudValue(textValue(move.value(QStringLiteral("m"))), chips);
         mover.shouldDrawCloudForMe = true;
         mover.raise = chips;
@@ -173,8 +175,8 @@ void PokerGameLayer::parseTurnOfPlayer(const QJsonObject& turn)
         me.askPlayerIfShowCards = false;
     else if (ask == 1)
         me.askPlayerIfShowCards = true;
-    me.checkValue = integerValue(turn.value(QStringLiteral("cv")));
-    me.minimalValue = integerValue(turn.value(QStringLiteral("mb")));
+    me.checkValue = amountValue(turn.value(QStringLiteral("cv")));
+    me.minimalValue = amountValue(turn.value(QStringLiteral("mb")));
 
     initMainElements();
     if (lTableChips)
@@ -184,10 +186,9 @@ void PokerGameLayer::parseTurnOfPlayer(const QJsonObject& turn)
 
     // A turn without "blind" keeps the blinds as they are.
     const QJsonValue blind = turn.value(QStringLiteral("blind"));
-    if (PokerValues::isPresent(blind)
-        && integerValue(blind) != PokerValues::integerValue(QJsonValue(me.smallBlind))) {
-        me.smallBlind = textValue(blind);
-        me.bigBlind = QString::number(2 * integerValue(blind));
+    if (PokerValues::isPresent(blind) && amountValue(blind) != amountValue(QJsonValue(me.smallBlind))) {
+        me.smallBlind = PokerValues::amountText(blind);
+        me.bigBlind = QString::number(2 * amountValue(blind));
         showCustomAlertViewTitleMessageBgButton1Button2Button1ValueButton2ValueType(
             QStringLiteral("OD TERAZ"), QString(), QString(), imagePath(kPopUpBackground),
             imagePath(QStringLiteral("button_pop_up_no.png")), QString(), QStringLiteral("OK"), QString(), 0);
@@ -203,18 +204,18 @@ void PokerGameLayer::parsePlayerStates(const QJsonValue& states)
         const QJsonArray codes = entry.value(QStringLiteral("cards")).toArray();
         if (textValue(entry.value(QStringLiteral("u_n"))) == module.myPlayer->qx_id) {
             PokerPlayer& me = *module.myPlayer;
-            me.chips = textValue(entry.value(QStringLiteral("chips")));
+            me.chips = amountText(entry.value(QStringLiteral("chips")));
             // Anything but two codes keeps the cards shown before.
             if (codes.size() == 2) {
                 me.cards_1 = Card::fromCode(integerValue(codes.at(0)));
                 me.cards_2 = Card::fromCode(integerValue(codes.at(1)));
             }
-            me.bid = textValue(entry.value(QStringLiteral("bid")));
+            me.bid = amountText(entry.value(QStringLiteral("bid")));
             me.allIn = integerValue(entry.value(QStringLiteral("allIn")));
         } else {
             PokerPlayer& opp = *module.oppPlayer;
-            opp.chips = textValue(entry.value(QStringLiteral("chips")));
-            opp.bid = textValue(entry.value(QStringLiteral("bid")));
+            opp.chips = amountText(entry.value(QStringLiteral("chips")));
+            opp.bid = amountText(entry.value(QStringLiteral("bid")));
             opp.allIn = integerValue(entry.value(QStringLiteral("allIn")));
             if (codes.size() == 2) {
                 opp.showCards = true;
@@ -236,7 +237,7 @@ void PokerGameLayer::parseTableState(const QJsonValue& state)
     if (module.gameState == 0)
         table.cleanAllData();
     const QJsonObject ts = state.toObject();
-    table.tableChips = textValue(ts.value(QStringLiteral("chips")));
+    table.tableChips = amountText(ts.value(QStringLiteral("chips")));
     const QJsonArray codes = ts.value(QStringLiteral("cards")).toArray();
     const qsizetype count = codes.size();
     for (int slot = 1; slot <= 4 && slot <= count; ++slot)

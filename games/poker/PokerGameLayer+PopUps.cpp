@@ -38,14 +38,17 @@ std::shared_ptr<game::Sprite> spriteAt(const QString& path)
 
 } // namespace
 
-std::shared_ptr<game::MenuItemImage> PokerGameLayer::popUpItem(const QString& normalPath, const QString& selectedPath)
+std::shared_ptr<game::MenuItemImage> PokerGameLayer::popUpItem(const QString& normalPath, const QString& selectedPath,
+                                                               PopUpAnswer answer)
 {
     std::weak_ptr<PokerGameLayer> weak = std::static_pointer_cast<PokerGameLayer>(shared_from_this());
-    return game::MenuItemImage::itemFromNormalImageSelectedImageDisabledImageTargetSelector(
+    auto item = game::MenuItemImage::itemFromNormalImageSelectedImageDisabledImageTargetSelector(
         normalPath, selectedPath, normalPath, weak, [weak](game::MenuItemImage* sender) {
             if (const auto self = weak.lock())
                 self->buttonPopUp(sender);
         });
+    item->setTag(answer);
+    return item;
 }
 
 void PokerGameLayer::showCustomAlertViewTitleMessageBgButton1Button2Button1ValueButton2ValueType(
@@ -63,19 +66,21 @@ void PokerGameLayer::showCustomAlertViewTitleMessageBgButton1Button2Button1Value
     layer->addChild(backgroundSprite);
     const QSizeF bg = backgroundSprite->contentSize();
 
-    btn1 = popUpItem(button1, button1);
+    // A question with two buttons is the all-in one; one button is the end's "Jeszcze raz" or
+    // the blinds notice's "OK".
+    btn1 = popUpItem(button1, button1, button2Value.isEmpty() ? kAnswerNoticeOK : kAnswerAllInYes);
     btn2.reset();
     auto firstLabel = popUpLabel(button1Value, btn1->contentSize(), QStringLiteral("Helvetica"), 14, game::kWhite);
     std::shared_ptr<game::Menu> menu;
     bool endMenu = false;
     if (!button2Value.isEmpty()) {
-        btn2 = popUpItem(button2, button2);
+        btn2 = popUpItem(button2, button2, kAnswerAllInNo);
         menu = game::Menu::menuWithItems({btn1, btn2});
         menu->alignItemsHorizontallyWithPadding(5);
     } else if (button1Value == fnd::localizedString(QStringLiteral("Jeszcze raz"))) {
         endMenu = true;
         btn1 = popUpItem(imagePath(QStringLiteral("button_jeszczeraz.png")),
-                         imagePath(QStringLiteral("button_jeszczeraz.png")));
+                         imagePath(QStringLiteral("button_jeszczeraz.png")), kAnswerPlayAgain);
         auto others = itemFrom(QStringLiteral("button_pokazinnegry.png"), QStringLiteral("button_pokazinnegry.png"),
                                QStringLiteral("button_pokazinnegry.png"), &PokerGameLayer::buttonShowOtherGamesPressed);
         auto close = itemFrom(QStringLiteral("button_zamknij.png"), QStringLiteral("button_zamknij_s.png"),

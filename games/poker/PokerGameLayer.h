@@ -48,6 +48,15 @@ public:
         kTagPopUp = 400,
         kTagSlider = 1,
     };
+    // What a button of the table's own pop-ups answers, carried as the item's tag: a pop-up
+    // may stay under another (a result draws over an open blinds notice), so the button, not
+    // the state of the game, tells which question it answers.
+    enum PopUpAnswer {
+        kAnswerNoticeOK = 410,
+        kAnswerAllInYes = 411,
+        kAnswerAllInNo = 412,
+        kAnswerPlayAgain = 413,
+    };
     static constexpr int kChipPictureWidth = 107;
     static constexpr int kChipPictureHeight = 46;
     static constexpr int kChipPictures = 7;
@@ -218,8 +227,9 @@ private:
     static std::shared_ptr<game::Sprite> spriteFrom(const QString& name);
     std::shared_ptr<game::MenuItemImage> itemFrom(const QString& normal, const QString& selected, const QString& disabled,
                                                   void (PokerGameLayer::*handler)());
-    std::shared_ptr<game::MenuItemImage> popUpItem(const QString& normalPath, const QString& selectedPath);
-    void sendMove(int code, int value = 0);
+    std::shared_ptr<game::MenuItemImage> popUpItem(const QString& normalPath, const QString& selectedPath,
+                                                   PopUpAnswer answer);
+    void sendMove(int code, qint64 value = 0);
     bool mayDecide() const;
     std::shared_ptr<game::ColorLayer> group(qreal width, qreal height) const;
     // A hole card on `cards`: its background, the light when `lit`, its face when `faceUp`, all

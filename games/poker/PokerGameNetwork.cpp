@@ -16,7 +16,7 @@ const QString kExtensionName = QStringLiteral("ZendalPoker");
 
 } // namespace
 
-void PokerGameNetwork::makeMoveToServerWithValues(int code, int value)
+void PokerGameNetwork::makeMoveToServerWithValues(int code, qint64 value)
 {
     const int roomId = room() ? room()->id : roomID();
     if (static_cast<unsigned>(code) > 4)

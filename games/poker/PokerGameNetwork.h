@@ -12,8 +12,9 @@ class PokerGameNetwork : public GameNetworkManager {
 public:
     enum Move { Check = 0, Raise = 1, Fold = 2, ShowCards = 3, NotShowCards = 4 };
 
-    // A code above 4 sends nothing; the value counts only for a raise.
-    void makeMoveToServerWithValues(int code, int value);
+    // A code above 4 sends nothing; the value counts only for a raise (an amount of chips,
+    // written out whole).
+    void makeMoveToServerWithValues(int code, qint64 value);
 
     void handleExtensionResponse(const QJsonObject& data) override;
     void handleLogout(bool success) override;

@@ -1,5 +1,6 @@
 #include "games/poker/PokerValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,16 @@ QString textValue(const QJsonValue& value)
 bool isPresent(const QJsonValue& value)
 {
     return value.isString() || value.isDouble();
+}
+
+qint64 amountValue(const QJsonValue& value)
+{
+    return std::clamp(integerValue(value), qint64(0), kMaxAmount);
+}
+
+QString amountText(const QJsonValue& value)
+{
+    return isPresent(value) ? QString::number(amountValue(value)) : QString();
 }
 
 } // namespace PokerValues

@@ -14,4 +14,13 @@ QString textValue(const QJsonValue& value);
 // Whether the value is one the two readers above accept.
 bool isPresent(const QJsonValue& value);
 
+// The most chips any amount from the server counts for. Twice it (the big blind) still fits a
+// signed 32-bit decimal, the form a raise is sent in, and a double holds it exactly, so no sum,
+// conversion or move built from an amount can overflow.
+inline constexpr qint64 kMaxAmount = 1'000'000'000;
+// An amount of chips: the integer value held within 0 and kMaxAmount.
+qint64 amountValue(const QJsonValue& value);
+// An amount kept as text: the held amount written out; empty when absent.
+QString amountText(const QJsonValue& value);
+
 } // namespace PokerValues

@@ -156,15 +156,16 @@ void ShipsGameLayer::setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastM
     } else if (!firstOwner.isEmpty()) {
         opp->setQx_id(firstOwner);
     }
-    // The whole game is read afresh: a second full state (a rejoin) must not count its hits
-    // twice nor find the slots of its ships taken.
-    shipMyObjects_.clear();
-    shipOppObjects_.clear();
     createShips();
     readLastMove(lastMoveData, lastMove, lastMovePlayer);
+    // A sea that comes is read afresh, fleet and all: a second full state (a rejoin) must not
+    // count its hits twice nor find the slots of its ships taken. A sea that does not come
+    // keeps what was known of it, the opponent's revealed sunk ships above all.
     const auto read = [&](const QJsonObject& sea, ShipsGamePlayer& player, std::vector<ShipsGameObjects>& fleet) {
         player.cleanArray();
         player.setShipsLeft(ShipsGamePlayer::kFleetCells);
+        fleet.clear();
+        createShips();
         ShipsSeaReading::readSea(sea, player, fleet);
     };
     const QJsonObject* ownSea = !ownId.isEmpty() && firstOwner == ownId ? &firstSea

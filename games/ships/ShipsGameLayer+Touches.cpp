@@ -103,6 +103,9 @@ bool ShipsGameLayer::touchBeganWithEvent(ui::Touch* touch, ui::Event*)
         if (shipsGameNetwork_)
             shipsGameNetwork_->sendBattleFieldToServer(shipMyObjects_);
         ownPlayer()->cleanArray();
+        // The tap is spent: the rotate button lies under the panel's right end, and turning
+        // the last ship picked would leave this fleet differing from the one just sent.
+        return true;
     }
     const bool setup = gameState_ == Setup || gameState_ == ReadyToStart;
     const bool mine = ownPlayer()->isMyTurn();

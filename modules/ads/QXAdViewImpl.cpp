@@ -177,6 +177,7 @@ void QXAdViewImpl::setLocation(int location)
 
 void QXAdViewImpl::continueDisplay()
 {
+    paused_ = false;
     if (isResetState_) {
         start();
         return;
@@ -189,6 +190,7 @@ void QXAdViewImpl::continueDisplay()
 
 void QXAdViewImpl::pauseDisplay()
 {
+    paused_ = true;
     if (waitingForReload_) {
         setShowed(false);
         askDelegateToHide();
@@ -336,7 +338,8 @@ void QXAdViewImpl::updateImages()
         return;
     }
     setInterfaceOrientation(ui::Application::sharedApplication().statusBarOrientation());
-    if (superview() && !timer_)
+    // Shown, and its display counted, only on a screen the user sees.
+    if (superview() && !timer_ && !paused_)
         startTimers();
 }
 

@@ -132,6 +132,8 @@ private:
     double lastTimerTimeInterval_ = 0;
     bool stopped_ = false;
     bool waitingForReload_ = false;
+    // The screen is covered (another screen over it): pictures that arrive meanwhile wait for it.
+    bool paused_ = false;
     bool isResetState_ = false;
     bool showInSafari_ = false;
     bool hiddenByKeyboard_ = false;

@@ -72,6 +72,12 @@ public:
             d->searchBarSearchButtonClicked(owner_);
         return true;
     }
+    // Escape gives the search up as the bar's cancel button does.
+    void textFieldEscapeKeyPressed(TextField*) override
+    {
+        if (auto d = owner_ ? owner_->delegate_.lock() : nullptr)
+            d->searchBarCancelButtonClicked(owner_);
+    }
     SearchBar* owner_;
 };
 

@@ -17,7 +17,7 @@ SearchDisplayController::~SearchDisplayController()
         if (const auto delegate = delegate_.lock())
             delegate->searchDisplayControllerWillUnloadSearchResultsTableView(this, resultsTable_);
         resultsTable_->removeFromSuperview();
-        delete resultsTable_;
+        delete resultsTable_.data();
     }
 }
 
@@ -76,10 +76,7 @@ void SearchDisplayController::setActiveAnimated(bool active, bool)
             delegate->searchDisplayControllerWillBeginSearch(this);
         active_ = true;
         placeResultsTable();
-        if (delegate)
-            delegate->searchDisplayControllerWillShowSearchResultsTableView(this, searchResultsTableView());
-        searchResultsTableView()->setHidden(false);
-        searchResultsTableView()->reloadData();
+        showResultsForText(searchBar_ ? searchBar_->text() : QString());
         if (delegate)
             delegate->searchDisplayControllerDidBeginSearch(this);
         return;
@@ -106,6 +103,33 @@ void SearchDisplayController::searchTextDidChange(const QString& text)
     const auto delegate = delegate_.lock();
     if ((!delegate || delegate->searchDisplayControllerShouldReloadTableForSearchString(this, text)) && resultsTable_)
         resultsTable_->reloadData();
+    if (active_)
+        showResultsForText(text);
+}
+
+bool SearchDisplayController::showsSearchResults() const
+{
+    return active_ && resultsTable_ && !resultsTable_->isHidden();
+}
+
+void SearchDisplayController::showResultsForText(const QString& text)
+{
+    const auto delegate = delegate_.lock();
+    TableView* table = searchResultsTableView();
+    const bool show = !text.isEmpty();
+    if (show == !table->isHidden())
+        return;
+    if (show) {
+        placeResultsTable();
+        if (delegate)
+            delegate->searchDisplayControllerWillShowSearchResultsTableView(this, table);
+        table->setHidden(false);
+        table->reloadData();
+    } else {
+        table->setHidden(true);
+        if (delegate)
+            delegate->searchDisplayControllerDidHideSearchResultsTableView(this, table);
+    }
 }
 
 } // namespace ui

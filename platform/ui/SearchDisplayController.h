@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/TableView.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -31,8 +33,9 @@ public:
     virtual bool searchDisplayControllerShouldReloadTableForSearchString(SearchDisplayController*, const QString&) { return true; }
 };
 
-// A search over a screen's content: while active, a results table lies over the contents
-// controller's view below the search bar, with its own data source and delegate. The search
+// A search over a screen's content: while active and the bar holds text, a results table lies
+// over the contents controller's view below the search bar, with its own data source and
+// delegate; with no text the contents show, as there is nothing to search for. The search
 // bar keeps its delegate (the contents controller), which hands the display controller the
 // bar's text changes (searchTextDidChange) and ends the search on cancel (setActiveAnimated).
 class SearchDisplayController {
@@ -49,7 +52,10 @@ public:
     void setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate);
 
     bool isActive() const { return active_; }
-    // Beginning shows the results table; ending hides it, empties the bar and ends editing.
+    // Whether the results table is what the user sees: active, with text to search for.
+    bool showsSearchResults() const;
+    // Beginning shows the results table once there is text; ending hides it, empties the bar
+    // and ends editing.
     void setActiveAnimated(bool active, bool animated);
     // The results table, made on first use (and announced to the delegate).
     TableView* searchResultsTableView();
@@ -58,13 +64,16 @@ public:
 
 private:
     void placeResultsTable();
+    // The results table shown for a text, hidden for none.
+    void showResultsForText(const QString& text);
 
     SearchBar* searchBar_;
     ViewController* contents_;
     std::weak_ptr<SearchDisplayControllerDelegate> delegate_;
     std::weak_ptr<TableViewDataSource> resultsDataSource_;
     std::weak_ptr<TableViewDelegate> resultsDelegate_;
-    TableView* resultsTable_ = nullptr;
+    // Made here, but owned by the contents' view once shown there, which may go first.
+    QPointer<TableView> resultsTable_;
     bool active_ = false;
 };
 

@@ -182,6 +182,9 @@ bool TestDriver::typeText(View* view, const QString& text)
         } else if (c == QLatin1Char('\b')) {
             key = Qt::Key_Backspace;
             typed.clear();
+        } else if (c == QChar(0x1b)) {
+            key = Qt::Key_Escape;
+            typed.clear();
         }
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(target, &press);

@@ -40,7 +40,8 @@ public:
     static void longPress(View* view, const QPointF& point, fnd::ManualClock& clock, double seconds = 0.6);
 
     // Makes the input (text field, text view or search bar) first responder and types into
-    // it key by key: "\n" presses return, "\b" backspace. False when nothing takes the keys.
+    // it key by key: "\n" presses return, "\b" backspace, "\x1b" escape. False when nothing
+    // takes the keys.
     static bool typeText(View* view, const QString& text);
 
     // The structure of the tree under `root`, one view a line, indented two blanks per level:

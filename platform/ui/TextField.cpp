@@ -494,6 +494,12 @@ void TextField::textDidChangeByUser()
     fnd::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, this);
 }
 
+void TextField::escapeKeyPressed()
+{
+    if (auto d = delegate_.lock())
+        d->textFieldEscapeKeyPressed(this);
+}
+
 void TextField::returnKeyPressed()
 {
     QPointer<TextField> self(this);

@@ -97,6 +97,7 @@ public:
     bool shouldChangeCharacters(const Range& range, const QString& replacement);
     void textDidChangeByUser();
     void returnKeyPressed();
+    void escapeKeyPressed();
 
 protected:
     void didBecomeFirstResponder() override;

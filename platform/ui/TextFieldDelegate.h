@@ -9,7 +9,8 @@ namespace ui {
 class TextField;
 
 // Asked before a text field starts and stops editing, before each change of its text (the
-// range replaced and the replacement), before clearing and on the return key.
+// range replaced and the replacement), before clearing and on the return key; told of the
+// escape key, the desktop's way to give up what is being typed.
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
@@ -23,6 +24,7 @@ public:
     }
     virtual bool textFieldShouldClear(TextField*) { return true; }
     virtual bool textFieldShouldReturn(TextField*) { return true; }
+    virtual void textFieldEscapeKeyPressed(TextField*) {}
 };
 
 } // namespace ui

@@ -25,6 +25,12 @@ void TextFieldEditor::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if (event->key() == Qt::Key_Escape) {
+        QPointer<TextField> owner = owner_;
+        owner->escapeKeyPressed();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QPointer<TextField> owner = owner_;
         owner->returnKeyPressed();

@@ -59,12 +59,7 @@ TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
     ASSERT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 1; }));
 
     const auto account = profile();
-    account->logout();
-    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
-    account->setQxPassword(demo->settings().password);
-    account->loginByAppWithStatusCode(2);
-    ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));
-    delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
 
     EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kContacts).size() == 2; }));
     EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kLogin).size() == 2; }));

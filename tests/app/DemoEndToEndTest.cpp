@@ -22,6 +22,7 @@
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/ClockedWait.h"
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TestDriver.h"
@@ -298,9 +299,11 @@ TEST_F(DemoEndToEndTest, TheDemoAccountsEdiscListsItsTreeFriendsFoldersQuotaAndA
     edisc->requestFileList(entryNamed(QStringLiteral("Ania")));
     ASSERT_TRUE(qxtest::runUntil([&] { return names().contains(QStringLiteral("wakacje.png")); }));
 
-    // A minute after the sign-in a folder is offered; accepted, it is linked among the own files.
-    clock->advance(fnd::seconds(peer::DemoEdisc::kShareDelaySeconds));
-    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    // A minute after the sign-in, once the login ad is closed, a folder is offered; accepted,
+    // it is linked among the own files.
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5),
+                                          [] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
     EXPECT_EQ(ui::TestDriver::visibleActionSheet()->title(), QStringLiteral("Ania udostępnia Wspólne zdjęcia"));
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Akceptuj")));
     // The acceptance and the listing below travel on connections of their own: list once the

@@ -102,6 +102,18 @@ protected:
         EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
     }
 
+    // "Wyloguj", then the same account signed in again from the login screen.
+    void signOutAndIn()
+    {
+        const auto account = profile();
+        account->logout();
+        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
+        account->setQxPassword(demo->settings().password);
+        account->loginByAppWithStatusCode(2);
+        ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));
+        delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
+    }
+
     // The screen of type T presented over the root screen, or null.
     template <class T>
     std::shared_ptr<T> presentedOverRoot() const

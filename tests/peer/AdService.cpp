@@ -71,6 +71,22 @@ QJsonObject AdService::description(const QString& name, int delay, int show, int
                        {QStringLiteral("click"), clickURL()}};
 }
 
+bool AdService::loginAdMayBeOnScreen() const
+{
+    const QString login = QStringLiteral("/ads/") + kLogin;
+    bool served = false;
+    int displays = 0;
+    for (const WebRequest& request : fixture_->requests()) {
+        if (request.path() == login) {
+            served = true;
+            displays = 0;
+        } else if (request.path() == QStringLiteral("/ads/hit")) {
+            ++displays;
+        }
+    }
+    return served && displays < 2;
+}
+
 QList<QUrlQuery> AdService::queries(const QString& location) const
 {
     QList<QUrlQuery> found;

@@ -73,6 +73,10 @@ public:
     QList<QUrlQuery> queries(const QString& location) const;
     int hits() const { return int(fixture_->requestsForPath(QStringLiteral("/ads/hit")).size()); }
     int clicks() const { return int(fixture_->requestsForPath(QStringLiteral("/ads/click")).size()); }
+    // Whether the full-screen login ad may be on the client's screen: its description was
+    // served, and no banner has counted a display since its own (banners rest while it covers
+    // the screen, so the second display after it means it is gone).
+    bool loginAdMayBeOnScreen() const;
     // "X-MMP-Params" of every picture request, in order.
     QStringList pictureParams() const;
 

@@ -1,6 +1,7 @@
 #include "tests/peer/DemoEdisc.h"
 
 #include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/ExtendedStatuses.h"
@@ -113,7 +114,7 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
             return;
         tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kShareDelaySeconds), [this, alive] {
             if (alive.lock())
-                offerShare();
+                offerShareWhenFree();
         }));
         tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kPhotoDelaySeconds), [this, alive] {
             if (alive.lock())
@@ -163,6 +164,27 @@ void DemoEdisc::sendPhoto()
     const Friend& sender = friends_.front();
     edisc_.sendFileBetween(QString::number(sender.number), QString::number(own_), QStringLiteral("wakacje.jpg"),
                            photo(QColor(30, 150, 200)));
+}
+
+void DemoEdisc::offerShareWhenFree()
+{
+    static const QString kShareOffer = QStringLiteral("edisc-share");
+    if (!demoOffers_) {
+        offerShare();
+        return;
+    }
+    if (demoOffers_->wasRaised(kShareOffer))
+        return;
+    if (demoOffers_->screenBusy()) {
+        std::weak_ptr<int> alive = lifetime_;
+        tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kOfferRetrySeconds), [this, alive] {
+            if (alive.lock())
+                offerShareWhenFree();
+        }));
+        return;
+    }
+    demoOffers_->noteRaised(kShareOffer);
+    offerShare();
 }
 
 void DemoEdisc::offerShare()

@@ -11,6 +11,7 @@
 
 namespace peer {
 
+class DemoOffers;
 class EdiscService;
 class ExtendedStatuses;
 class IMServer;
@@ -18,7 +19,8 @@ class IMServer;
 // The demo account's e-disc: a small own tree (Dokumenty, Zdjęcia with a few pictures,
 // Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
 // (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
-// the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder".
+// the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder"
+// (with the demo's offers set, once per data root and only while the screen is free).
 // The echo contact is a mutual acquaintance (the chat can send it files): a file the account
 // sends to it comes back from it through a new ticket, and a
 // minute after the account's first sign-in the first friend sends it a photo.
@@ -30,6 +32,8 @@ public:
         QString name;
     };
     static constexpr double kShareDelaySeconds = 60.0;
+    // How often a share offer held back by a busy screen looks again.
+    static constexpr double kOfferRetrySeconds = 5.0;
     static constexpr double kPhotoDelaySeconds = 60.0;
     // The presence capability that makes a contact a mutual acquaintance.
     static constexpr std::uint32_t kMutualAcquaintance = 0x8;
@@ -43,9 +47,12 @@ public:
     std::uint32_t capabilitiesOf(std::int32_t number) const;
     // How many share offers have been sent.
     int offersSent() const { return offers_; }
+    // The record of the demo's offers the share offer keeps to (not owned; may be null).
+    void setOffers(DemoOffers* offers) { demoOffers_ = offers; }
 
 private:
     void offerShare();
+    void offerShareWhenFree();
     void echoFile(const QString& ticketId);
     void sendPhoto();
 
@@ -54,6 +61,7 @@ private:
     std::int32_t own_;
     std::vector<Friend> friends_;
     int offers_ = 0;
+    DemoOffers* demoOffers_ = nullptr;
     int photosSent_ = 0;
     QSet<QString> echoed_;
     std::vector<fnd::Clock::TaskId> tasks_;

@@ -3,6 +3,7 @@
 #include "tests/peer/AccountEvents.h"
 #include "tests/peer/AccountPagesService.h"
 #include "tests/peer/AccountSettingsService.h"
+#include "tests/peer/AdService.h"
 #include "tests/peer/AppsService.h"
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/ConfigurationService.h"
@@ -11,6 +12,7 @@
 #include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoEdisc.h"
+#include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoNotifications.h"
@@ -168,6 +170,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (person.number != kEchoNumber)
             lifePeople.push_back({person.number, person.name});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
+    AdService* adService = &ads_->service();
+    offers_ = std::make_unique<DemoOffers>(settings_.folder, [adService] { return adService->loginAdMayBeOnScreen(); });
+    demoEdisc_->setOffers(offers_.get());
     life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, DemoLife::Person{own, QStringLiteral("Jan Demo")},
                                        std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name});
     notifications_ = std::make_unique<DemoNotifications>(

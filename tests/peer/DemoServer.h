@@ -22,6 +22,7 @@ class DemoApps;
 class DemoLife;
 class DemoInvitations;
 class DemoNotifications;
+class DemoOffers;
 class DemoGames;
 class DemoEdisc;
 class EdiscService;
@@ -57,6 +58,9 @@ public:
         // over the first 500 contacts in place of the few weeks of history.
         int contacts = 12;
         int history = 0;
+        // Where the demo keeps, from run to run on one data root, which offers it has raised;
+        // empty: nothing is kept past this run.
+        QString folder;
     };
     struct Person {
         std::int32_t number;
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<ArchiveService> archive_;
     std::unique_ptr<LastConversationsService> lastConversations_;
     std::unique_ptr<DemoHistory> history_;
+    std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;
     int statusChanges_ = 0;

@@ -95,7 +95,7 @@ std::optional<ui::IndexPath> QXContactListActions::tableViewWillSelectRowAtIndex
                                                                                       const ui::IndexPath& indexPath)
 {
     const auto list = list_.lock();
-    if (list && tableView == list->searchResultsTableView() && list->isSearchActive()
+    if (list && tableView == list->searchResultsTableView() && list->showsSearchResults()
         && std::size_t(indexPath.row()) == list->filteredContacts().size())
         setIgnoreShowBars(true);
     return indexPath;
@@ -107,7 +107,7 @@ void QXContactListActions::tableViewDidSelectRowAtIndexPath(ui::TableView* table
     if (!list)
         return;
     const bool results = tableView == list->searchResultsTableView();
-    if (results != list->isSearchActive())
+    if (results != list->showsSearchResults())
         return;
     const auto endSearch = [&] {
         if (ui::SearchDisplayController* search = list->mySearchDisplayController())
@@ -139,7 +139,8 @@ void QXContactListActions::tableViewDidSelectRowAtIndexPath(ui::TableView* table
         tableView->deselectRowAtIndexPathAnimated(indexPath, true);
         return;
     }
-    if (results)
+    // A row of the list itself may be tapped while a search with nothing typed yet is open.
+    if (results || list->isSearchActive())
         endSearch();
     if (const auto number = contact->uin())
         QXContactNeighbours::openChat(*number);
@@ -333,7 +334,7 @@ ui::TableView* QXContactListActions::starTable() const
     const auto list = list_.lock();
     if (!list)
         return nullptr;
-    return list->isSearchActive() ? list->searchResultsTableView() : list->tableView();
+    return list->showsSearchResults() ? list->searchResultsTableView() : list->tableView();
 }
 
 void QXContactListActions::flipStar(ui::TableView* tableView, int row)

@@ -19,29 +19,42 @@ QString QXContactsSearchPass::fold(const QString& text)
     return folded;
 }
 
+bool QXContactsSearchPass::wordBeginsWith(const QString& word, const QString& loweredQuery)
+{
+    if (word.size() < loweredQuery.size())
+        return false;
+    const QString query = fold(loweredQuery);
+    if (fold(word).startsWith(query))
+        return true;
+    QString plain = word;
+    plain.replace(QChar(0x0142), QLatin1Char('l'));
+    return fold(plain).startsWith(query);
+}
+
 bool QXContactsSearchPass::nameMatches(const QString& showName, const QString& loweredQuery)
 {
-    const QString query = fold(loweredQuery);
+    // A query of several words ("kontakt 12") wants each of them at the start of a word of the
+    // name, in the order typed; blanks around or between them count for nothing.
+    const QStringList queryWords = loweredQuery.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (queryWords.isEmpty())
+        return false;
     const QStringList words = showName.toLower().split(QLatin1Char(' '));
-    for (const QString& word : words) {
-        if (word.size() < loweredQuery.size())
-            continue;
-        const QString folded = fold(word);
-        if (folded.startsWith(query))
-            return true;
-        QString plain = word;
-        plain.replace(QChar(0x0142), QLatin1Char('l'));
-        if (fold(plain).startsWith(query))
-            return true;
+    qsizetype next = 0;
+    for (const QString& queryWord : queryWords) {
+        while (next < words.size() && !wordBeginsWith(words[next], queryWord))
+            ++next;
+        if (next == words.size())
+            return false;
+        ++next;
     }
-    return false;
+    return true;
 }
 
 std::optional<std::vector<std::size_t>> QXContactsSearchPass::match(const std::vector<QXContactsSearchEntry>& snapshot,
                                                                      const QString& query,
                                                                      const std::function<bool()>& stale)
 {
-    const QString q = query.toLower();
+    const QString q = query.toLower().simplified();
     const bool numberSearch = !q.isEmpty() && std::all_of(q.begin(), q.end(), [](QChar c) {
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
     });

@@ -19,9 +19,10 @@ struct QXContactsSearchEntry {
 };
 
 // The matching of the contact-list search. A query of digits only also matches numbers (the
-// exact number first); otherwise, and besides, a contact matches when a word of its name (words
-// split at single spaces) begins with the query, compared without diacritics, then with "ł" read
-// as "l". The results (indexes into the snapshot) are the number matches and the name matches
+// exact number first); otherwise, and besides, a contact matches when each word of the query
+// begins a word of its name (words split at single spaces), in the query's order, compared
+// without diacritics, then with "ł" read as "l"; blanks around the query count for nothing.
+// The results (indexes into the snapshot) are the number matches and the name matches
 // in list order (by sort key), after the exact match. `stale` is asked after every contact; a
 // stale pass answers nothing (std::nullopt).
 class QXContactsSearchPass {
@@ -31,6 +32,8 @@ public:
                                                           const std::function<bool()>& stale = {});
     // Lower case without diacritics ("Łódź" → "łodz": "ł" is a letter of its own).
     static QString fold(const QString& text);
-    // Whether a word of the name begins with the query under the folding rule.
+    // Whether the words of the query begin words of the name, in order, under the folding rule.
     static bool nameMatches(const QString& showName, const QString& loweredQuery);
+    // Whether one word of a name begins with one word of the query under the folding rule.
+    static bool wordBeginsWith(const QString& word, const QString& loweredQuery);
 };

@@ -274,8 +274,8 @@ void QXContactsViewControllerIndex::statusDescriptionChanged(QXContactDataModel*
 {
     if (change.oldValue == change.newValue)
         return;
-    const std::vector<Contact>& list = isSearchActive() ? filteredContacts_ : contacts_;
-    ui::TableView* table = isSearchActive() ? resultsTableView_ : tableView_;
+    const std::vector<Contact>& list = showsSearchResults() ? filteredContacts_ : contacts_;
+    ui::TableView* table = showsSearchResults() ? resultsTableView_ : tableView_;
     const auto found = std::find_if(list.begin(), list.end(), [contact](const Contact& c) { return c.get() == contact; });
     if (found == list.end() || !table)
         return;
@@ -786,6 +786,11 @@ bool QXContactsViewControllerIndex::isSearchActive() const
     return mySearchDisplayController_ && mySearchDisplayController_->isActive();
 }
 
+bool QXContactsViewControllerIndex::showsSearchResults() const
+{
+    return mySearchDisplayController_ && mySearchDisplayController_->showsSearchResults();
+}
+
 void QXContactsViewControllerIndex::setSearchActive(bool active)
 {
     if (mySearchDisplayController_)
@@ -941,12 +946,27 @@ bool QXContactsViewControllerIndex::searchBarShouldEndEditing(ui::SearchBar*)
     return true;
 }
 
-void QXContactsViewControllerIndex::searchBarTextDidChange(ui::SearchBar*, const QString& text)
+void QXContactsViewControllerIndex::searchBarTextDidChange(ui::SearchBar* searchBar, const QString& text)
 {
     if (mySearchDisplayController_)
         mySearchDisplayController_->searchTextDidChange(text);
     else
         filterContacts();
+    // A search is on while there is text to search for or the bar is being typed in. Emptied
+    // from outside (the contacts changed, the account signed out), with nobody typing, it ends
+    // and the list comes back whole; text put in the bar from outside searches at once.
+    const bool typing = searchBar && searchBar->isFirstResponder();
+    if (text.isEmpty() && !typing)
+        setSearchActive(false);
+    else if (!text.isEmpty() && !isSearchActive())
+        setSearchActive(true);
+}
+
+void QXContactsViewControllerIndex::searchBarTextDidEndEditing(ui::SearchBar* searchBar)
+{
+    // Left with nothing typed, the search has nothing to show: it ends, as on "Anuluj".
+    if (searchBar && searchBar->text().isEmpty())
+        setSearchActive(false);
 }
 
 void QXContactsViewControllerIndex::searchBarCancelButtonClicked(ui::SearchBar*)

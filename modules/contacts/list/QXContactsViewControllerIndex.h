@@ -99,6 +99,8 @@ public:
 
     // ---- Search ----
     bool isSearchActive() const;
+    // Whether the rows on screen are the results (an active search with text) or the list.
+    bool showsSearchResults() const;
     void setSearchActive(bool active);
     const std::vector<Contact>& filteredContacts() const { return filteredContacts_; }
     void filterContacts();
@@ -135,6 +137,7 @@ public:
     bool searchBarShouldBeginEditing(ui::SearchBar* searchBar) override;
     bool searchBarShouldEndEditing(ui::SearchBar* searchBar) override;
     void searchBarTextDidChange(ui::SearchBar* searchBar, const QString& text) override;
+    void searchBarTextDidEndEditing(ui::SearchBar* searchBar) override;
     void searchBarCancelButtonClicked(ui::SearchBar* searchBar) override;
 
     // ---- Search display ----

@@ -3,6 +3,7 @@
 #include "tests/games/poker/PokerLinkScreenSupport.h"
 
 #include "games/poker/CCSliderControl.h"
+#include "games/poker/PokerValues.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/Label.h"
 #include "platform/game/Menu.h"
@@ -415,6 +416,124 @@ TEST_F(PokerFlowTest, TheSeriesEndsWithThePopUpAndPlayAgain)
         EXPECT_FALSE(popUp()->getChildByTag(120));
         EXPECT_EQ(imageOf(screen->btn1->normalImage()), QStringLiteral("button_jeszczeraz.png"));
         EXPECT_EQ(screen->btn1->parent()->children().size(), 3u);
+    }
+}
+
+// A result draws over the screen without clearing it: an open blinds notice or all-in question
+// stays under it, and each of its buttons still answers that pop-up only.
+TEST_F(PokerFlowTest, APopUpLeftUnderAResultAnswersOnlyItself)
+{
+    const auto onScreen = [&](const std::shared_ptr<game::ColorLayer>& popUp) { return popUp && popUp->parent() == screen.get(); };
+
+    // The notice's "OK" after a hand's result closes the notice; no invitation goes out.
+    ASSERT_TRUE(turn(QStringLiteral("12345"), 90));
+    const auto notice = screen->layer;
+    const auto ok = screen->btn1;
+    ASSERT_TRUE(onScreen(notice));
+    ASSERT_TRUE(result());
+    ASSERT_TRUE(onScreen(notice));
+    tapButton(ok);
+    EXPECT_FALSE(onScreen(notice));
+    EXPECT_FALSE(screen->clickedSendInv);
+    EXPECT_FALSE(screen->_invitationsAPI);
+    EXPECT_EQ(module().gameState, 2);
+    EXPECT_TRUE(screen->nextMenu && screen->nextMenu->parent());
+
+    // The same under the end of the series: the notice goes, the end pop-up stays and its
+    // "Jeszcze raz" still invites.
+    reply({{QStringLiteral("_cmd"), QStringLiteral("gst")}});
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->canSendLg; }));
+    screen->buttonNextPress();
+    reply({{QStringLiteral("_cmd"), QStringLiteral("gs")}, {QStringLiteral("fp"), QStringLiteral("12345")}});
+    ASSERT_TRUE(turn(QStringLiteral("12345"), 91, {{QStringLiteral("blind"), 20}}));
+    const auto secondNotice = screen->layer;
+    const auto secondOk = screen->btn1;
+    ASSERT_TRUE(onScreen(secondNotice));
+    ASSERT_TRUE(result({{QStringLiteral("cause"), QStringLiteral("SURRENDER")}}));
+    const auto end = screen->layer;
+    ASSERT_NE(end, secondNotice);
+    ASSERT_TRUE(onScreen(end) && onScreen(secondNotice));
+    screen->buttonPopUp(secondOk.get()); // the end pop-up covers it: no finger reaches it
+    EXPECT_FALSE(onScreen(secondNotice));
+    EXPECT_TRUE(onScreen(end));
+    EXPECT_EQ(screen->layer, end);
+    EXPECT_FALSE(screen->clickedSendInv);
+    tapButton(screen->btn1);
+    EXPECT_TRUE(screen->clickedSendInv);
+    EXPECT_TRUE(onScreen(end));
+}
+
+TEST_F(PokerFlowTest, AnAllInQuestionOutlivedByTheHandSendsNothing)
+{
+    ASSERT_TRUE(turn(QStringLiteral("12345"), 92));
+    screen->buttonPopUp(screen->btn1.get()); // the blinds notice
+    screen->buttonAllInPress();
+    const auto question = screen->layer;
+    const auto yes = screen->btn1;
+    ASSERT_EQ(module().gameState, 3);
+    ASSERT_TRUE(result());
+    const auto before = movesSent().size();
+    screen->buttonPopUp(yes.get());
+    EXPECT_FALSE(question->parent());
+    EXPECT_EQ(module().gameState, 2);
+    EXPECT_FALSE(screen->clickedSendInv);
+    // Whatever the answer sent would reach the server before a later message.
+    const auto received = server.receivedFrom(kOwn).size();
+    module().pokerNetwork->makeMoveToServerWithValues(PokerGameNetwork::Fold, 0);
+    ASSERT_TRUE(serverHas(received + 1));
+    EXPECT_EQ(movesSent().size(), before + 1);
+    EXPECT_TRUE(movesSent().back().contains("FOLD"));
+}
+
+// Amounts beyond what the screen takes are held at its bound where they are read: no sum,
+// conversion or move made from them overflows or wraps.
+TEST_F(PokerFlowTest, HugeAmountsAreHeldAtTheBound)
+{
+    const QString bound = QString::number(PokerValues::kMaxAmount);
+    const struct {
+        const char* what;
+        QJsonValue value;
+        QString amount;
+    } cases[] = {
+        {"2^62 as a number", QJsonValue(4611686018427387904.0), bound},
+        {"beyond 64 bits as text", QJsonValue(QStringLiteral("99999999999999999999999")), bound},
+        {"2^40 as text", QJsonValue(QStringLiteral("1099511627776")), bound},
+        {"negative", QJsonValue(-40), QStringLiteral("0")},
+        {"in range", QJsonValue(QStringLiteral("750")), QStringLiteral("750")},
+    };
+    int pot = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject extra{{QStringLiteral("blind"), c.value}, {QStringLiteral("mb"), c.value}, {QStringLiteral("cv"), 0}};
+        QJsonObject turnData = turnOf(QStringLiteral("12345"), ++pot, extra);
+        QJsonArray states = turnData.value(QStringLiteral("ps")).toArray();
+        QJsonObject mine = states.at(0).toObject();
+        mine.insert(QStringLiteral("chips"), c.value);
+        states.replace(0, mine);
+        turnData.insert(QStringLiteral("ps"), states);
+        reply(turnData);
+        ASSERT_TRUE(drawn(pot));
+        EXPECT_EQ(me().chips, c.amount);
+        EXPECT_EQ(me().minimalValue, c.amount.toLongLong());
+        EXPECT_EQ(me().smallBlind, c.amount);
+        EXPECT_EQ(me().bigBlind, QString::number(2 * c.amount.toLongLong()));
+        if (screen->layer && screen->layer->parent())
+            screen->buttonPopUp(screen->btn1.get()); // the blinds notice
+        // The slider's ends: all the chips, whatever the fraction.
+        for (const float fraction : {0.0f, 0.5f, 1.0f, 7.0f, -3.0f}) {
+            screen->updateLabel(fraction);
+            EXPECT_EQ(screen->lRateText->string(), c.amount) << fraction;
+        }
+        if (c.amount == QStringLiteral("0"))
+            continue;
+        // All the chips, sent whole.
+        const auto before = movesSent().size();
+        screen->buttonRaisePress();
+        ASSERT_EQ(module().gameState, 3);
+        screen->buttonPopUp(screen->btn1.get()); // "TAK"
+        ASSERT_TRUE(qxtest::runUntil([&] { return movesSent().size() == before + 1; }));
+        EXPECT_TRUE(movesSent().back().contains(QByteArray("{\"m\":\"RAISE\",\"chips\":") + c.amount.toLatin1() + "}"))
+            << movesSent().back().toStdString();
     }
 }
 

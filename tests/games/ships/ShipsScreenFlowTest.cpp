@@ -128,6 +128,41 @@ TEST_F(ShipsFlowTest, SeasAreReadByTheirOwners)
     EXPECT_EQ(opp->shipsLeft(), 19);
 }
 
+TEST_F(ShipsFlowTest, AWholeGameWithOneSeaKeepsWhatIsKnownOfTheOther)
+{
+    const struct {
+        const char* name;
+        const char* own;
+        const char* theirs;
+        bool ownKept, theirsKept;
+    } cases[] = {
+        {"only the own sea", R"({"p":"12345","ships":["0001"],"hits":["00"]})", "{}", false, true},
+        {"only the opponent's sea", "{}", R"({"p":"54321","misses":["11"]})", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle();
+        // The opponent's size-3 ship sinks, and the own size-1 ship.
+        layer->updateBoardAndPlayerAndTurnDataMoveLastMPlayer("H47S1453", "54321", "12345", "47", "SHOOT", "12345");
+        layer->updateBoardAndPlayerAndTurnDataMoveLastMPlayer("H00S0001", "12345", "12345", "00", "SHOOT", "54321");
+        ASSERT_TRUE(layer->shipOppObjects()[7].isSink());
+        ASSERT_TRUE(layer->shipMyObjects()[0].isSink());
+
+        layer->setupFullBoardStateResultPlayer2AndPlayerStateDataMoveLastMPlayer(sea(c.own), sea(c.theirs), "12345",
+                                                                               "MOVE", "", "", "");
+        // A sea that did not come keeps its fleet; one that came is read afresh.
+        const auto& theirs = layer->shipOppObjects()[7];
+        EXPECT_EQ(theirs.isSink(), c.theirsKept);
+        EXPECT_EQ(theirs.shipType(), c.theirsKept ? 3 : 30);
+        EXPECT_EQ(positions(spritesShowing(board(), "ships_statek_3_zatopiony_pion.png")).size(), c.theirsKept ? 1u : 0u);
+        EXPECT_EQ(opp->shipsLeft(), c.theirsKept ? 19 : 20);
+        EXPECT_EQ(layer->shipMyObjects()[0].isSink(), c.ownKept);
+        EXPECT_EQ(layer->shipMyObjects()[0].shipType(), 1);
+        EXPECT_EQ(own->shipsLeft(), 19);
+        EXPECT_EQ(layer->gameState(), ShipsGameLayer::Battle);
+    }
+}
+
 TEST_F(ShipsFlowTest, OneResultAtATime)
 {
     battle();

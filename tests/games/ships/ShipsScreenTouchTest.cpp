@@ -148,11 +148,21 @@ TEST_F(ShipsTouchTest, AFullFleetIsSentFromTheStartPanel)
     EXPECT_FALSE(layer->isCollision());
     EXPECT_EQ(layer->gameState(), ShipsGameLayer::ReadyToStart);
     ASSERT_NE(layer->startGamePanel(), nullptr);
+    // A tap on the panel's right end, over the rotate button, sends the fleet and turns
+    // nothing: the fleet on screen stays the one sent.
+    const QRectF panel = layer->startGamePanel()->boundingBox();
     const int before = received();
-    game::TestDriver::tap(layer->startGamePanel()->boundingBox().center());
+    game::TestDriver::tap(QPointF(panel.right() - 5, panel.top() + 15));
     ASSERT_TRUE(serverHas(before + 1));
     EXPECT_EQ(sent(before), QByteArray("{\"b\":{\"c\":\"mv\",\"p\":{\"m\":\"SETUP\", \"data\":[\"0001\",\"0201\",\"0401\",\"0601\","
                                        "\"0022\",\"0322\",\"0622\",\"0063\",\"0463\",\"0094\"]},\"x\":\"ZendalShips\",\"r\":\"1\"},\"t\":\"xt\"}"));
+    advance(0.1);
+    EXPECT_FALSE(layer->shipMyObjects()[9].isVertical());
+    EXPECT_EQ(layer->movableSprites()[9]->contentSize(), QSizeF(124, 31));
+    EXPECT_FALSE(layer->isCollision());
+    EXPECT_EQ(layer->gameState(), ShipsGameLayer::ReadyToStart);
+    EXPECT_EQ(layer->startGamePanel()->boundingBox(), panel);
+    EXPECT_EQ(received(), before + 1);
 }
 
 TEST_F(ShipsTouchTest, QuickTapsOnTheAimedCellFire)

@@ -56,6 +56,8 @@ int main(int argc, char** argv)
     peer::DemoServer::Settings settings;
     settings.number = parser.value(numberOption);
     settings.password = parser.value(passwordOption);
+    // What the demo has offered the user is kept beside its ports: once per data root.
+    settings.folder = folder;
     bool contactsOk = false;
     bool historyOk = false;
     settings.contacts = parser.value(contactsOption).toInt(&contactsOk);

@@ -26,6 +26,22 @@ QStringList namesFound(const std::vector<QXContactsSearchEntry>& snapshot, const
     return names;
 }
 
+// A query and the names it finds, in any order.
+struct Case {
+    const char* query;
+    QStringList names;
+};
+
+void expectFound(const std::vector<QXContactsSearchEntry>& snapshot, const Case& c)
+{
+    SCOPED_TRACE(c.query);
+    QStringList expected = c.names;
+    expected.sort(Qt::CaseInsensitive);
+    QStringList found = namesFound(snapshot, QString::fromUtf8(c.query));
+    found.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(found, expected);
+}
+
 TEST(ContactSearchPassTest, DigitsMatchNumbersWithTheExactOneFirstThenEverythingInListOrder)
 {
     const auto snapshot = snapshotOf({{"1200", "Adam"}, {"123", "Basia"}, {"999", "12 krzeseł"}, {"12", "Zenon"}, {"5", "Ewa"}});
@@ -37,10 +53,6 @@ TEST(ContactSearchPassTest, NamesMatchAtTheStartOfAWordWithoutDiacriticsThenWith
 {
     const auto snapshot = snapshotOf({{"1", "Łódź"}, {"2", "Lodz"}, {"3", "Maria Anna"}, {"4", "Joanna"}, {"5", "1a Klub"},
                                       {"6", "Zoë Kowalska"}, {"7", "ANNA"}});
-    struct Case {
-        const char* query;
-        QStringList names;
-    };
     const Case cases[] = {
         {"lodz", {"Lodz", "Łódź"}},
         {"łódź", {"Łódź"}},
@@ -52,14 +64,27 @@ TEST(ContactSearchPassTest, NamesMatchAtTheStartOfAWordWithoutDiacriticsThenWith
         {"kowalska zoe", {}},
         {"annabella", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.query);
-        QStringList expected = c.names;
-        expected.sort(Qt::CaseInsensitive);
-        QStringList found = namesFound(snapshot, QString::fromUtf8(c.query));
-        found.sort(Qt::CaseInsensitive);
-        EXPECT_EQ(found, expected);
-    }
+    for (const Case& c : cases)
+        expectFound(snapshot, c);
+}
+
+TEST(ContactSearchPassTest, AQueryOfSeveralWordsWantsEachAtAWordStartInOrder)
+{
+    const auto snapshot = snapshotOf({{"1", "Kontakt 500"}, {"2", "Kontakt 5"}, {"3", "Kontakt 12"}, {"4", "Kontakt 120"},
+                                      {"500", "Maria Anna Nowak"}, {"6", "Kontaktowa"}});
+    const Case cases[] = {
+        {"Kontakt 500", {"Kontakt 500"}},
+        {"Kontakt ", {"Kontakt 12", "Kontakt 120", "Kontakt 5", "Kontakt 500", "Kontaktowa"}},
+        {"kontakt 12", {"Kontakt 12", "Kontakt 120"}},
+        {"  kontakt   5 ", {"Kontakt 5", "Kontakt 500"}},
+        {"maria nowak", {"Maria Anna Nowak"}},
+        {"nowak maria", {}},
+        {"anna anna", {}}, // one word of the name answers one word of the query
+        {"500 ", {"Kontakt 500", "Maria Anna Nowak"}}, // the number, then the name
+        {" ", {}},
+    };
+    for (const Case& c : cases)
+        expectFound(snapshot, c);
 }
 
 TEST(ContactSearchPassTest, AStalePassAnswersNothing)

@@ -1,0 +1,93 @@
+// The demo's questions to the user (a folder shared with the account): never over the login
+// ad, and once per data root, however often the user signs in or the demo starts again.
+#include "tests/app/DemoTestSupport.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/peer/AdService.h"
+#include "tests/peer/DemoAds.h"
+#include "tests/peer/DemoEdisc.h"
+#include "tests/peer/DemoOffers.h"
+#include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/ClockedWait.h"
+
+#include <QTemporaryDir>
+
+namespace app_test {
+namespace {
+
+const QString kShareOffer = QStringLiteral("Ania udostępnia Wspólne zdjęcia");
+
+class DemoOffersTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        ASSERT_TRUE(dataRoot.isValid());
+        peer::DemoServer::Settings settings;
+        settings.folder = dataRoot.path();
+        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
+    }
+    // Whether a question comes up within `seconds` of the clock.
+    bool sheetWithin(double seconds)
+    {
+        for (double left = seconds; left > 0; left -= 0.5) {
+            clock->advance(fnd::seconds(0.5));
+            qxtest::drainEvents();
+            if (ui::TestDriver::visibleActionSheet())
+                return true;
+        }
+        return false;
+    }
+    QTemporaryDir dataRoot;
+};
+
+TEST_F(DemoOffersTest, TheSharedFolderIsOfferedOnceTheLoginAdIsClosedAndOnlyOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() != nullptr; }));
+    // Long past the minute, the login ad still up: no question comes over it.
+    EXPECT_FALSE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
+    EXPECT_EQ(demo->ads().service().hits(), 1) << "no banner counted a display under the login ad";
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+    EXPECT_EQ(sheet->title(), kShareOffer);
+    // Left unanswered.
+    sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+
+    // Signed in again, on the same data root: the offer is not raised again.
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    EXPECT_FALSE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
+}
+
+// What the demo has raised outlives its run on the same data root, and only there.
+TEST(DemoOffersRecordTest, RaisedOffersAreKeptPerDataRoot)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    bool busy = false;
+    {
+        peer::DemoOffers first(root.path(), [&] { return busy; });
+        EXPECT_FALSE(first.wasRaised(QStringLiteral("edisc-share")));
+        EXPECT_FALSE(first.screenBusy());
+        busy = true;
+        EXPECT_TRUE(first.screenBusy());
+        first.noteRaised(QStringLiteral("edisc-share"));
+    }
+    const peer::DemoOffers again(root.path(), {});
+    EXPECT_TRUE(again.wasRaised(QStringLiteral("edisc-share")));
+    EXPECT_FALSE(again.wasRaised(QStringLiteral("other")));
+    EXPECT_FALSE(again.screenBusy());
+
+    QTemporaryDir other;
+    EXPECT_FALSE(peer::DemoOffers(other.path(), {}).wasRaised(QStringLiteral("edisc-share")));
+    peer::DemoOffers unkept(QString(), {});
+    unkept.noteRaised(QStringLiteral("edisc-share"));
+    EXPECT_TRUE(unkept.wasRaised(QStringLiteral("edisc-share")));
+    EXPECT_FALSE(peer::DemoOffers(QString(), {}).wasRaised(QStringLiteral("edisc-share")));
+}
+
+} // namespace
+} // namespace app_test
