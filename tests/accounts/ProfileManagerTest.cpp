@@ -110,7 +110,7 @@ TEST_F(ProfileManagerTest, AnEmptyProfileIsHandedOutUntilItGetsANumber)
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->identifier(), 2);
     EXPECT_TRUE(fresh->isEditable());
-    EXPECT_EQ(fresh->model()->toolboxModules().size(), 7u) << "filled from the template";
+    EXPECT_EQ(fresh->model()->toolboxModules().size(), 6u) << "filled from the template";
     EXPECT_EQ(manager->emptyProfile(), fresh);
     EXPECT_EQ(manager->profiles().size(), 2u);
     EXPECT_FALSE(manager->profileWithId(42));

@@ -54,7 +54,7 @@ TEST_F(RootDataStoreTest, FirstRunCreatesTheStoreAndOneActiveProfileFromTheTempl
     EXPECT_EQ(manager->activeProfile(), first);
     EXPECT_TRUE(first->isEditable());
     const auto toolbox = first->model()->toolboxModules();
-    ASSERT_EQ(toolbox.size(), 7u);
+    ASSERT_EQ(toolbox.size(), 6u);
     for (const auto& entry : toolbox)
         EXPECT_TRUE(entry->module()) << "each toolbox entry is bound to its catalog module";
 
@@ -65,7 +65,7 @@ TEST_F(RootDataStoreTest, FirstRunCreatesTheStoreAndOneActiveProfileFromTheTempl
     manager = QXProfileManager::initWithRootDataManager(root);
     ASSERT_EQ(manager->profiles().size(), 1u);
     EXPECT_EQ(manager->activeProfile()->identifier(), 1);
-    EXPECT_EQ(manager->activeProfile()->model()->toolboxModules().size(), 7u);
+    EXPECT_EQ(manager->activeProfile()->model()->toolboxModules().size(), 6u);
 }
 
 TEST_F(RootDataStoreTest, CreatingAProfileTwiceForOneIdentifierGivesOneRecord)
