@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 
+#include <ostream>
 #include <string>
 
 namespace ads_test {
@@ -86,6 +87,7 @@ struct EndlessStep {
     double seconds;
     double reached; // when the step began
     bool shownDuringIt;
+    friend void PrintTo(const EndlessStep& step, std::ostream* out) { *out << step.name; }
 };
 
 class AdBannerEndlessStepTest : public AdBannerTest, public ::testing::WithParamInterface<EndlessStep> {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -41,6 +43,7 @@ TEST(Clock, SecondsFromOutsideInputStayWithinTheDuration)
 TEST(Clock, ManualClockHoldsTheLongestDelayWithoutWrappingAround)
 {
     fnd::ManualClock clock;
+    const QDateTime start = clock.now();
     int ran = 0;
     clock.advance(1s);
     clock.schedule(fnd::Duration::max(), [&] { ++ran; });
@@ -50,6 +53,7 @@ TEST(Clock, ManualClockHoldsTheLongestDelayWithoutWrappingAround)
     clock.advance(fnd::Duration::max());
     EXPECT_EQ(ran, 2) << "an advance past the end of the clock reaches its end";
     EXPECT_EQ(clock.monotonic(), fnd::Duration::max());
+    EXPECT_GT(clock.now(), start.addYears(290)) << "the wall clock went the same way";
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
