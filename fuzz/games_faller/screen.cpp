@@ -1,7 +1,7 @@
 // Input: "o" objects of replies of the game server, as JSON texts separated by NUL bytes, handed
-// one after another to the balloon game's screen as its link hands them over. Whatever they
-// say, the screen keeps ten balloons a side, bursts only balloons it has, and stays in one of
-// its states.
+// one after another to the balloon game's screen as its link hands them over (on from the
+// state earlier inputs left). Whatever they say, the screen keeps ten balloons a side, bursts
+// only balloons it has, and stays in one of its states.
 #include "fuzz/driver/OffscreenApplication.h"
 #include "games/faller/FallerGameLayer.h"
 #include "games/faller/FallerGameNetwork.h"
@@ -38,10 +38,15 @@ void check(const FallerGameLayer& layer)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     qxFuzzOffscreenApplication();
-    // No context: the session request fails without leaving this process.
-    const auto layer = FallerGameLayer::initWithContextAppIDOppNameOppID(nullptr, QStringLiteral("14"),
-                                                                         QStringLiteral("Ala"), QStringLiteral("54321"));
-    layer->loginSucceded(QStringLiteral("12345"));
+    // One screen for the whole run (making one draws its start screen, most of an input's time):
+    // each input plays on from whatever state the ones before left. No context: the session
+    // request fails without leaving this process.
+    static const auto layer = [] {
+        auto made = FallerGameLayer::initWithContextAppIDOppNameOppID(nullptr, QStringLiteral("14"),
+                                                                      QStringLiteral("Ala"), QStringLiteral("54321"));
+        made->loginSucceded(QStringLiteral("12345"));
+        return made;
+    }();
     for (const QByteArray& piece : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0')) {
         const QJsonDocument document = QJsonDocument::fromJson(piece);
         if (!document.isObject())
