@@ -1,7 +1,10 @@
 // Input: an ad service's answer. A description that is taken has its required values of the
-// right kinds, "show" and "repeat" not 0, and "delay" and "interval" numbers of 0 or more.
+// right kinds, "show" and "repeat" not 0, and "delay" and "interval" numbers of 0 or more; the
+// banner's waits made of them are never negative, however long.
 #include "modules/ads/QXAdManagerImpl.h"
+#include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!number || value < 0)
             std::abort();
     }
+    for (const char* key : {"delay", "show", "interval"})
+        if (fnd::seconds(std::max(0.0, description->value(QString::fromLatin1(key)).toDouble())) < fnd::Duration(0))
+            std::abort();
     if (description->value(QStringLiteral("close")).typeId() != QMetaType::Bool)
         std::abort();
     return 0;

@@ -647,10 +647,11 @@ void FallerGameLayer::showPopUpWithType(const QString& type)
     image->runAction(game::MoveTo::actionWithDurationPosition(2, QPointF(w / 2, message.isEmpty() ? h / 2 - 60 : h / 2 - 40)));
     std::vector<std::shared_ptr<game::MenuItemImage>> items;
     std::weak_ptr<FallerGameLayer> weak = self();
+    // A structured binding reaches the lambda through an init-capture: clang 14 refuses to capture it.
     for (const auto& [name, press] : buttons)
         items.push_back(game::MenuItemImage::itemFromNormalImageSelectedImageTargetSelector(
             path(name + QStringLiteral(".png")), path(name + QStringLiteral("_s.png")), target(),
-            [weak, press](game::MenuItemImage*) {
+            [weak, press = press](game::MenuItemImage*) {
                 if (const auto layer = weak.lock())
                     ((*layer).*press)();
             }));

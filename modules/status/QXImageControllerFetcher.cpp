@@ -35,16 +35,15 @@ void QXImageControllerFetcher::removeRequest(const std::shared_ptr<QXImageReques
 void QXImageControllerFetcher::scheduleStart(double delay)
 {
     std::weak_ptr<QXImageControllerFetcher> weak = weak_from_this();
-    startTask_ = fnd::Clock::shared()->schedule(
-        std::chrono::duration_cast<fnd::Duration>(std::chrono::duration<double>(delay)), [weak] {
-            if (auto fetcher = weak.lock()) {
-                fetcher->startTask_ = 0;
-                if (fetcher->forAvatar_)
-                    fetcher->startForAvatar();
-                else
-                    fetcher->start();
-            }
-        });
+    startTask_ = fnd::Clock::shared()->schedule(fnd::seconds(delay), [weak] {
+        if (auto fetcher = weak.lock()) {
+            fetcher->startTask_ = 0;
+            if (fetcher->forAvatar_)
+                fetcher->startForAvatar();
+            else
+                fetcher->start();
+        }
+    });
 }
 
 void QXImageControllerFetcher::start()

@@ -5,7 +5,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace fnd {
@@ -30,22 +34,28 @@ public:
             id = nextId_++;
             pending_[id] = entry;
         }
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(delay, Duration(0)));
-        auto arm = [this, id, entry, ms, task = std::move(task)]() mutable {
+        // A QTimer holds an int of milliseconds (about 24.8 days): a longer delay runs in spans
+        // of at most that, each started when the one before ends.
+        const Duration due = saturatingAdd(monotonic(), std::max(delay, Duration(0)));
+        auto arm = [this, id, entry, due, task = std::move(task)]() mutable {
             if (entry->cancelled)
                 return;
             auto* timer = new QTimer(QCoreApplication::instance());
             timer->setSingleShot(true);
             timer->setTimerType(Qt::PreciseTimer);
             entry->timer = timer;
-            QObject::connect(timer, &QTimer::timeout, timer, [this, id, entry, timer, task = std::move(task)] {
+            QObject::connect(timer, &QTimer::timeout, timer, [this, id, entry, timer, due, task = std::move(task)] {
+                if (const Duration left = due - monotonic(); left > Duration(0)) {
+                    timer->start(timerSpan(left));
+                    return;
+                }
                 timer->deleteLater();
                 entry->timer = nullptr;
                 forget(id);
                 if (!entry->cancelled)
                     task();
             });
-            timer->start(ms);
+            timer->start(timerSpan(due - monotonic()));
         };
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             arm();
@@ -80,6 +90,12 @@ public:
     }
 
 private:
+    static int timerSpan(Duration left)
+    {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(left, Duration(0)));
+        return int(std::min<std::chrono::milliseconds::rep>(ms.count(), INT_MAX));
+    }
+
     struct Pending {
         std::atomic<bool> cancelled{false};
         QTimer* timer = nullptr; // touched on the main thread only
@@ -119,6 +135,28 @@ std::shared_ptr<Clock>& sharedSlot()
 
 } // namespace
 
+Duration seconds(double s)
+{
+    if (std::isnan(s))
+        return Duration(0);
+    // 2^63 ns: the first count past Duration's; every double below it converts exactly.
+    constexpr double kPastTheLongest = 9223372036854775808.0;
+    const double nanoseconds = s * 1e9;
+    if (nanoseconds >= kPastTheLongest)
+        return Duration::max();
+    if (nanoseconds <= -kPastTheLongest)
+        return Duration::min();
+    return Duration(static_cast<Duration::rep>(nanoseconds));
+}
+
+Duration saturatingAdd(Duration a, Duration b)
+{
+    Duration::rep sum;
+    if (__builtin_add_overflow(a.count(), b.count(), &sum))
+        return b > Duration(0) ? Duration::max() : Duration::min();
+    return Duration(sum);
+}
+
 std::shared_ptr<Clock> Clock::shared()
 {
     std::lock_guard lock(sharedMutex());
@@ -149,7 +187,7 @@ Clock::TaskId ManualClock::schedule(Duration delay, std::function<void()> task)
 {
     std::lock_guard lock(mutex_);
     const TaskId id = nextId_++;
-    tasks_.emplace(Key{elapsed_ + std::max(delay, Duration(0)), id}, std::move(task));
+    tasks_.emplace(Key{saturatingAdd(elapsed_, std::max(delay, Duration(0))), id}, std::move(task));
     return id;
 }
 
@@ -173,7 +211,7 @@ void ManualClock::advance(Duration by)
     Duration target;
     {
         std::lock_guard lock(mutex_);
-        target = elapsed_ + std::max(by, Duration(0));
+        target = saturatingAdd(elapsed_, std::max(by, Duration(0)));
     }
     for (;;) {
         std::function<void()> task;

@@ -85,9 +85,12 @@ constexpr Duration toDuration(std::chrono::duration<Rep, Period> d)
     return std::chrono::duration_cast<Duration>(d);
 }
 
-inline Duration seconds(double s)
-{
-    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
-}
+// Seconds, often from outside input, as a Duration: one too long (or too far below zero) for
+// the clock is the longest (shortest) one it holds rather than undefined behaviour, and NaN is
+// no time at all.
+Duration seconds(double s);
+
+// a + b without overflow: past the ends of Duration the sum stays at them.
+Duration saturatingAdd(Duration a, Duration b);
 
 } // namespace fnd

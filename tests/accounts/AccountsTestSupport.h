@@ -45,8 +45,9 @@ inline QXModuleDataModel testDataModel(const QString& name,
                                        const QString& current)
 {
     std::vector<QXModuleDataModel::Version> made;
+    // A structured binding reaches the lambda through an init-capture: clang 14 refuses to capture it.
     for (const auto& [versionName, declare] : versions) {
-        made.push_back({versionName, [declare] {
+        made.push_back({versionName, [declare = declare] {
                             auto model = store::Model::create();
                             declare(*model);
                             model->finalize();

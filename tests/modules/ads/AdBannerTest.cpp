@@ -5,6 +5,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 
+#include <ostream>
+#include <string>
+
 namespace ads_test {
 namespace {
 
@@ -76,6 +79,39 @@ TEST_F(AdBannerTest, TheCycleShowsHidesAndShowsAgainOnTheClock)
     EXPECT_TRUE(qxtest::runUntil([&] { return service.hits() == 2; }));
     EXPECT_EQ(service.queries(peer::AdService::kChats).size(), 1);
 }
+
+// A description whose delay, showing or interval is longer than the clock holds: that step
+// lasts (as good as) for ever, instead of ending at once.
+struct EndlessStep {
+    const char* name;
+    const char* key;
+    double seconds;
+    double reached; // when the step began
+    bool shownDuringIt;
+    friend void PrintTo(const EndlessStep& step, std::ostream* out) { *out << step.name; }
+};
+
+class AdBannerEndlessStepTest : public AdBannerTest, public ::testing::WithParamInterface<EndlessStep> {};
+
+TEST_P(AdBannerEndlessStepTest, LastsInsteadOfEndingAtOnce)
+{
+    const EndlessStep& step = GetParam();
+    QJsonObject description = service.description(QStringLiteral("endless"), 1, 2, 3, 5);
+    description.insert(QString::fromLatin1(step.key), step.seconds);
+    QXAdViewImpl* banner = readyBanner(QXAdView::kLocationTop, description);
+    advance(step.reached + 0.1);
+    EXPECT_EQ(banner->isShowed(), step.shownDuringIt) << "as the step began";
+    advance(1e6);
+    EXPECT_EQ(banner->isShowed(), step.shownDuringIt) << "11 days later";
+    EXPECT_FALSE(banner->advertismentData().isEmpty()) << "its showings are not used up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TooLongForTheClock, AdBannerEndlessStepTest,
+    ::testing::Values(EndlessStep{"delay", "delay", 1e10, 0, false}, EndlessStep{"showing", "show", 1e10, 1, true},
+                      EndlessStep{"interval", "interval", 1e10, 3, false},
+                      EndlessStep{"delay_past_any_clock", "delay", 1e300, 0, false}),
+    [](const ::testing::TestParamInfo<EndlessStep>& info) { return std::string(info.param.name); });
 
 TEST_F(AdBannerTest, StopAndStartKeepTheTimeLeft)
 {

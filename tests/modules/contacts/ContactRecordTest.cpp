@@ -176,7 +176,7 @@ TEST_F(ContactRecordTest, LiveChangesReachEveryBoundContactOfTheNumberAndNoneTha
     std::vector<fnd::Observation> observations;
     for (const auto& [contact, name] : {std::pair{first, QStringLiteral("first")}, std::pair{second, QStringLiteral("second")}})
         observations.push_back(contact->observe(QStringLiteral("statusDescription"), fnd::ObservingOption::New,
-                                                [&heard, name](const fnd::KeyValueChange& c) {
+                                                [&heard, name = name](const fnd::KeyValueChange& c) {
                                                     heard << QStringLiteral("%1=%2").arg(name, c.newValue.toString());
                                                 }));
     const auto live = manager()->contactExternalsWithUin(500);
