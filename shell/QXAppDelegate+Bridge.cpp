@@ -69,6 +69,6 @@ void QXAppDelegate::forceRespondToExternalApp(qint32 status)
 
 void QXAppDelegate::sendReplyToExternalApp(const QVariantMap& reply)
 {
-    if (auto* page = dynamic_cast<QXExternalAppPage*>(extAppWebViewController_.get()))
+    if (auto* page = dynamic_cast<QXExternalAppPage*>(extAppWebViewController().get()))
         page->evaluateJSinWebView(QXExternalAppCall::replyScript(reply));
 }

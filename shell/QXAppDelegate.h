@@ -258,7 +258,8 @@ public:
     void takeActionWithMessageFromExternalApp();
     void forceRespondToExternalApp(qint32 status);
     const QVariantMap& extAppJSONRPC() const { return extAppJSONRPC_; }
-    const std::shared_ptr<ui::ViewController>& extAppWebViewController() const { return extAppWebViewController_; }
+    // The screen of the last call while it is open: a closed web screen goes with its page.
+    std::shared_ptr<ui::ViewController> extAppWebViewController() const { return extAppWebViewController_.lock(); }
     const std::optional<QString>& extAppsClientID() const { return extAppsClientID_; }
 
     // ---- Profile events ----
@@ -364,7 +365,7 @@ private:
     std::shared_ptr<QXAppDelegateToolbox> toolbox_;
     QHash<QString, QString> pendingStatusLink_;
     QVariantMap extAppJSONRPC_;
-    std::shared_ptr<ui::ViewController> extAppWebViewController_;
+    std::weak_ptr<ui::ViewController> extAppWebViewController_;
     std::optional<QString> extAppsClientID_;
 
     ui::BackgroundTaskIdentifier backgroundTask_ = ui::BackgroundTaskInvalid;

@@ -263,10 +263,9 @@ void QXAppDelegateToolbox::showWebAppForURLSchemeTitleIconAnimated(const QUrl& u
 
 void QXAppDelegateToolbox::removeExtAppController()
 {
-    if (!extAppWebViewController_)
-        return;
-    if (extAppWebViewController_->presentedViewController())
-        extAppWebViewController_->dismissModalViewControllerAnimated(false);
+    const auto app = extAppWebViewController();
+    if (app && app->presentedViewController())
+        app->dismissModalViewControllerAnimated(false);
 }
 
 bool QXAppDelegateToolbox::openURLStringInApp(const QString& text)
