@@ -291,6 +291,9 @@ bool QXAppDelegateToolbox::openURLStringInApp(const QString& text)
 
 void QXAppDelegateToolbox::appInfoRequestDidEnd(const QString&)
 {
+    // The tapped icon waited for this answer, whatever it is.
+    if (toolbox_)
+        toolbox_->endWaitingForWebApp();
     if (spinnerShown_)
         if (const auto host = host_.lock())
             host->hideSpinnerView();
