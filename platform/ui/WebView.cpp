@@ -67,6 +67,12 @@ WebView::WebView(const QRectF& frame) : View(frame), page_(WebViewEngine::shared
     // Not the scene's "changed" signal: a scene whose signal is connected sends every repaint
     // of every item through it, a repaint of the whole window each time.
     layer()->setPlacementObserver([this] { placeNativeView(); });
+    QPointer<WebView> self(this);
+    coveredObservation_ = Application::sharedApplication().observe(QStringLiteral("nativeViewsCovered"), {},
+                                                                   [self](const fnd::KeyValueChange&) {
+                                                                       if (self)
+                                                                           self->placeNativeView();
+                                                                   });
 }
 
 WebView::~WebView()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Observable.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebEnginePage.h"
@@ -77,6 +78,7 @@ private:
     bool requestPending_ = false; // loadRequest's navigation not yet offered to the delegate
     QUrl refusedURL_;            // the start and stop of a refused navigation are not reported
     bool loading_ = false;
+    fnd::Observation coveredObservation_; // a screen above every module hides the page
 };
 
 } // namespace ui
