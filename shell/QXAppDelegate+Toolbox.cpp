@@ -40,7 +40,8 @@ void QXAppDelegate::removeExtAppController()
 {
     toolbox()->removeExtAppController();
     // The screen that made the last bridge call ends its module's modal presentation.
-    ui::ViewController* top = extAppWebViewController_.get();
+    const auto screen = extAppWebViewController();
+    ui::ViewController* top = screen.get();
     while (top && top->parentViewController())
         top = top->parentViewController();
     if (ui::ViewController* presenting = top ? top->presentingViewController() : nullptr)

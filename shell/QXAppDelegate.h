@@ -263,7 +263,8 @@ public:
     void takeActionWithMessageFromExternalApp(const std::shared_ptr<QXBridgeCall>& call);
     // The last call received, and the screen it came from.
     const QVariantMap& extAppJSONRPC() const { return extAppJSONRPC_; }
-    const std::shared_ptr<ui::ViewController>& extAppWebViewController() const { return extAppWebViewController_; }
+    // The screen of the last call while it is open: a closed web screen goes with its page.
+    std::shared_ptr<ui::ViewController> extAppWebViewController() const { return extAppWebViewController_.lock(); }
     const std::optional<QString>& extAppsClientID() const { return extAppsClientID_; }
 
     // ---- Profile events ----
@@ -368,7 +369,7 @@ private:
     std::shared_ptr<QXAppDelegateToolbox> toolbox_;
     QHash<QString, QString> pendingStatusLink_;
     QVariantMap extAppJSONRPC_;
-    std::shared_ptr<ui::ViewController> extAppWebViewController_;
+    std::weak_ptr<ui::ViewController> extAppWebViewController_;
     std::optional<QString> extAppsClientID_;
 
     ui::BackgroundTaskIdentifier backgroundTask_ = ui::BackgroundTaskInvalid;

@@ -23,7 +23,7 @@ std::shared_ptr<QXBaseModuleController> QXAppDelegateToolboxHostAdapter::shownMo
     if (!delegate)
         return nullptr;
     // A web application presented over everything is what the user sees.
-    const auto& app = delegate->toolbox()->extAppWebViewController();
+    const auto app = delegate->toolbox()->extAppWebViewController();
     if (const auto module = std::dynamic_pointer_cast<QXBaseModuleController>(app); module && module->presentingViewController())
         return module;
     return delegate->moduleController();

@@ -8,7 +8,9 @@
 // SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
 // (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
 // "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
-// one core, the chat's once its texts are all marked read). Also the same span for the account
+// one core, the chat's once its texts are all marked read), then, after a page of the demo's
+// web applications opened, loaded and closed, "idle_cpu_list_after_web_percent X.X" (10 s on
+// the list again) and "rss_after_web_mib N" (at the end of those 10 s). Also the same span for the account
 // signed out and in again from its row on the login screen, its contacts already stored
 // ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the first sign-in
 // waits for the server's whole list, this one does not. The demo server runs apart, so
@@ -44,7 +46,12 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "protocol/QXClient.h"
+#include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
+#include "platform/ui/WebView.h"
 #include "shell/QXAppDelegate.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/web/QXWebAppController.h"
+#include "shell/web/QXWebViewController.h"
 #include "tests/peer/DemoServer.h"
 
 #include <QApplication>
@@ -383,6 +390,30 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::printf("idle_cpu_list_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+    std::fflush(stdout);
+
+    // ---- A web application's page of the demo opened, loaded and closed, then the list again ----
+    delegate->showWebAppForURLSchemeTitleIconAnimated(base.resolved(QUrl(QStringLiteral("/apps/page/gra"))),
+                                                      QStringLiteral("gra"), QStringLiteral("Gra"), QUrl(), false);
+    const auto webApp = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
+    if (!webApp || !runUntil([&] {
+            ui::TestDriver::layout();
+            const auto page = webApp->webViewController();
+            return page->isViewLoaded() && page->webView() && !page->webView()->URL().isEmpty()
+                   && !page->webView()->isLoading() && page->loadingIndicator()->isHidden();
+        }, 60)) {
+        std::fprintf(stderr, "the web application's page never loaded\n");
+        return 1;
+    }
+    ui::TestDriver::renderScreen();
+    webApp->webViewController()->close();
+    runUntil([&] { return !delegate->toolbox()->extAppWebViewController(); }, 30);
+    ui::TestDriver::layout();
+    ui::TestDriver::renderScreen();
+    // Once the closing's deferred work (the pages' profile let go) has run, as after the sign-in.
+    idleCpuPercent(1);
+    std::printf("idle_cpu_list_after_web_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+    std::printf("rss_after_web_mib %d\n", residentMiB());
     std::fflush(stdout);
 
     // ---- Signed out, then in again from the account's row: its contacts are stored already ----

@@ -26,6 +26,7 @@ namespace ui {
 namespace {
 
 const QString kBadgeKey = QStringLiteral("applicationIconBadgeNumber");
+const QString kNativeViewsCoveredKey = QStringLiteral("nativeViewsCovered");
 const QString kActivityKey = QStringLiteral("networkActivityIndicatorVisible");
 const QString kStateKey = QStringLiteral("applicationState");
 
@@ -59,10 +60,34 @@ std::vector<Window*> Application::windows() const
     return Screen::mainScreen().windows();
 }
 
+void Application::beginCoveringNativeViews()
+{
+    if (coveringNativeViews_ > 0) {
+        ++coveringNativeViews_;
+        return;
+    }
+    willChangeValueForKey(kNativeViewsCoveredKey);
+    ++coveringNativeViews_;
+    didChangeValueForKey(kNativeViewsCoveredKey);
+}
+
+void Application::endCoveringNativeViews()
+{
+    if (coveringNativeViews_ != 1) {
+        coveringNativeViews_ = std::max(0, coveringNativeViews_ - 1);
+        return;
+    }
+    willChangeValueForKey(kNativeViewsCoveredKey);
+    coveringNativeViews_ = 0;
+    didChangeValueForKey(kNativeViewsCoveredKey);
+}
+
 QVariant Application::valueForKey(const QString& key) const
 {
     if (key == kBadgeKey)
         return badge_;
+    if (key == kNativeViewsCoveredKey)
+        return areNativeViewsCovered();
     if (key == kActivityKey)
         return isNetworkActivityIndicatorVisible();
     if (key == kStateKey)

@@ -134,10 +134,9 @@ public:
     bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
 
     // Native views laid over the screen (web pages) stay hidden while a screen that opens above
-    // every module is up (nested: each begin needs an end). They are placed again at the next
-    // change of the scene.
-    void beginCoveringNativeViews() { ++coveringNativeViews_; }
-    void endCoveringNativeViews() { coveringNativeViews_ = std::max(0, coveringNativeViews_ - 1); }
+    // every module is up (nested: each begin needs an end). "nativeViewsCovered" is observable.
+    void beginCoveringNativeViews();
+    void endCoveringNativeViews();
     bool areNativeViewsCovered() const { return coveringNativeViews_ > 0; }
 
     // Touch delivery: the host (or a test) reports fingers; the application makes the touches,

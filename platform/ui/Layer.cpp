@@ -60,6 +60,27 @@ Layer::Layer(View* delegate) : delegate_(delegate)
 
 Layer::~Layer() = default;
 
+void Layer::setPlacementObserver(std::function<void()> observer)
+{
+    placementObserver_ = std::move(observer);
+    setFlag(QGraphicsItem::ItemSendsScenePositionChanges, bool(placementObserver_));
+}
+
+QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    switch (change) {
+    case ItemScenePositionHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemSceneHasChanged:
+        if (placementObserver_)
+            placementObserver_();
+        break;
+    default:
+        break;
+    }
+    return QGraphicsItem::itemChange(change, value);
+}
+
 void Layer::setBounds(const QRectF& bounds)
 {
     if (bounds == bounds_)

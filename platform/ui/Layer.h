@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <functional>
+
 namespace ui {
 
 class View;
@@ -53,6 +55,11 @@ public:
 
     void setNeedsDisplay() { update(); }
 
+    // Told when the layer's place on screen changes: it or an ancestor moved or turned, it was
+    // shown or hidden with an ancestor, or it entered or left a scene. Only a layer with an
+    // observer pays for the notifications.
+    void setPlacementObserver(std::function<void()> observer);
+
     // Draws the layer and its sublayers into `painter`, in the layer's own coordinates, without
     // the scene (a snapshot of one view).
     void renderInContext(QPainter& painter);
@@ -60,6 +67,9 @@ public:
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     void updateItemGeometry();
@@ -70,6 +80,7 @@ private:
     QPainterPath roundedPath(const QRectF& rect, qreal radius) const;
 
     View* delegate_;
+    std::function<void()> placementObserver_;
     QRectF bounds_;
     QPointF position_;
     QTransform affine_;

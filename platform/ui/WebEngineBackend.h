@@ -32,11 +32,16 @@ public:
 class WebEngineBackend {
 public:
     virtual ~WebEngineBackend() = default;
-    // Makes the one private profile, kept in memory only, as a child of `owner`. Each of
-    // `delegatedSchemes` becomes a scheme the engine knows, whose navigations reach the pages'
-    // clients and whose loads are refused. Once, before any page.
+    // Each of `delegatedSchemes` becomes a scheme the engine knows, whose navigations reach
+    // the pages' clients and whose loads are refused. Once, before any page.
     virtual bool start(WebEngineClient* client, QObject* owner, const QList<QByteArray>& delegatedSchemes) = 0;
+    // A page of the one private profile, kept in memory only, made with the first page after
+    // the start or after releaseProfile.
     virtual std::unique_ptr<WebEnginePage> makePage(WebEnginePageClient* client) = 0;
+    // Deletes the profile, its cookies and cache, and with them the engine's page processes.
+    // Only while it has no page.
+    virtual void releaseProfile() = 0;
+    virtual bool hasProfile() const = 0;
     virtual void setCookie(const QNetworkCookie& cookie, const QUrl& origin) = 0;
     virtual void deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) = 0;
 };

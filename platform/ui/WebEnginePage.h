@@ -51,7 +51,8 @@ public:
     virtual void goBack() = 0;
     // `done` gets the result on the main thread, later.
     virtual void runJavaScript(const QString& script, std::function<void(const QVariant& result)> done) = 0;
-    // A new native widget showing this page, a child of `parent`, which owns it.
+    // A new native window showing this page, frameless, kept over `parent`'s window; `parent`
+    // owns it.
     virtual QWidget* makeNativeView(QWidget* parent) = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,18 +64,26 @@ fnd::Error loadError(int code, const QUrl& url, const QString& description, int 
 
 WebView::WebView(const QRectF& frame) : View(frame), page_(WebViewEngine::shared().makePage(this))
 {
-    if (QGraphicsScene* scene = Screen::mainScreen().scene())
-        sceneChanged_ = QObject::connect(scene, &QGraphicsScene::changed, this, [this] { placeNativeView(); });
+    // Not the scene's "changed" signal: a scene whose signal is connected sends every repaint
+    // of every item through it, a repaint of the whole window each time.
+    layer()->setPlacementObserver([this] { placeNativeView(); });
+    QPointer<WebView> self(this);
+    coveredObservation_ = Application::sharedApplication().observe(QStringLiteral("nativeViewsCovered"), {},
+                                                                   [self](const fnd::KeyValueChange&) {
+                                                                       if (self)
+                                                                           self->placeNativeView();
+                                                                   });
 }
 
 WebView::~WebView()
 {
     // The page may still report a load while it goes; nobody is left to hear it.
-    QObject::disconnect(sceneChanged_);
+    layer()->setPlacementObserver({});
     if (page_)
         page_->detach();
     delete native_.data();
-    page_.reset();
+    if (page_)
+        WebViewEngine::shared().pageEnded(std::move(page_));
 }
 
 void WebView::loadRequest(const net::HttpRequest& request)
@@ -226,19 +235,45 @@ void WebView::placeNativeView()
         return;
     }
     QGraphicsView* host = hosts.first();
-    if (!native_)
+    if (!native_) {
         native_ = page_->makeNativeView(host->viewport());
-    if (native_->parentWidget() != host->viewport())
-        native_->setParent(host->viewport());
+        host->window()->installEventFilter(this);
+    }
+    if (native_->parentWidget() != host->viewport()) {
+        if (native_->parentWidget())
+            native_->parentWidget()->window()->removeEventFilter(this);
+        native_->setParent(host->viewport(), native_->windowFlags());
+        host->window()->installEventFilter(this);
+    }
+    // The page is a window of its own laid over the host, in screen coordinates.
     const QRectF scene = layer()->mapRectToScene(bounds());
     const QPoint topLeft = host->mapFromScene(scene.topLeft());
     const QPoint bottomRight = host->mapFromScene(scene.bottomRight());
-    const QRect place(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+    const QRect place(host->viewport()->mapToGlobal(topLeft),
+                      QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
     if (native_->geometry() != place)
         native_->setGeometry(place);
+    const QWidget* hostWindow = host->window();
     const bool shown = window() && layer()->isVisible() && layer()->effectiveOpacity() > 0 && !place.isEmpty()
+                       && hostWindow->isVisible() && !hostWindow->isMinimized()
                        && !Application::sharedApplication().areNativeViewsCovered();
     native_->setVisible(shown);
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The host window moved, was shown, hidden or minimised: the page's window follows it.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        placeNativeView();
+        break;
+    default:
+        break;
+    }
+    return View::eventFilter(watched, event);
 }
 
 } // namespace ui

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Observable.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebEnginePage.h"
 #include "platform/ui/WebViewDelegate.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -17,8 +17,10 @@ class QWidget;
 
 namespace ui {
 
-// A web page in the view's place. The page is a native web-engine widget laid over the
-// window host at the view's rectangle (shown while the view is visible in a window); without
+// A web page in the view's place. The page is a native web-engine window laid over the
+// window host at the view's rectangle (shown while the view is visible in a window and the
+// host is shown); a window of its own, because the engine composes its pages with GL and a
+// window holding one is drawn through GL from then on, every repaint of every screen. Without
 // a host (offscreen tests) the page loads and runs all the same, only unseen. Pages share
 // the cookies of net::CookieStore both ways and trust servers as net::trust says, never less.
 // Without the web engine (its plugin missing) every load fails at once with URLErrorUnknown.
@@ -58,6 +60,9 @@ public:
     void didMoveToWindow() override;
     void layoutSubviews() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool pageShouldNavigate(const QUrl& url, WebEngineNavigation type, bool isMainFrame) override;
     void pageLoadingChanged(const WebEngineLoading& loading) override;
@@ -65,15 +70,15 @@ private:
     void placeNativeView();
 
     std::unique_ptr<WebEnginePage> page_; // null without the engine
-    // Made once a window host shows the screen; a child of the host's viewport, so it goes
-    // with the host too.
+    // Made once a window host shows the screen; a window owned by the host's viewport, so it
+    // goes with the host too.
     QPointer<QWidget> native_;
     std::weak_ptr<WebViewDelegate> delegate_;
     net::HttpRequest request_;
     bool requestPending_ = false; // loadRequest's navigation not yet offered to the delegate
     QUrl refusedURL_;            // the start and stop of a refused navigation are not reported
     bool loading_ = false;
-    QMetaObject::Connection sceneChanged_;
+    fnd::Observation coveredObservation_; // a screen above every module hides the page
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/WebViewEngine.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Plugins.h"
 #include "platform/net/CookieStore.h"
@@ -139,7 +140,39 @@ WebViewEngine::WebViewEngine(QObject* parent) : QObject(parent)
 
 std::unique_ptr<WebEnginePage> WebViewEngine::makePage(WebEnginePageClient* client)
 {
-    return backend_ ? backend_->makePage(client) : nullptr;
+    auto page = backend_ ? backend_->makePage(client) : nullptr;
+    if (page)
+        ++pages_;
+    return page;
+}
+
+void WebViewEngine::pageEnded(std::unique_ptr<WebEnginePage> page)
+{
+    if (!page)
+        return;
+    page.reset();
+    if (--pages_ > 0)
+        return;
+    // A screen replaced by another web screen in the same event keeps the profile.
+    QPointer<WebViewEngine> self(this);
+    fnd::dispatchMain([self] {
+        if (self)
+            self->releaseProfileWhenUnused();
+    });
+}
+
+void WebViewEngine::releaseProfileWhenUnused()
+{
+    if (pages_ > 0 || !backend_ || !backend_->hasProfile())
+        return;
+    backend_->releaseProfile();
+    // The next profile starts without cookies: the next load gives it the shared store's.
+    pageCookies_.clear();
+}
+
+bool WebViewEngine::holdsProfile() const
+{
+    return backend_ && backend_->hasProfile();
 }
 
 void WebViewEngine::syncCookiesToPages()

@@ -5,12 +5,14 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace ui {
 
@@ -41,6 +43,12 @@ WindowHost::WindowHost(QWidget* parent) : QGraphicsView(Screen::mainScreen().sce
     observations_.push_back(app.observe(QStringLiteral("applicationIconBadgeNumber"), {}, refresh));
     observations_.push_back(app.observe(QStringLiteral("networkActivityIndicatorVisible"), {}, refresh));
     updateTitle();
+    // Another program taking the focus from a page's window leaves this one inactive already.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* focused) {
+        Application& application = Application::sharedApplication();
+        if (!focused && !QApplication::activeWindow() && application.applicationState() == Application::State::Active)
+            application.resignActive();
+    });
 }
 
 WindowHost::~WindowHost() = default;
@@ -124,9 +132,11 @@ void WindowHost::changeEvent(QEvent* event)
     QGraphicsView::changeEvent(event);
     Application& app = Application::sharedApplication();
     if (event->type() == QEvent::ActivationChange) {
+        // A web page's window over this one is the application too: a click into it keeps
+        // the application active.
         if (isActiveWindow())
             app.becomeActive();
-        else if (app.applicationState() == Application::State::Active)
+        else if (app.applicationState() == Application::State::Active && !QApplication::activeWindow())
             app.resignActive();
     } else if (event->type() == QEvent::WindowStateChange) {
         if (windowState() & Qt::WindowMinimized)

@@ -121,7 +121,10 @@ void EnginePage::runJavaScript(const QString& script, std::function<void(const Q
 
 QWidget* EnginePage::makeNativeView(QWidget* parent)
 {
-    auto* view = new QWebEngineView(parent);
+    // A window of its own, frameless, kept over `parent`'s window: the engine draws through GL,
+    // and a window that holds a GL-drawn widget has all its repaints composed through GL.
+    auto* view = new QWebEngineView;
+    view->setParent(parent, Qt::Tool | Qt::FramelessWindowHint);
     view->setPage(this);
     return view;
 }

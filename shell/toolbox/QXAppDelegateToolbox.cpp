@@ -263,10 +263,9 @@ void QXAppDelegateToolbox::showWebAppForURLSchemeTitleIconAnimated(const QUrl& u
 
 void QXAppDelegateToolbox::removeExtAppController()
 {
-    if (!extAppWebViewController_)
-        return;
-    if (extAppWebViewController_->presentedViewController())
-        extAppWebViewController_->dismissModalViewControllerAnimated(false);
+    const auto app = extAppWebViewController();
+    if (app && app->presentedViewController())
+        app->dismissModalViewControllerAnimated(false);
 }
 
 bool QXAppDelegateToolbox::openURLStringInApp(const QString& text)
@@ -292,6 +291,9 @@ bool QXAppDelegateToolbox::openURLStringInApp(const QString& text)
 
 void QXAppDelegateToolbox::appInfoRequestDidEnd(const QString&)
 {
+    // The tapped icon waited for this answer, whatever it is.
+    if (toolbox_)
+        toolbox_->endWaitingForWebApp();
     if (spinnerShown_)
         if (const auto host = host_.lock())
             host->hideSpinnerView();

@@ -72,7 +72,8 @@ public:
                                                  const QUrl& icon, bool animated);
     void showWebAppForURLAnimated(const QUrl& url, bool animated) { showWebAppForURLSchemeTitleIconAnimated(url, {}, {}, {}, animated); }
     void removeExtAppController();
-    const std::shared_ptr<ui::ViewController>& extAppWebViewController() const { return extAppWebViewController_; }
+    // The web application shown, while its presenter holds it: a closed one goes with its page.
+    std::shared_ptr<ui::ViewController> extAppWebViewController() const { return extAppWebViewController_.lock(); }
     bool openURLInApp(const QUrl& url) { return openURLStringInApp(url.toString()); }
     // True when the link went somewhere: a web app's information was asked for, or the system
     // opened it.
@@ -106,7 +107,7 @@ private:
     QString appStoreTemplate_ = QStringLiteral("https://apps.qx.pl/app/id%1");
     std::shared_ptr<QXAppsAPI> appsAPI_;
     std::shared_ptr<QXToolboxViewController> toolbox_;
-    std::shared_ptr<ui::ViewController> extAppWebViewController_;
+    std::weak_ptr<ui::ViewController> extAppWebViewController_;
     QVariantMap appInfo_;
     QString appStoreLink_;
     QUrl lastSelectedModuleIconURL_;

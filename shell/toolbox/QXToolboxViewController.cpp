@@ -244,6 +244,13 @@ void QXToolboxViewController::showModulePart2(int buttonIndex)
     ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
 }
 
+void QXToolboxViewController::endWaitingForWebApp()
+{
+    for (QXToolboxModuleView* button : buttons_)
+        if (button->isSpinning())
+            button->clearHighlight();
+}
+
 void QXToolboxViewController::close()
 {
     // Keeps itself while its delegate lets go of it.

@@ -69,6 +69,8 @@ public:
     // The tapped icon: highlight, then the entry handed on after kHandOverDelay.
     void showModule(QXToolboxModuleView* button);
     void showModulePart2(int buttonIndex);
+    // The web application's information came or failed: its icon stops spinning.
+    void endWaitingForWebApp();
     void close();
     void hideToolboxAnimated(bool animated);
     void hideToolbox() { hideToolboxAnimated(false); }

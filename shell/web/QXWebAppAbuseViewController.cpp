@@ -1,5 +1,6 @@
 #include "shell/web/QXWebAppAbuseViewController.h"
 
+#include "platform/foundation/StringTable.h"
 #include "shell/webapps/QXAppsAPI.h"
 
 std::shared_ptr<QXWebAppAbuseViewController> QXWebAppAbuseViewController::initWithContextAndDelegateAndShortName(
@@ -17,7 +18,17 @@ QXWebAppAbuseViewController::QXWebAppAbuseViewController(std::weak_ptr<QXContext
 }
 
 void QXWebAppAbuseViewController::send(const std::shared_ptr<QXContextMutable>& context, const QString& text,
-                                       const QString& name)
+                                       const QString& name, std::function<void(bool accepted)> finished)
 {
-    QXAppsAPI::initWithContext(context)->addAbuseForApp(text, name);
+    QXAppsAPI::initWithContext(context)->addAbuseForApp(text, name, std::move(finished));
+}
+
+QString QXWebAppAbuseViewController::nothingToSendMessage() const
+{
+    return fnd::localizedString(QStringLiteral("Opisz nadużycie, zanim je zgłosisz."));
+}
+
+QString QXWebAppAbuseViewController::sentMessage() const
+{
+    return fnd::localizedString(QStringLiteral("Dziękujemy, zgłoszenie zostało wysłane."));
 }

@@ -13,6 +13,9 @@ public:
                                 QString shortName);
 
 protected:
-    void send(const std::shared_ptr<QXContextMutable>& context, const QString& text, const QString& name) override;
+    void send(const std::shared_ptr<QXContextMutable>& context, const QString& text, const QString& name,
+              std::function<void(bool accepted)> finished) override;
+    QString nothingToSendMessage() const override;
+    QString sentMessage() const override;
     bool restoresTextHeightWhenKeyboardHides() const override { return true; }
 };

@@ -4,6 +4,7 @@
 #include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
@@ -211,9 +212,20 @@ void QXWebAppFeedbackViewController::supportForTouchWithEvent(ui::Touch* touch, 
 
 void QXWebAppFeedbackViewController::sendButtonPressed()
 {
+    const auto showAlert = [](const QString& message) {
+        (new ui::AlertView(QString(), message, {}, fnd::localizedString(QStringLiteral("OK")), {}))->show();
+    };
+    if (!hasSomethingToSend()) {
+        showAlert(nothingToSendMessage());
+        return;
+    }
     const auto delegate = delegate_.lock();
     if (const auto context = context_.lock())
-        send(context, typedText(), QXWebAppController::trimToName(shortName_));
+        send(context, typedText(), QXWebAppController::trimToName(shortName_),
+             [showAlert, sent = sentMessage()](bool accepted) {
+                 showAlert(accepted ? sent
+                                    : fnd::localizedString(QStringLiteral("Nie udało się wysłać. Spróbuj ponownie później.")));
+             });
     if (delegate)
         delegate->closeParentModalViewController(this);
 }

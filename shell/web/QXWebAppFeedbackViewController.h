@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 class QXContextMutable;
@@ -19,9 +21,10 @@ class TextView;
 
 // What the rate and the abuse screens share: a bar with "Anuluj" and "Wyślij" under the
 // screen's title, and a text field holding a grey hint until the user types or touches it,
-// which takes the keyboard when the screen appears. "Wyślij" sends the typed text (empty
-// while the hint is still there, never the hint itself) for the application named by the
-// module's scheme up to its first "/", and closes the screen; "Anuluj" only closes it.
+// which takes the keyboard when the screen appears. "Wyślij" sends the typed text (never the
+// hint itself) for the application named by the module's scheme up to its first "/", closes
+// the screen and says whether the service took it; with nothing to send it says what is
+// missing and stays. "Anuluj" only closes it.
 class QXWebAppFeedbackViewController : public ui::ViewController, public ui::TextViewDelegate {
 public:
     static constexpr qreal kBarHeight = 44;
@@ -52,8 +55,15 @@ protected:
     QXWebAppFeedbackViewController(std::weak_ptr<QXContextMutable> context, std::weak_ptr<QXWebAppController> delegate,
                                    QString shortName, QString title, QString hint);
 
-    // Sends the typed text for the application `name`.
-    virtual void send(const std::shared_ptr<QXContextMutable>& context, const QString& text, const QString& name) = 0;
+    // Sends the typed text for the application `name`; `finished` learns whether the service
+    // took it.
+    virtual void send(const std::shared_ptr<QXContextMutable>& context, const QString& text, const QString& name,
+                      std::function<void(bool accepted)> finished) = 0;
+    // Whether there is anything to send; else "Wyślij" says what is missing and stays.
+    virtual bool hasSomethingToSend() const { return !typedText().trimmed().isEmpty(); }
+    // What the user is told when there is nothing to send, and when the service took it.
+    virtual QString nothingToSendMessage() const = 0;
+    virtual QString sentMessage() const = 0;
     // What lies between the bar and the text field (the rate screen's star row); its height.
     virtual qreal addViewsAboveText(ui::View*) { return 0; }
     // Whether the field gets its height back when the keyboard goes.

@@ -3,6 +3,7 @@
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
@@ -87,7 +88,22 @@ void QXWebAppRateViewController::supportForTouchWithEvent(ui::Touch* touch, ui::
 }
 
 void QXWebAppRateViewController::send(const std::shared_ptr<QXContextMutable>& context, const QString& text,
-                                      const QString& name)
+                                      const QString& name, std::function<void(bool accepted)> finished)
 {
-    QXAppsAPI::initWithContext(context)->addCommentAndVoteForApp(text, rate_, name);
+    QXAppsAPI::initWithContext(context)->addCommentAndVoteForApp(text, rate_, name, std::move(finished));
+}
+
+bool QXWebAppRateViewController::hasSomethingToSend() const
+{
+    return rate_ > 0 || QXWebAppFeedbackViewController::hasSomethingToSend();
+}
+
+QString QXWebAppRateViewController::nothingToSendMessage() const
+{
+    return fnd::localizedString(QStringLiteral("Wybierz liczbę gwiazdek lub napisz komentarz."));
+}
+
+QString QXWebAppRateViewController::sentMessage() const
+{
+    return fnd::localizedString(QStringLiteral("Dziękujemy za ocenę."));
 }

@@ -35,7 +35,12 @@ public:
     void viewDidUnload() override;
 
 protected:
-    void send(const std::shared_ptr<QXContextMutable>& context, const QString& text, const QString& name) override;
+    void send(const std::shared_ptr<QXContextMutable>& context, const QString& text, const QString& name,
+              std::function<void(bool accepted)> finished) override;
+    // A rating of stars alone is enough.
+    bool hasSomethingToSend() const override;
+    QString nothingToSendMessage() const override;
+    QString sentMessage() const override;
     qreal addViewsAboveText(ui::View* view) override;
     bool restoresTextHeightWhenKeyboardHides() const override { return false; }
     void supportForTouchWithEvent(ui::Touch* touch, ui::Event* event) override;

@@ -415,24 +415,69 @@ void QXAppsAPI::deleteApp(const QString& shortName)
     sendSide(QStringLiteral("DELETE"),
              QStringLiteral("%1/user/uin,%2/app/short_name,%3").arg(base, pathSegment(own->qxId()), pathSegment(shortName)),
              std::nullopt);
+    forgetStoredApp(shortName);
 }
 
-void QXAppsAPI::addAbuseForApp(const QString& text, const QString& shortName)
+void QXAppsAPI::forgetStoredApp(const QString& shortName)
+{
+    // A deleted application leaves the toolbox at once, not only at the next list: an icon
+    // that still opened it would undo the user's choice.
+    const auto own = profile();
+    if (!own || !own->model())
+        return;
+    QJsonObject document = QJsonDocument::fromJson(own->model()->attributeValueForName(kExtAppsListKey).toString().toUtf8()).object();
+    QJsonObject result = document.value(QStringLiteral("result")).toObject();
+    QJsonArray kept;
+    bool removed = false;
+    for (const QJsonValue& app : result.value(QStringLiteral("apps")).toArray()) {
+        if (app.toObject().value(QStringLiteral("short_name")).toString() == shortName)
+            removed = true;
+        else
+            kept.append(app);
+    }
+    if (!removed)
+        return;
+    result.insert(QStringLiteral("apps"), kept);
+    document.insert(QStringLiteral("result"), result);
+    own->setValueForAttribute(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), kExtAppsListKey);
+    fnd::NotificationCenter::defaultCenter().post(kExtAppsListReloaded);
+}
+
+namespace {
+
+QXAppsSideRequest::Finished feedbackAcceptedBy(std::function<void(bool accepted)> finished)
+{
+    if (!finished)
+        return {};
+    return [finished = std::move(finished)](int status, const QByteArray&) { finished(status / 100 == 2); };
+}
+
+} // namespace
+
+void QXAppsAPI::addAbuseForApp(const QString& text, const QString& shortName, std::function<void(bool accepted)> finished)
 {
     const QString base = serviceBase();
-    if (base.isEmpty())
+    if (base.isEmpty()) {
+        if (finished)
+            finished(false);
         return;
+    }
     sendSide(QStringLiteral("POST"), QStringLiteral("%1/user/app/short_name,%2/abuse").arg(base, pathSegment(shortName)),
-             QStringLiteral("text=%1").arg(formEscaped(text)).toUtf8());
+             QStringLiteral("text=%1").arg(formEscaped(text)).toUtf8(), feedbackAcceptedBy(std::move(finished)));
 }
 
-void QXAppsAPI::addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName)
+void QXAppsAPI::addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName,
+                                        std::function<void(bool accepted)> finished)
 {
     const QString base = serviceBase();
-    if (base.isEmpty())
+    if (base.isEmpty()) {
+        if (finished)
+            finished(false);
         return;
+    }
     sendSide(QStringLiteral("POST"), QStringLiteral("%1/user/app/short_name,%2/comment").arg(base, pathSegment(shortName)),
-             QStringLiteral("text=%1&vote=%2").arg(formEscaped(text), QString::number(vote)).toUtf8());
+             QStringLiteral("text=%1&vote=%2").arg(formEscaped(text), QString::number(vote)).toUtf8(),
+             feedbackAcceptedBy(std::move(finished)));
 }
 
 void QXAppsAPI::sendNotificationToContactsWithClientIdAndURI(const QString& message, const QList<qint64>& contacts,

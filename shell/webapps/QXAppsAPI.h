@@ -82,11 +82,13 @@ public:
     // other) and `then` runs.
     void setAgreementForMethodAndAppTo(const QString& action, const QString& shortName, bool enabled,
                                        std::function<void()> then = {});
+    // Tells the service and takes the application out of the stored list at once.
     void deleteApp(const QString& shortName);
-    // addAbuse:forApp:
-    void addAbuseForApp(const QString& text, const QString& shortName);
-    // addComment:andVote:forApp:
-    void addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName);
+    // addAbuse:forApp: `finished` learns whether the service took it (a 2xx answer).
+    void addAbuseForApp(const QString& text, const QString& shortName, std::function<void(bool accepted)> finished = {});
+    // addComment:andVote:forApp:, `finished` as above.
+    void addCommentAndVoteForApp(const QString& text, qint32 vote, const QString& shortName,
+                                 std::function<void(bool accepted)> finished = {});
     // sendNotification:toContacts:withClientId:andURI: to the notifications service, in the
     // recipients' order. `finished` learns whether the service took it (a 2xx answer).
     void sendNotificationToContactsWithClientIdAndURI(const QString& message, const QList<qint64>& contacts,
@@ -155,6 +157,8 @@ public:
     void connectionDidFailWithError(net::HttpConnection&, const fnd::Error& error) override;
 
 private:
+    // Takes the application out of the stored list and tells the toolbox.
+    void forgetStoredApp(const QString& shortName);
     std::shared_ptr<QXProfile> profile() const;
     QString serviceBase() const;
     net::HttpRequest authorizedRequest(const QUrl& url) const;

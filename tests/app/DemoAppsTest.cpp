@@ -1,8 +1,13 @@
 // The demo's web applications as a newcomer meets them under `scripts/qx run`: a demo contact's
-// link a minute after the sign-in opens the demo application under the games-style bar, where
+// link a minute after the sign-in, shown as a link in the chat, opens the demo application
+// under the games-style bar, where
 // it is rated and deleted on the demo's service, which forgets it for the rest of the run.
 #include "tests/app/DemoTestSupport.h"
 
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "shell/QXGamesActionBarView.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebAppRateViewController.h"
@@ -24,7 +29,18 @@
 namespace app_test {
 namespace {
 
-using DemoAppsTest = DemoTest;
+class DemoAppsTest : public DemoTest {
+protected:
+    static QXChatsLinkView* linkViewTo(ui::View* root, const QString& address)
+    {
+        if (auto* link = dynamic_cast<QXChatsLinkView*>(root); link && !link->isHidden() && link->link() == address)
+            return link;
+        for (ui::View* child : root->subviews())
+            if (QXChatsLinkView* found = linkViewTo(child, address))
+                return found;
+        return nullptr;
+    }
+};
 
 TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
 {
@@ -50,8 +66,22 @@ TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
         app = std::static_pointer_cast<QXWebAppController>(qxDesktopWebApp(context, url, scheme, title, icon, chat));
         return app;
     });
-    const QString message = peer::DemoApps::linkMessage();
-    EXPECT_TRUE(delegate->openURLStringInApp(message.mid(message.indexOf(QStringLiteral("https://")))));
+    // The chat with the contact shows the address as a link, which opens the application.
+    const std::int32_t sender = demo->people()[2].number;
+    delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(sender)}), false);
+    const auto module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+    ASSERT_TRUE(module);
+    const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
+    ASSERT_TRUE(chat);
+    QXChatsLinkView* link = nullptr;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(fnd::seconds(0.1));
+        ui::TestDriver::layout();
+        link = linkViewTo(chat->view(), peer::DemoApps::link());
+        return link != nullptr;
+    })) << "the address in the contact's text is no link";
+    // Its address goes where the chat sends a tapped web address.
+    EXPECT_TRUE(delegate->openURLInApp(QUrl(link->link())));
     ASSERT_TRUE(qxtest::runUntil([&] { return app != nullptr; }));
     QXWebViewController* page = app->webViewController().get();
     ASSERT_TRUE(qxtest::runUntil([&] { return page->isViewLoaded() && page->actionBar(); }));
@@ -85,9 +115,12 @@ TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
     EXPECT_EQ(peer::AppsService::formValue(change(QStringLiteral("comment")), QStringLiteral("vote")), QStringLiteral("8"));
     EXPECT_EQ(change(QStringLiteral("delete")).shortName, QStringLiteral("gra"));
 
-    // The next list has the demo application no more.
+    // The toolbox has it no more at once, and neither has the next list.
     const auto client = delegate->appsAPI();
     ASSERT_TRUE(client);
+    const auto stored = client->myApps();
+    EXPECT_TRUE(std::none_of(stored.begin(), stored.end(), [](const QXToolboxEntry& entry) { return entry.scheme == QLatin1String("gra"); }))
+        << "a deleted application is still in the toolbox";
     ASSERT_TRUE(qxtest::runUntil([&] { return client->appsAPIAction() == QXAppsAPI::ActionNone; }));
     client->reloadMyApps();
     ASSERT_TRUE(qxtest::runUntil([&] {

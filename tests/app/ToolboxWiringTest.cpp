@@ -25,7 +25,9 @@
 #include "shell/QXGamesActionBarView.h"
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WebViewEngine.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "tests/peer/AppsService.h"
@@ -279,7 +281,7 @@ TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
     EXPECT_NE(delegate->spinnerView(), nullptr) << "a spinner while the information is asked";
     ASSERT_TRUE(qxtest::runUntil([&] { return !made.empty(); }));
     EXPECT_EQ(delegate->spinnerView(), nullptr) << "the answer takes the spinner away";
-    const auto app = made.front();
+    auto app = made.front();
     EXPECT_EQ(app->url(), web->url(QStringLiteral("/apps/page/gra")));
     EXPECT_EQ(app->webViewController()->url(), app->url());
     EXPECT_EQ(app->scheme(), QStringLiteral("gra"));
@@ -297,10 +299,17 @@ TEST_F(ToolboxWiringTest, AWebAppLinkOpensTheApplicationOverTheRootScreen)
         EXPECT_EQ(delegate->openURLStringInApp(QString::fromLatin1(link)), QByteArray(link).startsWith("https")) << link;
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.invalid/a")});
 
-    // The page goes, and the web engine lets go of its connections, before the loopback service
-    // it loads from ends with the fixture.
-    root()->dismissModalViewControllerAnimated(false);
+    // Closed, the application is held by nobody: its page goes, and the pages' profile with
+    // it, before the loopback service it loads from ends with the fixture.
+    const std::weak_ptr<QXWebAppController> closed = app;
+    app.reset();
     made.clear();
+    root()->dismissModalViewControllerAnimated(false);
+    qxtest::drainEvents();
+    EXPECT_TRUE(closed.expired()) << "a closed web application is still held";
+    EXPECT_FALSE(delegate->toolbox()->extAppWebViewController());
+    EXPECT_FALSE(delegate->extAppWebViewController());
+    EXPECT_FALSE(ui::WebViewEngine::shared().holdsProfile());
     qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
@@ -359,6 +368,11 @@ TEST_F(ToolboxWiringTest, AWebAppFromTheToolboxOrALinkIsRatedReportedAndDeleted)
     ASSERT_TRUE(changed(1));
     EXPECT_EQ(apps.changes().last().kind, QStringLiteral("abuse"));
     EXPECT_EQ(peer::AppsService::formValue(apps.changes().last(), QStringLiteral("text")), QStringLiteral("reklamy"));
+    // The service took it: the user is told so, and closes the note.
+    ASSERT_TRUE(qxtest::runUntil([] { return !ui::AlertView::visibleAlertViews().empty(); }));
+    ui::AlertView* note = ui::AlertView::visibleAlertViews().front();
+    EXPECT_EQ(note->message(), QStringLiteral("Dziękujemy, zgłoszenie zostało wysłane."));
+    note->dismissWithClickedButtonIndexAnimated(note->cancelButtonIndex(), false);
 
     page->actionBar()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(root()->presentedViewController(), nullptr) << "the bar's way back closes the application";

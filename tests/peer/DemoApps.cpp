@@ -86,7 +86,7 @@ DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::i
             if (!alive.lock())
                 return;
             linkTask_ = 0;
-            relay_.sendTextFromTo(sender_, own_, linkMessage().toStdString());
+            relay_.sendTextWithLinkFromTo(sender_, own_, linkMessage().toStdString(), link().toStdString());
         });
     });
 }
@@ -97,9 +97,14 @@ DemoApps::~DemoApps()
         fnd::Clock::shared()->cancel(linkTask_);
 }
 
+QString DemoApps::link()
+{
+    return QStringLiteral("https://www.qx.pl/#app/") + kLinkedApp;
+}
+
 QString DemoApps::linkMessage()
 {
-    return QStringLiteral("Zagraj ze mną: https://www.qx.pl/#app/") + kLinkedApp;
+    return QStringLiteral("Zagraj ze mną: ") + link();
 }
 
 } // namespace peer

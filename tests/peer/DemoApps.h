@@ -29,8 +29,9 @@ public:
     DemoApps(const DemoApps&) = delete;
     DemoApps& operator=(const DemoApps&) = delete;
 
-    // The message the contact sends.
+    // The message the contact sends, and the link in it.
     static QString linkMessage();
+    static QString link();
 
 private:
     MessagesRelay& relay_;

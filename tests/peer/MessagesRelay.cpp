@@ -305,6 +305,12 @@ void MessagesRelay::sendTextFromTo(std::int32_t sender, std::int32_t receiver, c
     deliverTextFromTo(sender, receiver, 0, text, std::nullopt);
 }
 
+void MessagesRelay::sendTextWithLinkFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text,
+                                           const std::string& link)
+{
+    deliverTextFromTo(sender, receiver, 0, text, std::nullopt, {link});
+}
+
 // ---- Embedded images of simulated people ----
 
 std::uint32_t MessagesRelay::imageCrc32(const QByteArray& bytes)
@@ -369,7 +375,8 @@ void MessagesRelay::sendRichTextFromTo(std::int32_t sender, std::int32_t receive
 }
 
 void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags,
-                                      const std::string& text, const std::optional<std::string>& richText)
+                                      const std::string& text, const std::optional<std::string>& richText,
+                                      const std::vector<std::string>& links)
 {
     const std::uint64_t mid = nextMessageId_++;
     const std::uint64_t cid = conversationIdOf(sender, receiver);
@@ -384,6 +391,11 @@ void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver
             delivered.set_richtext(*richText);
         delivered.set_mid(mid);
         delivered.set_cid(cid);
+        for (const std::string& link : links) {
+            Attachment* attachment = delivered.add_attachments();
+            attachment->set_attachmentid(0);
+            attachment->set_content(link);
+        }
         deliveries_.push_back({to, 126, delivered.seq()});
         to->sendMessage(126, delivered);
     }

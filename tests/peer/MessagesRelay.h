@@ -72,6 +72,10 @@ public:
     }
     // A text from an account with no session, delivered to every session of the receiver.
     void sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text);
+    // The same with a web address in it, carried as the server carries addresses: the text
+    // holds it and an attachment (id 0) has it as its content, so that it shows as a link.
+    void sendTextWithLinkFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text,
+                                const std::string& link);
 
     // Message ids of the texts relayed from now on start here (ids above 2^63 test that they
     // are kept as unsigned numbers).
@@ -129,7 +133,7 @@ private:
     void sendRichTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const QByteArray& richText);
     // A text from an account with no session to every session of the receiver.
     void deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const std::string& text,
-                           const std::optional<std::string>& richText);
+                           const std::optional<std::string>& richText, const std::vector<std::string>& links = {});
     bool lists(const IMSession& session, std::uint32_t number) const;
 
     IMServer& server_;

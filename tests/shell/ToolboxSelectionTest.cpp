@@ -5,6 +5,7 @@
 
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/toolbox/QXToolboxMainView.h"
+#include "shell/toolbox/QXToolboxModuleView.h"
 #include "shell/toolbox/QXToolboxViewController.h"
 
 #include "platform/ui/AlertView.h"
@@ -144,6 +145,26 @@ TEST_F(ToolboxSelectionTest, AWebAppByNameOpensOverTheRootScreenAndTheToolboxClo
     ASSERT_TRUE(qxtest::runUntil([&] { return !alertMessages().isEmpty(); }));
     EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("|Adres jest nieprawidłowy.")});
     EXPECT_EQ(madeApps.size(), 1u);
+}
+
+// The tapped icon of an application the service gives no address for stops spinning with the
+// alert: it waits for nothing any more.
+TEST_F(ToolboxSelectionTest, AnAppWithoutAnAddressStopsItsIconSpinning)
+{
+    selection->profileDidReceiveAccessToken(context);
+    ASSERT_TRUE(qxtest::runUntil([&] { return apps->listRequests() == 1 && selection->appsAPI()->appsAPIAction() == 0; }));
+    openToolbox();
+    const auto toolbox = selection->toolboxViewController();
+    ASSERT_TRUE(toolbox);
+    ASSERT_EQ(toolbox->entries().back().scheme, QStringLiteral("zepsuta"));
+    QXToolboxModuleView* broken = toolbox->buttons().back();
+    toolbox->showModule(broken);
+    EXPECT_TRUE(broken->isSpinning()) << "it waits for the service";
+    clock_->advance(QXToolboxViewController::kHandOverDelay);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !alertMessages().isEmpty(); }));
+    EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("|Adres jest nieprawidłowy.")});
+    EXPECT_FALSE(broken->isSpinning());
+    EXPECT_TRUE(madeApps.empty());
 }
 
 TEST_F(ToolboxSelectionTest, TheWebAppAlreadyShownOnlyHidesTheToolbox)

@@ -7,6 +7,7 @@
 #include "shell/web/QXWebAppRateViewController.h"
 #include "shell/webapps/QXAppsSideRequest.h"
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TestDriver.h"
@@ -135,6 +136,61 @@ TEST_F(WebAppFeedbackTest, AbuseIsReportedAndCancelSendsNothing)
     EXPECT_EQ(apps->changes().at(0).kind, QStringLiteral("abuse"));
     EXPECT_EQ(apps->changes().at(0).shortName, QStringLiteral("quiz"));
     EXPECT_EQ(peer::AppsService::formValue(apps->changes().at(0), QStringLiteral("text")), QStringLiteral("spam & oszustwo"));
+}
+
+// "Wyślij" with nothing to send says what is missing and stays; what is sent is confirmed once
+// the service took it.
+TEST_F(WebAppFeedbackTest, NothingToSendStaysAndWhatIsSentIsConfirmed)
+{
+    const auto alerts = [] {
+        QStringList messages;
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews()) {
+            messages << alert->message();
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
+        return messages;
+    };
+    struct Case {
+        bool rate;
+        QString text; // typed, none when empty
+        int stars;
+        QString told;
+        bool sent;
+    };
+    const Case cases[] = {
+        {false, {}, 0, QStringLiteral("Opisz nadużycie, zanim je zgłosisz."), false},
+        {false, QStringLiteral("   "), 0, QStringLiteral("Opisz nadużycie, zanim je zgłosisz."), false},
+        {true, {}, 0, QStringLiteral("Wybierz liczbę gwiazdek lub napisz komentarz."), false},
+        {true, {}, 3, QStringLiteral("Dziękujemy za ocenę."), true},
+        {false, QStringLiteral("reklamy"), 0, QStringLiteral("Dziękujemy, zgłoszenie zostało wysłane."), true},
+    };
+    qsizetype requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told.toStdString() + " / " + c.text.toStdString());
+        std::shared_ptr<QXWebAppFeedbackViewController> screen;
+        if (c.rate) {
+            const auto rate = rateScreen();
+            if (c.stars)
+                ui::TestDriver::tap(rate->starsContainerView(), star(rate, c.stars));
+            screen = rate;
+        } else {
+            screen = present<QXWebAppAbuseViewController>();
+        }
+        if (!c.text.isEmpty())
+            ASSERT_TRUE(ui::TestDriver::typeText(screen->textView(), c.text));
+        screen->sendButtonPressed();
+        if (!c.sent) {
+            EXPECT_EQ(alerts(), QStringList{c.told});
+            EXPECT_EQ(host->presentedViewController(), screen) << "the screen stays for the missing part";
+            host->dismissModalViewControllerAnimated(false);
+            continue;
+        }
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+        ASSERT_TRUE(changesReach(++requests));
+        qxtest::drainEvents();
+        EXPECT_EQ(alerts(), QStringList{c.told});
+    }
+    EXPECT_EQ(apps->changes().size(), std::size_t(requests)) << "nothing sent for the empty ones";
 }
 
 TEST_F(WebAppFeedbackTest, TheKeyboardTakesItsPlaceFromTheField)

@@ -224,6 +224,10 @@ TEST_F(WebAppScreenTest, TheActionsMenuRatesAndDeletesTheAppByItsName)
     EXPECT_EQ(peer::AppsService::formValue(apps->changes().at(0), QStringLiteral("vote")), QStringLiteral("6"));
     EXPECT_EQ(peer::AppsService::formValue(apps->changes().at(0), QStringLiteral("text")), QString())
         << "nothing typed: the hint is never sent";
+    // The service took it: the user is told so, and closes the note.
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Dziękujemy za ocenę."));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
 
     // Deleting asks first, then deletes "game" and closes the application.
     ui::TestDriver::tap(screen()->actionBar()->menuButton());

@@ -21,6 +21,7 @@
 #include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -334,11 +335,23 @@ TEST_F(WebViewTest, LoadsALocalFile)
     EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Lokalna"));
 }
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
 {
     ui::View::setAnimationsEnabled(false);
     ui::WindowHost host;
     host.show();
+    const WId hostWindow = host.winId();
     ui::Window window;
     window.makeKeyAndVisible();
     auto* container = new ui::View(QRectF(0, 64, 320, 416));
@@ -350,13 +363,24 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     const auto natives = nativePages(host.viewport());
     ASSERT_EQ(natives.size(), 1);
     QWidget* native = natives.first();
+    // The page is a window of its own: the host's window is neither made again nor drawn
+    // through GL for it.
+    EXPECT_TRUE(native->isWindow());
+    EXPECT_EQ(host.winId(), hostWindow);
+    EXPECT_EQ(host.windowHandle()->surfaceType(), QSurface::RasterSurface);
     const qreal scale = ui::Screen::mainScreen().scale();
-    EXPECT_EQ(native->geometry(), QRect(QPointF(10 * scale, 84 * scale).toPoint(), QSize(200 * scale, 100 * scale)));
+    const QPoint origin = host.viewport()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(native->geometry(),
+              QRect(origin + QPointF(10 * scale, 84 * scale).toPoint(), QSize(200 * scale, 100 * scale)));
     EXPECT_FALSE(native->isHidden());
 
-    container->setFrame(QRectF(0, 0, 320, 416)); // a move of an ancestor follows on the next pass
-    qxtest::runUntil([&] { return native->geometry().top() == qRound(20 * scale); }, 5s);
-    EXPECT_EQ(native->geometry().topLeft(), QPointF(10 * scale, 20 * scale).toPoint());
+    container->setFrame(QRectF(0, 0, 320, 416)); // a move of an ancestor follows
+    qxtest::runUntil([&] { return native->geometry().top() == origin.y() + qRound(20 * scale); }, 5s);
+    EXPECT_EQ(native->geometry().topLeft(), origin + QPointF(10 * scale, 20 * scale).toPoint());
+    host.move(host.pos() + QPoint(30, 40)); // and so does a move of the host's window
+    qxtest::runUntil([&] { return host.viewport()->mapToGlobal(QPoint(0, 0)) != origin; }, 5s);
+    EXPECT_EQ(native->geometry().topLeft(),
+              host.viewport()->mapToGlobal(QPoint(0, 0)) + QPointF(10 * scale, 20 * scale).toPoint());
 
     web->setHidden(true);
     EXPECT_TRUE(native->isHidden());
@@ -365,6 +389,61 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     qxtest::runUntil([&] { return native->isHidden(); }, 5s);
     EXPECT_TRUE(native->isHidden());
     ui::View::setAnimationsEnabled(true);
+}
+
+// A screen left alone is not drawn again, a web view on it or not: a repaint of the window
+// follows a change only.
+TEST_F(WebViewTest, AnIdleScreenWithAPageIsNotRepainted)
+{
+    ui::View::setAnimationsEnabled(false);
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto* label = new ui::View(QRectF(0, 0, 320, 44));
+    window.addSubview(label);
+    ASSERT_TRUE(loadPath(QStringLiteral("/page")));
+    // Shown, then closed while its screen is still held, as a closed web screen may be.
+    window.addSubview(webView_.get());
+    qxtest::drainEvents();
+    webView_->removeFromSuperview();
+    qxtest::drainEvents();
+    PaintCounter counter;
+    host.viewport()->installEventFilter(&counter);
+    host.viewport()->repaint();
+    const int afterOne = counter.paints;
+    for (int i = 0; i < 20; ++i)
+        qxtest::drainEvents();
+    EXPECT_EQ(counter.paints, afterOne) << "repainted with nothing changed";
+
+    label->setNeedsDisplay(); // a change still shows
+    qxtest::runUntil([&] { return counter.paints > afterOne; }, 5s);
+    EXPECT_GT(counter.paints, afterOne);
+    host.viewport()->removeEventFilter(&counter);
+    ui::View::setAnimationsEnabled(true);
+}
+
+// The pages' profile, and with it the engine's page processes and memory, lives only while
+// a page is open; a page made after that has the shared cookies again.
+TEST_F(WebViewTest, TheProfileGoesWithTheLastPageAndComesBackWithTheNext)
+{
+    ASSERT_TRUE(loadPath(QStringLiteral("/page")));
+    auto second = std::make_unique<ui::WebView>(QRectF(0, 0, 320, 416));
+    webView_.reset();
+    qxtest::drainEvents();
+    EXPECT_TRUE(ui::WebViewEngine::shared().holdsProfile()) << "another page is still open";
+    second.reset();
+    EXPECT_TRUE(ui::WebViewEngine::shared().holdsProfile()) << "released before the event ends";
+    qxtest::drainEvents();
+    EXPECT_FALSE(ui::WebViewEngine::shared().holdsProfile());
+
+    cookies_->setCookiesForURL({QNetworkCookie("kept", "1")}, server_->url(QStringLiteral("/")));
+    webView_ = std::make_unique<ui::WebView>(QRectF(0, 0, 320, 416));
+    webView_->setDelegate(recorder_);
+    EXPECT_TRUE(ui::WebViewEngine::shared().holdsProfile());
+    ASSERT_TRUE(loadPath(QStringLiteral("/page")));
+    EXPECT_EQ(recorder_->failures.size(), 0u);
+    EXPECT_TRUE(evaluate(QStringLiteral("document.cookie")).toString().contains(QStringLiteral("kept=1")));
 }
 
 // A process that shows no page never maps the web engine: the first web view loads it.
