@@ -321,20 +321,23 @@ void QXEdiscManager::dataRequestDidReceiveDataOfTotal(QXAPIDataRequest& request,
 
 // ---- The views ----
 
-std::shared_ptr<QXEdiscPreviewViewController> QXEdiscManager::makePreview(const QVariantMap& file, bool download)
+std::shared_ptr<QXEdiscPreviewViewController> QXEdiscManager::makePreview(const QVariantMap& file, bool download,
+                                                                          PreviewParent parent)
 {
     auto preview = std::make_shared<QXEdiscPreviewViewController>();
     preview->setDelegate(std::static_pointer_cast<QXEdiscPreviewControllerDelegate>(shared_from_this()));
     if (!download)
         preview->setDownload(false);
-    QString parent;
-    if (isRootFolder())
-        parent = fnd::localizedString(QStringLiteral("Rozmowa"));
+    // Decided by who opens the preview, not by the browsing state: that is left as the user
+    // last saw it and says nothing about a file tapped in a chat.
+    QString parentName;
+    if (parent == PreviewParent::Conversation)
+        parentName = fnd::localizedString(QStringLiteral("Rozmowa"));
     else if (const auto current = folder())
-        parent = labelForEntry(*current);
-    if (parent.isEmpty())
-        parent = fnd::localizedString(QStringLiteral("Wróć"));
-    preview->setParentName(parent);
+        parentName = labelForEntry(*current);
+    if (parentName.isEmpty())
+        parentName = fnd::localizedString(QStringLiteral("Wróć"));
+    preview->setParentName(parentName);
     preview->setFileName(QXEDiscFile::displayName(file));
     return preview;
 }
@@ -360,11 +363,12 @@ void dismissByPresenter(const std::shared_ptr<QXEdiscPreviewViewController>& pre
 } // namespace
 
 void QXEdiscManager::showDownloadViewInViewController(const QVariantMap& file,
-                                                      const std::shared_ptr<ui::ViewController>& viewController)
+                                                      const std::shared_ptr<ui::ViewController>& viewController,
+                                                      PreviewParent parent)
 {
     cancelPreview_ = false;
     dismissByPresenter(std::exchange(previewController_, nullptr));
-    previewController_ = makePreview(file, true);
+    previewController_ = makePreview(file, true, parent);
     if (const auto presenter = presenterOr(viewController))
         presenter->presentModalViewControllerAnimated(previewController_, true);
     previewController_->showSpinnerView();
@@ -379,7 +383,7 @@ void QXEdiscManager::showUploadViewInViewController(const QVariantMap& file,
         return;
     }
     dismissByPresenter(std::exchange(uploadPreviewController_, nullptr));
-    uploadPreviewController_ = makePreview(file, false);
+    uploadPreviewController_ = makePreview(file, false, PreviewParent::OpenFolder);
     if (const auto presenter = presenterOr(viewController))
         presenter->presentModalViewControllerAnimated(uploadPreviewController_, true);
     uploadPreviewController_->showSpinnerView();

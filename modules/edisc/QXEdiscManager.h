@@ -111,8 +111,13 @@ public:
     void requestMetadata(const QXEdiscPath& path);
     void dataRequestDidReceiveDataOfTotal(QXAPIDataRequest& request, std::uint64_t received, std::uint64_t total) override;
     void handleFileGetResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    // The screen a preview returns to, which its back item names: the folder the e-disc screen
+    // shows, or the conversation that holds the file's link. A file opened from a conversation
+    // never takes the name of whatever folder the e-disc screen was last left in.
+    enum class PreviewParent { OpenFolder, Conversation };
     void showUploadViewInViewController(const QVariantMap& file, const std::shared_ptr<ui::ViewController>& viewController);
-    void showDownloadViewInViewController(const QVariantMap& file, const std::shared_ptr<ui::ViewController>& viewController);
+    void showDownloadViewInViewController(const QVariantMap& file,
+                                          const std::shared_ptr<ui::ViewController>& viewController, PreviewParent parent);
     void dismissPreview();
     void previewPresented() override;
     void previewDismissed() override {}
@@ -296,7 +301,8 @@ private:
 
     // Sends the request and, when it went out at once, lets cancelDownloadOfFile stop it.
     void sendCancelableRequest(const std::shared_ptr<QXAPIDataRequest>& request, const QVariantMap& file);
-    std::shared_ptr<QXEdiscPreviewViewController> makePreview(const QVariantMap& file, bool download);
+    std::shared_ptr<QXEdiscPreviewViewController> makePreview(const QVariantMap& file, bool download,
+                                                              PreviewParent parent);
     void uploadIntoCurrentFolder(const std::shared_ptr<QXAPIDataRequest>& request, const QString& fileName,
                                  const QString& contentType, const QString& fileSize, QVariantMap& entry);
 

@@ -174,7 +174,7 @@ void QXEdiscSentFile::showInViewController(const std::shared_ptr<ui::ViewControl
             notifyStateChange();
         }
         // The tap that starts a download shows it too, so the file appears once it is in.
-        manager->showDownloadViewInViewController(file_, viewController);
+        manager->showDownloadViewInViewController(file_, viewController, QXEdiscManager::PreviewParent::Conversation);
         std::optional<QVariantMap> ticket = ticket_;
         if (ticket_.isEmpty())
             ticket = QVariantMap{{kId, QStringLiteral("drive://%1").arg(qxStringByReplacingPercentEscapes(fileURL()))}};

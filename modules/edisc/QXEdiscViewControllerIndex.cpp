@@ -306,7 +306,7 @@ void QXEdiscViewControllerIndex::showUploadView(const QVariantMap& file)
 void QXEdiscViewControllerIndex::showDownloadView(const QVariantMap& file)
 {
     if (manager_)
-        manager_->showDownloadViewInViewController(file, rootController());
+        manager_->showDownloadViewInViewController(file, rootController(), QXEdiscManager::PreviewParent::OpenFolder);
 }
 
 QString QXEdiscViewControllerIndex::stringWithSizeInBytes(std::uint64_t bytes)

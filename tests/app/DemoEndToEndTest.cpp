@@ -25,6 +25,8 @@
 #include "tests/support/ClockedWait.h"
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QDateTime>
@@ -340,10 +342,19 @@ TEST_F(DemoEndToEndTest, TheDemoContactsPhotoIsAcceptedDownloadedAndAFileSentToE
         const auto record = edisc->existingSentFileForKey(id);
         return record && record->state() == QXEdiscSentFileStateReadyToDownload && record->hasFile();
     }));
+    // The e-disc screen was left inside a folder; the photo opened from the chat still names
+    // the chat as the screen its back button returns to.
+    edisc->requestRootFileList();
+    for (const QVariantMap& entry : edisc->fileList())
+        if (QXEDiscFile::displayName(entry) == QStringLiteral("Moje pliki"))
+            edisc->requestFileList(entry);
+    ASSERT_TRUE(qxtest::runUntil([&] { return edisc->folder().has_value() && !edisc->isRootFolder(); }));
     edisc->processURLInViewController(link, nullptr);
     ASSERT_TRUE(qxtest::runUntil([&] { return edisc->sentFileStateForTicketId(id) == QXEdiscSentFileStateCached; }));
     ASSERT_TRUE(edisc->previewController());
     EXPECT_EQ(edisc->previewController()->previewURL().fileName(), QStringLiteral("wakacje.jpg"));
+    ASSERT_TRUE(edisc->previewController()->navigationBar()->backItem());
+    EXPECT_EQ(edisc->previewController()->navigationBar()->backItem()->title(), QStringLiteral("Rozmowa"));
     edisc->dismissPreview();
 
     // A file sent to Echo comes back through a ticket of Echo's.

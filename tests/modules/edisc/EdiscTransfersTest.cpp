@@ -12,6 +12,8 @@
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -144,7 +148,7 @@ TEST_F(EdiscTransfersTest, DownloadGoesIntoTheCacheAndACurrentCopyIsShownWithout
 {
     service.addFile(QStringLiteral("/me/file/user/a.txt"), QByteArray("zawartość"));
     QVariantMap entry = entryOf(QStringLiteral("a.txt"));
-    manager->showDownloadViewInViewController(entry, presenter);
+    manager->showDownloadViewInViewController(entry, presenter, QXEdiscManager::PreviewParent::OpenFolder);
     ASSERT_TRUE(manager->previewController());
     EXPECT_FALSE(manager->requestFile(entry));
     ASSERT_TRUE(downloaded(1)) << service.requestLog().join(u' ').toStdString();
@@ -189,7 +193,7 @@ TEST_F(EdiscTransfersTest, BrokenDownloadsAreNeverShownNorCached)
                           Case{"longer than its entry", DownloadFault::LongWithoutLength}}) {
         SCOPED_TRACE(c.name);
         service.setDownloadFault(c.fault);
-        manager->showDownloadViewInViewController(entry, presenter);
+        manager->showDownloadViewInViewController(entry, presenter, QXEdiscManager::PreviewParent::OpenFolder);
         EXPECT_FALSE(manager->requestFile(entry));
         ASSERT_TRUE(downloaded(++count));
         EXPECT_TRUE(client->downloads.back().second);
@@ -282,6 +286,49 @@ TEST_F(EdiscTransfersTest, TapOnASentFileShowsItAndOnASendingOneDoesNothing)
         }
         qxtest::drainEvents();
         EXPECT_EQ(service.downloads(), downloads);
+    }
+}
+
+TEST_F(EdiscTransfersTest, ThePreviewsBackItemNamesTheScreenItReturnsTo)
+{
+    // The e-disc screen was left inside a folder; a file opened meanwhile from a chat still
+    // returns to the chat, while one tapped in that folder returns to the folder.
+    ASSERT_NO_FATAL_FAILURE(openOwnFiles());
+    service.addFile(QStringLiteral("/me/file/user/z.jpg"), QByteArray(200, 'z'));
+    const QVariantMap entry = entryOf(QStringLiteral("z.jpg"));
+    const auto record = QXEdiscSentFile::sentFileWithTicketManager({{QStringLiteral("id"), QStringLiteral("z")}}, manager);
+    manager->setSentFileForKey(record, QStringLiteral("z"));
+    record->setFile(entry);
+    record->setTicket({{QStringLiteral("id"), QStringLiteral("z")},
+                       {QStringLiteral("sender"), QStringLiteral("1000")},
+                       {QStringLiteral("recipient"), QStringLiteral("2000")},
+                       {QStringLiteral("file_name"), QStringLiteral("z.jpg")},
+                       {QStringLiteral("send_status"), QStringLiteral("upload_completed")}});
+    struct Case {
+        const char* opened;
+        std::function<void()> open;
+        QString back;
+    };
+    int downloads = 0;
+    for (const Case& c : {Case{"from a chat", [&] { record->showInViewController(presenter); }, QStringLiteral("Rozmowa")},
+                          Case{"in the folder",
+                               [&] {
+                                   manager->showDownloadViewInViewController(entry, presenter,
+                                                                             QXEdiscManager::PreviewParent::OpenFolder);
+                                   manager->requestFile(entry);
+                               },
+                               manager->qxEdiscUserLabel()}}) {
+        SCOPED_TRACE(c.opened);
+        c.open();
+        ASSERT_TRUE(downloaded(++downloads));
+        const auto preview = manager->previewController();
+        ASSERT_TRUE(preview);
+        preview->view();
+        ASSERT_TRUE(preview->navigationBar()->backItem());
+        EXPECT_EQ(preview->navigationBar()->backItem()->title(), c.back);
+        EXPECT_EQ(preview->navigationBar()->topItem()->title(), QStringLiteral("z.jpg"));
+        manager->dismissPreview();
+        qxtest::drainEvents();
     }
 }
 
