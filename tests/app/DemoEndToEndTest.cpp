@@ -59,7 +59,7 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     for (const auto& person : demo->people())
         before << statusOf(person.number);
     for (int i = 0; i < 6; ++i)
-        clock->advance(fnd::seconds(demo->settings().statusInterval));
+        clock->advance(fnd::seconds(demo->nextStatusInterval()));
     ASSERT_TRUE(qxtest::runUntil([&] {
         QList<qint32> now;
         for (const auto& person : demo->people())
@@ -67,6 +67,17 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
         return now != before;
     }));
     EXPECT_GE(demo->statusChanges(), 6);
+
+    // At a pace a person can follow: after a change, nothing for 20 s, and the next one within
+    // a minute.
+    const int passed = demo->statusChanges();
+    for (int half = 0; half < 122 && demo->statusChanges() == passed; ++half)
+        clock->advance(fnd::seconds(0.5));
+    ASSERT_EQ(demo->statusChanges(), passed + 1);
+    clock->advance(fnd::seconds(19.4));
+    EXPECT_EQ(demo->statusChanges(), passed + 1);
+    clock->advance(fnd::seconds(41));
+    EXPECT_EQ(demo->statusChanges(), passed + 2);
 
     // A picture sent to a contact goes to the demo account's e-disc, signed in with the access token.
     const auto edisc = delegate->currentContext()->ediscManager();
