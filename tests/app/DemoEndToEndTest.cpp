@@ -49,6 +49,16 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     ASSERT_TRUE(contacts);
     ASSERT_TRUE(qxtest::runUntil([&] { return contacts->contacts().size() == std::size_t(peer::DemoServer::kContactCount); }));
 
+    // A picture sent to a contact goes to the demo account's e-disc, signed in with the access token.
+    const auto edisc = delegate->currentContext()->ediscManager();
+    ASSERT_TRUE(edisc);
+    const QByteArray picture(4096, 'j');
+    edisc->sendFileFileNameToRecipient(picture, QStringLiteral("Obrazek_demo.jpg"), peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == 1 && !demo->edisc().tickets().front().file.isEmpty(); }));
+    EXPECT_EQ(demo->edisc().tickets().front().file, picture);
+    EXPECT_EQ(demo->edisc().tickets().front().fields.value(QStringLiteral("recipient")).toString(),
+              QString::number(peer::DemoServer::kEchoNumber));
+
     // Statuses come after the list is told to the server, and keep changing.
     const auto statusOf = [&](std::int32_t number) {
         const auto found = contacts->contactWithUin(number);
@@ -78,16 +88,6 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     EXPECT_EQ(demo->statusChanges(), passed + 1);
     clock->advance(fnd::seconds(41));
     EXPECT_EQ(demo->statusChanges(), passed + 2);
-
-    // A picture sent to a contact goes to the demo account's e-disc, signed in with the access token.
-    const auto edisc = delegate->currentContext()->ediscManager();
-    ASSERT_TRUE(edisc);
-    const QByteArray picture(4096, 'j');
-    edisc->sendFileFileNameToRecipient(picture, QStringLiteral("Obrazek_demo.jpg"), peer::DemoServer::kEchoNumber);
-    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == 1 && !demo->edisc().tickets().front().file.isEmpty(); }));
-    EXPECT_EQ(demo->edisc().tickets().front().file, picture);
-    EXPECT_EQ(demo->edisc().tickets().front().fields.value(QStringLiteral("recipient")).toString(),
-              QString::number(peer::DemoServer::kEchoNumber));
 }
 
 // Told when an answer came.
