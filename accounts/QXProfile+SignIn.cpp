@@ -208,14 +208,19 @@ void QXProfile::loginByAppWithStatusCode(qint32 code)
     newStatusDescription_ = storedStatusDescription();
     newStatusOmitsRecord_ = false;
     // "The last status" of a profile that was last not available, or has none stored yet (its
-    // first sign-in), means available.
-    if (code == kStatusUseLastStatus && (stored == 0 || stored == kStatusNotAvail || stored == kStatusNotAvailDescr)) {
+    // first sign-in), means available. A store may still hold the request itself in place of a
+    // status (written by an older client): that is none either.
+    if (code == kStatusUseLastStatus
+        && (stored == 0 || stored == kStatusNotAvail || stored == kStatusNotAvailDescr || stored == kStatusUseLastStatus)) {
         newStatusCode_ = kStatusAvail;
         connectToClientWithStatusCodeAndDescriptionWithForceAndUseLastDescription(newStatusCode_, newStatusDescription_,
                                                                                  true, true);
         return;
     }
-    newStatusCode_ = code;
+    // The server is asked for the last status, but what the profile keeps as the status it
+    // is in (and stores when a status packet has gone out, the sign-out's too) is the status
+    // itself, never the request.
+    newStatusCode_ = code == kStatusUseLastStatus ? stored : code;
     connectToClientWithStatusCodeAndDescriptionWithForceAndUseLastDescription(
         code, newStatusDescription_, code == kStatusUseLastStatus, true);
 }
@@ -248,7 +253,9 @@ void QXProfile::clientDidLoginWithQXNumber(QXClient& /*client*/, qint32 qxNumber
     logged_ = true;
     // A first sign-in has no status stored for the next start to restore: it keeps the one the
     // session was opened with (later changes are stored when the server confirms them).
-    if (storedStatusCode() == 0 && !newStatusOmitsRecord_ && newStatusCode_ != 0 && newStatusCode_ != kStatusUseLastStatus) {
+    const qint32 stored = storedStatusCode();
+    if ((stored == 0 || stored == kStatusUseLastStatus) && !newStatusOmitsRecord_ && newStatusCode_ != 0
+        && newStatusCode_ != kStatusUseLastStatus) {
         setStoredStatus(newStatusCode_, newStatusDescription_);
         saveRecord();
     }

@@ -477,6 +477,37 @@ void Application::sendEvent(Event* event)
             window->sendEvent(event);
 }
 
+void Application::cancelTouchesInView(View* root)
+{
+    if (!root)
+        return;
+    const auto inside = [root](const View* view) { return view && (view == root || view->isDescendantOfView(root)); };
+    for (auto& [id, touch] : touches_) {
+        if (!inside(touch->view()))
+            continue;
+        auto& recognizers = touch->recognizers_;
+        for (auto it = recognizers.begin(); it != recognizers.end();) {
+            const auto recognizer = it->lock();
+            if (recognizer && !inside(recognizer->view())) {
+                ++it;
+                continue;
+            }
+            it = recognizers.erase(it);
+            if (recognizer)
+                recognizer->abandonTouch(touch.get());
+        }
+        if (!touch->deliveredToView_)
+            continue;
+        touch->deliveredToView_ = false;
+        Event event;
+        event.timestamp_ = touch->timestamp_;
+        event.touches_ = {touch.get()};
+        QPointer<View> view(touch->view());
+        if (view)
+            view->touchesCancelledWithEvent(TouchSet{touch.get()}, &event);
+    }
+}
+
 void Application::cancelAllTouches()
 {
     std::vector<TouchInput> inputs;

@@ -145,6 +145,12 @@ public:
     void sendEvent(Event* event);
     // Ends every touch in progress as cancelled (the host lost the pointer).
     void cancelAllTouches();
+    // A press belongs, up to its release, to what was under it. When that view stops showing
+    // what was pressed (a table row taken for another row), the presses that began on `root`
+    // or inside it end there: those views hear touchesCancelled and never the release, and the
+    // recognisers of views inside it give the touches up. Recognisers of the views around it
+    // (a scroll view's pan) keep following the finger.
+    void cancelTouchesInView(View* root);
 
     QVariant valueForKey(const QString& key) const override;
 

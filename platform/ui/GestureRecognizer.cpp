@@ -282,6 +282,17 @@ void GestureRecognizer::cancelTouchesInView()
     }
 }
 
+void GestureRecognizer::abandonTouch(Touch* touch)
+{
+    const auto it = std::find(touches_.begin(), touches_.end(), touch);
+    if (it == touches_.end())
+        return;
+    auto keep = shared_from_this();
+    if (!isTerminal())
+        setState(state_ == State::Possible ? State::Failed : State::Cancelled);
+    touches_.erase(std::remove(touches_.begin(), touches_.end(), touch), touches_.end());
+}
+
 void GestureRecognizer::finish()
 {
     if (gDispatchDepth > 0)

@@ -75,6 +75,7 @@ protected:
     QPointF lastLocation_; // window coordinates, kept after the touches are gone
 
 private:
+    friend class Application;
     friend class View;
     bool isTerminal() const;
     bool blocksDependents() const;
@@ -83,6 +84,9 @@ private:
     void transitionToRecognized(State state);
     void sendActions();
     void cancelTouchesInView();
+    // The touch's view no longer shows what it pressed: the touch leaves this recogniser, and a
+    // gesture it was part of fails (or, once begun, is cancelled).
+    void abandonTouch(Touch* touch);
     void finish();
     void resolveDependents(bool succeeded);
     void doReset();

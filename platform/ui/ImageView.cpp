@@ -59,15 +59,26 @@ void ImageView::stopAnimating()
 
 void ImageView::scheduleNextAnimationFrame()
 {
-    const double count = double(animationImages_.size());
-    const double step = animationDuration_ > 0 ? animationDuration_ / count : 1.0 / 30.0;
+    const qsizetype count = qsizetype(animationImages_.size());
+    const double step = animationDuration_ > 0 ? animationDuration_ / double(count) : 1.0 / 30.0;
+    // Frames that repeat the picture shown (a long frame is several equal ones) are waited out
+    // in one go, and the view is drawn again only when its picture changes: an emoticon of a
+    // few pictures a second costs a few small repaints a second.
+    const Image& shown = animationImages_[size_t(animationFrame_)];
+    qsizetype run = 1;
+    while (run < count && animationImages_[size_t((animationFrame_ + run) % count)] == shown)
+        ++run;
     QPointer<ImageView> self(this);
-    animationTimer_ = animationClock_->schedule(fnd::seconds(step), [self] {
+    animationTimer_ = animationClock_->schedule(fnd::seconds(step * double(run)), [self, run] {
         if (!self || !self->isAnimating())
             return;
-        self->animationFrame_ = (self->animationFrame_ + 1) % qsizetype(self->animationImages_.size());
+        const qsizetype images = qsizetype(self->animationImages_.size());
+        const qsizetype before = self->animationFrame_;
+        self->animationFrame_ = (before + run) % images;
+        const bool changed = !(self->animationImages_[size_t(self->animationFrame_)] == self->animationImages_[size_t(before)]);
         self->scheduleNextAnimationFrame();
-        self->setNeedsDisplay();
+        if (changed)
+            self->setNeedsDisplay();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableViewCell.h"
@@ -138,6 +139,8 @@ void TableView::ensureLoaded()
 
 void TableView::reloadData()
 {
+    for (auto& [path, cell] : cells_)
+        cancelPressesOnRow(cell);
     highlighted_ = IndexPath();
     trackingTouch_ = nullptr;
     swipeEditing_ = IndexPath();
@@ -888,6 +891,9 @@ void TableView::applyUpdates()
         }
         moved[mapPath(path)] = cell;
     }
+    for (auto& [path, cell] : cells_)
+        if (mapPath(path) != path)
+            cancelPressesOnRow(cell);
     for (const auto& [s, animation] : insertedSections)
         for (qsizetype r = 0; r < newRows[size_t(s)]; ++r)
             incoming.insert(IndexPath(r, s), animation);
@@ -1113,6 +1119,14 @@ void TableView::scrollToNearestSelectedRowAtScrollPositionAnimated(TableViewScro
 }
 
 // Touches ----------------------------------------------------------------------------------------
+
+void TableView::cancelPressesOnRow(TableViewCell* cell)
+{
+    // What a row's controls and recognisers do at the release is meant for the row pressed
+    // (often kept as its index): once the row has left its place, or the cell shows another
+    // row, the press is over for them. The table's own pan keeps scrolling.
+    Application::sharedApplication().cancelTouchesInView(cell);
+}
 
 void TableView::touchesBeganWithEvent(const TouchSet& touches, Event*)
 {

@@ -147,6 +147,7 @@ private:
     TableViewCell* makeCell(const IndexPath& indexPath);
     void configureCell(TableViewCell* cell, const IndexPath& indexPath);
     void enqueueCell(TableViewCell* cell);
+    void cancelPressesOnRow(TableViewCell* cell);
     void retire(View* view);
     void purgeRetired();
     std::pair<IndexPath, IndexPath> visibleRange(const QRectF& rect) const;

@@ -203,6 +203,38 @@ TEST_F(ProfileSignInTest, LogoutForgetsTheSessionAndTheAuthorisation)
     EXPECT_TRUE(profile->isAuthorized());
 }
 
+// Signed in with "the last status", out, and in again on the same stores: the status shown
+// is a status all the way, whether or not the sign-out's packet was heard to go out, and a
+// store holding the request in place of a status signs in as available.
+TEST_F(ProfileSignInTest, SigningInAgainWithTheLastStatusShowsThatStatusThroughout)
+{
+    fnd::UserDefaults::standardUserDefaults()->setObjectForKey(QStringLiteral("QXStatusPrevious"), kQXStatusAfterLaunchKey);
+    QXPreferences::resetSharedPreferences();
+    const struct {
+        const char* what;
+        qint32 stored;
+        bool logoutPacketHeard;
+        qint32 shown; // once logged in, before any word of the server on it
+    } cases[] = {{"away, the sign-out's packet heard", 3, true, 3},
+                 {"away, the connection gone first", 3, false, 3},
+                 {"busy with a description", 34, true, 34},
+                 {"a store holding the request", QXProfile::kStatusUseLastStatus, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setStored(c.stored);
+        for (int round = 0; round < 2; ++round) {
+            profile->loginByAppWithPreferencesOptions();
+            serverAcceptsLogin();
+            EXPECT_EQ(profile->statusCode(), c.shown) << "round " << round;
+            EXPECT_NE(QXStatusCodeLabel(profile->statusCode()), QStringLiteral("Nieznany status")) << "round " << round;
+            profile->logout();
+            if (c.logoutPacketHeard)
+                context->client()->networkDidSendStatusChangeNotification(network());
+            EXPECT_EQ(storedCode(), c.shown) << "kept for the next sign-in, round " << round;
+        }
+    }
+}
+
 TEST_F(ProfileSignInTest, SwitchingToNotAvailableGoesThroughTheApplication)
 {
     profile->loginByAppWithStatusCode(2);

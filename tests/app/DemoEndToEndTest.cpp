@@ -53,6 +53,16 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     ASSERT_TRUE(contacts);
     ASSERT_TRUE(qxtest::runUntil([&] { return contacts->contacts().size() == std::size_t(peer::DemoServer::kContactCount); }));
 
+    // A picture sent to a contact goes to the demo account's e-disc, signed in with the access token.
+    const auto edisc = delegate->currentContext()->ediscManager();
+    ASSERT_TRUE(edisc);
+    const QByteArray picture(4096, 'j');
+    edisc->sendFileFileNameToRecipient(picture, QStringLiteral("Obrazek_demo.jpg"), peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == 1 && !demo->edisc().tickets().front().file.isEmpty(); }));
+    EXPECT_EQ(demo->edisc().tickets().front().file, picture);
+    EXPECT_EQ(demo->edisc().tickets().front().fields.value(QStringLiteral("recipient")).toString(),
+              QString::number(peer::DemoServer::kEchoNumber));
+
     // Statuses come after the list is told to the server, and keep changing.
     const auto statusOf = [&](std::int32_t number) {
         const auto found = contacts->contactWithUin(number);
@@ -63,7 +73,7 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     for (const auto& person : demo->people())
         before << statusOf(person.number);
     for (int i = 0; i < 6; ++i)
-        clock->advance(fnd::seconds(demo->settings().statusInterval));
+        clock->advance(fnd::seconds(demo->nextStatusInterval()));
     ASSERT_TRUE(qxtest::runUntil([&] {
         QList<qint32> now;
         for (const auto& person : demo->people())
@@ -72,15 +82,16 @@ TEST_F(DemoEndToEndTest, TheDemoAccountSignsInImportsItsContactsAndSeesStatusesC
     }));
     EXPECT_GE(demo->statusChanges(), 6);
 
-    // A picture sent to a contact goes to the demo account's e-disc, signed in with the access token.
-    const auto edisc = delegate->currentContext()->ediscManager();
-    ASSERT_TRUE(edisc);
-    const QByteArray picture(4096, 'j');
-    edisc->sendFileFileNameToRecipient(picture, QStringLiteral("Obrazek_demo.jpg"), peer::DemoServer::kEchoNumber);
-    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().tickets().size() == 1 && !demo->edisc().tickets().front().file.isEmpty(); }));
-    EXPECT_EQ(demo->edisc().tickets().front().file, picture);
-    EXPECT_EQ(demo->edisc().tickets().front().fields.value(QStringLiteral("recipient")).toString(),
-              QString::number(peer::DemoServer::kEchoNumber));
+    // At a pace a person can follow: after a change, nothing for 20 s, and the next one within
+    // a minute.
+    const int passed = demo->statusChanges();
+    for (int half = 0; half < 122 && demo->statusChanges() == passed; ++half)
+        clock->advance(fnd::seconds(0.5));
+    ASSERT_EQ(demo->statusChanges(), passed + 1);
+    clock->advance(fnd::seconds(19.4));
+    EXPECT_EQ(demo->statusChanges(), passed + 1);
+    clock->advance(fnd::seconds(41));
+    EXPECT_EQ(demo->statusChanges(), passed + 2);
 }
 
 // Told when an answer came.

@@ -229,10 +229,18 @@ QUrl DemoServer::configurationBase() const
     return configuration_->baseURL();
 }
 
+double DemoServer::nextStatusInterval() const
+{
+    // Spread over the whole span without a random source, so that a test's clock meets the
+    // same pauses as a user does.
+    const int span = std::max(0, settings_.statusIntervalMax - settings_.statusIntervalMin) + 1;
+    return settings_.statusIntervalMin + int((step_ * 17u + 7u) % std::uint32_t(span));
+}
+
 void DemoServer::scheduleStatusChange()
 {
     std::weak_ptr<int> alive = lifetime_;
-    statusTask_ = fnd::Clock::shared()->schedule(fnd::seconds(settings_.statusInterval), [this, alive] {
+    statusTask_ = fnd::Clock::shared()->schedule(fnd::seconds(nextStatusInterval()), [this, alive] {
         if (!alive.lock())
             return;
         statusTask_ = 0;

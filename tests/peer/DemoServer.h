@@ -43,8 +43,9 @@ class WebServiceFixture;
 // contact-list, account-settings and account-page services, a small public directory (the
 // contacts and a few people not on the list, from 3000001 on), three web applications, the
 // web mail, the e-disc, the online archive and the list of last conversations. One demo account
-// has a dozen contacts whose statuses and descriptions change every few seconds; one of them
-// answers texts.
+// has a dozen contacts whose statuses and descriptions change one contact at a time, every 20 to 60
+// seconds as people's do (slow enough to read the list between two changes); one of them answers
+// texts.
 // The archive holds a few weeks of history with most contacts and one conference, and keeps
 // what the account and the contacts write to each other from then on. Timers run on fnd::Clock.
 class DemoServer {
@@ -52,7 +53,9 @@ public:
     struct Settings {
         QString number = QStringLiteral("1000001");
         QString password = QStringLiteral("demo1234");
-        double statusInterval = 3.0;
+        // The pause before each status change lies between these two, in whole seconds.
+        int statusIntervalMin = 20;
+        int statusIntervalMax = 60;
         // The account's contacts, at least twelve (the demo's named people; the others have
         // statuses and descriptions too) and, when not 0, texts of the archive spread
         // over the first 500 contacts in place of the few weeks of history.
@@ -84,6 +87,8 @@ public:
     const std::vector<Person>& people() const { return people_; }
     // How many status changes the contacts have made so far.
     int statusChanges() const { return statusChanges_; }
+    // The pause before the next status change (the same series on every run).
+    double nextStatusInterval() const;
 
     IMServer& imServer() { return *im_; }
     ContactListService& contactList() { return *contacts_; }

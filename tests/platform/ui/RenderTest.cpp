@@ -11,6 +11,9 @@
 #include "platform/ui/StringDrawing.h"
 #include "platform/ui/TestDriver.h"
 
+#include "tests/support/EventLoop.h"
+
+#include <QGraphicsScene>
 #include <QTemporaryDir>
 
 namespace {
@@ -131,6 +134,51 @@ TEST_F(RenderTest, LabelsDrawTheirTextAndTruncate)
                                                                               ui::LineBreakMode::TailTruncation);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().endsWith(QChar(0x2026)));
+}
+
+// An animated picture (an emoticon in a chat) asks for its own rectangle only, and only when the
+// picture changes: a long frame made of equal ones is one repaint, however many frames it spans.
+TEST_F(RenderTest, AnAnimatedPictureRepaintsItsOwnRectangleOnlyWhenThePictureChanges)
+{
+    box(QRectF(0, 0, 320, 200), Color::whiteColor(), window());
+    auto* picture = new ui::ImageView(QRectF(100, 50, 20, 20));
+    window()->addSubview(picture);
+    const auto solid = [](Qt::GlobalColor color) {
+        QImage bitmap(20, 20, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(color);
+        return ui::Image(bitmap);
+    };
+    const ui::Image red = solid(Qt::red), blue = solid(Qt::blue);
+    picture->setAnimationImages({red, red, red, blue}); // 0.1 s each: red for 0.3 s, blue for 0.1 s
+    picture->setAnimationDuration(0.4);
+    picture->startAnimating();
+    TestDriver::layout();
+    qxtest::drainEvents();
+
+    int repaints = 0;
+    QList<QRectF> regions;
+    QGraphicsScene* scene = ui::Screen::mainScreen().scene();
+    const QMetaObject::Connection watch = QObject::connect(scene, &QGraphicsScene::changed, [&](const QList<QRectF>& rects) {
+        repaints += rects.isEmpty() ? 0 : 1;
+        regions += rects;
+    });
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        clock_->advance(fnd::seconds(0.1));
+        qxtest::drainEvents();
+    }
+    QObject::disconnect(watch);
+    // Over one second the picture changes at 0.3, 0.4, 0.7 and 0.8 s.
+    EXPECT_EQ(repaints, 4);
+    const QRectF own = picture->layer()->sceneBoundingRect().adjusted(-1, -1, 1, 1);
+    for (const QRectF& region : regions)
+        EXPECT_TRUE(own.contains(region)) << region.x() << "," << region.y() << " " << region.width() << "x" << region.height();
+
+    // And it still shows each picture for its time: blue in the last tenth of every 0.4 s.
+    for (int tenth = 11; tenth <= 20; ++tenth) {
+        clock_->advance(fnd::seconds(0.1));
+        const QColor expected = tenth % 4 == 3 ? Qt::blue : Qt::red;
+        EXPECT_TRUE(colorNear(pixel(TestDriver::renderView(picture), 10, 10), expected, 1)) << "at " << tenth << " tenths";
+    }
 }
 
 TEST_F(RenderTest, ScreenSnapshotIsWrittenAsPng)

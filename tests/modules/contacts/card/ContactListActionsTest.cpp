@@ -256,6 +256,61 @@ TEST_F(ListActionsOnScreenTest, TheStarFlipsOnlyWhenReleasedOnItAndTheListResort
     EXPECT_FALSE(service.contactWithQXNumber(contacts_test::kOwnNumber, QStringLiteral("4322"))->gids.contains(3));
 }
 
+// A press belongs to the row pressed: when the rows change between the press and the release
+// (a status moves a contact, a contact comes in above), the release acts on the contact pressed
+// or on nobody, never on whoever took the row's place.
+TEST_F(ListActionsOnScreenTest, RowsChangingUnderAPressNeverHandItToAnotherContact)
+{
+    const struct {
+        const char* what;
+        bool onStar;
+        bool contactAbove; // else Bartek becomes available and the list re-sorts
+    } cases[] = {{"row, a contact comes in above", false, true},
+                 {"row, the list re-sorts", false, false},
+                 {"star, a contact comes in above", true, true},
+                 {"star, the list re-sorts", true, false}};
+    qint64 added = 4300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        live(4322)->setStatusCode(1);
+        screen->refreshTable();
+        const qsizetype row = shownNames().indexOf(QStringLiteral("Bartek"));
+        ASSERT_GT(row, 0);
+        QXContactsContactTableViewCell* bartek = cellOf(QStringLiteral("Bartek"));
+        ASSERT_TRUE(bartek && bartek->favouriteButton());
+        ui::View* pressed = c.onStar ? static_cast<ui::View*>(bartek->favouriteButton()) : bartek;
+        const QPointF at = c.onStar ? pressed->bounds().center() : QPointF(pressed->bounds().width() / 2, 10);
+        const QPointF inWindow = pressed->convertPointToView(at, window.get());
+        recording->shown.clear();
+
+        ui::TestDriver::touchDown(window.get(), inWindow);
+        if (c.contactAbove) {
+            addLocalContact(added, QStringLiteral("A%1").arg(added));
+            ++added;
+        } else {
+            live(4322)->setStatusCode(2);
+            advance(QXContactsViewControllerIndex::kMoveContactsDelay + 0.1);
+        }
+        ui::TestDriver::layout();
+        if (c.onStar || c.contactAbove) { // a pressed row holds the re-sort back
+            ASSERT_NE(shownNames().indexOf(QStringLiteral("Bartek")), row) << "Bartek's place went to another contact";
+        }
+        ui::TestDriver::touchUp(window.get(), inWindow);
+        advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.1);
+
+        for (const QString& shown : recording->shown)
+            EXPECT_EQ(shown, QStringLiteral("qx-chats:/chat?chat_interlocutors=4322"));
+        EXPECT_FALSE(storedFavourite(4321)) << "Ala's star";
+        for (qint64 uin = 4300; uin < added; ++uin)
+            EXPECT_FALSE(storedFavourite(uin));
+        if (storedFavourite(4322)) {
+            ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
+            advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.1);
+        }
+        ASSERT_FALSE(storedFavourite(4322));
+    }
+}
+
 TEST_F(ListActionsOnScreenTest, ARefusedChangeShowsTheStoredStarAgainAndTheCardSaysSo)
 {
     // While the list is imported the manager takes no change: the import's answer is held
