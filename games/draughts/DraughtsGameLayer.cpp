@@ -29,6 +29,8 @@
 #include <QJsonArray>
 #include <QRectF>
 
+#include <algorithm>
+
 namespace N = DraughtsNotation;
 
 namespace {
@@ -39,6 +41,9 @@ const QString kWhite = QStringLiteral("WHITE");
 const QString kMove = QStringLiteral("MOVE");
 constexpr int kSpinnerFrames = 7;
 constexpr std::uint8_t kDimmed = 125;
+// The gap the pop-up's message keeps to the title and the buttons, and its smallest font.
+constexpr qreal kPopUpMargin = 4;
+constexpr qreal kPopUpSmallestFont = 12;
 
 QStringList texts(const QJsonArray& array)
 {
@@ -483,20 +488,24 @@ void DraughtsGameLayer::showPopUp(const QString& title, const QString& message, 
     const qreal centreY = screenHeight_ / 2.0;
     auto layer = game::ColorLayer::layerWithColor({0, 0, 0, 0});
     layer->runAction(game::FadeTo::actionWithDurationOpacity(0.6, kDimmed));
+    qreal pictureBottom = centreY;
+    qreal titleY = centreY + 110;
     if (auto image = game::Sprite::spriteWithFile(imagePath(QStringLiteral("draughts_pop_up.png")))) {
         image->setPosition(QPointF(centreX, centreY + 70));
         layer->addChild(image);
+        pictureBottom = image->boundingBox().y();
+        // The title heads the picture, leaving the message the room down to the buttons.
+        titleY = image->boundingBox().y() + image->boundingBox().height() - 50;
     }
     auto titleLabel = game::Label::labelWithStringDimensionsAlignmentFontNameFontSize(
         title, QSizeF(180, 50), ui::TextAlignment::Center, kBoldFont, 22);
     titleLabel->setColor(game::kBlack);
-    titleLabel->setPosition(QPointF(centreX, centreY + 110));
+    titleLabel->setPosition(QPointF(centreX, titleY));
     layer->addChild(titleLabel);
     auto messageLabel = game::Label::labelWithStringDimensionsAlignmentFontNameFontSize(
         message, QSizeF(140, 100), ui::TextAlignment::Center, kFont, 18);
     messageLabel->setColor(game::kBlack);
     messageLabel->setPosition(QPointF(centreX, centreY + 40));
-    layer->addChild(messageLabel);
 
     const std::weak_ptr<const void> target = self();
     const auto item = [&](const QString& normal, const QString& pressed, void (DraughtsGameLayer::*handler)()) {
@@ -534,8 +543,18 @@ void DraughtsGameLayer::showPopUp(const QString& title, const QString& message, 
         menu->alignItemsVerticallyWithPadding(2);
         menu->setPosition(QPointF(centreX, centreY - 25));
     }
-    if (menu)
+    // The message takes the room between the title's lines and the buttons (or the picture's
+    // lower edge): a long one would otherwise run into the buttons.
+    qreal roomBottom = pictureBottom + kPopUpMargin;
+    if (menu) {
         layer->addChild(menu);
+        for (const auto& child : menu->children()) {
+            const QRectF button = menu->nodeToParentTransform().mapRect(child->boundingBox());
+            roomBottom = std::max(roomBottom, button.y() + button.height() + kPopUpMargin);
+        }
+    }
+    messageLabel->fitBetween(titleLabel->textBoundingBox().y() - kPopUpMargin, roomBottom, kPopUpSmallestFont);
+    layer->addChild(messageLabel);
     popUp_ = layer;
     addChild(layer, 4, kPopUpTag);
     popUpScreen_ = true;

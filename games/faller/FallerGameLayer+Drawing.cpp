@@ -198,10 +198,7 @@ void FallerGameLayer::drawSetupBackground()
             (*layer)->removeFromParentAndCleanup(true);
             layer->reset();
         }
-    auto background = sprite(isDay_ ? QStringLiteral("baloons_back_day.png") : QStringLiteral("baloons_back_night.png"));
-    background->setAnchorPoint(QPointF(0, 0));
-    background->setPosition(QPointF(0, h - background->contentSize().height() - 60));
-    addChild(background, -1, kBackgroundTag);
+    addSky();
     addChild(group(w, h), -1, kBackLayerTag);
 
     bgIntroLayer_ = group(w, h);
@@ -250,16 +247,25 @@ void FallerGameLayer::drawBareBackground()
     touchableFields_.clear();
     canDrawLineFromPLayerToBaloons_ = false;
     const qreal h = screenHeight_;
-    auto background = sprite(isDay_ ? QStringLiteral("baloons_back_day.png") : QStringLiteral("baloons_back_night.png"));
-    background->setAnchorPoint(QPointF(0, 0));
-    background->setPosition(QPointF(0, h - background->contentSize().height() - 60));
-    addChild(background, -1, kBackgroundTag);
+    addSky();
     bgHousesLayer_ = group(screenWidth_, h);
     auto land = sprite(QStringLiteral("baloons_land.png"));
     land->setAnchorPoint(QPointF(0, 0));
     land->setPosition(QPointF(0, 60));
     bgHousesLayer_->addChild(land);
     addChild(bgHousesLayer_, -1);
+}
+
+// The sky fills the layer from the bottom to the top, where the host's bar lies over it: a sky
+// ending 60 points under the top left a black strip between itself and the bar.
+void FallerGameLayer::addSky()
+{
+    auto background = sprite(isDay_ ? QStringLiteral("baloons_back_day.png") : QStringLiteral("baloons_back_night.png"));
+    background->setAnchorPoint(QPointF(0, 0));
+    background->setPosition(QPointF(0, 0));
+    if (const qreal height = background->contentSize().height(); height > 0)
+        background->setScaleY(screenHeight_ / height);
+    addChild(background, -1, kBackgroundTag);
 }
 
 // ---- Guessing -------------------------------------------------------------------------------
@@ -295,10 +301,7 @@ void FallerGameLayer::drawGuessingBackground()
     removeAll(*this, kBackLayerTag);
     if (bgHousesLayer_)
         bgHousesLayer_->removeFromParentAndCleanup(true);
-    auto background = sprite(isDay_ ? QStringLiteral("baloons_back_day.png") : QStringLiteral("baloons_back_night.png"));
-    background->setAnchorPoint(QPointF(0, 0));
-    background->setPosition(QPointF(0, h - background->contentSize().height() - 60));
-    addChild(background, -1, kBackgroundTag);
+    addSky();
     addCloudBand(isDay_ ? QStringLiteral("baloons_clud_day.png") : QStringLiteral("baloons_clud_night.png"),
                  h / 2 - 30, 45, kCloudTags[0]);
     addCloudBand(isDay_ ? QStringLiteral("baloons_clud2_day.png") : QStringLiteral("baloons_clud2_night.png"),

@@ -202,6 +202,7 @@ private:
     void blinkKey(game::Sprite* key);
     void playEndOfGame();
     void drawBareBackground();
+    void addSky();
     void addCloudBand(const QString& image, qreal y, double period, int firstTag);
     void floatPopUp(const std::vector<int>& tags);
     std::shared_ptr<game::Sprite> sprite(const QString& fileName) const;

@@ -18,6 +18,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFlowShoot = QStringLiteral("SHOOT");
@@ -25,6 +27,9 @@ const QString kFlowSetup = QStringLiteral("SETUP");
 const QString kPopUpPicture = QStringLiteral("ships_popup.png");
 const QString kPendingMove = QStringLiteral("field_missed.png");
 constexpr std::uint8_t kPendingOpacity = 70;
+// The gap the pop-up's message keeps to the title and the buttons, and its smallest font.
+constexpr qreal kPopUpMargin = 4;
+constexpr qreal kPopUpSmallestFont = 12;
 
 struct EndTexts {
     bool won;
@@ -372,20 +377,29 @@ void ShipsGameLayer::showCustomAlertViewMessageButtons(const QString& title, con
         menu->setPosition(QPointF(0, 0));
         popUpLayer_->addChild(menu);
     }
+    // The message takes the room between the title's lines and the buttons (or the picture's
+    // lower edge), so that a long one neither climbs into the title nor runs into the buttons.
+    qreal roomTop = top - kPopUpMargin;
+    qreal roomBottom = centre.y() - picture->contentSize().height() / 2 + kPopUpMargin;
+    for (const auto& item : items)
+        roomBottom = std::max(roomBottom, item->boundingBox().y() + item->boundingBox().height() + kPopUpMargin);
     if (!setup) {
         auto titleLabel = game::Label::labelWithStringDimensionsAlignmentFontNameFontSize(
             title, QSizeF(180, 50), ui::TextAlignment::Center, fontBoldForTexts_, 22);
         titleLabel->setColor(game::kBlack);
         titleLabel->setPosition(QPointF(width / 2, top - 30));
         popUpLayer_->addChild(titleLabel);
+        roomTop = titleLabel->textBoundingBox().y() - kPopUpMargin;
     }
     auto messageLabel = game::Label::labelWithStringDimensionsAlignmentFontNameFontSize(
         message, QSizeF(140, 100), ui::TextAlignment::Center, fontForTexts_, 18);
     messageLabel->setColor(game::kBlack);
-    if (setup)
+    if (setup) {
         messageLabel->setPosition(QPointF(width / 2, screenHeight_ / 2 + 35));
-    else
-        messageLabel->setPosition(QPointF(width / 2, top - 105 + (message.size() > 16 ? 30 : 0)));
+    } else {
+        messageLabel->setPosition(QPointF(width / 2, 0));
+        messageLabel->fitBetween(roomTop, roomBottom, kPopUpSmallestFont);
+    }
     popUpLayer_->addChild(messageLabel);
     addChild(popUpLayer_, kPopUpZ, kPopUpTag);
 }

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -93,6 +95,31 @@ void Label::layout()
     lines_ = text_.isEmpty() ? QStringList()
                              : ui::linesWithFontConstrainedToSizeLineBreakMode(text_, font_, dimensions_, mode_);
     setContentSize(dimensions_);
+}
+
+QRectF Label::textBoundingBox() const
+{
+    const QRectF box = boundingBox();
+    if (dimensions_.isEmpty())
+        return box;
+    const qreal height = std::min(box.height(), qreal(lines_.size()) * font_.lineHeight() * scaleY());
+    return QRectF(box.x(), box.y() + box.height() - height, box.width(), height);
+}
+
+void Label::fitBetween(qreal top, qreal bottom, qreal minimumFontSize)
+{
+    const QSizeF room(dimensions_.width(), std::max<qreal>(top - bottom, 0) / std::max<qreal>(scaleY(), 1e-6));
+    dimensions_ = room;
+    const auto whole = [&] {
+        const QStringList all = ui::linesWithFontConstrainedToSizeLineBreakMode(text_, font_, QSizeF(room.width(), 1e6), mode_);
+        return qreal(all.size()) * font_.lineHeight() <= room.height();
+    };
+    while (!text_.isEmpty() && !room.isEmpty() && font_.pointSize() - 1 >= minimumFontSize && !whole())
+        font_ = fontForNameSize(fontName_, font_.pointSize() - 1);
+    layout();
+    const qreal textHeight = textBoundingBox().height();
+    const qreal boxAbove = (1 - anchorPoint().y()) * room.height() * scaleY();
+    setPosition(QPointF(position().x(), (top + bottom) / 2 + textHeight / 2 - boxAbove));
 }
 
 void Label::draw(QPainter& painter, qreal opacity)

@@ -4,6 +4,8 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/StringDrawing.h"
 
+#include <QRectF>
+#include <QSizeF>
 #include <QStringList>
 
 namespace game {
@@ -35,6 +37,14 @@ public:
     const ui::Font& font() const { return font_; }
     // The lines shown, after wrapping and cutting.
     const QStringList& lines() const { return lines_; }
+    // The part of the bounding box (in the parent's coordinates) that the lines take: a boxed
+    // label fills its box from the top.
+    QRectF textBoundingBox() const;
+    // Puts a boxed label's whole text between two heights of its parent, keeping its width and its
+    // horizontal place: the box becomes as high as the room, the font steps down a point at a time
+    // while the text would be cut (never under `minimumFontSize`), and the lines are centred in
+    // the room. A text of any length so stays clear of what lies above and below it.
+    void fitBetween(qreal top, qreal bottom, qreal minimumFontSize);
 
     void draw(QPainter& painter, qreal opacity) override;
 

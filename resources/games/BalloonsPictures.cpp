@@ -67,7 +67,8 @@ void burst(QPainter& p, const QPointF& centre, int frame)
     p.restore();
 }
 
-void sky(Canvas& c, bool night)
+// The sun (or the moon) stands `lightY` under the picture's top.
+void sky(Canvas& c, bool night, qreal lightY = 70)
 {
     QPainter& p = c.painter;
     QLinearGradient fill(0, 0, 0, c.h());
@@ -84,19 +85,19 @@ void sky(Canvas& c, bool night)
         }
         // The moon, a crescent.
         QPainterPath moon;
-        moon.addEllipse(QPointF(260, 70), 22, 22);
+        moon.addEllipse(QPointF(260, lightY), 22, 22);
         QPainterPath bite;
-        bite.addEllipse(QPointF(270, 62), 20, 20);
+        bite.addEllipse(QPointF(270, lightY - 8), 20, 20);
         p.setBrush(QColor(250, 245, 210));
         p.drawPath(moon.subtracted(bite));
     } else {
-        QRadialGradient sun(QPointF(260, 70), 40);
+        QRadialGradient sun(QPointF(260, lightY), 40);
         sun.setColorAt(0, QColor(255, 250, 200));
         sun.setColorAt(0.5, QColor(255, 220, 80));
         sun.setColorAt(1, QColor(255, 220, 80, 0));
         p.setPen(Qt::NoPen);
         p.setBrush(sun);
-        p.drawEllipse(QPointF(260, 70), 40, 40);
+        p.drawEllipse(QPointF(260, lightY), 40, 40);
     }
 }
 
@@ -247,7 +248,9 @@ bool drawBalloonsPicture(Canvas& c, const QString& name)
         balloon(p, QPointF(c.w() - 18, 36), 9, 11, kBalloonColours[1], 66);
         shadowedText(p, QRectF(30, 22, c.w() - 60, 60), QStringLiteral("Spadalec"), 44, QColor(255, 240, 120));
     } else if (name == QLatin1String("baloons_back_day.png") || name == QLatin1String("baloons_back_night.png")) {
-        sky(c, name.contains(QLatin1String("night")));
+        // The game stretches the sky over its whole height, under the host's bar too; the sun
+        // keeps clear of the bar and of the opponent's name in the upper right.
+        sky(c, name.contains(QLatin1String("night")), c.h() - 350);
     } else if (name == QLatin1String("baloons_land.png")) {
         land(c);
     } else if (name.startsWith(QLatin1String("baloons_clud"))) {

@@ -2,6 +2,8 @@
 // its models, the markers, the pop-ups.
 #include "tests/games/draughts/DraughtsTestSupport.h"
 
+#include "tests/games/PopUpLayoutCheck.h"
+
 #include "games/draughts/DraughtsGameScene.h"
 #include "platform/game/Label.h"
 #include "platform/game/Sprite.h"
@@ -228,6 +230,8 @@ TEST_F(DraughtsGameLayerTest, TheResultShowsItsTextAndClosesTheLink)
         EXPECT_TRUE(layer->popUpScreen());
         EXPECT_EQ(labels(layer->getChildByTag(DraughtsGameLayer::kPopUpTag)),
                   (QStringList{"Koniec gry!", QString::fromUtf8(c.message)}));
+        // However long the message, it reads between the title and the buttons.
+        EXPECT_EQ(popup_test::popUpLayoutFaults(*layer->getChildByTag(DraughtsGameLayer::kPopUpTag)), QStringList());
         // Board touches are swallowed while the pop-up is up.
         EXPECT_TRUE(layer->touchBeganAt(layer->fieldCorner(2, 1) + QPointF(18, 18)));
         EXPECT_FALSE(layer->pressedChecker());
@@ -240,11 +244,13 @@ TEST_F(DraughtsGameLayerTest, DrawDialogsAndPlayAgainOnlyOnce)
     deal(*layer, true, {"21"}, {"76"}, {"21-32"});
     layer->showDialogPopUp({"CANCEL"});
     EXPECT_EQ(labels(layer->popUp()), (QStringList{"REMIS", DraughtsGameLayer::kDrawOffered}));
+    EXPECT_EQ(popup_test::popUpLayoutFaults(*layer->popUp()), QStringList());
     layer->reactOnPopUp("NO");
     EXPECT_FALSE(layer->popUp());
     EXPECT_FALSE(layer->popUpScreen());
     layer->showDialogPopUp({"YES", "NO"});
     EXPECT_EQ(labels(layer->popUp()), (QStringList{"REMIS", DraughtsGameLayer::kDrawAsked}));
+    EXPECT_EQ(popup_test::popUpLayoutFaults(*layer->popUp()), QStringList());
     // The opponent's move meanwhile redraws the board under the pop-up, which stays.
     layer->updateBoardAndPlayerAndTurnAndLegalMoves("76-65", kOppId, kOwnId, {});
     EXPECT_TRUE(layer->getChildByTag(DraughtsGameLayer::kPopUpTag));

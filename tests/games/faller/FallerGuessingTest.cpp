@@ -237,4 +237,26 @@ TEST_F(FallerScreenTest, PlayAgainActsOnceAndTheOtherButtonsLeave)
     }
 }
 
+// The host's bar lies over the top of the layer: the sky has to reach up under it in each of the
+// three backgrounds, or a black strip shows between the sky and the bar.
+TEST_F(FallerScreenTest, TheSkyFillsTheLayerUpToTheHostsBarInEveryBackground)
+{
+    const auto skyCoversTheLayer = [&](const char* state) {
+        SCOPED_TRACE(state);
+        game::Node* sky = node(FallerGameLayer::kBackgroundTag);
+        ASSERT_TRUE(sky);
+        const QRectF box = sky->boundingBox();
+        EXPECT_LE(box.x(), 0);
+        EXPECT_GE(box.x() + box.width(), layer->screenWidth());
+        EXPECT_LE(box.y(), 0);
+        EXPECT_GE(box.y() + box.height(), game::Director::sharedDirector().winSize().height());
+    };
+    startGame(false);
+    skyCoversTheLayer("word entry");
+    move(opponent(), entry(own(), "KOT"), entry(opponent(), "PIS"));
+    skyCoversTheLayer("guessing");
+    layer->parseResultWithPlayer1Player2WinnerCause(entry(own(), "KOT"), entry(opponent(), "PIS"), "draw", "DRAW");
+    skyCoversTheLayer("draw");
+}
+
 } // namespace

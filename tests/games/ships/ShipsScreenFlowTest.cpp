@@ -2,6 +2,8 @@
 // end with its pop-up, the refused fleet, the draw dialogs and playing again.
 #include "tests/games/ships/ShipsScreenTestSupport.h"
 
+#include "tests/games/PopUpLayoutCheck.h"
+
 #include "games/core/GameManager.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/Label.h"
@@ -234,6 +236,9 @@ TEST_F(ShipsFlowTest, TheEndOfTheGame)
         layer->resultAndPlayerAndWinnerAndTurnCause(QString(), QString(), c.winner, "12345", c.cause);
         EXPECT_EQ(popUpTexts(), c.texts);
         EXPECT_EQ(popUpButtons().size(), c.texts.isEmpty() ? 0u : 3u);
+        // However long the message, it reads between the title and the buttons.
+        if (auto* popUp = layer->getChildByTag(ShipsGameLayer::kPopUpTag))
+            EXPECT_EQ(popup_test::popUpLayoutFaults(*popUp), QStringList());
         EXPECT_TRUE(layer->shipsGameNetwork()->mineDisconnect());
         EXPECT_TRUE(GameManager::sharedGameManager()->getResult());
     }
@@ -266,6 +271,7 @@ TEST_F(ShipsFlowTest, DialogsAndTheRefusedFleet)
     layer->showDialogPopUp({"CANCEL"});
     EXPECT_EQ(popUpTexts(), (QStringList{ShipsGameLayer::kDrawTitle, ShipsGameLayer::kOwnDrawOffer}));
     EXPECT_EQ(popUpButtons().size(), 1u);
+    EXPECT_EQ(popup_test::popUpLayoutFaults(*layer->getChildByTag(ShipsGameLayer::kPopUpTag)), QStringList());
     layer->reactOnPopUp(QStringLiteral("MAYBE"));
     EXPECT_NE(layer->getChildByTag(ShipsGameLayer::kPopUpTag), nullptr);
     layer->reactOnPopUp(QStringLiteral("CANCEL"));
@@ -273,6 +279,7 @@ TEST_F(ShipsFlowTest, DialogsAndTheRefusedFleet)
 
     layer->showDialogPopUp({"YES", "NO"});
     EXPECT_EQ(popUpTexts(), (QStringList{ShipsGameLayer::kDrawTitle, ShipsGameLayer::kDrawOffered}));
+    EXPECT_EQ(popup_test::popUpLayoutFaults(*layer->getChildByTag(ShipsGameLayer::kPopUpTag)), QStringList());
     const auto buttons = popUpButtons();
     ASSERT_EQ(buttons.size(), 2u);
     const qsizetype before = server.receivedFrom(game_link_test::kOwn).size();

@@ -148,6 +148,45 @@ TEST_F(NodeTest, LabelWrappingAndEllipsis)
     EXPECT_EQ(missing->fontSize(), 26);
 }
 
+// A message fitted into the room between a title and buttons: whole, inside the room, centred in
+// it, its font no smaller than it needs (and never under the floor it was given).
+TEST_F(NodeTest, ALabelFittedBetweenTwoHeightsStaysWholeAndCentredThere)
+{
+    const QString text = QStringLiteral("Zwycięstwo :) Wszystkie pionki przeciwnika są zbite!");
+    struct Case {
+        const char* name;
+        qreal top, bottom, minimum;
+        bool shrinks, whole;
+    };
+    const Case cases[] = {
+        {"a roomy band keeps the font", 300, 100, 12, false, true},
+        {"a tight band shrinks it", 200, 140, 8, true, true},
+        {"the floor holds, the text is cut", 200, 185, 17, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = Label::labelWithStringDimensionsAlignmentFontNameFontSize(text, QSizeF(140, 100),
+                                                                               ui::TextAlignment::Center,
+                                                                               QStringLiteral("Helvetica"), 18);
+        label->setPosition(QPointF(160, 0));
+        label->fitBetween(c.top, c.bottom, c.minimum);
+        EXPECT_EQ(label->fontSize() < 18, c.shrinks);
+        EXPECT_GE(label->fontSize(), c.minimum);
+        EXPECT_EQ(label->lines().join(QLatin1Char(' ')).simplified() == text, c.whole);
+        const QRectF lines = label->textBoundingBox();
+        EXPECT_EQ(lines.center().x(), 160);
+        EXPECT_GE(lines.y(), c.bottom - 0.01);
+        EXPECT_LE(lines.y() + lines.height(), c.top + 0.01);
+        EXPECT_NEAR(lines.center().y(), (c.top + c.bottom) / 2, 0.01);
+        if (c.whole && c.shrinks) {
+            // One point more and it would not have fitted.
+            auto larger = Label::labelWithStringDimensionsAlignmentFontNameFontSize(
+                text, QSizeF(140, 1000), ui::TextAlignment::Center, QStringLiteral("Helvetica"), label->fontSize() + 1);
+            EXPECT_GT(larger->textBoundingBox().height(), c.top - c.bottom);
+        }
+    }
+}
+
 TEST_F(NodeTest, AFontFileFromTheGameGraphicsIsLoadedOnce)
 {
     QDirIterator fonts(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
