@@ -25,13 +25,14 @@ void require(bool condition)
         __builtin_trap();
 }
 
-void requireAmount(const QString& text)
+// The big blind is twice the blind, so it may reach twice the bound.
+void requireAmount(const QString& text, qint64 limit = PokerValues::kMaxAmount)
 {
     if (text.isEmpty())
         return;
     bool number = false;
     const qint64 value = text.toLongLong(&number);
-    require(number && value >= 0 && value <= PokerValues::kMaxAmount);
+    require(number && value >= 0 && value <= limit);
 }
 
 void check()
@@ -44,7 +45,7 @@ void check()
         requireAmount(player->chips);
         requireAmount(player->bid);
         requireAmount(player->smallBlind);
-        requireAmount(player->bigBlind);
+        requireAmount(player->bigBlind, 2 * PokerValues::kMaxAmount);
     }
     if (module.pokerTable)
         requireAmount(module.pokerTable->tableChips);
