@@ -9,7 +9,6 @@
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
 #include "tests/peer/TestCertificateAuthority.h"
-#include "tests/support/ClockedWait.h"
 
 #include <QTemporaryDir>
 
@@ -28,13 +27,15 @@ protected:
         settings.folder = dataRoot.path();
         demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
     }
-    // Whether a question comes up within `seconds` of the clock.
+    // Whether a question comes up within `seconds` of the clock. Each half second of the clock
+    // also lets the loopback services answer in real time, so that on a busy machine the
+    // client's time-outs, which run on the clock, do not overtake answers on their way.
     bool sheetWithin(double seconds)
     {
+        const auto shown = [] { return ui::TestDriver::visibleActionSheet() != nullptr; };
         for (double left = seconds; left > 0; left -= 0.5) {
             clock->advance(fnd::seconds(0.5));
-            qxtest::drainEvents();
-            if (ui::TestDriver::visibleActionSheet())
+            if (qxtest::runUntil(shown, std::chrono::milliseconds(50)))
                 return true;
         }
         return false;
@@ -50,7 +51,7 @@ TEST_F(DemoOffersTest, TheSharedFolderIsOfferedOnceTheLoginAdIsClosedAndOnlyOnce
     EXPECT_FALSE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
     EXPECT_EQ(demo->ads().service().hits(), 1) << "no banner counted a display under the login ad";
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    ASSERT_TRUE(sheetWithin(120));
     ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
     EXPECT_EQ(sheet->title(), kShareOffer);
     // Left unanswered.
