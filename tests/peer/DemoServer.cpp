@@ -81,6 +81,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
 
     const std::int32_t own = settings_.number.toInt();
+    const QString ownName = QStringLiteral("Jan Demo");
     im_->addAccount({own, QString(), settings_.password});
     balancer_->pointTo(QStringLiteral("127.0.0.1"), im_->port());
     contacts_->addAccount(settings_.number, token);
@@ -122,7 +123,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                           {{QStringLiteral("label"), QStringLiteral("Pogodynka")},
                            {QStringLiteral("properties"), QJsonObject{{QStringLiteral("_content"), QJsonObject{{QStringLiteral("bot"), true}}}}}});
     // The own account publishes itself too: the profile takes its name, age, gender and city.
-    directory_->addPerson(settings_.number, {{QStringLiteral("label"), QStringLiteral("Jan Demo")}, {QStringLiteral("age"), 34},
+    directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownName}, {QStringLiteral("age"), 34},
                                              {QStringLiteral("gender"), 2}, {QStringLiteral("city"), QStringLiteral("Warszawa")}});
     extendedStatuses_->setPublicDirectory(std::uint32_t(own), QByteArrayLiteral("1700000000"));
     configuration_->setAPIEntry(QStringLiteral("authcenter"), QJsonObject{{QStringLiteral("tokenUrl"), pages_->tokenURLTemplate()}});
@@ -148,12 +149,11 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
             extendedStatuses_->setAvatar(std::uint32_t(person.number), 1, QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC));
     }
     // A demo person's name by number: the contacts lie in one run of numbers.
-    const auto nameOf = [this, stranger](qint64 number) {
+    const auto nameOf = [this, stranger, own, ownName](qint64 number) {
         const qint64 index = number - kFirstContactNumber;
         if (index >= 0 && index < qint64(people_.size()))
             return people_[std::size_t(index)].name;
-        return number == stranger.number ? stranger.name : number == settings_.number.toLongLong() ? QStringLiteral("Jan Demo")
-                                                                                                   : QString::number(number);
+        return number == stranger.number ? stranger.name : number == own ? ownName : QString::number(number);
     };
     // Each person's avatar shows their initials on a colour of their own.
     images_->avatarPainter = [nameOf](qint64 number, int width, int height) { return demoAvatar(nameOf(number), number, width, height); };
@@ -173,10 +173,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     AdService* adService = &ads_->service();
     offers_ = std::make_unique<DemoOffers>(settings_.folder, [adService] { return adService->loginAdMayBeOnScreen(); });
     demoEdisc_->setOffers(offers_.get());
-    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, DemoLife::Person{own, QStringLiteral("Jan Demo")},
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, DemoLife::Person{own, ownName},
                                        std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name});
     notifications_ = std::make_unique<DemoNotifications>(
-        *im_, life_->service(), *edisc_, DemoNotifications::People{own, QStringLiteral("Jan Demo"), people_[2].number, people_[2].name});
+        *im_, life_->service(), *edisc_, DemoNotifications::People{own, ownName, people_[2].number, people_[2].name});
     // Everybody but the last few contacts has a history.
     QList<std::int32_t> withHistory;
     if (settings_.history > 0) {
