@@ -1,5 +1,5 @@
-// The desktop host: the mouse is the finger, the window's state is the application's, and the
-// title carries the badge and the network indicator.
+// The desktop host: the mouse is the finger, the window's state is the application's, the
+// title carries the badge and the network indicator, and only what changed is painted again.
 #include "UiTestSupport.h"
 
 #include "platform/ui/AlertView.h"
@@ -13,10 +13,8 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/WindowHost.h"
-#include "tests/support/EventLoop.h"
+#include "tests/support/WindowPaints.h"
 
-#include <QPaintEvent>
-#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -24,22 +22,6 @@
 namespace {
 
 class WindowHostTest : public uitest::UiTest {};
-
-// What the host's viewport paints, gathered from its paint events until taken.
-class ViewportPaints : public QObject {
-public:
-    explicit ViewportPaints(QWidget* viewport) { viewport->installEventFilter(this); }
-    QRegion take() { return std::exchange(region_, QRegion()); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region_ += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QRegion region_;
-};
 
 // A host at the phone's double scale over a screen a chat would show: a bar, rows of a
 // scrolled list with rounded, bordered bubbles, avatars with their shadows, texts, and an
@@ -96,7 +78,7 @@ protected:
         picture->startAnimating();
         list->setContentOffset(QPointF(0, 100));
         ui::TestDriver::layout();
-        paints = std::make_unique<ViewportPaints>(host->viewport());
+        paints = std::make_unique<qxtest::WindowPaints>(host.get());
         settle();
     }
     void TearDown() override
@@ -114,12 +96,7 @@ protected:
         return ui::Image(bitmap);
     }
 
-    // The scene's updates reach the viewport and its paint events run.
-    void settle()
-    {
-        for (int turn = 0; turn < 4; ++turn)
-            qxtest::drainEvents();
-    }
+    static void settle() { qxtest::WindowPaints::settle(); }
 
     // Where `view` is in the viewport's pixels, with the pixel the antialiased edges may take.
     QRegion onWindow(ui::View* view) const
@@ -127,26 +104,14 @@ protected:
         return QRegion(host->mapFromScene(view->layer()->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2));
     }
 
-    // Pixels where the window differs from the whole scene drawn afresh.
-    int stalePixels() const
-    {
-        const QImage shown = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (shown.size() != fresh.size())
-            return shown.width() * shown.height();
-        int stale = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                stale += !uitest::colorNear(shown.pixelColor(x, y), fresh.pixelColor(x, y), 2);
-        return stale;
-    }
+    int stalePixels() const { return paints->stalePixels(); }
 
     qreal previousScale_ = 1;
     ui::ScrollView* list = nullptr;
     std::vector<ui::View*> bubbles, avatars;
     ui::ImageView* picture = nullptr;
     std::unique_ptr<ui::WindowHost> host;
-    std::unique_ptr<ViewportPaints> paints;
+    std::unique_ptr<qxtest::WindowPaints> paints;
 };
 
 TEST_F(WindowHostTest, MouseClicksAreTapsAndTheTitleShowsTheBadge)
