@@ -31,7 +31,8 @@ void WindowPaints::settle()
 
 bool WindowPaints::eventFilter(QObject*, QEvent* event)
 {
-    if (event->type() == QEvent::Paint)
+    // The fresh drawing of stalePixels() is no paint of the window.
+    if (event->type() == QEvent::Paint && !grabbing_)
         region_ += static_cast<QPaintEvent*>(event)->region();
     return false;
 }
@@ -39,7 +40,9 @@ bool WindowPaints::eventFilter(QObject*, QEvent* event)
 int WindowPaints::stalePixels() const
 {
     const QImage shown = host_->screen()->grabWindow(host_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    grabbing_ = true;
     const QImage fresh = host_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    grabbing_ = false;
     if (shown.size() != fresh.size())
         return fresh.width() * fresh.height();
     // Allows the rounding of antialiased edges drawn in pieces.

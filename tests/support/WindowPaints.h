@@ -28,6 +28,7 @@ protected:
 private:
     QPointer<QGraphicsView> host_;
     QRegion region_;
+    mutable bool grabbing_ = false;
 };
 
 } // namespace qxtest

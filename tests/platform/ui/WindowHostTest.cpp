@@ -15,6 +15,7 @@
 #include "platform/ui/WindowHost.h"
 #include "tests/support/WindowPaints.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -89,9 +90,9 @@ protected:
         WindowHostTest::TearDown();
     }
 
-    static ui::Image solid(Qt::GlobalColor color)
+    static ui::Image solid(Qt::GlobalColor color, int side = 40)
     {
-        QImage bitmap(40, 40, QImage::Format_ARGB32_Premultiplied);
+        QImage bitmap(side, side, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(color);
         return ui::Image(bitmap);
     }
@@ -211,6 +212,46 @@ TEST_F(WindowHostPaintTest, WhatChangesOnScreenLeavesNothingStaleInTheWindow)
              settle();
              field->becomeFirstResponder();
              QTest::keyClicks(host.get(), QStringLiteral("hej"));
+         }},
+        // A tab's button smaller than its picture, and the copy of its old picture fading out
+        // over it and going, as the module bar does on every change of module.
+        {"a picture larger than its button changes, and its old one fades out and goes", [&] {
+             auto* tab = new ui::Button(QRectF(100, 24, 10, 10));
+             tab->setImageForState(solid(Qt::green), ui::ControlStateFlag::Normal);
+             window()->addSubview(tab);
+             ui::TestDriver::layout();
+             settle();
+             ui::View::setAnimationsEnabled(true);
+             for (const Qt::GlobalColor colour : {Qt::white, Qt::darkGray, Qt::white}) {
+                 auto* fading = ui::Button::buttonWithType(ui::ButtonType::Custom);
+                 fading->setImageForState(tab->imageForState(ui::ControlStateFlag::Normal), ui::ControlStateFlag::Normal);
+                 fading->setFrame(QRectF(0, 0, 20, 20));
+                 tab->addSubview(fading);
+                 tab->setImageForState(solid(colour), ui::ControlStateFlag::Normal);
+                 QPointer<ui::Button> gone(fading);
+                 ui::View::animateWithDurationDelayOptionsAnimationsCompletion(0.2, 0, {}, [fading] { fading->setAlpha(0); }, [gone](bool) {
+                     if (gone) {
+                         gone->removeFromSuperview();
+                         delete gone.data();
+                     }
+                 });
+                 for (int step = 0; step < 8; ++step) {
+                     clock_->advance(fnd::seconds(1.0 / 30));
+                     ui::TestDriver::layout();
+                     settle();
+                     EXPECT_EQ(stalePixels(), 0) << "in step " << step;
+                 }
+             }
+             ui::View::setAnimationsEnabled(false);
+         }},
+        {"a picture larger than its view gives way to a smaller one", [&] {
+             auto* icon = new ui::ImageView(QRectF(200, 24, 10, 10));
+             icon->setContentMode(ui::ContentMode::Center);
+             icon->setImage(solid(Qt::magenta, 60));
+             window()->addSubview(icon);
+             ui::TestDriver::layout();
+             settle();
+             icon->setImage(solid(Qt::cyan, 16));
          }},
         {"an alert comes up", [&] {
              alert = new ui::AlertView(QStringLiteral("Uwaga"), QStringLiteral("Czy na pewno?"), {}, QStringLiteral("Nie"), {QStringLiteral("Tak")});
