@@ -34,13 +34,6 @@ namespace {
 
 constexpr int kStepsPerSecond = 30;
 
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void drain()
 {
     for (int turn = 0; turn < 4; ++turn) {
@@ -155,7 +148,7 @@ void BM_AnimatedEmoticonInTheWindow(benchmark::State& state)
     chat->animateOneSecond(); // the change of mode repaints the window once
     const long repaintsBefore = chat->paints.repaints;
     const double pixelsBefore = chat->paints.pixels;
-    const double cpuBefore = processSeconds();
+    const std::clock_t cpuBefore = std::clock(); // the process's CPU time
     long seconds = 0;
     for (auto _ : state) {
         chat->animateOneSecond();
@@ -164,7 +157,7 @@ void BM_AnimatedEmoticonInTheWindow(benchmark::State& state)
     Result& result = results[partial ? 1 : 0];
     result.repaints = double(chat->paints.repaints - repaintsBefore) / double(seconds);
     result.pixels = (chat->paints.pixels - pixelsBefore) / double(seconds);
-    result.cpuMs = (processSeconds() - cpuBefore) * 1000.0 / double(seconds);
+    result.cpuMs = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC / double(seconds);
     state.counters["emoticons"] = chat->animating();
     state.counters["repaints_per_s"] = result.repaints;
     state.counters["pixels_per_s"] = result.pixels;
