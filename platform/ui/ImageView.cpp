@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Layer.h"
 
 #include <QPointer>
 
@@ -40,21 +41,23 @@ void ImageView::startAnimating()
 {
     if (isAnimating() || animationImages_.empty())
         return;
+    const QRectF drawn = drawnRect();
     animationFrame_ = 0;
     animationClock_ = fnd::Clock::shared();
     scheduleNextAnimationFrame();
-    setNeedsDisplay();
+    shownDidChange(drawn);
 }
 
 void ImageView::stopAnimating()
 {
     if (!isAnimating())
         return;
+    const QRectF drawn = drawnRect();
     animationClock_->cancel(animationTimer_);
     animationTimer_ = 0;
     animationClock_.reset();
     animationFrame_ = 0;
-    setNeedsDisplay();
+    shownDidChange(drawn);
 }
 
 void ImageView::scheduleNextAnimationFrame()
@@ -74,11 +77,12 @@ void ImageView::scheduleNextAnimationFrame()
             return;
         const qsizetype images = qsizetype(self->animationImages_.size());
         const qsizetype before = self->animationFrame_;
+        const QRectF drawn = self->drawnRect();
         self->animationFrame_ = (before + run) % images;
         const bool changed = !(self->animationImages_[size_t(self->animationFrame_)] == self->animationImages_[size_t(before)]);
         self->scheduleNextAnimationFrame();
         if (changed)
-            self->setNeedsDisplay();
+            self->shownDidChange(drawn);
     });
 }
 
@@ -86,21 +90,48 @@ void ImageView::setImage(const Image& image)
 {
     if (image == image_)
         return;
+    const QRectF drawn = drawnRect();
     image_ = image;
-    setNeedsDisplay();
+    shownDidChange(drawn);
 }
 
 void ImageView::setHighlightedImage(const Image& image)
 {
+    const QRectF drawn = drawnRect();
     highlightedImage_ = image;
-    setNeedsDisplay();
+    shownDidChange(drawn);
 }
 
 void ImageView::setHighlighted(bool highlighted)
 {
     if (highlighted == highlighted_)
         return;
+    const QRectF drawn = drawnRect();
     highlighted_ = highlighted;
+    shownDidChange(drawn);
+}
+
+const Image& ImageView::shownImage() const
+{
+    return isAnimating() ? animationImages_[size_t(animationFrame_)] : highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+}
+
+QRectF ImageView::drawnRect() const
+{
+    // A picture larger than the view under a mode that keeps its size (centred, at an edge,
+    // filling by its aspect) is drawn beyond the bounds.
+    const Image& shown = shownImage();
+    if (!shown)
+        return bounds();
+    return bounds() | rectForContentMode(contentMode(), shown.size(), bounds());
+}
+
+void ImageView::shownDidChange(const QRectF& drawnBefore)
+{
+    // The screen's scene keeps no index of its items: telling the layer after the change still
+    // clears the area drawn before, which the window remembers as painted.
+    if (drawnRect() != drawnBefore)
+        layer()->drawnRectChanged();
     setNeedsDisplay();
 }
 
@@ -144,9 +175,7 @@ QRectF ImageView::rectForContentMode(ContentMode mode, const QSizeF& size, const
 
 void ImageView::drawRect(const QRectF&)
 {
-    const Image& shown = isAnimating() ? animationImages_[size_t(animationFrame_)]
-                         : highlighted_ && highlightedImage_ ? highlightedImage_
-                                                             : image_;
+    const Image& shown = shownImage();
     if (!shown)
         return;
     QPainter* painter = graphicsGetCurrentContext();

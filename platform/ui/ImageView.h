@@ -38,6 +38,7 @@ public:
     qsizetype animationFrameIndex() const { return animationFrame_; }
 
     void drawRect(const QRectF& rect) override;
+    QRectF drawnRect() const override;
     QSizeF sizeThatFits(const QSizeF& size) const override;
 
     // Where content of `contentSize` goes in `bounds` under `mode`.
@@ -45,6 +46,10 @@ public:
 
 private:
     void scheduleNextAnimationFrame();
+    const Image& shownImage() const;
+    // Asks for drawing after a change of what is shown, telling the layer first when the change
+    // moved the picture's edges beyond the bounds (drawnRect() as it was before the change).
+    void shownDidChange(const QRectF& drawnBefore);
 
     Image image_;
     Image highlightedImage_;

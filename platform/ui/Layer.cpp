@@ -138,6 +138,8 @@ void Layer::setBorderColor(const Color& color)
 
 void Layer::setMasksToBounds(bool masks)
 {
+    if (masks != masksToBounds_)
+        prepareGeometryChange(); // what the delegate draws beyond the bounds is cut or shown
     masksToBounds_ = masks;
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, masks);
     setFlag(QGraphicsItem::ItemClipsToShape, masks);
@@ -196,7 +198,12 @@ void Layer::updateItemGeometry()
 
 QRectF Layer::boundingRect() const
 {
-    return bounds_;
+    // The window repaints only what changed, as far as the changed items reach: what the
+    // delegate draws beyond its bounds belongs to the layer too, or it would stay behind on
+    // screen when the view moves or its content changes.
+    if (!delegate_ || masksToBounds_)
+        return bounds_;
+    return bounds_ | delegate_->drawnRect();
 }
 
 QPainterPath Layer::roundedPath(const QRectF& rect, qreal radius) const

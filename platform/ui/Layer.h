@@ -54,6 +54,9 @@ public:
     void setShadowRadius(qreal radius);
 
     void setNeedsDisplay() { update(); }
+    // The delegate's drawnRect() changed: the window clears where it drew before and draws it
+    // where it draws now.
+    void drawnRectChanged() { prepareGeometryChange(); }
 
     // Told when the layer's place on screen changes: it or an ancestor moved or turned, it was
     // shown or hidden with an ancestor, or it entered or left a scene. Only a layer with an

@@ -142,6 +142,9 @@ public:
     virtual void drawRect(const QRectF& rect);
     virtual void setNeedsDisplay();
     virtual void setNeedsDisplayInRect(const QRectF& rect);
+    // Where drawRect paints, in bounds coordinates: the bounds, unless the view draws beyond them
+    // (a picture larger than its view). The window repaints all of it when the view changes.
+    virtual QRectF drawnRect() const { return bounds(); }
 
     // Hit testing, in the view's bounds coordinates.
     virtual View* hitTestWithEvent(const QPointF& point, Event* event);

@@ -28,7 +28,10 @@ WindowHost::WindowHost(QWidget* parent) : QGraphicsView(Screen::mainScreen().sce
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // Only what changed is drawn again: a picture that changes a few times a second repaints
+    // its own rectangle, not the whole screen around it (many changes at once, as a scroll
+    // makes, are drawn as their bounding rectangle).
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setTransform(QTransform::fromScale(scale, scale));
     setSceneRect(screen);
     setFixedSize(int(screen.width() * scale), int(screen.height() * scale));

@@ -11,8 +11,12 @@
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 #include "accounts/QXPreferences.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WindowHost.h"
+#include "tests/support/WindowPaints.h"
 #include <QGraphicsScene>
+#include <QTest>
 #include "modules/chats/chat/QXConferenceStatusView.h"
 #include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
 #include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
@@ -218,6 +222,53 @@ TEST_F(ChatsWiringTest, AnIdleChatWithEmoticonsAsksForNoMoreDrawing)
         }
         EXPECT_LE(changes, unaided) << "drawing the idle chat changed the screen";
     }
+    defaults->setObjectForKey(previous, kQXEmoticonsTypeKey);
+}
+
+// The open chat in the desktop window, its texts carrying animated emoticons: each change of an
+// emoticon's picture repaints that emoticon alone, and the window still shows what a drawing of
+// the whole screen would.
+TEST_F(ChatsWiringTest, AnAnimatedEmoticonRepaintsOnlyItselfInTheWindow)
+{
+    // Up before the screens, as in the client.
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    qxtest::WindowPaints paints(&host);
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    const auto defaults = QXPreferences::sharedPreferences()->userDefaults();
+    const QVariant previous = defaults->objectForKey(kQXEmoticonsTypeKey);
+    defaults->setObjectForKey(QStringLiteral("QXEmoticonsTypeAnimated"), kQXEmoticonsTypeKey);
+    send(QStringLiteral("Zażółć gęślą jaźń :) ;)"));
+    // The text's acknowledgement marks its row: that drawing is over before the count starts.
+    ASSERT_TRUE(qxtest::runUntil([&] { return module->waitingMessages().empty(); }));
+    for (int round = 0; round < 10; ++round) {
+        ui::TestDriver::layout();
+        qxtest::WindowPaints::settle();
+    }
+    QRegion emoticons;
+    std::vector<ui::View*> pending{window.get()};
+    while (!pending.empty()) {
+        ui::View* view = pending.back();
+        pending.pop_back();
+        if (auto* picture = dynamic_cast<ui::ImageView*>(view); picture && picture->isAnimating())
+            emoticons += host.mapFromScene(picture->layer()->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+        for (ui::View* child : view->subviews())
+            pending.push_back(child);
+    }
+    ASSERT_FALSE(emoticons.isEmpty()) << "the chat shows animated emoticons";
+    paints.take();
+    QRegion painted;
+    for (int frame = 0; frame < 90; ++frame) {
+        clock->advance(fnd::seconds(1.0 / 30));
+        qxtest::WindowPaints::settle();
+        painted += paints.take();
+    }
+    EXPECT_FALSE(painted.isEmpty()) << "the emoticons move";
+    const QRect beyond = (painted - emoticons).boundingRect();
+    EXPECT_TRUE(beyond.isEmpty()) << "painted beyond the emoticons: " << beyond.x() << "," << beyond.y() << " "
+                                  << beyond.width() << "x" << beyond.height();
+    EXPECT_EQ(paints.stalePixels(), 0);
     defaults->setObjectForKey(previous, kQXEmoticonsTypeKey);
 }
 

@@ -30,6 +30,10 @@ QXBadgeButton::~QXBadgeButton() = default;
 
 void QXBadgeButton::setText(const QString& text)
 {
+    // Rows set their badge's text while they draw: asking for drawing again with the same text
+    // drew the row and its badge again for ever.
+    if (text == text_)
+        return;
     text_ = text;
     setNeedsDisplay();
 }

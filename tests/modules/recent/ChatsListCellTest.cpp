@@ -13,11 +13,14 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "resources/QXResources.h"
 
 #include <gtest/gtest.h>
+
+#include <QGraphicsScene>
 
 namespace {
 
@@ -118,6 +121,30 @@ TEST_F(ChatsListCellTest, BoundUnreadCountShowsTheBadgeUntilReuse)
     EXPECT_EQ(cell->kvForwarder().count(), 0u);
     chat->setUnread(9); // no longer followed
     EXPECT_EQ(cell->badge(), QStringLiteral("7"));
+}
+
+// The row places and labels its badge while it draws: drawn once, a row with a badge asks for
+// no more drawing (it asked for its badge again on every drawing, and a window showing it drew
+// the row and the badge without end).
+TEST_F(ChatsListCellTest, ARowWithABadgeOnceDrawnAsksForNoMoreDrawing)
+{
+    make();
+    cell->setName(QStringLiteral("Bartek"));
+    cell->setBadge(QStringLiteral("6"));
+    render();
+    qxtest::drainEvents();
+    int changes = 0;
+    QObject guard;
+    QObject::connect(ui::Screen::mainScreen().scene(), &QGraphicsScene::changed, &guard, [&](const QList<QRectF>& rects) {
+        changes += rects.isEmpty() ? 0 : 1;
+    });
+    for (int frame = 0; frame < 3; ++frame) {
+        render();
+        qxtest::drainEvents();
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(cell->badgeView()->isHidden());
+    EXPECT_EQ(cell->badgeView()->text(), QStringLiteral("6"));
 }
 
 TEST_F(ChatsListCellTest, NameAloneIsCentredAndALongNameStopsBeforeTimeBadgeAndButtons)
