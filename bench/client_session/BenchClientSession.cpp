@@ -42,6 +42,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/TrustStore.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
@@ -482,6 +483,12 @@ int main(int argc, char** argv)
         std::printf("%ssign_out_to_login_s %.2f\n", prefix, double(signOut.nsecsElapsed()) / 1e9);
         std::printf("%ssign_out_longest_stall_ms %.0f\n", prefix, stalls.stopMilliseconds());
         std::fflush(stdout);
+        // An alert over the login screen (the link's loss after the long stores of the last
+        // round) is answered as a user would, so that the row takes the tap.
+        while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
+            std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
+            ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
+        }
         QElapsedTimer again;
         again.start();
         stalls.start();
