@@ -16,7 +16,7 @@
 // waits for the server's whole list, this one does not. For the sign-out (from the call to the
 // login screen drawn, "sign_out_to_login_s") and both sign-ins, "..._longest_stall_ms" is the
 // longest time the main thread's event loop went without a turn: how long the screen stood
-// still at most; the same lines again, starting "with_texts_", once the client keeps the
+// still at most; the sign-out's lines again, starting "with_texts_", once the client keeps the
 // 100,000 texts and shows their chat. The demo server runs apart, so
 // memory and CPU are the client's alone.
 //
@@ -42,7 +42,6 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/TrustStore.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
@@ -460,9 +459,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // ---- Signed out, then in again from the account's row: its contacts are stored already ----
-    // Lines of the sign-out (to the login screen drawn) and of the sign-in again, each name
-    // starting with `prefix`.
-    const auto signOutAndInAgain = [&](const char* prefix) {
+    // Lines of the sign-out (to the login screen drawn) and, when asked, of the sign-in again,
+    // each name starting with `prefix`.
+    const auto signOutAndInAgain = [&](const char* prefix, bool inAgain) {
         QElapsedTimer signOut;
         signOut.start();
         stalls.start();
@@ -483,12 +482,8 @@ int main(int argc, char** argv)
         std::printf("%ssign_out_to_login_s %.2f\n", prefix, double(signOut.nsecsElapsed()) / 1e9);
         std::printf("%ssign_out_longest_stall_ms %.0f\n", prefix, stalls.stopMilliseconds());
         std::fflush(stdout);
-        // An alert over the login screen (the link's loss after the long stores of the last
-        // round) is answered as a user would, so that the row takes the tap.
-        while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
-            std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
-            ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
-        }
+        if (!inAgain)
+            return true;
         QElapsedTimer again;
         again.start();
         stalls.start();
@@ -505,7 +500,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return true;
     };
-    if (!signOutAndInAgain(""))
+    if (!signOutAndInAgain("", true))
         return 1;
 
     // ---- A chat of 10,000 texts among 100,000 stored ----
@@ -536,8 +531,8 @@ int main(int argc, char** argv)
     std::printf("idle_cpu_chat_percent %.1f\n", idleCpuPercent(kIdleSeconds));
     std::fflush(stdout);
 
-    // ---- The same with the 100,000 texts stored and their chat open ----
-    if (!signOutAndInAgain("with_texts_"))
+    // ---- The sign-out again, with the 100,000 texts stored and their chat open ----
+    if (!signOutAndInAgain("with_texts_", false))
         return 1;
 
     if (context() && context()->client())
