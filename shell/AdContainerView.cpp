@@ -1,12 +1,8 @@
 #include "shell/AdContainerView.h"
 
-bool AdContainerView::pointInsideWithEvent(const QPointF& point, ui::Event* event) const
+ui::View* AdContainerView::hitTestWithEvent(const QPointF& point, ui::Event* event)
 {
-    if (!ui::View::pointInsideWithEvent(point, event) || subviews().empty())
-        return false;
-    ui::View* ad = subviews().back();
-    if (!ad->frame().contains(point))
-        return false;
-    // The ad may let a point through (a see-through part of its picture).
-    return ad->hitTestWithEvent(ad->convertPointFromView(point, this), event) != nullptr;
+    // The ad may let a point through too (a see-through part of its picture).
+    ui::View* hit = ui::View::hitTestWithEvent(point, event);
+    return hit == this ? nullptr : hit;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/TestDriver.h"
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -17,6 +18,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
 
 namespace ui {
 
@@ -65,8 +70,30 @@ QPointF TestDriver::screenPoint(const View* view, const QPointF& point)
     return inWindow;
 }
 
+void TestDriver::waitUntilAtRest(const View* view)
+{
+    const auto moving = [view] {
+        for (const View* v = view; v; v = v->superview())
+            if (Animator::shared().isAnimating(v))
+                return true;
+        return false;
+    };
+    constexpr auto kFrame = std::chrono::milliseconds(16);
+    constexpr int kLongestWaitInFrames = 5 * 60;
+    const auto manual = std::dynamic_pointer_cast<fnd::ManualClock>(fnd::Clock::shared());
+    for (int frame = 0; frame < kLongestWaitInFrames && moving(); ++frame) {
+        if (manual)
+            manual->advance(kFrame);
+        else
+            QThread::msleep(kFrame.count());
+        QCoreApplication::processEvents();
+    }
+    layout();
+}
+
 void TestDriver::touchDown(View* view, const QPointF& point, int finger)
 {
+    waitUntilAtRest(view);
     Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Began, screenPoint(view, point)}});
 }
 
@@ -93,7 +120,7 @@ void TestDriver::tap(View* view)
 
 void TestDriver::tap(View* view, const QPointF& point)
 {
-    layout();
+    waitUntilAtRest(view);
     const QPointF screen = screenPoint(view, point);
     Application& app = Application::sharedApplication();
     app.sendTouches({{kFingerBase, Touch::Phase::Began, screen}});
@@ -102,7 +129,7 @@ void TestDriver::tap(View* view, const QPointF& point)
 
 void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, int steps)
 {
-    layout();
+    waitUntilAtRest(view);
     // The path is fixed in screen coordinates before the first move, so a view that scrolls
     // under the finger does not bend it.
     const QPointF start = screenPoint(view, from);
@@ -118,7 +145,7 @@ void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, int s
 void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, fnd::ManualClock& clock, double seconds,
                        int steps)
 {
-    layout();
+    waitUntilAtRest(view);
     const QPointF start = screenPoint(view, from);
     const QPointF end = screenPoint(view, to);
     Application& app = Application::sharedApplication();
@@ -133,7 +160,7 @@ void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, fnd::
 
 void TestDriver::pinch(View* view, const QPointF& center, qreal fromDistance, qreal toDistance, int steps)
 {
-    layout();
+    waitUntilAtRest(view);
     const QPointF c = screenPoint(view, center);
     Application& app = Application::sharedApplication();
     auto fingers = [&](qreal distance, Touch::Phase phase) {
@@ -149,7 +176,7 @@ void TestDriver::pinch(View* view, const QPointF& center, qreal fromDistance, qr
 
 void TestDriver::longPress(View* view, const QPointF& point, fnd::ManualClock& clock, double seconds)
 {
-    layout();
+    waitUntilAtRest(view);
     const QPointF screen = screenPoint(view, point);
     Application& app = Application::sharedApplication();
     app.sendTouches({{kFingerBase, Touch::Phase::Began, screen}});

@@ -26,6 +26,11 @@ public:
     static bool saveScreenToPng(const QString& path, qreal scale = 1);
 
     static QPointF screenPoint(const View* view, const QPointF& point);
+    // Touches land where a view is seen, so the fingers below wait, as a user would, until the
+    // view they are given (and every view around it) has come to rest: the test's manual clock
+    // moves on frame by frame meanwhile, or, on a real clock, the events run. A view that
+    // never stops (an endless animation) is touched after a few seconds where it then is.
+    static void waitUntilAtRest(const View* view);
     static void touchDown(View* view, const QPointF& point, int finger = 0);
     static void touchMove(View* view, const QPointF& point, int finger = 0);
     static void touchUp(View* view, const QPointF& point, int finger = 0);

@@ -524,11 +524,23 @@ View* View::hitTestWithEvent(const QPointF& point, Event* event)
         return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         View* view = *it;
-        const QPointF local = view->localToSuperview().inverted().map(point);
+        const QPointF local = view->shownToSuperview().inverted().map(point);
         if (View* hit = view->hitTestWithEvent(local, event))
             return hit;
     }
     return this;
+}
+
+QTransform View::shownToSuperview() const
+{
+    // A view in flight takes the touches where it is seen, not where it is going: a banner
+    // sliding in must not catch a press on what is still shown in its way.
+    if (!Animator::shared().isAnimating(this))
+        return localToSuperview();
+    const QPointF c = layer_->bounds().center();
+    const QPointF position = layer_->position();
+    return QTransform::fromTranslate(-c.x(), -c.y()) * layer_->affineTransform()
+           * QTransform::fromTranslate(position.x(), position.y());
 }
 
 bool View::pointInsideWithEvent(const QPointF& point, Event*) const

@@ -221,6 +221,7 @@ private:
     void restack();
     void notifyWindowChange(Window* oldWindow, Window* newWindow, bool before);
     QTransform localToSuperview() const;
+    QTransform shownToSuperview() const; // where the view is seen (in flight: its layer)
     QTransform localToRoot() const;
     const View* coordinateRoot() const;
     static void scheduleLayoutFlush();

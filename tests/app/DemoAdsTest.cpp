@@ -34,6 +34,7 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
     // Closed the way a user closes it: a tap that has to find its way through every window.
     ui::Button* close = adScreen()->closeButton();
     ASSERT_NE(close, nullptr);
+    ui::TestDriver::waitUntilAtRest(close);
     const QPointF centre = ui::TestDriver::screenPoint(close, close->bounds().center());
     ui::Window* window = ui::Screen::mainScreen().windowForTouchAtPoint(centre);
     ASSERT_NE(window, nullptr);

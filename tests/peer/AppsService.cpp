@@ -1,5 +1,6 @@
 #include "tests/peer/AppsService.h"
 
+#include "tests/peer/DemoAppPages.h"
 #include "tests/peer/web/ImageService.h"
 
 #include <QImage>
@@ -83,6 +84,8 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
             return WebReply::text(200, bridgePage(), "text/html; charset=utf-8");
         if (name == QLatin1String("ramka"))
             return WebReply::text(200, framingPage(), "text/html; charset=utf-8");
+        if (name == QLatin1String("plansza"))
+            return WebReply::text(200, DemoAppPages::boardGame(), "text/html; charset=utf-8");
         return WebReply::text(200, demoPage(), "text/html; charset=utf-8");
     });
     fixture.route(QStringLiteral("GET"), QStringLiteral("/apps/framed/call"),
@@ -173,7 +176,7 @@ QString AppsService::formValue(const Change& change, const QString& name)
 
 QByteArray AppsService::demoPage()
 {
-    return "<!DOCTYPE html><html><head><title>Demo</title></head><body><h1>Demo</h1></body></html>";
+    return DemoAppPages::guessingGame();
 }
 
 QByteArray AppsService::bridgePage() const

@@ -63,7 +63,7 @@ public:
     int listRequests() const { return listRequests_; }
     // The "extra_url" values asked for, in order ("" when none).
     const QStringList& extraURLs() const { return extraURLs_; }
-    // The demo application's page: recognisable by its title "Demo".
+    // The demo application's page ("Gra"): recognisable by its title "Demo".
     static QByteArray demoPage();
     // The bridge page's openChat names this number (a demo contact in the demo).
     void setBridgeChatNumber(const QString& number) { bridgeChatNumber_ = number; }

@@ -72,6 +72,24 @@ protected:
         });
     }
     QJsonObject lastTurn() const { return replies(QStringLiteral("turn")).back(); }
+    // The own player's turns in the `hand`th hand (from 1): those heard after the results of
+    // the hand before. A hand may give the own player two turns, so counting all of them would
+    // let the next hand begin on a turn of the last.
+    std::vector<QJsonObject> ownTurnsInHand(std::size_t hand) const
+    {
+        std::vector<QJsonObject> out;
+        std::size_t results = 0;
+        for (const QString& call : layer->calls) {
+            if (call.startsWith(QStringLiteral("results ")))
+                ++results;
+            else if (results + 1 == hand && call.startsWith(QStringLiteral("turn "))) {
+                const QJsonObject turn = QJsonDocument::fromJson(call.mid(5).toUtf8()).object();
+                if (turn.value(QStringLiteral("p")).toString() == QStringLiteral("12345"))
+                    out.push_back(turn);
+            }
+        }
+        return out;
+    }
     static QJsonObject own(const QJsonObject& reply)
     {
         for (const QJsonValue& entry : reply.value(QStringLiteral("ps")).toArray())
@@ -131,13 +149,15 @@ TEST_F(PokerRulesTest, TheBlindsDoubleEveryFiveHands)
     openLink();
     for (std::size_t handNumber = 1; handNumber <= 6; ++handNumber) {
         SCOPED_TRACE(handNumber);
-        ASSERT_TRUE(ownTurns(handNumber));
-        QJsonObject turn = lastTurn();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !ownTurnsInHand(handNumber).empty(); }));
+        QJsonObject turn = ownTurnsInHand(handNumber).back();
         if (turn.value(QStringLiteral("askShowCards")).toInt() != 1) {
             // The bot is to speak after the own first move (the other seat's small blind).
             link->makeMoveToServerWithValues(0, 0);
-            ASSERT_TRUE(qxtest::runUntil([&] { return lastTurn().value(QStringLiteral("askShowCards")).toInt() == 1; }));
-            turn = lastTurn();
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return ownTurnsInHand(handNumber).back().value(QStringLiteral("askShowCards")).toInt() == 1;
+            }));
+            turn = ownTurnsInHand(handNumber).back();
         }
         EXPECT_EQ(turn.value(QStringLiteral("blind")).toInt(), handNumber <= 5 ? 10 : 20);
         link->makeMoveToServerWithValues(4, 0);

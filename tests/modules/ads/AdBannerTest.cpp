@@ -3,6 +3,7 @@
 #include "modules/ads/QXAdPrelandingViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/TestDriver.h"
 
 #include <ostream>
@@ -10,6 +11,16 @@
 
 namespace ads_test {
 namespace {
+
+// The screen under the banner (a chat), counting the presses it gets.
+class PressedScreen : public ui::View {
+public:
+    using ui::View::View;
+    void touchesBeganWithEvent(const ui::TouchSet&, ui::Event*) override { ++began; }
+    void touchesEndedWithEvent(const ui::TouchSet&, ui::Event*) override { ++ended; }
+    int began = 0;
+    int ended = 0;
+};
 
 class AdBannerTest : public AdsTest {
 protected:
@@ -199,6 +210,45 @@ TEST_F(AdBannerTest, AnswersThatAreNoDescriptionPauseTheBannerForAnHour)
     ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
     EXPECT_EQ(banner->advertismentData().value(QStringLiteral("delay")).toDouble(), 0);
     EXPECT_EQ(banner->advertismentData().value(QStringLiteral("close")), QVariant(false));
+}
+
+// A press belongs, up to its release, to what is seen under it: a pull-down on the chat where
+// the sliding banner is headed but not yet seen stays the chat's while the banner slides in
+// under the finger, and opens no ad.
+TEST_F(AdBannerTest, ABannerSlidingInUnderAFingerTakesNeitherItsPressNorItsRelease)
+{
+    QXAdViewImpl* banner = readyBanner(QXAdView::kLocationTop, service.description(QStringLiteral("slide"), 5, 10, 20, 5));
+    ui::View* container = banner->superview();
+    auto* chat = new PressedScreen(container->superview()->bounds());
+    container->superview()->insertSubviewAtIndex(chat, 0);
+    ui::View::setAnimationsEnabled(true);
+    advance(4.95);
+    ASSERT_FALSE(banner->isShowed());
+    advance(0.05 + QXModuleMainView::kAdAnimationDuration / 2);
+    ASSERT_TRUE(banner->isShowed());
+    // Halfway: the banner is headed for the container's top and seen above its lower edge.
+    ASSERT_EQ(banner->frame().top(), 0);
+    const qreal seenBottom = banner->layer()->position().y() + banner->bounds().height() / 2;
+    ASSERT_LT(seenBottom, 40);
+    const QPointF press = container->convertPointToView(QPointF(160, (seenBottom + 50) / 2), window.get());
+
+    ui::TestDriver::touchDown(window.get(), press);
+    for (int step = 1; step <= 4; ++step) {
+        advance(QXModuleMainView::kAdAnimationDuration / 4);
+        ui::TestDriver::touchMove(window.get(), press + QPointF(0, 40 * step));
+    }
+    ui::TestDriver::touchUp(window.get(), press + QPointF(0, 160));
+    EXPECT_EQ(chat->began, 1);
+    EXPECT_EQ(chat->ended, 1);
+    EXPECT_FALSE(banner->prelandingViewCtrl());
+    EXPECT_EQ(banner->frame().top(), 0) << "not dragged";
+    EXPECT_EQ(service.clicks(), 0);
+
+    // Once seen there, the same place is the banner's.
+    ui::TestDriver::touchDown(window.get(), press);
+    ui::TestDriver::touchUp(window.get(), press);
+    EXPECT_EQ(chat->began, 1);
+    EXPECT_TRUE(clicksReach(1));
 }
 
 TEST_F(AdBannerTest, TouchesPullThePanelSnapBackAndDismissForAnHour)
