@@ -16,6 +16,7 @@
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "protocol/QXClient.h"
 #include "shell/QXAppDelegateNeighbours.h"
@@ -190,9 +191,21 @@ void QXAppDelegate::profileDidSwitchToUnavailable(QXProfile&)
 void QXAppDelegate::profileWillLogout(QXProfile&)
 {
     showSpinnerViewWithTextInFullScreen(fnd::localizedString(QStringLiteral("Trwa wylogowanie...")), true);
-    if (!forceNoPN_)
-        if (const auto profile = currentProfile())
+    if (forceNoPN_ || logoutFinishing_)
+        return;
+    // Finishing holds the main thread for a while (the record saved, the statuses cleared, the
+    // open chats removed from the store, the screens torn down): it starts once the spinner
+    // is on screen, so the user sees why the client does not answer.
+    logoutFinishing_ = true;
+    std::weak_ptr<QXAppDelegate> weak = shared_from_this();
+    ui::Screen::mainScreen().drawThen([weak] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->logoutFinishing_ = false;
+        if (const auto profile = self->currentProfile())
             profile->finalizeLogout();
+    });
 }
 
 void QXAppDelegate::profileDidLogout(QXProfile& profile)

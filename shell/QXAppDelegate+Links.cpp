@@ -10,6 +10,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/LocalNotification.h"
+#include "platform/ui/Screen.h"
 #include "protocol/QXClient.h"
 #include "shell/QXAppDelegateNeighbours.h"
 #include "shell/QXModuleController.h"
@@ -332,9 +333,28 @@ void QXAppDelegate::dismissLoginViewController()
 void QXAppDelegate::loginViewControllerDidLoginWithProfile(QXLoginViewController* controller,
                                                            const std::shared_ptr<QXProfile>& profile)
 {
+    // Taking the signed-in profile's screens in holds the main thread for a while (the old
+    // screens torn down, the new module and its list built): it starts once the spinner is on
+    // screen, and the login screen stays until then.
+    showSpinnerViewWithTextInFullScreen(fnd::localizedString(QStringLiteral("Trwa logowanie...")), true);
+    std::weak_ptr<QXAppDelegate> weak = shared_from_this();
+    std::weak_ptr<QXProfile> account = profile;
+    const QVariant modalState = controller ? controller->modalState() : QVariant();
+    ui::Screen::mainScreen().drawThen([weak, account, modalState] {
+        const auto self = weak.lock();
+        const auto signedIn = account.lock();
+        if (!self || !signedIn)
+            return;
+        self->takeInSignedInProfile(modalState, signedIn);
+        self->hideSpinnerView();
+    });
+}
+
+void QXAppDelegate::takeInSignedInProfile(const QVariant& modalState, const std::shared_ptr<QXProfile>& profile)
+{
     QUrl url;
-    if (controller && controller->modalState().isValid())
-        url = controller->modalState().toUrl();
+    if (modalState.isValid())
+        url = modalState.toUrl();
     else if (moduleController_)
         url = moduleController_->url();
     if (!context_ || profile != context_->profile()) {

@@ -229,6 +229,9 @@ public:
     void loginViewControllerDidLoginWithProfile(QXLoginViewController* controller,
                                                 const std::shared_ptr<QXProfile>& profile) override;
     void loginViewControllerDidDeleteProfile(QXLoginViewController* controller, const std::shared_ptr<QXProfile>& profile) override;
+    // The signed-in profile's context and screens in place of the login screen (with the URL
+    // whose opening asked for the login, when one did).
+    void takeInSignedInProfile(const QVariant& modalState, const std::shared_ptr<QXProfile>& profile);
 
     // ---- Root screen ----
     const std::shared_ptr<ui::ViewController>& rootViewController() const { return rootViewController_; }
@@ -362,6 +365,7 @@ private:
     QString deviceToken_;
     bool forceNoPN_ = false;
     bool isLogoutSuccessfull_ = false;
+    bool logoutFinishing_ = false; // a logout waits for its spinner to be drawn
     bool preferencesChangedForced_ = false;
     std::shared_ptr<ui::ViewController> migrationViewController_;
     int migrationStep_ = 0;

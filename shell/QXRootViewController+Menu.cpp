@@ -105,13 +105,21 @@ void QXRootViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* shee
         openSettings();
         break;
     case MenuLogout:
+        // The sign-out starts once the menu has gone (actionSheetDidDismissWithButtonIndex):
+        // its spinner lies under the menu's window.
         fireFoxButtonDisabled_ = true;
-        if (context_ && context_->profile())
-            context_->profile()->logoutAndUpdatePNState();
         break;
     case MenuCancel:
         break;
     }
+}
+
+void QXRootViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet* sheet, qsizetype index)
+{
+    if (!sheet || sheet->tag() != kApplicationMenuTag || index != MenuLogout)
+        return;
+    if (context_ && context_->profile())
+        context_->profile()->logoutAndUpdatePNState();
 }
 
 void QXRootViewController::openArchive()

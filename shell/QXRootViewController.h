@@ -140,6 +140,7 @@ public:
 
     // ---- Other operations ----
     void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
+    void actionSheetDidDismissWithButtonIndex(ui::ActionSheet* sheet, qsizetype index) override;
     void settingsViewControllerDidEnd(ToskAppSettingsViewController* sender) override;
     void dismissModalViewControllerAnimated(ui::ViewController* controller, bool animated) override;
     using ui::ViewController::dismissModalViewControllerAnimated;

@@ -11,6 +11,7 @@
 
 #include "Framework/QXFramework/QXLicences/UIViewController+QXHierarchy.h"
 #include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
+#include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
@@ -330,9 +331,14 @@ void QXAddProfileViewController::signInAction()
     if (!lockView_) {
         lockView_ = new ui::View(ui::Screen::mainScreen().bounds());
         lockView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.01));
+        // While the attempt runs the form does not answer: the lock says why.
+        lockSpinner_ = new QXSpinnerView(fnd::localizedString(QStringLiteral("Trwa logowanie...")));
+        lockSpinner_->setFrame(QRectF(lockView_->bounds().center() - QPointF(80, 80), QSizeF(160, 160)));
+        lockView_->addSubview(lockSpinner_);
     }
     if (ui::Window* window = view()->window())
         window->addSubview(lockView_);
+    lockSpinner_->start();
     if (application && !indicatorTaken_) {
         indicatorTaken_ = true;
         application->setNetworkActivityIndicatorVisible(true);
@@ -383,8 +389,10 @@ void QXAddProfileViewController::signInAction()
 
 void QXAddProfileViewController::endAttempt()
 {
-    if (lockView_)
+    if (lockView_) {
         lockView_->removeFromSuperview();
+        lockSpinner_->end();
+    }
     if (indicatorTaken_) {
         indicatorTaken_ = false;
         if (const auto application = QXContextMutable::application())

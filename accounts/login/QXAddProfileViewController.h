@@ -16,6 +16,7 @@ class QXContextMutable;
 class QXProfile;
 class QXProfileManager;
 class QXShadowView;
+class QXSpinnerView;
 
 namespace ui {
 class Button;
@@ -73,6 +74,7 @@ public:
     ui::TextField* uinTextField() const { return uinTextField_; }
     ui::TextField* passwordTextField() const { return passwordTextField_; }
     ui::View* lockView() const { return lockView_; }
+    QXSpinnerView* lockSpinner() const { return lockSpinner_; }
 
     // ViewController
     void loadView() override;
@@ -122,6 +124,7 @@ private:
     fnd::ObserverRegistration keyboardWillHideObservation_;
 
     ui::View* lockView_ = nullptr;
+    QXSpinnerView* lockSpinner_ = nullptr; // the lock's, shown while an attempt runs
     ui::ImageView* backgroundImageView_ = nullptr;
     ui::View* navigationBar_ = nullptr;
     QXShadowView* shadowView_ = nullptr;

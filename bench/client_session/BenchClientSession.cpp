@@ -13,7 +13,11 @@
 // the list again) and "rss_after_web_mib N" (at the end of those 10 s). Also the same span for the account
 // signed out and in again from its row on the login screen, its contacts already stored
 // ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the first sign-in
-// waits for the server's whole list, this one does not. The demo server runs apart, so
+// waits for the server's whole list, this one does not. For the sign-out (from the call to the
+// login screen drawn, "sign_out_to_login_s") and both sign-ins, "..._longest_stall_ms" is the
+// longest time the main thread's event loop went without a turn: how long the screen stood
+// still at most; the sign-out's lines again, starting "with_texts_", once the client keeps the
+// 100,000 texts and shows their chat. The demo server runs apart, so
 // memory and CPU are the client's alone.
 //
 // Run it inside a private keyring (as `scripts/qx test` runs the tests) so that the profile's
@@ -145,6 +149,40 @@ double idleCpuPercent(int seconds)
     loop.exec();
     return (processCpuSeconds() - before) * 100.0 / seconds;
 }
+
+// The longest time between two turns of the main thread's event loop while it runs: a timer of
+// no interval fires at every turn. Only while measuring, as it keeps the loop from sleeping.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start()
+    {
+        longest_ = 0;
+        last_.start();
+        timer_.start();
+    }
+    // Counts the time up to now as a turn (before a call that may block).
+    void turn()
+    {
+        longest_ = std::max(longest_, last_.nsecsElapsed());
+        last_.restart();
+    }
+    double stopMilliseconds()
+    {
+        turn();
+        timer_.stop();
+        return double(longest_) / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer last_;
+    qint64 longest_ = 0;
+};
 
 struct Person {
     std::int32_t number;
@@ -355,6 +393,8 @@ int main(int argc, char** argv)
     QElapsedTimer signIn;
     signIn.start();
     const double signInCpu = processCpuSeconds();
+    StallMeter stalls;
+    stalls.start();
     ui::TestDriver::tap(form->loginButton());
     const auto context = [&] { return delegate->currentContext(); };
     // Seconds from the tap until the contact list is drawn with every contact, or none.
@@ -376,10 +416,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const double signInSeconds = *listed;
+    const double signInStall = stalls.stopMilliseconds();
     std::printf("sign_in_to_list_s %.2f\n", signInSeconds);
     // The process's CPU over the same span (every thread): a loaded machine stretches the wall
     // time, not this.
     std::printf("sign_in_to_list_cpu_s %.2f\n", processCpuSeconds() - signInCpu);
+    std::printf("sign_in_longest_stall_ms %.0f\n", signInStall);
     const std::vector<Person> people = listedPeople(*context());
     const double baseline = baselineSeconds(dataRoot.path(), people);
     std::printf("baseline_s %.3f\n", baseline);
@@ -417,31 +459,49 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // ---- Signed out, then in again from the account's row: its contacts are stored already ----
-    context()->profile()->logout();
-    QXLoginProfileTableViewCell* row = nullptr;
-    if (!runUntil([&] {
-            ui::TestDriver::layout();
-            const auto login = delegate->loginViewController();
-            row = login ? dynamic_cast<QXLoginProfileTableViewCell*>(
-                              login->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)))
-                        : nullptr;
-            return row != nullptr && !context()->profile()->isLogged();
-        })) {
-        std::fprintf(stderr, "the login screen never came back\n");
+    // Lines of the sign-out (to the login screen drawn) and, when asked, of the sign-in again,
+    // each name starting with `prefix`.
+    const auto signOutAndInAgain = [&](const char* prefix, bool inAgain) {
+        QElapsedTimer signOut;
+        signOut.start();
+        stalls.start();
+        context()->profile()->logout();
+        QXLoginProfileTableViewCell* row = nullptr;
+        if (!runUntil([&] {
+                ui::TestDriver::layout();
+                const auto login = delegate->loginViewController();
+                row = login ? dynamic_cast<QXLoginProfileTableViewCell*>(
+                                  login->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)))
+                            : nullptr;
+                return row != nullptr && !context()->profile()->isLogged();
+            })) {
+            std::fprintf(stderr, "the login screen never came back\n");
+            return false;
+        }
+        ui::TestDriver::renderScreen();
+        std::printf("%ssign_out_to_login_s %.2f\n", prefix, double(signOut.nsecsElapsed()) / 1e9);
+        std::printf("%ssign_out_longest_stall_ms %.0f\n", prefix, stalls.stopMilliseconds());
+        std::fflush(stdout);
+        if (!inAgain)
+            return true;
+        QElapsedTimer again;
+        again.start();
+        stalls.start();
+        ui::TestDriver::tap(row);
+        const std::optional<double> listedAgain = listDrawnAfter(again);
+        const double signInAgainStall = stalls.stopMilliseconds();
+        if (!listedAgain) {
+            std::fprintf(stderr, "the contact list never came back\n");
+            return false;
+        }
+        std::printf("%ssign_in_again_to_list_s %.2f\n", prefix, *listedAgain);
+        std::printf("%sratio_sign_in_again %.2f\n", prefix, *listedAgain / baseline);
+        std::printf("%ssign_in_again_longest_stall_ms %.0f\n", prefix, signInAgainStall);
+        std::fflush(stdout);
+        return true;
+    };
+    if (!signOutAndInAgain("", true))
         return 1;
-    }
-    ui::TestDriver::renderScreen();
-    QElapsedTimer again;
-    again.start();
-    ui::TestDriver::tap(row);
-    const std::optional<double> listedAgain = listDrawnAfter(again);
-    if (!listedAgain) {
-        std::fprintf(stderr, "the contact list never came back\n");
-        return 1;
-    }
-    std::printf("sign_in_again_to_list_s %.2f\n", *listedAgain);
-    std::printf("ratio_sign_in_again %.2f\n", *listedAgain / baseline);
-    std::fflush(stdout);
 
     // ---- A chat of 10,000 texts among 100,000 stored ----
     QElapsedTimer storing;
@@ -469,6 +529,11 @@ int main(int argc, char** argv)
     }
     std::printf("marked_read_s %.1f\n", double(reading.nsecsElapsed()) / 1e9);
     std::printf("idle_cpu_chat_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+    std::fflush(stdout);
+
+    // ---- The sign-out again, with the 100,000 texts stored and their chat open ----
+    if (!signOutAndInAgain("with_texts_", false))
+        return 1;
 
     if (context() && context()->client())
         context()->client()->disconnect();

@@ -677,6 +677,13 @@ void Context::deleteObject(const ObjectPtr& object)
     for (int i = 0; i < e->relationshipCount(); ++i) {
         const Relationship& r = e->relationshipAt(i);
         if (r.deleteRule == DeleteRule::Cascade) {
+            // A chat's thousands of messages are loaded a chunk at a time, not a row each.
+            std::vector<ObjectPtr> held;
+            if (r.toMany && !object->isInserted()) {
+                held.swap(prefetched_);
+                prefetch({object}, {r.name});
+                held.swap(prefetched_);
+            }
             for (const ObjectPtr& d : destinations(*object, i))
                 deleteObject(d);
         } else if (r.deleteRule == DeleteRule::Nullify) {

@@ -4,7 +4,10 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/Dispatch.h"
+
 #include <QGraphicsScene>
+#include <QGraphicsView>
 
 #include <algorithm>
 
@@ -59,6 +62,17 @@ void Screen::layoutWindowsIfNeeded()
     for (Window* window : windows)
         if (std::find(windows_.begin(), windows_.end(), window) != windows_.end())
             window->layoutIfNeeded();
+}
+
+void Screen::drawThen(std::function<void()> work)
+{
+    layoutWindowsIfNeeded();
+    // Views paint on a later turn of their own, after posted work: a frame is drawn here at
+    // once instead (a view that is not on screen skips it).
+    for (QGraphicsView* view : scene_->views())
+        if (view->isVisible())
+            view->viewport()->repaint();
+    fnd::dispatchMain(std::move(work));
 }
 
 void Screen::addWindow(Window* window)

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     // The topmost visible window that takes a touch at `point` (screen coordinates).
     Window* windowForTouchAtPoint(const QPointF& point) const;
     void layoutWindowsIfNeeded();
+    // Draws what the windows show now on every view that shows the scene, then runs `work` on
+    // a later turn of the main thread: work that holds the main thread for long starts only
+    // once the user sees what was put up before it (a spinner), not while the screen still
+    // shows the state before it.
+    void drawThen(std::function<void()> work);
 
 private:
     friend class Window;

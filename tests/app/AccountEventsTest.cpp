@@ -61,6 +61,7 @@ TEST_F(AccountEventsTest, StatesAreIgnoredWhileAnAlertIsUpOrSignedOut)
     EXPECT_EQ(profile()->newStatusCode(), QXProfile::kStatusNotAvail) << "frozen: cancel goes not available";
 
     profile()->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->isLogged(); }));
     dismissAlerts();
     delegate->profileDidReceiveAccountSettingForKey(QStringLiteral("8"), QStringLiteral("state"));
     EXPECT_TRUE(alertWithTag(QXAppDelegate::kTagAccountStateBase + 8) == nullptr) << "signed out";
@@ -90,7 +91,8 @@ TEST_F(AccountEventsTest, AccountCompletionOpensItsPageWithTheSessionToken)
     EXPECT_TRUE(delegate->removeMigrationController());
     EXPECT_EQ(delegate->migrationStep(), 1);
     clock->advance(fnd::seconds(1));
-    EXPECT_FALSE(profile()->isAuthorized());
+    // The logout finishes once its spinner is drawn.
+    EXPECT_TRUE(qxtest::runUntil([&] { return !profile()->isAuthorized(); }));
     clock->advance(fnd::seconds(1));
     EXPECT_NE(delegate->loginViewController(), nullptr);
 }

@@ -50,7 +50,8 @@ TEST_F(AccountPageTest, CancellingTheCompletionPageSignsOutAndShowsTheLoginScree
     ui::TestDriver::tap(page()->backButton());
     EXPECT_EQ(delegate->migrationViewController(), nullptr);
     clock->advance(fnd::seconds(1));
-    EXPECT_FALSE(profile()->isAuthorized());
+    // The logout finishes once its spinner is drawn.
+    EXPECT_TRUE(qxtest::runUntil([&] { return !profile()->isAuthorized(); }));
     clock->advance(fnd::seconds(1));
     EXPECT_NE(delegate->loginViewController(), nullptr);
 }

@@ -60,6 +60,8 @@ TEST_F(AvatarWiringTest, TheAvatarManagerFollowsTheCurrentProfileAndADeletedOneL
     other->setQxId(QStringLiteral("777"));
     const auto otherContext = delegate->contextWithProfile(other);
     delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), other);
+    // The screens are taken in once the spinner is drawn.
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->currentContext() == otherContext; }));
     EXPECT_EQ(avatars->context, otherContext);
 
     // The desktop's own neighbours do the uncaching (the stand-ins of the other tests do not).

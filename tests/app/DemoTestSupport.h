@@ -107,11 +107,13 @@ protected:
     {
         const auto account = profile();
         account->logout();
-        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); }));
         account->setQxPassword(demo->settings().password);
         account->loginByAppWithStatusCode(2);
         ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));
         delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), account);
+        // The screens are taken in once the spinner is drawn.
+        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
     }
 
     // The screen of type T presented over the root screen, or null.

@@ -85,6 +85,8 @@ TEST_F(ModuleDoorTest, ASignInOfAnotherProfileOpensTheDefaultModule)
     other->loginByAppWithStatusCode(2);
     ASSERT_TRUE(qxtest::runUntil([&] { return other->isLogged(); }));
     delegate->loginViewControllerDidLoginWithProfile(delegate->loginViewController().get(), other);
+    // The screens are taken in once the spinner is drawn.
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
 
     EXPECT_EQ(profile(), other);
     EXPECT_EQ(delegate->profileManager()->activeProfile(), other);

@@ -131,7 +131,8 @@ TEST_F(StartUpTest, BelowTheMinimalRevisionRefusingLogsOutAndShowsTheLoginScreen
     ASSERT_TRUE(signIn());
     ASSERT_NE(alertWithTag(QXAppDelegate::kTagMinimalVersion), nullptr);
     press(alertWithTag(QXAppDelegate::kTagMinimalVersion), QStringLiteral("Anuluj"));
-    EXPECT_FALSE(profile()->isAuthorized());
+    // The logout finishes once its spinner is drawn.
+    EXPECT_TRUE(qxtest::runUntil([&] { return !profile()->isAuthorized(); }));
     clock->advance(fnd::seconds(0.1));
     EXPECT_NE(delegate->loginViewController(), nullptr);
 }
