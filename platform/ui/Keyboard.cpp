@@ -30,10 +30,25 @@ Keyboard& Keyboard::shared()
     return keyboard;
 }
 
+qreal Keyboard::height() const
+{
+    return standIn_ ? std::max(onScreenHeight_, kPhoneKeyboardHeight) : onScreenHeight_;
+}
+
 QRectF Keyboard::frame() const
 {
     const QRectF screen = Screen::mainScreen().bounds();
-    return QRectF(0, screen.height() - onScreenHeight_, screen.width(), onScreenHeight_);
+    return QRectF(0, screen.height() - height(), screen.width(), height());
+}
+
+void Keyboard::setStandInShown(bool shown)
+{
+    if (standIn_ == shown)
+        return;
+    const QRectF before = frame();
+    standIn_ = shown;
+    if (visible_ && frame() != before)
+        postShown(before, frame());
 }
 
 void Keyboard::inputDidBecomeFirstResponder(View*)
@@ -67,7 +82,11 @@ void Keyboard::show()
 {
     visible_ = true;
     const QRectF end = frame();
-    const QRectF begin = end.translated(0, onScreenHeight_);
+    postShown(end.translated(0, height()), end);
+}
+
+void Keyboard::postShown(const QRectF& begin, const QRectF& end)
+{
     const QVariantMap info = userInfo(begin, end);
     fnd::NotificationCenter::defaultCenter().post(KeyboardWillShowNotification, nullptr, info);
     Animator::shared().runCustom(animationDuration, AnimationCurve::EaseInOut, nullptr, [info](bool) {
@@ -79,7 +98,7 @@ void Keyboard::hide()
 {
     visible_ = false;
     const QRectF begin = frame();
-    const QRectF end = begin.translated(0, onScreenHeight_);
+    const QRectF end = begin.translated(0, height());
     const QVariantMap info = userInfo(begin, end);
     fnd::NotificationCenter::defaultCenter().post(KeyboardWillHideNotification, nullptr, info);
     Animator::shared().runCustom(animationDuration, AnimationCurve::EaseInOut, nullptr, [info](bool) {

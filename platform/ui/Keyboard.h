@@ -37,6 +37,12 @@ public:
     qreal onScreenHeight() const { return onScreenHeight_; }
     void setOnScreenHeight(qreal height) { onScreenHeight_ = std::max<qreal>(0, height); }
     static constexpr qreal kPhoneKeyboardHeight = 216;
+
+    // A picker drawn in the keyboard's place (the emoticons) needs the phone keyboard's room
+    // even where the real keyboard types: while it is up the keyboard takes that height, and
+    // screens hear the change as the keyboard shown again with its new frame.
+    void setStandInShown(bool shown);
+    bool isStandInShown() const { return standIn_; }
     static constexpr double animationDuration = 0.25;
 
     // Called by text inputs.
@@ -50,8 +56,11 @@ private:
     Keyboard() = default;
     void show();
     void hide();
+    qreal height() const; // on screen now: the stand-in's room or the keyboard's own
+    void postShown(const QRectF& begin, const QRectF& end);
 
     bool visible_ = false;
+    bool standIn_ = false;
     qreal onScreenHeight_ = kPhoneKeyboardHeight;
     int handOff_ = 0;
     bool hidePending_ = false;

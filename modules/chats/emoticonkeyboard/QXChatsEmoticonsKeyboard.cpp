@@ -9,6 +9,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -52,6 +53,14 @@ QXChatsEmoticonsKeyboard::QXChatsEmoticonsKeyboard(QXChatsChatMessageInputView* 
 QXChatsEmoticonsKeyboard::~QXChatsEmoticonsKeyboard()
 {
     removeEmoticonsView();
+}
+
+void QXChatsEmoticonsKeyboard::holdKeyboardRoom(bool hold)
+{
+    if (holdsKeyboardRoom_ == hold)
+        return;
+    holdsKeyboardRoom_ = hold;
+    ui::Keyboard::shared().setStandInShown(hold);
 }
 
 void QXChatsEmoticonsKeyboard::initEmoticonsView()
@@ -149,6 +158,8 @@ void QXChatsEmoticonsKeyboard::switchEmoticonsView()
     const auto options = ui::AnimationOptions(ui::AnimationOption::CurveEaseInOut);
     if (field->isEditing() && !isEmoticonsViewShown()) {
         setInputRightButtonIcon(KeyboardIcon);
+        // The screen makes the room first and sets the window where the keyboard now is.
+        holdKeyboardRoom(true);
         window_->setHidden(false);
         view_->startEmoticonsAnimation();
         const QRectF over = window_->frame();
@@ -167,6 +178,7 @@ void QXChatsEmoticonsKeyboard::switchEmoticonsView()
             });
     } else {
         setInputRightButtonIcon(KeyboardIcon);
+        holdKeyboardRoom(true);
         window_->setHidden(false);
         view_->startEmoticonsAnimation();
         field->becomeFirstResponder();
@@ -181,6 +193,7 @@ void QXChatsEmoticonsKeyboard::hideEmoticonsViewAnimationFinished()
     view_->stopEmoticonsAnimation();
     // Back over the keyboard, ready to slide in again.
     window_->setFrame(window_->frame().translated(-slideOffset()));
+    holdKeyboardRoom(false);
 }
 
 void QXChatsEmoticonsKeyboard::shouldHideEmoticonsView()
@@ -204,12 +217,14 @@ void QXChatsEmoticonsKeyboard::hideEmoticonsView()
     window_->setHidden(true);
     view_->reloadEmoticons();
     view_->stopEmoticonsAnimation();
+    holdKeyboardRoom(false);
 }
 
 void QXChatsEmoticonsKeyboard::removeEmoticonsView()
 {
     view_ = nullptr;
     window_.reset();
+    holdKeyboardRoom(false);
 }
 
 void QXChatsEmoticonsKeyboard::setInputRightButtonIcon(int icon)

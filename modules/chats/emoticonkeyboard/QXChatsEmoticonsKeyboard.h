@@ -66,10 +66,13 @@ private:
     // comes from in landscape.
     QPointF slideOffset() const;
     void wireRightButton();
+    // The picker needs the keyboard's room where the real keyboard takes none (the desktop).
+    void holdKeyboardRoom(bool hold);
 
     QPointer<QXChatsChatMessageInputView> inputView_;
     std::weak_ptr<QXChatsEmoticonsKeyboardHost> host_;
     std::shared_ptr<QXEmoticonsLabelDataSource> table_;
     std::unique_ptr<ui::Window> window_;
     QXChatsEmoticonsView* view_ = nullptr;
+    bool holdsKeyboardRoom_ = false;
 };

@@ -3,8 +3,13 @@
 #include "accounts/QXProfile.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -242,6 +247,55 @@ TEST_F(ChatInputTest, LeftButtonAndFieldFollowThePartnerAndTheConference)
     }
     showChat(withAla);
     EXPECT_TRUE(field()->isEnabled()) << "back in a one-to-one chat";
+}
+
+// Where the real keyboard types and takes no room (the desktop), the picker still gets the
+// phone keyboard's room, opened before typing or while typing: the screen lifts the bar above
+// it, and lets it down again when the picker goes.
+TEST_F(ChatInputTest, ThePickerGetsTheKeyboardsRoomWhereTheKeyboardTakesNone)
+{
+    const qreal was = ui::Keyboard::shared().onScreenHeight();
+    ui::Keyboard::shared().setOnScreenHeight(0);
+    const auto restore = qScopeGuard([was] { ui::Keyboard::shared().setOnScreenHeight(was); });
+    openScreen();
+    showChat(withAla);
+    const auto keyboard = screen->emoticonsKeyboard();
+    ui::Window* keys = keyboard->emoticonsViewWindow();
+    ASSERT_TRUE(keys);
+    const QRectF screenBounds = ui::Screen::mainScreen().bounds();
+    const QRectF room(0, screenBounds.bottom() - ui::Keyboard::kPhoneKeyboardHeight, screenBounds.width(),
+                      ui::Keyboard::kPhoneKeyboardHeight);
+    const auto barBottom = [&] {
+        ui::View* bar = screen->inputView();
+        return ui::TestDriver::screenPoint(bar, QPointF(0, bar->bounds().bottom())).y();
+    };
+    const auto settle = [&] {
+        clock->advance(fnd::seconds(0.5));
+        ui::TestDriver::layout();
+    };
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "opened while typing" : "opened before typing");
+        if (typing)
+            ASSERT_TRUE(field()->becomeFirstResponder());
+        settle();
+        ASSERT_EQ(barBottom(), screenBounds.bottom());
+
+        ui::TestDriver::tap(rightButton());
+        settle();
+        ASSERT_TRUE(keyboard->isEmoticonsViewShown());
+        EXPECT_FALSE(keys->isHidden());
+        EXPECT_EQ(keys->frame(), room);
+        EXPECT_EQ(barBottom(), room.top()) << "the bar stands on the picker";
+        EXPECT_FALSE(ui::TestDriver::renderView(keys).isNull());
+
+        ui::TestDriver::tap(rightButton());
+        settle();
+        EXPECT_FALSE(keyboard->isEmoticonsViewShown());
+        EXPECT_EQ(barBottom(), screenBounds.bottom()) << "the room goes with the picker";
+        field()->resignFirstResponder();
+        settle();
+    }
+    EXPECT_FALSE(ui::Keyboard::shared().isStandInShown());
 }
 
 TEST_F(ChatInputTest, EmoticonKeyboardFollowsRotationKeyboardFramesAndTheScreenLeaving)
