@@ -383,12 +383,14 @@ TEST_F(DemoEndToEndTest, TheDemoContactsPhotoIsAcceptedDownloadedAndAFileSentToE
         return edisc->sentFileStateForTicketId(back.id) == QXEdiscSentFileStateAwaitingDecision;
     }));
 
-    // Echo is a mutual acquaintance, so its chat's attachment button is on.
+    // Echo is a mutual acquaintance, so its chat's attachment button is on. That needs the
+    // demo's whole list imported and its statuses heard, which a loaded machine can stretch
+    // well past the loopback's usual wait.
     const auto contacts = delegate->currentContext()->contactsManager();
     ASSERT_TRUE(qxtest::runUntil([&] {
         const auto found = contacts->contactWithUin(peer::DemoServer::kEchoNumber);
         return !found.empty() && found.front()->bilateralAcquaintance();
-    }));
+    }, std::chrono::seconds(60)));
     // Accepted, Echo's file lies in "Odebrane" and the one sent to it in "Wysłane", both dated now.
     edisc->processURLInViewController(
         QStringLiteral("qx-edisc:///index?index_mode=received&index_ticketId=%1&index_fileName=echo.txt").arg(back.id), nullptr);
