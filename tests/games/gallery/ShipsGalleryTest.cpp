@@ -70,8 +70,7 @@ TEST_P(ShipsGallery, PlayedToAWin)
     // The fleet shot down ship by ship; the pictures midway.
     for (const auto& ship : fleet) {
         for (int k = 0; k < ship.size; ++k) {
-            const int x = ship.vertical ? ship.x : ship.x + k;
-            const int y = ship.vertical ? ship.y + k : ship.y;
+            const int x = ship.cell(k).x(), y = ship.cell(k).y();
             aimAndTap(x, y);
             if (&ship == &fleet.back() && k == ship.size - 1)
                 break;

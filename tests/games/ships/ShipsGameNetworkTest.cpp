@@ -219,7 +219,7 @@ TEST_F(ShipsLinkTest, FleetsAndShotsAgainstTheBot)
     // The rest of the bot's fleet: the 20th hit ends the game with the last shot.
     for (const auto& ship : fleet)
         for (int k = 0; k < ship.size; ++k) {
-            const QString target = QStringLiteral("%1%2").arg(ship.vertical ? ship.x : ship.x + k).arg(ship.vertical ? ship.y + k : ship.y);
+            const QString target = QStringLiteral("%1%2").arg(ship.cell(k).x()).arg(ship.cell(k).y());
             if (target != cell)
                 link->makeMoveWithData(ShipsGameNetwork::kShoot, target);
         }

@@ -17,6 +17,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 namespace ships_test {
@@ -105,11 +106,7 @@ protected:
     // Whether a ship of the fleet covers the cell (column, row from the top).
     static bool fleetCovers(const std::vector<peer::ShipsRules::Ship>& fleet, int x, int y)
     {
-        for (const auto& ship : fleet)
-            for (int k = 0; k < ship.size; ++k)
-                if ((ship.vertical ? ship.x : ship.x + k) == x && (ship.vertical ? ship.y + k : ship.y) == y)
-                    return true;
-        return false;
+        return std::any_of(fleet.cbegin(), fleet.cend(), [x, y](const auto& ship) { return ship.covers(x, y); });
     }
 
     // The screen cleared and built for the battle, the own player named 12345.

@@ -79,8 +79,7 @@ TEST_F(ShipsWholeGameTest, ARefusedFleetIsPlacedAgainThenTheBattleIsWon)
     // Every cell of every ship: hits keep the turn, each sunk ship shows.
     for (const auto& ship : fleet)
         for (int k = 0; k < ship.size; ++k) {
-            const int x = ship.vertical ? ship.x : ship.x + k;
-            const int y = ship.vertical ? ship.y + k : ship.y;
+            const int x = ship.cell(k).x(), y = ship.cell(k).y();
             aimAndTap(x, y);
             if (&ship == &fleet.back() && k == ship.size - 1)
                 break;

@@ -21,21 +21,14 @@ QString cellText(int x, int y)
     return QStringLiteral("%1%2").arg(x).arg(y);
 }
 
-bool covers(const ShipsRules::Ship& ship, int x, int y)
-{
-    return ship.vertical ? (x == ship.x && y >= ship.y && y < ship.y + ship.size)
-                         : (y == ship.y && x >= ship.x && x < ship.x + ship.size);
-}
-
 // Two ships touch when a cell of one lies in the ring of one cell around the other.
 bool touch(const ShipsRules::Ship& a, const ShipsRules::Ship& b)
 {
     for (int k = 0; k < a.size; ++k) {
-        const int x = a.vertical ? a.x : a.x + k;
-        const int y = a.vertical ? a.y + k : a.y;
+        const QPoint c = a.cell(k);
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
-                if (covers(b, x + dx, y + dy))
+                if (b.covers(c.x() + dx, c.y() + dy))
                     return true;
     }
     return false;
@@ -43,9 +36,8 @@ bool touch(const ShipsRules::Ship& a, const ShipsRules::Ship& b)
 
 bool inside(const ShipsRules::Ship& ship)
 {
-    const int lastX = ship.vertical ? ship.x : ship.x + ship.size - 1;
-    const int lastY = ship.vertical ? ship.y + ship.size - 1 : ship.y;
-    return ship.x >= 0 && ship.y >= 0 && lastX < kSea && lastY < kSea;
+    const QPoint last = ship.cell(ship.size - 1);
+    return ship.x >= 0 && ship.y >= 0 && last.x() < kSea && last.y() < kSea;
 }
 
 std::optional<ShipsRules::Ship> shipFromText(const QString& text)
@@ -297,7 +289,7 @@ bool ShipsRules::shoot(GameRoom& room, Game& game, int seat, const QString& cell
     }
     Ship* hitShip = nullptr;
     for (Ship& ship : sea.ships)
-        if (covers(ship, x, y))
+        if (ship.covers(x, y))
             hitShip = &ship;
     sea.marks[x][y] = false;
     QString result = (hitShip ? QStringLiteral("H") : QStringLiteral("M")) + cell;

@@ -3,6 +3,7 @@
 #include "tests/peer/games/GameRules.h"
 
 #include <QJsonArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,13 @@ public:
         int size = 1;
         bool sunk = false;
         QString text() const;
+        // The ship's `k`th cell (column, row) from its first, along its direction.
+        QPoint cell(int k) const { return vertical ? QPoint(x, y + k) : QPoint(x + k, y); }
+        bool covers(int column, int row) const
+        {
+            const QPoint first = cell(0), last = cell(size - 1);
+            return column >= first.x() && column <= last.x() && row >= first.y() && row <= last.y();
+        }
     };
 
     void playerAnnounced(GameRoom& room, int seat) override;
