@@ -13,7 +13,6 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
-#include "accounts/QXProfile.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -22,11 +21,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QtMath>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -39,13 +41,6 @@ std::optional<QString> decimalOfHex(const QVariant& value)
     bool ok = false;
     const quint64 number = value.toString().trimmed().toULongLong(&ok, 16);
     return ok ? std::optional<QString>(QString::number(number)) : std::nullopt;
-}
-
-// An own text the server has not acknowledged: the archive cannot hold it yet.
-bool isOwnUnacknowledged(const QXChatsMessage& message, qint64 ownNumber)
-{
-    const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message.interlocutor());
-    return !message.acked() && !message.hasArchiveIds() && author && author->qxNumber() == ownNumber;
 }
 
 // Gives the chat orders that read back as the page shows them, with the chat's stored messages
@@ -417,12 +412,12 @@ void QXChatsActiveChatView::loadDataFromAOL()
 
 void QXChatsActiveChatView::forceChatReloadFromAOL()
 {
-    if (messagesAtForce_ || !dataSource_)
+    if (isForcedToReload_ || !dataSource_)
         return;
     const auto preferences = QXPreferences::sharedPreferences();
     if (!preferences || !preferences->archiveMessages())
         return;
-    messagesAtForce_ = dataSource_->messages();
+    isForcedToReload_ = true;
     requestHistory(false);
     showLoadingInProgress();
 }
@@ -430,7 +425,7 @@ void QXChatsActiveChatView::forceChatReloadFromAOL()
 void QXChatsActiveChatView::AOLDataNotReceived()
 {
     // Cleared so that the next forced reload of this page can start.
-    messagesAtForce_.reset();
+    isForcedToReload_ = false;
     hideLoadingInProgress();
     auto* alert = new ui::AlertView(QString(), kFailureText, {}, QStringLiteral("OK"), {});
     alert->show();
@@ -473,22 +468,10 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         return;
     auto& list = dataSource_->mutableMessages();
     const auto chat = dataSource_->activeChat();
-    // Own texts still waiting for the server are not in the archive: they stay after the
-    // archived messages instead of leaving the page with the snapshot.
-    std::vector<std::shared_ptr<QXChatsMessage>> waiting;
-    if (messagesAtForce_) {
-        const auto owner = controller_.lock();
-        const auto context = owner ? owner->context() : nullptr;
-        const qint64 ownNumber = context && context->profile() ? context->profile()->qxId().toLongLong() : 0;
-        QSet<const QXChatsMessage*> snapshot;
-        for (const auto& message : *messagesAtForce_) {
-            snapshot.insert(message.get());
-            if (ownNumber != 0 && message->managedObjectContext() && isOwnUnacknowledged(*message, ownNumber))
-                waiting.push_back(message);
-        }
-        std::erase_if(list, [&](const auto& message) { return snapshot.contains(message.get()); });
-        messagesAtForce_.reset();
-    }
+    // A forced reload brings the archive's latest page in beside what the page shows: the
+    // archive may lag behind the chat (texts it never got, or not yet), so nothing the page
+    // holds is taken away.
+    isForcedToReload_ = false;
     const QVariantList fetched = answer.value(0).toList();
     const QVariantList attachments = answer.value(1).toList();
     bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();
@@ -502,19 +485,25 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         for (const auto& message : chat->messages())
             if (!message->messageId().isEmpty())
                 stored.insert(message->messageId(), message);
-    // The fetched messages go to the top of the list; the chat's orders are given afterwards,
-    // for the whole chat at once.
-    qsizetype fromArchive = 0;
+    QSet<QString> listed;
+    for (const auto& message : list)
+        if (!message->messageId().isEmpty())
+            listed.insert(message->messageId());
+    // A fetched message goes before the first listed one that is not older, so an older page
+    // lands on top and a page that overlaps the list falls in among it by time; the chat's
+    // orders are given afterwards, for the whole chat at once.
+    const auto placeFor = [&list](const QDateTime& time) {
+        return std::find_if(list.begin(), list.end(), [&](const auto& message) { return message->timestamp() >= time; });
+    };
     for (const QVariant& value : fetched) {
         const QVariantMap entry = value.toMap();
         const auto id = decimalOfHex(entry.value(QStringLiteral("qxMessageID")));
-        if (!id)
+        if (!id || listed.contains(*id))
             continue;
-        if (std::any_of(list.begin(), list.end(), [&](const auto& message) { return message->messageId() == *id; }))
-            continue;
+        const QDateTime sent = QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong());
+        listed.insert(*id);
         if (const auto known = stored.value(*id)) {
-            list.insert(list.begin(), known);
-            ++fromArchive;
+            list.insert(placeFor(sent), known);
             continue;
         }
         QVariantList own;
@@ -527,13 +516,11 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         if (!made)
             continue;
         // Joining the chat may have let the chat's observer append it at the end; it belongs
-        // at the top, once.
+        // in its place, once.
         if (!list.empty() && list.back() == made)
             list.pop_back();
-        list.insert(list.begin(), made);
-        ++fromArchive;
+        list.insert(placeFor(sent), made);
     }
-    list.insert(list.begin() + fromArchive, waiting.begin(), waiting.end());
     // Numbering only the listed messages would interleave them with the stored ones the page
     // no longer shows (a forced reload drops them from the page, not from the chat).
     if (chat)

@@ -8,8 +8,6 @@
 #include <QVariantList>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 class QXArchiveAPI;
 class QXChatsActiveChatTableViewDataSource;
@@ -72,7 +70,7 @@ public:
     bool isContentHigherThenView() const;
     bool isPulled() const;
     bool isLoadingFromAOL() const { return isLoadingFromAOL_; }
-    bool isForcedToReload() const { return messagesAtForce_.has_value(); }
+    bool isForcedToReload() const { return isForcedToReload_; }
     ui::View* loadFromAOLView() const { return loadFromAOLView_; }
     ui::Label* loadLabel() const { return loadLabel_; }
     ui::ImageView* loadArrow() const { return loadArrow_; }
@@ -104,8 +102,8 @@ private:
     ui::ActivityIndicatorView* spinner_ = nullptr;
     qreal distToBottom_ = 0;
     bool isLoadingFromAOL_ = false;
-    // Set while a forced reload runs: the messages the list held when it was asked for.
-    std::optional<std::vector<std::shared_ptr<QXChatsMessage>>> messagesAtForce_;
+    // A forced reload runs: another one is not started meanwhile.
+    bool isForcedToReload_ = false;
     std::shared_ptr<fnd::Timer> typingIndicatorTimer_;
     std::shared_ptr<int> timerAnchor_ = std::make_shared<int>(0);
     bool isSingleChatView_ = false;

@@ -249,9 +249,11 @@ TEST_F(ChatPageTest, ArchiveMessagesAreNeitherDoubledNorMadeAgainAndTextsAreUnes
     EXPECT_EQ(list->messages().front()->timestamp(), QDateTime::fromSecsSinceEpoch(1'300'000'000));
 }
 
-TEST_F(ChatPageTest, ForcedReloadReplacesTheSnapshotAndKeepsWhatArrivedMeanwhile)
+TEST_F(ChatPageTest, ForcedReloadBringsTheLatestPageBesideTheListAndKeepsWhatArrivedMeanwhile)
 {
     storeMessages(5, 0x300);
+    for (int i = 0; i < 5; ++i)
+        chat->messagesByOrder().at(i)->setTimestamp(QDateTime::fromSecsSinceEpoch(1'300'000'000 + i));
     archive.setHistory(QString::number(kAla), history(25, 0x300));
     show();
     chat->setShouldBeReloaded(true);
@@ -264,11 +266,71 @@ TEST_F(ChatPageTest, ForcedReloadReplacesTheSnapshotAndKeepsWhatArrivedMeanwhile
     archive.fixture().releaseStalled();
     ASSERT_TRUE(answered(1));
     EXPECT_FALSE(archive.lastMessagesRequests().front().query().hasQueryItem(QStringLiteral("referenceQxMessageID")));
-    ASSERT_EQ(list->messages().size(), 21u);
-    EXPECT_EQ(bodies().front(), QStringLiteral("archiwum 5"));
+    ASSERT_EQ(list->messages().size(), 26u);
+    EXPECT_EQ(bodies().front(), QStringLiteral("zapisana 0"));
+    EXPECT_EQ(bodies().at(5), QStringLiteral("archiwum 5"));
     EXPECT_EQ(bodies().back(), QStringLiteral("w międzyczasie"));
     EXPECT_FALSE(chat->shouldBeReloaded());
     EXPECT_FALSE(page->isForcedToReload());
+}
+
+TEST_F(ChatPageTest, StoredTextsStayInTheirPlaceBesideAnyArchivePage)
+{
+    // Five texts the archive has, then three own ones it lacks but the last (sent before the
+    // server lost them): the archive's latest page ends before them or reaches in among them.
+    const qint64 start = 1'300'000'000;
+    const QString person = QString::number(kAla);
+    const auto archivedText = [&](quint64 id, qint64 time, const char* body) {
+        return Archived{id, 0x11, time, person, QString::fromUtf8(body), 1, {}, 0, {}};
+    };
+    QList<Archived> overlapping = history(5, 0x703, start);
+    overlapping << archivedText(0x7f0, start + 101, "z innego telefonu") << archivedText(0x7f1, start + 104, "lokalna 2");
+    const QStringList stored = {QStringLiteral("zapisana 0"), QStringLiteral("zapisana 1"), QStringLiteral("zapisana 2"),
+                                QStringLiteral("zapisana 3"), QStringLiteral("zapisana 4")};
+    const struct {
+        const char* name;
+        qint64 partner;
+        QList<Archived> archived;
+        QStringList expected;
+    } cases[] = {
+        {"local texts newer than the page", kAla, history(8, 0x700, start - 3),
+         QStringList{QStringLiteral("archiwum 0"), QStringLiteral("archiwum 1"), QStringLiteral("archiwum 2")} + stored
+             + QStringList{QStringLiteral("lokalna 0"), QStringLiteral("lokalna 1"), QStringLiteral("lokalna 2")}},
+        {"a page that overlaps them", kAla + 1, overlapping,
+         stored + QStringList{QStringLiteral("lokalna 0"), QStringLiteral("z innego telefonu"), QStringLiteral("lokalna 1"),
+                              QStringLiteral("lokalna 2")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat = chatWith(c.partner);
+        for (int i = 0; i < 5; ++i) {
+            const auto made = message(chat, kAla, QStringLiteral("zapisana %1").arg(i));
+            made->setTimestamp(QDateTime::fromSecsSinceEpoch(start + i));
+            made->setMessageId(QString::number(0x703 + i));
+            made->setConversationId(QString::number(0x11));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const auto local = message(chat, kOwn, QStringLiteral("lokalna %1").arg(i));
+            local->setTimestamp(QDateTime::fromSecsSinceEpoch(start + 100 + 2 * i));
+            if (i == 2) {
+                local->setMessageId(QString::number(0x7f1));
+                local->setConversationId(QString::number(0x11));
+            }
+        }
+        archive.setHistory(QString::number(c.partner), c.archived);
+        show();
+        const qsizetype requests = archive.lastMessagesRequests().size();
+        chat->setShouldBeReloaded(true);
+        page->forceChatReloadFromAOL();
+        ASSERT_TRUE(answered(requests + 1));
+        EXPECT_EQ(bodies(), c.expected);
+        QStringList chatByOrder;
+        for (const auto& m : chat->messagesByOrder())
+            chatByOrder << m->body();
+        EXPECT_EQ(chatByOrder, c.expected);
+        makeList(chat);
+        EXPECT_EQ(bodies(), c.expected) << "the same after a restart";
+    }
 }
 
 TEST_F(ChatPageTest, AReloadAfterSignInKeepsTheChatInTimeOrderAndTheOwnWaitingText)
@@ -305,8 +367,7 @@ TEST_F(ChatPageTest, AReloadAfterSignInKeepsTheChatInTimeOrderAndTheOwnWaitingTe
     chat->setShouldBeReloaded(true);
     page->forceChatReloadFromAOL();
     ASSERT_TRUE(answered(1));
-    ASSERT_EQ(list->messages().size(), 21u);
-    EXPECT_EQ(bodies().front(), QStringLiteral("archiwum 10"));
+    EXPECT_EQ(bodies(), expected);
     EXPECT_EQ(list->messages().back(), waiting);
     EXPECT_EQ(chatByOrder().first, expected);
     EXPECT_EQ(chat->lastMessage(), waiting);
@@ -358,7 +419,7 @@ TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReloa
     }
     page->forceChatReloadFromAOL();
     ASSERT_TRUE(answered(4));
-    EXPECT_EQ(list->messages().size(), 5u);
+    EXPECT_EQ(list->messages().size(), 3u + 5u) << "the archive's five beside the three stored";
 }
 
 TEST_F(ChatPageTest, ForcedReloadWaitsForTheArchiveSetting)
