@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -109,12 +110,19 @@ void QXChatsModuleController::saveStore() const
 
 // ---- Sending ----
 
+bool QXChatsModuleController::isEmptyText(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::all_of(points.begin(), points.end(),
+                       [](uint point) { return point == ' ' || QChar::category(char32_t(point)) == QChar::Other_Format; });
+}
+
 std::shared_ptr<QXChatsMessage> QXChatsModuleController::sendInChatPlainTextMessageFrom(
     const std::shared_ptr<QXChatsChat>& chat, const QString& text, const std::shared_ptr<QXChatsInterlocutor>& from)
 {
     const auto& profileContext = context();
     const auto client = profileContext ? profileContext->client() : nullptr;
-    if (!chat || !client)
+    if (!chat || !client || isEmptyText(text))
         return nullptr;
     const QString body = text.isNull() ? QStringLiteral("") : text;
     const auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*profileContext);

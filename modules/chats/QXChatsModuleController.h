@@ -51,8 +51,12 @@ public:
     static void setApplication(std::weak_ptr<QXChatsModuleApplication> application);
 
     // ---- Sending ----
+    // A text that would show as an empty bubble: nothing but blanks and characters that take
+    // no room (zero-width spaces and joiners, word joiners and the like). Such a text is not
+    // sent, whoever asks.
+    static bool isEmptyText(const QString& text);
     // Stores the text as the own interlocutor's waiting message of the chat, sends it and
-    // keeps it until its acknowledgement.
+    // keeps it until its acknowledgement; an empty text is refused (null).
     std::shared_ptr<QXChatsMessage> sendInChatPlainTextMessageFrom(const std::shared_ptr<QXChatsChat>& chat,
                                                                    const QString& text,
                                                                    const std::shared_ptr<QXChatsInterlocutor>& from);

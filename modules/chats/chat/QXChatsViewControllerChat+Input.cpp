@@ -182,7 +182,7 @@ void QXChatsViewControllerChat::emoticonsKeyboardDidChangeText(const QString& te
 
 bool QXChatsViewControllerChat::textFieldShouldReturn(ui::TextField* field)
 {
-    if (!field || QString(field->text()).remove(QLatin1Char(' ')).isEmpty())
+    if (!field || QXChatsModuleController::isEmptyText(field->text()))
         return false;
     sendMessage();
     return true;

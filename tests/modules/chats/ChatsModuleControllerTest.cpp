@@ -115,6 +115,42 @@ TEST_F(ChatsModuleTest, ASentTextWaitsAndIsAcknowledgedWithTheServersIdsAndAttac
     EXPECT_EQ(moduleApplication->events.mid(4), QStringList({"pending 1", "pending 0", "finalize"}));
 }
 
+TEST_F(ChatsModuleTest, TextsWithNothingVisibleAreNotSentWhoeverSendsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    const struct {
+        const char* name;
+        const char16_t* text;
+        bool sent;
+    } cases[] = {
+        {"empty", u"", false},
+        {"blanks", u"   ", false},
+        {"zero-width space, joiner and word joiner", u"\u200B\u200D\u2060", false},
+        {"zero-width characters between blanks", u" \uFEFF \u200C ", false},
+        {"a letter between blanks", u" a ", true},
+        {"a letter with a zero-width space", u"a\u200B", true},
+        {"two emoticons joined", u"\U0001F469\u200D\U0001F467", true},
+    };
+    const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kAla, *context);
+    const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({person}, *context);
+    QStringList heard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(QXChatsModuleController::isEmptyText(text), !c.sent);
+        const qsizetype before = chat->messagesCount();
+        EXPECT_EQ(send(text) != nullptr, c.sent);
+        EXPECT_EQ(chat->messagesCount(), before + (c.sent ? 1 : 0));
+        if (c.sent)
+            heard << QStringLiteral("message %1 from %2").arg(text).arg(kOwn);
+    }
+    ASSERT_TRUE(send(QStringLiteral("koniec")));
+    heard << QStringLiteral("message koniec from %1").arg(kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaEvents->events.filter(QStringLiteral("message ")) == heard; }))
+        << alaEvents->events.join(", ").toStdString();
+}
+
 TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgementChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());

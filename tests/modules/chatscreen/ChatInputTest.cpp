@@ -9,6 +9,9 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QScopeGuard>
 
 namespace {
@@ -39,9 +42,13 @@ TEST_F(ChatInputTest, BlanksOnlyAreRefusedAndTextsGoAsTypedByEverySendPath)
         const char* text;
         Path path;
         bool sent;
+        bool committed = false;
     };
     const Case cases[] = {
         {"three blanks, return", "   ", ReturnKey, false},
+        // Committed whole, as a paste or an input method gives them: keys do not type them.
+        {"zero-width space, joiner and word joiner, return", "\u200B\u200D\u2060", ReturnKey, false, true},
+        {"zero-width characters between blanks, send button", " \u2060 \u200B", SendButton, false, true},
         {"a letter between blanks, return", " a ", ReturnKey, true},
         {"blanks, send button", "  ", SendButton, false},
         {"text, send button", "Hej", SendButton, true},
@@ -54,7 +61,14 @@ TEST_F(ChatInputTest, BlanksOnlyAreRefusedAndTextsGoAsTypedByEverySendPath)
         showChat(withAla);
         const QStringList before = bodies(withAla);
         const QString text = QString::fromUtf8(c.text);
-        ASSERT_TRUE(ui::TestDriver::typeText(field(), text));
+        if (c.committed) {
+            ASSERT_TRUE(field()->becomeFirstResponder());
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(field()->lineEdit(), &commit);
+        } else {
+            ASSERT_TRUE(ui::TestDriver::typeText(field(), text));
+        }
         if (c.path == ReturnKey)
             ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("\n")));
         else if (c.path == SendButton)
