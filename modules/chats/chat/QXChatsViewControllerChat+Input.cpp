@@ -121,8 +121,15 @@ void QXChatsViewControllerChat::takeRouteMessageIntoInput()
     const auto state = stateOf(dataSrcs_->currentChat());
     if (!state)
         return;
-    state->setInput(std::exchange(messageInInput_, QString()));
+    state->setInput(inputWithRouteText(state->input(), std::exchange(messageInInput_, QString())));
     inputView_->textField()->setText(state->input());
+}
+
+QString QXChatsViewControllerChat::inputWithRouteText(const QString& draft, const QString& text)
+{
+    if (QXChatsModuleController::isEmptyText(draft))
+        return text;
+    return draft.back().isSpace() ? draft + text : draft + QLatin1Char(' ') + text;
 }
 
 void QXChatsViewControllerChat::showCurrentChatInput()

@@ -83,9 +83,12 @@ void QXChatsViewControllerChat::sendForcedMessageInChat(const QString& text, con
     auto* module = dynamic_cast<QXChatsModuleController*>(moduleController());
     const bool logged = context->profile() && context->profile()->isLogged();
     if (!logged || !module) {
-        // Not signed in: nothing leaves without the user; the text waits in the chat's input.
+        // Not signed in: nothing leaves without the user; the text waits in the chat's input,
+        // after what the user typed, once.
         if (const auto state = chat->activeOrLatest())
-            state->setInput(text);
+            state->setInput(inputWithRouteText(state->input(), text));
+        messageInInput_.clear();
+        showCurrentChatInput();
         return;
     }
     const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(

@@ -291,8 +291,10 @@ public:
     // chat on screen (a conference has no file sending, one left alone in it cannot write).
     void showCurrentChatInput();
     void updateInputState();
-    // A route's text replaces the current chat's unsent text, whenever it arrives.
+    // A route's text joins the current chat's unsent text, whenever it arrives.
     void takeRouteMessageIntoInput();
+    // What the user typed stays: a link's text goes after it, a blank between them.
+    static QString inputWithRouteText(const QString& draft, const QString& text);
     bool textFieldShouldBeginEditing(ui::TextField* field) override;
     bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field, const ui::Range& range,
                                                                  const QString& replacement) override;

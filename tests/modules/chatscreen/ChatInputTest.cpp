@@ -139,7 +139,7 @@ TEST_F(ChatInputTest, EachChatKeepsItsUnsentTextAcrossPagesAndScreens)
     EXPECT_EQ(field()->text(), QStringLiteral("dla Boba:)"));
 }
 
-TEST_F(ChatInputTest, OnlyARoutesTextReplacesTheDraftWheneverItArrives)
+TEST_F(ChatInputTest, ARoutesTextFollowsTheDraftWheneverItArrives)
 {
     withAla->activeOrLatest()->setInput(QStringLiteral("szkic"));
     const QString ala = QString::number(kAla);
@@ -150,24 +150,57 @@ TEST_F(ChatInputTest, OnlyARoutesTextReplacesTheDraftWheneverItArrives)
     screen->performActionWithParameters({{"interlocutors", ala}, {"message", "Cze%C5%9B%C4%87"}});
     module->pushViewControllerAnimated(screen, false);
     window->setRootViewController(module);
-    EXPECT_EQ(field()->text(), QStringLiteral("Cześć"));
-    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Cześć"));
+    EXPECT_EQ(field()->text(), QStringLiteral("szkic Cześć"));
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("szkic Cześć"));
 
     // Routed to the open screen: straight into the field, on the routed chat.
     showChat(withBob);
     screen->performActionWithParameters({{"interlocutors", ala}, {"message", "Jutro%20o%205"}});
     EXPECT_EQ(screen->dataSrcs()->currentChat(), withAla);
-    EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
-    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Jutro o 5"));
+    EXPECT_EQ(field()->text(), QStringLiteral("szkic Cześć Jutro o 5"));
+    EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("szkic Cześć Jutro o 5"));
 
     // A route without text and a new screen leave the draft alone.
     screen->performActionWithParameters({{"interlocutors", ala}});
-    EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
+    EXPECT_EQ(field()->text(), QStringLiteral("szkic Cześć Jutro o 5"));
     closeScreen();
     openScreen();
     showChat(withAla);
-    EXPECT_EQ(field()->text(), QStringLiteral("Jutro o 5"));
+    EXPECT_EQ(field()->text(), QStringLiteral("szkic Cześć Jutro o 5"));
     EXPECT_EQ(withAla->messagesCount(), 0);
+}
+
+TEST_F(ChatInputTest, ALinksTextGoesAfterWhatTheUserTyped)
+{
+    const struct {
+        const char* name;
+        const char* typed;
+        bool forced; // signed out, so it waits in the input too
+        const char* input;
+    } cases[] = {
+        {"nothing typed", "", false, "Hej"},
+        {"a draft", "Mój tekst", false, "Mój tekst Hej"},
+        {"a draft ending in a blank", "Mój tekst ", false, "Mój tekst Hej"},
+        {"blanks only", "   ", false, "Hej"},
+        {"forced while signed out", "Mój tekst", true, "Mój tekst Hej"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openScreen();
+        showChat(withBob);
+        showChat(withAla);
+        ASSERT_TRUE(ui::TestDriver::typeText(field(), QString::fromUtf8(c.typed)));
+        QVariantMap route{{"interlocutors", QString::number(kAla)}, {"message", "Hej"}};
+        if (c.forced)
+            route.insert(QStringLiteral("forceSend"), QStringLiteral("1"));
+        screen->performActionWithParameters(route);
+        EXPECT_EQ(field()->text(), QString::fromUtf8(c.input));
+        EXPECT_EQ(withAla->activeOrLatest()->input(), QString::fromUtf8(c.input));
+        EXPECT_EQ(withAla->messagesCount(), 0);
+        field()->setText(QString());
+        withAla->activeOrLatest()->setInput(QString());
+        closeScreen();
+    }
 }
 
 TEST_F(ChatInputTest, RightButtonFollowsTheEmoticonsPreferenceWhileTheChatIsOpen)

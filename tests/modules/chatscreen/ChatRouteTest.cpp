@@ -71,7 +71,8 @@ TEST_F(ChatRouteTest, RouteMessagesAreKeptForTheInputAndForcedOnesWaitWhileSigne
     const QString ala = QString::number(kAla);
     const Case cases[] = {
         {"message only", {{"interlocutors", ala}, {"message", "Cze%C5%9B%C4%87"}}, "Cześć", "", false},
-        {"forced while signed out", {{"interlocutors", ala}, {"message", "Hej"}, {"forceSend", "1"}}, "Hej", "Hej", false},
+        // Kept in the chat's input at once: the screen holds nothing more for it.
+        {"forced while signed out", {{"interlocutors", ala}, {"message", "Hej"}, {"forceSend", "1"}}, "", "Hej", false},
         {"game", {{"interlocutors", ala}, {"gameId", "15"}}, "", "", true},
         {"conference ignores the rest", {{"conferenceId", "900"}, {"message", "x"}, {"gameId", "15"}}, "", "", false},
     };
