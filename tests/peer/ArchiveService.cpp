@@ -199,6 +199,12 @@ WebReply ArchiveService::lastMessages(const WebRequest& request) const
     QJsonArray attachments;
     for (const auto& [id, content] : attachments_)
         attachments.append(QJsonObject{{QStringLiteral("qxMessageID"), id}, {QStringLiteral("content"), content}});
+    // The attachments of the page's own messages, files among them, as their conversations
+    // hold them.
+    for (qsizetype i = begin; i < end; ++i)
+        for (const Attachment& a : conversationAttachments_.value(history.at(i).conversation))
+            if (a.messageId == history.at(i).id)
+                attachments.append(attachmentEntry(a));
     return archiveResult(QJsonObject{{QStringLiteral("conversations"), conversations}, {QStringLiteral("attachments"), attachments}});
 }
 

@@ -27,7 +27,7 @@ class TestCertificateAuthority;
 // - GET "lastMessages?interlocutorType=&interlocutorID=&maxCount=…": the last maxCount messages
 //   of the interlocutor (all when fewer), or those before "referenceQxMessageID" when given,
 //   grouped by conversation: {"result": {"conversations": [{"conversationID", "messages"}],
-//   "attachments": [...]}};
+//   "attachments": [...]}}, the attachments set for every page and those of the page's messages;
 // - GET "interlocutors": {"result": {"interlocutors": [{"interlocutorID", "interlocutorType",
 //   "lastConversationEndTime", "participants" (conferences)}]}}, the newest conversation first
 //   (as registered when they ended together);

@@ -104,6 +104,9 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
                     m.fileName = QStringLiteral("plan.txt");
                     m.fileSize = 34;
                     m.fileUrl = QStringLiteral("drive://me/file/user/Dokumenty/plan.txt");
+                    // The archive keeps the file as the message's attachment too: the client
+                    // draws the file where the message's link and the attachment's agree.
+                    archive_.setConversationAttachments(conversation, {{m.id, m.fileUrl, m.fileName, m.fileSize}});
                 }
                 if (c == 2 && i == 0)
                     m.messageType = 3; // a text that came from a phone

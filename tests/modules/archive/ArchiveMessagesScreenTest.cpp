@@ -5,9 +5,12 @@
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/archive/QXArchiveChatsMessage.h"
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 
 #include "platform/ui/SearchBar.h"
+#include "tests/peer/DemoHistory.h"
+#include "tests/peer/LastConversationsService.h"
 
 namespace archive_test {
 namespace {
@@ -147,6 +150,40 @@ TEST(ArchiveHighlightTest, HitsAreRangesInTheSimplifiedBodyWithCrlfAsOne)
         SCOPED_TRACE(c.body + std::string(" / ") + c.pattern);
         const QString pattern = QXArchiveAPI::simplifyPattern(QString::fromUtf8(c.pattern));
         EXPECT_EQ(QXArchiveViewControllerMessages::highlightRanges(QString::fromUtf8(c.body), pattern), c.ranges);
+    }
+}
+
+TEST_F(ArchiveMessagesScreenTest, TheDemosArchivedFilesShowAsTheirFiles)
+{
+    // The demo's second contact sent files in its older conversations.
+    peer::LastConversationsService lastConversations{kOwnNumberText(), contacts_test::kToken};
+    peer::DemoHistory(archive, lastConversations, kOwnNumberText()).seed({2001, 2002, 2003}, 2'000'000'000);
+    QList<quint64> conversations;
+    for (const Archived& m : archive.history(QStringLiteral("2002")))
+        if (m.messageType == 6)
+            conversations << m.conversation;
+    ASSERT_FALSE(conversations.isEmpty());
+    for (const quint64 conversation : conversations) {
+        SCOPED_TRACE(conversation);
+        const auto screen = open(QString::number(conversation, 16));
+        ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+        qsizetype files = 0;
+        for (qsizetype row = 0; row < screen->messages().size(); ++row) {
+            const QString body = screen->messageForRow(row)->body();
+            if (!body.startsWith(QStringLiteral("qx-archiveedisc://")))
+                continue;
+            ++files;
+            QXChatsBestTableViewCell* cell = cellAt(screen->tableView(), row);
+            ASSERT_TRUE(cell);
+            std::vector<QXChatsLinkView*> links;
+            for (ui::View* view : cell->contentView()->subviews())
+                if (auto* link = dynamic_cast<QXChatsLinkView*>(view); link && !link->isHidden())
+                    links.push_back(link);
+            ASSERT_EQ(links.size(), 1u) << "drawn as the file, not as its link's text";
+            EXPECT_EQ(links.front()->link(), body);
+        }
+        EXPECT_EQ(files, 1);
+        navigation()->popViewControllerAnimated(false);
     }
 }
 

@@ -9,7 +9,10 @@
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "tests/peer/ArchiveService.h"
+#include "tests/peer/DemoHistory.h"
+#include "tests/peer/LastConversationsService.h"
 
 #include <chrono>
 
@@ -247,6 +250,35 @@ TEST_F(ChatPageTest, ArchiveMessagesAreNeitherDoubledNorMadeAgainAndTextsAreUnes
     EXPECT_TRUE(list->messages().front()->read());
     EXPECT_TRUE(list->messages().front()->acked());
     EXPECT_EQ(list->messages().front()->timestamp(), QDateTime::fromSecsSinceEpoch(1'300'000'000));
+}
+
+TEST_F(ChatPageTest, TheDemosArchivedFilesArriveWithTheirFilesAndShowAsThem)
+{
+    // The demo's second contact, Ala here, sent files in her older conversations.
+    peer::LastConversationsService lastConversations{QString::number(kOwn), kArchiveToken};
+    peer::DemoHistory(archive, lastConversations, QString::number(kOwn))
+        .seed({kAla + 100, kAla, kAla + 200}, clock->now().toSecsSinceEpoch());
+    qsizetype archivedFiles = 0;
+    for (const Archived& m : archive.history(QString::number(kAla)))
+        archivedFiles += m.messageType == 6 ? 1 : 0;
+    ASSERT_GT(archivedFiles, 0);
+    show();
+    for (qsizetype requests = 1; !page->loadFromAOLView()->isHidden() && requests < 20; ++requests) {
+        page->loadDataFromAOL();
+        ASSERT_TRUE(answered(requests));
+    }
+    ASSERT_TRUE(page->loadFromAOLView()->isHidden()) << "the whole history is on the page";
+    qsizetype files = 0;
+    for (const auto& m : list->messages()) {
+        if (!m->body().startsWith(QStringLiteral("qx-archiveedisc://")))
+            continue;
+        ++files;
+        SCOPED_TRACE(m->body().toStdString());
+        EXPECT_EQ(QXChatsBestTableViewCell::splitBodyWithAttachments(m->body(), m->attachments()),
+                  (std::vector<QXChatsBestTableViewCell::Part>{{m->body(), true}}));
+        EXPECT_TRUE(QXChatsBestTableViewCell::isLinkPart(*m, m->body()));
+    }
+    EXPECT_EQ(files, archivedFiles);
 }
 
 TEST_F(ChatPageTest, ForcedReloadBringsTheLatestPageBesideTheListAndKeepsWhatArrivedMeanwhile)
