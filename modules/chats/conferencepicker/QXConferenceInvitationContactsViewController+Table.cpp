@@ -9,6 +9,7 @@
 #include "accounts/QXProfile.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -132,7 +133,19 @@ std::optional<ui::IndexPath> QXConferenceInvitationContactsViewController::table
     const Contact contact = contactAtIndexPath(indexPath);
     if (contact && contact->bilateralAcquaintance())
         return indexPath;
+    // A grey row would otherwise ignore the finger without a word.
+    if (contact) {
+        const QString name = contact->showName().isEmpty() ? contact->uinString() : contact->showName();
+        (new ui::AlertView(QString(), notAcquaintedMessage(name), {}, fnd::localizedString(QStringLiteral("OK")), {}))->show();
+    }
     return std::nullopt;
+}
+
+QString QXConferenceInvitationContactsViewController::notAcquaintedMessage(const QString& shownName)
+{
+    return fnd::localizedString(QStringLiteral("%1 nie ma Cię w swoich kontaktach. Do rozmowy możesz zaprosić tylko osoby, "
+                                               "które też mają Cię w kontaktach."))
+        .arg(shownName);
 }
 
 void QXConferenceInvitationContactsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView,

@@ -163,14 +163,14 @@ void QXConferenceInvitationContactsViewController::runActionOnClose()
     if (action == ActionCreateConference && messages) {
         messages->createConferenceWithInterlocutors(added_);
     } else if (action == ActionInviteToConference) {
-        const auto conference = messages ? messages->conferenceForIdString(conferenceId_) : nullptr;
+        // A copy: the announced change drops the new members from the added ones.
+        const QList<qint64> invited = added_;
+        if (messages)
+            messages->updateConferenceUsersWithPermission(conferenceId_, invited, kPickerInvitedLocalPrivileges);
         const auto client = context()->client();
         const quint64 id = QXMessagesController::conferenceIdForStr(conferenceId_);
-        for (qint64 number : added_) {
-            if (conference)
-                conference->updateUserWithPermission(number, kPickerInvitedLocalPrivileges);
+        for (qint64 number : invited)
             if (client)
                 client->sendConferenceInviteUsersWithPrivileges(id, {{QString::number(number), kPickerInvitationPrivileges}});
-        }
     }
 }

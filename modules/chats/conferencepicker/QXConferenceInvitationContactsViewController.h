@@ -96,6 +96,8 @@ public:
 
     // The row's contact in a contact section; none elsewhere.
     Contact contactAtIndexPath(const ui::IndexPath& indexPath) const;
+    // Said when a greyed contact is tapped: why it cannot be invited.
+    static QString notAcquaintedMessage(const QString& shownName);
 
 private:
     void conferencesDidChange();

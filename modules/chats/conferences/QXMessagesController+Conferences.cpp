@@ -68,6 +68,18 @@ void QXMessagesController::setConferenceForIdString(const std::shared_ptr<QXConf
         didChangeValueForKey(kConferencesKey);
 }
 
+void QXMessagesController::updateConferenceUsersWithPermission(const QString& conferenceId, const QList<qint64>& users,
+                                                               qint32 privileges)
+{
+    const auto conference = conferenceForIdString(conferenceId);
+    if (!conference || users.isEmpty())
+        return;
+    willChangeValueForKey(kConferencesKey);
+    for (qint64 user : users)
+        conference->updateUserWithPermission(user, privileges);
+    didChangeValueForKey(kConferencesKey);
+}
+
 void QXMessagesController::removeConferenceForIdString(const QString& conferenceId)
 {
     willChangeValueForKey(kConferencesKey);

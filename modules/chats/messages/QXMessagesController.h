@@ -93,6 +93,9 @@ public:
     void setConferenceForIdString(const std::shared_ptr<QXConference>& conference, const QString& conferenceId,
                                   bool announced = true);
     void removeConferenceForIdString(const QString& conferenceId);
+    // Gives members of the conference these privileges here, before the server tells, and
+    // announces it as a change of "conferences" (its title names them at once).
+    void updateConferenceUsersWithPermission(const QString& conferenceId, const QList<qint64>& users, qint32 privileges);
     // Creation requests: the members, or those of a chat whose conference has ended (stored or
     // archived); the chat opens when the server reports the conference created.
     void createConferenceWithInterlocutors(const QList<qint64>& numbers);

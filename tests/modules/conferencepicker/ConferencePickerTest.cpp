@@ -6,7 +6,10 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXProfile.h"
+#include "modules/chats/chat/QXConferenceStatusView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 
 #include <QLocale>
 #include <functional>
@@ -230,6 +233,14 @@ TEST_F(ConferencePickerTest, AContactWithoutMutualAcquaintanceIsGreyAndCannotBeA
         }
         tapRow(at->first, at->second);
         EXPECT_EQ(picker->addedInterlocutors().contains(c.addable ? kBob : kCarl), c.addable) << c.name.toStdString();
+        // A grey row says why it does not move.
+        ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+        ASSERT_EQ(alert != nullptr, !c.addable) << c.name.toStdString();
+        if (alert) {
+            EXPECT_TRUE(alert->message().startsWith(c.name + QStringLiteral(" nie ma Cię w swoich kontaktach.")))
+                << alert->message().toStdString();
+            EXPECT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+        }
     }
     ASSERT_EQ(colours.size(), 2);
     EXPECT_NE(colours[0], colours[1]) << "the grey name differs from the active one";
@@ -292,6 +303,26 @@ TEST_F(ConferencePickerTest, ThreeInvitationsGoOutAsThreePacketsAndCountAsInvite
         EXPECT_EQ(invitation.privileges, 30u) << user;
     qxtest::drainEvents();
     EXPECT_EQ(sentInvitations().size(), 3u) << "the action runs once";
+}
+
+TEST_F(ConferencePickerTest, TheConferencesTitleNamesTheInvitedAsSoonAsThePickerCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(addContact({kAla, QStringLiteral("Ala")}));
+    ASSERT_TRUE(addContact({kBob, QStringLiteral("Bob")}));
+    const QString id = conferenceWithAla();
+    ASSERT_FALSE(id.isEmpty());
+    auto* title = new QXConferenceStatusView(QRectF(0, 0, 240, 44), {}, context);
+    window->addSubview(title);
+    const auto cleanUp = qScopeGuard([title] { delete title; });
+    title->setConference(id);
+    EXPECT_EQ(title->nameLabel()->text(), QStringLiteral("Ala"));
+
+    open(id);
+    tapContact(QStringLiteral("Bob"));
+    pressDone();
+    ASSERT_TRUE(qxtest::runUntil([&] { return sentInvitations().size() == 1; }));
+    EXPECT_EQ(title->nameLabel()->text(), QStringLiteral("Ala, Bob")) << "before Bob answers, and before any text";
 }
 
 TEST_F(ConferencePickerTest, AnAddedPersonWhoJoinsMeanwhileMovesToTheMembers)
