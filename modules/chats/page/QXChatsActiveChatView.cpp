@@ -521,8 +521,8 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
             list.pop_back();
         list.insert(placeFor(sent), made);
     }
-    // Numbering only the listed messages would interleave them with the stored ones the page
-    // no longer shows (a forced reload drops them from the page, not from the chat).
+    // Numbering only the listed messages would interleave them with stored ones the page does
+    // not show (a list given without some of the chat's messages).
     if (chat)
         renumberChatAroundList(*chat, list);
     tableView_->reloadData();
