@@ -63,9 +63,10 @@ public:
     static constexpr qreal kHeaderHeight = 20;
     static constexpr fnd::Duration kHighlightDuration = std::chrono::seconds(2);
     static constexpr fnd::Duration kConferenceRemovalDelay = std::chrono::milliseconds(100);
-    // How far the device's clock may be behind the server's before a stored chat counts as
-    // older than the server's list says.
-    static constexpr fnd::Duration kClockSkewTolerance = std::chrono::minutes(2);
+    // How much older than the server's last message a stored one may be and still be the
+    // same message: the error of the measured offset between the device's clock and the
+    // server's.
+    static constexpr fnd::Duration kClockOffsetAllowance = std::chrono::seconds(5);
     static constexpr double kNoRecentFadeInDuration = 0.5;
     static constexpr int kDeleteQuestionTag = 1719;
     static constexpr int kHeaderLabelTag = 1000;
