@@ -82,7 +82,8 @@ private:
         std::optional<QUrl> url;
         QString method;
     };
-    // Runs the request now when the client is idle, else after those asked for before it.
+    // Runs the request now when the client is idle, else after those asked for before it; a
+    // removal goes ahead of the fetches, stopping a running one.
     void start(Action action, const std::optional<QUrl>& url, const QString& method);
     void run(const Request& request);
     // The request of `generation` has been told to the delegate (or to nobody): the next one
