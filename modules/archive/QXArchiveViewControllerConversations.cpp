@@ -50,14 +50,18 @@ QXArchiveViewControllerConversations::QXArchiveViewControllerConversations(std::
         filteredDataLoaded_ = false;
         cachedSearchPattern_ = *searchPattern;
     }
-    if (!searchPattern) {
-        searchBar_ = QXArchiveScreenParts::makeSearchBar(320, {});
-        searchBoard_ = new ui::View(QRectF());
-        searchBoard_->setBackgroundColor(ui::Color::blackColor());
-        searchBoard_->setAlpha(0.8);
-        searchBoard_->setHidden(true);
-        searchBoard_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    }
+    if (!searchPattern)
+        makeSearchBar();
+}
+
+void QXArchiveViewControllerConversations::makeSearchBar()
+{
+    searchBar_ = QXArchiveScreenParts::makeSearchBar(320, {});
+    searchBoard_ = new ui::View(QRectF());
+    searchBoard_->setBackgroundColor(ui::Color::blackColor());
+    searchBoard_->setAlpha(0.8);
+    searchBoard_->setHidden(true);
+    searchBoard_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
 }
 
 std::shared_ptr<QXArchiveViewControllerConversations>
@@ -121,8 +125,41 @@ void QXArchiveViewControllerConversations::performActionWithParameters(const QVa
     interlocutorId_ = id;
     interlocutorType_ = parameters.value(QStringLiteral("interlocutorType"), 1).toInt();
     navTitle_ = parameters.value(QStringLiteral("title")).toString();
+    forgetShownInterlocutor();
+    if (!isViewLoaded())
+        return;
+    archiveAPI()->conversationsRequestWithInterlocutorIDAndInterlocutorType(interlocutorId_, interlocutorType_);
+    if (tableView())
+        tableView()->reloadData();
+    setupNavigationItem(); // the title of the new interlocutor
+}
+
+void QXArchiveViewControllerConversations::forgetShownInterlocutor()
+{
+    // The screen shows another interlocutor now: what it loaded, searched or was deleting for
+    // the one before means nothing here, and an answer still on its way is not for it.
+    if (aolAPI_)
+        aolAPI_->cancelConnection();
+    setNetworkActivityIndicatorVisible(false);
+    conversations_.clear();
+    conversationsFiltered_.clear();
+    dataLoaded_ = false;
+    loadFailed_ = false;
+    filteredDataLoaded_ = true;
+    isSearchEnabled_ = false;
+    forcedSearch_ = false;
+    forcedSearchData_.reset();
+    cachedSearchPattern_.clear();
+    spinnerIndexPath_.reset();
+    if (searchBar_) {
+        searchBar_->setText(QString());
+        QXArchiveScreenParts::endCancelledSearch(searchBar_, searchBoard_);
+        return;
+    }
+    // Opened from a search it had no bar of its own; as made for an address, it has one.
+    makeSearchBar();
     if (isViewLoaded())
-        archiveAPI()->conversationsRequestWithInterlocutorIDAndInterlocutorType(interlocutorId_, interlocutorType_);
+        installSearchBar();
 }
 
 void QXArchiveViewControllerConversations::loadView()
@@ -133,7 +170,13 @@ void QXArchiveViewControllerConversations::loadView()
     if (const auto theme = QXAppDelegateServices::sharedThemeManager())
         table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    if (!searchBar_)
+    installSearchBar();
+}
+
+void QXArchiveViewControllerConversations::installSearchBar()
+{
+    ui::TableView* table = tableView();
+    if (!searchBar_ || !table)
         return;
     const auto self = std::static_pointer_cast<QXArchiveViewControllerConversations>(shared_from_this());
     searchBar_->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
@@ -160,6 +203,11 @@ void QXArchiveViewControllerConversations::viewDidLoad()
 void QXArchiveViewControllerConversations::viewWillAppear(bool animated)
 {
     QXModuleTableViewController::viewWillAppear(animated);
+    setupNavigationItem();
+}
+
+void QXArchiveViewControllerConversations::setupNavigationItem()
+{
     const std::weak_ptr<QXArchiveViewControllerConversations> weak =
         std::static_pointer_cast<QXArchiveViewControllerConversations>(shared_from_this());
     QXArchiveScreenParts::setupNavigationItem(

@@ -88,6 +88,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void setupNavigationItem() override;
     void performActionWithParameters(const QVariantMap& parameters) override;
 
     void AOLDataReceived() override;
@@ -122,6 +123,12 @@ private:
     // The interlocutor as route parameters, so that the module's URL names it.
     void setRouteParameters();
     std::shared_ptr<QXArchiveAPI> archiveAPI();
+    // The search bar and its dimming board, made unattached; installSearchBar puts them on the
+    // loaded table.
+    void makeSearchBar();
+    void installSearchBar();
+    // Back to a screen just made for the interlocutor now named: nothing loaded, no search.
+    void forgetShownInterlocutor();
 
     QString interlocutorId_;
     int interlocutorType_ = 1;

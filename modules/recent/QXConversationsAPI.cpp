@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QJsonObject resultOf(QByteArrayView body)
@@ -77,16 +79,28 @@ void QXConversationsAPI::deleteLastConversationRequestWithInterlocutorIDAndInter
 void QXConversationsAPI::start(Action action, const std::optional<QUrl>& url, const QString& method)
 {
     // A removal cancelled by a later fetch would be lost on the server while the list drops
-    // the chat, and a fetch cancelled by a removal would leave its caller waiting for good.
-    if (running_)
-        return waiting_.push_back(Request{action, url, method});
-    run(Request{action, url, method});
+    // the chat, so a fetch never cuts in. A removal the user asked for does not wait behind a
+    // fetch, which may hang until its time-out: it goes ahead of the waiting fetches, and a
+    // running fetch is stopped and asked again after it, so its caller still hears once, and
+    // of a list that no longer holds what was removed.
+    Request request{action, url, method};
+    if (!running_)
+        return run(request);
+    if (action != kDelete)
+        return waiting_.push_back(std::move(request));
+    const auto firstFetch = std::find_if(waiting_.begin(), waiting_.end(), [](const Request& r) { return r.action == kList; });
+    if (current_.action != kList)
+        return void(waiting_.insert(firstFetch, std::move(request)));
+    waiting_.insert(firstFetch, current_);
+    connection_.cancel();
+    run(request);
 }
 
 void QXConversationsAPI::run(const Request& request)
 {
     running_ = true;
     ++generation_;
+    current_ = request;
     conversationsAPIAction_ = request.action;
     if (!request.url)
         return reportFailure(request.action);

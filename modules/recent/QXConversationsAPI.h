@@ -22,10 +22,11 @@ class HttpConnection;
 
 // The client of the server's list of last conversations: the list, and the removal of one
 // conversation from it. One request at a time on its own HTTP connection; a request asked for
-// while another runs waits for it, so neither a removal nor a fetch is ever dropped. Every
-// request ends with exactly one callback (when the delegate has it), in the order they were
-// asked for, and turns the activity indicator off as often as it turned it on. Hold it in a
-// std::shared_ptr (initWithContextAndDelegate).
+// while another runs waits for it, so neither a removal nor a fetch is ever dropped. Removals
+// go first: one asked for during a fetch stops the fetch, runs, and the fetch runs again after
+// it. Every request ends with exactly one callback (when the delegate has it), removals in the
+// order asked, fetches in the order asked, and turns the activity indicator off as often as it
+// turned it on. Hold it in a std::shared_ptr (initWithContextAndDelegate).
 class QXConversationsAPI : public net::HttpConnectionDelegate,
                            public std::enable_shared_from_this<QXConversationsAPI> {
 public:
@@ -81,7 +82,8 @@ private:
         std::optional<QUrl> url;
         QString method;
     };
-    // Runs the request now when the client is idle, else after those asked for before it.
+    // Runs the request now when the client is idle, else after those asked for before it; a
+    // removal goes ahead of the fetches, stopping a running one.
     void start(Action action, const std::optional<QUrl>& url, const QString& method);
     void run(const Request& request);
     // The request of `generation` has been told to the delegate (or to nobody): the next one
@@ -96,5 +98,6 @@ private:
     qint32 conversationsAPIAction_ = -1;
     bool running_ = false;
     quint64 generation_ = 0; // counts the requests run and the cancellations
+    Request current_{kList, std::nullopt, QString()}; // the running request, while running_
     std::deque<Request> waiting_;
 };

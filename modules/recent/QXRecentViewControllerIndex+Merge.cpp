@@ -12,6 +12,7 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/messages/QXMessagesController.h"
 
+#include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "platform/ui/TableView.h"
@@ -83,6 +84,13 @@ void QXRecentViewControllerIndex::reloadChats()
     // With the archive off the server keeps no history, so the chat page could not reload
     // what the merge would clear: the chat keeps its messages then.
     const bool archiveOn = !preferences || preferences->archiveMessages();
+    const auto configurator = store.configuratorManager();
+    const qint64 serverClockOffset = configurator ? qint64(configurator->serverTimeInterval() * 1000.0) : 0;
+    const qint64 profileNumber = ownNumber();
+    const auto sentFromHere = [profileNumber](const QXChatsMessage& message) {
+        const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message.interlocutor());
+        return author && author->qxNumber() == profileNumber;
+    };
 
     refreshWorkingChats(store);
     const std::vector<WorkingChat>& working = working_;
@@ -191,9 +199,12 @@ void QXRecentViewControllerIndex::reloadChats()
             if (last)
                 shownLastMessages_.push_back(last);
             QDateTime own = last ? last->timestamp() : stored->timestamp();
-            // The server's time and the device's differ by the clocks' skew: a last message
-            // within it of the server's time is the same last message.
-            if (!last || own.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kClockSkewTolerance).count()) < time) {
+            // The server stamps the messages it delivers; the device stamps what it sends, on
+            // its own clock, which the server's list reads on the server's: such a message is
+            // compared where the server's clock had it. The allowance covers the offset's own
+            // error, a few seconds, so a newer message on the server still counts as newer.
+            const QDateTime ownOnServer = last && sentFromHere(*last) ? own.addMSecs(serverClockOffset) : own;
+            if (!last || ownOnServer.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kClockOffsetAllowance).count()) < time) {
                 if (const auto state = stored->activeOrLatest())
                     state->setTimestamp(time);
                 // Only what the archive gives back goes; the chat page fetches it again.

@@ -124,10 +124,39 @@ ui::TableViewCell* QXRecentViewControllerIndex::tableViewCellForRowAtIndexPath(u
     } else {
         configureCellWithChatAtIndexPath(cell, indexPath);
     }
-    if (cell == currentlyEditedCell_)
-        cell->showRedCloseButtonAnimated(false);
+    // The open red button belongs to what the row shows: a row that another item now takes
+    // (a notification arrived above) shows it no more, and the item's new row shows it.
+    if (!currentlyEditedRow_.isEmpty() && rowKeyAtIndexPath(indexPath) == currentlyEditedRow_) {
+        if (!cell->isCellEditing())
+            cell->showRedCloseButtonAnimated(false);
+        currentlyEditedCell_ = cell;
+    } else {
+        if (cell->isCellEditing())
+            cell->hideRedCloseButtonAnimated(false);
+        if (cell == currentlyEditedCell_)
+            currentlyEditedCell_ = nullptr;
+    }
     cell->setDrawTopLine(indexPath.row() > 0);
     return cell;
+}
+
+QString QXRecentViewControllerIndex::rowKeyAtIndexPath(const ui::IndexPath& indexPath) const
+{
+    if (indexPath.section() == 0) {
+        const auto messages = context() ? context()->messagesController() : nullptr;
+        const auto& notifications = messages ? messages->serverNotifications() : nullptr;
+        const auto item = notifications ? notifications->notification(indexPath.row()) : nullptr;
+        return item ? QStringLiteral("n:") + item->idText() : QString();
+    }
+    // The list holds its chats, so a chat's address names it while it is listed.
+    const Chat chat = chatAtIndexPath(indexPath);
+    return chat ? QStringLiteral("c:%1").arg(quintptr(chat.get())) : QString();
+}
+
+QVariant QXRecentViewControllerIndex::tableViewIdentityForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath)
+{
+    const QString key = rowKeyAtIndexPath(indexPath);
+    return key.isEmpty() ? QVariant() : QVariant(key);
 }
 
 void QXRecentViewControllerIndex::configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath)

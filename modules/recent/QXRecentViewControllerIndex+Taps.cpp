@@ -61,7 +61,7 @@ std::optional<ui::IndexPath> QXRecentViewControllerIndex::tableViewWillSelectRow
 void QXRecentViewControllerIndex::tableViewDidSelectRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath)
 {
     hideRedCloseButtonsExcept(nullptr);
-    currentlyEditedCell_ = nullptr;
+    setCurrentlyEditedCell(nullptr);
     if (indexPath.section() == 0)
         tableViewDidSelectNotificationRowAtIndexPath(table, indexPath);
     else if (indexPath.section() == 1)
@@ -155,6 +155,13 @@ void QXRecentViewControllerIndex::pushChatViewControllerWithCurrentInterlocutors
 
 // ---- Swipes and close buttons ----
 
+void QXRecentViewControllerIndex::setCurrentlyEditedCell(QXChatsListTableViewCell* cell)
+{
+    currentlyEditedCell_ = cell;
+    const ui::IndexPath path = cell && tableView() ? tableView()->indexPathForCell(cell) : ui::IndexPath();
+    currentlyEditedRow_ = path.isValid() ? rowKeyAtIndexPath(path) : QString();
+}
+
 void QXRecentViewControllerIndex::hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep)
 {
     if (!isViewLoaded() || !tableView())
@@ -181,7 +188,7 @@ void QXRecentViewControllerIndex::swipedOnCell(QXChatsListTableViewCell* cell)
         return;
     if (cell->isCellEditing()) {
         cell->hideRedCloseButtonAnimated(true);
-        currentlyEditedCell_ = nullptr;
+        setCurrentlyEditedCell(nullptr);
         return;
     }
     const ui::IndexPath path = tableView()->indexPathForCell(cell);
@@ -194,14 +201,14 @@ void QXRecentViewControllerIndex::swipedOnCell(QXChatsListTableViewCell* cell)
     cell->setRedCloseButtonImageForState(ui::Image::imageNamed(QStringLiteral("remove_button_selected")),
                                          ui::ControlStateFlag::Highlighted);
     cell->showRedCloseButtonAnimated(true);
-    currentlyEditedCell_ = cell;
+    setCurrentlyEditedCell(cell);
     hideRedCloseButtonsExcept(cell);
 }
 
 void QXRecentViewControllerIndex::scrollViewWillBeginDragging(ui::ScrollView*)
 {
     hideRedCloseButtonsExcept(nullptr);
-    currentlyEditedCell_ = nullptr;
+    setCurrentlyEditedCell(nullptr);
 }
 
 void QXRecentViewControllerIndex::closeButtonPressedOnCell(int kind, QXChatsListTableViewCell* cell)
@@ -211,7 +218,7 @@ void QXRecentViewControllerIndex::closeButtonPressedOnCell(int kind, QXChatsList
     if (kind == kSmallCloseButton) {
         cell->setRedCloseButtonTitleForState(fnd::localizedString(QStringLiteral("Zamknij")), ui::ControlStateFlag::Normal);
         cell->showRedCloseButtonAnimated(true);
-        currentlyEditedCell_ = cell;
+        setCurrentlyEditedCell(cell);
         hideRedCloseButtonsExcept(cell);
         return;
     }
@@ -223,12 +230,12 @@ void QXRecentViewControllerIndex::closeButtonPressedOnCell(int kind, QXChatsList
         if (const auto messages = profileContext ? profileContext->messagesController() : nullptr)
             if (const auto& notifications = messages->serverNotifications())
                 notifications->dismissNotification(path.row());
-        currentlyEditedCell_ = nullptr;
+        setCurrentlyEditedCell(nullptr);
         return;
     }
     // The delete question, refused while another deletion is asked or runs: its answers
     // name no chat and must find the one they were sent for.
-    currentlyEditedCell_ = nullptr;
+    setCurrentlyEditedCell(nullptr);
     cell->hideRedCloseButtonAnimated(true);
     if (isDeletionRunning())
         return;

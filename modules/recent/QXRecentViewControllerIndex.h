@@ -25,6 +25,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
+#include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
@@ -63,9 +65,10 @@ public:
     static constexpr qreal kHeaderHeight = 20;
     static constexpr fnd::Duration kHighlightDuration = std::chrono::seconds(2);
     static constexpr fnd::Duration kConferenceRemovalDelay = std::chrono::milliseconds(100);
-    // How far the device's clock may be behind the server's before a stored chat counts as
-    // older than the server's list says.
-    static constexpr fnd::Duration kClockSkewTolerance = std::chrono::minutes(2);
+    // How much older than the server's last message a stored one may be and still be the
+    // same message: the error of the measured offset between the device's clock and the
+    // server's.
+    static constexpr fnd::Duration kClockOffsetAllowance = std::chrono::seconds(5);
     static constexpr double kNoRecentFadeInDuration = 0.5;
     static constexpr int kDeleteQuestionTag = 1719;
     static constexpr int kHeaderLabelTag = 1000;
@@ -176,6 +179,7 @@ public:
     qsizetype numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     qsizetype tableViewNumberOfRowsInSection(ui::TableView* table, qsizetype section) override;
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
+    QVariant tableViewIdentityForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) override;
     QString tableViewTitleForHeaderInSection(ui::TableView* table, qsizetype section) override;
     bool tableViewCanEditRowAtIndexPath(ui::TableView* table, const ui::IndexPath& indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
@@ -202,6 +206,10 @@ private:
     using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
     void sortChatsWithTimes(const KnownTimes& known);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
+    void setCurrentlyEditedCell(QXChatsListTableViewCell* cell);
+    // What a row shows, as a text that stays the same while it shows the same notification or
+    // chat; empty for no row.
+    QString rowKeyAtIndexPath(const ui::IndexPath& indexPath) const;
     void reloadTable();
     // Loads the active chats again only when the store no longer answers the kept ones.
     void refreshWorkingChats(QXContextMutable& store);
@@ -232,6 +240,7 @@ private:
     Chat chatBeingDeleted_;
     bool archiveRemovalRunning_ = false;
     QPointer<QXChatsListTableViewCell> currentlyEditedCell_;
+    QString currentlyEditedRow_; // what the row of currentlyEditedCell_ showed (rowKeyAtIndexPath)
     bool loadingDataSource_ = false;
     bool shouldReloadConversations_ = true;
     bool visible_ = false;

@@ -80,7 +80,7 @@ QPointF GestureRecognizer::locationInView(const View* view) const
     if (!view || !view_)
         return point;
     Window* window = view_->window();
-    return view->convertPointFromView(point, window);
+    return view->convertShownPointFromView(point, window);
 }
 
 QPointF GestureRecognizer::locationOfTouchInView(qsizetype index, const View* view) const

@@ -13,8 +13,8 @@ QPointF PanGestureRecognizer::toView(const QPointF& windowVector, const View* vi
     if (!view || !this->view())
         return windowVector;
     Window* window = this->view()->window();
-    const QPointF origin = view->convertPointFromView(QPointF(0, 0), window);
-    return view->convertPointFromView(windowVector, window) - origin;
+    const QPointF origin = view->convertShownPointFromView(QPointF(0, 0), window);
+    return view->convertShownPointFromView(windowVector, window) - origin;
 }
 
 QPointF PanGestureRecognizer::translationInView(const View* view) const

@@ -13,8 +13,10 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace ui {
 
@@ -139,8 +141,12 @@ void TableView::ensureLoaded()
 
 void TableView::reloadData()
 {
+    // What the shown rows showed and where, and rows kept by a reload not yet laid out.
+    std::vector<KeptRow> before = std::exchange(keptRows_, {});
     for (auto& [path, cell] : cells_)
-        cancelPressesOnRow(cell);
+        before.push_back(KeptRow{path, rowRect(path), identities_.value(cell), cell});
+    const IndexPath pressedRow = trackingTouch_ ? highlighted_ : IndexPath();
+    Touch* pressingTouch = trackingTouch_;
     highlighted_ = IndexPath();
     trackingTouch_ = nullptr;
     swipeEditing_ = IndexPath();
@@ -154,6 +160,25 @@ void TableView::reloadData()
     dying_.clear();
     loaded_ = true;
     loadSections(false);
+
+    auto ds = dataSource_.lock();
+    for (KeptRow& row : before) {
+        if (!row.cell)
+            continue;
+        const qsizetype s = row.path.section();
+        const bool stays = ds && row.identity.isValid() && s >= 0 && s < qsizetype(sections_.size())
+                           && row.path.row() < sections_[size_t(s)].rows && rowRect(row.path) == row.rect
+                           && ds->tableViewIdentityForRowAtIndexPath(this, row.path) == row.identity;
+        if (!stays) {
+            cancelPressesOnRow(row.cell);
+            continue;
+        }
+        if (row.path == pressedRow) {
+            highlighted_ = pressedRow;
+            trackingTouch_ = pressingTouch;
+        }
+        keptRows_.push_back(std::move(row));
+    }
     setNeedsLayout();
 }
 
@@ -431,8 +456,27 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
     auto it = reuseQueue_.find(identifier);
     if (it == reuseQueue_.end() || it->empty())
         return nullptr;
-    TableViewCell* cell = it->back();
-    it->pop_back();
+    // The row being made gets back the cell it had when a reload kept it; other rows take
+    // cells that no kept row waits for, while there are any.
+    const auto keptFor = [this](const TableViewCell* cell) -> const KeptRow* {
+        for (const KeptRow& row : keptRows_)
+            if (row.cell == cell)
+                return &row;
+        return nullptr;
+    };
+    auto place = std::prev(it->end());
+    for (auto candidate = it->end(); !keptRows_.empty() && candidate != it->begin();) {
+        --candidate;
+        const KeptRow* kept = keptFor(*candidate);
+        if (kept && kept->path == makingPath_) {
+            place = candidate;
+            break;
+        }
+        if (!kept && keptFor(*place))
+            place = candidate;
+    }
+    TableViewCell* cell = *place;
+    it->erase(place);
     cell->prepareForReuse();
     return cell;
 }
@@ -460,6 +504,7 @@ void TableView::retire(View* view)
     // that may have come from the view itself.
     if (view->superview() == this)
         view->removeFromSuperview();
+    identities_.remove(view);
     if (std::find(retired_.begin(), retired_.end(), view) != retired_.end())
         return;
     retired_.push_back(view);
@@ -488,10 +533,23 @@ void TableView::purgeRetired()
 TableViewCell* TableView::makeCell(const IndexPath& path)
 {
     auto ds = dataSource_.lock();
+    makingPath_ = path;
     TableViewCell* cell = ds ? ds->tableViewCellForRowAtIndexPath(this, path) : nullptr;
+    makingPath_ = IndexPath();
     if (!cell) {
         qCWarning(lcQXUI) << "table data source gave no cell for" << path;
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
+    }
+    identities_.insert(cell, ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant());
+    // A kept row's presses go on only in the cell that shows it again.
+    for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
+        if (kept->path != path)
+            continue;
+        const QPointer<TableViewCell> before = kept->cell;
+        keptRows_.erase(kept);
+        if (before && before != cell)
+            cancelPressesOnRow(before);
+        break;
     }
     retired_.erase(std::remove(retired_.begin(), retired_.end(), cell), retired_.end());
     for (auto& queue : reuseQueue_)
@@ -503,6 +561,8 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
     cell->setFrame(rowRect(path));
     configureCell(cell, path);
     cell->setSelected(path == selected_);
+    if (path == highlighted_ && trackingTouch_)
+        cell->setHighlightedAnimated(true, false);
     if (auto d = delegate_.lock())
         d->tableViewWillDisplayCellForRowAtIndexPath(this, cell, path);
     return cell;
@@ -573,6 +633,10 @@ void TableView::tile()
         else
             cells_[path] = makeCell(path);
     }
+    // Kept rows that are no longer on screen: their presses end.
+    for (const KeptRow& row : std::exchange(keptRows_, {}))
+        if (row.cell)
+            cancelPressesOnRow(row.cell);
     tileSectionViews();
     tiling_ = false;
 }
@@ -776,6 +840,10 @@ void TableView::applyUpdates()
         appendRows(updates, newRows);
         return;
     }
+    // Rows a reload kept, not laid out yet, may be moved by these updates: their presses end.
+    for (const KeptRow& row : std::exchange(keptRows_, {}))
+        if (row.cell)
+            cancelPressesOnRow(row.cell);
 
     std::map<qsizetype, TableViewRowAnimation> deletedSections, insertedSections, reloadedSections;
     std::map<qsizetype, std::map<qsizetype, TableViewRowAnimation>> deletedRows, insertedRows, reloadedRows;

@@ -9,6 +9,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QVariant>
 
 #include <map>
 #include <memory>
@@ -185,6 +188,18 @@ private:
     std::vector<Section> sections_;
     std::vector<SectionViews> sectionViews_;
     std::map<IndexPath, TableViewCell*> cells_;
+    // What each cell was made to show (the data source's identity of its row), and the rows a
+    // reload found unchanged in content and place: their cells are made for them again, so the
+    // presses on them go on, while those of every other row end.
+    struct KeptRow {
+        IndexPath path;
+        QRectF rect;
+        QVariant identity;
+        QPointer<TableViewCell> cell;
+    };
+    QHash<const View*, QVariant> identities_;
+    std::vector<KeptRow> keptRows_;
+    IndexPath makingPath_;
     QHash<QString, std::vector<TableViewCell*>> reuseQueue_;
     std::vector<View*> retired_;
     std::vector<TableViewCell*> dying_;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace ui {
 
@@ -32,6 +33,10 @@ public:
     virtual qsizetype tableViewSectionForSectionIndexTitleAtIndex(TableView*, const QString&, qsizetype index) { return index; }
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView*, TableViewCellEditingStyle, const IndexPath&) {}
     virtual void tableViewMoveRowAtIndexPathToIndexPath(TableView*, const IndexPath&, const IndexPath&) {}
+    // What the row shows, as a value equal for as long as the row shows the same thing (a
+    // message's or an item's key); none (the default) when the data source cannot tell. A
+    // reload keeps a press going on a row that shows the same thing in the same place.
+    virtual QVariant tableViewIdentityForRowAtIndexPath(TableView*, const IndexPath&) { return {}; }
 };
 
 } // namespace ui

@@ -19,14 +19,14 @@ QPointF Touch::locationInView(const View* view) const
 {
     if (!view || !window_)
         return point_;
-    return view->convertPointFromView(point_, window_);
+    return view->convertShownPointFromView(point_, window_);
 }
 
 QPointF Touch::previousLocationInView(const View* view) const
 {
     if (!view || !window_)
         return previous_;
-    return view->convertPointFromView(previous_, window_);
+    return view->convertShownPointFromView(previous_, window_);
 }
 
 } // namespace ui

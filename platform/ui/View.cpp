@@ -175,6 +175,14 @@ QTransform View::localToRoot() const
     return t;
 }
 
+QTransform View::shownToRoot() const
+{
+    QTransform t;
+    for (const View* v = this; v; v = v->superview_)
+        t = t * v->shownToSuperview();
+    return t;
+}
+
 const View* View::coordinateRoot() const
 {
     if (Window* w = window())
@@ -196,6 +204,12 @@ QPointF View::convertPointFromView(const QPointF& point, const View* view) const
 {
     const View* source = view ? view : coordinateRoot();
     return source->convertPointToView(point, this);
+}
+
+QPointF View::convertShownPointFromView(const QPointF& point, const View* view) const
+{
+    const View* source = view ? view : coordinateRoot();
+    return shownToRoot().inverted().map(source->shownToRoot().map(point));
 }
 
 QRectF View::convertRectToView(const QRectF& rect, const View* view) const

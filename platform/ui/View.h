@@ -155,6 +155,9 @@ public:
     QPointF convertPointFromView(const QPointF& point, const View* view) const;
     QRectF convertRectToView(const QRectF& rect, const View* view) const;
     QRectF convertRectFromView(const QRectF& rect, const View* view) const;
+    // The same for points as they are seen now: a view in flight (or inside one) is measured
+    // where it is shown, not where it is going. Touches are measured so, as they are hit so.
+    QPointF convertShownPointFromView(const QPointF& point, const View* view) const;
 
     // Gesture recognisers attached to this view (the view keeps them).
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
@@ -226,6 +229,7 @@ private:
     QTransform localToSuperview() const;
     QTransform shownToSuperview() const; // where the view is seen (in flight: its layer)
     QTransform localToRoot() const;
+    QTransform shownToRoot() const;
     const View* coordinateRoot() const;
     static void scheduleLayoutFlush();
 

@@ -101,8 +101,42 @@ void QXArchiveViewControllerMessages::performActionWithParameters(const QVariant
         return;
     conversationId_ = id;
     navTitle_ = parameters.value(QStringLiteral("title")).toString();
+    forgetShownConversation();
+    if (!isViewLoaded())
+        return;
+    archiveAPI()->messagesRequestWithConversationsID(conversationId_);
+    if (tableView())
+        tableView()->reloadData();
+    setupNavigationItem(); // the title of the new conversation
+}
+
+void QXArchiveViewControllerMessages::forgetShownConversation()
+{
+    // The screen shows another conversation now: the rows, heights and search of the one
+    // before mean nothing here, and an answer still on its way is not for it.
+    if (aolAPI_)
+        aolAPI_->cancelConnection();
+    messages_.clear();
+    attachments_.clear();
+    messagesLoaded_ = false;
+    attachmentsLoaded_ = false;
+    dataLoaded_ = false;
+    loadFailed_ = false;
+    attachmentsByMessage_.clear();
+    rowMessages_.clear();
+    rowHeights_.clear();
+    isSearchEnabled_ = false;
+    searchPattern_.clear();
+    firstSearchOccur_.reset();
+    if (searchBar_) {
+        searchBar_->setText(QString());
+        QXArchiveScreenParts::endCancelledSearch(searchBar_, nullptr);
+        return;
+    }
+    // Opened from a search it had no bar of its own; as made for an address, it has one.
+    searchBar_ = QXArchiveScreenParts::makeSearchBar(320, {});
     if (isViewLoaded())
-        archiveAPI()->messagesRequestWithConversationsID(conversationId_);
+        installSearchBar();
 }
 
 void QXArchiveViewControllerMessages::loadView()
@@ -116,7 +150,13 @@ void QXArchiveViewControllerMessages::loadView()
     table->setOpaque(false);
     if (const auto theme = QXAppDelegateServices::sharedThemeManager())
         table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
-    if (!searchBar_)
+    installSearchBar();
+}
+
+void QXArchiveViewControllerMessages::installSearchBar()
+{
+    ui::TableView* table = tableView();
+    if (!searchBar_ || !table)
         return;
     searchBar_->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(
         std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this())));
@@ -135,6 +175,11 @@ void QXArchiveViewControllerMessages::viewDidLoad()
 void QXArchiveViewControllerMessages::viewWillAppear(bool animated)
 {
     QXModuleTableViewController::viewWillAppear(animated);
+    setupNavigationItem();
+}
+
+void QXArchiveViewControllerMessages::setupNavigationItem()
+{
     const std::weak_ptr<QXArchiveViewControllerMessages> weak =
         std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this());
     QXArchiveScreenParts::setupNavigationItem(

@@ -75,6 +75,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void setupNavigationItem() override;
     void performActionWithParameters(const QVariantMap& parameters) override;
 
     void AOLDataReceived() override;
@@ -93,6 +94,9 @@ private:
     std::shared_ptr<QXArchiveAPI> archiveAPI();
     // The conversation as route parameters, so that the module's URL names it.
     void setRouteParameters();
+    void installSearchBar();
+    // Back to a screen just made for the conversation now named: nothing loaded, no search.
+    void forgetShownConversation();
     // The answer is complete: attachments indexed by their message, rows made and sized anew.
     void showLoadedData();
     // The first row holding a hit of the pattern, scrolled to the top once the table is laid out.

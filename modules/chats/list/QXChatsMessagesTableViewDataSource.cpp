@@ -92,6 +92,15 @@ bool QXChatsMessagesTableViewDataSource::showsNameAtRow(qsizetype row) const
     return !(seconds < kSameAuthorInterval);
 }
 
+QVariant QXChatsMessagesTableViewDataSource::tableViewIdentityForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath)
+{
+    const qsizetype row = indexPath.row();
+    if (row < 0 || row >= qsizetype(messages_.size()))
+        return {};
+    // The list holds its messages, so a message's address names it while it is listed.
+    return QStringLiteral("%1/%2").arg(quintptr(messages_[size_t(row)].get())).arg(showsNameAtRow(row) ? 1 : 0);
+}
+
 ui::TableViewCell* QXChatsMessagesTableViewDataSource::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
                                                                                      const ui::IndexPath& indexPath)
 {

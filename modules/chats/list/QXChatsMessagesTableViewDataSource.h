@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     qsizetype numberOfSectionsInTableView(ui::TableView*) override { return 1; }
     qsizetype tableViewNumberOfRowsInSection(ui::TableView*, qsizetype) override { return qsizetype(messages_.size()); }
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    // The row's message and whether it shows its author: a text arriving below leaves the
+    // rows above as they are, and a press on one of them goes on.
+    QVariant tableViewIdentityForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath) override;
     // How many cells the list has made: the table reuses them, so a scroll through any number
     // of rows makes only about a screenful.
     qsizetype cellsMade() const { return cellsMade_; }

@@ -205,6 +205,45 @@ TEST_F(ArchiveConversationsScreenTest, OpenedWithTheIndexsSearchItShowsItsHitsWi
     }
 }
 
+// The module reuses its screen for another interlocutor named by an address: the screen then
+// shows that interlocutor as a screen made for the address would, whatever it showed before.
+TEST_F(ArchiveConversationsScreenTest, ReusedForAnotherInterlocutorItForgetsTheListAndTheSearchOfTheFirst)
+{
+    struct Case {
+        const char* what;
+        bool handedOver; // opened with the index's search, else searched on its own bar
+    };
+    const Case cases[] = {{"its own search", false}, {"the index's search", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto screen = c.handedOver ? push(QStringLiteral("alpha"), answerNaming({"a"}, {"e"})) : push();
+        ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+        if (!c.handedOver) {
+            screen->searchBar()->setText(QStringLiteral("alpha"));
+            screen->searchBarSearchButtonClicked(screen->searchBar());
+        }
+        ASSERT_TRUE(qxtest::runUntil([&] { return screen->isFilteredDataLoaded(); }));
+        ASSERT_TRUE(screen->isSearchEnabled());
+
+        screen->performActionWithParameters({{QStringLiteral("interlocutorID"), QStringLiteral("ff")},
+                                             {QStringLiteral("interlocutorType"), 2},
+                                             {QStringLiteral("title"), QStringLiteral("Konferencja")}});
+        EXPECT_FALSE(screen->isSearchEnabled());
+        EXPECT_TRUE(screen->cachedSearchPattern().isEmpty());
+        EXPECT_FALSE(screen->isDataLoaded());
+        EXPECT_EQ(status(screen->tableView()), std::make_pair(QStringLiteral("Trwa wczytywanie..."), true));
+        auto* title = dynamic_cast<ui::Label*>(screen->navigationItem()->titleView());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), QStringLiteral("Konferencja"));
+        ASSERT_TRUE(screen->searchBar());
+        EXPECT_TRUE(screen->searchBar()->text().isEmpty());
+        EXPECT_EQ(screen->tableView()->tableHeaderView()->bounds().height(), 44);
+        ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+        EXPECT_EQ(ids(screen->source()), QStringList{"c"});
+        presenter->dismissModalViewControllerAnimated(false);
+    }
+}
+
 TEST_F(ArchiveConversationsScreenTest, DeletingAConversationAsksThenReloadsTheList)
 {
     const auto screen = push();

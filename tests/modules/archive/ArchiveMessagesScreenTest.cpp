@@ -8,6 +8,7 @@
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/LastConversationsService.h"
@@ -227,6 +228,52 @@ TEST_F(ArchiveMessagesScreenTest, ItsOwnSearchHighlightsAndCancelClearsTheHighli
     EXPECT_TRUE(bar->text().isEmpty());
     ASSERT_TRUE(cellAt(table, 1));
     EXPECT_TRUE(cellAt(table, 1)->highlightedTextRanges().isEmpty());
+}
+
+// The module reuses its screen for another conversation named by an address: the screen then
+// shows that conversation as a screen made for the address would, whatever it showed before.
+TEST_F(ArchiveMessagesScreenTest, ReusedForAnotherConversationItForgetsTheRowsAndTheSearchOfTheFirst)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> pattern; // handed over, else searched on its own bar
+    };
+    const Case cases[] = {{"its own search", std::nullopt}, {"a search handed over", QStringLiteral("alpha")}};
+    const QString kFourLines = QStringLiteral("raz\ndwa\ntrzy alpha\ncztery");
+    archive.setHistory(QStringLiteral("2002"), {Archived{0x70, 0x77, 20, QStringLiteral("2002"), kFourLines, 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto screen = open(QStringLiteral("f"), c.pattern);
+        ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+        if (!c.pattern) {
+            screen->searchBar()->setText(QStringLiteral("alpha"));
+            screen->searchBarSearchButtonClicked(screen->searchBar());
+        }
+        ui::TableView* table = screen->tableView();
+        ASSERT_TRUE(cellAt(table, 1));
+        ASSERT_FALSE(cellAt(table, 1)->highlightedTextRanges().isEmpty());
+        const qreal oneLine = screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath(0, 0));
+
+        screen->performActionWithParameters({{QStringLiteral("conversationID"), QStringLiteral("77")},
+                                             {QStringLiteral("title"), QStringLiteral("Bolek")}});
+        EXPECT_FALSE(screen->isDataLoaded());
+        EXPECT_FALSE(screen->isSearchEnabled());
+        EXPECT_FALSE(screen->firstSearchOccur());
+        EXPECT_EQ(status(table), std::make_pair(QStringLiteral("Trwa wczytywanie..."), true));
+        auto* title = dynamic_cast<ui::Label*>(screen->navigationItem()->titleView());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), QStringLiteral("Bolek"));
+        ASSERT_TRUE(screen->searchBar());
+        EXPECT_TRUE(screen->searchBar()->text().isEmpty());
+        ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+        ASSERT_EQ(screen->messages().size(), 1);
+        ASSERT_TRUE(cellAt(table, 0));
+        EXPECT_EQ(screen->messageForRow(0)->body(), kFourLines);
+        EXPECT_TRUE(cellAt(table, 0)->highlightedTextRanges().isEmpty());
+        EXPECT_GT(screen->tableViewHeightForRowAtIndexPath(table, ui::IndexPath(0, 0)), oneLine)
+            << "sized for its own four lines, not as the first conversation's row was";
+        presenter->dismissModalViewControllerAnimated(false);
+    }
 }
 
 } // namespace

@@ -1,10 +1,17 @@
 // The message list of a chat page: the first unread row through sets and appends, the name
-// line, the scroll questions, the emoticon setting and where link taps go.
+// line, the scroll questions, the emoticon setting, where link taps go and which presses last
+// through a reload.
 #include "tests/modules/chatlist/ChatListTestSupport.h"
 
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/imagepreview/QXImagePreviewViewController.h"
+
+#include "platform/ui/MenuController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/TestDriver.h"
+
+#include <functional>
 
 namespace chatlist_test {
 namespace {
@@ -232,6 +239,53 @@ TEST_F(MessageListTest, UncachedEmbeddedImageOpensAnEmptyPreviewAndAsksTheSender
     list->linkViewClickedURL(&view, QUrl(link));
     qxtest::drainEvents();
     EXPECT_EQ(ownSession->receivedOfType(125).size(), before + 1);
+}
+
+// A press in the list belongs to the message under it: a reload that leaves the pressed message
+// in its place lets a long press on its link go on to the copy menu; one that puts another
+// message there ends it.
+TEST_F(MessageListTest, ALongPressOnALinkLastsThroughAReloadThatLeavesItsMessageInPlace)
+{
+    struct Case {
+        const char* what;
+        bool above; // the new text comes above the pressed one, else below
+        bool menu;
+    };
+    const Case cases[] = {{"a text below", false, true}, {"a text above", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto chat = chatWith(kAla);
+        makeList(chat);
+        const QString address = QStringLiteral("http://example.pl/a");
+        const auto linked = message(chat, kAla, address, true, -60);
+        linked->setAttachments({QXChatsMessage::attachment(address, 1)});
+        const auto next = message(chat, kAla, QStringLiteral("i jeszcze to"), true, -30);
+        list->tableViewSetMessages(table, {linked, next});
+        ui::TestDriver::layout();
+        std::function<QXChatsLinkView*(ui::View*)> linkIn = [&](ui::View* view) -> QXChatsLinkView* {
+            if (auto* link = dynamic_cast<QXChatsLinkView*>(view))
+                return link;
+            for (ui::View* child : view->subviews())
+                if (QXChatsLinkView* link = linkIn(child))
+                    return link;
+            return nullptr;
+        };
+        QXChatsLinkView* link = linkIn(table->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+        ASSERT_TRUE(link);
+        const QPointF finger = link->convertPointToView(link->bounds().center(), nullptr);
+
+        ui::TestDriver::touchDown(window.get(), finger);
+        const auto arriving = message(chat, kAla, QStringLiteral("nowy"), false);
+        list->tableViewSetMessages(table, c.above ? Messages{arriving, linked, next} : Messages{linked, next, arriving});
+        ui::TestDriver::layout();
+        clock->advance(fnd::seconds(0.5));
+        qxtest::drainEvents();
+        EXPECT_EQ(ui::MenuController::sharedMenuController().isMenuVisible(), c.menu);
+        ui::TestDriver::touchUp(window.get(), finger);
+        ui::MenuController::sharedMenuController().setMenuVisible(false);
+        if (ui::Responder* responder = ui::Responder::currentFirstResponder())
+            responder->resignFirstResponder();
+    }
 }
 
 } // namespace

@@ -171,34 +171,37 @@ TEST_F(ConversationsAPITest, ASilentDelegateOrNoneStillLetsTheRequestEnd)
     ASSERT_TRUE(qxtest::runUntil([&] { return recent.deleteRequests().size() == 1 && application->indicator == 0; }));
     EXPECT_EQ(recent.conversations().size(), 2);
 
-    // Requests asked for while one runs wait for it: each reports once, in the order asked,
-    // none is dropped, and the indicator still ends where it began.
+    // Requests asked for while one runs: each reports once and none is dropped. A removal does
+    // not wait behind a fetch that hangs: the fetch stops, the removal runs, and the fetch is
+    // asked again after it, so its answer no longer holds what was removed. Fetches keep their
+    // turn, and the indicator still ends where it began.
     api->setDelegate(recorder);
     const qsizetype removals = recent.deleteRequests().size();
     recent.setFault(Step::List, Fault::Stalled);
     api->lastConversationsRequest();
     ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
     EXPECT_EQ(application->indicator, 1);
-    api->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(QStringLiteral("ff"), 2);
     api->lastConversationsRequest();
+    api->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(QStringLiteral("ff"), 2);
     EXPECT_EQ(api->pendingRequests(), 3);
-    qxtest::drainEvents();
-    EXPECT_TRUE(recorder->calls.isEmpty());
-    EXPECT_EQ(recent.deleteRequests().size(), removals) << "the removal waits for the running list";
-    recent.fixture().releaseStalled();
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->calls.size() == 3; }));
     qxtest::drainEvents();
-    EXPECT_EQ(recorder->calls, (QStringList{QStringLiteral("received"), QStringLiteral("deleted"), QStringLiteral("received")}));
+    EXPECT_EQ(recorder->calls, (QStringList{QStringLiteral("deleted"), QStringLiteral("received"), QStringLiteral("received")}));
+    ASSERT_EQ(recorder->list.size(), 1);
+    EXPECT_EQ(recorder->list.at(0).toMap().value(QStringLiteral("interlocutorID")).toString(), QStringLiteral("12345"));
     EXPECT_EQ(recent.deleteRequests().size(), removals + 1);
     EXPECT_EQ(application->indicator, 0);
     EXPECT_EQ(api->pendingRequests(), 0);
+    recent.fixture().releaseStalled();
+    qxtest::drainEvents();
+    EXPECT_EQ(recorder->calls.size(), 3) << "the stopped fetch says nothing more";
     recorder->calls.clear();
 
     // An owner that goes away drops the running and the waiting requests without a word.
     recent.setFault(Step::List, Fault::Stalled);
     api->lastConversationsRequest();
-    api->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(QStringLiteral("2001"), 1);
     ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
+    api->lastConversationsRequest();
     api->cancelConnection();
     recent.fixture().releaseStalled();
     qxtest::drainEvents();

@@ -136,6 +136,51 @@ TEST_F(RecentMergeTest, AnOlderChatKeepsWhatTheArchiveCannotGiveBack)
     }
 }
 
+// The server's last message is newer than the stored one by more than the error of the
+// measured clock offset: the chat takes the server's time and place and is cleared to fetch
+// the rest. A text sent from here carries the device's clock and is read through the offset.
+TEST_F(RecentMergeTest, ANewerLastMessageOnTheServerIsSeenThroughTheClockOffset)
+{
+    struct Case {
+        const char* what;
+        qint64 author;
+        int messageSeconds; // on the device's clock, from now
+        int serverSeconds;  // the server's last-message time, from now
+        int offsetSeconds;  // the server's clock ahead of the device's
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"the partner's text 50 s older", kAla, -50, 0, 0, true},
+        {"the partner's text 100 s older", kAla, -100, 0, 0, true},
+        {"the partner's text within the allowance", kAla, -3, 0, 0, false},
+        {"an own text with the device 90 s behind", kOwn, 0, 90, 90, false},
+        {"an own text with the device 90 s behind, a newer one 50 s later", kOwn, 0, 140, 90, true},
+        {"an own text with the device 90 s ahead", kOwn, 0, -90, -90, false},
+        {"an own text with the device 90 s ahead, a newer one 50 s later", kOwn, 0, -40, -90, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& chat : QXChatsChat::chatsInContext(*context))
+            chat->deleteProfileManagedObject();
+        configuration->setServerTimeInterval(c.offsetSeconds);
+        const auto ala = chatWith(kAla);
+        message(ala, c.author, c.messageSeconds);
+        // Bob's chat stands just below the later of the two times: Ala's row goes above it
+        // when it takes the server's.
+        const auto bob = chatWith(kBob);
+        message(bob, kBob, c.messageSeconds);
+        const QDateTime serverTime = QDateTime::fromSecsSinceEpoch(secondsFromNow(c.serverSeconds), Qt::UTC);
+        bob->lastMessage()->setTimestamp(std::max(ala->lastMessage()->timestamp(), serverTime).addSecs(-1));
+        store()->save();
+        const auto list = merged({{1, QString::number(kAla), secondsFromNow(c.serverSeconds)}});
+        EXPECT_EQ(ala->messagesCount(), c.cleared ? 0 : 1);
+        if (c.cleared && c.serverSeconds > c.messageSeconds) {
+            EXPECT_EQ(rows(list), (QStringList{QString::number(kAla), QString::number(kBob)}));
+        }
+    }
+    configuration->setServerTimeInterval(0);
+}
+
 TEST_F(RecentMergeTest, KnownConferenceGetsItsMembersAndTheSameChatNeverStandsTwice)
 {
     QXConference::Users users{{kOwn, 30}, {kAla, 30}, {kBob, 30}};

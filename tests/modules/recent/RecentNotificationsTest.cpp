@@ -619,4 +619,42 @@ TEST_F(RecentNotificationsTest, TheHeaderGoesWithTheLastNotificationAndTheRedBut
     EXPECT_EQ(screen->tableViewHeightForHeaderInSection(screen->tableView(), 0), 0);
 }
 
+// The open red button belongs to its notification: one arriving above moves the notification
+// down, and the button with it; a press on the button while its row moves is no press.
+TEST_F(RecentNotificationsTest, AnOpenRedButtonGoesWithItsNotificationWhenAnotherArrivesAbove)
+{
+    notify(QStringLiteral("a"), QStringLiteral("gifts/gift/new"));
+    notify(QStringLiteral("b"), QStringLiteral("gifts/gift/new"));
+    const auto editedRows = [&] {
+        QList<qsizetype> rows;
+        for (qsizetype row = 0; row < notifications().count(); ++row)
+            if (QXChatsListTableViewCell* cell = cellAt(row, 0); cell && cell->isCellEditing())
+                rows << row;
+        return rows;
+    };
+    ASSERT_EQ(notifications().indexOfNotificationWithId(QStringLiteral("a")), 1);
+    ui::TestDriver::tap(cellAt(1, 0)->closeButton());
+    ASSERT_EQ(editedRows(), QList<qsizetype>{1});
+
+    notify(QStringLiteral("c"), QStringLiteral("gifts/gift/new"));
+    EXPECT_EQ(editedRows(), QList<qsizetype>{2}) << "a's row, no longer b's";
+
+    // Pressed, then moved by another arrival before the release: nothing is closed.
+    ui::Button* red = cellAt(2, 0)->redCloseButton();
+    const QPointF finger = red->convertPointToView(red->bounds().center(), nullptr);
+    ui::TestDriver::touchDown(red->window(), finger);
+    notify(QStringLiteral("d"), QStringLiteral("gifts/gift/new"));
+    ui::TestDriver::layout();
+    ui::TestDriver::touchUp(red->window(), finger);
+    qxtest::drainEvents();
+    EXPECT_EQ(notifications().count(), 4);
+    ASSERT_EQ(editedRows(), QList<qsizetype>{3});
+
+    ui::TestDriver::tap(cellAt(3, 0)->redCloseButton());
+    qxtest::drainEvents();
+    EXPECT_FALSE(listed(QStringLiteral("a")));
+    for (const char* id : {"b", "c", "d"})
+        EXPECT_TRUE(listed(QString::fromLatin1(id))) << id;
+}
+
 } // namespace

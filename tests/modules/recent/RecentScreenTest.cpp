@@ -285,8 +285,9 @@ TEST_F(RecentScreenTest, ADeletionKeepsItsChatUntilBothRemovalsAreAnsweredAndDro
     EXPECT_FALSE(screen->isDeletionRunning());
 }
 
-// A deletion while the list is being fetched: both answers come, the list stops loading and the
-// highlight of a new message ends after its 2.0 s.
+// A deletion while the list is being fetched: the removal does not wait behind a fetch that
+// hangs, both answers come, the list stops loading and the highlight of a new message ends
+// after its 2.0 s.
 TEST_F(RecentScreenTest, ADeletionDuringAFetchLetsTheFetchEnd)
 {
     ASSERT_NO_FATAL_FAILURE(showAlaAndBob(false));
@@ -299,6 +300,8 @@ TEST_F(RecentScreenTest, ADeletionDuringAFetchLetsTheFetchEnd)
     screen->resetHasNewMessagesTimerForChat(alaChat);
     screen->closeButtonPressedOnCell(QXCloseButtonDelegate::kRedCloseButton, cellAt(1));
     ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń tylko z ostatnich"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isDeletionRunning(); }));
+    EXPECT_EQ(recent.deleteRequests().size(), 1);
     recent.fixture().releaseStalled();
     ASSERT_TRUE(qxtest::runUntil([&] { return !screen->isLoadingDataSource() && !screen->isDeletionRunning(); }));
     EXPECT_EQ(rows(screen), QStringList{QString::number(kAla)});

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -188,6 +189,35 @@ TEST_F(ControlTest, SpinnerTurnsOnTheClockAndHidesWhenStopped)
     EXPECT_EQ(progress.frame().height(), 11);
     progress.setProgress(1.5f);
     EXPECT_EQ(progress.progress(), 1.0f);
+}
+
+// A control in flight is pressed where it is seen: a tap on a button of a panel sliding in (the
+// finger as quick as a user's, not waiting for the panel to stop) is a tap on the button, and a
+// tap where the button is headed but not yet seen is not.
+TEST_F(ControlTest, AButtonSlidingInTakesATapWhereItIsSeen)
+{
+    auto* panel = new ui::View(QRectF(0, 0, 320, 480));
+    window()->addSubview(panel);
+    auto* sliding = new ui::Button(QRectF(100, 100, 100, 40));
+    panel->addSubview(sliding);
+    int taps = 0;
+    sliding->addTargetActionForControlEvents(ui::Target(), [&taps](ui::Control*, ui::Event*) { ++taps; },
+                                             ControlEvent::TouchUpInside);
+    ui::View::setAnimationsEnabled(true);
+    panel->setFrame(QRectF(0, 300, 320, 480));
+    ui::View::animateWithDurationAnimations(1.0, [panel] { panel->setFrame(QRectF(0, 0, 320, 480)); });
+    clock_->advance(fnd::seconds(0.5));
+    const qreal lag = panel->layer()->position().y() - panel->center().y();
+    ASSERT_GT(lag, 40 + ui::Control::touchInsideMargin) << "where it is headed, the tap would miss it";
+    const QPointF headed = sliding->convertPointToView(sliding->bounds().center(), window());
+    const QPointF seen = headed + QPointF(0, lag);
+
+    TestDriver::touchDown(window(), seen);
+    TestDriver::touchUp(window(), seen);
+    EXPECT_EQ(taps, 1);
+    TestDriver::touchDown(window(), headed);
+    TestDriver::touchUp(window(), headed);
+    EXPECT_EQ(taps, 1);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace {
 
 using ui::IndexPath;
@@ -83,6 +85,40 @@ std::vector<QString> rows(int n, const QString& prefix = QStringLiteral("r"))
         out.push_back(prefix + QString::number(i));
     return out;
 }
+
+// Rows with a button each, named by their texts when `identified`: the button reports the row
+// its cell shows when a press on it ends or is cancelled.
+class ButtonRows : public ui::TableViewDataSource {
+public:
+    qsizetype tableViewNumberOfRowsInSection(TableView*, qsizetype) override { return qsizetype(texts.size()); }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& path) override
+    {
+        auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Button"));
+        if (!cell) {
+            cell = new ui::TableViewCell(ui::TableViewCellStyle::Default, QStringLiteral("Button"));
+            auto* button = new ui::Button(QRectF(200, 5, 100, 30));
+            button->setTag(7);
+            cell->contentView()->addSubview(button);
+            QPointer<ui::TableViewCell> owner(cell);
+            const auto report = [this, owner](const char* what) {
+                return [this, owner, what](ui::Control*, ui::Event*) {
+                    log << QString::fromLatin1(what) + QStringLiteral(" ") + (owner ? owner->textLabel()->text() : QString());
+                };
+            };
+            button->addTargetActionForControlEvents(ui::Target(), report("up"), ui::ControlEvent::TouchUpInside);
+            button->addTargetActionForControlEvents(ui::Target(), report("cancel"), ui::ControlEvent::TouchCancel);
+        }
+        cell->textLabel()->setText(texts[size_t(path.row())]);
+        return cell;
+    }
+    QVariant tableViewIdentityForRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        return identified ? QVariant(texts[size_t(path.row())]) : QVariant();
+    }
+    std::vector<QString> texts;
+    bool identified = true;
+    QStringList log;
+};
 
 class TableViewTest : public uitest::UiTest {
 protected:
@@ -381,6 +417,50 @@ TEST_F(TableViewTest, GroupedTablesInsetTheirRows)
     ui::TableViewCell* cell = grouped->cellForRowAtIndexPath(IndexPath(0, 0));
     EXPECT_EQ(cell->contentView()->frame().left(), 10);
     EXPECT_EQ(cell->contentView()->frame().width(), 300);
+}
+
+} // namespace
+
+namespace {
+
+// A reload ends the presses only on rows whose content or place changed: a press on a row that
+// shows the same thing in the same place goes on to its release, as through inserts.
+TEST_F(TableViewTest, AReloadEndsOnlyThePressesOfRowsThatChanged)
+{
+    struct Case {
+        const char* what;
+        bool identified;
+        std::function<void(std::vector<QString>&)> change;
+        QString outcome;
+    };
+    const Case cases[] = {
+        {"a row added below", true, [](auto& texts) { texts.push_back(QStringLiteral("nowy")); }, QStringLiteral("up r2")},
+        {"nothing changed", true, [](auto&) {}, QStringLiteral("up r2")},
+        {"a row added above", true, [](auto& texts) { texts.insert(texts.begin(), QStringLiteral("nowy")); },
+         QStringLiteral("cancel r2")},
+        {"the row shows another thing", true, [](auto& texts) { texts[2] = QStringLiteral("inny"); }, QStringLiteral("cancel r2")},
+        {"rows the data source cannot tell apart", false, [](auto& texts) { texts.push_back(QStringLiteral("nowy")); },
+         QStringLiteral("cancel r2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_shared<ButtonRows>();
+        source->texts = rows(5);
+        source->identified = c.identified;
+        table->setDataSource(source);
+        table->reloadData();
+        TestDriver::layout();
+        ui::View* button = table->cellForRowAtIndexPath(IndexPath(2, 0))->viewWithTag(7);
+        ASSERT_TRUE(button);
+        const QPointF finger = button->convertPointToView(button->bounds().center(), window());
+        TestDriver::touchDown(window(), finger);
+        c.change(source->texts);
+        table->reloadData();
+        TestDriver::layout();
+        TestDriver::touchUp(window(), finger);
+        EXPECT_EQ(source->log, QStringList{c.outcome});
+        table->setDataSource({});
+    }
 }
 
 } // namespace
