@@ -4,6 +4,7 @@
 #include "modules/chats/servernotifications/QXNotificationProcessingOp.h"
 #include "modules/status/QXImageController.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "Framework/QXFramework/QXURLConnection/QXURLConnection.h"
 #include "accounts/QXConfigurator.h"
@@ -28,6 +29,9 @@ QString formEscaped(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
+
+// Seconds from 1970 whose milliseconds a 64-bit count holds: a time beyond them is no time.
+constexpr double kLatestSeconds = 9.2e15;
 
 double nowInSeconds()
 {
@@ -193,12 +197,15 @@ void QXServerNotificationsController::addNotification(const QVariantMap& receive
 {
     QVariantMap item = received;
     if (item.contains(QXServerNotification::kReleaseAt) && item.contains(QXServerNotification::kExpiresAt)) {
-        bool ok = false;
-        const double expiresAt = item.value(QXServerNotification::kExpiresAt).toString().toDouble(&ok);
+        // A time no clock holds (NaN, an infinity, beyond the milliseconds a date counts) is as
+        // unreadable as a word: either expires at once instead of arming a timer it never meets.
+        const double expiresAt =
+            qxCheckedNumber<double>(item.value(QXServerNotification::kExpiresAt).toString(), -kLatestSeconds, kLatestSeconds)
+                .value_or(0.0);
         const auto context = this->context();
         const auto manager = context ? context->configuratorManager() : nullptr;
         const double offset = manager ? manager->serverTimeInterval() : 0.0;
-        item.insert(QXServerNotification::kRealExpiresAt, (ok ? expiresAt : 0.0) - offset);
+        item.insert(QXServerNotification::kRealExpiresAt, expiresAt - offset);
     }
     auto op = QXNotificationProcessingOp::operationWithNotificationInController(QXServerNotification::make(item),
                                                                               weak_from_this());
