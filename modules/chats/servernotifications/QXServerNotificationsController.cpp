@@ -145,8 +145,9 @@ void QXServerNotificationsController::processPendingBatches()
 {
     while (!waitingForTemplates_ && !pendingBatches_.empty()) {
         const QVariantMap data = pendingBatches_.front();
-        const qint64 announced = data.value(kTemplatesVersionKey).toLongLong();
-        if (data.contains(kTemplatesVersionKey) && announced > templatesVersion()) {
+        // A version that is no 32-bit number announces nothing.
+        const std::optional<qint32> announced = qxCheckedNumber<qint32>(data.value(kTemplatesVersionKey));
+        if (announced && *announced > templatesVersion()) {
             if (templatesRequestRunning_) {
                 // A download is already on its way: the batch is judged when it ends.
                 waitingForTemplates_ = true;
@@ -157,7 +158,7 @@ void QXServerNotificationsController::processPendingBatches()
             waitingForTemplates_ = true;
             templatesRequestRunning_ = true;
             std::weak_ptr<QXServerNotificationsController> weak = weak_from_this();
-            const QUrl url = templatesURL(quint32(announced));
+            const QUrl url = templatesURL(quint32(*announced));
             fnd::dispatchBackground([weak, url] {
                 const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(qxGetRequestWithURL(url));
                 fnd::dispatchMain([weak, result] {
@@ -170,7 +171,7 @@ void QXServerNotificationsController::processPendingBatches()
                     self->waitingForTemplates_ = false;
                     const QVariantMap batch = self->pendingBatches_.front();
                     self->pendingBatches_.pop_front();
-                    if (batch.value(kTemplatesVersionKey).toLongLong() <= self->templatesVersion())
+                    if (qxCheckedNumber<qint32>(batch.value(kTemplatesVersionKey)).value_or(0) <= self->templatesVersion())
                         self->addBatchItems(batch);
                     self->processPendingBatches();
                 });
