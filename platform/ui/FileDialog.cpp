@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -13,6 +17,7 @@ namespace {
 // The columns of the toolkit's file list.
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
+constexpr int kDialogWidth = 760;
 
 } // namespace
 
@@ -38,6 +43,10 @@ std::unique_ptr<QFileDialog> openFileDialog(const QString& title, const QString&
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setProxyModel(new FileDialogLocaleModel(dialog.get()));
+    // The date column takes the room left: a whole date ("16.12.2026 10:00"), never cut short.
+    if (auto* list = dialog->findChild<QTreeView*>())
+        list->header()->setStretchLastSection(true);
+    dialog->resize(std::max(dialog->width(), kDialogWidth), dialog->height());
     return dialog;
 }
 
