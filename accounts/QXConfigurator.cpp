@@ -1,5 +1,6 @@
 #include "accounts/QXConfigurator.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "Framework/QXFramework/QXUtils/QXUtils.h"
 
@@ -46,11 +47,8 @@ QString configuratorTemplateFilled(QString text, const QString& placeholder, con
 
 std::optional<double> configuratorRevisionNumber(const QVariant& revision)
 {
-    bool ok = false;
-    const double number = revision.toString().trimmed().toDouble(&ok);
-    if (ok)
-        return number;
-    return std::nullopt;
+    // "NaN" or "inf" is no revision number: such a revision compares as text.
+    return qxCheckedNumber<double>(revision.toString());
 }
 
 } // namespace

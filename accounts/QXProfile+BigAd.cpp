@@ -1,5 +1,6 @@
 #include "accounts/QXProfile.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "accounts/QXBigAdLoader.h"
 #include "accounts/QXProfileDelegate.h"
 #include "accounts/QXProfileModel.h"
@@ -45,8 +46,13 @@ private:
 
 QDateTime QXProfile::bigAdDisplayDate() const
 {
-    const double seconds = model_ ? model_->attributeValueForName(kBigAdDisplayedDateKey).toString().toDouble() : 0;
-    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
+    // Seconds whose milliseconds from 1970 a 64-bit count holds (with room to spare); anything
+    // else stored reads as never.
+    constexpr double kLatestSeconds = 9.2e15;
+    const QString stored = model_ ? model_->attributeValueForName(kBigAdDisplayedDateKey).toString() : QString();
+    const double seconds = qxCheckedNumber<double>(stored, -kLatestSeconds, kLatestSeconds).value_or(0);
+    const qint64 milliseconds = qint64(seconds * 1000);
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
 void QXProfile::setBigAdDisplayDate()

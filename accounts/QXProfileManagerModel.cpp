@@ -1,5 +1,6 @@
 #include "accounts/QXProfileManagerModel.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "accounts/QXProfileModel.h"
 
 #include "platform/foundation/KeyValueCoding.h"
@@ -7,10 +8,10 @@
 void QXProfileManagerModel::setWithDictionary(const QVariantMap& dictionary)
 {
     QXJSONModel::setWithDictionary(dictionary);
-    const QVariant served = dictionary.value(QStringLiteral("local_ver"));
-    if (!served.isValid() || served.toLongLong() <= localVersion())
+    const std::optional<qint64> served = qxCheckedNumber<qint64>(dictionary.value(QStringLiteral("local_ver")));
+    if (!served || *served <= localVersion())
         return;
-    setValueForKey(served.toLongLong(), QStringLiteral("localVersion"));
+    setValueForKey(*served, QStringLiteral("localVersion"));
     if (dictionary.contains(QStringLiteral("active_profile_profile")))
         setActiveProfile(fnd::objectFromVariant<QXProfileModel>(dictionary.value(QStringLiteral("active_profile_profile"))));
     if (dictionary.contains(QStringLiteral("switch_cntr")))

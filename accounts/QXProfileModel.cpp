@@ -1,5 +1,6 @@
 #include "accounts/QXProfileModel.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "accounts/QXMessageModel.h"
 #include "accounts/QXNotificationModel.h"
 #include "accounts/QXProfileManagerModel.h"
@@ -50,11 +51,10 @@ bool profileHasValue(const QVariant& value)
 void QXProfileModel::setWithDictionary(const QVariantMap& dictionary)
 {
     QXJSONModel::setWithDictionary(dictionary);
-    const qint64 served = dictionary.value(kProfileVersion).toLongLong();
-    const qint64 servedLocal = dictionary.contains(kProfileLocalVersion)
-        ? dictionary.value(kProfileLocalVersion).toLongLong()
-        : localVersion();
-    if (version().toLongLong() < served) {
+    // A version that is no 64-bit number is as good as none.
+    const qint64 served = qxCheckedNumber<qint64>(dictionary.value(kProfileVersion)).value_or(0);
+    const qint64 servedLocal = qxCheckedNumber<qint64>(dictionary.value(kProfileLocalVersion)).value_or(localVersion());
+    if (qxCheckedNumber<qint64>(version()).value_or(0) < served) {
         setVersion(served);
         versionedSetWithDictionary(dictionary);
     } else if (localVersion() < servedLocal) {

@@ -1,5 +1,6 @@
 #include "shell/QXAppDelegate.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXConfigurator.h"
@@ -295,7 +296,9 @@ void QXAppDelegate::profileDidReceiveAccountSettingForKey(const QString& setting
     case 2: {
         if (migrationViewController_ || !profile->model())
             return;
-        const double last = profile->model()->attributeValueForName(kConfirmationInterval).toString().toDouble();
+        // A stored time that is no number ("NaN") counts as never, as an unreadable one does.
+        const double last =
+            qxCheckedNumber<double>(profile->model()->attributeValueForName(kConfirmationInterval).toString()).value_or(0);
         const double now = double(fnd::Clock::shared()->now().toMSecsSinceEpoch()) / 1000.0;
         if (now - last <= kAccountStateReminderInterval)
             return;

@@ -5,6 +5,7 @@
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
+#include "accounts/QXStatusCodes.h"
 #include "accounts/login/QXLoginViewController.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringTable.h"
@@ -53,12 +54,22 @@ bool QXAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
         return true;
     }
     if (link.action == QLatin1String("set_status")) {
-        // A status change from outside is confirmed by the user first.
+        // A status change from outside is confirmed by the user first, naming the status asked
+        // for; one the client does not know is refused before anything is asked.
         if (!link.parameters.contains(QStringLiteral("status")) && !link.parameters.contains(QStringLiteral("description")))
             return true;
+        QString question = fnd::localizedString(QStringLiteral("Odnośnik prosi o zmianę Twojego statusu. Zmienić status?"));
+        if (link.parameters.contains(QStringLiteral("status"))) {
+            const auto code = statusCodeOfLink(link.parameters);
+            if (!code) {
+                showUnknownStatusLinkAlert();
+                return true;
+            }
+            question = fnd::localizedString(QStringLiteral("Odnośnik prosi o zmianę Twojego statusu na „%@”. Zmienić status?"))
+                           .replace(QStringLiteral("%@"), QXStatusCodeLabel(*code));
+        }
         pendingStatusLink_ = link.parameters;
-        showAlert(QString(), fnd::localizedString(QStringLiteral("Odnośnik prosi o zmianę Twojego statusu. Zmienić status?")),
-                  QStringLiteral("Anuluj"), {QStringLiteral("Zmień")}, kTagSetStatusConfirm);
+        showAlert(QString(), question, QStringLiteral("Anuluj"), {QStringLiteral("Zmień")}, kTagSetStatusConfirm);
         return true;
     }
     if (!link.action.isEmpty() && link.action != QLatin1String("text_message"))
@@ -113,6 +124,29 @@ void QXAppDelegate::handleAddContactUrlWithParameters(const QHash<QString, QStri
         rootPresent(screen, true);
 }
 
+std::optional<qint32> QXAppDelegate::statusCodeOfLink(const QHash<QString, QString>& parameters) const
+{
+    const auto profile = currentProfile();
+    const QString description = parameters.value(QStringLiteral("description"));
+    const bool withDescription = !description.isEmpty() || (profile && !profile->statusDescription().isEmpty());
+    const QString word = parameters.value(QStringLiteral("status"));
+    if (word == QLatin1String("avail"))
+        return withDescription ? 4 : 2;
+    if (word == QLatin1String("bbl"))
+        return withDescription ? 5 : 3;
+    if (word == QLatin1String("hidden"))
+        return withDescription ? 22 : 20;
+    if (word == QLatin1String("notavail"))
+        return withDescription ? 21 : 1;
+    return std::nullopt;
+}
+
+void QXAppDelegate::showUnknownStatusLinkAlert()
+{
+    showAlert(QString(), fnd::localizedString(QStringLiteral("Odnośnik prosi o nieznany status. Twój status się nie zmienił.")),
+              QStringLiteral("OK"), {}, 0, false);
+}
+
 void QXAppDelegate::handleSetStatusUrlWithParameters(const QHash<QString, QString>& parameters)
 {
     const auto profile = currentProfile();
@@ -123,22 +157,17 @@ void QXAppDelegate::handleSetStatusUrlWithParameters(const QHash<QString, QStrin
     if (!statusGiven && !descriptionGiven)
         return;
     const QString description = parameters.value(QStringLiteral("description"));
-    const bool withDescription = !description.isEmpty() || !profile->statusDescription().isEmpty();
     if (statusGiven) {
-        const QString word = parameters.value(QStringLiteral("status"));
-        qint32 code = profile->statusCode();
-        if (word == QLatin1String("avail"))
-            code = withDescription ? 4 : 2;
-        else if (word == QLatin1String("bbl"))
-            code = withDescription ? 5 : 3;
-        else if (word == QLatin1String("hidden"))
-            code = withDescription ? 22 : 20;
-        else if (word == QLatin1String("notavail"))
-            code = withDescription ? 21 : 1;
+        // A word the client does not know changes nothing, and is never told as a change.
+        const auto code = statusCodeOfLink(parameters);
+        if (!code) {
+            showUnknownStatusLinkAlert();
+            return;
+        }
         if (descriptionGiven)
-            profile->setStatusCodeAndStatusDescriptionWithForceAndUseLastDescription(code, description, true, false);
+            profile->setStatusCodeAndStatusDescriptionWithForceAndUseLastDescription(*code, description, true, false);
         else
-            profile->setStatusCode(code);
+            profile->setStatusCode(*code);
     } else {
         profile->setStatusDescription(description);
     }

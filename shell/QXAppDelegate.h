@@ -206,6 +206,9 @@ public:
     void handleOpenChatUrlWithNumberParameters(qint64 number, const QHash<QString, QString>& parameters);
     void handleAddContactUrlWithParameters(const QHash<QString, QString>& parameters);
     void handleSetStatusUrlWithParameters(const QHash<QString, QString>& parameters);
+    // The status code a set_status link's parameters ask for; none for a word the client does not
+    // know (such a link is refused, never reported as a change).
+    std::optional<qint32> statusCodeOfLink(const QHash<QString, QString>& parameters) const;
     void applicationDidReceiveRemoteNotification(ui::Application*, const QVariantMap& payload) override;
     bool handleRemoteNotification(const QVariantMap& payload);
     void applicationDidReceiveLocalNotification(ui::Application*, std::shared_ptr<ui::LocalNotification> notification) override;
@@ -326,6 +329,7 @@ private:
     void backgroundWorkerTick();
     void endBackgroundTask();
     void logoutAndShowLoginViewAfterDelay();
+    void showUnknownStatusLinkAlert();
     void showAlert(const QString& title, const QString& message, const QString& cancel, const QStringList& others, int tag,
                    bool withDelegate = true);
     void setStatusFromURL(qint32 code, bool hasDescriptionParameter, const QString& description, bool codeGiven);

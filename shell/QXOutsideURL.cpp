@@ -1,5 +1,7 @@
 #include "shell/QXOutsideURL.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+
 bool QXOutsideURL::isQXScheme(const QString& scheme)
 {
     return scheme == QLatin1String("qx") || scheme == QLatin1String("QX");
@@ -107,10 +109,8 @@ quint64 QXPushPayload::numberFromValue(const QVariant& value)
         const quint64 number = value.toULongLong(&ok);
         return ok ? number : 0;
     }
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        return number >= 1 && number < 1.8e19 ? quint64(number) : 0;
-    }
+    case QMetaType::Double:
+        return qxCheckedNumber<quint64>(value, 1).value_or(0);
     default:
         return 0;
     }

@@ -3,8 +3,8 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialog.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -20,7 +20,7 @@ QString& currentFileFilter()
 QXPicturePickerFiles::FileChooser& fileChooser()
 {
     static QXPicturePickerFiles::FileChooser chooser = [](const QString& title) {
-        return QFileDialog::getOpenFileName(nullptr, title, QString(), currentFileFilter());
+        return ui::getOpenFileName(title, currentFileFilter());
     };
     return chooser;
 }

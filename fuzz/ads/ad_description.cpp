@@ -1,10 +1,12 @@
 // Input: an ad service's answer. A description that is taken has its required values of the
-// right kinds, "show" and "repeat" not 0, and "delay" and "interval" numbers of 0 or more; the
-// banner's waits made of them are never negative, however long.
+// right kinds, "show" a finite time above 0, "repeat" a finite count of 1 or more, and "delay"
+// and "interval" finite numbers of 0 or more; the banner's waits made of them are never
+// negative, however long.
 #include "modules/ads/QXAdManagerImpl.h"
 #include "platform/foundation/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,12 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (!QXAdManagerImpl::validateRequiredFields(*description))
         std::abort();
-    if (description->value(QStringLiteral("show")).toDouble() == 0 || description->value(QStringLiteral("repeat")).toDouble() == 0)
+    // A banner shows for some finite time, at least once: NaN, an infinity or a negative number
+    // is never taken.
+    const double show = description->value(QStringLiteral("show")).toDouble();
+    const double repeat = description->value(QStringLiteral("repeat")).toDouble();
+    if (!std::isfinite(show) || !(show > 0) || !std::isfinite(repeat) || !(repeat >= 1))
         std::abort();
     for (const char* key : {"delay", "interval"}) {
         bool number = false;
         const double value = description->value(QString::fromLatin1(key)).toDouble(&number);
-        if (!number || value < 0)
+        if (!number || !std::isfinite(value) || value < 0)
             std::abort();
     }
     for (const char* key : {"delay", "show", "interval"})

@@ -3,6 +3,7 @@
 #include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdViewImpl.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "accounts/QXConfigurator.h"
@@ -22,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -82,6 +84,15 @@ void printCanonical(const QVariant& value, QString& out)
     }
 }
 
+// A number of the description (a Boolean counts as 0 or 1), finite and at least `minimum`: a
+// negative time or count, NaN or an infinity would make a banner cycle at the timers' floor or
+// never stop counting. Times too long for the clock stay: the timers hold them as the longest.
+std::optional<double> checkedValue(const QVariant& value, double minimum)
+{
+    const QVariant number = value.typeId() == QMetaType::Bool ? QVariant(int(value.toBool())) : value;
+    return qxCheckedNumber<double>(number, minimum);
+}
+
 bool readNonNegative(QVariantMap& description, const QString& key)
 {
     const QVariant value = description.value(key);
@@ -89,7 +100,7 @@ bool readNonNegative(QVariantMap& description, const QString& key)
         description.insert(key, 0.0);
         return true;
     }
-    return value.toDouble() >= 0;
+    return checkedValue(value, 0.0).has_value();
 }
 
 const QRegularExpression& userNumberPattern()
@@ -225,7 +236,11 @@ bool QXAdManagerImpl::validateAdsJSON(QVariantMap& description)
 {
     if (!validateRequiredFields(description))
         return false;
-    if (description.value(kShow).toDouble() == 0 || description.value(kRepeat).toDouble() == 0)
+    // A banner shows for some time, and at least once: zero, a negative number or one that is no
+    // number at all is no description.
+    const auto show = checkedValue(description.value(kShow), 0.0);
+    const auto repeat = checkedValue(description.value(kRepeat), 1.0);
+    if (!show || *show == 0 || !repeat)
         return false;
     if (!readNonNegative(description, kDelay) || !readNonNegative(description, kInterval))
         return false;

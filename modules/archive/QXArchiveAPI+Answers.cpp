@@ -4,6 +4,7 @@
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/edisc/QXEdiscManager.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
@@ -29,10 +30,8 @@ QString text(const QJsonValue& value)
 qint32 int32Value(const QJsonValue& value)
 {
     if (value.isDouble()) {
-        // Cut to 32 bits as the service's readers do; beyond 64 bits the conversion would be
-        // undefined.
-        const double number = value.toDouble();
-        return number > -9.2e18 && number < 9.2e18 ? qint32(qint64(number)) : 0;
+        // Cut to 32 bits as the service's readers do; what is no 64-bit number reads 0.
+        return qint32(qxCheckedNumber<qint64>(value).value_or(0));
     }
     return value.toString().toInt();
 }

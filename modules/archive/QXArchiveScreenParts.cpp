@@ -4,6 +4,7 @@
 #include "modules/archive/QXArchiveTableViewCell.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/QXDateFormatter.h"
 #include "Framework/QXFramework/QXCategories/UIButton+QXExtension.h"
 #include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
@@ -254,7 +255,8 @@ std::optional<QString> QXArchiveScreenParts::firstMessageContent(const QJsonObje
 void QXArchiveScreenParts::sortNewestFirst(QVariantList& entries, const QString& key)
 {
     std::stable_sort(entries.begin(), entries.end(), [&key](const QVariant& a, const QVariant& b) {
-        return a.toMap().value(key).toLongLong() > b.toMap().value(key).toLongLong();
+        const auto time = [&key](const QVariant& entry) { return qxCheckedNumber<qint64>(entry.toMap().value(key)).value_or(0); };
+        return time(a) > time(b);
     });
 }
 

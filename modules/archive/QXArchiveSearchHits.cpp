@@ -1,5 +1,7 @@
 #include "modules/archive/QXArchiveSearchHits.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+
 #include <QJsonArray>
 
 #include <utility>
@@ -13,7 +15,8 @@ std::optional<QString> answerKeyPart(const QJsonValue& value)
     if (value.isString())
         return QStringLiteral("s") + value.toString();
     if (value.isDouble())
-        return QStringLiteral("n") + QString::number(qint64(value.toDouble()));
+        if (const auto number = qxCheckedNumber<qint64>(value))
+            return QStringLiteral("n") + QString::number(*number);
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "modules/archive/QXArchiveScreenParts.h"
 #include "modules/archive/QXArchiveSearchHits.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -71,11 +72,12 @@ void QXArchiveViewControllerIndex::searchInAOLFinishedWithData(const QJsonValue&
             interlocutorsFiltered_.removeAt(i);
             continue;
         }
-        const QJsonValue endTime = element->value(QStringLiteral("endTime"));
-        if (endTime.isUndefined() || endTime.isNull())
+        // An end time that is no 64-bit number is as good as none.
+        const auto endTime = qxCheckedNumber<qint64>(element->value(QStringLiteral("endTime")));
+        if (!endTime)
             continue;
         const QString content = QXArchiveScreenParts::firstMessageContent(*element).value_or(QString());
-        entry.insert(QStringLiteral("lastConversationEndTime"), qint64(endTime.toDouble()));
+        entry.insert(QStringLiteral("lastConversationEndTime"), *endTime);
         entry.insert(QStringLiteral("messageSample"), QXArchiveScreenParts::sampleOfText(content, cachedSearchPattern_));
         interlocutorsFiltered_[i] = entry;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 
 #include <QStringList>
@@ -100,10 +101,9 @@ void setVersion(QVariantMap& entry, const QVariant& version)
 
 qint64 revision(const QVariantMap& entry)
 {
-    // JSON numbers arrive as doubles; a text revision is read as a number too.
-    const auto number = [](const QVariant& value) {
-        return value.metaType() == QMetaType::fromType<double>() ? qint64(value.toDouble()) : value.toLongLong();
-    };
+    // JSON numbers arrive as doubles; a text revision is read as a number too. One that is no
+    // 64-bit number counts as none.
+    const auto number = [](const QVariant& value) { return qxCheckedNumber<qint64>(value).value_or(0); };
     return std::max(number(entry.value(kModRevisionKey)), number(version(entry)));
 }
 

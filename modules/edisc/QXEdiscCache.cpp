@@ -3,6 +3,7 @@
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscPath.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "accounts/QXPreferences.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Digest.h"
@@ -209,7 +210,8 @@ QString nodeIdText(const QVariantMap& entry)
         return {};
     // JSON numbers come as doubles: an inode of 12 names the folder "12", not "12.0".
     if (id.metaType() == QMetaType::fromType<double>())
-        return QString::number(qint64(id.toDouble()));
+        if (const auto whole = qxCheckedNumber<qint64>(id))
+            return QString::number(*whole);
     return id.toString();
 }
 
@@ -338,12 +340,8 @@ qint64 QXEdiscCache::localFileOrFolderVersion(const QString& nodeId) const
     if (!entry)
         return -1;
     const QVariant revision = entry->value(QXEDiscFile::kRecModRevisionKey);
-    bool ok = false;
-    const qint64 version = revision.metaType() == QMetaType::fromType<double>() ? qint64(revision.toDouble())
-                                                                                 : revision.toLongLong(&ok);
-    if (revision.metaType() == QMetaType::fromType<double>())
-        ok = true;
-    return revision.isValid() && !revision.isNull() && ok ? version : -1;
+    // A revision that is no 64-bit number is as good as none.
+    return qxCheckedNumber<qint64>(revision).value_or(-1);
 }
 
 QString QXEdiscCache::cachedFilePathWithDict(const QVariantMap& entry) const

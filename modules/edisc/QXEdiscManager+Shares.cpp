@@ -4,6 +4,7 @@
 #include "modules/edisc/QXEdiscPath.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
@@ -19,7 +20,7 @@ namespace {
 std::uint64_t quotaNumber(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<double>())
-        return value.toDouble() > 0 ? std::uint64_t(value.toDouble()) : 0;
+        return qxCheckedNumber<std::uint64_t>(value).value_or(0);
     return unsignedLongLongValueWithAutomaticBase(value.toString());
 }
 

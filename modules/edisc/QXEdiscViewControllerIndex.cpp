@@ -311,16 +311,8 @@ void QXEdiscViewControllerIndex::showDownloadView(const QVariantMap& file)
 
 QString QXEdiscViewControllerIndex::stringWithSizeInBytes(std::uint64_t bytes)
 {
-    if (bytes == ~std::uint64_t(0))
-        return QString();
-    const float c = float(bytes);
-    if (c >= 2000000000.0f)
-        return QString::asprintf("%.1f GB", double(c / 1073741824.0f));
-    if (c >= 2000000.0f)
-        return QString::asprintf("%.1f MB", double(c / 1048576.0f));
-    if (c >= 2000.0f)
-        return QString::asprintf("%.1f kB", double(c / 1024.0f));
-    return QString::asprintf("%.1f B", double(c));
+    // The footer speaks of sizes as the rows and the chat's links do: "300 MB z 2 GB".
+    return QXEdiscManager::formatSize(bytes);
 }
 
 void QXEdiscViewControllerIndex::updateTheme()

@@ -85,7 +85,7 @@ public:
     void hideFolderWaitingScreen();
     void showUploadView(const QVariantMap& file);
     void showDownloadView(const QVariantMap& file);
-    // The footer's size text: decimal thresholds, binary divisors, a full stop.
+    // The footer's size text: the disc's one size text (QXEdiscManager::formatSize).
     static QString stringWithSizeInBytes(std::uint64_t bytes);
     std::shared_ptr<QXThemeManager> themeManager() const;
     void updateTheme() override;

@@ -1,5 +1,6 @@
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "accounts/QXPreferences.h"
 #include "modules/emoticons/QString+QXStringFoldingCalculations.h"
 #include "resources/QXResources.h"
@@ -36,9 +37,12 @@ std::vector<QXEmoticon::Frame> framesFrom(const QJsonValue& value)
     std::vector<QXEmoticon::Frame> frames;
     for (const QJsonValue& frame : value.toArray()) {
         const QJsonArray pair = frame.toArray();
-        if (pair.size() < 2 || pair[0].toDouble(-1) < 0)
+        // A frame whose picture number or time no integer holds is left out.
+        const auto picture = pair.size() < 2 ? std::nullopt : qxCheckedNumber<quint32>(pair[0]);
+        const auto time = pair.size() < 2 ? std::nullopt : qxCheckedNumber<qint64>(pair[1]);
+        if (!picture || !time)
             continue;
-        frames.push_back(QXEmoticon::Frame{quint32(pair[0].toDouble()), qint64(pair[1].toDouble())});
+        frames.push_back(QXEmoticon::Frame{*picture, *time});
     }
     return frames;
 }
@@ -90,7 +94,7 @@ void QXEmoticonsLabelDataSource::loadTableIfNeeded()
         const QString animation = entry.value(QLatin1String("Animation")).toString();
         const QString imageName = animation.left(std::max<qsizetype>(0, animation.size() - 4));
         const std::vector<QXEmoticon::Frame> frames = framesFrom(entry.value(QLatin1String("Frames")));
-        const qint64 preview = qint64(entry.value(QLatin1String("Preview")).toDouble(0));
+        const qint64 preview = qxCheckedNumber<qint64>(entry.value(QLatin1String("Preview"))).value_or(0);
         for (const QString& one : codes) {
             if (one.isEmpty())
                 continue;

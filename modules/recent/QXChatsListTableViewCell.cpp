@@ -6,6 +6,7 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/UIFont+QXOSPorting.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
@@ -197,7 +198,8 @@ void QXChatsListTableViewCell::setDisplayActivityIndicator(bool display)
 
 void QXChatsListTableViewCell::setBadgeWithNumber(const QVariant& number)
 {
-    const qint64 count = number.toLongLong();
+    // An unread count is a whole number of 0 or more; anything else shows no badge.
+    const qint64 count = qxCheckedNumber<qint64>(number, 0).value_or(0);
     setBadge(count == 0 ? QString() : QString::number(count));
 }
 

@@ -70,7 +70,8 @@ public:
     void setDisplayClose(bool display);
     bool displayActivityIndicator() const { return displayActivityIndicator_; }
     void setDisplayActivityIndicator(bool display);
-    // Empty for 0, else the number in decimal.
+    // Empty for 0 or for what is no count (negative, NaN, beyond 64 bits), else the number in
+    // decimal.
     void setBadgeWithNumber(const QVariant& number);
     // The 20-point icon of the code's plain form.
     void setStatusIconWithCode(const QVariant& code);

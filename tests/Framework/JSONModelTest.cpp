@@ -297,6 +297,22 @@ TEST_F(JSONModelTest, UnreadableJSONChangesNothing)
     }
 }
 
+// A served version that no 32-bit integer holds is no newer version: 4294967298 does not wrap
+// into 2 and replace what the record holds.
+TEST_F(JSONModelTest, VersionsBeyond32BitsAreNoNewerVersions)
+{
+    auto list = context->insertNewObjectForEntityForNameAs<JMTCatalogList>(QStringLiteral("JMTCatalogList"));
+    list->setWithJSON(R"({"ver":1,"items":[{"id":1,"iphone":{}}]})");
+    ASSERT_NE(list->itemForIdentifier(1), nullptr);
+    for (const char* version : {"4294967298", "2147483648", "1e19", "-1e19", "1e300", "\"NaN\""}) {
+        SCOPED_TRACE(version);
+        list->setWithJSON(QStringLiteral(R"({"ver":%1,"items":[{"id":9,"iphone":{}}]})").arg(QLatin1String(version)).toUtf8());
+        EXPECT_EQ(list->version().toInt(), 1);
+        EXPECT_NE(list->itemForIdentifier(1), nullptr);
+        EXPECT_EQ(list->itemForIdentifier(9), nullptr);
+    }
+}
+
 TEST_F(JSONModelTest, IconVersionsAreUpToDateUntilANewerVersion)
 {
     struct Case {

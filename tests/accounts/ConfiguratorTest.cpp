@@ -155,6 +155,11 @@ TEST(ConfiguratorTest, RevisionsCompareAsNumbersWhenTheyAreNumbers)
         {QVariant(), 0, -1},
         {QVariant(), QVariant(), 0},
         {QStringLiteral("b"), QStringLiteral("a"), 1},
+        // No number at all: compared as the texts they are, never equal to every number.
+        {QStringLiteral("NaN"), 5, 1},
+        {5, QStringLiteral("NaN"), -1},
+        {QStringLiteral("-inf"), QStringLiteral("5"), -1},
+        {QStringLiteral("inf"), QStringLiteral("5"), 1},
     };
     for (const auto& k : cases)
         EXPECT_EQ(QXConfigurator::compareRevisions(k.left, k.right), k.order)

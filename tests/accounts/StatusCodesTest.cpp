@@ -88,10 +88,10 @@ TEST(StatusCodes, PickerOrderLabelsAndIcons)
         qint32 code;
         QString label;
     };
-    const Label labels[] = {{0, "Nieznany status"},   {1, "Niedostępny"},      {21, "Niedostępny"},
-                            {4, "Dostępny"},          {5, "Zaraz wracam"},     {22, "Niewidoczny"},
-                            {24, "PoQXadaj ze mną"},  {34, "Nie przeszkadzać"}, {6, "Nieznany status"},
-                            {25, "Nieznany status"},  {99, "Nieznany status"}};
+    const Label labels[] = {{0, "Nieznany status"},     {1, "Niedostępny"},        {21, "Niedostępny"},
+                            {4, "Dostępny"},            {5, "Zaraz wracam"},       {22, "Niewidoczny"},
+                            {23, "Porozmawiaj ze mną"}, {24, "Porozmawiaj ze mną"}, {34, "Nie przeszkadzać"},
+                            {6, "Nieznany status"},     {25, "Nieznany status"},    {99, "Nieznany status"}};
     for (const Label& l : labels) {
         SCOPED_TRACE(l.code);
         EXPECT_EQ(QXStatusCodeLabel(l.code), l.label);

@@ -141,7 +141,6 @@ TEST_F(OutsideLinksTest, SetStatusAsksFirstThenSetsAndTells)
         {"refused", "qx:/set_status?status=bbl", false, -1},
         {"avail keeps the description", "qx:/set_status?status=avail", true, 4},
         {"busy with a new description", "qx:/set_status?status=bbl&description=zaraz", true, 5},
-        {"unknown word re-applies the code", "qx:/set_status?status=sleepy", true, 0},
     };
     for (const auto& c : cases) {
         const qint32 before = profile()->statusCode();
@@ -166,6 +165,49 @@ TEST_F(OutsideLinksTest, SetStatusAsksFirstThenSetsAndTells)
     ASSERT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(),
                                                                         QUrl(QStringLiteral("qx:/set_status?x=1")), {}, {}));
     EXPECT_TRUE(alerts().empty());
+}
+
+// The question names the status the link asks for; a status the client does not know is refused
+// in words before anything is asked, and never told as a change, whichever way it arrives.
+TEST_F(OutsideLinksTest, SetStatusNamesTheStatusAndRefusesOneItDoesNotKnow)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    profile()->setStatusCodeAndStatusDescriptionWithForceAndUseLastDescription(2, QString(), true, false);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile()->statusCode() == 2; }));
+    const QString refused = QStringLiteral("Odnośnik prosi o nieznany status. Twój status się nie zmienił.");
+    const auto asking = [](const char* label) {
+        return QStringLiteral("Odnośnik prosi o zmianę Twojego statusu na „%1”. Zmienić status?").arg(QString::fromUtf8(label));
+    };
+    const struct {
+        const char* link;
+        QString alert; // the question, or the refusal when no question comes
+    } cases[] = {
+        {"qx:/set_status?status=avail", asking("Dostępny")},
+        {"qx:/set_status?status=bbl", asking("Zaraz wracam")},
+        {"qx:/set_status?status=hidden&description=x", asking("Niewidoczny")},
+        {"qx:/set_status?status=notavail", asking("Niedostępny")},
+        {"qx:/set_status?description=x", QStringLiteral("Odnośnik prosi o zmianę Twojego statusu. Zmienić status?")},
+        {"qx:/set_status?status=dnd", refused},
+        {"qx:/set_status?status=dnd&description=nie%20teraz", refused},
+        {"qx:/set_status?status=", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(),
+                                                                            QUrl(QString::fromLatin1(c.link)), {}, {}));
+        EXPECT_EQ(alertMessages(), QStringList{c.alert});
+        if (ui::AlertView* question = alertWithTag(QXAppDelegate::kTagSetStatusConfirm))
+            press(question, QStringLiteral("Anuluj"));
+        dismissAlerts();
+    }
+    // Reached straight, as after "Zmień": nothing changes and nothing is told as a change.
+    delegate->handleSetStatusUrlWithParameters(
+        {{QStringLiteral("status"), QStringLiteral("dnd")}, {QStringLiteral("description"), QStringLiteral("nie teraz")}});
+    EXPECT_EQ(alertMessages(), QStringList{refused});
+    dismissAlerts();
+    EXPECT_EQ(profile()->newStatusCode(), 2);
+    EXPECT_EQ(profile()->statusDescription(), QString());
 }
 
 TEST_F(OutsideLinksTest, LaunchLinksAndPushPayloads)

@@ -72,3 +72,56 @@ std::optional<qint64> qxWholeNumber(double number)
         return std::nullopt;
     return whole;
 }
+
+std::optional<qxnumber::Read> qxnumber::read(const QVariant& value)
+{
+    Read read;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        read.kind = Read::Kind::Signed;
+        read.signedValue = value.toLongLong();
+        return read;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        read.kind = Read::Kind::Unsigned;
+        read.unsignedValue = value.toULongLong();
+        return read;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        read.kind = Read::Kind::Real;
+        read.realValue = value.toDouble();
+        return read;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        read.signedValue = text.toLongLong(&ok);
+        if (ok) {
+            read.kind = Read::Kind::Signed;
+            return read;
+        }
+        read.unsignedValue = text.toULongLong(&ok);
+        if (ok) {
+            read.kind = Read::Kind::Unsigned;
+            return read;
+        }
+        // Reads "nan" and "inf" too: what they become is judged by the caller's type.
+        read.realValue = text.toDouble(&ok);
+        if (ok) {
+            read.kind = Read::Kind::Real;
+            return read;
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}

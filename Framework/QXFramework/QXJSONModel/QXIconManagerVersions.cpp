@@ -1,5 +1,7 @@
 #include "Framework/QXFramework/QXJSONModel/QXIconManagerVersions.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+
 namespace {
 
 const QString kIconVersion = QStringLiteral("version");
@@ -10,10 +12,11 @@ const QString kIconIsUpToDate = QStringLiteral("isUpToDate");
 
 void QXIconManagerVersions::setWithDictionary(const QVariantMap& dictionary)
 {
-    const int held = version().toInt();
+    // A version that is no 32-bit number reads as a missing one does.
+    const qint32 held = qxCheckedNumber<qint32>(version()).value_or(0);
     setValueForKey(dictionary.value(kIconUrl), kIconUrl);
     setValueForKey(dictionary.value(kIconVersion), kIconVersion);
-    setValueForKey(held >= dictionary.value(kIconVersion).toInt(), kIconIsUpToDate);
+    setValueForKey(held >= qxCheckedNumber<qint32>(dictionary.value(kIconVersion)).value_or(0), kIconIsUpToDate);
     QXJSONModel::setWithDictionary(dictionary);
 }
 

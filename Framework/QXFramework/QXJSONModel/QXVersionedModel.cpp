@@ -1,5 +1,7 @@
 #include "Framework/QXFramework/QXJSONModel/QXVersionedModel.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+
 namespace {
 
 const QString kServedVersion = QStringLiteral("ver");
@@ -9,8 +11,10 @@ const QString kServedVersion = QStringLiteral("ver");
 void QXVersionedModel::setWithDictionary(const QVariantMap& dictionary)
 {
     QXJSONModel::setWithDictionary(dictionary);
+    // A served version that is no 32-bit number is no newer version (4294967297 is not 1).
     const QVariant served = dictionary.value(kServedVersion);
-    if (version().toInt() < served.toInt()) {
+    const std::optional<qint32> servedNumber = qxCheckedNumber<qint32>(served);
+    if (servedNumber && qxCheckedNumber<qint32>(version()).value_or(0) < *servedNumber) {
         setVersion(served);
         versionedSetWithDictionary(dictionary);
     }

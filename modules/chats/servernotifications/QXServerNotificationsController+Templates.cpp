@@ -112,7 +112,7 @@ void QXServerNotificationsController::readTemplatesFromDisk()
         return;
     std::lock_guard guard(tablesLock_);
     templates_ = stored->toMap().value(kTemplates).toMap();
-    templatesVersion_ = stored->toMap().value(kVersion).toInt();
+    templatesVersion_ = qxCheckedNumber<qint32>(stored->toMap().value(kVersion)).value_or(0);
 }
 
 void QXServerNotificationsController::writeTemplatesToDisk()
@@ -213,8 +213,8 @@ bool QXServerNotificationsController::updateTemplatesFromJSON(const QJsonValue& 
 {
     const QVariantMap result = answer.toObject().toVariantMap().value(kResult).toMap();
     const QVariant status = result.value(kStatus);
-    const qint64 version = result.value(kTemplatesVersionKey).toLongLong();
-    if (!status.isValid() || status.toInt() != 0 || version <= templatesVersion())
+    const std::optional<qint32> version = qxCheckedNumber<qint32>(result.value(kTemplatesVersionKey));
+    if (!status.isValid() || status.toInt() != 0 || !version || *version <= templatesVersion())
         return false;
     QVariantMap fresh = result.value(kTemplates).toMap();
     for (auto it = fresh.begin(); it != fresh.end(); ++it) {
@@ -227,7 +227,7 @@ bool QXServerNotificationsController::updateTemplatesFromJSON(const QJsonValue& 
     {
         std::lock_guard guard(tablesLock_);
         templates_ = fresh;
-        templatesVersion_ = qint32(version);
+        templatesVersion_ = *version;
     }
     writeTemplatesToDisk();
     return true;
@@ -387,7 +387,8 @@ std::optional<QVariant> QXServerNotificationsController::dictionaryEntryForDicti
     const auto held = [&] {
         std::lock_guard guard(tablesLock_);
         const QVariantMap table = dictionaries_.value(dictionary).toMap();
-        const bool current = table.contains(kVer) && table.value(kVer).toLongLong() >= minVersion;
+        const std::optional<qint64> version = qxCheckedNumber<qint64>(table.value(kVer));
+        const bool current = version && *version >= minVersion;
         return current ? std::optional<QVariantMap>(table.value(kDict).toMap()) : std::nullopt;
     };
     if (held())

@@ -4,6 +4,7 @@
 #include "modules/chats/servernotifications/QXNotificationProcessingOp.h"
 #include "modules/status/QXImageController.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "Framework/QXFramework/QXURLConnection/QXURLConnection.h"
 #include "accounts/QXConfigurator.h"
@@ -28,6 +29,9 @@ QString formEscaped(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
+
+// Seconds from 1970 whose milliseconds a 64-bit count holds: a time beyond them is no time.
+constexpr double kLatestSeconds = 9.2e15;
 
 double nowInSeconds()
 {
@@ -141,8 +145,9 @@ void QXServerNotificationsController::processPendingBatches()
 {
     while (!waitingForTemplates_ && !pendingBatches_.empty()) {
         const QVariantMap data = pendingBatches_.front();
-        const qint64 announced = data.value(kTemplatesVersionKey).toLongLong();
-        if (data.contains(kTemplatesVersionKey) && announced > templatesVersion()) {
+        // A version that is no 32-bit number announces nothing.
+        const std::optional<qint32> announced = qxCheckedNumber<qint32>(data.value(kTemplatesVersionKey));
+        if (announced && *announced > templatesVersion()) {
             if (templatesRequestRunning_) {
                 // A download is already on its way: the batch is judged when it ends.
                 waitingForTemplates_ = true;
@@ -153,7 +158,7 @@ void QXServerNotificationsController::processPendingBatches()
             waitingForTemplates_ = true;
             templatesRequestRunning_ = true;
             std::weak_ptr<QXServerNotificationsController> weak = weak_from_this();
-            const QUrl url = templatesURL(quint32(announced));
+            const QUrl url = templatesURL(quint32(*announced));
             fnd::dispatchBackground([weak, url] {
                 const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(qxGetRequestWithURL(url));
                 fnd::dispatchMain([weak, result] {
@@ -166,7 +171,7 @@ void QXServerNotificationsController::processPendingBatches()
                     self->waitingForTemplates_ = false;
                     const QVariantMap batch = self->pendingBatches_.front();
                     self->pendingBatches_.pop_front();
-                    if (batch.value(kTemplatesVersionKey).toLongLong() <= self->templatesVersion())
+                    if (qxCheckedNumber<qint32>(batch.value(kTemplatesVersionKey)).value_or(0) <= self->templatesVersion())
                         self->addBatchItems(batch);
                     self->processPendingBatches();
                 });
@@ -193,12 +198,15 @@ void QXServerNotificationsController::addNotification(const QVariantMap& receive
 {
     QVariantMap item = received;
     if (item.contains(QXServerNotification::kReleaseAt) && item.contains(QXServerNotification::kExpiresAt)) {
-        bool ok = false;
-        const double expiresAt = item.value(QXServerNotification::kExpiresAt).toString().toDouble(&ok);
+        // A time no clock holds (NaN, an infinity, beyond the milliseconds a date counts) is as
+        // unreadable as a word: either expires at once instead of arming a timer it never meets.
+        const double expiresAt =
+            qxCheckedNumber<double>(item.value(QXServerNotification::kExpiresAt).toString(), -kLatestSeconds, kLatestSeconds)
+                .value_or(0.0);
         const auto context = this->context();
         const auto manager = context ? context->configuratorManager() : nullptr;
         const double offset = manager ? manager->serverTimeInterval() : 0.0;
-        item.insert(QXServerNotification::kRealExpiresAt, (ok ? expiresAt : 0.0) - offset);
+        item.insert(QXServerNotification::kRealExpiresAt, expiresAt - offset);
     }
     auto op = QXNotificationProcessingOp::operationWithNotificationInController(QXServerNotification::make(item),
                                                                               weak_from_this());

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace ads_test {
 namespace {
 
@@ -65,6 +67,31 @@ TEST(AdDescriptionTest, TellsUsableDescriptionsFromBrokenOnes)
     QVariantMap large = valid();
     large.insert(QStringLiteral("padding"), QString(QXAdManagerImpl::kMaxDescriptionBytes, QLatin1Char('x')));
     EXPECT_FALSE(parsed(large)) << "over 64 KiB";
+}
+
+// The times and counts of a description are numbers a timer and a counter can use: a negative
+// one, NaN or an infinity is refused as 0 is; a time too long for the clock stays (it lasts).
+TEST(AdDescriptionTest, RefusesTimesAndCountsThatNoTimerOrCounterCanUse)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* key;
+        double value;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"show", -1, false},      {"show", -0.5, false},    {"show", nan, false},       {"show", inf, false},
+        {"show", -inf, false},    {"show", 1e19, true},     {"show", 0.5, true},        {"repeat", -1, false},
+        {"repeat", 0.5, false},   {"repeat", nan, false},   {"repeat", inf, false},     {"repeat", 1e19, true},
+        {"delay", nan, false},    {"delay", inf, false},    {"delay", 1e19, true},      {"interval", nan, false},
+        {"interval", -inf, false}, {"interval", 1e19, true},
+    };
+    for (const Case& c : cases) {
+        QVariantMap description = valid();
+        description.insert(QString::fromLatin1(c.key), c.value);
+        EXPECT_EQ(QXAdManagerImpl::validateAdsJSON(description), c.usable) << c.key << " " << c.value;
+    }
 }
 
 TEST(AdDescriptionTest, ParametersThatPrintAlikeShareTheirKey)

@@ -14,6 +14,8 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace archive_test {
 namespace {
 
@@ -162,6 +164,26 @@ TEST(ArchiveSearchHitsTest, FindsTheFirstElementNamedByTextOrNumber)
     }
     EXPECT_FALSE(QXArchiveSearchHits(QJsonValue(QJsonValue::Undefined), {QStringLiteral("conversationID")})
                      .elementFor({QStringLiteral("a")}));
+}
+
+// A number in the answer that no 64-bit integer holds names nothing: it never turns into the
+// smallest integer and matches whoever is listed under that.
+TEST(ArchiveSearchHitsTest, NumbersBeyond64BitsNameNoOne)
+{
+    const char* const numbers[] = {"1e19", "-1e19", "1e300", "123456789012345678901234567890", "9223372036854775808"};
+    const QVariant listed[] = {QVariant(std::numeric_limits<qint64>::min()), QStringLiteral("-9223372036854775808"),
+                               QVariant(std::numeric_limits<qint64>::max())};
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const auto answer =
+            QJsonDocument::fromJson(QStringLiteral(R"({"result": {"conversations": [{"interlocutorID": %1, "endTime": 1}]}})")
+                                        .arg(QLatin1String(number))
+                                        .toUtf8())
+                .object();
+        const QXArchiveSearchHits hits(answer, {QStringLiteral("interlocutorID")});
+        for (const QVariant& id : listed)
+            EXPECT_FALSE(hits.elementFor({id})) << id.toString().toStdString();
+    }
 }
 
 TEST(ArchiveSampleTest, TheSampleStartsAtTheWordBeforeTheHit)

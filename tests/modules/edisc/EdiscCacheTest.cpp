@@ -217,6 +217,45 @@ TEST_F(EdiscCacheTest, EntriesAndTheirPathsSurviveTheWriteAndTheRead)
     EXPECT_TRUE(cache.cachedFileOrFolderDictionary(QStringLiteral("14")));
 }
 
+// A revision from the service or the cache's own files that is no 64-bit number counts as none:
+// it never becomes the smallest number by an undefined conversion.
+TEST_F(EdiscCacheTest, RevisionsThatAreNo64BitNumbersCountAsNone)
+{
+    QXEdiscCache cache(QStringLiteral("1000"));
+    struct Case {
+        const char* name;
+        QVariant revision;
+        qint64 kept;  // the version a copy made from an entry of that "mod_revision" keeps
+        qint64 read;  // the version read back from a cached "rec_mod_revision" of that value
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), 0, -1},
+        {"infinity", inf, 0, -1},
+        {"minus infinity", -inf, 0, -1},
+        {"1e19", 1e19, 0, -1},
+        {"-1e19", -1e19, 0, -1},
+        {"negative", -5.0, 0, -5},
+        {"too long for 64 bits", QStringLiteral("123456789012345678901234567890"), 0, -1},
+        {"a number", 42.0, 42, 42},
+    };
+    int node = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copied = QString::number(++node);
+        QVariantMap file = entry(copied, QStringLiteral("plik.bin"));
+        file.insert(QStringLiteral("mod_revision"), c.revision);
+        ASSERT_TRUE(cache.cacheNamedFileDictionary(root.filePath(QStringLiteral("none")), file));
+        EXPECT_EQ(cache.localFileOrFolderVersion(copied), c.kept);
+
+        const QString cached = QString::number(++node);
+        QVariantMap record = entry(cached, QStringLiteral("plik.bin"));
+        record.insert(QStringLiteral("rec_mod_revision"), c.revision);
+        ASSERT_TRUE(cache.cacheFileOrFolderDictionary(record));
+        EXPECT_EQ(cache.localFileOrFolderVersion(cached), c.read);
+    }
+}
+
 TEST_F(EdiscCacheTest, NamesFromTheServiceStayInsideTheCache)
 {
     QXEdiscCache cache(QStringLiteral("1000"));

@@ -141,20 +141,23 @@ TEST_F(EdiscScreenTest, FooterShowsQuotaOrEmptyFolder)
     ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
     ASSERT_TRUE(qxtest::runUntil([&] { return !screen->footerView()->usedSpaceString().isEmpty(); }));
     EXPECT_EQ(screen->footerView()->mode(), QXEdiscUsedSpaceView::QuotaMode);
-    EXPECT_EQ(screen->footerView()->usedSpaceString(), QStringLiteral("1999.0 B"));
-    EXPECT_EQ(screen->footerView()->totalSpaceString(), QStringLiteral("2.0 MB"));
+    EXPECT_EQ(screen->footerView()->usedSpaceString(), QStringLiteral("2 kB"));
+    EXPECT_EQ(screen->footerView()->totalSpaceString(), QStringLiteral("2 MB"));
     ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("empty")));
     EXPECT_EQ(screen->footerView()->mode(), QXEdiscUsedSpaceView::EmptyFolderMode);
 }
 
-TEST_F(EdiscScreenTest, SizeTextHasDecimalThresholdsAndBinaryDivisors)
+// The quota line writes sizes as every other size text of the disc: one decimal after a comma,
+// a zero decimal dropped ("Używasz 300 MB z 2 GB").
+TEST_F(EdiscScreenTest, QuotaSizeTextIsTheDiscsSizeText)
 {
     struct Case {
         std::uint64_t bytes;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0.0 B"}, Case{1999, "1999.0 B"}, Case{2000, "2.0 kB"}, Case{2097152, "2.0 MB"},
-                          Case{1999999, "1953.1 kB"}, Case{2000000000, "1.9 GB"}, Case{~std::uint64_t(0), ""}})
+    for (const Case& c : {Case{0, "0 B"}, Case{1023, "1023 B"}, Case{2000, "2 kB"}, Case{2097152, "2 MB"},
+                          Case{1999999, "1,9 MB"}, Case{314572800, "300 MB"}, Case{2147483648, "2 GB"},
+                          Case{3328599654, "3,1 GB"}, Case{~std::uint64_t(0), ""}})
         EXPECT_EQ(QXEdiscViewControllerIndex::stringWithSizeInBytes(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
 }
 

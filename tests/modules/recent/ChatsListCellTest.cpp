@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QGraphicsScene>
 
 namespace {
@@ -121,6 +123,30 @@ TEST_F(ChatsListCellTest, BoundUnreadCountShowsTheBadgeUntilReuse)
     EXPECT_EQ(cell->kvForwarder().count(), 0u);
     chat->setUnread(9); // no longer followed
     EXPECT_EQ(cell->badge(), QStringLiteral("7"));
+}
+
+// An unread count from outside that is no count shows no badge: never the smallest integer
+// that 1e19 or NaN would convert into, nor a negative number.
+TEST_F(ChatsListCellTest, ABadgeShowsOnlyCountsOfZeroOrMore)
+{
+    make();
+    const struct {
+        QVariant count;
+        const char* badge;
+    } cases[] = {
+        {7.0, "7"},
+        {QStringLiteral("12"), "12"},
+        {0.0, ""},
+        {-3.0, ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+        {std::numeric_limits<double>::infinity(), ""},
+        {1e19, ""},
+        {QStringLiteral("123456789012345678901234567890"), ""},
+    };
+    for (const auto& c : cases) {
+        cell->setBadgeWithNumber(c.count);
+        EXPECT_EQ(cell->badge(), QString::fromLatin1(c.badge)) << c.count.toString().toStdString();
+    }
 }
 
 // The row places and labels its badge while it draws: drawn once, a row with a badge asks for

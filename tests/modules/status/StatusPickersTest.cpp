@@ -21,7 +21,7 @@ TEST_P(StatusListTicks, BothListsTickTheRowOfTheCurrentStatus)
     root->presentModalViewControllerAnimated(nav, false);
     EXPECT_EQ(tickedRows(selection->statusTableView()), GetParam().ticked);
     EXPECT_EQ(rowTexts(selection->statusTableView()),
-              (QStringList{"PoQXadaj ze mną", "Dostępny", "Zaraz wracam", "Nie przeszkadzać", "Niewidoczny", "Niedostępny"}));
+              (QStringList{"Porozmawiaj ze mną", "Dostępny", "Zaraz wracam", "Nie przeszkadzać", "Niewidoczny", "Niedostępny"}));
     root->dismissModalViewControllerAnimated(false);
 
     // The sheet ticks by the profile's status.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace servernotifications_test {
 namespace {
 
@@ -268,6 +270,32 @@ TEST_F(ServerNotificationsTest, TheGroupedVariantIsKeptAndTheSameVersionDoesNotR
     start();
     EXPECT_EQ(controller->templatesVersion(), 1);
     EXPECT_EQ(body(QStringLiteral("marked")), QStringLiteral("first"));
+}
+
+// A templates version that is no 32-bit number is no newer version: it neither replaces the
+// templates (wrapping into a small or negative version) nor makes a batch wait for them.
+TEST_F(ServerNotificationsTest, TemplateVersionsBeyond32BitsAreNoVersions)
+{
+    start();
+    const qint32 held = controller->templatesVersion();
+    const double versions[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               1e19, 2147483648.0, 4294967297.0, 123456789012345678901234567890.0};
+    for (const double version : versions) {
+        SCOPED_TRACE(version);
+        const QString id = QString::number(version, 'g', 30);
+        EXPECT_FALSE(controller->updateTemplatesFromJSON(
+            QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0},
+                                                                {QStringLiteral("templatesVersion"), version},
+                                                                {QStringLiteral("templates"), QJsonObject{}}}}}));
+        EXPECT_EQ(controller->templatesVersion(), held);
+        QVariantMap announcing = batch({item(id)});
+        announcing.insert(QStringLiteral("templatesVersion"), version);
+        controller->addNotifications(announcing);
+        EXPECT_FALSE(controller->isTemplatesRequestRunning());
+        ASSERT_TRUE(waitForCount(1));
+        controller->deleteNotification(0);
+        settle();
+    }
 }
 
 TEST_F(ServerNotificationsTest, ABatchAnnouncingNewerTemplatesWaitsForThemOrIsDropped)

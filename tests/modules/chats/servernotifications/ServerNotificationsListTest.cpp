@@ -106,6 +106,28 @@ TEST_F(ServerNotificationsTest, ExpiryConsumesAtTheEarliestExpiryOnlyItemsWithAR
     EXPECT_FALSE(reports().contains(QStringLiteral("never NS_READ")));
 }
 
+// An expiry no clock holds is refused as an unreadable one is: the item goes at once, and no
+// timer is left re-arming itself for a time it never reaches.
+TEST_F(ServerNotificationsTest, AnExpiryThatIsNoTimeExpiresAtOnceLikeAnUnreadableOne)
+{
+    start();
+    const QStringList texts{QStringLiteral("NaN"),   QStringLiteral("inf"),
+                            QStringLiteral("-inf"),  QStringLiteral("1e19"),
+                            QStringLiteral("-5"),    QStringLiteral("123456789012345678901234567890"),
+                            QStringLiteral("never")};
+    QVariantList items;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        items << item(texts.at(i), {{QStringLiteral("releaseAt"), int(i)}, {QStringLiteral("expiresAt"), texts.at(i)}});
+    controller->addNotifications(batch(items));
+    ASSERT_TRUE(waitForCount(texts.size()));
+    clock->advance(1ms);
+    qxtest::drainEvents();
+    EXPECT_EQ(ids(), QStringList());
+    EXPECT_FALSE(controller->hasExpirationTimer());
+    for (const QString& text : texts)
+        ASSERT_TRUE(qxtest::runUntil([&] { return reports().contains(text + QStringLiteral(" NS_READ")); })) << text.toStdString();
+}
+
 TEST_F(ServerNotificationsTest, NewestOfEqualReleasesIsTheLastInListOrderAndInvitationsAreFound)
 {
     start();

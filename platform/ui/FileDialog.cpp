@@ -1,0 +1,61 @@
+#include "platform/ui/FileDialog.h"
+
+#include "platform/foundation/Language.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// The columns of the toolkit's file list.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+constexpr int kDialogWidth = 760;
+
+} // namespace
+
+QVariant FileDialogLocaleModel::data(const QModelIndex& index, int role) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid())
+        return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kDateColumn) {
+        const QDateTime modified = files->lastModified(source);
+        return modified.isValid() ? fnd::applicationLocale().toString(modified, QLocale::ShortFormat) : QString();
+    }
+    if (index.column() == kSizeColumn && !files->isDir(source))
+        return fnd::applicationLocale().formattedDataSize(files->size(source));
+    return QIdentityProxyModel::data(index, role);
+}
+
+std::unique_ptr<QFileDialog> openFileDialog(const QString& title, const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(nullptr, title, QString(), filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setProxyModel(new FileDialogLocaleModel(dialog.get()));
+    // The date column takes the room left: a whole date ("16.12.2026 10:00"), never cut short.
+    if (auto* list = dialog->findChild<QTreeView*>())
+        list->header()->setStretchLastSection(true);
+    dialog->resize(std::max(dialog->width(), kDialogWidth), dialog->height());
+    return dialog;
+}
+
+QString getOpenFileName(const QString& title, const QString& filter)
+{
+    const auto dialog = openFileDialog(title, filter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
+} // namespace ui
