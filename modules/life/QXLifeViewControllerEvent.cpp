@@ -526,20 +526,23 @@ void QXLifeViewControllerEvent::managerDidReceiveCommentsUpdateForEventId(QXLife
     commentsTableView_->setTableFooterView(nullptr);
     loadingCommentsView_ = nullptr;
     QList<QXLifeComment> reversed;
+    // A failed request leaves the event without a list (an answered one holds a list, empty
+    // when every comment is gone).
+    const bool failed = !event_->comments().has_value();
     const QList<QXLifeComment> comments = event_->comments().value_or(QList<QXLifeComment>());
     for (auto it = comments.crbegin(); it != comments.crend(); ++it)
         reversed.append(*it);
     const qsizetype shown = visibleComments().size();
     const qsizetype n = reversed.size() - shown;
     // The service lists comments oldest first and the table shows the newest first, so new
-    // comments head the reversed list and the rows shown are its tail. Fewer comments than
-    // rows (a failed request) leave the rows as they are; a list that changed otherwise is
-    // shown anew.
+    // comments head the reversed list and the rows shown are its tail. A failed request leaves
+    // the rows as they are; a list that changed otherwise (a comment deleted, with or without
+    // another posted) is shown anew.
     const auto sameComment = [](const QXLifeComment& a, const QXLifeComment& b) {
         return a.comment_id() == b.comment_id() && a.message() == b.message();
     };
     const bool onlyNew = n >= 0 && std::equal(visibleComments().cbegin(), visibleComments().cend(), reversed.cbegin() + n, sameComment);
-    if (n <= 0 || (onlyNew && n <= kMaxInsertedComments)) {
+    if (failed || (onlyNew && n <= kMaxInsertedComments)) {
         QList<ui::IndexPath> paths;
         for (qsizetype i = 0; i < n; ++i) {
             visibleComments().insert(i, reversed[i]);

@@ -2,6 +2,7 @@
 // followed as the service pushes new ones; the comment input, the like, the keyboard, the entry
 // through the module's URL and the links of its preview.
 #include "tests/modules/life/LifeScreensTestSupport.h"
+#include "tests/modules/life/RecordingLifeDelegate.h"
 
 #include "modules/life/QXLifeCommentView.h"
 #include "modules/life/QXLifeCommentsButton.h"
@@ -145,6 +146,54 @@ TEST_F(LifeEventScreenTest, NewCommentsAreInsertedUpToTwentyAndReloadedBeyond)
     ASSERT_TRUE(qxtest::runUntil([&] { return requestsTo(QStringLiteral("/comments/")).size() == asked + 1; }));
     qxtest::drainEvents();
     EXPECT_EQ(shownComments().size(), 31);
+}
+
+TEST_F(LifeEventScreenTest, AListWithCommentsGoneIsShownAnewAndAFailedOneLeavesTheRows)
+{
+    const auto numbered = [](std::initializer_list<int> numbers) {
+        QJsonArray comments;
+        for (const int i : numbers)
+            comments.append(comment(QStringLiteral("c%1").arg(i), QStringLiteral("komentarz %1").arg(i)));
+        return comments;
+    };
+    struct Case {
+        const char* name;
+        QJsonArray after; // the service's list once a comment is pushed
+        bool fails;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"one deleted, one posted", numbered({1, 3, 4}), false,
+         {QStringLiteral("komentarz 4"), QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}},
+        {"one deleted", numbered({1, 3}), false, {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}},
+        {"every one deleted", QJsonArray(), false, {}},
+        {"the request failed", numbered({1, 3}), true,
+         {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 2"), QStringLiteral("komentarz 1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setRootViewController(nullptr);
+        eventScreen.reset();
+        life.setFeed(QJsonArray{eventWithComments(3, 3)});
+        life.setComments(QStringLiteral("e1"), commentsNumbered(3));
+        openModule();
+        ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+        eventScreen->setEvent(feed->lifeEvents().front());
+        module->pushViewControllerAnimated(eventScreen, false);
+        ui::TestDriver::layout();
+        ASSERT_EQ(shownComments().size(), 3);
+
+        life.setComments(QStringLiteral("e1"), c.after);
+        if (c.fails)
+            life.failNext(peer::LifeService::Fault::NotJson);
+        auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+        module->lifeManager()->addDelegate(heard);
+        push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return heard->heard.contains(QStringLiteral("comments e1")); }));
+        EXPECT_EQ(shownComments(), c.shown);
+        EXPECT_EQ(table()->numberOfRowsInSection(1), c.shown.size());
+    }
 }
 
 TEST_F(LifeEventScreenTest, AnEventOpenedByItsURLFollowsItsLikesAndComments)
