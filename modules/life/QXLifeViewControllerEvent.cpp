@@ -290,6 +290,7 @@ void QXLifeViewControllerEvent::setupViewFromEvent()
     contactView_->setAvatar(avatarForUinSize(qxlife::uinText(sender.contact_id()), QSizeF(kSenderAvatarSide, kSenderAvatarSide)));
     contactView_->setShowName(sender.label().value_or(QString()));
     contactView_->setHint(event_->familyDescription().value_or(QString()));
+    updateLikeButton();
 
     visibleComments().clear();
     const QList<QXLifeComment> comments = event_->comments().value_or(QList<QXLifeComment>());
@@ -465,8 +466,18 @@ void QXLifeViewControllerEvent::setSpinnerVisibleAnimated(bool visible, bool ani
 
 void QXLifeViewControllerEvent::likeButtonPressed(ui::Control*)
 {
-    if (lifeManager_ && event_)
-        lifeManager_->postLikeOfTypeToEventId(kLikeType, event_->event_id().value_or(QString()));
+    if (!lifeManager_ || !event_)
+        return;
+    // One like per account: the button rests until the service has answered.
+    likeButton_->setEnabled(false);
+    lifeManager_->postLikeOfTypeToEventId(kLikeType, event_->event_id().value_or(QString()));
+}
+
+void QXLifeViewControllerEvent::updateLikeButton()
+{
+    // An event whose service names its actions offers a like until the account has given it.
+    if (likeButton_ && event_)
+        likeButton_->setEnabled(!event_->actions() || event_->offersAction(QXLifeAction::kLike));
 }
 
 void QXLifeViewControllerEvent::postButtonPressed(ui::Control*)
@@ -569,6 +580,21 @@ void QXLifeViewControllerEvent::managerDidReceiveLikesUpdateForEventId(QXLifeMan
     if (auto* cell = visiblePostCell())
         cell->commentsButton()->setLikesCountCommentsCount(event_->likesCountForType(kLikeType),
                                                            qint32(event_->comments().value_or(QList<QXLifeComment>()).size()));
+}
+
+void QXLifeViewControllerEvent::managerDidReceivePostLikeResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,
+                                                                            const QString& eventId)
+{
+    if (!event_ || event_->event_id() != eventId)
+        return;
+    if (QXLifeManager::statusOfPostResponse(response) == 0) {
+        // The manager withdrew the like from the event it holds; a fetched copy follows.
+        event_->withdrawAction(QXLifeAction::kLike);
+        if (likeButton_)
+            likeButton_->setEnabled(false);
+        return;
+    }
+    updateLikeButton();
 }
 
 void QXLifeViewControllerEvent::managerDidReceivePostCommentResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,

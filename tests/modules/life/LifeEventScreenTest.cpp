@@ -293,6 +293,55 @@ TEST_F(LifeEventScreenTest, LikeSendsTypeSixAndLeavesTheCounters)
     EXPECT_EQ(post->commentsButton()->commentsCount(), 1);
 }
 
+TEST_F(LifeEventScreenTest, ALikeIsGivenOnceAndDobreShowsItWasGiven)
+{
+    QJsonObject offered = eventWithComments(1, 1);
+    offered.insert(QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                                                         QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}});
+    life.setFeed(QJsonArray{offered});
+    const auto openFromTheFeed = [&] {
+        window->setRootViewController(nullptr);
+        eventScreen.reset();
+        openModule();
+        if (!qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }))
+            return false;
+        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+        eventScreen->setEvent(feed->lifeEvents().front());
+        module->pushViewControllerAnimated(eventScreen, false);
+        ui::TestDriver::layout();
+        return true;
+    };
+    ASSERT_TRUE(openFromTheFeed());
+    EXPECT_TRUE(eventScreen->likeButton()->isEnabled());
+
+    ui::TestDriver::tap(eventScreen->likeButton());
+    EXPECT_FALSE(eventScreen->likeButton()->isEnabled()) << "no second tap while the first is on its way";
+    ASSERT_TRUE(qxtest::runUntil([&] { return !feed->lifeEvents().front()->offersAction(QXLifeAction::kLike); }));
+    EXPECT_FALSE(eventScreen->likeButton()->isEnabled());
+    EXPECT_EQ(life.likes(QStringLiteral("e1")), (QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1}}}));
+
+    // The service counts the account's like once: a second one is refused and changes nothing.
+    auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+    module->lifeManager()->addDelegate(heard);
+    module->lifeManager()->postLikeOfTypeToEventId(6, QStringLiteral("e1"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !heard->heard.isEmpty(); }));
+    EXPECT_TRUE(heard->heard.front().contains(QStringLiteral("\"status\":1"))) << heard->heard.front().toStdString();
+    EXPECT_EQ(life.likes(QStringLiteral("e1")), (QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1}}}));
+
+    // Opened again, the event comes without its like and the button shows the like given.
+    ASSERT_TRUE(openFromTheFeed());
+    EXPECT_FALSE(eventScreen->likeButton()->isEnabled());
+}
+
+TEST_F(LifeEventScreenTest, ACommenterOnTheContactListWithoutAPictureShowsTheDefaultOne)
+{
+    contacts->known.insert(2000001);
+    showEvent(eventWithComments(1, 1));
+    ASSERT_TRUE(commentViewAt(0));
+    EXPECT_EQ(commentViewAt(0)->avatar().name(), QStringLiteral("default_avatar.png"));
+    EXPECT_EQ(eventScreen->contactView()->avatar().name(), QStringLiteral("default_avatar.png"));
+}
+
 TEST_F(LifeEventScreenTest, KeyboardHidesTheTopBarAndLiftsTheInput)
 {
     showEvent(eventWithComments(2, 2));
