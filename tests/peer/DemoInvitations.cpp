@@ -19,7 +19,6 @@ namespace {
 
 const QString kGameSubtype = QStringLiteral("invitations/p2p-games");
 const QString kAcceptSubtype = QStringLiteral("invitations/p2p-games/accept");
-const QString kRejectSubtype = QStringLiteral("invitations/p2p-games/reject");
 const QString kContactSubtype = QStringLiteral("invitations/contacts");
 
 } // namespace
@@ -52,16 +51,13 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
         fnd::Clock::shared()->schedule(fnd::seconds(1.0), [this, alive, answered, invited] {
             if (!alive.lock())
                 return;
-            const bool rejects = invited == people_.echo;
             service_->closeSent(answered.id);
             // The answer names no invitation: a notification that does is one still to be
             // answered, and the client would ask the service for the buttons of this closed one.
             const QString name = people_.nameOf ? people_.nameOf(invited) : QString();
-            notify(invited, name, rejects ? kRejectSubtype : kAcceptSubtype,
-                   QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
-                   rejects ? QStringLiteral("odrzuca zaproszenie do gry") : QStringLiteral("przyjmuje zaproszenie do gry"));
-            if (!rejects)
-                announceGameInProgress(invited, answered.contextId);
+            notify(invited, name, kAcceptSubtype, QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
+                   QStringLiteral("przyjmuje zaproszenie do gry"));
+            announceGameInProgress(invited, answered.contextId);
         });
     });
 

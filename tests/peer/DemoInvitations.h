@@ -22,9 +22,9 @@ class WebServiceFixture;
 
 // The demo account's invitations: the invitations service and the notification services that
 // answer it, and the demo contacts who answer and send invitations through server events.
-// - A game invitation to a demo contact is accepted at once (an "invitations/p2p-games/accept"
-//   notification from that contact, then the game in progress in a "p2p-games/list" event); the
-//   echo contact rejects it ("…/p2p-games/reject").
+// - A game invitation to a demo contact, the echo contact too, is accepted at once (an
+//   "invitations/p2p-games/accept" notification from that contact, then the game in progress in
+//   a "p2p-games/list" event); each plays from its bot seat (DemoGames).
 // - Contact invitations to directory people are recorded by the service.
 // - A minute after each sign-in of the account, `gameInviter` invites it to a game and
 //   directory person `contactInviter` to contacts, each with answer buttons from the service,
@@ -35,7 +35,6 @@ class DemoInvitations {
 public:
     struct People {
         std::int32_t own;
-        std::int32_t echo;
         std::int32_t gameInviter;
         QString gameInviterName;
         std::int32_t contactInviter;

@@ -11,6 +11,7 @@
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoAnswers.h"
 #include "tests/peer/DemoApps.h"
+#include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
@@ -170,7 +171,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     };
     invitations_ = std::make_unique<DemoInvitations>(
         authority, *web_, *im_, *configuration_, token, *answers_,
-        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, stranger.number, stranger.name,
+        DemoInvitations::People{own, people_[1].number, people_[1].name, stranger.number, stranger.name,
                                 nameOf, isContact});
 
     // The feed, the games and the history of the demo are the named people's.
@@ -225,6 +226,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     for (const Person& person : named)
         players.push_back(person.number);
     games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
+    conferences_ = std::make_unique<DemoConferences>(*im_, own, players);
+    if (settings_.history == 0 && withHistory.size() >= 3)
+        conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
     scheduleStatusChange();
 }

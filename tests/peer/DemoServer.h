@@ -20,6 +20,7 @@ class ContactListService;
 class DemoAds;
 class DemoAnswers;
 class DemoApps;
+class DemoConferences;
 class DemoLife;
 class DemoInvitations;
 class DemoKeptLists;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<DemoInvitations> invitations_;
     std::unique_ptr<DemoNotifications> notifications_;
     std::unique_ptr<DemoGames> games_;
+    std::unique_ptr<DemoConferences> conferences_;
     std::unique_ptr<DemoAds> ads_;
     std::unique_ptr<DemoApps> demoApps_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
