@@ -318,6 +318,10 @@ TEST_F(LifeEventScreenTest, ALikeIsGivenOnceAndDobreShowsItWasGiven)
     EXPECT_FALSE(eventScreen->likeButton()->isEnabled()) << "no second tap while the first is on its way";
     ASSERT_TRUE(qxtest::runUntil([&] { return !feed->lifeEvents().front()->offersAction(QXLifeAction::kLike); }));
     EXPECT_FALSE(eventScreen->likeButton()->isEnabled());
+    // The press's own lightening, a moment later, leaves the given like's look.
+    advance(QXLifeCommentsButton::kUndimDelay);
+    qxtest::drainEvents();
+    EXPECT_TRUE(eventScreen->likeButton()->isDimmed());
     EXPECT_EQ(life.likes(QStringLiteral("e1")), (QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1}}}));
 
     // The service counts the account's like once: a second one is refused and changes nothing.
