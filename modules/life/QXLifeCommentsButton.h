@@ -58,8 +58,9 @@ public:
 
     void drawRect(const QRectF& rect) override;
 
-
 private:
+    bool keepsPressedLook() const override { return !enabled_; }
+
     QString text_;
     bool enabled_ = false;
     bool shouldDrawArrow_ = false;

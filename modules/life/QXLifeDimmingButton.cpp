@@ -33,12 +33,13 @@ void QXLifeDimmingButton::tapped(ui::Control*)
 {
     QPointer<QXLifeDimmingButton> guard(this);
     fnd::dispatchAfter(fnd::seconds(undimDelay_), [guard] {
-        if (guard)
+        if (guard && !guard->keepsPressedLook())
             guard->setDimmed(false);
     });
 }
 
 void QXLifeDimmingButton::stopHighlight(ui::Control*)
 {
-    setDimmed(false);
+    if (!keepsPressedLook())
+        setDimmed(false);
 }

@@ -15,6 +15,9 @@ public:
 
 protected:
     QXLifeDimmingButton(const QRectF& frame, double undimDelay);
+    // A button that keeps the pressed look (a disabled one) stays dimmed when the finger goes:
+    // its own tap may have disabled it.
+    virtual bool keepsPressedLook() const { return false; }
 
 private:
     double undimDelay_;

@@ -4,6 +4,8 @@
 #include "modules/life/QXLifeJSON.h"
 #include "modules/life/QXLifeTextAttachment.h"
 
+#include <algorithm>
+
 using namespace qx_life;
 
 namespace {
@@ -165,4 +167,15 @@ void QXLifeEvent::setLike(const QXLifeLike& like)
 bool QXLifeEvent::isEqual(const QXLifeEvent& other) const
 {
     return this == &other || (other.event_id_ && event_id_ && *event_id_ == *other.event_id_);
+}
+
+bool QXLifeEvent::offersAction(qint32 actionId) const
+{
+    return actions_ && std::any_of(actions_->cbegin(), actions_->cend(), [actionId](const QXLifeAction& a) { return a.action_id() == actionId; });
+}
+
+void QXLifeEvent::withdrawAction(qint32 actionId)
+{
+    if (actions_)
+        actions_->removeIf([actionId](const QXLifeAction& a) { return a.action_id() == actionId; });
 }

@@ -41,6 +41,10 @@ public:
     void setupFromAttachments();
 
     qint32 actionsCount() const { return actions_ ? qint32(actions_->size()) : 0; }
+    // Whether the service offers the action (a QXLifeAction::Id) on the event.
+    bool offersAction(qint32 actionId) const;
+    // The action is taken back: the account liked the event, which it likes once.
+    void withdrawAction(qint32 actionId);
     // Entries, not the sum of their values.
     qint32 likesCount() const { return likes_ ? qint32(likes_->size()) : 0; }
     qint32 likesCountForType(qint32 type) const;

@@ -148,6 +148,15 @@ std::optional<QJsonObject> responseOf(const QXAPIDataRequest& request)
 
 } // namespace
 
+std::optional<qint32> QXLifeManager::statusOfPostResponse(const std::optional<QJsonObject>& response)
+{
+    const QJsonValue result = response ? response->value(QStringLiteral("result")) : QJsonValue();
+    const QJsonValue status = result.isObject() ? result.toObject().value(QStringLiteral("status")) : QJsonValue();
+    if (status.isUndefined() || status.isNull())
+        return std::nullopt;
+    return status.toVariant().toInt();
+}
+
 void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
     const auto self = shared_from_this(); // a delegate may let the manager go
@@ -164,7 +173,11 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
             multicastDelegate_.managerDidReceiveEventsFromUIN(*this, added, params.value(kQXLifeAPILastIdParam).toString());
         }
     } else if (request->isKindOfRequestType(kQXLifeAPIPostLike)) {
-        multicastDelegate_.managerDidReceivePostLikeResponseForEventId(*this, responseOf(*request), eventId);
+        const auto response = responseOf(*request);
+        // A like taken is not offered again: the service counts one like per account.
+        if (const auto event = eventWithId(eventId); event && statusOfPostResponse(response) == 0)
+            event->withdrawAction(QXLifeAction::kLike);
+        multicastDelegate_.managerDidReceivePostLikeResponseForEventId(*this, response, eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIPostComment)) {
         multicastDelegate_.managerDidReceivePostCommentResponseForEventId(*this, responseOf(*request), eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIPostEvent)) {

@@ -6,6 +6,7 @@
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequestDelegate.h"
 #include "protocol/QXClientDelegate.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -60,6 +61,8 @@ public:
     void clientDidReceiveGenericEventDataWithType(QXClient& client, const QByteArray& data, const QString& type) override;
     // The event id a pushed "life/like" or "life/comment" names: "id" of a JSON object, a text.
     static std::optional<QString> eventIdOfPush(const QByteArray& data);
+    // The "status" of a post's answer ("result" then "status"; 0 taken); none without one.
+    static std::optional<qint32> statusOfPostResponse(const std::optional<QJsonObject>& response);
 
 private:
     explicit QXLifeManager(const std::shared_ptr<QXContextMutable>& context);

@@ -123,8 +123,11 @@ ui::Image avatarForUinSize(const std::shared_ptr<QXContextMutable>& context, con
         known = ok && !contacts->contactWithUin(number).empty();
     }
     if (known) {
+        // A contact without a picture of their own (or whose picture is on its way) shows the
+        // one the contact list shows: an empty square looks like a fault.
         const auto avatars = QXAvatarManagerInterface::shared();
-        return avatars ? avatars->avatarForUinSize(uin, size) : ui::Image();
+        const ui::Image avatar = avatars ? avatars->avatarForUinSize(uin, size) : ui::Image();
+        return avatar.isNull() ? ui::Image::imageNamed(QStringLiteral("default_avatar.png")) : avatar;
     }
     const QUrl url = avatarURLForUinSize(uin, size);
     const auto fetcher = imageFetcher();

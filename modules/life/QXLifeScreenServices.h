@@ -56,8 +56,9 @@ QString uinText(qint32 number);
 
 // The avatar manager's picture URL of the number at that size; empty when unknown.
 QUrl avatarURLForUinSize(const QString& uin, const QSizeF& size);
-// The sender's avatar: the avatar manager's when the profile's contacts know the number, else
-// the shared fetcher's picture of the avatar URL. Nothing until it has arrived.
+// The sender's avatar: the avatar manager's when the profile's contacts know the number (the
+// application's default picture while it has none), else the shared fetcher's picture of the
+// avatar URL, nothing until it has arrived.
 ui::Image avatarForUinSize(const std::shared_ptr<QXContextMutable>& context, const QString& uin, const QSizeF& size);
 
 // Follows the pictures a life screen shows: the avatar manager's downloaded, updated and

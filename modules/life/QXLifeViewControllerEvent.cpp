@@ -290,6 +290,7 @@ void QXLifeViewControllerEvent::setupViewFromEvent()
     contactView_->setAvatar(avatarForUinSize(qxlife::uinText(sender.contact_id()), QSizeF(kSenderAvatarSide, kSenderAvatarSide)));
     contactView_->setShowName(sender.label().value_or(QString()));
     contactView_->setHint(event_->familyDescription().value_or(QString()));
+    updateLikeButton();
 
     visibleComments().clear();
     const QList<QXLifeComment> comments = event_->comments().value_or(QList<QXLifeComment>());
@@ -465,8 +466,18 @@ void QXLifeViewControllerEvent::setSpinnerVisibleAnimated(bool visible, bool ani
 
 void QXLifeViewControllerEvent::likeButtonPressed(ui::Control*)
 {
-    if (lifeManager_ && event_)
-        lifeManager_->postLikeOfTypeToEventId(kLikeType, event_->event_id().value_or(QString()));
+    if (!lifeManager_ || !event_)
+        return;
+    // One like per account: the button rests until the service has answered.
+    likeButton_->setEnabled(false);
+    lifeManager_->postLikeOfTypeToEventId(kLikeType, event_->event_id().value_or(QString()));
+}
+
+void QXLifeViewControllerEvent::updateLikeButton()
+{
+    // An event whose service names its actions offers a like until the account has given it.
+    if (likeButton_ && event_)
+        likeButton_->setEnabled(!event_->actions() || event_->offersAction(QXLifeAction::kLike));
 }
 
 void QXLifeViewControllerEvent::postButtonPressed(ui::Control*)
@@ -526,20 +537,23 @@ void QXLifeViewControllerEvent::managerDidReceiveCommentsUpdateForEventId(QXLife
     commentsTableView_->setTableFooterView(nullptr);
     loadingCommentsView_ = nullptr;
     QList<QXLifeComment> reversed;
+    // A failed request leaves the event without a list (an answered one holds a list, empty
+    // when every comment is gone).
+    const bool failed = !event_->comments().has_value();
     const QList<QXLifeComment> comments = event_->comments().value_or(QList<QXLifeComment>());
     for (auto it = comments.crbegin(); it != comments.crend(); ++it)
         reversed.append(*it);
     const qsizetype shown = visibleComments().size();
     const qsizetype n = reversed.size() - shown;
     // The service lists comments oldest first and the table shows the newest first, so new
-    // comments head the reversed list and the rows shown are its tail. Fewer comments than
-    // rows (a failed request) leave the rows as they are; a list that changed otherwise is
-    // shown anew.
+    // comments head the reversed list and the rows shown are its tail. A failed request leaves
+    // the rows as they are; a list that changed otherwise (a comment deleted, with or without
+    // another posted) is shown anew.
     const auto sameComment = [](const QXLifeComment& a, const QXLifeComment& b) {
         return a.comment_id() == b.comment_id() && a.message() == b.message();
     };
     const bool onlyNew = n >= 0 && std::equal(visibleComments().cbegin(), visibleComments().cend(), reversed.cbegin() + n, sameComment);
-    if (n <= 0 || (onlyNew && n <= kMaxInsertedComments)) {
+    if (failed || (onlyNew && n <= kMaxInsertedComments)) {
         QList<ui::IndexPath> paths;
         for (qsizetype i = 0; i < n; ++i) {
             visibleComments().insert(i, reversed[i]);
@@ -566,6 +580,21 @@ void QXLifeViewControllerEvent::managerDidReceiveLikesUpdateForEventId(QXLifeMan
     if (auto* cell = visiblePostCell())
         cell->commentsButton()->setLikesCountCommentsCount(event_->likesCountForType(kLikeType),
                                                            qint32(event_->comments().value_or(QList<QXLifeComment>()).size()));
+}
+
+void QXLifeViewControllerEvent::managerDidReceivePostLikeResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,
+                                                                            const QString& eventId)
+{
+    if (!event_ || event_->event_id() != eventId)
+        return;
+    if (QXLifeManager::statusOfPostResponse(response) == 0) {
+        // The manager withdrew the like from the event it holds; a fetched copy follows.
+        event_->withdrawAction(QXLifeAction::kLike);
+        if (likeButton_)
+            likeButton_->setEnabled(false);
+        return;
+    }
+    updateLikeButton();
 }
 
 void QXLifeViewControllerEvent::managerDidReceivePostCommentResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,

@@ -96,6 +96,8 @@ public:
     void managerDidReceiveEventForEventId(QXLifeManager&, const QXLifeEventPtr& event, const QString& eventId) override;
     void managerDidReceiveCommentsUpdateForEventId(QXLifeManager&, const QString& eventId) override;
     void managerDidReceiveLikesUpdateForEventId(QXLifeManager&, const QString& eventId) override;
+    void managerDidReceivePostLikeResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,
+                                                     const QString& eventId) override;
     void managerDidReceivePostCommentResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,
                                                         const QString& eventId) override;
 
@@ -115,6 +117,8 @@ private:
     std::shared_ptr<QXLifeViewControllerEvent> self();
     void observeServices();
     void setupViewFromEvent();
+    // "Dobre!" takes taps while the event offers a like.
+    void updateLikeButton();
     void showKeyboardIfAsked();
     void configureCellForEvent(QXLifeTableViewCell* cell, const QXLifeEvent& event);
     void configureCommentCell(ui::TableViewCell* cell, const QXLifeComment& comment);

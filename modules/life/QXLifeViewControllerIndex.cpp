@@ -21,6 +21,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -398,6 +400,13 @@ void QXLifeViewControllerIndex::scrollViewDidEndDraggingWillDecelerate(ui::Scrol
 {
     if (!tableView_ || !topDragLoadingView_->isPulledDown())
         return;
+    refresh();
+}
+
+void QXLifeViewControllerIndex::refresh()
+{
+    if (!tableView_)
+        return;
     topDragLoadingView_->setHidden(true);
     topLoadingView_->setHidden(false);
     ui::TableView* table = tableView_;
@@ -583,8 +592,25 @@ void QXLifeViewControllerIndex::postStatus()
         return;
     if (lifeManager_)
         lifeManager_->postStatus(text);
+    postedStatus_ = text;
     postTextField_->setText(QString());
     postTextField_->resignFirstResponder();
+}
+
+void QXLifeViewControllerIndex::managerDidReceivePostEventResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,
+                                                                             const QString&)
+{
+    const QString text = std::exchange(postedStatus_, QString());
+    if (QXLifeManager::statusOfPostResponse(response) == 0) {
+        // The new post heads the feed the service sends now.
+        refresh();
+        return;
+    }
+    // Refused or lost: the text comes back for another try, unless the user has begun another.
+    if (postTextField_ && postTextField_->text().isEmpty())
+        postTextField_->setText(text);
+    auto* alert = new ui::AlertView(QString(), QStringLiteral("Nie udało się opublikować wpisu."), {}, QStringLiteral("OK"), {});
+    alert->show();
 }
 
 bool QXLifeViewControllerIndex::textFieldShouldReturn(ui::TextField* field)

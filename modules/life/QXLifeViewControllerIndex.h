@@ -81,6 +81,10 @@ public:
     void managerDidReceiveEventsFromUIN(QXLifeManager&, const QList<QXLifeEventPtr>& events, const QString& lastId) override;
     void managerDidReceiveLikesUpdateForEventId(QXLifeManager&, const QString& eventId) override;
     void managerDidReceiveCommentsUpdateForEventId(QXLifeManager&, const QString& eventId) override;
+    // A status taken heads the feed at once (it is asked for again); a refused or lost one says
+    // so and gives its text back.
+    void managerDidReceivePostEventResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,
+                                                      const QString& eventId) override;
 
     // ---- Rows, sheet and field ----
     void accessoryButtonPressedInTableViewCell(QXLifeTableViewCell* cell) override;
@@ -90,6 +94,8 @@ public:
     bool textFieldShouldReturn(ui::TextField* field) override;
 
     void postStatus();
+    // The first page asked for again under the top loading view, as a pull does.
+    void refresh();
     void presentActionScheetForEventActions(const QXLifeEventPtr& event);
     void pushEventViewControllerForEvent(const QXLifeEventPtr& event);
     void pushEventViewControllerForEventWithKeyboardDisplayed(const QXLifeEventPtr& event, bool keyboard);
@@ -122,6 +128,7 @@ private:
     ui::TableView* tableView_ = nullptr;
     ui::View* topBar_ = nullptr;
     ui::TextField* postTextField_ = nullptr;
+    QString postedStatus_;
     ui::Button* sendButton_ = nullptr;
     std::vector<fnd::ObserverRegistration> registrations_;
 };

@@ -46,33 +46,34 @@ protected:
     std::shared_ptr<QXInvitationsAPI> client;
 };
 
-TEST_F(DemoInvitationsTest, ADemoContactAcceptsAGameTheEchoRejectsItAndADirectoryPersonIsInvited)
+TEST_F(DemoInvitationsTest, EveryDemoContactAcceptsAGameTheEchoTooAndADirectoryPersonIsInvited)
 {
-    const qint64 ania = demo->people()[1].number;
-    client->inviteToGameRequestWithUserAndGame(ania, QStringLiteral("13"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 1; }));
-    EXPECT_EQ(recorder->heard.front(), QStringLiteral("game ok"));
-    EXPECT_TRUE(list().invitationWithUserIdAndType(QString::number(ania), QXInvitationsList::kPreGameType));
+    // Each plays from a bot seat of the demo's game server, the echo as well.
+    const struct {
+        qint64 number;
+        QString accepts;
+    } invited[] = {{demo->people()[1].number, QStringLiteral("Ania przyjmuje zaproszenie do gry")},
+                   {peer::DemoServer::kEchoNumber, QStringLiteral("Echo przyjmuje zaproszenie do gry")}};
+    for (const auto& person : invited) {
+        SCOPED_TRACE(person.accepts.toStdString());
+        const auto heard = recorder->heard.size();
+        client->inviteToGameRequestWithUserAndGame(person.number, QStringLiteral("13"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == heard + 1; }));
+        EXPECT_EQ(recorder->heard.back(), QStringLiteral("game ok"));
+        EXPECT_TRUE(list().invitationWithUserIdAndType(QString::number(person.number), QXInvitationsList::kPreGameType));
 
-    clock->advance(fnd::seconds(1.0));
-    ASSERT_TRUE(qxtest::runUntil([&] { return notified(QXInvitationsAPI::gameAcceptStatus(), ania); }));
-    EXPECT_EQ(textOf(QXInvitationsAPI::gameAcceptStatus(), ania), QStringLiteral("Ania przyjmuje zaproszenie do gry"));
-    // The acceptance is no invitation of Ania's to be answered; the game is now in progress, the
-    // account to move.
-    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(ania), QXInvitationsList::kGameType));
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const auto found = context()->contactsManager()->contactWithUin(ania);
-        return !found.empty() && found.front()->gameId() == 13 && found.front()->gameState() == 2;
-    }));
-
-    client->inviteToGameRequestWithUserAndGame(peer::DemoServer::kEchoNumber, QStringLiteral("13"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 2; }));
-    clock->advance(fnd::seconds(1.0));
-    ASSERT_TRUE(qxtest::runUntil([&] { return notified(QStringLiteral("invitations/p2p-games/reject"), peer::DemoServer::kEchoNumber); }));
-    EXPECT_EQ(textOf(QStringLiteral("invitations/p2p-games/reject"), peer::DemoServer::kEchoNumber),
-              QStringLiteral("Echo odrzuca zaproszenie do gry"));
-    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(peer::DemoServer::kEchoNumber), QXInvitationsList::kPreGameType));
-    EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(peer::DemoServer::kEchoNumber), QXInvitationsList::kGameType));
+        clock->advance(fnd::seconds(1.0));
+        ASSERT_TRUE(qxtest::runUntil([&] { return notified(QXInvitationsAPI::gameAcceptStatus(), person.number); }));
+        EXPECT_EQ(textOf(QXInvitationsAPI::gameAcceptStatus(), person.number), person.accepts);
+        // The acceptance is no invitation to be answered; the game is now in progress, the
+        // account to move.
+        EXPECT_FALSE(list().invitationWithUserIdAndType(QString::number(person.number), QXInvitationsList::kGameType));
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto found = context()->contactsManager()->contactWithUin(person.number);
+            return !found.empty() && found.front()->gameId() == 13 && found.front()->gameState() == 2;
+        }));
+    }
+    EXPECT_FALSE(notified(QStringLiteral("invitations/p2p-games/reject"), peer::DemoServer::kEchoNumber));
 
     client->inviteToContactsRequestWithUser(3000001);
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 3; }));

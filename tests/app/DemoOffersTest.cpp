@@ -8,6 +8,7 @@
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
+#include "tests/peer/DemoState.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QTemporaryDir>
@@ -70,24 +71,29 @@ TEST(DemoOffersRecordTest, RaisedOffersAreKeptPerDataRoot)
     ASSERT_TRUE(root.isValid());
     bool busy = false;
     {
-        peer::DemoOffers first(root.path(), [&] { return busy; });
+        peer::DemoState kept(root.path());
+        peer::DemoOffers first(kept, [&] { return busy; });
         EXPECT_FALSE(first.wasRaised(QStringLiteral("edisc-share")));
         EXPECT_FALSE(first.screenBusy());
         busy = true;
         EXPECT_TRUE(first.screenBusy());
         first.noteRaised(QStringLiteral("edisc-share"));
     }
-    const peer::DemoOffers again(root.path(), {});
+    peer::DemoState keptAgain(root.path());
+    const peer::DemoOffers again(keptAgain, {});
     EXPECT_TRUE(again.wasRaised(QStringLiteral("edisc-share")));
     EXPECT_FALSE(again.wasRaised(QStringLiteral("other")));
     EXPECT_FALSE(again.screenBusy());
 
     QTemporaryDir other;
-    EXPECT_FALSE(peer::DemoOffers(other.path(), {}).wasRaised(QStringLiteral("edisc-share")));
-    peer::DemoOffers unkept(QString(), {});
+    peer::DemoState otherState(other.path());
+    EXPECT_FALSE(peer::DemoOffers(otherState, {}).wasRaised(QStringLiteral("edisc-share")));
+    peer::DemoState unkeptState{QString()};
+    peer::DemoOffers unkept(unkeptState, {});
     unkept.noteRaised(QStringLiteral("edisc-share"));
     EXPECT_TRUE(unkept.wasRaised(QStringLiteral("edisc-share")));
-    EXPECT_FALSE(peer::DemoOffers(QString(), {}).wasRaised(QStringLiteral("edisc-share")));
+    peer::DemoState freshState{QString()};
+    EXPECT_FALSE(peer::DemoOffers(freshState, {}).wasRaised(QStringLiteral("edisc-share")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/peer/IMSession.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace peer {
 
@@ -189,6 +190,8 @@ void ConferenceService::invite(IMSession& session, const IMFrame& frame)
         if (conference->members.count(user))
             continue;
         conference->invitations[user] = {privileges, inviter};
+        if (onInvited)
+            onInvited(id, user);
         for (IMSession* invitee : sessionsOf(user))
             invitee->send(kInvited, records::Writer()
                                         .u64(id)
@@ -358,37 +361,8 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
         return;
     }
     const Conference& conference = it->second;
-    const std::uint64_t messageId = nextMessageId_++;
     const std::uint32_t now = conferenceServiceNow();
-    texts_.push_back({conference.id, *user, QString::fromStdString(request.text())});
-    for (const auto& [member, privileges] : conference.members) {
-        for (IMSession* target : sessionsOf(member)) {
-            if (target == &session)
-                continue;
-            if (member == *user) {
-                SrvConferenceForwardedText copy;
-                copy.set_classflags(request.classflags());
-                copy.set_seq(nextServerSeq_++);
-                copy.set_time(now);
-                copy.set_text(request.text());
-                copy.set_mid(messageId);
-                copy.set_confid(conference.id);
-                copy.set_cid(conference.conversationId);
-                target->sendMessage(kForwardedText, copy);
-            } else {
-                SrvConferenceText delivered;
-                delivered.set_sender(records::unifiedIdOfNumber(static_cast<std::int32_t>(*user)));
-                delivered.set_classflags(request.classflags());
-                delivered.set_seq(nextServerSeq_++);
-                delivered.set_time(now);
-                delivered.set_text(request.text());
-                delivered.set_mid(messageId);
-                delivered.set_confid(conference.id);
-                delivered.set_cid(conference.conversationId);
-                target->sendMessage(kText, delivered);
-            }
-        }
-    }
+    const std::uint64_t messageId = deliver(conference, *user, request.text(), request.classflags(), &session);
     SrvAck ack;
     ack.set_acktype(kTextAckType);
     ack.set_seq(request.seq());
@@ -396,6 +370,79 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     ack.set_mid(messageId);
     ack.set_cid(conference.conversationId);
     session.sendMessage(kServerAck, ack);
+    if (onText)
+        onText(conference.id, *user, QString::fromStdString(request.text()));
+}
+
+std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint32_t user, const std::string& text,
+                                         std::uint32_t classFlags, const IMSession* from)
+{
+    const std::uint64_t messageId = nextMessageId_++;
+    const std::uint32_t now = conferenceServiceNow();
+    texts_.push_back({conference.id, user, QString::fromStdString(text)});
+    for (const auto& [member, privileges] : conference.members) {
+        for (IMSession* target : sessionsOf(member)) {
+            if (target == from)
+                continue;
+            if (member == user) {
+                SrvConferenceForwardedText copy;
+                copy.set_classflags(classFlags);
+                copy.set_seq(nextServerSeq_++);
+                copy.set_time(now);
+                copy.set_text(text);
+                copy.set_mid(messageId);
+                copy.set_confid(conference.id);
+                copy.set_cid(conference.conversationId);
+                target->sendMessage(kForwardedText, copy);
+            } else {
+                SrvConferenceText delivered;
+                delivered.set_sender(records::unifiedIdOfNumber(static_cast<std::int32_t>(user)));
+                delivered.set_classflags(classFlags);
+                delivered.set_seq(nextServerSeq_++);
+                delivered.set_time(now);
+                delivered.set_text(text);
+                delivered.set_mid(messageId);
+                delivered.set_confid(conference.id);
+                delivered.set_cid(conference.conversationId);
+                target->sendMessage(kText, delivered);
+            }
+        }
+    }
+    return messageId;
+}
+
+bool ConferenceService::acceptFor(std::uint64_t id, std::uint32_t user)
+{
+    const auto it = conferences_.find(id);
+    if (it == conferences_.end())
+        return false;
+    Conference& conference = it->second;
+    const auto invitation = conference.invitations.find(user);
+    if (invitation == conference.invitations.end())
+        return false;
+    const Invitation accepted = invitation->second;
+    conference.invitations.erase(invitation);
+    conference.members[user] = accepted.privileges;
+    ++conference.version;
+    sendMembership(conference, user, accepted.inviter, kChangeJoined, accepted.privileges, nullptr);
+    return true;
+}
+
+void ConferenceService::open(Conference conference)
+{
+    if (!conference.conversationId)
+        conference.conversationId = nextConversationId_++;
+    const std::uint64_t id = conference.id;
+    conferences_[id] = std::move(conference);
+}
+
+bool ConferenceService::say(std::uint64_t id, std::uint32_t user, const QString& text)
+{
+    const auto it = conferences_.find(id);
+    if (it == conferences_.end() || !it->second.members.count(user))
+        return false;
+    deliver(it->second, user, text.toStdString(), 0, nullptr);
+    return true;
 }
 
 } // namespace peer

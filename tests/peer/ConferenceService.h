@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace peer {
@@ -77,6 +79,17 @@ public:
     };
     const std::vector<DeliveredText>& texts() const { return texts_; }
 
+    // Simulated people (users with no session): told of each user invited (conference, user)
+    // and of each text a session sent (conference, sender, text), a user invited may join as
+    // accept does, and a member may say a text, which every member's sessions get as 136.
+    std::function<void(std::uint64_t, std::uint32_t)> onInvited;
+    std::function<void(std::uint64_t, std::uint32_t, const QString&)> onText;
+    bool acceptFor(std::uint64_t id, std::uint32_t user);
+    // A conference that exists from the start, as the server kept it (its conversation id given
+    // here when it has none).
+    void open(Conference conference);
+    bool say(std::uint64_t id, std::uint32_t user, const QString& text);
+
 private:
     // Packet types the service reads (requests) and writes (notices).
     enum Packet : std::uint32_t {
@@ -101,6 +114,10 @@ private:
     void close(IMSession& session, const IMFrame& frame);
     void text(IMSession& session, const IMFrame& frame);
     void sendFullInfoDump(IMSession& session);
+    // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
+    // own other sessions as 142. Gives the message's id.
+    std::uint64_t deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,
+                          const IMSession* from);
 
     // The conference a request names, when its sender may act in it; otherwise 71 has answered.
     Conference* memberConference(IMSession& session, std::uint64_t id, std::uint32_t seq, bool ownerOnly = false);

@@ -175,6 +175,8 @@ qint64 ContactListService::addContact(const QString& number, const QList<std::pa
     contact.changedAt = account.version;
     account.contacts[contact.cid] = contact;
     announce(number);
+    if (onChange)
+        onChange(number);
     return contact.cid;
 }
 
@@ -192,6 +194,8 @@ void ContactListService::setAttribute(const QString& number, qint64 cid, const Q
         contact->attributes.push_back({nextAid_++, type, value});
     contact->changedAt = version(number);
     announce(number);
+    if (onChange)
+        onChange(number);
 }
 
 void ContactListService::setGroups(const QString& number, qint64 cid, const QSet<qint64>& gids)
@@ -203,6 +207,8 @@ void ContactListService::setGroups(const QString& number, qint64 cid, const QSet
     contact->gids = gids;
     contact->changedAt = version(number);
     announce(number);
+    if (onChange)
+        onChange(number);
 }
 
 void ContactListService::removeContact(const QString& number, qint64 cid)
@@ -210,6 +216,8 @@ void ContactListService::removeContact(const QString& number, qint64 cid)
     bump(number);
     accounts_[number].contacts.erase(cid);
     announce(number);
+    if (onChange)
+        onChange(number);
 }
 
 void ContactListService::forgetHistoryBefore(const QString& number, qint64 version)
@@ -282,13 +290,72 @@ WebReply ContactListService::handle(const QString& number, const QString& action
         return badRequest();
     if (stated != account.version)
         return versionReply(account, 409);
+    WebReply reply = WebReply::text(405, "method not allowed");
     if (action == QLatin1String("contactList") && request.method == QLatin1String("POST"))
-        return createOrUpdate(account, request);
-    if (action == QLatin1String("contactList") && request.method == QLatin1String("DELETE"))
-        return deleteAttributes(account, request);
-    if (action == QLatin1String("contactGroup") && request.method == QLatin1String("DELETE"))
-        return removeFromGroup(account, request);
-    return WebReply::text(405, "method not allowed");
+        reply = createOrUpdate(account, request);
+    else if (action == QLatin1String("contactList") && request.method == QLatin1String("DELETE"))
+        reply = deleteAttributes(account, request);
+    else if (action == QLatin1String("contactGroup") && request.method == QLatin1String("DELETE"))
+        reply = removeFromGroup(account, request);
+    if (reply.status / 100 == 2 && onChange)
+        onChange(number);
+    return reply;
+}
+
+QJsonObject ContactListService::accountRecord(const QString& number) const
+{
+    const auto account = accounts_.find(number);
+    if (account == accounts_.end())
+        return {};
+    QJsonArray contacts;
+    for (const auto& [cid, contact] : account->second.contacts) {
+        QJsonArray attributes;
+        for (const Attribute& attribute : contact.attributes)
+            attributes.append(QJsonObject{{QStringLiteral("aid"), attribute.aid},
+                                          {QStringLiteral("type"), attribute.type},
+                                          {QStringLiteral("value"), attribute.value}});
+        contacts.append(QJsonObject{{QStringLiteral("cid"), cid},
+                                    {QStringLiteral("changedAt"), contact.changedAt},
+                                    {QStringLiteral("attributes"), attributes},
+                                    {QStringLiteral("gids"), sortedGroups(contact.gids)}});
+    }
+    return {{QStringLiteral("version"), account->second.version}, {QStringLiteral("contacts"), contacts}};
+}
+
+bool ContactListService::restoreAccount(const QString& number, const QJsonObject& record)
+{
+    const auto version = jsonId(record.value(QStringLiteral("version")));
+    if (!version || !record.value(QStringLiteral("contacts")).isArray())
+        return false;
+    std::map<qint64, Contact> contacts;
+    for (const QJsonValue& element : record.value(QStringLiteral("contacts")).toArray()) {
+        const QJsonObject entry = element.toObject();
+        const auto cid = jsonId(entry.value(QStringLiteral("cid")));
+        if (!cid)
+            return false;
+        Contact contact;
+        contact.cid = *cid;
+        contact.changedAt = entry.value(QStringLiteral("changedAt")).toInteger();
+        for (const QJsonValue& attributeValue : entry.value(QStringLiteral("attributes")).toArray()) {
+            const QJsonObject attribute = attributeValue.toObject();
+            const auto aid = jsonId(attribute.value(QStringLiteral("aid")));
+            if (!aid)
+                return false;
+            contact.attributes.push_back(
+                {*aid, attribute.value(QStringLiteral("type")).toString(), attribute.value(QStringLiteral("value")).toString()});
+            nextAid_ = std::max(nextAid_, *aid + 1);
+        }
+        for (const QJsonValue& gid : entry.value(QStringLiteral("gids")).toArray())
+            if (const auto id = jsonId(gid))
+                contact.gids.insert(*id);
+        nextCid_ = std::max(nextCid_, *cid + 1);
+        contacts[*cid] = std::move(contact);
+    }
+    Account& account = accounts_[number];
+    account.version = *version;
+    account.historyStart = *version;
+    account.contacts = std::move(contacts);
+    return true;
 }
 
 WebReply ContactListService::readList(Account& account, const WebRequest& request)

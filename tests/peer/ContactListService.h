@@ -3,11 +3,13 @@
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +87,14 @@ public:
     void removeContact(const QString& number, qint64 cid);
     // Reads of changes since a version below this one get 409 (the history was dropped).
     void forgetHistoryBefore(const QString& number, qint64 version);
+
+    // The account's list as a record (its version, each contact's cid, attributes and groups),
+    // and the list put back from such a record, its history before that version dropped; a
+    // record that cannot be read changes nothing and gives false.
+    QJsonObject accountRecord(const QString& number) const;
+    bool restoreAccount(const QString& number, const QJsonObject& record);
+    // Told after each change of an account's list (its number), a client's or one made here.
+    std::function<void(const QString&)> onChange;
 
     // The next `count` requests get the fault instead of their answer. The HTTP client sends a
     // request again, up to three more times, when its connection drops before the answer is

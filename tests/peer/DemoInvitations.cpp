@@ -2,6 +2,7 @@
 
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ConfigurationService.h"
+#include "tests/peer/DemoAnswers.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/InvitationsService.h"
@@ -18,17 +19,19 @@ namespace {
 
 const QString kGameSubtype = QStringLiteral("invitations/p2p-games");
 const QString kAcceptSubtype = QStringLiteral("invitations/p2p-games/accept");
-const QString kRejectSubtype = QStringLiteral("invitations/p2p-games/reject");
 const QString kContactSubtype = QStringLiteral("invitations/contacts");
 
 } // namespace
 
 DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebServiceFixture& web, IMServer& im,
-                                 ConfigurationService& configuration, const QString& token, People people)
-    : im_(im), people_(std::move(people))
+                                 ConfigurationService& configuration, const QString& token, DemoAnswers& answers,
+                                 People people)
+    : im_(im), answers_(answers), people_(std::move(people))
 {
     service_ = std::make_unique<InvitationsService>(QString::number(people_.own), token, authority);
     notifications_ = std::make_unique<NotificationServices>(web);
+    // The client's reports of what it did with a notification answer the demo's questions.
+    notifications_->onState = [this](const QString& id, const QString& state) { answers_.noteState(id, state); };
     configuration.setAPIURL(QStringLiteral("invitations"), service_->baseURL().toString());
     configuration.setAPIEntry(QStringLiteral("notifications"),
                               QJsonObject{{QStringLiteral("url"), notifications_->notificationsBase()},
@@ -48,16 +51,13 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
         fnd::Clock::shared()->schedule(fnd::seconds(1.0), [this, alive, answered, invited] {
             if (!alive.lock())
                 return;
-            const bool rejects = invited == people_.echo;
             service_->closeSent(answered.id);
             // The answer names no invitation: a notification that does is one still to be
             // answered, and the client would ask the service for the buttons of this closed one.
             const QString name = people_.nameOf ? people_.nameOf(invited) : QString();
-            notify(invited, name, rejects ? kRejectSubtype : kAcceptSubtype,
-                   QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
-                   rejects ? QStringLiteral("odrzuca zaproszenie do gry") : QStringLiteral("przyjmuje zaproszenie do gry"));
-            if (!rejects)
-                announceGameInProgress(invited, answered.contextId);
+            notify(invited, name, kAcceptSubtype, QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
+                   QStringLiteral("przyjmuje zaproszenie do gry"));
+            announceGameInProgress(invited, answered.contextId);
         });
     });
 
@@ -87,19 +87,28 @@ void DemoInvitations::inviteTheAccount()
         {QStringLiteral("Akceptuj"), QStringLiteral("accepted"), std::nullopt},
         {QStringLiteral("Odrzuć"), QStringLiteral("rejected"), std::nullopt},
     };
-    // Each sign-in brings new invitations, as new people would send them.
-    gameInvitationId_ = QString::number(nextReceived_++);
-    service_->addReceived({gameInvitationId_, QString::number(people_.gameInviter), people_.gameInviterName, kProposedGame,
-                           QStringLiteral("zaprasza Cię do gry w warcaby."), buttons});
-    notify(people_.gameInviter, people_.gameInviterName, kGameSubtype,
-           QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_}, {QStringLiteral("gameId"), kProposedGame.toInt()}},
-           QStringLiteral("zaprasza Cię do gry w warcaby."));
+    // Each sign-in brings new invitations, as new people would send them, until one is answered.
+    if (!answers_.wasAnswered(kGameSubtype)) {
+        gameInvitationId_ = QString::number(nextReceived_++);
+        service_->addReceived({gameInvitationId_, QString::number(people_.gameInviter), people_.gameInviterName, kProposedGame,
+                               QStringLiteral("zaprasza Cię do gry w warcaby."), buttons});
+        answers_.noteSent(notify(people_.gameInviter, people_.gameInviterName, kGameSubtype,
+                                 QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_},
+                                             {QStringLiteral("gameId"), kProposedGame.toInt()}},
+                                 QStringLiteral("zaprasza Cię do gry w warcaby.")),
+                          kGameSubtype);
+    }
 
-    contactInvitationId_ = QString::number(nextReceived_++);
-    service_->addReceived({contactInvitationId_, QString::number(people_.contactInviter), people_.contactInviterName, QString(),
-                           QStringLiteral("chce dodać Cię do kontaktów."), buttons});
-    notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
-           QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}}, QStringLiteral("chce dodać Cię do kontaktów."));
+    const bool contactAlready = people_.isContact && people_.isContact(people_.contactInviter);
+    if (!answers_.wasAnswered(kContactSubtype) && !contactAlready) {
+        contactInvitationId_ = QString::number(nextReceived_++);
+        service_->addReceived({contactInvitationId_, QString::number(people_.contactInviter), people_.contactInviterName, QString(),
+                               QStringLiteral("chce dodać Cię do kontaktów."), buttons});
+        answers_.noteSent(notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
+                                 QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}},
+                                 QStringLiteral("chce dodać Cię do kontaktów.")),
+                          kContactSubtype);
+    }
 }
 
 void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QString& gameId)
@@ -115,8 +124,8 @@ void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QStrin
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("p2p-games/list"));
 }
 
-void DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                             const QString& action)
+QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
+                                const QString& action)
 {
     // The text names its sender, as the service's completed texts do: the row in the recent
     // list shows this text alone.
@@ -124,7 +133,8 @@ void DemoInvitations::notify(std::int32_t sender, const QString& senderName, con
     QJsonObject from{{QStringLiteral("id"), sender}};
     if (!senderName.isEmpty())
         from.insert(QStringLiteral("label"), senderName);
-    const QJsonObject item{{QStringLiteral("id"), QStringLiteral("demo-%1").arg(nextNotification_++)},
+    const QString id = answers_.newId();
+    const QJsonObject item{{QStringLiteral("id"), id},
                            {QStringLiteral("subtype"), subtype},
                            {QStringLiteral("releaseAt"), QDateTime::currentSecsSinceEpoch()},
                            {QStringLiteral("sender"), from},
@@ -134,6 +144,7 @@ void DemoInvitations::notify(std::int32_t sender, const QString& senderName, con
         QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
     for (IMSession* session : im_.openSessionsOf(people_.own))
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("notifications/new"));
+    return id;
 }
 
 } // namespace peer

@@ -13,6 +13,7 @@
 namespace peer {
 
 class ConfigurationService;
+class DemoAnswers;
 class IMServer;
 class InvitationsService;
 class NotificationServices;
@@ -21,31 +22,34 @@ class WebServiceFixture;
 
 // The demo account's invitations: the invitations service and the notification services that
 // answer it, and the demo contacts who answer and send invitations through server events.
-// - A game invitation to a demo contact is accepted at once (an "invitations/p2p-games/accept"
-//   notification from that contact, then the game in progress in a "p2p-games/list" event); the
-//   echo contact rejects it ("…/p2p-games/reject").
+// - A game invitation to a demo contact, the echo contact too, is accepted at once (an
+//   "invitations/p2p-games/accept" notification from that contact, then the game in progress in
+//   a "p2p-games/list" event); each plays from its bot seat (DemoGames).
 // - Contact invitations to directory people are recorded by the service.
 // - A minute after each sign-in of the account, `gameInviter` invites it to a game and
-//   directory person `contactInviter` to contacts, each with answer buttons from the service.
+//   directory person `contactInviter` to contacts, each with answer buttons from the service,
+//   until the user answers that invitation (DemoAnswers); nobody asks to be a contact who is
+//   one already.
 // Timers run on fnd::Clock.
 class DemoInvitations {
 public:
     struct People {
         std::int32_t own;
-        std::int32_t echo;
         std::int32_t gameInviter;
         QString gameInviterName;
         std::int32_t contactInviter;
         QString contactInviterName;
         // The name of a person the account invites, as notifications about them name them.
         std::function<QString(std::int32_t)> nameOf;
+        // Whether the person is on the account's contact list.
+        std::function<bool(std::int32_t)> isContact;
     };
     static constexpr double kInvitationDelaySeconds = 60.0;
     // The game the demo contact proposes ("Warcaby").
     static inline const QString kProposedGame = QStringLiteral("13");
 
     DemoInvitations(const TestCertificateAuthority& authority, WebServiceFixture& web, IMServer& im,
-                    ConfigurationService& configuration, const QString& token, People people);
+                    ConfigurationService& configuration, const QString& token, DemoAnswers& answers, People people);
     ~DemoInvitations();
     DemoInvitations(const DemoInvitations&) = delete;
     DemoInvitations& operator=(const DemoInvitations&) = delete;
@@ -59,20 +63,20 @@ public:
 
 private:
     // A "notifications/new" event to the account's open sessions, from `sender`: its text is
-    // the sender's name followed by `action`.
-    void notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
+    // the sender's name followed by `action`. Gives the notification's id.
+    QString notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
                 const QString& action);
     void inviteTheAccount();
     // A "p2p-games/list" event: the account's game with `opponent` is in progress, its move.
     void announceGameInProgress(std::int32_t opponent, const QString& gameId);
 
     IMServer& im_;
+    DemoAnswers& answers_;
     People people_;
     std::unique_ptr<InvitationsService> service_;
     std::unique_ptr<NotificationServices> notifications_;
     QString gameInvitationId_;
     QString contactInvitationId_;
-    int nextNotification_ = 1;
     int nextReceived_ = 9001;
     fnd::Clock::TaskId inviteTask_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

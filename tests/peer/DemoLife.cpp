@@ -2,6 +2,7 @@
 
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ConfigurationService.h"
+#include "tests/peer/DemoState.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/LifeService.h"
@@ -48,7 +49,7 @@ const QJsonArray kActions = {QJsonObject{{QStringLiteral("id"), QStringLiteral("
 
 } // namespace
 
-DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
+DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, DemoState& state, const QString& token,
                    Person own, std::vector<Person> people, Person outsider)
     : im_(im), own_(own.number), people_(std::move(people)), outsider_(std::move(outsider))
 {
@@ -56,14 +57,41 @@ DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& c
     service_->commenter = sender(own.number, own.name);
     configuration.setAPIURL(QStringLiteral("life"), service_->baseURL());
     makeFeed(web.baseURL().toString());
+    keepTheAccountsPosts(state);
+    scheduleActivity();
+}
+
+void DemoLife::keepTheAccountsPosts(DemoState& state)
+{
+    const QString section = QStringLiteral("life");
+    QJsonArray kept = state.section(section).toArray();
+    for (const QJsonValue& value : kept) {
+        const QJsonObject record = value.toObject();
+        LifeService::Post post;
+        post.path = record.value(QStringLiteral("path")).toString();
+        post.eventId = record.value(QStringLiteral("eventId")).toString();
+        const QJsonObject fields = record.value(QStringLiteral("fields")).toObject();
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            post.fields.insert(field.key(), field.value().toString());
+        post.at = QDateTime::fromString(record.value(QStringLiteral("at")).toString(), Qt::ISODate);
+        if (!post.path.isEmpty())
+            service_->replay(post);
+    }
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
-    service_->onPost = [this](const LifeService::Post& post) {
+    service_->onPost = [this, &state, section, kept](const LifeService::Post& post) mutable {
+        QJsonObject fields;
+        for (auto field = post.fields.cbegin(); field != post.fields.cend(); ++field)
+            fields.insert(field.key(), field.value());
+        kept.append(QJsonObject{{QStringLiteral("path"), post.path},
+                                {QStringLiteral("eventId"), post.eventId},
+                                {QStringLiteral("fields"), fields},
+                                {QStringLiteral("at"), post.at.toUTC().toString(Qt::ISODate)}});
+        state.setSection(section, kept);
         if (post.eventId.isEmpty())
             return;
         push(post.path.contains(QStringLiteral("/likes/")) ? QStringLiteral("life/like") : QStringLiteral("life/comment"), post.eventId);
     };
-    scheduleActivity();
 }
 
 DemoLife::~DemoLife()

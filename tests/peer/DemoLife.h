@@ -11,14 +11,16 @@
 namespace peer {
 
 class ConfigurationService;
+class DemoState;
 class IMServer;
 class LifeService;
 class WebServiceFixture;
 
 // The demo account's life feed: some 40 events of the demo contacts (statuses, pictures, a
 // link, a repost) with comments and likes, on the demo's web fixture ("life" in the
-// configuration). The account's own posts, comments and likes are kept for the run and its
-// comments and likes pushed to its sessions like the others'. About
+// configuration). The account's own posts, comments and likes are kept in the demo's state,
+// from run to run on one data root, and its comments and likes pushed to its sessions like
+// the others'. About
 // every minute a demo contact likes or comments an event and the IM server pushes it
 // ("life/like" or "life/comment") to the account's sessions. Pictures and links carry
 // thumbnails from the demo's avatar pictures, and some events come from `outsider`, a person
@@ -33,7 +35,7 @@ public:
     static constexpr double kActivitySeconds = 60.0;
     static constexpr int kEventCount = 40;
 
-    DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, const QString& token,
+    DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, DemoState& state, const QString& token,
              Person own, std::vector<Person> people, Person outsider);
     ~DemoLife();
     DemoLife(const DemoLife&) = delete;
@@ -43,6 +45,8 @@ public:
 
 private:
     void makeFeed(const QString& pictureBase);
+    // The account's posts of earlier runs taken again, and each new one kept.
+    void keepTheAccountsPosts(DemoState& state);
     void scheduleActivity();
     void actOnce();
     void push(const QString& type, const QString& eventId);

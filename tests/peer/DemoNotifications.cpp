@@ -1,5 +1,6 @@
 #include "tests/peer/DemoNotifications.h"
 
+#include "tests/peer/DemoAnswers.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
@@ -13,8 +14,8 @@
 
 namespace peer {
 
-DemoNotifications::DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, People people)
-    : im_(im), life_(life), edisc_(edisc), people_(std::move(people))
+DemoNotifications::DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, DemoAnswers& answers, People people)
+    : im_(im), life_(life), edisc_(edisc), answers_(answers), people_(std::move(people))
 {
     std::weak_ptr<int> alive = lifetime_;
     im_.addLoginObserver([this, alive](IMSession& session) {
@@ -58,39 +59,44 @@ void DemoNotifications::notifyTheAccount()
             {QStringLiteral("family"), QStringLiteral("status")},
             {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
             {QStringLiteral("message"), QStringLiteral("Pierwszy dzień wiosny!")}});
-    life_.addLike(kOwnPostId, 6);
-
-    // The offered folder as the link to it reaches it: its own name slot.
-    const QString share = QStringLiteral("demo-note-share-%1").arg(++shares_);
-    const QString folder = shares_ == 1 ? QStringLiteral("Przepisy") : QStringLiteral("Przepisy %1").arg(shares_);
-    edisc_.addShareInvitation(share, {{QStringLiteral("share_name"), folder},
-                                      {QStringLiteral("owner"), QString::number(people_.friendNumber)}});
-    const QString root = QStringLiteral("/share,%1/file").arg(share);
-    edisc_.addFolder(root);
-    edisc_.addFile(root + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("pierogi.txt"))),
-                   QByteArrayLiteral("mąka, woda, ser, ziemniaki\n"));
-
-    const QJsonArray items{
-        ServerNotificationItem{nextId(), QStringLiteral("life/like"),
-                               QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
-                               people_.friendNumber, people_.friendName, QJsonObject{{QStringLiteral("eventId"), kOwnPostId}}}
-            .toJson(),
-        ServerNotificationItem{nextId(), QStringLiteral("extapps/message"), QStringLiteral("Gra: pobiłeś swój rekord!"),
-                               std::nullopt, QString(),
-                               QJsonObject{{QStringLiteral("short_name"), kWebApp}, {QStringLiteral("uri"), QStringLiteral("/wyniki")}}}
-            .toJson(),
-        ServerNotificationItem{nextId(), QStringLiteral("edisc/new_shared_folder"),
-                               QStringLiteral("%1 udostępnia Ci folder „%2”").arg(people_.friendName, folder),
-                               people_.friendNumber, people_.friendName,
-                               QJsonObject{{QStringLiteral("invitation_id"), share},
-                                           {QStringLiteral("folder"), folder},
-                                           {QStringLiteral("senderNick"), people_.friendName}}}
-            .toJson(),
-        ServerNotificationItem{nextId(), QStringLiteral("gifts/gift/new"),
-                               QStringLiteral("%1 przesyła Ci prezent: bukiet kwiatów").arg(people_.friendName),
-                               people_.friendNumber, people_.friendName, QJsonObject{}}
-            .toJson(),
+    QJsonArray items;
+    // Each question the user has not answered yet, under the id it is sent with.
+    const auto ask = [this, &items](const QString& question, ServerNotificationItem item) {
+        answers_.noteSent(item.id, question);
+        items.append(item.toJson());
     };
+    if (!answers_.wasAnswered(QStringLiteral("own-post-like"))) {
+        life_.addLike(kOwnPostId, 6);
+        ask(QStringLiteral("own-post-like"),
+            {answers_.newId(), QStringLiteral("life/like"), QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
+             people_.friendNumber, people_.friendName, QJsonObject{{QStringLiteral("eventId"), kOwnPostId}}});
+    }
+    if (!answers_.wasAnswered(QStringLiteral("web-app-record")))
+        ask(QStringLiteral("web-app-record"),
+            {answers_.newId(), QStringLiteral("extapps/message"), QStringLiteral("Gra: pobiłeś swój rekord!"), std::nullopt, QString(),
+             QJsonObject{{QStringLiteral("short_name"), kWebApp}, {QStringLiteral("uri"), QStringLiteral("/wyniki")}}});
+    if (!answers_.wasAnswered(QStringLiteral("shared-folder"))) {
+        // The offered folder as the link to it reaches it: its own name slot.
+        const QString share = QStringLiteral("demo-note-share-%1").arg(++shares_);
+        const QString folder = shares_ == 1 ? QStringLiteral("Przepisy") : QStringLiteral("Przepisy %1").arg(shares_);
+        edisc_.addShareInvitation(share, {{QStringLiteral("share_name"), folder},
+                                          {QStringLiteral("owner"), QString::number(people_.friendNumber)}});
+        const QString root = QStringLiteral("/share,%1/file").arg(share);
+        edisc_.addFolder(root);
+        edisc_.addFile(root + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("pierogi.txt"))),
+                       QByteArrayLiteral("mąka, woda, ser, ziemniaki\n"));
+        ask(QStringLiteral("shared-folder"),
+            {answers_.newId(), QStringLiteral("edisc/new_shared_folder"), QStringLiteral("%1 udostępnia Ci folder „%2”").arg(people_.friendName, folder),
+             people_.friendNumber, people_.friendName,
+             QJsonObject{{QStringLiteral("invitation_id"), share}, {QStringLiteral("folder"), folder},
+                         {QStringLiteral("senderNick"), people_.friendName}}});
+    }
+    if (!answers_.wasAnswered(QStringLiteral("gift")))
+        ask(QStringLiteral("gift"), {answers_.newId(), QStringLiteral("gifts/gift/new"),
+                                     QStringLiteral("%1 przesyła Ci prezent: bukiet kwiatów").arg(people_.friendName),
+                                     people_.friendNumber, people_.friendName, QJsonObject{}});
+    if (items.isEmpty())
+        return;
     for (IMSession* session : im_.openSessionsOf(people_.own))
         sendServerNotifications(im_.serverNotices(), *session, items);
 }

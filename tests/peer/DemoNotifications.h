@@ -9,6 +9,7 @@
 
 namespace peer {
 
+class DemoAnswers;
 class EdiscService;
 class IMServer;
 class LifeService;
@@ -17,8 +18,8 @@ class LifeService;
 // the IM server pushes a like on the account's own life post (the post is added to the feed
 // once), a message of the demo web application "gra", a shared folder offered by a demo
 // contact (the share is registered with the e-disc service, so it can be accepted) and a gift.
-// The game and contact invitations come from DemoInvitations at the same moment. Timers run on
-// fnd::Clock.
+// Each comes again at the next sign-in until the user answers it (DemoAnswers). The game and
+// contact invitations come from DemoInvitations at the same moment. Timers run on fnd::Clock.
 class DemoNotifications {
 public:
     struct People {
@@ -31,7 +32,7 @@ public:
     static inline const QString kOwnPostId = QStringLiteral("demo-own-post");
     static inline const QString kWebApp = QStringLiteral("gra");
 
-    DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, People people);
+    DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, DemoAnswers& answers, People people);
     ~DemoNotifications();
     DemoNotifications(const DemoNotifications&) = delete;
     DemoNotifications& operator=(const DemoNotifications&) = delete;
@@ -40,13 +41,12 @@ public:
     void notifyTheAccount();
 
 private:
-    QString nextId() { return QStringLiteral("demo-note-%1").arg(++sent_); }
 
     IMServer& im_;
     LifeService& life_;
     EdiscService& edisc_;
+    DemoAnswers& answers_;
     People people_;
-    int sent_ = 0;
     int shares_ = 0;
     fnd::Clock::TaskId task_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

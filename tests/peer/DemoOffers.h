@@ -7,21 +7,23 @@
 
 namespace peer {
 
+class DemoState;
+
 // The demo's offers that come up on the user's screen as a question (a folder shared with the
 // account): each is raised once per data root, and never while the day's login ad may be on
 // screen, where a question would come up over it or under a finger meant for it.
 class DemoOffers {
 public:
-    // `folder` keeps what was raised from one run on the same data root to the next; empty, it
-    // is kept for this run only. `screenBusy` tells whether the screen is taken now.
-    DemoOffers(const QString& folder, std::function<bool()> screenBusy);
+    // `state` keeps what was raised from one run on the same data root to the next.
+    // `screenBusy` tells whether the screen is taken now.
+    DemoOffers(DemoState& state, std::function<bool()> screenBusy);
 
     bool wasRaised(const QString& offer) const { return raised_.contains(offer); }
     void noteRaised(const QString& offer);
     bool screenBusy() const { return screenBusy_ && screenBusy_(); }
 
 private:
-    QString file_;
+    DemoState& state_;
     QSet<QString> raised_;
     std::function<bool()> screenBusy_;
 };

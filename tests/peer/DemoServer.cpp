@@ -9,10 +9,14 @@
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoAds.h"
+#include "tests/peer/DemoAnswers.h"
 #include "tests/peer/DemoApps.h"
+#include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
+#include "tests/peer/DemoKeptLists.h"
+#include "tests/peer/DemoState.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoNotifications.h"
@@ -57,6 +61,8 @@ const std::uint32_t kStatuses[] = {2, 4, 3, 5, 1, 21};
 
 DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings settings) : settings_(std::move(settings))
 {
+    state_ = std::make_unique<DemoState>(settings_.folder);
+    answers_ = std::make_unique<DemoAnswers>(*state_);
     im_ = std::make_unique<IMServer>(authority);
     balancer_ = std::make_unique<LoadBalancer>(authority);
     configuration_ = std::make_unique<ConfigurationService>(authority);
@@ -79,6 +85,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     archive_ = std::make_unique<ArchiveService>(settings_.number, token, authority);
     lastConversations_ = std::make_unique<LastConversationsService>(settings_.number, token, authority);
     history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
+    keptLists_ = std::make_unique<DemoKeptLists>(*state_, *contacts_, *lastConversations_, settings_.number);
 
     const std::int32_t own = settings_.number.toInt();
     const QString ownName = QStringLiteral("Jan Demo");
@@ -158,10 +165,14 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     // Each person's avatar shows their initials on a colour of their own.
     images_->avatarPainter = [nameOf](qint64 number, int width, int height) { return demoAvatar(nameOf(number), number, width, height); };
 
+    ContactListService* contacts = contacts_.get();
+    const auto isContact = [contacts, number = settings_.number](std::int32_t person) {
+        return contacts->contactWithQXNumber(number, QString::number(person)).has_value();
+    };
     invitations_ = std::make_unique<DemoInvitations>(
-        authority, *web_, *im_, *configuration_, token,
-        DemoInvitations::People{own, kEchoNumber, people_[1].number, people_[1].name, stranger.number, stranger.name,
-                                nameOf});
+        authority, *web_, *im_, *configuration_, token, *answers_,
+        DemoInvitations::People{own, people_[1].number, people_[1].name, stranger.number, stranger.name,
+                                nameOf, isContact});
 
     // The feed, the games and the history of the demo are the named people's.
     const std::vector<Person> named(people_.begin(), people_.begin() + std::min<std::size_t>(people_.size(), kContactCount));
@@ -171,23 +182,24 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
             lifePeople.push_back({person.number, person.name});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
     AdService* adService = &ads_->service();
-    offers_ = std::make_unique<DemoOffers>(settings_.folder, [adService] { return adService->loginAdMayBeOnScreen(); });
+    offers_ = std::make_unique<DemoOffers>(*state_, [adService] { return adService->loginAdMayBeOnScreen(); });
     demoEdisc_->setOffers(offers_.get());
-    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, token, DemoLife::Person{own, ownName},
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, *state_, token, DemoLife::Person{own, ownName},
                                        std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name});
     notifications_ = std::make_unique<DemoNotifications>(
-        *im_, life_->service(), *edisc_, DemoNotifications::People{own, ownName, people_[2].number, people_[2].name});
+        *im_, life_->service(), *edisc_, *answers_, DemoNotifications::People{own, ownName, people_[2].number, people_[2].name});
     // Everybody but the last few contacts has a history.
     QList<std::int32_t> withHistory;
     if (settings_.history > 0) {
         for (std::size_t i = 0; i < std::min<std::size_t>(people_.size(), kHistoryChats); ++i)
             withHistory << people_[i].number;
-        history_->seedAtScale(withHistory, settings_.history, fnd::Clock::shared()->now().toSecsSinceEpoch());
+        history_->seedAtScale(withHistory, settings_.history, keptLists_->historyTime(fnd::Clock::shared()->now().toSecsSinceEpoch()));
     } else {
         for (int i = 0; i < kContactCount - 3; ++i)
             withHistory << people_[std::size_t(i)].number;
-        history_->seed(withHistory, fnd::Clock::shared()->now().toSecsSinceEpoch());
+        history_->seed(withHistory, keptLists_->historyTime(fnd::Clock::shared()->now().toSecsSinceEpoch()));
     }
+    keptLists_->takeKeptLists();
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
@@ -214,6 +226,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     for (const Person& person : named)
         players.push_back(person.number);
     games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
+    conferences_ = std::make_unique<DemoConferences>(*im_, own, players);
+    if (settings_.history == 0 && withHistory.size() >= 3)
+        conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
     scheduleStatusChange();
 }

@@ -18,11 +18,15 @@ class ArchiveService;
 class ConfigurationService;
 class ContactListService;
 class DemoAds;
+class DemoAnswers;
 class DemoApps;
+class DemoConferences;
 class DemoLife;
 class DemoInvitations;
+class DemoKeptLists;
 class DemoNotifications;
 class DemoOffers;
+class DemoState;
 class DemoGames;
 class DemoEdisc;
 class EdiscService;
@@ -61,8 +65,9 @@ public:
         // over the first 500 contacts in place of the few weeks of history.
         int contacts = 12;
         int history = 0;
-        // Where the demo keeps, from run to run on one data root, which offers it has raised;
-        // empty: nothing is kept past this run.
+        // Where the demo keeps, from run to run on one data root, what the user did (the
+        // contact list, the recent chats, the feed, the notifications answered, the offers
+        // raised); empty: nothing is kept past this run.
         QString folder;
     };
     struct Person {
@@ -109,6 +114,9 @@ private:
     void scheduleStatusChange();
 
     Settings settings_;
+    // Before every part that keeps its record there, which ends before it.
+    std::unique_ptr<DemoState> state_;
+    std::unique_ptr<DemoAnswers> answers_;
     std::vector<Person> people_;
     std::unique_ptr<IMServer> im_;
     std::unique_ptr<LoadBalancer> balancer_;
@@ -130,6 +138,7 @@ private:
     std::unique_ptr<DemoInvitations> invitations_;
     std::unique_ptr<DemoNotifications> notifications_;
     std::unique_ptr<DemoGames> games_;
+    std::unique_ptr<DemoConferences> conferences_;
     std::unique_ptr<DemoAds> ads_;
     std::unique_ptr<DemoApps> demoApps_;
     // The demo account's e-disc: a few folders and files, and the outbox the chats send into.
@@ -137,6 +146,7 @@ private:
     std::unique_ptr<ArchiveService> archive_;
     std::unique_ptr<LastConversationsService> lastConversations_;
     std::unique_ptr<DemoHistory> history_;
+    std::unique_ptr<DemoKeptLists> keptLists_;
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;

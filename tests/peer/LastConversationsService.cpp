@@ -37,6 +37,8 @@ void LastConversationsService::touch(int interlocutorType, const QString& interl
 {
     entries_.removeIf([&](const Entry& e) { return e.interlocutorType == interlocutorType && e.interlocutorId == interlocutorId; });
     entries_.prepend({interlocutorType, interlocutorId, time});
+    if (onChange)
+        onChange();
 }
 
 QList<WebRequest> LastConversationsService::listRequests() const
@@ -82,6 +84,8 @@ WebReply LastConversationsService::remove(const WebRequest& request)
     const QString id = query.queryItemValue(QStringLiteral("interlocutorID"), QUrl::FullyDecoded);
     const qsizetype removed =
         entries_.removeIf([&](const Entry& e) { return e.interlocutorType == type && e.interlocutorId == id; });
+    if (removed > 0 && onChange)
+        onChange();
     return removalStatus(removed > 0 ? 0 : 1);
 }
 

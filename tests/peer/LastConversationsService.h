@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace peer {
@@ -46,6 +47,8 @@ public:
     // Puts the conversation at the top (replacing its earlier entry).
     void touch(int interlocutorType, const QString& interlocutorId, qint64 time);
     const QList<Entry>& conversations() const { return entries_; }
+    // Told after a conversation was put at the top or removed (not after setConversations).
+    std::function<void()> onChange;
     QList<WebRequest> listRequests() const;
     QList<WebRequest> deleteRequests() const;
 

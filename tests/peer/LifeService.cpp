@@ -1,5 +1,7 @@
 #include "tests/peer/LifeService.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -127,6 +129,13 @@ QJsonObject LifeService::withActivity(QJsonObject event) const
         event.insert(QStringLiteral("commentsCount"), comments_.value(id).size());
     if (likes_.contains(id))
         event.insert(QStringLiteral("likes"), likes_.value(id));
+    if (likedByAccount_.contains(id)) {
+        QJsonArray actions = event.value(QStringLiteral("actions")).toArray();
+        for (qsizetype i = actions.size() - 1; i >= 0; --i)
+            if (actions.at(i).toObject().value(QStringLiteral("id")).toString() == QLatin1String("like"))
+                actions.removeAt(i);
+        event.insert(QStringLiteral("actions"), actions);
+    }
     return event;
 }
 
@@ -166,31 +175,53 @@ void LifeService::addLike(const QString& eventId, int type)
 
 WebReply LifeService::post(const WebRequest& request)
 {
-    Post recorded{decoded(request.path()), eventIdOf(request), {}, request};
+    Post recorded{decoded(request.path()), eventIdOf(request), {}, request, fnd::Clock::shared()->now()};
     const QUrlQuery form = request.formFields();
     for (const auto& [key, value] : form.queryItems(QUrl::FullyDecoded))
         recorded.fields.insert(key, value);
-    if (request.path().endsWith(QStringLiteral("/event.json"))) {
-        const QString id = QStringLiteral("posted-%1").arg(nextEvent_++);
-        feed_.prepend(QJsonObject{{QStringLiteral("id"), id},
-                                  {QStringLiteral("family"), recorded.fields.value(QStringLiteral("eventClass"))},
-                                  {QStringLiteral("message"), recorded.fields.value(QStringLiteral("message"))}});
-    } else if (request.path().contains(QStringLiteral("/comments/"))) {
-        QJsonArray comments = comments_.value(recorded.eventId);
-        QJsonObject comment{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
-                            {QStringLiteral("message"), recorded.fields.value(QStringLiteral("body"))}};
-        if (!commenter.isEmpty())
-            comment.insert(QStringLiteral("sender"), commenter);
-        comments.append(comment);
-        comments_.insert(recorded.eventId, comments);
-    } else {
-        const auto type = QRegularExpression(QStringLiteral("typeId,([^/.]+)")).match(request.path()).captured(1).toInt();
-        addLike(recorded.eventId, type == 6 ? 6 : 7);
-    }
     posts_.append(recorded);
+    if (apply(recorded) == kRefusedStatus)
+        return answer({{QStringLiteral("status"), kRefusedStatus}, {QStringLiteral("errorMsg"), QStringLiteral("Już lubisz ten wpis.")}});
     if (onPost)
         onPost(posts_.back());
     return answer({{QStringLiteral("status"), postStatus}});
+}
+
+int LifeService::replay(const Post& post)
+{
+    return apply(post);
+}
+
+int LifeService::apply(const Post& post)
+{
+    if (post.path.endsWith(QStringLiteral("/event.json"))) {
+        const QString id = QStringLiteral("posted-%1").arg(nextEvent_++);
+        QJsonObject event{{QStringLiteral("id"), id},
+                          {QStringLiteral("family"), post.fields.value(QStringLiteral("eventClass"))},
+                          {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
+                          {QStringLiteral("message"), post.fields.value(QStringLiteral("message"))},
+                          {QStringLiteral("createdTime"), post.at.toUTC().toString(Qt::ISODate)},
+                          {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                                                                 QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}}}};
+        if (!commenter.isEmpty())
+            event.insert(QStringLiteral("sender"), commenter);
+        feed_.prepend(event);
+    } else if (post.path.contains(QStringLiteral("/comments/"))) {
+        QJsonArray comments = comments_.value(post.eventId);
+        QJsonObject comment{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
+                            {QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
+        if (!commenter.isEmpty())
+            comment.insert(QStringLiteral("sender"), commenter);
+        comments.append(comment);
+        comments_.insert(post.eventId, comments);
+    } else {
+        const auto type = QRegularExpression(QStringLiteral("typeId,([^/.]+)")).match(post.path).captured(1).toInt();
+        if (likedByAccount_.contains(post.eventId))
+            return kRefusedStatus;
+        likedByAccount_.insert(post.eventId);
+        addLike(post.eventId, type == 6 ? 6 : 7);
+    }
+    return 0;
 }
 
 } // namespace peer

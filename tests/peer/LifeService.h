@@ -4,8 +4,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -25,8 +27,10 @@ namespace peer {
 //   statistics of the first feed event first and the requested one after it;
 // - POST "/event.json" (a status: "eventClass", "message"), "/comments/eventId,<id>.json"
 //   ("body") and "/likes/eventId,<id>/typeId,<t>.json": {"result": {"status": 0}}, or
-//   `postStatus` when set; each post is recorded and changes the feed (a new status first, a
-//   comment appended, a like counted).
+//   `postStatus` when set; each post is recorded and changes the feed (a new status of the
+//   account first, a comment appended, a like counted).
+// The account likes an event once: a second like of it is refused ({"status": 1, "errorMsg"})
+// and changes nothing, and an event it likes is sent without its "like" action.
 // Ids in paths are read percent-decoded. The next answer can be made to fail instead.
 class LifeService {
 public:
@@ -43,7 +47,9 @@ public:
         QString eventId;  // percent-decoded; empty for a status
         QMap<QString, QString> fields; // form fields, decoded
         WebRequest request;
+        QDateTime at;     // when the service took it
     };
+    static constexpr int kRefusedStatus = 1;
 
     LifeService(WebServiceFixture& fixture, const QString& token);
 
@@ -51,7 +57,7 @@ public:
     QString baseURL() const;
     void failNext(Fault fault) { fault_ = fault; }
     int postStatus = 0;
-    // The "sender" of the comments posted here; none when empty.
+    // The account's "sender", of the comments and statuses posted here; none when empty.
     QJsonObject commenter;
 
     // The feed, newest first: events as the service sends them (the "id" a text).
@@ -66,8 +72,13 @@ public:
     void addLike(const QString& eventId, int type);
 
     const QList<Post>& posts() const { return posts_; }
-    // Told after each post is recorded and applied.
+    // Told after each post is recorded and applied (not of a refused one).
     std::function<void(const Post&)> onPost;
+    // Applies a post as its route does, without a request and untold: one taken by an earlier
+    // run of the service. Gives the status the route answers.
+    int replay(const Post& post);
+    // Whether the account likes the event.
+    bool likedByAccount(const QString& eventId) const { return likedByAccount_.contains(eventId); }
 
 private:
     WebReply answer(const QJsonObject& result);
@@ -78,6 +89,7 @@ private:
     WebReply commentsOf(const WebRequest& request);
     WebReply likesOf(const WebRequest& request);
     WebReply post(const WebRequest& request);
+    int apply(const Post& post);
 
     WebServiceFixture& fixture_;
     Fault fault_ = Fault::None;
@@ -85,6 +97,7 @@ private:
     QMap<QString, QJsonArray> comments_;
     QMap<QString, QJsonArray> likes_;
     QList<Post> posts_;
+    QSet<QString> likedByAccount_;
     int nextEvent_ = 1;
 };
 

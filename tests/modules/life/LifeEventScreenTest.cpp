@@ -2,6 +2,7 @@
 // followed as the service pushes new ones; the comment input, the like, the keyboard, the entry
 // through the module's URL and the links of its preview.
 #include "tests/modules/life/LifeScreensTestSupport.h"
+#include "tests/modules/life/RecordingLifeDelegate.h"
 
 #include "modules/life/QXLifeCommentView.h"
 #include "modules/life/QXLifeCommentsButton.h"
@@ -147,6 +148,54 @@ TEST_F(LifeEventScreenTest, NewCommentsAreInsertedUpToTwentyAndReloadedBeyond)
     EXPECT_EQ(shownComments().size(), 31);
 }
 
+TEST_F(LifeEventScreenTest, AListWithCommentsGoneIsShownAnewAndAFailedOneLeavesTheRows)
+{
+    const auto numbered = [](std::initializer_list<int> numbers) {
+        QJsonArray comments;
+        for (const int i : numbers)
+            comments.append(comment(QStringLiteral("c%1").arg(i), QStringLiteral("komentarz %1").arg(i)));
+        return comments;
+    };
+    struct Case {
+        const char* name;
+        QJsonArray after; // the service's list once a comment is pushed
+        bool fails;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"one deleted, one posted", numbered({1, 3, 4}), false,
+         {QStringLiteral("komentarz 4"), QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}},
+        {"one deleted", numbered({1, 3}), false, {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}},
+        {"every one deleted", QJsonArray(), false, {}},
+        {"the request failed", numbered({1, 3}), true,
+         {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 2"), QStringLiteral("komentarz 1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setRootViewController(nullptr);
+        eventScreen.reset();
+        life.setFeed(QJsonArray{eventWithComments(3, 3)});
+        life.setComments(QStringLiteral("e1"), commentsNumbered(3));
+        openModule();
+        ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+        eventScreen->setEvent(feed->lifeEvents().front());
+        module->pushViewControllerAnimated(eventScreen, false);
+        ui::TestDriver::layout();
+        ASSERT_EQ(shownComments().size(), 3);
+
+        life.setComments(QStringLiteral("e1"), c.after);
+        if (c.fails)
+            life.failNext(peer::LifeService::Fault::NotJson);
+        auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+        module->lifeManager()->addDelegate(heard);
+        push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return heard->heard.contains(QStringLiteral("comments e1")); }));
+        EXPECT_EQ(shownComments(), c.shown);
+        EXPECT_EQ(table()->numberOfRowsInSection(1), c.shown.size());
+    }
+}
+
 TEST_F(LifeEventScreenTest, AnEventOpenedByItsURLFollowsItsLikesAndComments)
 {
     // The feed holds the event before the screen fetches its own copy of it.
@@ -242,6 +291,59 @@ TEST_F(LifeEventScreenTest, LikeSendsTypeSixAndLeavesTheCounters)
     qxtest::drainEvents();
     EXPECT_EQ(post->commentsButton()->likesCount(), 2);
     EXPECT_EQ(post->commentsButton()->commentsCount(), 1);
+}
+
+TEST_F(LifeEventScreenTest, ALikeIsGivenOnceAndDobreShowsItWasGiven)
+{
+    QJsonObject offered = eventWithComments(1, 1);
+    offered.insert(QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                                                         QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}});
+    life.setFeed(QJsonArray{offered});
+    const auto openFromTheFeed = [&] {
+        window->setRootViewController(nullptr);
+        eventScreen.reset();
+        openModule();
+        if (!qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }))
+            return false;
+        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+        eventScreen->setEvent(feed->lifeEvents().front());
+        module->pushViewControllerAnimated(eventScreen, false);
+        ui::TestDriver::layout();
+        return true;
+    };
+    ASSERT_TRUE(openFromTheFeed());
+    EXPECT_TRUE(eventScreen->likeButton()->isEnabled());
+
+    ui::TestDriver::tap(eventScreen->likeButton());
+    EXPECT_FALSE(eventScreen->likeButton()->isEnabled()) << "no second tap while the first is on its way";
+    ASSERT_TRUE(qxtest::runUntil([&] { return !feed->lifeEvents().front()->offersAction(QXLifeAction::kLike); }));
+    EXPECT_FALSE(eventScreen->likeButton()->isEnabled());
+    // The press's own lightening, a moment later, leaves the given like's look.
+    advance(QXLifeCommentsButton::kUndimDelay);
+    qxtest::drainEvents();
+    EXPECT_TRUE(eventScreen->likeButton()->isDimmed());
+    EXPECT_EQ(life.likes(QStringLiteral("e1")), (QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1}}}));
+
+    // The service counts the account's like once: a second one is refused and changes nothing.
+    auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+    module->lifeManager()->addDelegate(heard);
+    module->lifeManager()->postLikeOfTypeToEventId(6, QStringLiteral("e1"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !heard->heard.isEmpty(); }));
+    EXPECT_TRUE(heard->heard.front().contains(QStringLiteral("\"status\":1"))) << heard->heard.front().toStdString();
+    EXPECT_EQ(life.likes(QStringLiteral("e1")), (QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1}}}));
+
+    // Opened again, the event comes without its like and the button shows the like given.
+    ASSERT_TRUE(openFromTheFeed());
+    EXPECT_FALSE(eventScreen->likeButton()->isEnabled());
+}
+
+TEST_F(LifeEventScreenTest, ACommenterOnTheContactListWithoutAPictureShowsTheDefaultOne)
+{
+    contacts->known.insert(2000001);
+    showEvent(eventWithComments(1, 1));
+    ASSERT_TRUE(commentViewAt(0));
+    EXPECT_EQ(commentViewAt(0)->avatar().name(), QStringLiteral("default_avatar.png"));
+    EXPECT_EQ(eventScreen->contactView()->avatar().name(), QStringLiteral("default_avatar.png"));
 }
 
 TEST_F(LifeEventScreenTest, KeyboardHidesTheTopBarAndLiftsTheInput)

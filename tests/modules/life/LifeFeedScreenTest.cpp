@@ -15,6 +15,7 @@
 #include "Framework/QXFramework/QXNavigationBar/QXBorderedView.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
@@ -298,6 +299,49 @@ TEST_F(LifeFeedScreenTest, ThumbnailsArriveOnTheirRowsAndMissingOnesKeepThePlace
     qxtest::drainEvents();
     EXPECT_TRUE(cellAt(1)->preview()->thumbnail().isNull());
     EXPECT_TRUE(cellAt(1)->preview()->shouldShowThumbnailPlaceholder());
+}
+
+TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRefusedOrLostSaysSo)
+{
+    life.commenter = sender(12345, QStringLiteral("Jan"));
+    life.setFeed(feedOf(2));
+    ASSERT_TRUE(showFeed());
+    struct Case {
+        const char* name;
+        int status;
+        bool lost;
+        bool taken;
+    };
+    const Case cases[] = {{"taken", 0, false, true}, {"refused", 1, false, false}, {"lost", 0, true, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("Wpis %1").arg(++n);
+        life.postStatus = c.status;
+        if (c.lost)
+            life.failNext(peer::LifeService::Fault::NotJson);
+        const auto asked = pages().size();
+        ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), text));
+        ui::TestDriver::tap(feed->sendButton());
+        EXPECT_TRUE(feed->postTextField()->text().isEmpty());
+        if (c.taken) {
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return !feed->lifeEvents().isEmpty() && feed->lifeEvents().front()->message() == text;
+            }));
+            EXPECT_EQ(pages().size(), asked + 1) << "the feed is asked for again";
+            ui::TestDriver::layout();
+            ASSERT_TRUE(cellAt(0));
+            EXPECT_EQ(cellAt(0)->senderView()->showName(), QStringLiteral("Jan"));
+            EXPECT_EQ(feed->lifeEvents().front()->sender().contact_id(), 12345);
+            EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+        } else {
+            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
+            EXPECT_EQ(feed->postTextField()->text(), text) << "the text comes back for another try";
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+            feed->postTextField()->setText(QString());
+        }
+    }
 }
 
 TEST_F(LifeFeedScreenTest, StatusIsPostedFromTheBarAndThemeChangesRepaint)

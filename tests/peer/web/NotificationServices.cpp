@@ -27,6 +27,8 @@ NotificationServices::NotificationServices(WebServiceFixture& fixture) : fixture
                               states.append({form.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded),
                                              form.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded)});
                               stateAuthorizations.append(request.header("Authorization"));
+                              if (!failStates && onState)
+                                  onState(states.back().first, states.back().second);
                               return WebReply::text(failStates ? 500 : 200, "{}");
                           });
     fixture.route(QStringLiteral("POST"), QStringLiteral("/notifications/notifications.json"), [this](const WebRequest& request) {

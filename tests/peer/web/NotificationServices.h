@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace peer {
@@ -48,6 +49,8 @@ public:
     bool failStates = false;
     QList<std::pair<QString, QString>> states;   // (id, state), in order
     QList<QByteArray> stateAuthorizations;
+    // Told of each state report taken (id, state).
+    std::function<void(const QString&, const QString&)> onState;
 
     bool failNotifications = false;
     QList<QByteArray> sentNotifications;

@@ -1,0 +1,257 @@
+// What the user did in the demo stays on its data root: the demo and the client started again
+// show the contact list, the recent chats and the feed as the user left them, and the demo's
+// questions, once answered, are not asked again, whether the user signs in again or restarts.
+#include "tests/app/DemoTestSupport.h"
+
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/servernotifications/QXServerNotification.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/contacts/QXContactAttributeType.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactUpdateOperation.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/life/QXLifeManager.h"
+#include "modules/life/QXLifeModuleController.h"
+#include "modules/recent/QXConversationsAPI.h"
+#include "shell/QXModuleController.h"
+#include "tests/modules/life/RecordingLifeDelegate.h"
+#include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoInvitations.h"
+#include "tests/peer/DemoLife.h"
+#include "tests/peer/DemoNotifications.h"
+#include "tests/peer/DemoState.h"
+#include "tests/peer/LastConversationsService.h"
+#include "tests/peer/LifeService.h"
+#include "tests/peer/ListenPorts.h"
+#include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/web/NotificationServices.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace app_test {
+namespace {
+
+class DemoKeptStateTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        ASSERT_TRUE(dataRoot.isValid());
+        demo.reset();
+        peer::ListenPorts::plan({});
+        startDemo();
+        ports = peer::ListenPorts::recorded();
+    }
+    void TearDown() override
+    {
+        DemoTest::TearDown();
+        peer::ListenPorts::clear();
+    }
+    void startDemo()
+    {
+        peer::DemoServer::Settings settings;
+        settings.folder = dataRoot.path();
+        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
+    }
+    // The window closed and the demo stopped; both started again on the same data root, where
+    // the demo takes its ports again and the client signs itself in.
+    void restartBoth()
+    {
+        ASSERT_NO_FATAL_FAILURE(closeClient());
+        demo.reset();
+        qxtest::drainEvents();
+        peer::ListenPorts::plan(ports);
+        startDemo();
+        launch();
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+    }
+    QString own() const { return demo->settings().number; }
+    // Strefa's module, held by the test: its manager lives as long.
+    std::shared_ptr<QXLifeModuleController> lifeModule()
+    {
+        return std::dynamic_pointer_cast<QXLifeModuleController>(
+            QXModuleController::moduleControllerForURLSchemeInContext(QStringLiteral("qx-life"), context()));
+    }
+    QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
+    qsizetype indexOf(const QString& subtype)
+    {
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            if (notifications().notification(i)->subtype() == subtype)
+                return i;
+        return -1;
+    }
+
+    QTemporaryDir dataRoot;
+    std::vector<quint16> ports;
+};
+
+TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartOfBoth)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const qint64 bartek = demo->people()[2].number;
+    const QString franek = QString::number(demo->people()[6].number);
+    const auto inList = [&](const QString& id) {
+        const auto& entries = demo->lastConversations().conversations();
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const auto& e) { return e.interlocutorId == id; });
+    };
+    ASSERT_TRUE(inList(franek));
+
+    // The star on Bartek, set as the list's star button sets it.
+    const auto contacts = context()->contactsManager();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !contacts->contactWithUin(bartek).empty(); }));
+    auto star = std::make_shared<QXContactUpdateOperation>(*contacts->contactWithUin(bartek).front());
+    star->setFlagFavourite(true);
+    star->setPrevFlagFavourite(false);
+    contacts->performCUDOperation(star);
+    const auto starred = [&] {
+        const auto kept = demo->contactList().contactWithQXNumber(own(), QString::number(bartek));
+        return kept && kept->gids.contains(kQXContactGroupFavourites);
+    };
+    ASSERT_TRUE(qxtest::runUntil(starred));
+    // Zofia, added to the list on another device.
+    demo->contactList().addContact(own(), {{QStringLiteral("QXNumber"), QStringLiteral("3000001")},
+                                           {QStringLiteral("ShowName"), QStringLiteral("Zofia Wiśniewska")}});
+
+    // Franek's chat removed from the recent list.
+    const auto recent = QXConversationsAPI::initWithContextAndDelegate(context(), {});
+    recent->deleteLastConversationRequestWithInterlocutorIDAndInterlocutorType(franek, 1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !inList(franek); }));
+    const QList<peer::LastConversationsService::Entry> chatsLeft = demo->lastConversations().conversations();
+
+    // A status posted and an event liked in Strefa.
+    const auto strefa = lifeModule();
+    ASSERT_TRUE(strefa);
+    auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+    strefa->lifeManager()->addDelegate(heard);
+    strefa->lifeManager()->postStatus(QStringLiteral("Na kawie w Rynku"));
+    strefa->lifeManager()->postLikeOfTypeToEventId(6, QStringLiteral("demo-2"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return heard->heard.size() >= 2; }));
+    const QJsonArray likes = demo->life().service().likes(QStringLiteral("demo-2"));
+
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+
+    EXPECT_TRUE(starred()) << "the star stays";
+    EXPECT_TRUE(demo->contactList().contactWithQXNumber(own(), QStringLiteral("3000001"))) << "Zofia stays";
+    EXPECT_FALSE(inList(franek)) << "the chat removed stays removed";
+    ASSERT_EQ(demo->lastConversations().conversations().size(), chatsLeft.size());
+    for (qsizetype i = 0; i < chatsLeft.size(); ++i) {
+        EXPECT_EQ(demo->lastConversations().conversations()[i].interlocutorId, chatsLeft[i].interlocutorId);
+        EXPECT_EQ(demo->lastConversations().conversations()[i].lastMessageTime, chatsLeft[i].lastMessageTime) << "at its time";
+    }
+    EXPECT_TRUE(qxtest::runUntil([&] {
+        const auto found = context()->contactsManager()->contactWithUin(bartek);
+        return !found.empty() && found.front()->flagFavourite();
+    }));
+
+    // The feed as the client gets it: the post on top under the account's name, the like
+    // counted once and given.
+    EXPECT_EQ(demo->life().service().likes(QStringLiteral("demo-2")), likes);
+    auto again = std::make_shared<life_test::RecordingLifeDelegate>();
+    const auto strefaAgain = lifeModule();
+    ASSERT_TRUE(strefaAgain);
+    const auto manager = strefaAgain->lifeManager();
+    manager->addDelegate(again);
+    manager->requestRankChannelEventsForUINWithLimit(profile()->qxId(), 20);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !again->heard.isEmpty(); }));
+    ASSERT_FALSE(manager->events().isEmpty());
+    EXPECT_EQ(manager->events().front()->message(), QStringLiteral("Na kawie w Rynku"));
+    EXPECT_EQ(manager->events().front()->sender().label(), QStringLiteral("Jan Demo"));
+    const auto liked = manager->eventWithId(QStringLiteral("demo-2"));
+    ASSERT_TRUE(liked);
+    EXPECT_FALSE(liked->offersAction(QXLifeAction::kLike));
+
+    // Zofia, a contact now, no longer asks to be one; the game invitation still comes.
+    clock->advance(fnd::seconds(peer::DemoInvitations::kInvitationDelaySeconds));
+    ASSERT_TRUE(qxtest::runUntil([&] { return indexOf(QStringLiteral("invitations/p2p-games")) >= 0; }));
+    qxtest::drainEvents();
+    EXPECT_LT(indexOf(QStringLiteral("invitations/contacts")), 0);
+}
+
+TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // The day's login ad is closed each time, as a user closes it.
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const QStringList answered = {QStringLiteral("gifts/gift/new"), QStringLiteral("invitations/p2p-games"),
+                                  QStringLiteral("invitations/contacts")};
+    const QString unanswered = QStringLiteral("edisc/new_shared_folder");
+    // A minute after sign-in, until the demo's new batch has come (a shared folder of a new id:
+    // the invitations go out in the same moment).
+    const auto aMinuteLater = [&] {
+        QStringList seen;
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            seen << notifications().notification(i)->idText();
+        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+        const bool came = qxtest::runUntil([&] {
+            for (qsizetype i = 0; i < notifications().count(); ++i)
+                if (notifications().notification(i)->subtype() == unanswered && !seen.contains(notifications().notification(i)->idText()))
+                    return true;
+            return false;
+        });
+        qxtest::drainEvents();
+        return came;
+    };
+    ASSERT_TRUE(aMinuteLater());
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return std::all_of(answered.cbegin(), answered.cend(), [&](const QString& kind) { return indexOf(kind) >= 0; });
+    }));
+    // The gift read, the two invitations dismissed; each report reaches the service.
+    const auto& states = demo->invitations().notifications().states;
+    notifications().consumeNotification(indexOf(answered[0]));
+    notifications().dismissNotification(indexOf(answered[1]));
+    notifications().dismissNotification(indexOf(answered[2]));
+    ASSERT_TRUE(qxtest::runUntil([&] { return states.size() >= 3; }));
+
+    const auto noneAskedAgain = [&] {
+        EXPECT_TRUE(aMinuteLater());
+        for (const QString& kind : answered)
+            EXPECT_LT(indexOf(kind), 0) << kind.toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    noneAskedAgain();
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    noneAskedAgain();
+}
+
+// The demo's record: written whole at each change, read again by the next run; a missing or
+// damaged one starts afresh.
+TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    {
+        peer::DemoState state(root.path());
+        EXPECT_TRUE(state.section(QStringLiteral("a")).isUndefined());
+        state.setSection(QStringLiteral("a"), QJsonArray{1, 2});
+        state.setSection(QStringLiteral("b"), QStringLiteral("bee"));
+    }
+    {
+        const peer::DemoState again(root.path());
+        EXPECT_EQ(again.section(QStringLiteral("a")), QJsonValue(QJsonArray{1, 2}));
+        EXPECT_EQ(again.section(QStringLiteral("b")), QJsonValue(QStringLiteral("bee")));
+    }
+    const struct {
+        const char* name;
+        QByteArray content; // empty: no file
+    } damaged[] = {{"missing", {}}, {"cut short", "{\"a\": [1, 2"}, {"not a record", "[1, 2]"}, {"binary", QByteArray("\0\1\2", 3)}};
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir other;
+        ASSERT_TRUE(other.isValid());
+        if (!c.content.isEmpty()) {
+            QFile file(other.path() + QStringLiteral("/demo-state.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        peer::DemoState state(other.path());
+        EXPECT_TRUE(state.section(QStringLiteral("a")).isUndefined());
+        state.setSection(QStringLiteral("a"), 7);
+        EXPECT_EQ(peer::DemoState(other.path()).section(QStringLiteral("a")), QJsonValue(7)) << "a fresh record replaces it";
+    }
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,42 @@
+#include "tests/peer/DemoAnswers.h"
+
+#include "tests/peer/DemoState.h"
+
+#include "platform/foundation/Clock.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace peer {
+
+namespace {
+
+const QString kSection = QStringLiteral("notificationsAnswered");
+
+} // namespace
+
+DemoAnswers::DemoAnswers(DemoState& state)
+    : state_(state), run_(QString::number(fnd::Clock::shared()->now().toMSecsSinceEpoch(), 36))
+{
+    for (const QJsonValue& question : state_.section(kSection).toArray())
+        if (question.isString())
+            answered_.insert(question.toString());
+}
+
+void DemoAnswers::noteState(const QString& id, const QString& state)
+{
+    // Seen or put off is no answer; read (its action taken) or dismissed is.
+    if (state != QLatin1String("NS_READ") && state != QLatin1String("NS_DELETED"))
+        return;
+    const auto question = sent_.constFind(id);
+    if (question == sent_.cend() || answered_.contains(*question))
+        return;
+    answered_.insert(*question);
+    QStringList sorted(answered_.cbegin(), answered_.cend());
+    std::sort(sorted.begin(), sorted.end());
+    state_.setSection(kSection, QJsonArray::fromStringList(sorted));
+}
+
+} // namespace peer

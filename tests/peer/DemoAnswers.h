@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace peer {
+
+class DemoState;
+
+// The demo's notifications that ask the user something (a gift, a shared folder, an invitation)
+// come at each sign-in until the user answers one of them, and never again on that data root:
+// the client's report that it read or dismissed the notification answers it.
+class DemoAnswers {
+public:
+    explicit DemoAnswers(DemoState& state);
+
+    // An id for a notification of the demo's, unlike any of an earlier run: a client keeps the
+    // notifications it was sent, and one of the same id would be taken for one it holds.
+    QString newId() { return QStringLiteral("demo-%1-%2").arg(run_).arg(++issued_); }
+
+    bool wasAnswered(const QString& question) const { return answered_.contains(question); }
+    // The notification `id` was sent with `question`.
+    void noteSent(const QString& id, const QString& question) { sent_.insert(id, question); }
+    // The client's report of the notification `id`'s new state.
+    void noteState(const QString& id, const QString& state);
+
+private:
+    DemoState& state_;
+    QString run_;
+    int issued_ = 0;
+    QHash<QString, QString> sent_;
+    QSet<QString> answered_;
+};
+
+} // namespace peer

@@ -1,0 +1,94 @@
+#include "tests/peer/DemoConferences.h"
+
+#include "tests/peer/ConferenceService.h"
+#include "tests/peer/IMServer.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace peer {
+
+namespace {
+
+const QStringList kAnswers = {
+    QStringLiteral("Dobry pomysł!"), QStringLiteral("Zgadzam się :)"), QStringLiteral("A o której?"),
+    QStringLiteral("Jestem za."),    QStringLiteral("Dajcie znać, co ustalicie."),
+};
+
+// What a member invited by the owner gets.
+constexpr std::uint32_t kMemberPrivileges = 30;
+
+} // namespace
+
+DemoConferences::DemoConferences(IMServer& im, std::int32_t own, std::vector<std::int32_t> people)
+    : im_(im), own_(own), people_(std::move(people))
+{
+    std::weak_ptr<int> alive = lifetime_;
+    ConferenceService& conferences = im_.conferences();
+    conferences.onInvited = [this, alive](std::uint64_t id, std::uint32_t user) {
+        if (!isDemoPerson(user))
+            return;
+        fnd::Clock::shared()->schedule(fnd::seconds(kJoinSeconds), [this, alive, id, user] {
+            if (alive.lock())
+                im_.conferences().acceptFor(id, user);
+        });
+    };
+    conferences.onText = [this, alive](std::uint64_t id, std::uint32_t sender, const QString&) {
+        if (sender != std::uint32_t(own_))
+            return;
+        // Texts sent in a row get one answer, after the last of them.
+        if (answerTask_)
+            fnd::Clock::shared()->cancel(answerTask_);
+        answerTask_ = fnd::Clock::shared()->schedule(fnd::seconds(kAnswerSeconds), [this, alive, id] {
+            if (!alive.lock())
+                return;
+            answerTask_ = 0;
+            answer(id);
+        });
+    };
+}
+
+DemoConferences::~DemoConferences()
+{
+    if (answerTask_)
+        fnd::Clock::shared()->cancel(answerTask_);
+    ConferenceService& conferences = im_.conferences();
+    conferences.onInvited = nullptr;
+    conferences.onText = nullptr;
+}
+
+void DemoConferences::open(std::uint64_t id, const std::vector<std::int32_t>& members)
+{
+    ConferenceService::Conference conference;
+    conference.id = id;
+    conference.owner = std::uint32_t(own_);
+    conference.members[std::uint32_t(own_)] = ConferenceService::kOwnerPrivileges;
+    for (const std::int32_t member : members)
+        conference.members[std::uint32_t(member)] = kMemberPrivileges;
+    im_.conferences().open(std::move(conference));
+}
+
+bool DemoConferences::isDemoPerson(std::uint32_t user) const
+{
+    return std::find(people_.cbegin(), people_.cend(), std::int32_t(user)) != people_.cend();
+}
+
+void DemoConferences::answer(std::uint64_t id)
+{
+    const ConferenceService::Conference* conference = im_.conferences().conference(id);
+    if (!conference)
+        return;
+    std::vector<std::uint32_t> present;
+    for (const auto& [member, privileges] : conference->members)
+        if (isDemoPerson(member))
+            present.push_back(member);
+    if (present.empty())
+        return;
+    const std::uint32_t speaker = present[answers_ % present.size()];
+    im_.conferences().say(id, speaker, kAnswers.at(qsizetype(answers_ % std::uint32_t(kAnswers.size()))));
+    ++answers_;
+}
+
+} // namespace peer

@@ -1,0 +1,43 @@
+#include "tests/peer/DemoState.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace peer {
+
+DemoState::DemoState(const QString& folder) : file_(folder.isEmpty() ? QString() : folder + QStringLiteral("/demo-state.json"))
+{
+    if (file_.isEmpty())
+        return;
+    QFile kept(file_);
+    if (!kept.exists()) {
+        std::fprintf(stderr, "qx-demo-server: nothing kept in %s yet, the demo starts afresh\n", qPrintable(file_));
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = kept.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(kept.readAll(), &error) : QJsonDocument();
+    if (!document.isObject()) {
+        std::fprintf(stderr, "qx-demo-server: %s cannot be read (%s), the demo starts afresh\n", qPrintable(file_),
+                     error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "not a record");
+        return;
+    }
+    sections_ = document.object();
+}
+
+void DemoState::setSection(const QString& name, const QJsonValue& value)
+{
+    if (sections_.value(name) == value)
+        return;
+    sections_.insert(name, value);
+    if (file_.isEmpty())
+        return;
+    const QByteArray bytes = QJsonDocument(sections_).toJson(QJsonDocument::Indented);
+    if (QSaveFile kept(file_); !kept.open(QIODevice::WriteOnly) || kept.write(bytes) < 0 || !kept.commit())
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(file_));
+}
+
+} // namespace peer
