@@ -7,6 +7,7 @@
 #include "modules/edisc/QXEdiscPath.h"
 #include "modules/edisc/QXEdiscUsedSpaceView.h"
 
+#include "shell/QXAppDelegate.h"
 #include "shell/QXModuleController.h"
 #include "shell/QXModuleHost.h"
 
@@ -77,6 +78,24 @@ void QXEdiscViewControllerIndex::setupNavigationItem()
     QXModuleTableViewController::setupNavigationItem();
     if (manager_)
         manager_->setClient(std::dynamic_pointer_cast<QXEdiscManagerClient>(shared_from_this()));
+    // The screens of a new sign-in are shown before the session's access token arrives, and
+    // without it the disc cannot be signed in to: the folder shown then comes from the cache,
+    // without the add button and the used space. The token's arrival lists it again, signed in.
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    accessTokenObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kProfileDidReceiveAccessTokenNotification, nullptr, [weak](const fnd::Notification&) {
+            const auto self = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(weak.lock());
+            if (self && self->isShownModule())
+                self->reloadFileList();
+        }));
+}
+
+bool QXEdiscViewControllerIndex::isShownModule() const
+{
+    const auto* module = moduleController();
+    const auto root = module ? module->rootViewController() : nullptr;
+    return root && root->activeModule() == module;
 }
 
 std::shared_ptr<QXThemeManager> QXEdiscViewControllerIndex::themeManager() const

@@ -8,6 +8,7 @@
 #include "shell/QXClassName.h"
 #include "shell/QXModuleTableViewController.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -70,7 +71,8 @@ public:
     ui::Button* statusBarAddButton() const;
     bool lastSetNavigationBarVisibility() const { return lastSetNavigationBarVisibility_; }
 
-    // Also makes the screen the manager's client (it is shared by then).
+    // Also makes the screen the manager's client and lets it hear the profile's access token
+    // (it is shared by then).
     void setupNavigationItem() override;
     void loadView() override;
     void viewDidAppear(bool animated) override;
@@ -151,6 +153,7 @@ private:
     void placeStatusBarLabel();
     void addParentFolderTapArea();
     void showMessage(const QString& message, const QString& title = QString());
+    bool isShownModule() const;
     void fileOperationEndedWithResult(int result);
     // The upload's progress view, a second after the upload began.
     void showUploadViewLater(const QVariantMap& file);
@@ -171,4 +174,5 @@ private:
     int alertMode_ = RenameAlert;
     std::array<int, 6> actionSheetButtons_{};
     std::recursive_mutex lock_;
+    fnd::ObserverRegistration accessTokenObservation_;
 };

@@ -3,12 +3,16 @@
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "accounts/login/QXLoginProfileTableViewCell.h"
 #include "accounts/login/QXLoginViewController.h"
+#include "modules/contacts/list/QXContactsModuleController.h"
+#include "modules/contacts/list/QXStatusView.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowHost.h"
 #include "shell/QXActionBarView.h"
 #include "shell/QXRootViewController.h"
+#include "tests/support/OverlappingTexts.h"
 
 #include <QEvent>
 #include <QObject>
@@ -26,6 +30,7 @@ struct Frame {
     bool signedIn;    // a session is up
     bool loginScreen; // the login screen is up
     bool panel;       // an alert or an action sheet lies over everything
+    int rowTexts;     // the most texts the own-name row draws over one another
 };
 
 // The text of the spinner panel that shows on screen (itself, its window and every view between
@@ -78,7 +83,14 @@ protected:
             if (auto* row = dynamic_cast<QXLoginProfileTableViewCell*>(
                     login->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0))))
                 frame.rowSpinner = row->isSpinnerVisible();
+        frame.rowTexts = qxtest::textsOverOneAnother(ownNameRow());
         return frame;
+    }
+    // The contact list's header row of the own account, while the list is up.
+    QXStatusView* ownNameRow() const
+    {
+        const auto contacts = std::dynamic_pointer_cast<QXContactsModuleController>(delegate->moduleController());
+        return contacts ? contacts->titleView() : nullptr;
     }
     // The client's window drawn until `done` holds, and once more then, each frame recorded.
     bool drawUntil(const std::function<bool()>& done)
@@ -90,6 +102,16 @@ protected:
         ui::TestDriver::layout();
         host->viewport()->repaint();
         return held;
+    }
+    // The same with the clock moving a frame's time for each frame drawn while something
+    // animates, so that every step of an animation is drawn.
+    bool drawAnimatedUntil(const std::function<bool()>& done)
+    {
+        return drawUntil([&] {
+            if (ui::Animator::shared().hasRunningAnimations())
+                clock->advance(fnd::seconds(1.0 / 60));
+            return done();
+        });
     }
     bool listShown()
     {
@@ -186,6 +208,36 @@ TEST_F(DemoSessionProgressTest, EachStepDrawsItsProgressBeforeItsLongWork)
     }
     EXPECT_EQ(withoutProgress, 0) << "frames of the login screen without progress";
     EXPECT_TRUE(switchShown) << "the screens of the signed-in account are built under the spinner";
+}
+
+// The own name comes from the public directory after the list is up: the header row goes from
+// the number to the name without ever drawing the two texts over one another.
+TEST_F(DemoSessionProgressTest, TheOwnNameRowDrawsOneTextAtATimeWhileSigningIn)
+{
+    ui::View::setAnimationsEnabled(true);
+    launch();
+    showWindow();
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+    }));
+    auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+    ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
+    ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+    drawn->frames.clear();
+    ui::TestDriver::tap(form->loginButton());
+    ASSERT_TRUE(drawAnimatedUntil([&] {
+        const QXStatusView* row = ownNameRow();
+        return listShown() && row && row->showName() == QStringLiteral("Jan Demo")
+               && !ui::Animator::shared().hasRunningAnimations();
+    }));
+    int withRow = 0;
+    int withTwoTexts = 0;
+    for (const Frame& frame : drawn->frames) {
+        withRow += frame.rowTexts > 0;
+        withTwoTexts += frame.rowTexts > 1;
+    }
+    EXPECT_GT(withRow, 0);
+    EXPECT_EQ(withTwoTexts, 0) << "frames of the own-name row with texts over one another, of " << withRow;
 }
 
 } // namespace

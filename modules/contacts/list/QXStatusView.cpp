@@ -385,7 +385,14 @@ void QXStatusView::reportSize(const QSizeF& size)
 
 void QXStatusView::crossFadeLabel(ui::Label* label, const std::function<void()>& takeNewText, const std::function<void()>& afterwards)
 {
-    // A stand-in with the old text lies over the label while the label fades in with the new.
+    // A row draws one text at a time: a stand-in with the old text fades out over the label,
+    // and only then the label fades in with the new one. A text that comes while its label is
+    // fading goes into the label, which is the only one that shows it.
+    QPointer<ui::Label>& standIn = label == nameLabel_ ? nameStandIn_ : descriptionStandIn_;
+    if (standIn) {
+        takeNewText();
+        return;
+    }
     auto* copy = new ui::Label(label->frame());
     copy->setFont(label->font());
     copy->setTextColor(label->textColor());
@@ -397,18 +404,25 @@ void QXStatusView::crossFadeLabel(ui::Label* label, const std::function<void()>&
     copy->setUserInteractionEnabled(false);
     copy->setText(label->text());
     insertSubviewAboveSubview(copy, label);
+    standIn = copy;
     label->setAlpha(0);
     takeNewText();
     QPointer<ui::Label> stale(copy);
     QPointer<ui::Label> fresh(label);
     QPointer<QXStatusView> self(this);
+    const double half = kTextFade / 2;
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
-        kTextFade, 0, ui::AnimationOption::AllowUserInteraction,
-        [stale, fresh] {
-            if (fresh)
-                fresh->setAlpha(1);
+        half, 0, ui::AnimationOption::AllowUserInteraction,
+        [stale] {
             if (stale)
                 stale->setAlpha(0);
+        },
+        {});
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        half, half, ui::AnimationOption::AllowUserInteraction,
+        [fresh] {
+            if (fresh)
+                fresh->setAlpha(1);
         },
         [stale, self, afterwards](bool) {
             if (stale)

@@ -9,6 +9,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -145,6 +147,9 @@ private:
     QXContactStatusIconView* statusIcon_ = nullptr;
     ui::Label* nameLabel_ = nullptr;
     ui::LinkLabel* descriptionLabel_ = nullptr;
+    // The old texts while their labels fade to the new ones.
+    QPointer<ui::Label> nameStandIn_;
+    QPointer<ui::Label> descriptionStandIn_;
     ui::Image avatarImage_;
     qreal avatarSize_ = 40;
     bool shouldDisplayAvatar_ = true;

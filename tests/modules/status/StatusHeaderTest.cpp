@@ -10,7 +10,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/LinkLabel.h"
+#include "tests/support/OverlappingTexts.h"
+
+#include <algorithm>
 
 namespace status_test {
 namespace {
@@ -25,7 +29,7 @@ public:
         if (key == QStringLiteral("avatarVersion"))
             return version;
         if (key == QStringLiteral("showName"))
-            return QStringLiteral("Ola");
+            return name;
         if (key == QStringLiteral("statusCode"))
             return 2;
         if (key == QStringLiteral("statusDescription"))
@@ -33,7 +37,9 @@ public:
         return QString();
     }
     void describe(const QString& text) { changeValueForKey(QStringLiteral("statusDescription"), description, text); }
+    void rename(const QString& text) { changeValueForKey(QStringLiteral("showName"), name, text); }
     quint32 version = 3;
+    QString name = QStringLiteral("Ola");
     QString description = QStringLiteral("w pracy");
 };
 
@@ -212,6 +218,49 @@ TEST_F(StatusHeaderTest, DescriptionGrowingToTwoLinesReportsTheNewSizeOnceAfterT
     contact->describe(contact->description);
     advance(0.7);
     EXPECT_EQ(delegate->sizes.size(), 1u);
+}
+
+// A new name or description shows once the old one has faded out, never over it; a text that
+// comes during the fade is the one the row ends with.
+TEST_F(StatusHeaderTest, NewTextsFadeInOnlyOnceTheOldOnesHaveFadedOut)
+{
+    struct Case {
+        const char* what;
+        QString name;
+        QString description;
+        double secondAfter; // seconds into the fade when a second name comes, or below 0
+        QString secondName;
+    };
+    const Case cases[] = {
+        {"a new name", QStringLiteral("Ola K."), QStringLiteral("w pracy"), -1, {}},
+        {"a new description", QStringLiteral("Ola K."), QStringLiteral("w domu"), -1, {}},
+        {"a second name while the old one fades out", QStringLiteral("Aleksandra"), QStringLiteral("w domu"), 0.05,
+         QStringLiteral("Ola")},
+        {"a second name while the new one fades in", QStringLiteral("Aleksandra"), QStringLiteral("w domu"), 0.2,
+         QStringLiteral("Ola")},
+    };
+    header->layoutSubviews();
+    const auto viewsAtRest = header->subviews().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        contact->rename(c.name);
+        contact->describe(c.description);
+        int mostAtOnce = 0;
+        for (int frame = 1; frame <= 30; ++frame) {
+            clock->advance(fnd::seconds(1.0 / 60));
+            qxtest::drainEvents();
+            if (c.secondAfter >= 0 && frame == int(c.secondAfter * 60))
+                contact->rename(c.secondName);
+            mostAtOnce = std::max(mostAtOnce, qxtest::textsOverOneAnother(header));
+        }
+        EXPECT_EQ(mostAtOnce, 1);
+        EXPECT_EQ(header->showName(), c.secondAfter >= 0 ? c.secondName : c.name);
+        EXPECT_EQ(header->statusDescription(), c.description);
+        EXPECT_EQ(header->showNameLabel()->alpha(), 1);
+        EXPECT_EQ(header->showNameLabel()->layer()->opacity(), 1);
+        EXPECT_EQ(header->statusDescriptionLabel()->layer()->opacity(), 1);
+        EXPECT_EQ(header->subviews().size(), viewsAtRest) << "no old text is left behind";
+    }
 }
 
 TEST_F(StatusHeaderTest, AvatarRemovedAtVersionZeroShrinksTheRowAndSaysSo)
