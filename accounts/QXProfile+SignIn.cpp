@@ -2,6 +2,7 @@
 
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXConnectionFailure.h"
 #include "accounts/QXContactStatuses.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
@@ -273,7 +274,7 @@ void QXProfile::clientDidNotLogin(QXClient& /*client*/)
     setAuthorized(false);
 }
 
-void QXProfile::clientDidNotConnectWithError(QXClient& /*client*/, const QString& error)
+void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& error)
 {
     const auto delegate = QXProfileDelegate::applicationDelegate();
     if (delegate && delegate->forceNoPN()) {
@@ -282,9 +283,12 @@ void QXProfile::clientDidNotConnectWithError(QXClient& /*client*/, const QString
         return;
     }
     if (wasAlreadyConnected_ && !error.isEmpty()) {
-        auto* alert = new ui::AlertView(QString(),
-                                        QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego."),
-                                        {}, QStringLiteral("OK"), {});
+        // Says what failed: the network, the server's certificate, or the server (and then
+        // whether the client keeps trying), not "no internet" for each of them.
+        const auto context = context_.lock();
+        const auto configuration = context ? context->configuratorManager() : nullptr;
+        auto* alert = new ui::AlertView(QString(), QXConnectionFailureText(client, configuration.get()), {},
+                                        QStringLiteral("OK"), {});
         alert->show();
     }
 }
