@@ -252,6 +252,8 @@ void QXProfile::clientDidLoginWithQXNumber(QXClient& /*client*/, qint32 qxNumber
         setQxId(QString::number(qxNumber));
     setAuthorized(true);
     logged_ = true;
+    if (connectionFailureAlert_ && connectionFailureAlert_->isVisible())
+        connectionFailureAlert_->dismissWithClickedButtonIndexAnimated(connectionFailureAlert_->cancelButtonIndex(), true);
     // A first sign-in has no status stored for the next start to restore: it keeps the one the
     // session was opened with (later changes are stored when the server confirms them).
     const qint32 stored = storedStatusCode();
@@ -290,6 +292,7 @@ void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& er
         auto* alert = new ui::AlertView(QString(), QXConnectionFailureText(client, configuration.get()), {},
                                         QStringLiteral("OK"), {});
         alert->show();
+        connectionFailureAlert_ = alert;
     }
 }
 

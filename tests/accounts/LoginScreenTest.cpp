@@ -6,6 +6,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 namespace accounts_test {
 namespace {
 
@@ -134,6 +137,15 @@ TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
     peer::IMServer untrustedServer(peer::TestCertificateAuthority::untrusted());
     untrustedServer.addAccount({1001, QString(), QStringLiteral("secret")});
     peer::ConfigurationService untrustedConfiguration(peer::TestCertificateAuthority::untrusted());
+    // A server that takes each connection and closes it before the secure set-up is done.
+    QTcpServer closer;
+    ASSERT_TRUE(closer.listen(QHostAddress::LocalHost));
+    QObject::connect(&closer, &QTcpServer::pendingConnectionAvailable, &closer, [&closer] {
+        while (QTcpSocket* socket = closer.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
     struct Case {
         const char* name;
         std::function<void()> fail;
@@ -146,6 +158,9 @@ TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
          [&] { balancer.pointTo(QStringLiteral("localhost"), untrustedServer.port()); },
          QStringLiteral("Nie można się zalogować: certyfikat serwera nie jest zaufany, więc połączenie nie zostało "
                         "nawiązane.")},
+        {"the server breaks the secure set-up off",
+         [&] { balancer.pointTo(QStringLiteral("localhost"), closer.serverPort()); },
+         QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny.")},
         {"the configuration service's certificate is not trusted",
          [&] {
              QXConfiguratorManager::setConfigurationServiceBases(untrustedConfiguration.baseURL(), {});

@@ -179,9 +179,9 @@ TEST_F(ProfileSignInEndToEndTest, AServerAwayForMinutesIsToldOnceAndTheProfileCo
         server->setReachable(true);
         reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
         EXPECT_TRUE(runClock(static_cast<int>(QXClient::kBackOffMaxInterval) + 1, [&] { return profile->isLogged(); }));
-        EXPECT_EQ(ui::AlertView::visibleAlertViews().size(), 1u);
         EXPECT_EQ(application->events.count(QStringLiteral("checkDatabaseState")), signIns);
-        ui::TestDriver::pressAlertButtonAtIndex(0);
+        // What the alert said is over: the login closes it.
+        EXPECT_TRUE(qxtest::runUntil([] { return ui::AlertView::visibleAlertViews().empty(); }));
     }
 }
 
