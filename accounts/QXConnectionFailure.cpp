@@ -23,6 +23,8 @@ bool isCertificateRefusal(const fnd::Error& error)
 
 QXConnectionFailureCause QXConnectionFailureCauseOf(const QXClient& client, const QXConfiguratorManager* configuration)
 {
+    if (QXConfiguratorManager::refusedConfigurationServiceBase().refusal != QXConfiguratorManager::BaseRefusal::None)
+        return QXConnectionFailureCause::RefusedAddress;
     if (!client.isNetworkReachable())
         return QXConnectionFailureCause::NoNetwork;
     const auto& network = client.qxNetwork();
@@ -35,6 +37,8 @@ QXConnectionFailureCause QXConnectionFailureCauseOf(const QXClient& client, cons
 QString QXConnectionFailureText(const QXClient& client, const QXConfiguratorManager* configuration)
 {
     switch (QXConnectionFailureCauseOf(client, configuration)) {
+    case QXConnectionFailureCause::RefusedAddress:
+        return QXConfiguratorManager::refusedConfigurationServiceBaseMessage(false);
     case QXConnectionFailureCause::NoNetwork:
         return fnd::localizedString(QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego."));
     case QXConnectionFailureCause::UntrustedCertificate:

@@ -290,6 +290,17 @@ void QXClient::QX_reconnect()
     if (!sessionWanted_ || !connecting_)
         return;
     const QString base = context->appMsgServer();
+    ++attemptSerial_;
+    if (base.isEmpty()) {
+        // No balancer is named (the configured server address was refused): the attempt fails,
+        // heard from the event loop as every failed connection is.
+        std::weak_ptr<QXClient> weak = weak_from_this();
+        fnd::dispatchMain([weak, attempt = attemptSerial_] {
+            if (auto self = weak.lock(); self && self->connecting_ && self->attemptSerial_ == attempt)
+                self->networkDidNotConnectWithError(*self->qxNetwork_, QStringLiteral("No load balancer address"));
+        });
+        return;
+    }
     qxNetwork_->setAcceptedServerDomain(context->acceptedServerDomain());
     setNetworkActivityIndicatorVisible(true);
     qxNetwork_->connectToServer(base);

@@ -352,6 +352,8 @@ private:
     QByteArray signInIdentity_;
     // Attempts of the series after the quick ones, since the session last stood.
     qint32 backOffAttempts_ = 0;
+    // Counts the attempts, so that a failure posted for one is dropped once another began.
+    quint64 attemptSerial_ = 0;
     // The connection announced the close now being reported (networkWillDisconnectWithError).
     bool closeAnnounced_ = false;
     // The client holds one count of the application's network-activity indicator.

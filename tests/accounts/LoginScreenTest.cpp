@@ -150,6 +150,7 @@ TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
         const char* name;
         std::function<void()> fail;
         QString message;
+        bool asksBalancer = true;
     };
     const Case cases[] = {
         {"the server cannot be reached", [this] { server.setReachable(false); },
@@ -158,6 +159,11 @@ TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
          [&] { balancer.pointTo(QStringLiteral("localhost"), untrustedServer.port()); },
          QStringLiteral("Nie można się zalogować: certyfikat serwera nie jest zaufany, więc połączenie nie zostało "
                         "nawiązane.")},
+        {"the server address the user named is refused",
+         [] { QXConfiguratorManager::setConfigurationServiceBaseText(QStringLiteral("http://qx.example")); },
+         QStringLiteral("Nie można się zalogować, gdyż adres serwera „http://qx.example” został odrzucony (adres nie "
+                        "zaczyna się od https://)."),
+         false},
         {"the server breaks the secure set-up off",
          [&] { balancer.pointTo(QStringLiteral("localhost"), closer.serverPort()); },
          QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny.")},
@@ -186,7 +192,7 @@ TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
         ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
         ASSERT_TRUE(waitForAlert());
         EXPECT_EQ(alertMessage(), c.message);
-        EXPECT_LE(balancer.requests().size(), QXClient::kReconnectAttemptsMaxCount);
+        EXPECT_LE(balancer.requests().size(), c.asksBalancer ? QXClient::kReconnectAttemptsMaxCount : 0);
         EXPECT_TRUE(server.sessions().empty());
         EXPECT_TRUE(untrustedServer.sessions().empty());
         EXPECT_EQ(application->indicator, 0);

@@ -313,6 +313,29 @@ TEST_F(ClientReconnection, ASignInAgainKeepsTryingOnlyForTheSameAccount)
     }
 }
 
+// Without a balancer to ask (the server address was refused) each attempt fails, heard from the
+// event loop as a failed connection is, so that an observer added right after the sign-in
+// hears every one.
+TEST_F(ClientReconnection, WithoutABalancerAddressEachAttemptFails)
+{
+    context->balancerBase.clear();
+    signIn();
+    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5"}));
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    retry("failure", 4);
+    ASSERT_TRUE(waitFor("didNotConnect No load balancer address")) << journal();
+    EXPECT_FALSE(client->connecting());
+    EXPECT_EQ(context->indicatorCount, 0);
+    // A new sign-in meanwhile drops the failure posted for the attempt it replaced.
+    recorder->events.clear();
+    signIn();
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    settle();
+    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "attempt 1/5", "failure 1/5"}));
+    EXPECT_TRUE(balancer.requests().isEmpty());
+}
+
 TEST_F(ClientReconnection, ThePausesAfterTheQuickAttemptsGrowToTheCap)
 {
     struct Case {
