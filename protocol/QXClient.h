@@ -40,8 +40,8 @@ class QXNetwork;
 // is lost, the loss is reported with the attempt that made it and the retries start a fresh
 // round at attempt 1; a session lost sooner counts as a failed attempt and the retries draw on
 // the attempts left, so a server that accepts every login and drops it at once gets 5 attempts
-// in a row. Once a sign-in has logged in, the session stays wanted after those 5 quick attempts
-// ran out: it goes on with one attempt after each pause of a growing series (from
+// in a row. Once the account has logged in (since its session was last ended), the session
+// stays wanted after those 5 quick attempts ran out: it goes on with one attempt after each pause of a growing series (from
 // kBackOffFirstInterval, doubled each time up to kBackOffMaxInterval, each drawn at random
 // between half and all of it, so that the clients of a server that comes back do not all
 // return at the same moment), and a session that stands again ends the series. Observers hear
@@ -51,7 +51,7 @@ class QXNetwork;
 // the session, after logout, disconnect or a not-available own status. A sign-in without a
 // number and without an alias is refused (clientDidNotLogin) without an attempt. When the
 // network comes back while the session should be online but no connection stands, an attempt
-// starts at once.
+// starts at once. Without a balancer address to ask, each attempt fails from the event loop.
 class QXClient : public QXNetworkDelegate, public std::enable_shared_from_this<QXClient> {
 public:
     static constexpr qint32 kReconnectAttemptsMaxCount = 5;

@@ -6,8 +6,14 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
+#include "accounts/QXConfiguratorManager.h"
+#include "platform/net/ManualReachability.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <functional>
 
 namespace accounts_test {
 namespace {

@@ -1,10 +1,16 @@
 #include "tests/accounts/ProfileSignInTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/net/ManualReachability.h"
+#include "platform/ui/AlertView.h"
+#include "protocol/QXClient.h"
 #include "tests/peer/AccountSettingsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/LoadBalancer.h"
+
+#include <functional>
 
 namespace accounts_test {
 namespace {
