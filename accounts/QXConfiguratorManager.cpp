@@ -13,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/SynchronousLoadCancel.h"
 #include "platform/net/URLError.h"
@@ -39,6 +40,7 @@ struct ConfigurationServiceBases {
     std::mutex mutex;
     std::optional<QUrl> production;
     std::optional<QUrl> test;
+    QXConfiguratorManager::RefusedBase refused;
 };
 
 ConfigurationServiceBases& configurationServiceBases()
@@ -425,6 +427,8 @@ QUrl QXConfiguratorManager::configurationServiceBase(bool testEnvironment)
         const QUrl fromEnvironment = configurationBaseFromText(qEnvironmentVariable("QX_CONFIGURATION_TEST_BASE"));
         return fromEnvironment.isEmpty() ? QUrl(QStringLiteral(QX_CONFIGURATION_TEST_BASE)) : fromEnvironment;
     }
+    if (bases.refused.refusal != BaseRefusal::None)
+        return QUrl();
     if (bases.production)
         return *bases.production;
     QUrl fromEnvironment = configurationBaseFromText(qEnvironmentVariable("QX_CONFIGURATION_BASE"));
@@ -440,26 +444,85 @@ void QXConfiguratorManager::setConfigurationServiceBases(const QUrl& production,
     const QUrl checked = production.isEmpty() ? QUrl() : configurationProductionBaseChecked(production);
     bases.production = checked.isEmpty() ? std::nullopt : std::optional<QUrl>(checked);
     bases.test = test.isEmpty() ? std::nullopt : std::optional<QUrl>(test);
+    bases.refused = {};
+}
+
+QXConfiguratorManager::BaseRefusal QXConfiguratorManager::configurationBaseRefusal(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return BaseRefusal::NotAnAddress;
+    if (url.scheme() != QLatin1String("https"))
+        return BaseRefusal::NotHttps;
+    return BaseRefusal::None;
+}
+
+QXConfiguratorManager::BaseRefusal QXConfiguratorManager::setConfigurationServiceBaseText(const QString& text)
+{
+    const BaseRefusal refusal = configurationBaseRefusal(text);
+    ConfigurationServiceBases& bases = configurationServiceBases();
+    std::lock_guard lock(bases.mutex);
+    if (refusal == BaseRefusal::None) {
+        bases.production = QUrl(text.trimmed(), QUrl::StrictMode);
+        bases.refused = {};
+    } else {
+        bases.production.reset();
+        bases.refused = {text, refusal};
+    }
+    return refusal;
+}
+
+QXConfiguratorManager::RefusedBase QXConfiguratorManager::refusedConfigurationServiceBase()
+{
+    ConfigurationServiceBases& bases = configurationServiceBases();
+    std::lock_guard lock(bases.mutex);
+    return bases.refused;
+}
+
+QString QXConfiguratorManager::refusedConfigurationServiceBaseMessage(bool atStart)
+{
+    const RefusedBase refused = refusedConfigurationServiceBase();
+    QString why;
+    switch (refused.refusal) {
+    case BaseRefusal::None:
+        return QString();
+    case BaseRefusal::NotAnAddress:
+        why = fnd::localizedString(QStringLiteral("to nie jest adres"));
+        break;
+    case BaseRefusal::NotHttps:
+        why = fnd::localizedString(QStringLiteral("adres nie zaczyna się od https://"));
+        break;
+    }
+    const QString format = atStart
+        ? fnd::localizedString(QStringLiteral("Adres serwera „%1” został odrzucony (%2). Komunikator nie połączy się z "
+                                              "żadnym serwerem, dopóki nie zostanie uruchomiony z poprawnym adresem."))
+        : fnd::localizedString(QStringLiteral("Nie można się zalogować, gdyż adres serwera „%1” został odrzucony (%2)."));
+    return format.arg(refused.text, why);
 }
 
 void QXConfiguratorManager::initFromArguments(const QStringList& arguments)
 {
-    QUrl production;
+    std::optional<QString> production;
     QUrl test;
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--configuration-base"))
-            production = configurationBaseFromText(arguments[i + 1]);
-        else if (arguments[i] == QLatin1String("--configuration-test-base"))
-            test = configurationBaseFromText(arguments[i + 1]);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if ((argument == QLatin1String("--configuration-base") || argument == QLatin1String("--server")) && hasValue)
+            production = arguments[++i];
+        else if (argument.startsWith(QLatin1String("--server=")))
+            production = argument.mid(9);
+        else if (argument == QLatin1String("--configuration-test-base") && hasValue)
+            test = configurationBaseFromText(arguments[++i]);
     }
-    if (production.isEmpty() && test.isEmpty())
-        return;
-    ConfigurationServiceBases& bases = configurationServiceBases();
-    std::lock_guard lock(bases.mutex);
-    if (!production.isEmpty() && !configurationProductionBaseChecked(production).isEmpty())
-        bases.production = production;
-    if (!test.isEmpty())
+    if (!production && qEnvironmentVariableIsSet("QX_CONFIGURATION_BASE"))
+        production = qEnvironmentVariable("QX_CONFIGURATION_BASE");
+    if (production)
+        setConfigurationServiceBaseText(*production);
+    if (!test.isEmpty()) {
+        ConfigurationServiceBases& bases = configurationServiceBases();
+        std::lock_guard lock(bases.mutex);
         bases.test = test;
+    }
 }
 
 QUrl QXConfiguratorManager::configurationServiceBaseForRequest()

@@ -102,8 +102,31 @@ public:
     // QX_CONFIGURATION_BASE and QX_CONFIGURATION_TEST_BASE. A production base that is not
     // https is refused.
     static QUrl configurationServiceBase(bool testEnvironment);
+    // Sets both bases as given (a production base that is not https is left out); forgets a
+    // refused base.
     static void setConfigurationServiceBases(const QUrl& production, const QUrl& test);
+    // Also reads "--server URL" / "--server=URL" as the production base; a production base the
+    // user named (by a flag or QX_CONFIGURATION_BASE) is taken as setConfigurationServiceBaseText does.
     static void initFromArguments(const QStringList& arguments);
+
+    // Why a text the user named as the production base is refused: not an address at all, or
+    // an address that is not https (the service names the servers the password goes to).
+    enum class BaseRefusal { None, NotAnAddress, NotHttps };
+    static BaseRefusal configurationBaseRefusal(const QString& text);
+    // Takes the user's text as the production base, or keeps it as refused: then no
+    // configuration service is asked, the built-in one neither, and no sign-in connects
+    // anywhere (the context names no load balancer), so that a mistyped address never quietly
+    // becomes another deployment. Gives the refusal.
+    static BaseRefusal setConfigurationServiceBaseText(const QString& text);
+    struct RefusedBase {
+        QString text;
+        BaseRefusal refusal = BaseRefusal::None;
+    };
+    // The refused base, if any (refusal None otherwise).
+    static RefusedBase refusedConfigurationServiceBase();
+    // What the user is told: at start (`atStart`), or when a sign-in cannot connect. Empty
+    // when no base was refused.
+    static QString refusedConfigurationServiceBaseMessage(bool atStart);
     // The requests' URLs.
     static QUrl globalConfigurationURL(const QUrl& base);
     static QUrl profileConfigurationURL(const QUrl& base, const QXConfigurator& current, const ProfileQuery& query);

@@ -59,6 +59,9 @@ public:
     }
     QString appMsgServer() const override
     {
+        // The user's address was refused: no built-in balancer stands in for it.
+        if (QXConfiguratorManager::refusedConfigurationServiceBase().refusal != QXConfiguratorManager::BaseRefusal::None)
+            return QString();
         const auto configurator = currentConfigurator();
         return configurator ? configurator->appMsgServer() : QString();
     }

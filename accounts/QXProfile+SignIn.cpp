@@ -2,6 +2,7 @@
 
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
+#include "accounts/QXConnectionFailure.h"
 #include "accounts/QXContactStatuses.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
@@ -251,6 +252,8 @@ void QXProfile::clientDidLoginWithQXNumber(QXClient& /*client*/, qint32 qxNumber
         setQxId(QString::number(qxNumber));
     setAuthorized(true);
     logged_ = true;
+    if (connectionFailureAlert_ && connectionFailureAlert_->isVisible())
+        connectionFailureAlert_->dismissWithClickedButtonIndexAnimated(connectionFailureAlert_->cancelButtonIndex(), true);
     // A first sign-in has no status stored for the next start to restore: it keeps the one the
     // session was opened with (later changes are stored when the server confirms them).
     const qint32 stored = storedStatusCode();
@@ -273,7 +276,7 @@ void QXProfile::clientDidNotLogin(QXClient& /*client*/)
     setAuthorized(false);
 }
 
-void QXProfile::clientDidNotConnectWithError(QXClient& /*client*/, const QString& error)
+void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& error)
 {
     const auto delegate = QXProfileDelegate::applicationDelegate();
     if (delegate && delegate->forceNoPN()) {
@@ -282,10 +285,14 @@ void QXProfile::clientDidNotConnectWithError(QXClient& /*client*/, const QString
         return;
     }
     if (wasAlreadyConnected_ && !error.isEmpty()) {
-        auto* alert = new ui::AlertView(QString(),
-                                        QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego."),
-                                        {}, QStringLiteral("OK"), {});
+        // Says what failed: the network, the server's certificate, or the server (and then
+        // whether the client keeps trying), not "no internet" for each of them.
+        const auto context = context_.lock();
+        const auto configuration = context ? context->configuratorManager() : nullptr;
+        auto* alert = new ui::AlertView(QString(), QXConnectionFailureText(client, configuration.get()), {},
+                                        QStringLiteral("OK"), {});
         alert->show();
+        connectionFailureAlert_ = alert;
     }
 }
 

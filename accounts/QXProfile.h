@@ -3,6 +3,7 @@
 #include "platform/foundation/Error.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -245,6 +246,9 @@ private:
     // leaves the stored status as it is.
     bool newStatusOmitsRecord_ = false;
     bool wasAlreadyConnected_ = false;
+    // The alert that the session could not connect, while it is up: a login closes it, since
+    // what it says is over.
+    QPointer<ui::AlertView> connectionFailureAlert_;
     bool shouldRestoreToAvailableAfterWake_ = false;
     bool shouldIgnoreReceivedStatusCode_ = false;
     bool isChangingToUnavailable_ = false;

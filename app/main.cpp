@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/CookieStore.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
@@ -28,11 +29,11 @@
 
 namespace {
 
-// "--scale 2" draws the screen at twice its size; "--server URL" is the configuration service
-// of the deployment to use; an argument with a scheme is a link the client was opened with.
+// "--scale 2" draws the screen at twice its size; an argument with a scheme is a link the
+// client was opened with. ("--server URL", the configuration service of the deployment to use,
+// is read by the configuration manager.)
 struct Options {
     qreal scale = 1;
-    QUrl server;
     QUrl launch;
 };
 
@@ -45,10 +46,8 @@ Options parseOptions(const QStringList& arguments)
             options.scale = arguments[++i].toDouble();
         } else if (arg.startsWith(QStringLiteral("--scale="))) {
             options.scale = arg.mid(8).toDouble();
-        } else if (arg == QStringLiteral("--server") && i + 1 < arguments.size()) {
-            options.server = QUrl(arguments[++i], QUrl::StrictMode);
-        } else if (arg == QStringLiteral("--data-root") || arg == QStringLiteral("--configuration-base")
-                   || arg == QStringLiteral("--configuration-test-base")) {
+        } else if (arg == QStringLiteral("--data-root") || arg == QStringLiteral("--server")
+                   || arg == QStringLiteral("--configuration-base") || arg == QStringLiteral("--configuration-test-base")) {
             ++i; // read by the paths and the configuration manager
         } else if (!arg.startsWith(QLatin1Char('-'))) {
             const QUrl url(arg, QUrl::StrictMode);
@@ -96,8 +95,14 @@ int run(int argc, char** argv)
     }
 
     QXConfiguratorManager::initFromArguments(QApplication::arguments());
-    if (options.server.isValid() && !options.server.isEmpty())
-        QXConfiguratorManager::setConfigurationServiceBases(options.server, {});
+    // A server address that is refused is said here and on screen: the client then connects to
+    // no server rather than to one the user did not name.
+    const auto refused = QXConfiguratorManager::refusedConfigurationServiceBase();
+    if (refused.refusal != QXConfiguratorManager::BaseRefusal::None)
+        std::fprintf(stderr, "qx: the server address \"%s\" is refused (%s); the client connects to no server\n",
+                     qPrintable(refused.text),
+                     refused.refusal == QXConfiguratorManager::BaseRefusal::NotHttps ? "it is not an https address"
+                                                                                      : "it is not an address");
     auto configuration = std::make_shared<QXConfiguratorManager>();
     configuration->setAcceptedServerDomain(acceptedServerDomainForBase(QXConfiguratorManager::configurationServiceBase(false)));
 
@@ -134,6 +139,10 @@ int run(int argc, char** argv)
     if (!options.launch.isEmpty())
         launchOptions.insert(ui::ApplicationLaunchOptionsURLKey, options.launch);
     application.launchWithOptions(launchOptions);
+    if (refused.refusal != QXConfiguratorManager::BaseRefusal::None)
+        (new ui::AlertView(QString(), QXConfiguratorManager::refusedConfigurationServiceBaseMessage(true), {},
+                           QStringLiteral("OK"), {}))
+            ->show();
     const int status = QApplication::exec();
     application.setDelegate({});
     window.reset();

@@ -34,6 +34,7 @@ void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
 {
     connecting_ = false;
     isLoggedIn_ = true;
+    hasLoggedIn_ = true;
     // The attempt counts as a success only once the session has stood a while (QX_reconnectAgain).
     loggedInAt_ = fnd::Clock::shared()->monotonic();
     notify(&QXClientDelegate::clientDidLoginWithQXNumber, qxNumber);

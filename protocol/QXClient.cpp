@@ -4,7 +4,11 @@
 #include "platform/net/CookieStore.h"
 #include "protocol/QXNetwork.h"
 
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <atomic>
 #include <mutex>
@@ -133,6 +137,15 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     ++signInCount_;
     logoutOnLogin_ = nullptr;
     loggedInAt_.reset();
+    // Another account, or the same one with another password, starts without standing.
+    // (The password only as its digest: the connection keeps the one copy.)
+    const QByteArray identity = (byAlias ? *alias : QString::number(qxNumber)).toUtf8() + '\0'
+        + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+    if (identity != signInIdentity_) {
+        signInIdentity_ = identity;
+        hasLoggedIn_ = false;
+        backOffAttempts_ = 0;
+    }
     if (auto context = context_.lock())
         context->checkDatabaseStateWithClient(shared_from_this());
 }
@@ -220,6 +233,8 @@ void QXClient::disconnect()
 void QXClient::endSession()
 {
     sessionWanted_ = false;
+    hasLoggedIn_ = false;
+    backOffAttempts_ = 0;
     cancelReconnectTimer();
 }
 
@@ -275,6 +290,17 @@ void QXClient::QX_reconnect()
     if (!sessionWanted_ || !connecting_)
         return;
     const QString base = context->appMsgServer();
+    ++attemptSerial_;
+    if (base.isEmpty()) {
+        // No balancer is named (the configured server address was refused): the attempt fails,
+        // heard from the event loop as every failed connection is.
+        std::weak_ptr<QXClient> weak = weak_from_this();
+        fnd::dispatchMain([weak, attempt = attemptSerial_] {
+            if (auto self = weak.lock(); self && self->connecting_ && self->attemptSerial_ == attempt)
+                self->networkDidNotConnectWithError(*self->qxNetwork_, QStringLiteral("No load balancer address"));
+        });
+        return;
+    }
     qxNetwork_->setAcceptedServerDomain(context->acceptedServerDomain());
     setNetworkActivityIndicatorVisible(true);
     qxNetwork_->connectToServer(base);
@@ -293,15 +319,53 @@ bool QXClient::QX_reconnectAgain()
         && fnd::Clock::shared()->monotonic() - *loggedInAt_ >= fnd::seconds(kSessionSuccessInterval);
     loggedInAt_.reset();
     notify(&QXClientDelegate::clientReconnectAttemptFailureOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
-    if (stood && sessionWanted_)
+    if (stood && sessionWanted_) {
         reconnectAttemptsCount_ = 0;
+        backOffAttempts_ = 0;
+    }
     setNetworkActivityIndicatorVisible(false);
-    if (!QX_shouldReconnect())
+    if (QX_shouldReconnect()) {
+        cancelReconnectTimer();
+        reconnectTimer_ = fnd::Timer::scheduled(fnd::seconds(reconnectAttemptTimeinterval_), false,
+                                                shared_from_this(), &QXClient::QX_onReconnectTimer);
+        return true;
+    }
+    // The quick attempts ran out. A session that got through since its sign-in is still
+    // wanted: a server away for longer than they last is tried again after growing pauses.
+    // The observers hear that the attempts ran out once, not after each later one.
+    if (!sessionWanted_ || !hasCredentials_ || !hasLoggedIn_)
         return false;
+    const bool ranOutJustNow = backOffAttempts_ == 0;
+    scheduleBackOffAttempt();
+    return !ranOutJustNow;
+}
+
+double QXClient::backOffIntervalForAttempt(qint32 backOffAttempt, double draw)
+{
+    double full = kBackOffFirstInterval;
+    for (qint32 n = 1; n < backOffAttempt && full < kBackOffMaxInterval; ++n)
+        full *= 2;
+    full = std::min(full, kBackOffMaxInterval);
+    return full * (0.5 + 0.5 * std::clamp(draw, 0.0, 1.0));
+}
+
+void QXClient::scheduleBackOffAttempt()
+{
     cancelReconnectTimer();
-    reconnectTimer_ = fnd::Timer::scheduled(fnd::seconds(reconnectAttemptTimeinterval_), false, shared_from_this(),
-                                            &QXClient::QX_onReconnectTimer);
-    return true;
+    ++backOffAttempts_;
+    const double pause = backOffIntervalForAttempt(backOffAttempts_, QRandomGenerator::global()->generateDouble());
+    reconnectTimer_ = fnd::Timer::scheduled(fnd::seconds(pause), false, shared_from_this(), &QXClient::QX_onBackOffTimer);
+}
+
+void QXClient::QX_onBackOffTimer(fnd::Timer& timer)
+{
+    if (reconnectTimer_.get() == &timer)
+        reconnectTimer_.reset();
+    if (!sessionWanted_ || connecting_ || isConnected_)
+        return;
+    // One attempt, the last of a round: its failure schedules the next pause.
+    reconnectAttemptsCount_ = std::max(0, reconnectAttemptsMaxCount_ - 1);
+    QX_reconnect();
 }
 
 void QXClient::QX_onReconnectTimer(fnd::Timer& timer)
@@ -330,6 +394,11 @@ void QXClient::setNetworkActivityIndicatorVisible(bool visible)
 }
 
 // ---- Reachability ----------------------------------------------------------------------------
+
+bool QXClient::isNetworkReachable() const
+{
+    return !reachability_ || reachability_->currentReachabilityStatus() != net::NetworkStatus::NotReachable;
+}
 
 void QXClient::reachabilityChanged(const fnd::Notification& notification)
 {

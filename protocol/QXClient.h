@@ -11,6 +11,7 @@
 #include "protocol/QXContactLookup.h"
 #include "protocol/QXNetworkDelegate.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonValue>
@@ -39,11 +40,18 @@ class QXNetwork;
 // is lost, the loss is reported with the attempt that made it and the retries start a fresh
 // round at attempt 1; a session lost sooner counts as a failed attempt and the retries draw on
 // the attempts left, so a server that accepts every login and drops it at once gets 5 attempts
-// in a row and no more. Nothing is retried after a refused login, after the server ended the
-// session, after logout, disconnect or a not-available own status. A sign-in without a number
-// and without an alias is refused (clientDidNotLogin) without an attempt. When the network
-// comes back while the session should be online but no connection stands, an attempt starts
-// at once.
+// in a row. Once the account has logged in (since its session was last ended), the session
+// stays wanted after those 5 quick attempts ran out: it goes on with one attempt after each pause of a growing series (from
+// kBackOffFirstInterval, doubled each time up to kBackOffMaxInterval, each drawn at random
+// between half and all of it, so that the clients of a server that comes back do not all
+// return at the same moment), and a session that stands again ends the series. Observers hear
+// that the attempts ran out (clientDidNotConnectWithError or clientWillDisconnectWithError)
+// once, when the quick attempts end, not after each later attempt; isRetrying() tells that
+// the client keeps trying. Nothing is retried after a refused login, after the server ended
+// the session, after logout, disconnect or a not-available own status. A sign-in without a
+// number and without an alias is refused (clientDidNotLogin) without an attempt. When the
+// network comes back while the session should be online but no connection stands, an attempt
+// starts at once. Without a balancer address to ask, each attempt fails from the event loop.
 class QXClient : public QXNetworkDelegate, public std::enable_shared_from_this<QXClient> {
 public:
     static constexpr qint32 kReconnectAttemptsMaxCount = 5;
@@ -51,6 +59,9 @@ public:
     // How long a logged-in session must stand before a loss of it no longer counts as a
     // failed attempt (seconds on the shared clock).
     static constexpr double kSessionSuccessInterval = 60.0;
+    // The pauses between the attempts after the quick ones ran out (seconds).
+    static constexpr double kBackOffFirstInterval = 10.0;
+    static constexpr double kBackOffMaxInterval = 60.0;
     static constexpr double kLogoutAfterRefusedLogin = 1.0;
     static constexpr double kLoginViewAfterRefusedLogin = 2.0;
     // Status codes and flags the client sends or remaps.
@@ -89,6 +100,11 @@ public:
     void setReconnectAttemptsMaxCount(qint32 count) { reconnectAttemptsMaxCount_ = count; }
     double reconnectAttemptTimeinterval() const { return reconnectAttemptTimeinterval_; }
     void setReconnectAttemptTimeinterval(double seconds) { reconnectAttemptTimeinterval_ = seconds; }
+    // The quick attempts ran out and the session, still wanted, waits for its next attempt
+    // after a pause (or makes it now).
+    bool isRetrying() const { return backOffAttempts_ > 0 && sessionWanted_ && !isLoggedIn_; }
+    // Whether the internet route is reachable now, as the client's monitor last saw it.
+    bool isNetworkReachable() const;
     const std::optional<QVariantList>& otherInstances() const { return otherInstances_; }
     void setOtherInstances(std::optional<QVariantList> instances) { otherInstances_ = std::move(instances); }
     // The connection (for the owner's inspection; nothing else talks to it).
@@ -174,6 +190,9 @@ public:
     bool QX_reconnectAgain();
     bool QX_shouldReconnect() const;
     void QX_onReconnectTimer(fnd::Timer& timer);
+    // The pause before the next attempt once the quick attempts ran out (seconds): the
+    // `backOffAttempt`-th pause of the series, scaled by `draw` (in [0, 1)).
+    static double backOffIntervalForAttempt(qint32 backOffAttempt, double draw);
 
     // -- QXNetworkDelegate
     void networkDidReceiveExtendedStatusDumpEnd(QXNetwork&) override;
@@ -285,6 +304,9 @@ private:
     void sendInBackground(std::function<void(QXNetwork&)> send);
     void setNetworkActivityIndicatorVisible(bool visible);
     void cancelReconnectTimer();
+    // Schedules the next attempt of the series that follows the quick attempts.
+    void scheduleBackOffAttempt();
+    void QX_onBackOffTimer(fnd::Timer& timer);
     // The session may not reconnect until the next sign-in.
     void endSession();
     // The login was refused (by the server, or here for want of a number or an alias).
@@ -320,6 +342,18 @@ private:
     // logout is finished then, so that a profile the user signed out never stays online.
     std::function<void()> logoutOnLogin_;
     std::shared_ptr<fnd::Timer> reconnectTimer_;
+    // The account logged in since its session was last ended (logout, refusal, the server's
+    // end, a not-available status, disconnect) or its credentials changed: only then does the
+    // session keep trying once the quick attempts ran out. A sign-in that never got through is
+    // the user's to repeat; one made again for the same account (the window activated, a
+    // status chosen) keeps the session's standing.
+    bool hasLoggedIn_ = false;
+    // The identity and password digest of the last sign-in, to tell a new account from the same one.
+    QByteArray signInIdentity_;
+    // Attempts of the series after the quick ones, since the session last stood.
+    qint32 backOffAttempts_ = 0;
+    // Counts the attempts, so that a failure posted for one is dropped once another began.
+    quint64 attemptSerial_ = 0;
     // The connection announced the close now being reported (networkWillDisconnectWithError).
     bool closeAnnounced_ = false;
     // The client holds one count of the application's network-activity indicator.

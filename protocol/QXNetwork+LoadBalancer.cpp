@@ -92,6 +92,7 @@ void QXNetwork::qxConnectionWithTagDidFailWithError(QXURLConnection&, qint32,
 {
     const QString text = QStringLiteral("LoadBalancer Connection Failed With Error: %1")
                              .arg(error ? error->debugDescription() : QStringLiteral("(null)"));
+    lastConnectionError_ = error;
     notify([&](QXNetworkDelegate& d) { d.networkDidNotConnectWithError(*this, text); });
 }
 

@@ -29,6 +29,7 @@ QXNetwork::~QXNetwork()
 
 void QXNetwork::connectToServer(const QString& url)
 {
+    lastConnectionError_.reset();
     QX_requestLoadBalancer(url);
 }
 
@@ -83,6 +84,7 @@ void QXNetwork::closeWithError(const fnd::Error& error)
     const auto keepAlive = weak_from_this().lock();
     qCInfo(lcQXNet) << "IM connection closed:" << error.debugDescription();
     tearDown();
+    lastConnectionError_ = error;
     notify([&](QXNetworkDelegate& d) { d.networkWillDisconnectWithError(*this, error); });
     notify([&](QXNetworkDelegate& d) { d.networkDidDisconnect(*this); });
 }
@@ -194,6 +196,7 @@ void QXNetwork::socketDidDisconnectWithError(net::Socket& socket, const std::opt
     // Everything of this connection stops before the delegate hears of it, so that a new
     // attempt it starts from the event is left alone.
     tearDown();
+    lastConnectionError_ = error;
     notify([&](QXNetworkDelegate& d) { d.networkWillDisconnectWithError(*this, error); });
     notify([&](QXNetworkDelegate& d) { d.networkDidDisconnect(*this); });
 }

@@ -83,6 +83,10 @@ public:
     void connectToServer(const QString& url);
     // Ends the connection at once, silently (no event).
     void disconnect();
+    // What ended the last attempt or connection: the balancer request's error, the socket's,
+    // or the connection's own; none when it ended without one (an answer the balancer gave,
+    // an orderly close). Cleared when an attempt starts.
+    const std::optional<fnd::Error>& lastConnectionError() const { return lastConnectionError_; }
     // Kept for the next login; sends nothing. A description of std::nullopt sends none.
     void setStatusWithDescription(qint32 status, std::optional<QString> description);
 
@@ -423,4 +427,5 @@ private:
     QXReusedMessage<SrvAck> receivedAcks_;
     mutable std::mutex contactLookupMutex_;
     std::weak_ptr<QXContactLookup> contactLookup_;
+    std::optional<fnd::Error> lastConnectionError_;
 };

@@ -427,12 +427,14 @@ void QXAddProfileViewController::refusalEnded()
     didFailLoginWithProfileError(profile(), badPasswordError());
 }
 
-void QXAddProfileViewController::clientDidNotConnectWithError(QXClient&, const QString&)
+void QXAddProfileViewController::clientDidNotConnectWithError(QXClient& client, const QString&)
 {
     if (loginFailedWrongPass_)
         return;
+    const auto configuration = context_ ? context_->configuratorManager() : nullptr;
+    const fnd::Error error = connectionFailureError(client, configuration.get());
     endAttempt();
-    didFailLoginWithProfileError(profile(), noNetworkError());
+    didFailLoginWithProfileError(profile(), error);
 }
 
 void QXAddProfileViewController::clientDidDisconnect(QXClient&)
@@ -499,13 +501,15 @@ void QXAddProfileViewController::didFailLoginWithProfileError(const std::shared_
 {
     QString message;
     if (!error)
-        message = QStringLiteral("Nieznany błąd.");
+        message = fnd::localizedString(QStringLiteral("Nieznany błąd."));
     else if (error->code == kQXLoginBadPasswordErrorCode)
-        message = failed && failed->isEditable() ? QStringLiteral("Niepoprawny login lub hasło.")
-                                                 : QStringLiteral("Wpisz swoje hasło.");
+        message = fnd::localizedString(failed && failed->isEditable() ? QStringLiteral("Niepoprawny login lub hasło.")
+                                                                      : QStringLiteral("Wpisz swoje hasło."));
+    else if (error->code == kQXLoginConnectionErrorCode)
+        message = error->description; // says what failed, already localised
     else
-        message = QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego.");
-    showLoginAlert(fnd::localizedString(message));
+        message = fnd::localizedString(QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego."));
+    showLoginAlert(message);
 }
 
 void QXAddProfileViewController::cancelButtonPressed()

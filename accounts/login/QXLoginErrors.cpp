@@ -1,5 +1,7 @@
 #include "accounts/login/QXLoginErrors.h"
 
+#include "accounts/QXConnectionFailure.h"
+
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
 
@@ -7,6 +9,14 @@ fnd::Error noNetworkError()
 {
     return fnd::Error(kQXLoginInterfaceProviderErrorDomain, kQXLoginNoNetworkErrorCode,
                       fnd::localizedString(QStringLiteral("Internet connection not avaliable!")));
+}
+
+fnd::Error connectionFailureError(const QXClient& client, const QXConfiguratorManager* configuration)
+{
+    if (QXConnectionFailureCauseOf(client, configuration) == QXConnectionFailureCause::NoNetwork)
+        return noNetworkError();
+    return fnd::Error(kQXLoginInterfaceProviderErrorDomain, kQXLoginConnectionErrorCode,
+                      QXConnectionFailureText(client, configuration));
 }
 
 fnd::Error badPasswordError()

@@ -344,10 +344,12 @@ void QXLoginViewController::clientDidNotLogin(QXClient&)
     didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, badPasswordError());
 }
 
-void QXLoginViewController::clientDidNotConnectWithError(QXClient&, const QString&)
+void QXLoginViewController::clientDidNotConnectWithError(QXClient& client, const QString&)
 {
+    const auto configuration = context_ ? context_->configuratorManager() : nullptr;
+    const fnd::Error error = connectionFailureError(client, configuration.get());
     endSignIn();
-    didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, noNetworkError());
+    didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, error);
 }
 
 void QXLoginViewController::clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>&)

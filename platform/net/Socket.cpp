@@ -214,9 +214,15 @@ void Socket::Impl::onError(QAbstractSocket::SocketError error)
         return;
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError:
-        finish(socketError(SocketErrorTLSFailed, detail));
+    case QAbstractSocket::SslInvalidUserDataError: {
+        fnd::Error failure = socketError(SocketErrorTLSFailed, detail);
+        // The peer's certificate was checked and refused: the user is told so, not that the
+        // connection broke.
+        if (!sslErrorTexts.isEmpty())
+            failure.userInfo.insert(SocketErrorCertificateRefusedKey, true);
+        finish(failure);
         return;
+    }
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::HostNotFoundError:
     case QAbstractSocket::NetworkError:

@@ -14,4 +14,8 @@ enum SocketErrorCode : int {
     SocketErrorNetwork = 4,            // any other transport failure
 };
 
+// In the user info of a SocketErrorTLSFailed error: true when the handshake failed because the
+// peer's certificate was not trusted (rather than the peer breaking the handshake off).
+inline const QString SocketErrorCertificateRefusedKey = QStringLiteral("certificateRefused");
+
 } // namespace net

@@ -143,8 +143,16 @@ TEST_F(AddProfileScreen, FailuresOfANewAccountKeepWhatWasTyped)
     // The client has the refused profile log out a second after the refusal.
     clock->advance(fnd::seconds(2));
 
-    // No server at all: the no-connection message once the client's attempts are used up.
+    // No server at all: once the client's attempts are used up, the message says the server
+    // cannot be reached (the network is there); without a network it says so instead.
     server.setReachable(false);
+    submit(QStringLiteral("12345"), QStringLiteral("secret"));
+    ASSERT_TRUE(exhaustConnectionAttempts(*form.context()->client()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny."));
+    EXPECT_FALSE(form.isAttemptRunning());
+    ui::TestDriver::pressAlertButtonAtIndex(0);
+    reachability->setStatus(net::NetworkStatus::NotReachable);
     submit(QStringLiteral("12345"), QStringLiteral("secret"));
     ASSERT_TRUE(exhaustConnectionAttempts(*form.context()->client()));
     ASSERT_TRUE(waitForAlert());

@@ -289,6 +289,56 @@ TEST_F(ConfiguratorManagerTest, TheProductionBaseIsHttpsAndOverridable)
     qunsetenv("QX_CONFIGURATION_BASE");
 }
 
+// An address the user names that is not an https address is refused, said why, and replaced
+// by nothing: neither it nor the built-in base is asked.
+TEST_F(ConfiguratorManagerTest, AServerAddressThatIsNotHttpsIsRefusedWithoutFallingBack)
+{
+    using Refusal = QXConfiguratorManager::BaseRefusal;
+    struct Case {
+        QStringList arguments;
+        QByteArray environment;
+        Refusal refusal;
+        QString base; // the production base in use afterwards
+    };
+    const Case cases[] = {
+        {{"--server", "https://cfg.example:8443"}, {}, Refusal::None, "https://cfg.example:8443"},
+        {{"--server=https://cfg.example"}, {}, Refusal::None, "https://cfg.example"},
+        {{"--server", "http://cfg.example"}, {}, Refusal::NotHttps, ""},
+        {{"--server=ftp://cfg.example"}, {}, Refusal::NotHttps, ""},
+        {{"--configuration-base", "http://cfg.example"}, {}, Refusal::NotHttps, ""},
+        {{"--server", "cfg.example"}, {}, Refusal::NotAnAddress, ""},
+        {{"--server", "https//cfg example"}, {}, Refusal::NotAnAddress, ""},
+        {{"--server", "https://"}, {}, Refusal::NotAnAddress, ""},
+        {{"--server", ""}, {}, Refusal::NotAnAddress, ""},
+        {{}, "http://env.example", Refusal::NotHttps, ""},
+        {{}, "https://env.example", Refusal::None, "https://env.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.arguments.join(' ') + QString::fromUtf8(c.environment)).toStdString());
+        QXConfiguratorManager::setConfigurationServiceBases({}, {});
+        if (!c.environment.isEmpty())
+            qputenv("QX_CONFIGURATION_BASE", c.environment);
+        QXConfiguratorManager::initFromArguments(QStringList{QStringLiteral("qx")} + c.arguments);
+        qunsetenv("QX_CONFIGURATION_BASE");
+        const auto refused = QXConfiguratorManager::refusedConfigurationServiceBase();
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_EQ(QXConfiguratorManager::configurationServiceBase(false), QUrl(c.base));
+        const QString message = QXConfiguratorManager::refusedConfigurationServiceBaseMessage(true);
+        EXPECT_EQ(message.isEmpty(), c.refusal == Refusal::None);
+        if (c.refusal != Refusal::None) {
+            EXPECT_TRUE(message.contains(refused.text));
+            EXPECT_TRUE(message.contains(c.refusal == Refusal::NotHttps ? QStringLiteral("https://")
+                                                                       : QStringLiteral("to nie jest adres")))
+                << message.toStdString();
+            // Nothing is fetched: not the refused base, not the built-in one.
+            auto manager = std::make_shared<QXConfiguratorManager>();
+            EXPECT_FALSE(manager->loadGlobalConfigurationFromServer());
+        }
+    }
+    QXConfiguratorManager::setConfigurationServiceBases({}, {});
+    EXPECT_EQ(QXConfiguratorManager::refusedConfigurationServiceBase().refusal, Refusal::None);
+}
+
 TEST_F(ConfiguratorManagerTest, TheTestEnvironmentPreferenceChoosesTheOtherBase)
 {
     peer::ConfigurationService testService;

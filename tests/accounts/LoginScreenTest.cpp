@@ -6,6 +6,15 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
+#include "accounts/QXConfiguratorManager.h"
+#include "platform/net/ManualReachability.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
 namespace accounts_test {
 namespace {
 
@@ -126,22 +135,90 @@ TEST_F(LoginScreen, AWrongPasswordLeadsToTheFormForThatAccountOnlyAfterOK)
     EXPECT_EQ(application->indicator, 0);
 }
 
-TEST_F(LoginScreen, NoConnectionAfterTheAttemptsShowsTheNoNetworkError)
+// Each way the attempts can fail says what failed, not "no internet" for all of them; nothing
+// untrusted is let through.
+TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
 {
     savedAccount(1001);
-    server.setReachable(false);
+    peer::IMServer untrustedServer(peer::TestCertificateAuthority::untrusted());
+    untrustedServer.addAccount({1001, QString(), QStringLiteral("secret")});
+    peer::ConfigurationService untrustedConfiguration(peer::TestCertificateAuthority::untrusted());
+    // A server that takes each connection and closes it before the secure set-up is done.
+    QTcpServer closer;
+    ASSERT_TRUE(closer.listen(QHostAddress::LocalHost));
+    QObject::connect(&closer, &QTcpServer::pendingConnectionAvailable, &closer, [&closer] {
+        while (QTcpSocket* socket = closer.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString message;
+        bool asksBalancer = true;
+    };
+    const Case cases[] = {
+        {"the server cannot be reached", [this] { server.setReachable(false); },
+         QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny.")},
+        {"the IM server's certificate is not trusted",
+         [&] { balancer.pointTo(QStringLiteral("localhost"), untrustedServer.port()); },
+         QStringLiteral("Nie można się zalogować: certyfikat serwera nie jest zaufany, więc połączenie nie zostało "
+                        "nawiązane.")},
+        {"the server address the user named is refused",
+         [] { QXConfiguratorManager::setConfigurationServiceBaseText(QStringLiteral("http://qx.example")); },
+         QStringLiteral("Nie można się zalogować, gdyż adres serwera „http://qx.example” został odrzucony (adres nie "
+                        "zaczyna się od https://)."),
+         false},
+        {"the server breaks the secure set-up off",
+         [&] { balancer.pointTo(QStringLiteral("localhost"), closer.serverPort()); },
+         QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny.")},
+        {"the configuration service's certificate is not trusted",
+         [&] {
+             QXConfiguratorManager::setConfigurationServiceBases(untrustedConfiguration.baseURL(), {});
+             application->configuration->setShouldReloadConfigurator(true);
+             fetchConfiguration(*application->configuration);
+             server.setReachable(false);
+         },
+         QStringLiteral("Nie można się zalogować: certyfikat serwera nie jest zaufany, więc połączenie nie zostało "
+                        "nawiązane.")},
+        {"no network",
+         [this] {
+             reachability->setStatus(net::NetworkStatus::NotReachable);
+             server.setReachable(false);
+         },
+         fnd::localizedString(QStringLiteral("Internet connection not avaliable!"))},
+    };
     showLogin();
-    ui::TestDriver::tap(row(0));
-    ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
-    ASSERT_TRUE(waitForAlert());
-    EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Internet connection not avaliable!")));
-    EXPECT_EQ(balancer.requests().size(), QXClient::kReconnectAttemptsMaxCount);
-    EXPECT_TRUE(server.sessions().empty());
-    EXPECT_EQ(application->indicator, 0);
-    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
-    // OK closes it and opens nothing.
-    ui::TestDriver::pressAlertButtonAtIndex(0);
-    EXPECT_EQ(addProfile(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        balancer.clearRequests();
+        ui::TestDriver::tap(row(0));
+        ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertMessage(), c.message);
+        EXPECT_LE(balancer.requests().size(), c.asksBalancer ? QXClient::kReconnectAttemptsMaxCount : 0);
+        EXPECT_TRUE(server.sessions().empty());
+        EXPECT_TRUE(untrustedServer.sessions().empty());
+        EXPECT_EQ(application->indicator, 0);
+        EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+        EXPECT_TRUE(application->events.isEmpty());
+        // OK closes it and opens nothing.
+        ui::TestDriver::pressAlertButtonAtIndex(0);
+        EXPECT_EQ(addProfile(), nullptr);
+        if (reachability->currentReachabilityStatus() == net::NetworkStatus::NotReachable) {
+            // The network's return starts a round by itself, here against a server still away.
+            reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+            ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
+        }
+        server.setReachable(true);
+        balancer.pointTo(QStringLiteral("localhost"), server.port());
+        QXConfiguratorManager::setConfigurationServiceBases(configurationService.baseURL(), {});
+        application->configuration->setShouldReloadConfigurator(true);
+        fetchConfiguration(*application->configuration);
+        application->configuration->setServerCertificateError(false);
+    }
 
     // Reachable again, the same row signs in.
     server.setReachable(true);

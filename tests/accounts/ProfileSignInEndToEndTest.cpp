@@ -1,10 +1,16 @@
 #include "tests/accounts/ProfileSignInTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/net/ManualReachability.h"
+#include "platform/ui/AlertView.h"
+#include "protocol/QXClient.h"
 #include "tests/peer/AccountSettingsService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/LoadBalancer.h"
+
+#include <functional>
 
 namespace accounts_test {
 namespace {
@@ -118,6 +124,71 @@ TEST_F(ProfileSignInEndToEndTest, ARefusedPasswordLeavesTheProfileUnauthorised)
     ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isAuthorized() && !context->client()->connecting(); }));
     EXPECT_FALSE(profile->isLogged());
     EXPECT_TRUE(profile->accessToken().isNull());
+}
+
+// Signed in, the server goes away for two minutes: the profile is told once that the attempts
+// ran out, with what failed (the network, or the server while the client keeps trying), and is
+// signed in again by itself, without any sign-in asked for, soon after the server is back.
+TEST_F(ProfileSignInEndToEndTest, AServerAwayForMinutesIsToldOnceAndTheProfileComesBackByItself)
+{
+    struct Case {
+        const char* name;
+        bool networkUp;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the network is up", true,
+         QStringLiteral("Nie można połączyć się z serwerem. Komunikator ponawia próby i połączy się sam, gdy serwer "
+                        "znów będzie dostępny.")},
+        {"the network is down", false,
+         fnd::localizedString(QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego."))},
+    };
+    fnd::ScopedManualClock clock;
+    fetchConfiguration(*configuration);
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    serverSendsToken(QStringLiteral("session-token"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->wasAlreadyConnected(); }));
+    const auto client = context->client();
+    // The clock moves a second at a time, each attempt running its course before it moves on.
+    const auto attemptSettled = [&] { return !client->connecting() && (client->isLoggedIn() || !client->isConnected()); };
+    const auto runClock = [&](int seconds, const std::function<bool()>& until) {
+        for (int t = 0; t < seconds && !until(); ++t) {
+            if (!qxtest::runUntil(attemptSettled))
+                return false;
+            clock->advance(fnd::seconds(1));
+        }
+        return qxtest::runUntil(attemptSettled) && until();
+    };
+    const auto alertsSaying = [](const QString& message) {
+        int n = 0;
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+            n += alert->message() == message ? 1 : 0;
+        return n;
+    };
+    const int signIns = application->events.count(QStringLiteral("checkDatabaseState"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+        balancer.setDropsConnections(true);
+        server->setReachable(false);
+        if (!c.networkUp)
+            reachability->setStatus(net::NetworkStatus::NotReachable);
+        server->sessions().back()->close();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+        EXPECT_FALSE(runClock(120, [] { return false; }));
+        EXPECT_EQ(alertsSaying(c.message), 1);
+        EXPECT_EQ(ui::AlertView::visibleAlertViews().size(), 1u);
+        EXPECT_TRUE(client->isRetrying());
+
+        balancer.setDropsConnections(false);
+        server->setReachable(true);
+        reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+        EXPECT_TRUE(runClock(static_cast<int>(QXClient::kBackOffMaxInterval) + 1, [&] { return profile->isLogged(); }));
+        EXPECT_EQ(application->events.count(QStringLiteral("checkDatabaseState")), signIns);
+        // What the alert said is over: the login closes it.
+        EXPECT_TRUE(qxtest::runUntil([] { return ui::AlertView::visibleAlertViews().empty(); }));
+    }
 }
 
 } // namespace

@@ -35,6 +35,40 @@ TEST_F(LifecycleTest, TheBackgroundKeepsTheConnectionUntilTenSecondsRemain)
     application.becomeActive();
 }
 
+// Signed in, the server goes away longer than the quick attempts last: the client keeps
+// trying on its own, says so once, and the window activated again asks at once instead of
+// waiting for the next pause.
+TEST_F(LifecycleTest, AServerAwayIsAskedAgainAtOnceWhenTheWindowIsActivated)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const auto client = profile()->client();
+    clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+    server.setReachable(false);
+    balancer.setDropsConnections(true);
+    server.sessions().back()->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    const auto settled = [&] { return !client->connecting() && (client->isLoggedIn() || !client->isConnected()); };
+    for (int t = 0; t < 20; ++t) {
+        ASSERT_TRUE(qxtest::runUntil(settled));
+        clock->advance(fnd::seconds(1));
+    }
+    ASSERT_TRUE(qxtest::runUntil(settled));
+    EXPECT_TRUE(client->isRetrying());
+    EXPECT_EQ(alertMessages(),
+              QStringList({QStringLiteral("Nie można połączyć się z serwerem. Komunikator ponawia próby i połączy się "
+                                          "sam, gdy serwer znów będzie dostępny.")}));
+
+    server.setReachable(true);
+    balancer.setDropsConnections(false);
+    ui::Application& application = ui::Application::sharedApplication();
+    application.resignActive();
+    application.becomeActive();
+    ASSERT_TRUE(qxtest::runUntil([&] { return client->isLoggedIn(); }));
+    EXPECT_FALSE(client->isRetrying());
+    EXPECT_TRUE(qxtest::runUntil([] { return alerts().empty(); }));
+}
+
 TEST_F(LifecycleTest, ComingBackInTimeEndsTheWorkerAndKeepsTheConnection)
 {
     launch();

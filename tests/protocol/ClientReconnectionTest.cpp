@@ -26,6 +26,34 @@ public:
         }
     }
 
+    // Advances the clock a second at a time until the next attempt starts, at most `limit`
+    // seconds; gives the seconds it took, or -1. Each attempt that starts meanwhile is let run
+    // to its end before the clock moves on.
+    int secondsUntilNextAttempt(int limit)
+    {
+        const int before = recorder->countOf("attempt");
+        for (int waited = 1; waited <= limit; ++waited) {
+            clock->advance(fnd::seconds(1));
+            if (recorder->countOf("attempt") > before)
+                return waited;
+        }
+        return -1;
+    }
+
+    // Lets the clock run `seconds`, a second at a time, each attempt running its course (its
+    // failure or its login) before the clock moves on.
+    void runClock(int seconds)
+    {
+        const auto settled = [this] {
+            return !client->connecting() && (client->isLoggedIn() || !client->isConnected());
+        };
+        for (int t = 0; t < seconds; ++t) {
+            ASSERT_TRUE(qxtest::runUntil(settled)) << journal();
+            clock->advance(fnd::seconds(1));
+        }
+        ASSERT_TRUE(qxtest::runUntil(settled)) << journal();
+    }
+
     bool logIn()
     {
         signIn();
@@ -108,20 +136,25 @@ TEST_F(ClientReconnection, ALossRetriesWithTheAttemptsLeftUnlessTheSessionStoodA
         EXPECT_FALSE(client->isLoggedIn());
         retry("failure", 5 - c.firstRetry + 1);
         ASSERT_TRUE(waitFor("didNotConnect 404 error"));
-        clock->advance(fnd::seconds(60));
-        settle();
+        EXPECT_TRUE(client->isRetrying());
+        runClock(120);
 
         QStringList expected = {"failure 2/5", "didDisconnect"};
         for (int n = c.firstRetry; n <= 5; ++n)
             expected << QStringLiteral("attempt %1/5").arg(n) << QStringLiteral("failure %1/5").arg(n);
         expected << "didNotConnect 404 error";
-        EXPECT_EQ(attemptJournal(), expected);
+        EXPECT_EQ(attemptJournal().mid(0, expected.size()), expected);
+        // The session had got through: it keeps trying after pauses, and says only once that
+        // the quick attempts ran out.
+        EXPECT_EQ(recorder->countOf("didNotConnect"), 1);
+        EXPECT_GE(recorder->countOf("attempt"), expected.size() / 2);
     }
 }
 
 // A server that accepts every login and drops the connection right after it gets the five
-// attempts of one sign-in and no more.
-TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttempts)
+// quick attempts of one sign-in, then one attempt after each pause of a growing series: no
+// session stands, so none ends the series.
+TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttemptsThenGrowingPauses)
 {
     server->setClosesEverySessionAfterLogin(true);
     signIn();
@@ -130,9 +163,9 @@ TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttempt
     retry("failure", 4);
     ASSERT_TRUE(waitFor("willDisconnect")) << journal();
     ASSERT_TRUE(waitFor("didDisconnect", 5)) << journal();
-    for (int i = 0; i < 10; ++i)
-        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
-    clock->advance(fnd::seconds(60));
+    // No attempt comes before the shortest first pause.
+    const int quiet = static_cast<int>(QXClient::kBackOffFirstInterval / 2) - 1;
+    clock->advance(fnd::seconds(quiet));
     settle();
 
     QStringList expected;
@@ -144,6 +177,24 @@ TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttempt
     EXPECT_EQ(server->sessions().size(), 5u);
     EXPECT_FALSE(client->connecting());
     EXPECT_EQ(context->indicatorCount, 0);
+    EXPECT_TRUE(client->isRetrying());
+
+    // Each pause lies between half and all of its nominal length, which doubles up to the
+    // cap; the ran-out event is not said again.
+    double nominal = QXClient::kBackOffFirstInterval;
+    int elapsed = quiet;
+    for (int pause = 1; pause <= 6; ++pause) {
+        SCOPED_TRACE(pause);
+        const int waited = secondsUntilNextAttempt(static_cast<int>(nominal) + 1 - elapsed) + elapsed;
+        elapsed = 0;
+        EXPECT_GE(waited, nominal / 2);
+        EXPECT_LE(waited, nominal + 1);
+        ASSERT_TRUE(waitFor("didDisconnect", 5 + pause)) << journal();
+        nominal = std::min(nominal * 2, QXClient::kBackOffMaxInterval);
+    }
+    EXPECT_EQ(nominal, QXClient::kBackOffMaxInterval);
+    EXPECT_EQ(recorder->countOf("willDisconnect"), 1);
+    EXPECT_EQ(server->sessions().size(), 11u);
 
     // A new sign-in gets five attempts again.
     recorder->events.clear();
@@ -166,6 +217,140 @@ TEST_F(ClientReconnection, EveryLossOfAStandingSessionIsRetried)
     EXPECT_EQ(recorder->countOf("attempt 1/5"), 7);
     EXPECT_EQ(recorder->countOf("attempt 2/5"), 0);
     EXPECT_EQ(server->sessions().size(), 7u);
+}
+
+// Signed in, the server (balancer and IM server) goes away for two minutes and comes back on
+// its ports: the session is back within the longest pause of its return, with no sign-in
+// made for it; once it stands again, a later loss starts with the quick attempts again.
+TEST_F(ClientReconnection, AServerAwayForTwoMinutesFindsTheSessionBackByItself)
+{
+    ASSERT_TRUE(logIn());
+    clock->advance(fnd::seconds(600));
+    balancer.setDropsConnections(true);
+    server->setReachable(false);
+    lastSession().close();
+    ASSERT_TRUE(waitFor("didDisconnect"));
+    runClock(120);
+    if (HasFatalFailure())
+        return;
+    QStringList quick = {"attempt 1/5", "didLogin 12345", "failure 1/5", "didDisconnect"};
+    for (int n = 1; n <= 5; ++n)
+        quick << QStringLiteral("attempt %1/5").arg(n) << QStringLiteral("failure %1/5").arg(n);
+    quick << "didNotConnect LoadBalancer Connection Failed";
+    const QStringList away = attemptJournal();
+    ASSERT_GE(away.size(), quick.size()) << journal();
+    EXPECT_EQ(away.mid(0, quick.size() - 1), quick.mid(0, quick.size() - 1));
+    EXPECT_TRUE(away[quick.size() - 1].startsWith(quick.back())) << journal();
+    EXPECT_EQ(recorder->countOf("didNotConnect"), 1);
+    EXPECT_GT(recorder->countOf("attempt"), 5);
+    EXPECT_TRUE(client->isRetrying());
+    EXPECT_FALSE(client->isLoggedIn());
+
+    balancer.setDropsConnections(false);
+    server->setReachable(true);
+    const int before = recorder->countOf("didLogin");
+    int back = 0;
+    while (recorder->countOf("didLogin") == before && back <= QXClient::kBackOffMaxInterval) {
+        runClock(1);
+        if (HasFatalFailure())
+            return;
+        ++back;
+    }
+    EXPECT_LE(back, QXClient::kBackOffMaxInterval) << journal();
+    EXPECT_TRUE(client->isLoggedIn());
+    EXPECT_FALSE(client->isRetrying());
+    EXPECT_EQ(context->databaseChecks, 1);
+    EXPECT_EQ(recorder->countOf("didNotConnect"), 1);
+
+    // Standing again ends the series: the next loss gets the quick attempts.
+    clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+    recorder->events.clear();
+    lastSession().close();
+    ASSERT_TRUE(waitFor("didDisconnect"));
+    retry("didLogin 12345");
+    EXPECT_EQ(attemptJournal(), QStringList({"failure 5/5", "didDisconnect", "attempt 1/5", "didLogin 12345"}));
+}
+
+// A sign-in made again for the same account while the server is away (the window activated,
+// a status chosen) keeps the session trying; one with other credentials starts without
+// standing and stops after its quick attempts.
+TEST_F(ClientReconnection, ASignInAgainKeepsTryingOnlyForTheSameAccount)
+{
+    struct Case {
+        const char* name;
+        QString password;
+        bool keepsTrying;
+        int ranOut; // how often observers heard that the attempts ran out
+    };
+    const Case cases[] = {
+        {"the same account", QStringLiteral("secret"), true, 1},
+        {"another password", QStringLiteral("other"), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        recorder->events.clear();
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+        ASSERT_TRUE(logIn());
+        balancer.setReply(404, {});
+        lastSession().close();
+        ASSERT_TRUE(waitFor("didDisconnect"));
+        retry("failure", 4);
+        ASSERT_TRUE(waitFor("didNotConnect 404 error"));
+
+        client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+            12345, std::nullopt, c.password, 2, 0, std::nullopt);
+        ASSERT_TRUE(waitFor("failure 1/5", 2));
+        retry("failure", 4);
+        ASSERT_TRUE(waitFor("failure 5/5", 2));
+        EXPECT_EQ(client->isRetrying(), c.keepsTrying);
+        EXPECT_EQ(recorder->countOf("didNotConnect"), c.ranOut);
+        const int attempts = recorder->countOf("attempt");
+        runClock(static_cast<int>(QXClient::kBackOffMaxInterval));
+        EXPECT_EQ(recorder->countOf("attempt") > attempts, c.keepsTrying);
+    }
+}
+
+// Without a balancer to ask (the server address was refused) each attempt fails, heard from the
+// event loop as a failed connection is, so that an observer added right after the sign-in
+// hears every one.
+TEST_F(ClientReconnection, WithoutABalancerAddressEachAttemptFails)
+{
+    context->balancerBase.clear();
+    signIn();
+    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5"}));
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    retry("failure", 4);
+    ASSERT_TRUE(waitFor("didNotConnect No load balancer address")) << journal();
+    EXPECT_FALSE(client->connecting());
+    EXPECT_EQ(context->indicatorCount, 0);
+    // A new sign-in meanwhile drops the failure posted for the attempt it replaced.
+    recorder->events.clear();
+    signIn();
+    signIn();
+    ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+    settle();
+    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "attempt 1/5", "failure 1/5"}));
+    EXPECT_TRUE(balancer.requests().isEmpty());
+}
+
+TEST_F(ClientReconnection, ThePausesAfterTheQuickAttemptsGrowToTheCap)
+{
+    struct Case {
+        qint32 attempt;
+        double draw;
+        double pause;
+    };
+    const Case cases[] = {
+        {1, 0.0, 5},   {1, 0.999, 9.995}, {2, 0.0, 10}, {2, 1.0, 20}, {3, 1.0, 40},
+        {4, 1.0, 60},  {4, 0.0, 30},      {5, 0.5, 45}, {1000, 1.0, 60}, {1, -3.0, 5}, {1, 7.0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attempt << " " << c.draw);
+        EXPECT_DOUBLE_EQ(QXClient::backOffIntervalForAttempt(c.attempt, c.draw), c.pause);
+    }
 }
 
 // Each way a session ends for good: afterwards no attempt comes, however long one waits.
@@ -236,6 +421,19 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
              t.client->disconnect();
          },
          {"attempt 1/5", "failure 1/5"}},
+        {"logout while the session keeps trying after a loss",
+         [](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             t.balancer.setReply(404, {});
+             t.lastSession().close();
+             ASSERT_TRUE(t.waitFor("didDisconnect"));
+             t.retry("failure", 4);
+             ASSERT_TRUE(t.waitFor("didNotConnect 404 error"));
+             ASSERT_TRUE(t.client->isRetrying());
+             t.client->logout();
+             EXPECT_FALSE(t.client->isRetrying());
+         },
+         {"failure 5/5", "didNotConnect 404 error"}},
         {"logout while a retry waits",
          [](ClientReconnection& t) {
              t.balancer.setReply(404, {});
