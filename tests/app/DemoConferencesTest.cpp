@@ -2,7 +2,22 @@
 // demo contacts in a conference answer what the account writes there, at a person's pace.
 #include "tests/app/DemoTestSupport.h"
 
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
+#include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+#include "modules/chats/page/QXTableViewWithPinchRecognition.h"
+#include "modules/contacts/QXContactProtocol.h"
+#include "modules/contacts/QXContactsManager.h"
 #include "protocol/QXClient.h"
+#include "shell/QXActionBarView.h"
+#include "shell/QXRootViewController.h"
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoHistory.h"
@@ -57,6 +72,145 @@ TEST_F(DemoConferencesTest, AMemberAnswersTheAccountsTextsInARowOnceAtAPersonsPa
         EXPECT_EQ(answersIn(id), row) << "texts in a row get one answer";
     }
 }
+
+// How the account makes the conference: straight from the session, the client then asking the
+// server for the new conference's state (the account alone in it), or with the application
+// menu's "Konferencja" and its picker, as a user does.
+enum class Making { ThroughTheSession, ThroughThePicker };
+
+class DemoConferenceChatTest : public DemoSignedInTest, public ::testing::WithParamInterface<Making> {
+protected:
+    // Chooses the contact in the picker's list, as a tap on its row does.
+    static void choose(QXConferenceInvitationContactsViewController& picker, qint64 number)
+    {
+        ui::TableView* table = picker.tableView();
+        for (qsizetype section = QXConferenceInvitationContactsViewController::kAddedSection + 1;
+             section < picker.numberOfSectionsInTableView(table); ++section)
+            for (qsizetype row = 0; row < picker.tableViewNumberOfRowsInSection(table, section); ++row) {
+                const auto contact = picker.contactAtIndexPath(ui::IndexPath(row, section));
+                if (contact && contact->uin() == number) {
+                    picker.tableViewDidSelectRowAtIndexPath(table, ui::IndexPath(row, section));
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no row of " << number << " in the picker";
+    }
+    std::shared_ptr<QXChatsModuleController> module() const
+    {
+        return std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+    }
+    std::shared_ptr<QXChatsViewControllerChat> chatScreen() const
+    {
+        const auto chats = module();
+        return chats ? std::dynamic_pointer_cast<QXChatsViewControllerChat>(chats->topViewController()) : nullptr;
+    }
+};
+
+// The conference's chat stays open and is drawn after every step while a demo contact joins and
+// texts go both ways in rows: the table shows each message of the chat's list once.
+TEST_P(DemoConferenceChatTest, AnOpenConferenceChatDrawsEveryTextAsAMemberJoinsAndTextsComeInRows)
+{
+    peer::ConferenceService& conferences = demo->imServer().conferences();
+    const std::uint32_t own = demo->settings().number.toUInt();
+    const auto& people = demo->people();
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto client = context()->client();
+    const auto before = conferences.conferenceIds();
+    std::uint32_t joining = 0;
+    if (GetParam() == Making::ThroughTheSession) {
+        client->sendConferenceCreateWithConferenceProperties({});
+        joining = std::uint32_t(people[1].number);
+    } else {
+        // The contacts the picker lists are those on the contact list.
+        ASSERT_TRUE(qxtest::runUntil([&] { return !context()->contactsManager()->contactWithUin(people[2].number).empty(); }));
+        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        ASSERT_TRUE(root);
+        ui::TestDriver::tap(root->actionBar()->menuButton());
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Konferencja")));
+        qxtest::drainEvents();
+        const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
+        ASSERT_TRUE(picker);
+        ui::TestDriver::layout();
+        choose(*picker, people[1].number);
+        choose(*picker, people[2].number);
+        picker->donePressed();
+        joining = std::uint32_t(people[1].number);
+    }
+    quint64 id = 0;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        for (const auto made : conferences.conferenceIds())
+            if (std::find(before.begin(), before.end(), made) == before.end())
+                id = made;
+        return id != 0;
+    }));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto screen = chatScreen();
+        const auto chat = screen ? screen->dataSrcs()->currentChat() : nullptr;
+        return chat && chat->conferenceId() == QXMessagesController::conferencesKeyForId(id);
+    })) << "the new conference's chat opens";
+    const auto screen = chatScreen();
+
+    // Drawn as the window is drawn, at the latest text.
+    const auto drawn = [&](const char* step) {
+        SCOPED_TRACE(step);
+        qxtest::drainEvents();
+        ui::TestDriver::layout();
+        QXChatsActiveChatView* page = screen->currChatView();
+        ASSERT_TRUE(page && page->dataSource());
+        ui::TableView* table = page->tableView();
+        const qsizetype messages = qsizetype(page->dataSource()->messages().size());
+        EXPECT_EQ(table->numberOfRowsInSection(0), messages);
+        table->setContentOffset(QPointF(0, std::max<qreal>(0, table->contentSize().height() - table->bounds().height())));
+        ui::TestDriver::layout();
+        if (messages > 0)
+            EXPECT_TRUE(table->indexPathsForVisibleRows().contains(ui::IndexPath(messages - 1, 0))) << "the latest text shows";
+    };
+    ASSERT_NO_FATAL_FAILURE(drawn("created"));
+
+    if (GetParam() == Making::ThroughTheSession)
+        client->sendConferenceInviteUsersWithPrivileges(id, {{QString::number(joining), 30}});
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences.conference(id)->invitations.count(joining) == 1; }));
+    clock->advance(fnd::seconds(peer::DemoConferences::kJoinSeconds));
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences.conference(id)->members.count(joining) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(drawn("joined"));
+
+    if (GetParam() == Making::ThroughThePicker) {
+        // Franek added with "Rozmówcy" from the conference's menu.
+        const std::uint32_t franek = std::uint32_t(people[6].number);
+        screen->firefoxButtonPressed();
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Rozmówcy")));
+        qxtest::drainEvents();
+        const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
+        ASSERT_TRUE(picker);
+        ui::TestDriver::layout();
+        choose(*picker, franek);
+        picker->donePressed();
+        ASSERT_TRUE(qxtest::runUntil([&] { return conferences.conference(id)->invitations.count(franek) == 1; }));
+        clock->advance(fnd::seconds(peer::DemoConferences::kJoinSeconds));
+        ASSERT_TRUE(qxtest::runUntil([&] { return conferences.conference(id)->members.count(franek) == 1; }));
+        ASSERT_NO_FATAL_FAILURE(drawn("Franek joined"));
+    }
+
+    const auto me = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(own, *context());
+    for (const int row : {1, 2, 3}) {
+        SCOPED_TRACE(row);
+        const auto sent = conferences.texts().size();
+        for (const QString& text :
+             {QStringLiteral("Kto idzie na kręgle?"), QStringLiteral("W piątek o 18?"), QStringLiteral("Biorę kule.")})
+            ASSERT_TRUE(module()->sendInChatPlainTextMessageFrom(screen->dataSrcs()->currentChat(), text, me));
+        ASSERT_TRUE(qxtest::runUntil([&] { return conferences.texts().size() == sent + 3; }));
+        ASSERT_NO_FATAL_FAILURE(drawn("texts sent"));
+        clock->advance(fnd::seconds(peer::DemoConferences::kAnswerSeconds));
+        ASSERT_TRUE(qxtest::runUntil([&] { return conferences.texts().back().sender != own; }));
+        ASSERT_NO_FATAL_FAILURE(drawn("answered"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, DemoConferenceChatTest,
+                         ::testing::Values(Making::ThroughTheSession, Making::ThroughThePicker),
+                         [](const ::testing::TestParamInfo<Making>& info) {
+                             return info.param == Making::ThroughTheSession ? "ThroughTheSession" : "ThroughThePicker";
+                         });
 
 } // namespace
 } // namespace app_test

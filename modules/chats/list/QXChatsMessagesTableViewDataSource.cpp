@@ -148,6 +148,13 @@ void QXChatsMessagesTableViewDataSource::tableViewSetMessages(ui::TableView* tab
     }
     if (tableView)
         tableView->reloadData();
+    announceChangeUnlessShownIn(tableView);
+}
+
+void QXChatsMessagesTableViewDataSource::announceChangeUnlessShownIn(ui::TableView* tableView)
+{
+    if (!tableView)
+        fnd::NotificationCenter::defaultCenter().post(kQXChatsMessagesTableViewDataSourceDidChangeNotification, this);
 }
 
 void QXChatsMessagesTableViewDataSource::tableViewAppendMessages(ui::TableView* tableView, const Messages& messages)
@@ -166,6 +173,7 @@ void QXChatsMessagesTableViewDataSource::tableViewAppendMessages(ui::TableView* 
     messages_.insert(messages_.end(), messages.begin(), messages.end());
     if (firstUnreadMsgIdx_ == qint32(messages_.size()))
         firstUnreadMsgIdx_ = kNoUnreadMessage;
+    announceChangeUnlessShownIn(tableView);
     if (!tableView)
         return;
     // A table that shows every earlier message only gains the new rows: the rows above are
@@ -189,6 +197,7 @@ void QXChatsMessagesTableViewDataSource::tableViewPrependMessages(ui::TableView*
         firstUnreadMsgIdx_ += qint32(messages.size());
     if (tableView)
         tableView->reloadData();
+    announceChangeUnlessShownIn(tableView);
 }
 
 bool QXChatsMessagesTableViewDataSource::tableViewScrollToFirstUnreadMessageAnimated(ui::TableView* tableView, bool animated)

@@ -19,8 +19,9 @@ class QXChatsQXInterlocutor;
 class QXContextMutable;
 class QXChatsNotificationLinkActions;
 
-// Posted (object: the list) when the emoticon setting changes, so a table showing the list
-// draws its rows again.
+// Posted (object: the list) when the emoticon setting changes, and when the list's messages
+// change with no table named to follow them (the page model keeps the lists of chats whether or
+// not a page shows them), so a table showing the list loads its rows again.
 inline const QString kQXChatsMessagesTableViewDataSourceDidChangeNotification =
     QStringLiteral("kQXChatsMessagesTableViewDataSourceDidChangeNotification");
 
@@ -100,6 +101,9 @@ protected:
 
 private:
     std::shared_ptr<QXContextMutable> context() const;
+    // The messages changed and no table was named: a table showing the list must not keep rows
+    // the list no longer has.
+    void announceChangeUnlessShownIn(ui::TableView* tableView);
     void showEmbeddedImagePreview(const QString& link);
 
     Messages messages_;

@@ -140,7 +140,7 @@ void QXChatsActiveChatsDataSourcesArray::notificationMessageWasRemoved(const fnd
     const qsizetype index = indexOfActiveChat(chat);
     if (!chat || index == kNotFound)
         return;
-    // The chat screen showing the page reloads its own table when it takes the model back.
+    // A page showing the list hears of the change from the list itself.
     if (const auto& list = dataSources_[size_t(index)])
         list->tableViewSetMessages(nullptr, chat->messagesByOrder());
 }

@@ -517,5 +517,38 @@ TEST(LastMessagesParseTest, MessagesNewestFirstWithSendersFilesAndAttachments)
     }
 }
 
+// The page model changes the lists of chats whether a page shows them or not (a removed
+// conference line, a text arriving while the screen is parked): the page showing the list loads
+// its table again, which then never has a row the list lacks.
+TEST_F(ChatPageTest, AListChangedWithNoTableNamedIsShownAsItNowIs)
+{
+    using Messages = QXChatsMessagesTableViewDataSource::Messages;
+    const struct {
+        const char* name;
+        void (*change)(QXChatsMessagesTableViewDataSource&, const Messages& shown, const Messages& more);
+    } cases[] = {
+        {"fewer", [](QXChatsMessagesTableViewDataSource& list, const Messages& shown,
+                     const Messages&) { list.tableViewSetMessages(nullptr, Messages(shown.begin(), shown.end() - 1)); }},
+        {"none", [](QXChatsMessagesTableViewDataSource& list, const Messages&, const Messages&) { list.tableViewSetMessages(nullptr, {}); }},
+        {"appended", [](QXChatsMessagesTableViewDataSource& list, const Messages&,
+                        const Messages& more) { list.tableViewAppendMessages(nullptr, more); }},
+        {"prepended", [](QXChatsMessagesTableViewDataSource& list, const Messages&,
+                         const Messages& more) { list.tableViewPrependMessages(nullptr, more); }},
+    };
+    storeMessages(3);
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->tableViewSetMessages(page->tableView(), chat->messagesByOrder());
+        page->tableView()->layoutIfNeeded();
+        ASSERT_FALSE(page->tableView()->visibleCells().isEmpty());
+        const Messages shown = list->messages();
+        const Messages more{message(chat, kAla, QStringLiteral("jeszcze jedna"), true, 10)};
+        c.change(*list, shown, more);
+        page->tableView()->layoutIfNeeded();
+        EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), qsizetype(list->messages().size()));
+    }
+}
+
 } // namespace
 } // namespace chatlist_test
