@@ -444,22 +444,27 @@ TEST_F(TableViewTest, AReloadEndsOnlyThePressesOfRowsThatChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A table of its own for each case: the cells a table keeps for reuse report to the
+        // data source that made them.
         auto source = std::make_shared<ButtonRows>();
         source->texts = rows(5);
         source->identified = c.identified;
-        table->setDataSource(source);
-        table->reloadData();
+        auto* list = new TableView(QRectF(0, 0, 320, 440));
+        window()->addSubview(list);
+        list->setDataSource(source);
+        list->reloadData();
         TestDriver::layout();
-        ui::View* button = table->cellForRowAtIndexPath(IndexPath(2, 0))->viewWithTag(7);
+        ui::View* button = list->cellForRowAtIndexPath(IndexPath(2, 0))->viewWithTag(7);
         ASSERT_TRUE(button);
         const QPointF finger = button->convertPointToView(button->bounds().center(), window());
         TestDriver::touchDown(window(), finger);
         c.change(source->texts);
-        table->reloadData();
+        list->reloadData();
         TestDriver::layout();
         TestDriver::touchUp(window(), finger);
         EXPECT_EQ(source->log, QStringList{c.outcome});
-        table->setDataSource({});
+        list->removeFromSuperview();
+        delete list;
     }
 }
 
