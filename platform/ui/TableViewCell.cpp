@@ -47,6 +47,8 @@ Image accessoryImage(TableViewCellAccessoryType type)
     return *slot;
 }
 
+constexpr qreal kValueGap = 14;
+
 Label* makeCellLabel(const Font& font, const Color& color)
 {
     auto* label = new Label();
@@ -455,8 +457,10 @@ void TableViewCell::layoutSubviews()
         const qreal detailWidth = detailTextLabel_ ? std::min(width, detailTextLabel_->sizeThatFits(QSizeF()).width()) : 0;
         if (detailTextLabel_)
             detailTextLabel_->setFrame(QRectF(cb.width() - 10 - detailWidth, 0, detailWidth, cb.height()));
+        // A clear gap between the title and the value: a title that fills its width (shrunk to
+        // fit) must not read as one word with the value.
         if (textLabel_)
-            textLabel_->setFrame(QRectF(x, 0, std::max<qreal>(0, width - detailWidth - 5), cb.height()));
+            textLabel_->setFrame(QRectF(x, 0, std::max<qreal>(0, width - detailWidth - kValueGap), cb.height()));
         break;
     }
     case TableViewCellStyle::Value2:

@@ -428,4 +428,23 @@ TEST_F(TableViewTest, StandardRowsFollowTheDarkAppearanceAndKeepChosenColours)
     }
 }
 
+// A value row keeps a clear gap between its title and its value, whatever their lengths: a title
+// that takes all of its width must not run into the value.
+TEST_F(TableViewTest, AValueRowKeepsItsTitleApartFromItsValue)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"Pamięć podręczna", "Automatycznie"}, {"Status „zaraz wracam”", "Po 2 min"}, {"Motyw", "Jasny"}};
+    for (const auto& [title, value] : rows) {
+        auto* cell = new ui::TableViewCell(ui::TableViewCellStyle::Value1, QStringLiteral("Value"));
+        cell->setFrame(QRectF(0, 0, 300, 44));
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        cell->textLabel()->setText(QString::fromUtf8(title));
+        cell->detailTextLabel()->setText(QString::fromUtf8(value));
+        window()->addSubview(cell);
+        TestDriver::layout();
+        EXPECT_GE(cell->detailTextLabel()->frame().left() - cell->textLabel()->frame().right(), 12) << title;
+        delete cell;
+    }
+}
+
 } // namespace
