@@ -21,6 +21,7 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
+#include "tests/peer/DemoMail.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/web/WebServiceFixture.h"
@@ -70,6 +71,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
+    mail_->setInboxPage(&DemoMail::inboxPage);
     // The web applications' sign-in is the portal's, on the mail's host too: the client holds
     // it from every sign-in on and opens the mail with it instead of the mail's form.
     mail_->acceptSignInCookie(AppsService::kCookieName, apps_->authorizationCookieValue());
