@@ -1,6 +1,7 @@
 #include "tests/peer/DemoInvitations.h"
 
 #include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/DemoNotificationIcons.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
@@ -29,6 +30,7 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
 {
     service_ = std::make_unique<InvitationsService>(QString::number(people_.own), token, authority);
     notifications_ = std::make_unique<NotificationServices>(web);
+    notifications_->iconPicture = &DemoNotificationIcons::picture;
     configuration.setAPIURL(QStringLiteral("invitations"), service_->baseURL().toString());
     configuration.setAPIEntry(QStringLiteral("notifications"),
                               QJsonObject{{QStringLiteral("url"), notifications_->notificationsBase()},

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -85,6 +86,9 @@ public:
     QUrl configurationBase() const;
     const Settings& settings() const { return settings_; }
     const std::vector<Person>& people() const { return people_; }
+    // A person's name by number: the account, its contacts and the people only found in the
+    // directory (their avatars show the initials of it); the number itself for anybody else.
+    QString personName(qint64 number) const;
     // How many status changes the contacts have made so far.
     int statusChanges() const { return statusChanges_; }
     // The pause before the next status change (the same series on every run).
@@ -110,6 +114,7 @@ private:
 
     Settings settings_;
     std::vector<Person> people_;
+    QHash<qint64, QString> directoryNames_;
     std::unique_ptr<IMServer> im_;
     std::unique_ptr<LoadBalancer> balancer_;
     std::unique_ptr<ConfigurationService> configuration_;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace peer {
@@ -64,6 +66,9 @@ public:
     };
     QMap<QString, Dictionary> dictionaries;
     int dictionaryRequests = 0;
+
+    // Draws the icon of an id at a size in place of the plain square; none: the square.
+    std::function<QImage(const QString& id, int size)> iconPicture;
 
     bool failShop = false;
     QMap<QString, QString> masterIds;
