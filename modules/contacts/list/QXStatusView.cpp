@@ -385,7 +385,8 @@ void QXStatusView::reportSize(const QSizeF& size)
 
 void QXStatusView::crossFadeLabel(ui::Label* label, const std::function<void()>& takeNewText, const std::function<void()>& afterwards)
 {
-    // A stand-in with the old text lies over the label while the label fades in with the new.
+    // A stand-in with the old text lies over the label and fades out first; only then does the
+    // label fade in with the new text, so the two are never drawn over each other.
     auto* copy = new ui::Label(label->frame());
     copy->setFont(label->font());
     copy->setTextColor(label->textColor());
@@ -403,19 +404,25 @@ void QXStatusView::crossFadeLabel(ui::Label* label, const std::function<void()>&
     QPointer<ui::Label> fresh(label);
     QPointer<QXStatusView> self(this);
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
-        kTextFade, 0, ui::AnimationOption::AllowUserInteraction,
-        [stale, fresh] {
-            if (fresh)
-                fresh->setAlpha(1);
+        kTextFade / 2, 0, ui::AnimationOption::AllowUserInteraction,
+        [stale] {
             if (stale)
                 stale->setAlpha(0);
         },
-        [stale, self, afterwards](bool) {
+        [stale, fresh, self, afterwards](bool) {
             if (stale)
                 stale->removeFromSuperview();
             delete stale.data();
-            if (self && afterwards)
-                afterwards();
+            ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+                kTextFade / 2, 0, ui::AnimationOption::AllowUserInteraction,
+                [fresh] {
+                    if (fresh)
+                        fresh->setAlpha(1);
+                },
+                [self, afterwards](bool) {
+                    if (self && afterwards)
+                        afterwards();
+                });
         });
 }
 
