@@ -46,7 +46,6 @@ ui::TableViewCell* plainCell(ui::TableView* tableView, const ui::SettingsSpecifi
     ui::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
     if (!cell)
         cell = new ui::TableViewCell(ui::TableViewCellStyle::Default, identifier);
-    cell->setBackgroundColor(ui::Color::whiteColor());
     cell->textLabel()->setText(specifier.title());
     cell->textLabel()->setTextAlignment(centred ? ui::TextAlignment::Center : ui::TextAlignment::Left);
     return cell;
@@ -57,7 +56,6 @@ ui::SettingsTitleValueCell* titleValueCell(ui::TableView* tableView, const ui::S
     auto* cell = reusedCell<ui::SettingsTitleValueCell>(tableView, specifier.type());
     if (!cell)
         cell = new ui::SettingsTitleValueCell(specifier.type());
-    cell->setBackgroundColor(ui::Color::whiteColor());
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     cell->setUserInteractionEnabled(true);
@@ -169,7 +167,7 @@ void ToskAppSettingsViewController::configureToggleSwitchCell(ui::SettingsToggle
     cell->toggle()->setOn(specifier.boolForValue(settingsStore()->objectForKey(specifier.key())));
     const bool waiting = isServerBackedKey(specifier.key()) && !havePreferences_;
     cell->toggle()->setEnabled(!waiting);
-    cell->label()->setTextColor(waiting ? ui::Color::grayColor() : ui::Color::blackColor());
+    cell->label()->setTextColor(waiting ? cell->appearance().detailText : cell->appearance().text);
 }
 
 void ToskAppSettingsViewController::configureTextFieldCell(ui::SettingsTextFieldCell* cell,

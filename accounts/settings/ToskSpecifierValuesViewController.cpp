@@ -3,6 +3,7 @@
 #include "accounts/settings/ToskAppSettingsViewController.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXNavigationBar/QXPaddedLabel.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "platform/foundation/StringTable.h"
@@ -19,7 +20,17 @@
 
 #include "resources/QXResources.h"
 
-ToskSpecifierValuesViewController::ToskSpecifierValuesViewController(const QString& nibName) : nibName_(nibName) {}
+ToskSpecifierValuesViewController::ToskSpecifierValuesViewController(const QString& nibName) : nibName_(nibName)
+{
+    themeObserver_.observe(QXAppDelegateServices::sharedThemeManager(), [this] { updateTheme(); });
+}
+
+void ToskSpecifierValuesViewController::updateTheme()
+{
+    if (tableView_)
+        tableView_->setBackgroundColor(
+            toskSettingsThemeColor(kQXThemeSettingsBackgroundColor, ui::Color::groupTableViewBackgroundColor()));
+}
 
 void ToskSpecifierValuesViewController::setCurrentSpecifier(const ui::SettingsSpecifier& specifier)
 {
@@ -49,8 +60,7 @@ void ToskSpecifierValuesViewController::loadView()
 void ToskSpecifierValuesViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    tableView_->setBackgroundColor(
-        toskSettingsThemeColor(kQXThemeSettingsBackgroundColor, ui::Color::groupTableViewBackgroundColor()));
+    updateTheme();
     std::weak_ptr<ToskSpecifierValuesViewController> weak =
         std::static_pointer_cast<ToskSpecifierValuesViewController>(shared_from_this());
     navigationItem()->setLeftBarButtonItem(toskSettingsBarButtonItem(
@@ -141,13 +151,13 @@ void ToskSpecifierValuesViewController::selectCell(ui::TableViewCell* cell)
 {
     qxInitResources();
     cell->setAccessoryView(new ui::ImageView(ui::Image::imageNamed(QStringLiteral("checked"))));
-    cell->textLabel()->setTextColor(ui::Color::blackColor());
+    cell->textLabel()->setTextColor(cell->appearance().text);
 }
 
 void ToskSpecifierValuesViewController::deselectCell(ui::TableViewCell* cell)
 {
     cell->setAccessoryView(nullptr);
-    cell->textLabel()->setTextColor(ui::Color::blackColor());
+    cell->textLabel()->setTextColor(cell->appearance().text);
 }
 
 // ---- The table ----
@@ -176,7 +186,6 @@ ui::TableViewCell* ToskSpecifierValuesViewController::tableViewCellForRowAtIndex
     ui::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(kCellValue);
     if (!cell)
         cell = new ui::TableViewCell(ui::TableViewCellStyle::Default, kCellValue);
-    cell->setBackgroundColor(ui::Color::whiteColor());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     if (indexPath == checkedItem_)
         selectCell(cell);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Framework/QXFramework/QXAppDelegateServices/QXThemeChangeObserver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -47,6 +48,9 @@ public:
     void selectCell(ui::TableViewCell* cell);
     void deselectCell(ui::TableViewCell* cell);
     void pop();
+    // The background of the active theme, also for a list on screen while the theme changes
+    // (the theme's own list is one).
+    void updateTheme();
 
     void loadView() override;
     void viewDidLoad() override;
@@ -72,4 +76,5 @@ private:
     std::shared_ptr<ui::SettingsReader> settingsReader_;
     std::shared_ptr<ui::SettingsStore> settingsStore_;
     fnd::ObserverRegistration userDefaultsObservation_;
+    QXThemeChangeObserver themeObserver_;
 };

@@ -67,7 +67,9 @@ QXEdiscViewControllerIndex::QXEdiscViewControllerIndex(std::shared_ptr<QXContext
 
 QXEdiscViewControllerIndex::~QXEdiscViewControllerIndex()
 {
-    if (manager_)
+    // The manager lives with the profile: a screen made since (after signing out and in again)
+    // may be its client now, and keeps hearing the list, the quota and the sign-in.
+    if (manager_ && !manager_->client())
         manager_->setClient({});
     if (statusBar_ && !statusBar_->superview())
         delete statusBar_.data();

@@ -197,7 +197,9 @@ Image Button::adjustedImage(const Image& image) const
     const ControlState s = state();
     if (s.testFlag(ControlStateFlag::Disabled) && adjustsImageWhenDisabled_
         && !images_.contains(unsigned(ControlStateFlag::Disabled)))
-        return tintedImage(image, QColor(255, 255, 255, 110));
+        // Faded well past a highlight's darkening: a button that is off must not pass for one
+        // that works, also where its picture is a grey line on white.
+        return tintedImage(image, QColor(255, 255, 255, 175));
     if (s.testFlag(ControlStateFlag::Highlighted) && adjustsImageWhenHighlighted_)
         return tintedImage(image, QColor(0, 0, 0, 90));
     return image;

@@ -58,8 +58,12 @@ void Switch::drawRect(const QRectF&)
     p->fillPath(knobPath, g);
     p->setBrush(Qt::NoBrush);
     p->drawPath(knobPath);
-    if (!isEnabled())
-        p->fillPath(track, QColor(255, 255, 255, 110));
+    // A switch that takes no taps is veiled as a button that is off is faded.
+    if (!isEnabled()) {
+        QPainterPath whole; // the track with its outline
+        whole.addRoundedRect(bounds(), 5.5, 5.5);
+        p->fillPath(whole, QColor(255, 255, 255, 175));
+    }
     p->restore();
 }
 

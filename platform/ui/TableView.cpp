@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPointer>
 
 #include <algorithm>
 #include <iterator>
@@ -39,8 +40,17 @@ TableView::TableView(const QRectF& frame, TableViewStyle style)
     : ScrollView(frame), style_(style), sectionHeaderHeight_(style == TableViewStyle::Plain ? 22 : 10),
       sectionFooterHeight_(style == TableViewStyle::Plain ? 22 : 10)
 {
-    separatorColor_ = Color::rgb255(224, 224, 224);
-    setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : Color::groupTableViewBackgroundColor());
+    appearance_ = TableAppearance::current();
+    separatorColor_ = appearance_.separator;
+    setBackgroundColor(defaultBackground(appearance_));
+    QPointer<TableView> me(this);
+    appearanceObservation_ = fnd::ObserverRegistration(
+        fnd::NotificationCenter::defaultCenter(),
+        fnd::NotificationCenter::defaultCenter().addObserver(TableAppearance::kChangedNotification, nullptr,
+                                                             [me](const fnd::Notification&) {
+                                                                 if (me)
+                                                                     me->followAppearance();
+                                                             }));
     setAlwaysBounceVertical(true);
     setShowsHorizontalScrollIndicator(false);
     swipeDelegate_ = std::make_shared<SwipeDelegate>(this);
@@ -233,7 +243,7 @@ View* TableView::makeSectionView(qsizetype section, bool header, bool& owned)
     label->setOpaque(false);
     label->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     if (style_ == TableViewStyle::Plain) {
-        view->setBackgroundColor(Color::rgb255(152, 166, 178, 0.9));
+        view->setBackgroundColor(appearance_.plainHeaderBackground);
         label->setFont(Font::boldSystemFontOfSize(header ? 18 : 15));
         label->setTextColor(Color::whiteColor());
         label->setShadowColor(Color::colorWithWhiteAlpha(0, 0.4));
@@ -241,8 +251,8 @@ View* TableView::makeSectionView(qsizetype section, bool header, bool& owned)
         label->setFrame(QRectF(12, 0, width - 24, sectionHeaderHeight_));
     } else {
         label->setFont(header ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(15));
-        label->setTextColor(Color::rgb255(76, 86, 108));
-        label->setShadowColor(Color::whiteColor());
+        label->setTextColor(appearance_.groupedHeaderText);
+        label->setShadowColor(appearance_.groupedHeaderShadow);
         label->setShadowOffset(QSizeF(0, 1));
         label->setNumberOfLines(0);
         if (!header)
@@ -600,6 +610,38 @@ void TableView::configureCell(TableViewCell* cell, const IndexPath& path)
         cell->willTransitionToState(state);
         cell->didTransitionToState(state);
     }
+}
+
+Color TableView::defaultBackground(const TableAppearance& appearance) const
+{
+    return style_ == TableViewStyle::Plain ? appearance.tableBackground : appearance.groupedTableBackground;
+}
+
+void TableView::followAppearance()
+{
+    const TableAppearance was = appearance_;
+    appearance_ = TableAppearance::current();
+    if (backgroundColor() == defaultBackground(was))
+        setBackgroundColor(defaultBackground(appearance_));
+    if (separatorColor_ == was.separator)
+        setSeparatorColor(appearance_.separator);
+    // The rows and section titles on screen change at once; the others when they are shown.
+    for (View* child : subviews()) {
+        if (auto* cell = dynamic_cast<TableViewCell*>(child)) {
+            cell->followAppearance();
+            continue;
+        }
+        if (child->backgroundColor() == was.plainHeaderBackground)
+            child->setBackgroundColor(appearance_.plainHeaderBackground);
+        for (View* part : child->subviews())
+            if (auto* title = dynamic_cast<Label*>(part)) {
+                if (title->textColor() == was.groupedHeaderText)
+                    title->setTextColor(appearance_.groupedHeaderText);
+                if (title->shadowColor() == was.groupedHeaderShadow)
+                    title->setShadowColor(appearance_.groupedHeaderShadow);
+            }
+    }
+    setNeedsDisplay();
 }
 
 void TableView::layoutSubviews()

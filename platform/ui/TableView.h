@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/foundation/IndexSet.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableAppearance.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TableViewTypes.h"
@@ -121,6 +123,8 @@ public:
 
 private:
     class SwipeDelegate;
+    Color defaultBackground(const TableAppearance& appearance) const;
+    void followAppearance();
     struct Section {
         qreal y = 0;              // top of the header
         qreal headerHeight = 0;
@@ -177,6 +181,10 @@ private:
     qreal sectionFooterHeight_;
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     Color separatorColor_;
+    // The application's table appearance this table shows, followed while its colours are
+    // still the standard ones.
+    TableAppearance appearance_;
+    fnd::ObserverRegistration appearanceObservation_;
     View* backgroundView_ = nullptr;
     View* tableHeaderView_ = nullptr;
     View* tableFooterView_ = nullptr;

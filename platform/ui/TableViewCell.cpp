@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TableAppearance.h"
 #include "platform/ui/TableView.h"
 
 #include <QPainterPath>
@@ -46,6 +47,8 @@ Image accessoryImage(TableViewCellAccessoryType type)
     return *slot;
 }
 
+constexpr qreal kValueGap = 14;
+
 Label* makeCellLabel(const Font& font, const Color& color)
 {
     auto* label = new Label();
@@ -60,13 +63,14 @@ Label* makeCellLabel(const Font& font, const Color& color)
 } // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const QString& reuseIdentifier)
-    : View(QRectF(0, 0, 320, 44)), style_(style), reuseIdentifier_(reuseIdentifier)
+    : View(QRectF(0, 0, 320, 44)), style_(style), reuseIdentifier_(reuseIdentifier),
+      appearance_(TableAppearance::current()), appearanceGeneration_(TableAppearance::generation())
 {
-    setBackgroundColor(Color::whiteColor());
+    setBackgroundColor(appearance_.cellBackground);
     contentView_ = new View(bounds());
     contentView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     addSubview(contentView_);
-    separatorColor_ = Color::rgb255(224, 224, 224);
+    separatorColor_ = appearance_.separator;
 }
 
 TableViewCell::~TableViewCell() = default;
@@ -94,7 +98,7 @@ Label* TableViewCell::textLabel()
 {
     if (!textLabel_) {
         Font font = Font::boldSystemFontOfSize(20);
-        Color color = Color::blackColor();
+        Color color = appearance_.text;
         switch (style_) {
         case TableViewCellStyle::Subtitle:
             font = Font::boldSystemFontOfSize(18);
@@ -104,7 +108,7 @@ Label* TableViewCell::textLabel()
             break;
         case TableViewCellStyle::Value2:
             font = Font::boldSystemFontOfSize(12);
-            color = Color::rgb255(81, 102, 145);
+            color = appearance_.valueText;
             break;
         case TableViewCellStyle::Default:
             break;
@@ -124,13 +128,13 @@ Label* TableViewCell::detailTextLabel()
         return nullptr;
     if (!detailTextLabel_) {
         Font font = Font::systemFontOfSize(14);
-        Color color = Color::grayColor();
+        Color color = appearance_.detailText;
         if (style_ == TableViewCellStyle::Value1) {
             font = Font::systemFontOfSize(17);
-            color = Color::rgb255(56, 84, 135);
+            color = appearance_.valueText;
         } else if (style_ == TableViewCellStyle::Value2) {
             font = Font::boldSystemFontOfSize(15);
-            color = Color::blackColor();
+            color = appearance_.text;
         }
         detailTextLabel_ = makeCellLabel(font, color);
         if (style_ == TableViewCellStyle::Value1)
@@ -347,9 +351,11 @@ void TableViewCell::updateAccessory()
 void TableViewCell::setTableAppearance(TableViewStyle style, TableViewCellSeparatorStyle separator, const Color& separatorColor,
                                        GroupPosition position)
 {
+    followAppearance();
     const bool changed = style != tableStyle_ || separator != separatorStyle_ || separatorColor != separatorColor_
                          || position != groupPosition_;
-    if (style != tableStyle_ && style == TableViewStyle::Grouped && backgroundColor() == Color::whiteColor())
+    // A grouped row draws its own box: the background a plain row has by default stays clear.
+    if (style != tableStyle_ && style == TableViewStyle::Grouped && backgroundColor() == appearance_.cellBackground)
         setBackgroundColor(Color::clearColor());
     tableStyle_ = style;
     separatorStyle_ = separator;
@@ -359,6 +365,31 @@ void TableViewCell::setTableAppearance(TableViewStyle style, TableViewCellSepara
         setNeedsLayout();
         setNeedsDisplay();
     }
+}
+
+void TableViewCell::followAppearance()
+{
+    if (appearanceGeneration_ == TableAppearance::generation())
+        return;
+    const TableAppearance was = appearance_;
+    appearance_ = TableAppearance::current();
+    appearanceGeneration_ = TableAppearance::generation();
+    if (backgroundColor() == was.cellBackground)
+        setBackgroundColor(appearance_.cellBackground);
+    // Each standard colour moves to its new value; a colour the screen chose stays.
+    const auto follow = [&](Label* label) {
+        if (!label)
+            return;
+        if (label->textColor() == was.text)
+            label->setTextColor(appearance_.text);
+        else if (label->textColor() == was.detailText)
+            label->setTextColor(appearance_.detailText);
+        else if (label->textColor() == was.valueText)
+            label->setTextColor(appearance_.valueText);
+    };
+    follow(textLabel_);
+    follow(detailTextLabel_);
+    setNeedsDisplay();
 }
 
 void TableViewCell::layoutSubviews()
@@ -426,8 +457,10 @@ void TableViewCell::layoutSubviews()
         const qreal detailWidth = detailTextLabel_ ? std::min(width, detailTextLabel_->sizeThatFits(QSizeF()).width()) : 0;
         if (detailTextLabel_)
             detailTextLabel_->setFrame(QRectF(cb.width() - 10 - detailWidth, 0, detailWidth, cb.height()));
+        // A clear gap between the title and the value: a title that fills its width (shrunk to
+        // fit) must not read as one word with the value.
         if (textLabel_)
-            textLabel_->setFrame(QRectF(x, 0, std::max<qreal>(0, width - detailWidth - 5), cb.height()));
+            textLabel_->setFrame(QRectF(x, 0, std::max<qreal>(0, width - detailWidth - kValueGap), cb.height()));
         break;
     }
     case TableViewCellStyle::Value2:
@@ -470,8 +503,8 @@ void TableViewCell::drawRect(const QRectF&)
         path.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - r));
     path.closeSubpath();
     p->save();
-    p->fillPath(path, QColor(Qt::white));
-    p->setPen(QPen(QColor(171, 171, 171), 1));
+    p->fillPath(path, appearance_.groupedCellFill.brush());
+    p->setPen(QPen(appearance_.groupedCellBorder.brush(), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(path);
     p->restore();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/ui/TableAppearance.h"
 #include "platform/ui/TableViewTypes.h"
 #include "platform/ui/View.h"
 
 #include <QString>
+
+#include <cstdint>
 
 namespace ui {
 
@@ -67,6 +70,12 @@ public:
     bool shouldIndentWhileEditing() const { return shouldIndentWhileEditing_; }
     void setShouldIndentWhileEditing(bool indent) { shouldIndentWhileEditing_ = indent; setNeedsLayout(); }
 
+    // The colours of the application's table appearance this row shows (TableAppearance).
+    const TableAppearance& appearance() const { return appearance_; }
+    // Moves the colours still at the standard look's values to the current appearance; its
+    // table calls it whenever it shows the row.
+    void followAppearance();
+
     // The table this cell is shown in, if any.
     TableView* tableView() const;
     // The delete button and edit control of the editing states (made on first use).
@@ -114,6 +123,8 @@ private:
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     Color separatorColor_;
     GroupPosition groupPosition_ = GroupPosition::Single;
+    TableAppearance appearance_;
+    std::uint64_t appearanceGeneration_ = 0;
 };
 
 } // namespace ui

@@ -47,9 +47,33 @@ for name, (colour, folder) in ICONS.items():
         png(f"{name}{suffix}.png", size, size, lambda x, y, d=draw, s=size: d(x, y, s))
 
 def link(x, y, s):
-    cx, cy = s // 2, s // 2
-    d2 = (x - cx) ** 2 + (y - cy) ** 2
-    return (60, 120, 200, 255) if (s * 0.3) ** 2 <= d2 <= (s * 0.42) ** 2 or abs(x - cx) <= s // 20 else (0, 0, 0, 0)
+    # A link's picture: two white chain links across a blue rounded tile, lit at the top,
+    # smoothed by sampling each pixel 4 x 4 times.
+    n = 4
+    tile = mark = 0
+    for i in range(n):
+        for j in range(n):
+            px, py = x + (i + 0.5) / n, y + (j + 0.5) / n
+            r = s * 0.2
+            qx = min(max(px, 1 + r), s - 1 - r)
+            qy = min(max(py, 1 + r), s - 1 - r)
+            if (px - qx) ** 2 + (py - qy) ** 2 > r * r:
+                continue
+            tile += 1
+            u = ((px - s / 2) + (py - s / 2)) / 2 ** 0.5
+            v = ((py - s / 2) - (px - s / 2)) / 2 ** 0.5
+            for c in (-s * 0.15, s * 0.15):
+                du = max(abs(u - c) - s * 0.07, 0)
+                if abs((du * du + v * v) ** 0.5 - s * 0.1) <= s * 0.035:
+                    mark += 1
+                    break
+    if tile == 0:
+        return (0, 0, 0, 0)
+    light = 1 + 0.25 * (1 - y / s)
+    base = [min(255, int(c * light)) for c in (50, 115, 200)]
+    f = mark / tile
+    rgb = [int(b + (255 - b) * f) for b in base]
+    return (rgb[0], rgb[1], rgb[2], int(255 * tile / (n * n)))
 
 def close(x, y, s):
     on = abs(x - y) <= s // 10 or abs(x + y - s + 1) <= s // 10

@@ -1,4 +1,4 @@
-// The demo's bridge app as a newcomer uses it under `scripts/qx run`: its page asks to notify
+// The bridge app, which this test lists on the demo (the demo shows no fixture): its page asks to notify
 // contacts, the picker opens over it, two demo contacts are chosen and "Gotowe" sends the
 // notification to the demo's service, and the page gets its reply.
 #include "tests/app/DemoTestSupport.h"
@@ -8,6 +8,7 @@
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebViewController.h"
 #include "shell/webapps/QXAppsAPI.h"
+#include "tests/peer/AppsService.h"
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/web/NotificationServices.h"
@@ -27,6 +28,8 @@ constexpr auto kBridgePageLimit = std::chrono::seconds(30);
 
 TEST_F(DemoBridgeTest, ThePagesNotifyPromptSendsToTheTwoContactsChosenInThePicker)
 {
+    // The bridge's page is a fixture: the demo's toolbox shows it only to this test.
+    demo->apps().setListsBridgeApp(true);
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     ASSERT_TRUE(qxtest::runUntil([&] {

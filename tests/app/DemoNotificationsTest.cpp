@@ -15,6 +15,9 @@
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/LifeService.h"
 
+#include <QImage>
+#include <QSet>
+
 namespace app_test {
 namespace {
 
@@ -75,6 +78,15 @@ TEST_F(DemoNotificationsTest, AMinuteAfterSignInEachCommonKindStandsUnderTheHead
     };
     EXPECT_EQ(rowName(QStringLiteral("invitations/p2p-games")), demo->people()[1].name + QStringLiteral(" zaprasza Cię do gry w warcaby."));
     EXPECT_EQ(rowName(QStringLiteral("invitations/contacts")), QStringLiteral("Zofia Wiśniewska chce dodać Cię do kontaktów."));
+    // Their icons are drawn pictures, never a plain square of one colour.
+    for (const QString& kind : kinds) {
+        const QImage icon = notifications().notification(indexOf(kind))->icon().qImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                colours.insert(icon.pixel(x, y));
+        EXPECT_GE(colours.size(), 8) << kind.toStdString();
+    }
     const QXServerNotificationPtr like = notifications().notification(indexOf(QStringLiteral("life/like")));
     EXPECT_EQ(like->argForKey(QStringLiteral("eventId")).toString(), peer::DemoNotifications::kOwnPostId);
     EXPECT_FALSE(demo->life().service().likes(peer::DemoNotifications::kOwnPostId).isEmpty());

@@ -144,5 +144,15 @@ TEST_F(DemoScreensLookTest, EachContactsAvatarIsAPictureOfTheirOwn)
     EXPECT_NE(pictures[0], pictures[1]) << "the same picture for two people";
 }
 
+// The people found only in the public directory have avatars of their own initials too: each is
+// known to the demo by name, not by a number whose first digit the avatar would show.
+TEST_F(DemoScreensLookTest, TheDirectorysOwnPeopleAreKnownByName)
+{
+    const std::pair<qint64, const char*> people[] = {
+        {3000001, "Zofia Wiśniewska"}, {3000002, "Marek"}, {3000003, "Pogodynka"}};
+    for (const auto& [number, name] : people)
+        EXPECT_EQ(demo->personName(number), QString::fromUtf8(name)) << number;
+}
+
 } // namespace
 } // namespace app_test

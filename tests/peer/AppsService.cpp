@@ -123,8 +123,9 @@ QByteArray AppsService::listAnswer() const
                            {QStringLiteral("icon"), fixture_.url(QString::fromUtf8(iconPath)).toString()}};
     };
     QJsonArray apps;
-    QList<QJsonObject> offered{app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png"),
-                               app("Zepsuta", "zepsuta", "/apps/icons/broken.png")};
+    QList<QJsonObject> offered{app("Gra", "gra", "/apps/icons/square.png"), app("Plansza", "plansza", "/apps/icons/tall.png")};
+    if (listsBrokenApp_)
+        offered << app("Zepsuta", "zepsuta", "/apps/icons/broken.png");
     if (listsBridgeApp_)
         offered << app("Mostek", "mostek", "/apps/icons/square72.png");
     for (QJsonObject one : offered) {

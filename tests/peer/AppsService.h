@@ -72,6 +72,8 @@ public:
     static QByteArray framedCallPage();
     // The list also offers the bridge's app "mostek" ("Mostek"), after the others.
     void setListsBridgeApp(bool listed) { listsBridgeApp_ = listed; }
+    // The list offers "zepsuta" ("Zepsuta", its icon broken): on unless turned off.
+    void setListsBrokenApp(bool listed) { listsBrokenApp_ = listed; }
 
 private:
     WebReply info(const QString& shortName, const WebRequest& request);
@@ -93,6 +95,7 @@ private:
     QHash<QString, QString> icons_;
     QString bridgeChatNumber_ = QStringLiteral("123");
     bool listsBridgeApp_ = false;
+    bool listsBrokenApp_ = true;
 };
 
 } // namespace peer

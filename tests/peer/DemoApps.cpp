@@ -44,7 +44,7 @@ QImage appIcon(QColor tile, const std::function<void(QPainter&)>& mark)
 DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::int32_t own, std::int32_t sender)
     : relay_(relay), own_(own), sender_(sender)
 {
-    // "Gra" a game pad, "Plansza" a board, "Mostek" a bridge; "Zepsuta" keeps its broken icon.
+    // "Gra" a game pad, "Plansza" a board, "Mostek" (when a test lists it) a bridge.
     apps.setIconPicture(QStringLiteral("gra"), appIcon(QColor(220, 80, 40), [](QPainter& p) {
         p.drawRoundedRect(QRectF(18, 34, 64, 34), 16, 16);
         p.setBrush(QColor(220, 80, 40));
@@ -73,8 +73,10 @@ DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::i
         for (const qreal x : {32.0, 50.0, 68.0})
             p.drawLine(QPointF(x, 66), QPointF(x, x == 50 ? 42 : 49));
     }));
-    // The bridge's demo app: its openChat opens the chat with the demo contact who sends the link.
-    apps.setListsBridgeApp(true);
+    // The toolbox shows what a user can play: the broken app and the bridge's page of calls are
+    // fixtures, which a test lists itself (the bridge's openChat then opens the chat with the
+    // demo contact who sends the link).
+    apps.setListsBrokenApp(false);
     apps.setBridgeChatNumber(QString::number(sender));
     std::weak_ptr<int> alive = lifetime_;
     im.addLoginObserver([this, alive](IMSession& session) {

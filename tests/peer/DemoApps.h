@@ -13,9 +13,10 @@ class AppsService;
 class IMServer;
 class MessagesRelay;
 
-// The demo account's web applications: the service's list with a 72 x 144 icon (the service
-// keeps ratings, reports and deletions for the run) and the bridge's app "Mostek", whose page
-// has a button per call and shows each reply (openChat names the demo contact below), and, a minute after each sign-in of the
+// The demo account's web applications: the service's two games with their icons (the service
+// keeps ratings, reports and deletions for the run; the broken app and the bridge's app
+// "Mostek" are fixtures a test lists itself, the bridge's openChat naming the demo contact
+// below), and, a minute after each sign-in of the
 // account, a demo contact's chat message with a link to a demo application.
 // Timers run on fnd::Clock.
 class DemoApps {

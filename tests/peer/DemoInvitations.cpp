@@ -3,6 +3,7 @@
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/DemoAnswers.h"
+#include "tests/peer/DemoNotificationIcons.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/InvitationsService.h"
@@ -32,6 +33,7 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
     notifications_ = std::make_unique<NotificationServices>(web);
     // The client's reports of what it did with a notification answer the demo's questions.
     notifications_->onState = [this](const QString& id, const QString& state) { answers_.noteState(id, state); };
+    notifications_->iconPicture = &DemoNotificationIcons::picture;
     configuration.setAPIURL(QStringLiteral("invitations"), service_->baseURL().toString());
     configuration.setAPIEntry(QStringLiteral("notifications"),
                               QJsonObject{{QStringLiteral("url"), notifications_->notificationsBase()},

@@ -25,6 +25,7 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
+#include "tests/peer/DemoMail.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/web/WebServiceFixture.h"
@@ -76,6 +77,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
+    mail_->setInboxPage(&DemoMail::inboxPage);
     // The web applications' sign-in is the portal's, on the mail's host too: the client holds
     // it from every sign-in on and opens the mail with it instead of the mail's form.
     mail_->acceptSignInCookie(AppsService::kCookieName, apps_->authorizationCookieValue());
@@ -115,6 +117,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setInternalAppEntry(QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), web_->url(MailService::kPath).toString()}});
     // People to find and add: one with every detail, one hiding its city, and a bot.
     const Person stranger{3000001, QStringLiteral("Zofia Wiśniewska")};
+    const Person privateCity{3000002, QStringLiteral("Marek")};
+    const Person bot{3000003, QStringLiteral("Pogodynka")};
     directory_->addPerson(QString::number(stranger.number),
                           {{QStringLiteral("label"), stranger.name}, {QStringLiteral("city"), QStringLiteral("Łódź")},
                            {QStringLiteral("age"), 29}, {QStringLiteral("gender"), 1},
@@ -122,12 +126,12 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                            {QStringLiteral("phone"), QStringLiteral("42 123 45 67")},
                            {QStringLiteral("email"), QStringLiteral("zofia@example.pl")},
                            {QStringLiteral("wwwUrl"), QStringLiteral("http://zofia.example.pl")}});
-    directory_->addPerson(QStringLiteral("3000002"),
-                          {{QStringLiteral("label"), QStringLiteral("Marek")}, {QStringLiteral("age"), 41}, {QStringLiteral("gender"), 2},
+    directory_->addPerson(QString::number(privateCity.number),
+                          {{QStringLiteral("label"), privateCity.name}, {QStringLiteral("age"), 41}, {QStringLiteral("gender"), 2},
                            {QStringLiteral("city"), QJsonObject{{QStringLiteral("_content"), QStringLiteral("Gdańsk")},
                                                                 {QStringLiteral("_priv"), 5}}}});
-    directory_->addPerson(QStringLiteral("3000003"),
-                          {{QStringLiteral("label"), QStringLiteral("Pogodynka")},
+    directory_->addPerson(QString::number(bot.number),
+                          {{QStringLiteral("label"), bot.name},
                            {QStringLiteral("properties"), QJsonObject{{QStringLiteral("_content"), QJsonObject{{QStringLiteral("bot"), true}}}}}});
     // The own account publishes itself too: the profile takes its name, age, gender and city.
     directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownName}, {QStringLiteral("age"), 34},
@@ -155,13 +159,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         if (i % 4 != 3)
             extendedStatuses_->setAvatar(std::uint32_t(person.number), 1, QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC));
     }
-    // A demo person's name by number: the contacts lie in one run of numbers.
-    const auto nameOf = [this, stranger, own, ownName](qint64 number) {
-        const qint64 index = number - kFirstContactNumber;
-        if (index >= 0 && index < qint64(people_.size()))
-            return people_[std::size_t(index)].name;
-        return number == stranger.number ? stranger.name : number == own ? ownName : QString::number(number);
-    };
+    // Each person's name by number, for their avatars, invitations and feed.
+    directoryNames_ = {{stranger.number, stranger.name}, {privateCity.number, privateCity.name}, {bot.number, bot.name},
+                       {own, ownName}};
+    const auto nameOf = [this](qint64 number) { return personName(number); };
     // Each person's avatar shows their initials on a colour of their own.
     images_->avatarPainter = [nameOf](qint64 number, int width, int height) { return demoAvatar(nameOf(number), number, width, height); };
 
@@ -276,6 +277,15 @@ void DemoServer::changeOneStatus()
         presence.description = kDescriptions.value(int(step_ % kDescriptions.size())).toUtf8();
     relay_->setStandInPresence(person.number, presence);
     ++statusChanges_;
+}
+
+QString DemoServer::personName(qint64 number) const
+{
+    // The contacts lie in one run of numbers.
+    const qint64 index = number - kFirstContactNumber;
+    if (index >= 0 && index < qint64(people_.size()))
+        return people_[std::size_t(index)].name;
+    return directoryNames_.value(number, QString::number(number));
 }
 
 } // namespace peer

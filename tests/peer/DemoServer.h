@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -90,6 +91,9 @@ public:
     QUrl configurationBase() const;
     const Settings& settings() const { return settings_; }
     const std::vector<Person>& people() const { return people_; }
+    // A person's name by number: the account, its contacts and the people only found in the
+    // directory (their avatars show the initials of it); the number itself for anybody else.
+    QString personName(qint64 number) const;
     // How many status changes the contacts have made so far.
     int statusChanges() const { return statusChanges_; }
     // The pause before the next status change (the same series on every run).
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<DemoState> state_;
     std::unique_ptr<DemoAnswers> answers_;
     std::vector<Person> people_;
+    QHash<qint64, QString> directoryNames_;
     std::unique_ptr<IMServer> im_;
     std::unique_ptr<LoadBalancer> balancer_;
     std::unique_ptr<ConfigurationService> configuration_;

@@ -28,6 +28,11 @@ QByteArray MailService::inboxPage()
            "<a id=inside href=\"/mail?folder=2\">folder</a></body></html>";
 }
 
+QByteArray MailService::signedInPage(const QString& theme) const
+{
+    return inboxMaker_ ? inboxMaker_(theme) : inboxPage();
+}
+
 QByteArray MailService::signInPage()
 {
     return "<!DOCTYPE html><html><head><title>Zaloguj</title></head><body>Zaloguj się</body></html>";
@@ -35,7 +40,8 @@ QByteArray MailService::signInPage()
 
 WebReply MailService::answer(const WebRequest& request)
 {
-    themes_ << request.query().queryItemValue(QStringLiteral("theme"));
+    const QString theme = request.query().queryItemValue(QStringLiteral("theme"));
+    themes_ << theme;
     if (request.method == QLatin1String("POST")) {
         ++formPosts_;
         // Form fields decode "+" as a blank and every %XX from UTF-8.
@@ -46,7 +52,7 @@ WebReply MailService::answer(const WebRequest& request)
         };
         if (field(QStringLiteral("m_login")) == number_ && field(QStringLiteral("m_password")) == password_) {
             ++signedInPages_;
-            return WebReply::text(200, inboxPage(), "text/html; charset=utf-8")
+            return WebReply::text(200, signedInPage(theme), "text/html; charset=utf-8")
                 .withCookie(kCookieName, session_, "/", "; Secure; HttpOnly");
         }
         return WebReply::text(200, signInPage(), "text/html; charset=utf-8");
@@ -56,7 +62,7 @@ WebReply MailService::answer(const WebRequest& request)
                             || (otherSignIns_.contains(cookie.name()) && otherSignIns_.value(cookie.name()) == cookie.value());
         if (signIn) {
             ++signedInPages_;
-            return WebReply::text(200, inboxPage(), "text/html; charset=utf-8");
+            return WebReply::text(200, signedInPage(theme), "text/html; charset=utf-8");
         }
     }
     return WebReply::text(200, signInPage(), "text/html; charset=utf-8");

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace peer {
 
 // The web mail on a web-service fixture, under "/mail": a form POST with the right "m_login"
@@ -31,10 +33,14 @@ public:
 
     // The inbox: recognisable by its title.
     static QByteArray inboxPage();
+    // The signed-in page is made by `page` from the theme asked for ("light", "dark" or "")
+    // in place of inboxPage().
+    void setInboxPage(std::function<QByteArray(const QString& theme)> page) { inboxMaker_ = std::move(page); }
     static QByteArray signInPage();
 
 private:
     WebReply answer(const WebRequest& request);
+    QByteArray signedInPage(const QString& theme) const;
 
     QString number_;
     QString password_;
@@ -43,6 +49,7 @@ private:
     QStringList themes_;
     int formPosts_ = 0;
     int signedInPages_ = 0;
+    std::function<QByteArray(const QString&)> inboxMaker_;
 };
 
 } // namespace peer

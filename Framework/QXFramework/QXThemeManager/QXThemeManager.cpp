@@ -2,6 +2,8 @@
 
 #include "resources/QXResources.h"
 
+#include "platform/ui/TableAppearance.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -95,6 +97,9 @@ QXThemeManager::~QXThemeManager() = default;
 void QXThemeManager::setActiveTheme(std::int32_t theme)
 {
     activeTheme_ = theme;
+    // The platform's standard rows and tables (every list and settings page that keeps their
+    // colours) go dark with the night theme, before the screens repaint their own parts.
+    ui::TableAppearance::setCurrent(theme == kNightTheme ? ui::TableAppearance::dark() : ui::TableAppearance::light());
     notificationCenter().post(kQXThemeChangedNotification, this);
 }
 

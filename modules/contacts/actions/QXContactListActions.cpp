@@ -121,11 +121,9 @@ void QXContactListActions::tableViewDidSelectRowAtIndexPath(ui::TableView* table
         auto search = QXPublicSearchViewController::initWithContext(context());
         search->prepopulateSearchQueryWithString(list->searchBar() ? list->searchBar()->text() : QString());
         endSearch();
-        if (ui::ViewController* root = presenter(); root && search) {
-            auto navigation = std::make_shared<ui::NavigationController>(search);
-            navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
-            root->presentModalViewControllerAnimated(navigation, true);
-        }
+        // The search draws its own bar: a navigation controller around it would add an empty one.
+        if (ui::ViewController* root = presenter(); root && search)
+            root->presentModalViewControllerAnimated(search, true);
         setIgnoreShowBars(false);
         return;
     }

@@ -1,5 +1,7 @@
 #include "modules/contacts/add/QXAddContactChrome.h"
 
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 
 #include "platform/foundation/StringTable.h"
@@ -53,6 +55,18 @@ void qxAddContactShowContactExistsAlert(qint64 number)
     (new ui::AlertView(fnd::localizedString(QStringLiteral("Kontakt istnieje")), message, {},
                        fnd::localizedString(QStringLiteral("OK")), {}))
         ->show();
+}
+
+bool qxAddContactRefusesOwnNumber(const std::shared_ptr<QXContextMutable>& context, qint64 number)
+{
+    const auto profile = context ? context->profile() : nullptr;
+    if (!profile || profile->qxId() != QString::number(number))
+        return false;
+    (new ui::AlertView(fnd::localizedString(QStringLiteral("Twój numer")),
+                       fnd::localizedString(QStringLiteral("Nie możesz dodać siebie do swoich kontaktów.")), {},
+                       fnd::localizedString(QStringLiteral("OK")), {}))
+        ->show();
+    return true;
 }
 
 ui::Color qxAddContactThemeColor(const QString& key)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QXContextMutable;
+
 namespace ui {
 class NavigationController;
 class ViewController;
@@ -25,5 +27,8 @@ std::shared_ptr<ui::NavigationController> qxAddContactNavigationController(const
 void qxAddContactStyleNavigationBar(ui::NavigationController* navigation);
 // "Kontakt istnieje" with the number filled into its message.
 void qxAddContactShowContactExistsAlert(qint64 number);
+// Whether `number` is the signed-in account's own: then an alert tells the user that nobody
+// adds himself (a chat with oneself is refused later anyway), and nothing is to be added.
+bool qxAddContactRefusesOwnNumber(const std::shared_ptr<QXContextMutable>& context, qint64 number);
 // A colour of the active theme (clear when there is none).
 ui::Color qxAddContactThemeColor(const QString& key);

@@ -345,6 +345,8 @@ void QXAddContactDetailsViewController::addAction()
     if (!manager || !pubDirAPIContact_.uin() || !qxWireNumber(*pubDirAPIContact_.uin()))
         return;
     const qint64 number = *pubDirAPIContact_.uin();
+    if (qxAddContactRefusesOwnNumber(context, number))
+        return;
     if (!manager->contactWithUin(number).empty()) {
         qxAddContactShowContactExistsAlert(number);
         return;

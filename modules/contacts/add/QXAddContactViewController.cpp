@@ -263,6 +263,8 @@ void QXAddContactViewController::searchAction()
     }
     const qint64 number = qint64(typed);
     const auto context = context_.lock();
+    if (qxAddContactRefusesOwnNumber(context, number))
+        return;
     const auto manager = context ? context->contactsManager() : nullptr;
     if (manager && !manager->contactWithUin(number).empty()) {
         qxAddContactShowContactExistsAlert(number);

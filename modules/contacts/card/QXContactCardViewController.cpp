@@ -56,6 +56,7 @@ constexpr int kFieldTag = 500;
 constexpr int kIconTag = 501;
 constexpr int kSwitchTag = 502;
 constexpr int kSwitchLabelTag = 503;
+constexpr int kHintButtonTag = 200;
 // Announced with the number to the IM server: a blocking change alone, a contact removed.
 constexpr qint32 kBlockingChangeType = 4;
 constexpr qint32 kDeletedContactType = 3;
@@ -264,6 +265,18 @@ void QXContactCardViewController::loadView()
     static const char* const names[4] = {"chat", "phone", "game", "archive"};
     const std::weak_ptr<QXContactCardViewController> weak = self();
     for (int index = 0; index < 4; ++index) {
+        // Under each button lies a bare one that takes the taps its button cannot: a button
+        // that is off passes them on and the hint says why.
+        auto* hint = new ui::Button(ui::ButtonType::Custom);
+        hint->setFrame(QRectF(index * 80, 0, 80, 44));
+        hint->setTag(kHintButtonTag + index);
+        hint->setAutoresizingMask(index == 0 ? ui::View::FlexibleRightMargin
+                                             : ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
+        hint->addTargetActionForControlEvents(ui::Target(self()), [weak, index](ui::Control*, ui::Event*) {
+            if (const auto strong = weak.lock())
+                strong->showDisabledButtonHint(index);
+        }, ui::ControlEvent::TouchUpInside);
+        buttonBar_->addSubview(hint);
         auto* button = new ui::Button(ui::ButtonType::Custom);
         button->setFrame(QRectF(index * 80, 0, 80, 44));
         button->setTag(ChatButtonTag + index);
@@ -361,6 +374,15 @@ bool QXContactCardViewController::canDial()
     return ui::Application::sharedApplication().canOpenURL(QUrl(QStringLiteral("tel:")));
 }
 
+void QXContactCardViewController::setButtonEnabled(ui::Button* button, bool enabled)
+{
+    if (!button)
+        return;
+    button->setEnabled(enabled);
+    // A button that is off lets its taps through to the hint below it.
+    button->setUserInteractionEnabled(enabled);
+}
+
 void QXContactCardViewController::updateSwypeButtonsEnabledStates()
 {
     const bool own = isOwn();
@@ -369,9 +391,11 @@ void QXContactCardViewController::updateSwypeButtonsEnabledStates()
             continue;
         switch (button->tag()) {
         case ChatButtonTag:
-        case ArchiveButtonTag: button->setEnabled(!own); break;
-        case PhoneButtonTag: button->setEnabled(canDial() && !own && contact_->sipAudio()); break;
-        case GameButtonTag: button->setEnabled(contact_->bilateralAcquaintance() && !own && !contact_->flagBlocked()); break;
+        case ArchiveButtonTag: setButtonEnabled(button, !own); break;
+        case PhoneButtonTag: setButtonEnabled(button, canDial() && !own && contact_->sipAudio()); break;
+        case GameButtonTag:
+            setButtonEnabled(button, contact_->bilateralAcquaintance() && !own && !contact_->flagBlocked());
+            break;
         }
     }
 }
@@ -379,11 +403,43 @@ void QXContactCardViewController::updateSwypeButtonsEnabledStates()
 void QXContactCardViewController::refreshButtonsForLiveChange()
 {
     const bool own = isOwn();
-    if (buttons_[1])
-        buttons_[1]->setEnabled(canDial() && !own && contact_->sipAudio());
+    setButtonEnabled(buttons_[1], canDial() && !own && contact_->sipAudio());
     // A live change looks at the acquaintance alone: the blocked flag is not asked again.
-    if (buttons_[2])
-        buttons_[2]->setEnabled(contact_->bilateralAcquaintance() && !own);
+    setButtonEnabled(buttons_[2], contact_->bilateralAcquaintance() && !own);
+}
+
+std::pair<QString, QString> QXContactCardViewController::disabledButtonHint(int index) const
+{
+    static const char* const titles[4] = {"Rozmowa", "Połączenie telefoniczne", "Gra", "Archiwum"};
+    if (index < 0 || index > 3)
+        return {};
+    const QString title = fnd::localizedString(QString::fromUtf8(titles[index]));
+    if (!buttons_[std::size_t(index)] || buttons_[std::size_t(index)]->isEnabled())
+        return {title, QString()};
+    if (isOwn())
+        return {title, fnd::localizedString(QStringLiteral("To Twój własny numer: rozmowy, połączenia, gry i archiwum "
+                                                           "są z innymi osobami."))};
+    if (index == 1) {
+        if (!canDial())
+            return {title, fnd::localizedString(QStringLiteral("Na tym komputerze QX nie wykonuje połączeń telefonicznych."))};
+        return {title, fnd::localizedString(QStringLiteral("Ta osoba nie odbiera połączeń głosowych."))};
+    }
+    if (index == 2) {
+        if (contact_->flagBlocked())
+            return {title, fnd::localizedString(QStringLiteral("Kontakt jest ignorowany. Aby zaprosić go do gry, wyłącz "
+                                                               "„Ignorowany” po naciśnięciu „Edytuj”."))};
+        return {title, fnd::localizedString(QStringLiteral("Do gry zaprosisz osobę, która też ma Cię na swojej liście "
+                                                           "kontaktów."))};
+    }
+    return {title, QString()};
+}
+
+void QXContactCardViewController::showDisabledButtonHint(int index)
+{
+    const auto [title, message] = disabledButtonHint(index);
+    if (message.isEmpty())
+        return;
+    (new ui::AlertView(title, message, {}, fnd::localizedString(QStringLiteral("OK")), {}))->show();
 }
 
 // ---- Table ---------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QXContactDataModel;
 class QXContextMutable;
@@ -104,6 +105,10 @@ public:
     void gameAction();
     void archiveAction();
     void updateSwypeButtonsEnabledStates();
+    // What a button of the bar that is off would do and why it is off (title and message of
+    // the hint a tap on it shows); no message while the button works.
+    std::pair<QString, QString> disabledButtonHint(int index) const;
+    void showDisabledButtonHint(int index);
     // Asks the controller's parent, else its presenter, to dismiss its modal screen.
     void dismissModalViewControllerAnimated(ui::ViewController* controller, bool animated);
 
@@ -153,6 +158,7 @@ private:
     bool isOwn() const;
     static bool canDial();
     void refreshButtonsForLiveChange();
+    static void setButtonEnabled(ui::Button* button, bool enabled);
     void setBarItems(bool editing);
     void showAlert(const QString& message);
     void openRowValue(const Row& row);

@@ -14,7 +14,7 @@ SettingsTextFieldCell::SettingsTextFieldCell(const QString& reuseIdentifier)
     textLabel()->setFont(Font::boldSystemFontOfSize(17));
     textField_ = new TextField();
     textField_->setFont(Font::systemFontOfSize(17));
-    textField_->setTextColor(Color(QColor(56, 84, 135)));
+    textField_->setTextColor(appearance().valueText);
     contentView()->addSubview(textField_);
     setSelectionStyle(TableViewCellSelectionStyle::None);
 }

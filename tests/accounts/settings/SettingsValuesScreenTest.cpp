@@ -4,7 +4,10 @@
 
 #include "tests/accounts/AccountsTestSupport.h"
 
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/ui/ImageView.h"
+#include "tests/support/TextContrast.h"
 
 namespace {
 
@@ -131,6 +134,34 @@ TEST_F(SettingsValuesScreenTest, AChangeMadeElsewhereMovesTheCheck)
     ui::TestDriver::tap(ui->navigation->navigationBar()->leftItemView());
     defaults->setObjectForKey(QStringLiteral("v7"), QStringLiteral("long"));
     EXPECT_FALSE(values->checkedItem().isValid());
+}
+
+// The theme's own list is on screen when the night theme comes: it turns dark at once, rows and
+// all, with every text readable; so does the settings screen below it.
+TEST_F(SettingsValuesScreenTest, TheNightThemeDarkensTheListOnScreenAndKeepsItReadable)
+{
+    const auto theme = ui->appDelegate->themeManager();
+    struct Day {
+        std::shared_ptr<QXThemeManager> theme;
+        ~Day() { theme->setActiveTheme(QXThemeManager::kDefaultTheme); }
+    } day{theme};
+    theme->setActiveTheme(QXThemeManager::kNightTheme);
+    ui::TestDriver::layout();
+    EXPECT_EQ(values->tableView()->backgroundColor(), theme->colorNamed(kQXThemeSettingsBackgroundColor));
+    const auto dark = [](const QColor& colour) { return colour.isValid() && colour.lightness() < 80; };
+    for (const qsizetype index : {0, 20}) {
+        ui::TableViewCell* cell = row(index);
+        ASSERT_TRUE(cell) << index;
+        EXPECT_TRUE(dark(qxtest::dominantColourOf(cell, values->view()))) << index;
+    }
+    EXPECT_EQ(qxtest::describe(qxtest::faintTexts(values->view())), QString());
+
+    values->pop();
+    ui::TestDriver::layout();
+    ui::TableViewCell* settingsRow = ui->table()->visibleCells().value(0);
+    ASSERT_TRUE(settingsRow);
+    EXPECT_TRUE(dark(qxtest::dominantColourOf(settingsRow, ui->settings->view())));
+    EXPECT_EQ(qxtest::describe(qxtest::faintTexts(ui->settings->view())), QString());
 }
 
 } // namespace

@@ -12,7 +12,12 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/SearchBar.h"
 
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "tests/support/TextContrast.h"
+
 #include <QJsonDocument>
+
+#include <initializer_list>
 
 namespace archive_test {
 namespace {
@@ -100,6 +105,32 @@ TEST_F(ArchiveConversationsScreenTest, ListsTheConversationsAndOpensOneInTheMess
 
     messages->closeButtonPressed();
     EXPECT_EQ(presenter->closed, QList<ui::ViewController*>{messages.get()}) << "Zamknij closes the whole archive";
+}
+
+// Under the night theme the rows of the interlocutors and of one interlocutor's conversations
+// are dark and every text on them readable.
+TEST_F(ArchiveConversationsScreenTest, TheNightThemeKeepsTheRowsDarkAndReadable)
+{
+    const auto theme = appDelegate_->themeManager();
+    struct Day {
+        std::shared_ptr<QXThemeManager> theme;
+        ~Day() { theme->setActiveTheme(QXThemeManager::kDefaultTheme); }
+    } day{theme};
+    theme->setActiveTheme(QXThemeManager::kNightTheme);
+    const auto screen = push();
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded() && index->isDataLoaded(); }));
+    ui::TestDriver::layout();
+    for (ui::ViewController* shown : std::initializer_list<ui::ViewController*>{index.get(), screen.get()}) {
+        SCOPED_TRACE(shown == index.get() ? "interlocutors" : "conversations");
+        ui::TableView* table = shown == index.get() ? index->tableView() : screen->tableView();
+        table->reloadData();
+        ui::TestDriver::layout();
+        ui::TableViewCell* first = table->cellForRowAtIndexPath(ui::IndexPath(0, 0));
+        ASSERT_TRUE(first);
+        const QColor row = qxtest::dominantColourOf(first, table);
+        EXPECT_TRUE(row.isValid() && row.lightness() < 80) << row.name().toStdString();
+        EXPECT_EQ(qxtest::describe(qxtest::faintTexts(table)), QString());
+    }
 }
 
 TEST_F(ArchiveConversationsScreenTest, AnInterlocutorWithoutConversationsShowsBrakRozmow)

@@ -1,5 +1,11 @@
 #include "modules/chats/QXChatsLinkView.h"
 
+#include "platform/ui/Image.h"
+#include "resources/QXResources.h"
+
+#include <QColor>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace chats_test {
@@ -116,6 +122,25 @@ TEST(MessageLinks, EmbeddedImageNumbersAreSigned32BitInAFixedOrder)
               QStringLiteral("qx-embedimg://size=5&crc32=-1&qx=7"));
     const QVariantMap params = QXChatsLinkView::paramsForLink(QXChatsLinkView::embeddedImageLinkWithSizeCrc32QxNumber(5, 0x7FFFFFFFu, 7));
     EXPECT_EQ(params.value(QStringLiteral("crc32")), QStringLiteral("2147483647"));
+}
+
+// A link without a picture of its own shows a drawn icon (a tile holding a chain link), not a
+// thin line glyph that reads as a letter.
+TEST(MessageLinks, TheDefaultLinkPictureIsADrawnIcon)
+{
+    qxInitResources();
+    const QImage picture = ui::Image::imageNamed(QStringLiteral("default_link_gfx")).qImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    int opaque = 0, white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            opaque += colour.alpha() > 200;
+            white += colour.alpha() > 200 && colour.lightness() > 230;
+        }
+    const int area = picture.width() * picture.height();
+    EXPECT_GT(opaque, area * 3 / 4) << "the icon fills its square";
+    EXPECT_GT(white, area / 20) << "the mark stands out in white";
 }
 
 } // namespace

@@ -164,6 +164,17 @@ TEST_F(AddContactDetailsTest, ANumberAddedMeanwhileOrARefusedChangeAddsNothing)
     ASSERT_TRUE(settle());
 }
 
+TEST_F(AddContactDetailsTest, TheOwnNumberFromTheDirectoryIsRefusedWithAWord)
+{
+    show(QXPubDirAPIContact::initWithUin(kOwnNumber.toLongLong()));
+    form->addAction();
+    EXPECT_EQ(alertText(), QStringLiteral("Twój numer|Nie możesz dodać siebie do swoich kontaktów."));
+    closeAlert();
+    EXPECT_TRUE(manager()->contactWithUin(kOwnNumber.toLongLong()).empty());
+    EXPECT_TRUE(opener->events.isEmpty());
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(AddContactDetailsTest, TheAvatarComesFromTheFetcherAndFadesIn)
 {
     QXImageController::sharedImageController()->setAvatarsDownloadServerSource([] { return QStringLiteral("https://avatars.test"); });

@@ -76,6 +76,11 @@ TEST_F(AddContactScreenTest, SearchRefusesBadAndKnownNumbersWithoutALookup)
     EXPECT_EQ(alertText(),
               QStringLiteral("Kontakt istnieje|Kontakt o numerze 777 znajduje się już na Twojej liście kontaktów."));
     closeAlert();
+    // The account's own number is nobody to add: a chat with oneself is refused anyway.
+    screen->qxNumberField()->setText(kOwnNumber);
+    screen->searchAction();
+    EXPECT_EQ(alertText(), QStringLiteral("Twój numer|Nie możesz dodać siebie do swoich kontaktów."));
+    closeAlert();
     qxtest::drainEvents();
     EXPECT_TRUE(directory.requests().isEmpty());
     EXPECT_FALSE(screen->isLookupRunning());

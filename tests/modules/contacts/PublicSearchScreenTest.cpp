@@ -1,5 +1,7 @@
 #include "tests/modules/contacts/PublicSearchTestSupport.h"
 
+#include "tests/support/TextContrast.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -51,6 +53,28 @@ TEST_F(PublicSearchTest, TheTextHandedOverIsSearchedOnAppearingAndNothingFoundIs
     EXPECT_TRUE(screen->publicDirectoryResultsArray().isEmpty());
     EXPECT_EQ(screen->simpleNoResultsLabel()->alpha(), 1);
     EXPECT_TRUE(screen->prepopulateString().isEmpty());
+}
+
+// Each theme draws the search in its own colours: light in the day theme, dark at night, its
+// "nothing found" readable in both.
+TEST_F(PublicSearchTest, TheSearchIsLightByDayAndDarkAtNight)
+{
+    struct Day {
+        std::shared_ptr<QXThemeManager> theme;
+        ~Day() { theme->setActiveTheme(QXThemeManager::kDefaultTheme); }
+    } day{themed->theme};
+    for (const std::int32_t theme : {QXThemeManager::kDefaultTheme, QXThemeManager::kNightTheme}) {
+        SCOPED_TRACE(theme);
+        themed->theme->setActiveTheme(theme);
+        open(QStringLiteral("Zenon"));
+        ASSERT_TRUE(settleSearch());
+        ui::TestDriver::layout();
+        const QColor background = screen->simpleSearchTableView()->backgroundColor().qColor();
+        EXPECT_EQ(background.lightness() > 128, theme == QXThemeManager::kDefaultTheme) << background.name().toStdString();
+        EXPECT_EQ(qxtest::describe(qxtest::faintTexts(screen->view())), QString());
+        root->dismissModalViewControllerAnimated(false);
+        qxtest::drainEvents();
+    }
 }
 
 TEST_F(PublicSearchTest, FurtherPagesAreAppendedWhileSzukajDalejIsThere)

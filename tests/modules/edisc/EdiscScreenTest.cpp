@@ -147,6 +147,28 @@ TEST_F(EdiscScreenTest, FooterShowsQuotaOrEmptyFolder)
     EXPECT_EQ(screen->footerView()->mode(), QXEdiscUsedSpaceView::EmptyFolderMode);
 }
 
+// Signing out and in again makes the module and its screen anew while the old ones go later: the
+// new screen stays the one the disc reports to, so its "+" and quota line come with the sign-in.
+TEST_F(EdiscScreenTest, TheScreenMadeAfterSigningInAgainKeepsHearingTheDisc)
+{
+    service.setQuota(1999, 0, 2097152);
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    auto oldModule = module;
+    auto oldScreen = screen;
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    const auto manager = context->ediscManager();
+    ASSERT_EQ(manager->client(), std::dynamic_pointer_cast<QXEdiscManagerClient>(screen));
+    oldScreen.reset();
+    oldModule.reset();
+    qxtest::drainEvents();
+    EXPECT_EQ(manager->client(), std::dynamic_pointer_cast<QXEdiscManagerClient>(screen)) << "the old screen let go of the new";
+    // The disc's next report reaches the screen on show.
+    service.setQuota(4096, 0, 2097152);
+    manager->requestQuota();
+    EXPECT_TRUE(qxtest::runUntil([&] { return screen->footerView()->usedSpaceString() == QStringLiteral("4 kB"); }));
+}
+
 // The quota line writes sizes as every other size text of the disc: one decimal after a comma,
 // a zero decimal dropped ("Używasz 300 MB z 2 GB").
 TEST_F(EdiscScreenTest, QuotaSizeTextIsTheDiscsSizeText)

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
+#include "tests/peer/DemoMail.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/WebServiceFixture.h"
@@ -190,6 +191,28 @@ TEST_F(MailScreenTest, AKeptCookieSignsInToANewRunOfTheService)
     EXPECT_EQ(mail_->formPosts(), 0);
     EXPECT_EQ(mail_->signedInPages(), 1);
     EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Odebrane"));
+}
+
+// The demo's own inbox: the client's "loaded" call finds the page's script object (no script
+// error), the page is laid out for the phone's width and follows the theme asked for.
+TEST_F(MailScreenTest, TheDemoInboxHearsItIsShownAndFitsThePhone)
+{
+    mail_->setInboxPage(&peer::DemoMail::inboxPage);
+    const struct {
+        int theme;
+        const char* background;
+    } cases[] = {{0, "rgb(238, 240, 243)"}, {1, "rgb(22, 22, 24)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        ASSERT_TRUE(open(c.theme));
+        EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Odebrane"));
+        EXPECT_EQ(evaluate(QStringLiteral("typeof qx === 'object' && qx.shown")), QVariant(true));
+        EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('meta[name=viewport]').content")),
+                  QStringLiteral("width=320, initial-scale=1"));
+        EXPECT_EQ(evaluate(QStringLiteral("getComputedStyle(document.body).backgroundColor")),
+                  QString::fromLatin1(c.background));
+        EXPECT_EQ(evaluate(QStringLiteral("document.querySelectorAll('.row').length")).toInt(), 4);
+    }
 }
 
 TEST_F(MailScreenTest, TheNightThemeAsksForTheDarkPageAndASwitchReloads)

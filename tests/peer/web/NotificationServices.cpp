@@ -3,6 +3,7 @@
 #include "tests/peer/web/ImageService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -71,11 +72,18 @@ NotificationServices::NotificationServices(WebServiceFixture& fixture) : fixture
                               return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), result}}));
                           });
     fixture.routeMatching(QStringLiteral("GET"), QStringLiteral("/icons/(30x30|60x60)/[^/]*\\.png"),
-                          [](const WebRequest& request) {
+                          [this](const WebRequest& request) {
                               const QString file = lastSegmentAfter(request.path(), QStringLiteral("/"));
                               if (file == QStringLiteral("missing.png"))
                                   return WebReply::text(404, "none");
                               const int size = request.path().contains(QStringLiteral("/60x60/")) ? 60 : 30;
+                              if (iconPicture) {
+                                  QByteArray bytes;
+                                  QBuffer buffer(&bytes);
+                                  buffer.open(QIODevice::WriteOnly);
+                                  iconPicture(file.chopped(4), size).save(&buffer, "PNG");
+                                  return WebReply::text(200, bytes, "image/png");
+                              }
                               return WebReply::text(200, ImageService::png(size, size), "image/png");
                           });
     fixture.routeMatching(QStringLiteral("PUT"), QStringLiteral("/shop/tavoshopMyProductAccept/.+"),

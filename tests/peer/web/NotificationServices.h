@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -67,6 +68,9 @@ public:
     };
     QMap<QString, Dictionary> dictionaries;
     int dictionaryRequests = 0;
+
+    // Draws the icon of an id at a size in place of the plain square; none: the square.
+    std::function<QImage(const QString& id, int size)> iconPicture;
 
     bool failShop = false;
     QMap<QString, QString> masterIds;

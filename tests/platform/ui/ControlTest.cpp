@@ -14,6 +14,11 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QPainter>
+
+#include <initializer_list>
+#include <typeinfo>
+
 namespace {
 
 using ui::ControlEvent;
@@ -106,6 +111,45 @@ TEST_F(ControlTest, ButtonContentFallsBackToTheNormalState)
     EXPECT_EQ(button->currentTitleColor(), ui::Color::rgb255(60, 200, 240));
     button->setHighlighted(true); // selected and highlighted: the selected title
     EXPECT_EQ(button->currentTitle(), QStringLiteral("Wybrany"));
+}
+
+// A control that is off must not pass for one that works: drawn on white, a button's grey
+// picture and a switch keep well under half of their ink.
+TEST_F(ControlTest, ControlsThatAreOffLookFaded)
+{
+    // A grey line on a clear square, as the contact card's phone picture is drawn.
+    QImage line(40, 40, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    {
+        QPainter painter(&line);
+        painter.fillRect(QRect(8, 18, 24, 4), QColor(110, 112, 120));
+    }
+    auto* pictured = new ui::Button(ui::ButtonType::Custom);
+    pictured->setFrame(QRectF(0, 0, 40, 40));
+    pictured->setImageForState(ui::Image(line, 1), ControlStateFlag::Normal);
+    auto* toggle = new ui::Switch(QRectF(0, 0, 1, 1));
+    // The darkness of the control drawn over white, summed over its pixels.
+    const auto ink = [](ui::Control* control) {
+        QImage drawn = TestDriver::renderView(control, 1);
+        QImage onWhite(drawn.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, drawn);
+        double sum = 0;
+        for (int y = 0; y < onWhite.height(); ++y)
+            for (int x = 0; x < onWhite.width(); ++x)
+                sum += 255 - qGray(onWhite.pixel(x, y));
+        return sum;
+    };
+    for (ui::Control* control : std::initializer_list<ui::Control*>{pictured, toggle}) {
+        window()->addSubview(control);
+        TestDriver::layout();
+        const double on = ink(control);
+        control->setEnabled(false);
+        TestDriver::layout();
+        const double off = ink(control);
+        EXPECT_GT(on, 0);
+        EXPECT_LT(off, 0.4 * on) << typeid(*control).name();
+    }
 }
 
 TEST_F(ControlTest, ButtonLaysOutImageAndTitleSideBySide)

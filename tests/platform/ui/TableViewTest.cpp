@@ -5,9 +5,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableAppearance.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/support/TextContrast.h"
 
 #include <QPointer>
 
@@ -417,6 +419,68 @@ TEST_F(TableViewTest, GroupedTablesInsetTheirRows)
     ui::TableViewCell* cell = grouped->cellForRowAtIndexPath(IndexPath(0, 0));
     EXPECT_EQ(cell->contentView()->frame().left(), 10);
     EXPECT_EQ(cell->contentView()->frame().width(), 300);
+}
+
+// The dark appearance reaches every standard row: those on screen at once, those made before
+// when they come back, new ones; a colour a screen chose stays. Both table styles.
+TEST_F(TableViewTest, StandardRowsFollowTheDarkAppearanceAndKeepChosenColours)
+{
+    struct Restore {
+        ~Restore() { ui::TableAppearance::setCurrent(ui::TableAppearance::light()); }
+    } restore;
+    for (const ui::TableViewStyle style : {ui::TableViewStyle::Plain, ui::TableViewStyle::Grouped}) {
+        SCOPED_TRACE(int(style));
+        ui::TableAppearance::setCurrent(ui::TableAppearance::light());
+        auto* shown = new TableView(QRectF(0, 0, 320, 440), style);
+        window()->addSubview(shown);
+        model->sections = {rows(40)};
+        model->titles = {QStringLiteral("Nagłówek")};
+        shown->setDataSource(model);
+        shown->setDelegate(model);
+        shown->reloadData();
+        TestDriver::layout();
+        ui::TableViewCell* first = shown->cellForRowAtIndexPath(IndexPath(0, 0));
+        ASSERT_TRUE(first);
+        first->detailTextLabel()->setText(QStringLiteral("szczegół"));
+        first->detailTextLabel()->setTextColor(ui::Color::rgb255(255, 200, 0));
+
+        ui::TableAppearance::setCurrent(ui::TableAppearance::dark());
+        TestDriver::layout();
+        const ui::TableAppearance dark = ui::TableAppearance::dark();
+        EXPECT_EQ(shown->backgroundColor(), style == ui::TableViewStyle::Plain ? dark.tableBackground : dark.groupedTableBackground);
+        EXPECT_EQ(first->textLabel()->textColor(), dark.text);
+        EXPECT_EQ(first->detailTextLabel()->textColor(), ui::Color::rgb255(255, 200, 0)) << "a chosen colour stays";
+        EXPECT_EQ(qxtest::describe(qxtest::faintTexts(window())), QString());
+        // Rows made in the light look come back dark; so do new ones further down.
+        shown->setContentOffset(QPointF(0, 44 * 30));
+        TestDriver::layout();
+        shown->setContentOffset(QPointF(0, 0));
+        TestDriver::layout();
+        EXPECT_EQ(qxtest::describe(qxtest::faintTexts(window())), QString());
+        for (ui::TableViewCell* cell : shown->visibleCells())
+            EXPECT_EQ(cell->textLabel()->textColor(), dark.text) << cell->textLabel()->text().toStdString();
+        shown->removeFromSuperview();
+        delete shown;
+    }
+}
+
+// A value row keeps a clear gap between its title and its value, whatever their lengths: a title
+// that takes all of its width must not run into the value.
+TEST_F(TableViewTest, AValueRowKeepsItsTitleApartFromItsValue)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"Pamięć podręczna", "Automatycznie"}, {"Status „zaraz wracam”", "Po 2 min"}, {"Motyw", "Jasny"}};
+    for (const auto& [title, value] : rows) {
+        auto* cell = new ui::TableViewCell(ui::TableViewCellStyle::Value1, QStringLiteral("Value"));
+        cell->setFrame(QRectF(0, 0, 300, 44));
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        cell->textLabel()->setText(QString::fromUtf8(title));
+        cell->detailTextLabel()->setText(QString::fromUtf8(value));
+        window()->addSubview(cell);
+        TestDriver::layout();
+        EXPECT_GE(cell->detailTextLabel()->frame().left() - cell->textLabel()->frame().right(), 12) << title;
+        delete cell;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableViewCell.h"
+#include "tests/support/TextContrast.h"
 
 namespace contacts_test {
 namespace {
@@ -175,6 +176,65 @@ TEST_F(CardTest, ABlockedContactsGameButtonFollowsTheAnnouncedAcquaintance)
     manager()->contactExternalsWithUin(4321)->setCapabilities(0x8);
     EXPECT_TRUE(contact->bilateralAcquaintance());
     EXPECT_TRUE(card->buttonAt(2)->isEnabled());
+}
+
+// A tap on a button that is off tells what the button is and why it is off; a button that works
+// shows no hint.
+TEST_F(CardTest, AButtonThatIsOffSaysWhatItIsAndWhy)
+{
+    const struct {
+        const char* name;
+        qint64 number;
+        Flags flags;
+        unsigned capabilities;
+        int button;
+        const char* hint;
+    } cases[] = {
+        {"own card", 12345, {}, 0, 0,
+         "Rozmowa|To Twój własny numer: rozmowy, połączenia, gry i archiwum są z innymi osobami."},
+        {"no telephony", 4321, {}, 0x9, 1,
+         "Połączenie telefoniczne|Na tym komputerze QX nie wykonuje połączeń telefonicznych."},
+        {"ignored contact", 4322, {.blocked = true}, 0x8, 2,
+         "Gra|Kontakt jest ignorowany. Aby zaprosić go do gry, wyłącz „Ignorowany” po naciśnięciu „Edytuj”."},
+        {"one-sided acquaintance", 4323, {}, 0, 2,
+         "Gra|Do gry zaprosisz osobę, która też ma Cię na swojej liście kontaktów."},
+        {"a game that can start", 4324, {}, 0x8, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto contact = stored(c.number, QStringLiteral("Ala"), c.flags);
+        manager()->contactExternalsWithUin(c.number)->setCapabilities(c.capabilities);
+        openCard(contact);
+        ui::Button* button = card->buttonAt(c.button);
+        EXPECT_EQ(button->isEnabled(), !*c.hint);
+        ui::TestDriver::tap(button);
+        EXPECT_EQ(alertText(), QString::fromUtf8(*c.hint ? c.hint : ""));
+        if (ui::TestDriver::visibleAlertView())
+            closeAlert();
+        for (ui::ActionSheet* sheet : ui::ActionSheet::visibleActionSheets())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        root->dismissModalViewControllerAnimated(false);
+        qxtest::drainEvents();
+    }
+}
+
+// Under the night theme every text of the card stands out from its row, in view and in edit
+// mode.
+TEST_F(CardTest, TheNightThemeKeepsEveryTextReadable)
+{
+    struct Day {
+        std::shared_ptr<QXThemeManager> theme;
+        ~Day() { theme->setActiveTheme(QXThemeManager::kDefaultTheme); }
+    } day{themed->theme};
+    themed->theme->setActiveTheme(QXThemeManager::kNightTheme);
+    const auto contact = stored(4321, QStringLiteral("Ala Kowalska"), {.blocked = true}, QStringLiteral("600100200"));
+    manager()->contactExternalsWithUin(4321)->setStatusDescription(QStringLiteral("na obiedzie"));
+    openCard(contact);
+    EXPECT_EQ(qxtest::describe(qxtest::faintTexts(card->view())), QString());
+    card->editAction();
+    qxtest::drainEvents();
+    ui::TestDriver::layout();
+    EXPECT_EQ(qxtest::describe(qxtest::faintTexts(card->view())), QString()) << "edit mode";
 }
 
 TEST_F(CardTest, ADescriptionWithoutALinkOffersNothing)

@@ -381,7 +381,9 @@ TEST_F(ListActionsOnScreenTest, ASearchResultOpensItsChatAndTheLastRowThePublicS
     const ui::IndexPath last = ui::IndexPath::indexPathForRowInSection(1, 0);
     screen->tableViewWillSelectRowAtIndexPath(results, last);
     screen->tableViewDidSelectRowAtIndexPath(results, last);
-    const auto search = presentedScreen<QXPublicSearchViewController>();
+    // The search comes up on its own, under its own bar (a navigation bar around it would stand
+    // empty above that one).
+    const auto search = std::dynamic_pointer_cast<QXPublicSearchViewController>(presentedAny());
     ASSERT_TRUE(search);
     EXPECT_EQ(search->simpleSearchBar()->text(), QStringLiteral("bar")) << "the typed text carried over";
     EXPECT_FALSE(screen->isSearchActive());

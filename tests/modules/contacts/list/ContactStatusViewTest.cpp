@@ -5,13 +5,16 @@
 #include "modules/contacts/list/QXContactStatusIconView.h"
 #include "modules/contacts/list/QXContactStatusView.h"
 #include "modules/contacts/list/QXContactStatusViewDelegate.h"
+#include "modules/contacts/list/QXStatusView.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/StringDrawing.h"
 
 #include <cmath>
+#include <functional>
 
 namespace contactlist_test {
 namespace {
@@ -88,6 +91,37 @@ TEST_F(ContactStatusViewTest, ItFollowsTheContactAndTellsItsDelegateTheSize)
     view.reset();
     live(501)->setStatusDescription(QStringLiteral("w domu"));
     EXPECT_EQ(delegate.sizes.size(), 2);
+}
+
+// While signing in the own row's name changes from the number to the name: the old text goes
+// before the new one comes, so the two are never drawn over each other.
+TEST_F(ContactStatusViewTest, ANewNameNeverStandsOverTheOldOne)
+{
+    struct Animations {
+        Animations() { ui::View::setAnimationsEnabled(true); }
+        ~Animations() { ui::View::setAnimationsEnabled(false); }
+    } animations;
+    QXStatusView view(QRectF(0, 0, 320, 54));
+    view.setNewShowName(QStringLiteral("1000001"));
+    advance(1);
+    const std::function<int(ui::View*)> shownTexts = [&](ui::View* root) {
+        int shown = 0;
+        for (ui::View* child : root->subviews()) {
+            if (auto* label = dynamic_cast<ui::Label*>(child); label && !label->text().isEmpty() && !label->isHidden()
+                                                             && label->layer()->opacity() > 0.05)
+                ++shown;
+            shown += shownTexts(child);
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownTexts(&view), 1);
+    view.setNewShowName(QStringLiteral("Jan Demo"));
+    for (int step = 0; step < 25; ++step) {
+        EXPECT_LE(shownTexts(&view), 1) << "at " << step * 20 << " ms";
+        advance(0.02);
+    }
+    EXPECT_EQ(view.showName(), QStringLiteral("Jan Demo"));
+    EXPECT_EQ(shownTexts(&view), 1);
 }
 
 } // namespace
