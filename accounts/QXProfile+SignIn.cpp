@@ -292,6 +292,7 @@ void QXProfile::clientDidNotConnectWithError(QXClient& /*client*/, const QString
 void QXProfile::clientDidReceiveAccessToken(QXClient& /*client*/, const QString& accessToken)
 {
     accessToken_ = accessToken;
+    fetchPublicDirectoryDataAwaitingToken();
     if (const auto delegate = QXProfileDelegate::applicationDelegate())
         delegate->profileDidReceiveAccessToken(*this);
     bigAdAccessTokenReceived();
