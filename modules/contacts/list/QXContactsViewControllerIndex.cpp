@@ -275,7 +275,7 @@ void QXContactsViewControllerIndex::statusDescriptionChanged(QXContactDataModel*
     if (change.oldValue == change.newValue)
         return;
     const std::vector<Contact>& list = showsSearchResults() ? filteredContacts_ : contacts_;
-    ui::TableView* table = showsSearchResults() ? resultsTableView_ : tableView_;
+    ui::TableView* table = showsSearchResults() ? resultsTableView_ : tableView_.data();
     const auto found = std::find_if(list.begin(), list.end(), [contact](const Contact& c) { return c.get() == contact; });
     if (found == list.end() || !table)
         return;
