@@ -103,7 +103,10 @@ QXContactsViewControllerIndex::QXContactsViewControllerIndex(std::shared_ptr<QXC
         registrations_.emplace_back(avatarCenter,
                                     avatarCenter.addObserver(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification, nullptr,
                                                              [this](const fnd::Notification&) {
-                                                                 if (isViewLoaded() && view()->window())
+                                                                 // Told by the screen the user sees: the list
+                                                                 // under the own profile's screen keeps quiet.
+                                                                 if (isViewLoaded() && view()->window()
+                                                                     && !view()->isHiddenOrHasHiddenAncestor())
                                                                      showAvatarUploadFailedAlertView();
                                                              }));
     }
