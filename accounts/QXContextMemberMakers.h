@@ -52,4 +52,7 @@ struct QXContextMemberMakers {
     // "kQXPubDirAPIGetUserData" whose answer has status 0 (none otherwise).
     std::function<void(QXAPIDataEngine&)> registerPubDirRequestsInAPIDataEngine;
     std::function<std::optional<QXPublicDirectoryPerson>(const QXAPIDataRequest&)> publicDirectoryPersonOfRequest;
+    // The request ended with an answer the directory meant (one that carries a status), not a
+    // failure on the way or a page of something else.
+    std::function<bool(const QXAPIDataRequest&)> publicDirectoryAnswered;
 };

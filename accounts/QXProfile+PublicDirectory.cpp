@@ -71,8 +71,24 @@ void QXProfile::publicDirectoryStatusReceived(const QXExtendedStatus& status)
     const QVariant stored = model_->attributeValueForName(kTimestampKey);
     if (!stored.isNull() && stored.toString() == timestamp)
         return;
+    if (accessToken_.isEmpty()) {
+        publicDirectoryTimestampAwaitingToken_ = timestamp;
+        return;
+    }
+    takePublicDirectoryTimestamp(timestamp);
+}
+
+void QXProfile::takePublicDirectoryTimestamp(const QString& timestamp)
+{
+    publicDirectoryTimestampAwaitingToken_.clear();
     model_->setAttributeValueForName(timestamp, kTimestampKey);
     getPublicDirectoryData();
+}
+
+void QXProfile::fetchPublicDirectoryDataAwaitingToken()
+{
+    if (model_ && !accessToken_.isEmpty() && !publicDirectoryTimestampAwaitingToken_.isEmpty())
+        takePublicDirectoryTimestamp(publicDirectoryTimestampAwaitingToken_);
 }
 
 void QXProfile::getPublicDirectoryData()
@@ -105,6 +121,14 @@ void QXProfile::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
     if (request->requestId() != publicDirectoryRequestId_)
         return;
     publicDirectoryRequestId_ = 0;
+    const auto answered = QXContextMutable::memberMakers().publicDirectoryAnswered;
+    if (request->error() || (answered && !answered(*request))) {
+        // No answer is no news: what the record holds stays, and the timestamp is forgotten so
+        // that the next status of the same data asks again.
+        model_->removeAttributeValueForName(kTimestampKey);
+        saveRecord();
+        return;
+    }
     const auto reader = QXContextMutable::memberMakers().publicDirectoryPersonOfRequest;
     const std::optional<QXPublicDirectoryPerson> person = reader ? reader(*request) : std::nullopt;
     model_->willChangeValueForKey(kHasDataKey);

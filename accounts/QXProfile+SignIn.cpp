@@ -299,6 +299,7 @@ void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& er
 void QXProfile::clientDidReceiveAccessToken(QXClient& /*client*/, const QString& accessToken)
 {
     accessToken_ = accessToken;
+    fetchPublicDirectoryDataAwaitingToken();
     if (const auto delegate = QXProfileDelegate::applicationDelegate())
         delegate->profileDidReceiveAccessToken(*this);
     bigAdAccessTokenReceived();

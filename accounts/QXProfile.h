@@ -317,9 +317,14 @@ private:
     class DirectoryListener;
     // A "pubdir" status of the own number with a new timestamp asks for the data again.
     void publicDirectoryStatusReceived(const QXExtendedStatus& status);
+    void takePublicDirectoryTimestamp(const QString& timestamp);
+    // The directory answers only with the session's access token, which the server may send
+    // after the statuses: a timestamp that came before it waits here for it.
+    void fetchPublicDirectoryDataAwaitingToken();
     void setAnnouncedAttribute(const QString& name, const QVariant& value);
     std::shared_ptr<DirectoryListener> directoryListener_;
     std::uint32_t publicDirectoryRequestId_ = 0;
+    QString publicDirectoryTimestampAwaitingToken_;
 
     // ---- The full-screen login ad (QXProfile+BigAd.cpp) ----
 public:

@@ -189,24 +189,37 @@ void QXAppDelegate::profileDidSwitchToUnavailable(QXProfile&)
     hideSpinnerView();
 }
 
-void QXAppDelegate::profileWillLogout(QXProfile&)
+void QXAppDelegate::profileWillLogout(QXProfile& profile)
 {
     showSpinnerViewWithTextInFullScreen(fnd::localizedString(QStringLiteral("Trwa wylogowanie...")), true);
-    if (forceNoPN_ || logoutFinishing_)
+    if (profileLoggingOut_.lock())
+        return;
+    profileLoggingOut_ = profile.weak_from_this();
+    if (forceNoPN_)
         return;
     // Finishing holds the main thread for a while (the record saved, the statuses cleared, the
     // open chats removed from the store, the screens torn down): it starts once the spinner
-    // is on screen, so the user sees why the client does not answer.
-    logoutFinishing_ = true;
+    // is on screen, so the user sees why the client does not answer. The profile that asked
+    // is the one finished, whichever is current by then.
     std::weak_ptr<QXAppDelegate> weak = shared_from_this();
-    ui::Screen::mainScreen().drawThen([weak] {
+    std::weak_ptr<QXProfile> asked = profile.weak_from_this();
+    ui::Screen::mainScreen().drawThen([weak, asked] {
         const auto self = weak.lock();
-        if (!self)
+        const auto profile = asked.lock();
+        if (!self || !profile || self->profileLoggingOut_.lock() != profile)
             return;
-        self->logoutFinishing_ = false;
-        if (const auto profile = self->currentProfile())
-            profile->finalizeLogout();
+        self->finishBegunLogout();
     });
+}
+
+void QXAppDelegate::finishBegunLogout()
+{
+    const auto profile = profileLoggingOut_.lock();
+    profileLoggingOut_.reset();
+    if (!profile)
+        return;
+    forceNoPN_ = false;
+    profile->finalizeLogout();
 }
 
 void QXAppDelegate::profileDidLogout(QXProfile& profile)
@@ -226,6 +239,7 @@ void QXAppDelegate::profileDidLogout(QXProfile& profile)
 
 void QXAppDelegate::profileLogoutFail(QXProfile&)
 {
+    profileLoggingOut_.reset();
     hideSpinnerView();
     forceNoPN_ = false;
     showAlert(QStringLiteral("Błąd wylogowania"),
@@ -238,6 +252,7 @@ void QXAppDelegate::profileDidReceiveAccessToken(QXProfile& profile)
 {
     if (forceNoPN_) {
         forceNoPN_ = false;
+        profileLoggingOut_.reset();
         profile.finalizeLogout();
         return;
     }

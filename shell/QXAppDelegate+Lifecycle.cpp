@@ -161,6 +161,10 @@ void QXAppDelegate::applicationWillTerminate(ui::Application* application)
         migrationAlertView_ = nullptr;
         alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
+    // A sign-out the user has asked for is not left half done: the next start would find the
+    // account still signed in.
+    rootStartChosenLogout();
+    finishBegunLogout();
     // Closing the desktop window ends the client whatever its state: the stores are saved and
     // the connection is closed, as a phone without multitasking does.
     setApplicationIconBadgeNumber(application);

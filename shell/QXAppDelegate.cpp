@@ -351,6 +351,12 @@ void QXAppDelegate::rootSetMenuButtonDisabled(bool disabled)
         root->setFireFoxButtonDisabled(disabled);
 }
 
+void QXAppDelegate::rootStartChosenLogout()
+{
+    if (auto* root = dynamic_cast<QXRootViewController*>(rootViewController_.get()))
+        root->startChosenLogout();
+}
+
 void QXAppDelegate::rootPresent(const std::shared_ptr<ui::ViewController>& screen, bool animated)
 {
     if (!rootViewController_ || !screen)

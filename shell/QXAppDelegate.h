@@ -281,6 +281,7 @@ public:
     void profileWillLogout(QXProfile& profile) override;
     void profileDidLogout(QXProfile& profile) override;
     void profileLogoutFail(QXProfile& profile) override;
+    void finishBegunLogout();
     void profileDidReceiveAccessToken(QXProfile& profile) override;
     void profileDidReceiveAccountSettingForKey(const QString& setting, const QString& key) override;
     bool forceNoPN() const override { return forceNoPN_; }
@@ -311,6 +312,7 @@ protected:
     virtual void rootSetContext(const std::shared_ptr<QXContextMutable>& context);
     virtual void rootShowModuleModally(const std::shared_ptr<QXModuleController>& module, bool modally, bool animated);
     virtual void rootSetMenuButtonDisabled(bool disabled);
+    virtual void rootStartChosenLogout();
     void rootPresent(const std::shared_ptr<ui::ViewController>& screen, bool animated);
     void rootDismiss(bool animated);
 
@@ -369,7 +371,9 @@ private:
     QString deviceToken_;
     bool forceNoPN_ = false;
     bool isLogoutSuccessfull_ = false;
-    bool logoutFinishing_ = false; // a logout waits for its spinner to be drawn
+    // The profile whose begun logout waits for its spinner to be drawn, or for the short session
+    // that tells the server the push state; the end of the application finishes it.
+    std::weak_ptr<QXProfile> profileLoggingOut_;
     bool preferencesChangedForced_ = false;
     std::shared_ptr<ui::ViewController> migrationViewController_;
     int migrationStep_ = 0;

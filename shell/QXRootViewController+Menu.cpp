@@ -108,6 +108,7 @@ void QXRootViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet* shee
         // The sign-out starts once the menu has gone (actionSheetDidDismissWithButtonIndex):
         // its spinner lies under the menu's window.
         fireFoxButtonDisabled_ = true;
+        logoutChosen_ = true;
         break;
     case MenuCancel:
         break;
@@ -118,6 +119,14 @@ void QXRootViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet*
 {
     if (!sheet || sheet->tag() != kApplicationMenuTag || index != MenuLogout)
         return;
+    startChosenLogout();
+}
+
+void QXRootViewController::startChosenLogout()
+{
+    if (!logoutChosen_)
+        return;
+    logoutChosen_ = false;
     if (context_ && context_->profile())
         context_->profile()->logoutAndUpdatePNState();
 }

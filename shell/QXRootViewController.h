@@ -132,6 +132,9 @@ public:
     // screen or a sign-out fails.
     void setFireFoxButtonDisabled(bool disabled) { fireFoxButtonDisabled_ = disabled; }
     bool fireFoxButtonDisabled() const { return fireFoxButtonDisabled_; }
+    // The sign-out chosen with "Wyloguj" starts once the menu has gone; the end of the
+    // application starts it at once.
+    void startChosenLogout();
 
     // ---- Screens of other subsystems opened from the menu ----
     // Until a subsystem registers its maker, its menu choice does nothing.
@@ -223,6 +226,7 @@ private:
     bool activitySinceLastTimeout_ = false;
     bool shouldIgnoreShowMenuAndStatusBarCall_ = false;
     bool fireFoxButtonDisabled_ = false;
+    bool logoutChosen_ = false;
     ui::InterfaceOrientation interfaceOrientation_;
 
     std::shared_ptr<fnd::Timer> timeoutTimer_;

@@ -193,6 +193,12 @@ void QXAddProfileViewController::loadView()
                               fnd::localizedString(QStringLiteral("Numer QX lub e-mail")));
     uinTextField_->setKeyboardType(ui::KeyboardType::EmailAddress);
     scrollView_->addSubview(uinTextField_);
+    // A saved account's number is its own: the form only takes its password again. Locked as the
+    // form is built, so no moment before it appears leaves the field open.
+    if (current && !newAccount) {
+        uinTextField_->setText(current->qxId());
+        uinTextField_->setEnabled(false);
+    }
     passwordTextField_ = makeField(QRectF(35, uinTextField_->frame().bottom() + 10, fieldWidth, 35),
                                    fnd::localizedString(QStringLiteral("Hasło")));
     passwordTextField_->setSecureTextEntry(true);
@@ -213,8 +219,6 @@ void QXAddProfileViewController::viewDidAppear(bool animated)
             uinTextField_->becomeFirstResponder();
         return;
     }
-    uinTextField_->setText(current->qxId());
-    uinTextField_->setEnabled(false);
     if (shouldPresentKeyboard_)
         passwordTextField_->becomeFirstResponder();
 }

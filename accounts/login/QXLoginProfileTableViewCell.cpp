@@ -89,6 +89,9 @@ QXLoginProfileTableViewCell::QXLoginProfileTableViewCell(ui::TableViewCellStyle 
     label_->setBackgroundColor(ui::Color::clearColor());
     label_->setOpaque(false);
     label_->setLineBreakMode(ui::LineBreakMode::TailTruncation);
+    // A name with its number is long: it is made smaller before it is cut.
+    label_->setAdjustsFontSizeToFitWidth(true);
+    label_->setMinimumFontSize(11);
     contentView()->addSubview(label_);
 }
 

@@ -24,6 +24,7 @@
 #include "protocol/QXClient.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -224,7 +225,7 @@ ui::TableViewCell* QXLoginViewController::tableViewCellForRowAtIndexPath(ui::Tab
     const auto profiles = notEditableProfiles();
     if (indexPath.row() < qsizetype(profiles.size())) {
         const auto& profile = profiles[size_t(indexPath.row())];
-        cell->setLabelText(profile->name());
+        cell->setLabelText(rowTextForProfile(*profile));
         const auto application = QXContextMutable::application();
         cell->setAvatar(application ? application->cachedAvatarForUinSize(profile->qxId(), QSizeF(30, 30)) : ui::Image());
     }
@@ -262,7 +263,7 @@ void QXLoginViewController::tableViewCommitEditingStyleForRowAtIndexPath(ui::Tab
                                                                          const ui::IndexPath& indexPath)
 {
     if (style == ui::TableViewCellEditingStyle::Delete) {
-        deleteProfileAtIndexPath(indexPath);
+        confirmDeletionAtIndexPath(indexPath, false);
         return;
     }
     if (notEditableProfiles().empty()) {
@@ -393,10 +394,12 @@ void QXLoginViewController::hideAllSpinnersAnimated(bool animated)
             cell->hideSpinnerAnimated(animated);
 }
 
-void QXLoginViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype)
+void QXLoginViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index)
 {
     if (alert->tag() == kWrongPasswordAlertTag)
         presentAddProfileViewControllerAnimatedWithContext(context_);
+    else if (alert->tag() == kDeleteAccountAlertTag)
+        deletionAnswered(index != alert->cancelButtonIndex());
 }
 
 // ---- The add-profile screen ---------------------------------------------------------------
@@ -469,8 +472,53 @@ void QXLoginViewController::setSelectedCell(QXLoginProfileTableViewCell* cell)
 
 void QXLoginViewController::shouldRemoveCellAtIndexPathAndEndEditing(const ui::IndexPath& indexPath, bool endEditing)
 {
+    confirmDeletionAtIndexPath(indexPath, endEditing);
+}
+
+QString QXLoginViewController::rowTextForProfile(const QXProfile& profile)
+{
+    const QString name = profile.name();
+    const QString number = profile.qxId();
+    if (name.isEmpty() || name == number)
+        return number;
+    return QStringLiteral("%1 (%2)").arg(name, number);
+}
+
+void QXLoginViewController::confirmDeletionAtIndexPath(const ui::IndexPath& indexPath, bool endEditing)
+{
+    const auto profiles = notEditableProfiles();
+    if (indexPath.row() < 0 || indexPath.row() >= qsizetype(profiles.size()))
+        return;
+    const auto& account = profiles[size_t(indexPath.row())];
+    accountToDelete_ = account;
+    deletionEndsEditing_ = endEditing;
+    const QString message = fnd::localizedString(QStringLiteral("Usunąć konto %1 z tego urządzenia?")).arg(rowTextForProfile(*account));
+    auto* alert = new ui::AlertView(QString(), message, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                    fnd::localizedString(QStringLiteral("Anuluj")), {fnd::localizedString(QStringLiteral("Usuń"))});
+    alert->setTag(kDeleteAccountAlertTag);
+    alert->show();
+}
+
+void QXLoginViewController::deletionAnswered(bool confirmed)
+{
+    const auto account = std::exchange(accountToDelete_, {}).lock();
+    if (!account || !isViewLoaded())
+        return;
+    // The row is looked up again: the list may have changed while the question was up.
+    const auto profiles = notEditableProfiles();
+    const auto found = std::find(profiles.begin(), profiles.end(), account);
+    if (found == profiles.end())
+        return;
+    const ui::IndexPath indexPath(qsizetype(found - profiles.begin()), 0);
+    if (!confirmed) {
+        if (auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(tableView_->cellForRowAtIndexPath(indexPath))) {
+            cell->hideSpinnerAnimated(true);
+            cell->deleteButton()->setUserInteractionEnabled(true);
+        }
+        return;
+    }
     deleteProfileAtIndexPath(indexPath);
-    if (endEditing)
+    if (deletionEndsEditing_)
         leaveEditModeAnimated();
 }
 

@@ -45,6 +45,9 @@ class QXLoginViewController : public ui::ViewController,
                               public ui::GestureRecognizerDelegate {
 public:
     static constexpr int kWrongPasswordAlertTag = 15;
+    static constexpr int kDeleteAccountAlertTag = 16;
+    // What a row shows: the name, and the number that tells apart accounts of one name.
+    static QString rowTextForProfile(const QXProfile& profile);
     static constexpr qreal kRowHeight = 54;
     static constexpr qreal kLogoHeaderHeight = 160;
     static inline const QString kCellIdentifier = QStringLiteral("Cell");
@@ -78,6 +81,9 @@ public:
     void addButtonPressed();
     void horizontalSwipe();
     void deleteProfileAtIndexPath(const ui::IndexPath& indexPath);
+    // Deleting removes the account's data from the device: the user confirms it first.
+    void confirmDeletionAtIndexPath(const ui::IndexPath& indexPath, bool endEditing);
+    void deletionAnswered(bool confirmed);
     void hideAllSpinnersAnimated(bool animated);
 
     // Views.
@@ -129,6 +135,8 @@ public:
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer* recognizer) override;
 
 private:
+    std::weak_ptr<QXProfile> accountToDelete_;
+    bool deletionEndsEditing_ = false;
     explicit QXLoginViewController(std::shared_ptr<QXProfileManager> profileManager);
     std::shared_ptr<QXLoginViewController> self();
     std::shared_ptr<QXContextMutable> contextWithProfile(const std::shared_ptr<QXProfile>& profile) const;

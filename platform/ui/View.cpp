@@ -227,6 +227,14 @@ QRectF View::convertRectFromView(const QRectF& rect, const View* view) const
 
 // The tree -----------------------------------------------------------------------------------
 
+bool View::isHiddenOrHasHiddenAncestor() const
+{
+    for (const View* view = this; view; view = view->superview())
+        if (view->isHidden())
+            return true;
+    return false;
+}
+
 Window* View::window() const
 {
     const View* v = this;

@@ -116,6 +116,8 @@ public:
     qreal alpha() const { return alpha_; }
     virtual void setAlpha(qreal alpha);
     bool isHidden() const { return hidden_; }
+    // This view or one that holds it is hidden (a screen covered by a presented one is).
+    bool isHiddenOrHasHiddenAncestor() const;
     virtual void setHidden(bool hidden);
     bool isOpaque() const { return opaque_; }
     virtual void setOpaque(bool opaque) { opaque_ = opaque; }

@@ -252,5 +252,21 @@ TEST_F(AddProfileScreen, NoPasswordReachesTheLog)
     }
 }
 
+// The form for a saved account's password holds the account's number locked from the moment it
+// is built, not from when it has appeared: typing reaches only the password.
+TEST_F(AddProfileScreen, ASavedAccountsNumberIsLockedBeforeTheFormAppears)
+{
+    const auto account = savedAccount(1001);
+    manager().setActiveProfile(account);
+    showLogin();
+    const auto form = QXAddProfileViewController::initWithContext(login->context());
+    ASSERT_NE(form->view(), nullptr);
+    ui::TestDriver::layout();
+    EXPECT_EQ(form->uinTextField()->text(), QStringLiteral("1001"));
+    EXPECT_FALSE(form->uinTextField()->isEnabled());
+    ui::TestDriver::typeText(form->uinTextField(), QStringLiteral("2002"));
+    EXPECT_EQ(form->uinTextField()->text(), QStringLiteral("1001"));
+}
+
 } // namespace
 } // namespace accounts_test

@@ -10,6 +10,12 @@ protected:
     void tapToggle(qsizetype index) { ui::TestDriver::tap(row(index)->toggleButton()->button()); }
     void tapDelete(qsizetype index) { ui::TestDriver::tap(row(index)->deleteButton()); }
     void passDeleteDelay() { clock->advance(fnd::seconds(QXLoginProfileTableViewCell::kDeleteDelay)); }
+    // The question that names the account, answered with "Usuń".
+    void confirmDelete()
+    {
+        ASSERT_NE(ui::TestDriver::visibleAlertView(), nullptr);
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(fnd::localizedString(QStringLiteral("Usuń"))));
+    }
     QString editButtonTitle() const { return login->editButton()->titleForState(ui::ControlStateFlag::Normal); }
     qsizetype rows() const { return login->tableView()->numberOfRowsInSection(0); }
 };
@@ -84,6 +90,8 @@ TEST_F(LoginProfileRows, DeletingARowRenumbersTheRowsBelowForTheirOwnDeletes)
     clock->advance(fnd::seconds(0.1));
     EXPECT_TRUE(application->events.isEmpty());
     passDeleteDelay();
+    EXPECT_TRUE(application->events.isEmpty()) << "asked first";
+    ASSERT_NO_FATAL_FAILURE(confirmDelete());
     EXPECT_EQ(application->events, QStringList({"didDelete 1002"}));
     ASSERT_EQ(rows(), 3);
     // A delete from the toggle keeps the list in edit mode for more.
@@ -95,6 +103,7 @@ TEST_F(LoginProfileRows, DeletingARowRenumbersTheRowsBelowForTheirOwnDeletes)
     tapToggle(2);
     tapDelete(2);
     passDeleteDelay();
+    ASSERT_NO_FATAL_FAILURE(confirmDelete());
     EXPECT_EQ(application->events, QStringList({"didDelete 1002", "didDelete 1004"}));
     EXPECT_EQ(rowLabels(), QStringList({"1001", "1003"}));
 }
@@ -110,6 +119,7 @@ TEST_F(LoginProfileRows, DeletingTheContextsAccountLeavesTheScreenOnTheEmptyProf
     tapToggle(0);
     tapDelete(0);
     passDeleteDelay();
+    ASSERT_NO_FATAL_FAILURE(confirmDelete());
     EXPECT_EQ(application->events, QStringList({"didDelete 1001"}));
     ASSERT_NE(login->context(), nullptr);
     EXPECT_TRUE(login->context()->profile()->isEditable());
@@ -128,6 +138,7 @@ TEST_F(LoginProfileRows, DeletingTheLastAccountLeavesEditModeAndOpensTheFormWith
     ASSERT_EQ(row(0)->currentState(), QXLoginProfileTableViewCell::SwipeConfirmation);
     tapDelete(0);
     passDeleteDelay();
+    ASSERT_NO_FATAL_FAILURE(confirmDelete());
     EXPECT_EQ(application->events, QStringList({"didDelete 1001"}));
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(login->tableView()->isEditing());
@@ -138,6 +149,42 @@ TEST_F(LoginProfileRows, DeletingTheLastAccountLeavesEditModeAndOpensTheFormWith
     ASSERT_NE(addProfile()->context(), nullptr);
     EXPECT_TRUE(addProfile()->context()->profile()->isEditable());
     EXPECT_TRUE(addProfile()->context()->profile()->qxId().isEmpty());
+}
+
+// Two accounts of one name are told apart by their numbers, and "Usuń" asks first, naming the
+// account: "Anuluj" leaves it, and its row takes another delete.
+TEST_F(LoginProfileRows, RowsNameTheirNumbersAndDeletingAsksFirst)
+{
+    for (qint32 number : {1001, 1002})
+        savedAccount(number)->setName(QStringLiteral("Jan Demo"));
+    savedAccount(1003);
+    showLogin();
+    EXPECT_EQ(rowLabels(), QStringList({"Jan Demo (1001)", "Jan Demo (1002)", "1003"}));
+
+    struct Case {
+        const char* answer;
+        QStringList events;
+        qsizetype rowsLeft;
+    };
+    const Case cases[] = {{"Anuluj", {}, 3}, {"Usuń", {"didDelete 1002"}, 2}};
+    ui::TestDriver::tap(login->editButton());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        tapToggle(1);
+        tapDelete(1);
+        passDeleteDelay();
+        ASSERT_NE(ui::TestDriver::visibleAlertView(), nullptr);
+        EXPECT_EQ(alertMessage(), fnd::localizedString(QStringLiteral("Usunąć konto %1 z tego urządzenia?")).arg("Jan Demo (1002)"));
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(fnd::localizedString(QString::fromUtf8(c.answer))));
+        EXPECT_EQ(application->events, c.events);
+        EXPECT_EQ(rows(), c.rowsLeft);
+        if (c.rowsLeft == 3) {
+            EXPECT_FALSE(row(1)->isSpinnerVisible());
+            EXPECT_TRUE(row(1)->deleteButton()->isUserInteractionEnabled());
+            tapToggle(1); // closes the confirmation
+        }
+    }
+    EXPECT_EQ(rowLabels(), QStringList({"Jan Demo (1001)", "1003"}));
 }
 
 TEST_F(LoginProfileRows, AReusedRowTakesTouchesAgainWithoutItsSpinner)

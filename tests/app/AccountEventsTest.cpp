@@ -143,5 +143,24 @@ TEST_F(AccountEventsTest, TheTokenSyncsThePreferencesAndAolEnabledReadsThemAgain
     ASSERT_TRUE(qxtest::runUntil([&] { return accountSettings.reads().size() == 2; }));
 }
 
+// A logout waits for its spinner's frame; should another account become current meanwhile, the
+// account that asked is the one signed out.
+TEST_F(AccountEventsTest, ALogoutWaitingForItsFrameFinishesTheAccountThatAsked)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const auto asked = profile();
+    ASSERT_TRUE(asked->isAuthorized());
+    const auto other = delegate->profileManager()->emptyProfile();
+    other->setQxId(QStringLiteral("555"));
+    other->setEditable(false);
+    other->setAuthorized(true);
+
+    asked->logout();
+    delegate->setContext(delegate->contextWithProfile(other));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !asked->isAuthorized(); }));
+    EXPECT_TRUE(other->isAuthorized());
+}
+
 } // namespace
 } // namespace app_test

@@ -165,6 +165,16 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     const auto nameOf = [this](qint64 number) { return personName(number); };
     // Each person's avatar shows their initials on a colour of their own.
     images_->avatarPainter = [nameOf](qint64 number, int width, int height) { return demoAvatar(nameOf(number), number, width, height); };
+    // The own avatar is set with the session's token; the server then announces its new version,
+    // as the avatar servers do.
+    images_->uploadToken = token.toUtf8();
+    ExtendedStatuses* statuses = extendedStatuses_.get();
+    images_->avatarUploaded = [statuses, own, uploads = std::uint32_t(0)](qint64 number) mutable {
+        if (number != own)
+            return;
+        statuses->setAvatar(std::uint32_t(own), ++uploads, fnd::Clock::shared()->now());
+        statuses->announce(std::uint32_t(own));
+    };
 
     ContactListService* contacts = contacts_.get();
     const auto isContact = [contacts, number = settings_.number](std::int32_t person) {

@@ -164,6 +164,10 @@ void QXPubDirAPIHandler::registerMemberMaker(QXContextMemberMakers& makers)
         const QXPubDirAPIContact& first = result->users->front();
         return QXPublicDirectoryPerson{first.label(), first.age(), first.gender(), first.city()};
     };
+    makers.publicDirectoryAnswered = [](const QXAPIDataRequest& request) {
+        const auto* result = request.resultAs<QXPubDirAPIResult>();
+        return !request.error() && result && result->status.has_value();
+    };
 }
 
 bool QXPubDirAPIHandler::validateDataRequest(QXAPIDataRequest& request)

@@ -103,7 +103,10 @@ QXContactsViewControllerIndex::QXContactsViewControllerIndex(std::shared_ptr<QXC
         registrations_.emplace_back(avatarCenter,
                                     avatarCenter.addObserver(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification, nullptr,
                                                              [this](const fnd::Notification&) {
-                                                                 if (isViewLoaded() && view()->window())
+                                                                 // Told by the screen the user sees: the list
+                                                                 // under the own profile's screen keeps quiet.
+                                                                 if (isViewLoaded() && view()->window()
+                                                                     && !view()->isHiddenOrHasHiddenAncestor())
                                                                      showAvatarUploadFailedAlertView();
                                                              }));
     }
@@ -275,7 +278,7 @@ void QXContactsViewControllerIndex::statusDescriptionChanged(QXContactDataModel*
     if (change.oldValue == change.newValue)
         return;
     const std::vector<Contact>& list = showsSearchResults() ? filteredContacts_ : contacts_;
-    ui::TableView* table = showsSearchResults() ? resultsTableView_ : tableView_;
+    ui::TableView* table = showsSearchResults() ? resultsTableView_ : tableView_.data();
     const auto found = std::find_if(list.begin(), list.end(), [contact](const Contact& c) { return c.get() == contact; });
     if (found == list.end() || !table)
         return;

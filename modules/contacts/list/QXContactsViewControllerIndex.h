@@ -12,6 +12,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "Framework/QXFramework/QXTableViewCell/QXTableViewSwipeMenuDelegate.h"
 
+#include <QPointer>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -174,7 +175,8 @@ private:
     void applyTheme();
 
     std::shared_ptr<QXProfile> profile_;
-    ui::TableView* tableView_ = nullptr;
+    // The view (and the table with it) may go before this controller: the pointer follows it.
+    QPointer<ui::TableView> tableView_;
     ui::TableView* resultsTableView_ = nullptr;
     ui::SearchBar* searchBar_ = nullptr;
     ui::Button* addContactButton_ = nullptr;

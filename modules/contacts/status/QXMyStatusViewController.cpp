@@ -181,10 +181,11 @@ void QXMyStatusViewController::avatarNotification(const fnd::Notification& notif
     } else if (name == QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadStartedNotification) {
         setAvatarImageAnimated(uploadingAvatar_, true);
     } else if (name == QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification) {
-        // Only a screen the user sees tells of the failure.
+        // The picture that was not taken goes, seen or not; only a screen the user sees tells
+        // of the failure.
+        setAvatarImageAnimated(ownAvatarOrPlaceholder(), isOnScreen());
         if (!isOnScreen())
             return;
-        setAvatarImageAnimated(ownPicture(), true);
         auto* alert = new ui::AlertView(QString(),
                                         fnd::localizedString(QStringLiteral("Nie udało się ustawić nowego awatara, spróbuj jeszcze raz.")),
                                         {}, fnd::localizedString(QStringLiteral("OK")), {});

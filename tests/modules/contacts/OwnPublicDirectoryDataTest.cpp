@@ -3,6 +3,7 @@
 #include "tests/modules/contacts/DirectoryTestSupport.h"
 
 #include "accounts/QXProfileModel.h"
+#include "protocol/QXClientDelegate.h"
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
@@ -51,6 +52,33 @@ protected:
         profile->loginByAppWithStatusCode(2);
         ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
     }
+
+    // The process ends and starts again on the same stores.
+    void restart()
+    {
+        context->client()->disconnect();
+        context.reset();
+        profile.reset();
+        registry.reset();
+        profiles.reset();
+        root.reset();
+        qxtest::drainEvents();
+
+        root = std::make_shared<QXRootDataManager>();
+        profiles = QXProfileManager::initWithRootDataManager(root);
+        registry = QXContextManager::init();
+        profile = profiles->activeProfile();
+        context = QXContextMutable::initWithProfileManager(profile, registry);
+        context->setRootDataManager(root);
+        context->setConfiguratorManager(configuration);
+        profile->setQxPassword(QStringLiteral("secret")); // the keychain may be absent outside the sandbox
+    }
+
+    // Heard after the profile (an earlier observer of the client) has taken in the statuses.
+    struct DumpEnds : QXClientDelegate {
+        int count = 0;
+        void clientDidReceiveExtendedStatusDumpEnd(QXClient&) override { ++count; }
+    };
 
     peer::IMServer server;
     peer::ExtendedStatuses statuses{server};
@@ -122,6 +150,68 @@ TEST_F(OwnPublicDirectoryDataTest, AnAnswerWithoutThePersonLeavesTheNumberAsTheN
     ASSERT_TRUE(qxtest::runUntil([&] { return ownLookUps() == 1 && profile->publicDirectoryRequestId() == 0; }));
     EXPECT_EQ(profile->name(), QStringLiteral("12345"));
     EXPECT_FALSE(profile->hasPublicDirectoryData());
+}
+
+// The server may send the statuses before the session's access token, without which the
+// directory does not answer: the name read from the directory must survive a sign-out, a sign-in
+// whose token comes late and a restart.
+TEST_F(OwnPublicDirectoryDataTest, TheNameSurvivesASignInWhoseTokenComesAfterTheStatusesAndARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->hasPublicDirectoryData(); }));
+    ASSERT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
+    profile->logout();
+    ASSERT_FALSE(profile->hasPublicDirectoryData());
+
+    server.serverNotices().setAccessToken(std::nullopt);
+    const auto ends = std::make_shared<DumpEnds>();
+    context->client()->addDelegate(ends);
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ends->count == 1; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski")) << "nothing was asked without the token";
+    EXPECT_EQ(ownLookUps(), 1);
+
+    server.serverNotices().setAccessToken(kToken);
+    server.serverNotices().sendLoginNotices(*server.openSessionsOf(12345).back());
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->hasPublicDirectoryData(); }));
+    EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(ownLookUps(), 2);
+    context->client()->removeDelegate(ends.get());
+
+    restart();
+    EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    qxtest::drainEvents();
+    EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
+}
+
+// A directory that gives no answer says nothing about the person: the record keeps what it had,
+// and the same status asks again.
+TEST_F(OwnPublicDirectoryDataTest, AnAnswerThatNeverCameKeepsTheDataAndTheSameStatusAsksAgain)
+{
+    using Fault = peer::PublicDirectoryService::Fault;
+    for (const Fault fault : {Fault::ServerError, Fault::NotJson}) {
+        SCOPED_TRACE(int(fault));
+        if (!profile->isLogged())
+            ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile->hasPublicDirectoryData() && profile->publicDirectoryRequestId() == 0; }));
+        const QString city = profile->city();
+        const QString next = city == QStringLiteral("Gdańsk") ? QStringLiteral("Kraków") : QStringLiteral("Gdańsk");
+        const qsizetype before = ownLookUps();
+        directory.setFault(fault, 1);
+        const QByteArray timestamp = QByteArray::number(1700001000 + int(fault));
+        publish(next, timestamp);
+        statuses.announce(12345);
+        ASSERT_TRUE(qxtest::runUntil([&] { return ownLookUps() == before + 1 && profile->publicDirectoryRequestId() == 0; }));
+        EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
+        EXPECT_EQ(profile->city(), city);
+        EXPECT_TRUE(profile->model()->attributeValueForName(QStringLiteral("pubdirTimestamp")).isNull());
+
+        statuses.announce(12345);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile->city() == next; }));
+        EXPECT_EQ(profile->model()->attributeValueForName(QStringLiteral("pubdirTimestamp")).toByteArray(), timestamp);
+    }
 }
 
 } // namespace

@@ -215,6 +215,35 @@ TEST_F(StatusScreensTest, FailedUploadAlertsOnlyOnScreen)
     closeAlert();
 }
 
+// A picture whose upload failed is not left standing as the avatar, whether the screen is seen
+// at that moment or covered by another.
+TEST_F(StatusScreensTest, AFailedUploadTakesThePickedPictureAwayCoveredOrNot)
+{
+    avatars->versions.insert(kOwnNumber, 0);
+    QXMyStatusViewController& screen = openMyStatus();
+    QImage pixels(80, 80, QImage::Format_ARGB32);
+    pixels.fill(Qt::blue);
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "seen");
+        screen.picturePickerPickedImage(nullptr, ui::Image(pixels));
+        avatars->post(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadStartedNotification);
+        ASSERT_FALSE(shownAvatar(screen).name().startsWith(QStringLiteral("add_avatar_big")));
+        auto cover = std::make_shared<ui::ViewController>();
+        if (covered) {
+            screen.presentModalViewControllerAnimated(cover, false);
+            qxtest::drainEvents();
+        }
+        avatars->post(QXAvatarManagerInterface::kQXAvatarManagerAvatarUploadFailedNotification);
+        if (covered) {
+            screen.dismissModalViewControllerAnimated(false);
+            qxtest::drainEvents();
+        } else {
+            closeAlert();
+        }
+        EXPECT_TRUE(shownAvatar(screen).name().startsWith(QStringLiteral("add_avatar_big")));
+    }
+}
+
 TEST_F(StatusScreensTest, AvatarNotificationsOfTheOwnNumberChangeThePicture)
 {
     avatars->versions.insert(kOwnNumber, 0);
