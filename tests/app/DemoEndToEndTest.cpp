@@ -337,6 +337,9 @@ TEST_F(DemoEndToEndTest, TheDemoAccountsEdiscListsItsTreeFriendsFoldersQuotaAndA
 TEST_F(DemoEndToEndTest, TheDemoContactsPhotoIsAcceptedDownloadedAndAFileSentToEchoComesBack)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
+    // The day's login ad comes over the root screen now that the own directory data arrives;
+    // the user closes it.
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const auto edisc = delegate->currentContext()->ediscManager();
     ASSERT_TRUE(edisc);
     // A minute after the sign-in a friend sends a photo: the ticket reaches the client as an
