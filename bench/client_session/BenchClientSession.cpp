@@ -13,7 +13,9 @@
 // five times; "rss_before_web_mib N", "rss_after_web_mib N" and "web_first_page_mib N" (what
 // the first page left), "idle_cpu_list_after_web_percent X.X" (10 s on the list after the
 // first), "rss_after_web_<n>_mib N" after each further one, "web_cycle_growth_mib X.X" (what
-// each further page adds, on average) and "idle_cpu_list_after_5_webs_percent X.X". Also the same span for the account
+// each further page adds, on average), "idle_cpu_list_after_5_webs_percent X.X" and
+// "web_page_windows_shown N" (the pages' own windows seen over the client's: 0 offscreen,
+// where no page is shown). Also the same span for the account
 // signed out and in again from its row on the login screen, its contacts already stored
 // ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the first sign-in
 // waits for the server's whole list, this one does not. For the sign-out (from the call to the
@@ -46,6 +48,7 @@
 #include "platform/net/ManualReachability.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/TrustStore.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
@@ -54,6 +57,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
 #include "protocol/QXClient.h"
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/ui/WebView.h"
@@ -74,6 +78,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <QWidget>
 
 #include <sqlite3.h>
 
@@ -374,7 +379,9 @@ int storeTexts(QXContextMutable& context, const std::vector<Person>& people)
 int main(int argc, char** argv)
 {
     XServerProcess xserver;
-    if (std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, "--real-window") == 0; })) {
+    const bool realWindow =
+        std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, "--real-window") == 0; });
+    if (realWindow) {
         if (!xserver.start()) {
             std::fprintf(stderr, "no X server could be started for the real window\n");
             return 1;
@@ -415,7 +422,8 @@ int main(int argc, char** argv)
     net::CookieStore::setSharedHTTPCookieStorage(std::make_shared<net::CookieStore>());
     const auto reachability = std::make_shared<net::ManualReachability>();
     net::Reachability::setReachabilityForInternetConnection(reachability);
-    ui::View::setAnimationsEnabled(false);
+    // The real window's case runs as the client does, its screens animated.
+    ui::View::setAnimationsEnabled(realWindow);
 
     const peer::DemoServer::Settings settings;
     QXConfiguratorManager::setConfigurationServiceBases(base, {});
@@ -439,6 +447,13 @@ int main(int argc, char** argv)
     ui::Window window;
     delegate->setWindow(&window);
     ui::Application::sharedApplication().setDelegate(delegate);
+    // The real window shows the screens in the client's desktop window, whose web pages are
+    // windows of their own over it; offscreen nothing shows them.
+    std::unique_ptr<ui::WindowHost> host;
+    if (realWindow) {
+        host = std::make_unique<ui::WindowHost>();
+        host->show();
+    }
     delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
     ui::Application::sharedApplication().becomeActive();
     QXAddProfileViewController* form = nullptr;
@@ -581,15 +596,22 @@ int main(int argc, char** argv)
     if (const auto chatModule = delegate->modalModuleController())
         delegate->removeModalModuleController(chatModule);
     runUntil([&] { return !delegate->modalModuleController() && delegate->moduleController(); }, 30);
+    // An alert left up (the link's loss after the long stores) is answered as a user would: over
+    // it, the page would stay hidden and cost what a hidden page costs.
+    while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
+        std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
+        ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
+    }
     ui::TestDriver::layout();
     ui::TestDriver::renderScreen();
     idleCpuPercent(1);
     const int rssBeforeWeb = residentMiB();
     std::printf("rss_before_web_mib %d\n", rssBeforeWeb);
     std::fflush(stdout);
+    int pageWindowsShown = 0;
     const auto openAndCloseWebPage = [&] {
         delegate->showWebAppForURLSchemeTitleIconAnimated(base.resolved(QUrl(QStringLiteral("/apps/page/gra"))),
-                                                          QStringLiteral("gra"), QStringLiteral("Gra"), QUrl(), false);
+                                                          QStringLiteral("gra"), QStringLiteral("Gra"), QUrl(), true);
         const auto webApp = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
         if (!webApp || !runUntil([&] {
                 ui::TestDriver::layout();
@@ -601,6 +623,15 @@ int main(int argc, char** argv)
             return false;
         }
         ui::TestDriver::renderScreen();
+        // The page's own window over the client's, in the real window's case: a page that never
+        // showed would cost nothing here.
+        int shown = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() && widget != host.get() ? 1 : 0;
+        pageWindowsShown = std::max(pageWindowsShown, shown);
+        if (realWindow && !shown)
+            std::fprintf(stderr, "the page showed no window of its own%s\n",
+                         ui::Application::sharedApplication().areNativeViewsCovered() ? ": a screen covers it" : "");
         webApp->webViewController()->close();
         runUntil([&] { return !delegate->toolbox()->extAppWebViewController(); }, 30);
         ui::TestDriver::layout();
@@ -626,6 +657,7 @@ int main(int argc, char** argv)
     std::printf("idle_cpu_list_after_%d_webs_percent %.1f\n", kWebCycles, idleCpuPercent(kIdleSeconds));
     const int rssAfterLastWeb = residentMiB();
     std::printf("web_cycle_growth_mib %.1f\n", double(rssAfterLastWeb - rssAfterFirstWeb) / (kWebCycles - 1));
+    std::printf("web_page_windows_shown %d\n", pageWindowsShown);
     std::fflush(stdout);
 
     // The chat shown again for the sign-out with the texts.
