@@ -48,6 +48,7 @@
 #include "platform/net/ManualReachability.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/TrustStore.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -596,11 +597,19 @@ int main(int argc, char** argv)
     if (const auto chatModule = delegate->modalModuleController())
         delegate->removeModalModuleController(chatModule);
     runUntil([&] { return !delegate->modalModuleController() && delegate->moduleController(); }, 30);
-    // An alert left up (the link's loss after the long stores) is answered as a user would: over
-    // it, the page would stay hidden and cost what a hidden page costs.
+    // An alert or a sheet left up (the link's loss after the long stores, the demo's e-disc
+    // invitation) is answered as a user would: under it the page stays hidden and costs what a
+    // hidden page costs.
     while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
         std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
         ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
+    }
+    for (int answered = 0; answered < 10; ++answered) {
+        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+        if (!sheet)
+            break;
+        std::fprintf(stderr, "a sheet was up: %s\n", qPrintable(sheet->title()));
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
     }
     ui::TestDriver::layout();
     ui::TestDriver::renderScreen();
