@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowingPlatform.h"
 #include "platform/ui/WindowHost.h"
 #include "shell/QXAppDelegate.h"
 
@@ -78,6 +79,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "qx: running as root: web pages are shown without the engine's sandbox\n");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    ui::chooseWindowingPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));

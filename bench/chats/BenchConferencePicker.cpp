@@ -1,7 +1,10 @@
 // The conference picker's contact list over 5,000 contacts (Polish names, 300 favourites, 50
 // bots, mixed statuses, a few blocked): reloadContacts, which reads each contact's sort key,
 // sorts with the locale's collation and cuts the sections, against a plain baseline that sorts
-// the same key texts, read beforehand, with QCollator and cuts the sections in one pass.
+// the same key texts, read beforehand, with a QCollator of the same collation (Polish, case
+// left aside: the client's names are Polish whatever the system's language) and cuts the
+// sections in one pass. A collator of the process's locale would compare plain code points
+// where that locale is C, and the baseline would then skip the collation's work altogether.
 // Rounds alternate between the two sides; prints "ratio X.XX" (picker / baseline).
 #include "bench/chats/BenchChatsRaw.h"
 #include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QLocale>
 
 #include <benchmark/benchmark.h>
 
@@ -92,7 +96,8 @@ void ours(Fixture& f)
 // first character of the lower-cased name (digits together).
 std::size_t baseline(const QStringList& keyTexts)
 {
-    QCollator collator;
+    QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(std::size_t(keyTexts.size()));
     for (const QString& text : keyTexts)

@@ -6,11 +6,16 @@
 // drawn (wall and CPU), the time from the sign-in tap to the contact list drawn with every
 // contact (wall and CPU), "ratio X.XX" of that time over a baseline (the same 5,000 contacts read from a plain
 // SQLite file into a plain Qt list view, drawn), "rss_signed_in_mib N", "rss_open_chat_mib N"
-// (after opening the chat of 10,000 texts), "idle_cpu_list_percent X.X" and
-// "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share of
-// one core, the chat's once its texts are all marked read), then, after a page of the demo's
-// web applications opened, loaded and closed, "idle_cpu_list_after_web_percent X.X" (10 s on
-// the list again) and "rss_after_web_mib N" (at the end of those 10 s). Also the same span for the account
+// (after opening the chat of 10,000 texts, before any web page), "idle_cpu_list_percent X.X"
+// and "idle_cpu_chat_percent X.X" (CPU used during 10 s left alone on each screen, as a share
+// of one core, the chat's once its texts are all marked read). The web pages' cost in lines of
+// their own, back on the list: a page of the demo's web applications opened, loaded and closed
+// five times; "rss_before_web_mib N", "rss_after_web_mib N" and "web_first_page_mib N" (what
+// the first page left), "idle_cpu_list_after_web_percent X.X" (10 s on the list after the
+// first), "rss_after_web_<n>_mib N" after each further one, "web_cycle_growth_mib X.X" (what
+// each further page adds, on average), "idle_cpu_list_after_5_webs_percent X.X" and
+// "web_page_windows_shown N" (the pages' own windows seen over the client's: 0 offscreen,
+// where no page is shown). Also the same span for the account
 // signed out and in again from its row on the login screen, its contacts already stored
 // ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the first sign-in
 // waits for the server's whole list, this one does not. For the sign-out (from the call to the
@@ -21,7 +26,9 @@
 // memory and CPU are the client's alone.
 //
 // Run it inside a private keyring (as `scripts/qx test` runs the tests) so that the profile's
-// password can be kept as the client keeps it.
+// password can be kept as the client keeps it. It runs offscreen unless QT_QPA_PLATFORM says
+// otherwise; with "--real-window" it starts its own X server (Xvfb) and shows the client in a
+// real window through xcb, where the web pages are windows of their own.
 #include "app/QXDesktopStartup.h"
 #include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
@@ -41,6 +48,8 @@
 #include "platform/net/ManualReachability.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/TrustStore.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IndexPath.h"
@@ -49,6 +58,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
 #include "protocol/QXClient.h"
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/ui/WebView.h"
@@ -69,12 +79,17 @@
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <QWidget>
 
 #include <sqlite3.h>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 #include <functional>
@@ -201,12 +216,59 @@ std::vector<Person> listedPeople(QXContextMutable& context)
     return people;
 }
 
+// A child that ends with this process, however it ends (a crash or an engine's abort included):
+// left over it would go on serving and hold the caller's output open.
+void dieWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// An X server of its own for the real window's case, on a display number no one uses.
+class XServerProcess {
+public:
+    bool start()
+    {
+        for (int display = 90 + int(::getpid() % 50); display < 200; ++display) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+                continue;
+            dieWithParent(process_);
+            process_.setStandardOutputFile(QProcess::nullDevice());
+            process_.setStandardErrorFile(QProcess::nullDevice());
+            process_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
+                                                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QElapsedTimer timer;
+            timer.start();
+            while (!QFile::exists(socket) && process_.state() != QProcess::NotRunning && timer.elapsed() < 20000)
+                QThread::msleep(50);
+            if (QFile::exists(socket)) {
+                qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
+                return true;
+            }
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+        return false;
+    }
+    ~XServerProcess()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+
+private:
+    QProcess process_;
+};
+
 // The demo server as a child process, so that the client's memory and CPU are measured alone.
 class DemoServerProcess {
 public:
     explicit DemoServerProcess(const QString& folder) : folder_(folder)
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        dieWithParent(process_);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder, QStringLiteral("--contacts"),
                                                          QString::number(kContacts), QStringLiteral("--history"),
@@ -317,8 +379,23 @@ int storeTexts(QXContextMutable& context, const std::vector<Person>& people)
 
 int main(int argc, char** argv)
 {
+    XServerProcess xserver;
+    const bool realWindow =
+        std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, "--real-window") == 0; });
+    if (realWindow) {
+        if (!xserver.start()) {
+            std::fprintf(stderr, "no X server could be started for the real window\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        std::printf("window real (xcb)\n");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the tests run: the engine's own sandbox cannot start for the superuser, nor inside
+    // the private keyring's.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QX_KEYRING_PASSWORD"))
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     // Before main: the process and its libraries loaded.
@@ -346,7 +423,8 @@ int main(int argc, char** argv)
     net::CookieStore::setSharedHTTPCookieStorage(std::make_shared<net::CookieStore>());
     const auto reachability = std::make_shared<net::ManualReachability>();
     net::Reachability::setReachabilityForInternetConnection(reachability);
-    ui::View::setAnimationsEnabled(false);
+    // The real window's case runs as the client does, its screens animated.
+    ui::View::setAnimationsEnabled(realWindow);
 
     const peer::DemoServer::Settings settings;
     QXConfiguratorManager::setConfigurationServiceBases(base, {});
@@ -370,6 +448,13 @@ int main(int argc, char** argv)
     ui::Window window;
     delegate->setWindow(&window);
     ui::Application::sharedApplication().setDelegate(delegate);
+    // The real window shows the screens in the client's desktop window, whose web pages are
+    // windows of their own over it; offscreen nothing shows them.
+    std::unique_ptr<ui::WindowHost> host;
+    if (realWindow) {
+        host = std::make_unique<ui::WindowHost>();
+        host->show();
+    }
     delegate->applicationDidFinishLaunchingWithOptions(&ui::Application::sharedApplication(), {});
     ui::Application::sharedApplication().becomeActive();
     QXAddProfileViewController* form = nullptr;
@@ -432,30 +517,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::printf("idle_cpu_list_percent %.1f\n", idleCpuPercent(kIdleSeconds));
-    std::fflush(stdout);
-
-    // ---- A web application's page of the demo opened, loaded and closed, then the list again ----
-    delegate->showWebAppForURLSchemeTitleIconAnimated(base.resolved(QUrl(QStringLiteral("/apps/page/gra"))),
-                                                      QStringLiteral("gra"), QStringLiteral("Gra"), QUrl(), false);
-    const auto webApp = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
-    if (!webApp || !runUntil([&] {
-            ui::TestDriver::layout();
-            const auto page = webApp->webViewController();
-            return page->isViewLoaded() && page->webView() && !page->webView()->URL().isEmpty()
-                   && !page->webView()->isLoading() && page->loadingIndicator()->isHidden();
-        }, 60)) {
-        std::fprintf(stderr, "the web application's page never loaded\n");
-        return 1;
-    }
-    ui::TestDriver::renderScreen();
-    webApp->webViewController()->close();
-    runUntil([&] { return !delegate->toolbox()->extAppWebViewController(); }, 30);
-    ui::TestDriver::layout();
-    ui::TestDriver::renderScreen();
-    // Once the closing's deferred work (the pages' profile let go) has run, as after the sign-in.
-    idleCpuPercent(1);
-    std::printf("idle_cpu_list_after_web_percent %.1f\n", idleCpuPercent(kIdleSeconds));
-    std::printf("rss_after_web_mib %d\n", residentMiB());
     std::fflush(stdout);
 
     // ---- Signed out, then in again from the account's row: its contacts are stored already ----
@@ -530,6 +591,90 @@ int main(int argc, char** argv)
     std::printf("marked_read_s %.1f\n", double(reading.nsecsElapsed()) / 1e9);
     std::printf("idle_cpu_chat_percent %.1f\n", idleCpuPercent(kIdleSeconds));
     std::fflush(stdout);
+
+    // ---- The web pages' cost, back on the list: a page of the demo's web applications opened,
+    // loaded and closed five times ----
+    if (const auto chatModule = delegate->modalModuleController())
+        delegate->removeModalModuleController(chatModule);
+    runUntil([&] { return !delegate->modalModuleController() && delegate->moduleController(); }, 30);
+    // An alert or a sheet left up (the link's loss after the long stores, the demo's e-disc
+    // invitation) is answered as a user would: under it the page stays hidden and costs what a
+    // hidden page costs.
+    while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
+        std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
+        ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
+    }
+    for (int answered = 0; answered < 10; ++answered) {
+        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+        if (!sheet)
+            break;
+        std::fprintf(stderr, "a sheet was up: %s\n", qPrintable(sheet->title()));
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    }
+    ui::TestDriver::layout();
+    ui::TestDriver::renderScreen();
+    idleCpuPercent(1);
+    const int rssBeforeWeb = residentMiB();
+    std::printf("rss_before_web_mib %d\n", rssBeforeWeb);
+    std::fflush(stdout);
+    int pageWindowsShown = 0;
+    const auto openAndCloseWebPage = [&] {
+        delegate->showWebAppForURLSchemeTitleIconAnimated(base.resolved(QUrl(QStringLiteral("/apps/page/gra"))),
+                                                          QStringLiteral("gra"), QStringLiteral("Gra"), QUrl(), true);
+        const auto webApp = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
+        if (!webApp || !runUntil([&] {
+                ui::TestDriver::layout();
+                const auto page = webApp->webViewController();
+                return page->isViewLoaded() && page->webView() && !page->webView()->URL().isEmpty()
+                       && !page->webView()->isLoading() && page->loadingIndicator()->isHidden();
+            }, 60)) {
+            std::fprintf(stderr, "the web application's page never loaded\n");
+            return false;
+        }
+        ui::TestDriver::renderScreen();
+        // The page's own window over the client's, in the real window's case: a page that never
+        // showed would cost nothing here.
+        int shown = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() && widget != host.get() ? 1 : 0;
+        pageWindowsShown = std::max(pageWindowsShown, shown);
+        if (realWindow && !shown)
+            std::fprintf(stderr, "the page showed no window of its own%s\n",
+                         ui::Application::sharedApplication().areNativeViewsCovered() ? ": a screen covers it" : "");
+        webApp->webViewController()->close();
+        runUntil([&] { return !delegate->toolbox()->extAppWebViewController(); }, 30);
+        ui::TestDriver::layout();
+        ui::TestDriver::renderScreen();
+        // Once the closing's deferred work (the pages' profile let go) has run, as after the sign-in.
+        idleCpuPercent(1);
+        return true;
+    };
+    constexpr int kWebCycles = 5;
+    if (!openAndCloseWebPage())
+        return 1;
+    std::printf("idle_cpu_list_after_web_percent %.1f\n", idleCpuPercent(kIdleSeconds));
+    const int rssAfterFirstWeb = residentMiB();
+    std::printf("rss_after_web_mib %d\n", rssAfterFirstWeb);
+    std::printf("web_first_page_mib %d\n", rssAfterFirstWeb - rssBeforeWeb);
+    std::fflush(stdout);
+    for (int cycle = 2; cycle <= kWebCycles; ++cycle) {
+        if (!openAndCloseWebPage())
+            return 1;
+        std::printf("rss_after_web_%d_mib %d\n", cycle, residentMiB());
+        std::fflush(stdout);
+    }
+    std::printf("idle_cpu_list_after_%d_webs_percent %.1f\n", kWebCycles, idleCpuPercent(kIdleSeconds));
+    const int rssAfterLastWeb = residentMiB();
+    std::printf("web_cycle_growth_mib %.1f\n", double(rssAfterLastWeb - rssAfterFirstWeb) / (kWebCycles - 1));
+    std::printf("web_page_windows_shown %d\n", pageWindowsShown);
+    std::fflush(stdout);
+
+    // The chat shown again for the sign-out with the texts.
+    delegate->showModuleForURLAnimated(
+        QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(peer::DemoServer::kEchoNumber)}), false);
+    runUntil([&] { return delegate->modalModuleController() != nullptr; }, 30);
+    ui::TestDriver::layout();
+    ui::TestDriver::renderScreen();
 
     // ---- The sign-out again, with the 100,000 texts stored and their chat open ----
     if (!signOutAndInAgain("with_texts_", false))

@@ -57,7 +57,9 @@ void FallerGameLayer::start(const std::shared_ptr<QXContextMutable>& context, co
     setIsTouchEnabled(true);
     const QSizeF size = boundingBox().size();
     screenWidth_ = int(size.width());
-    screenHeight_ = int(size.height()) == 460 ? 480 : int(size.height());
+    // The layout follows the view's own height: a 460-point view taken as 480 points high
+    // pushed the title and the balloons up under the host's bar.
+    screenHeight_ = int(size.height());
     isDay_ = isDayAt(fnd::Clock::shared()->now());
     gameState_ = Starting;
     onceAgainWasPressed_ = false;

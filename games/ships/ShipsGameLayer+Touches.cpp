@@ -10,6 +10,7 @@
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -95,8 +96,10 @@ bool ShipsGameLayer::touchBeganWithEvent(ui::Touch* touch, ui::Event*)
     const QPointF p = convertTouchToNodeSpace(touch);
     now_ = fnd::Clock::shared()->monotonic();
     const qreal width = boundingBox().width();
+    touchClosedHelp_ = false;
     if (gameState_ == Help && within(p, 0, 0, width, screenHeight_)) {
         showHelpScreen();
+        touchClosedHelp_ = true;
         return true;
     }
     if (gameState_ == ReadyToStart && sStartGamePanel_ && within(p, sStartGamePanel_->boundingBox())) {
@@ -178,7 +181,7 @@ void ShipsGameLayer::touchMovedWithEvent(ui::Touch* touch, ui::Event*)
 void ShipsGameLayer::touchEndedWithEvent(ui::Touch* touch, ui::Event*)
 {
     const QPointF p = convertTouchToNodeSpace(touch);
-    if (inMiniMapArea(p))
+    if (std::exchange(touchClosedHelp_, false) || inMiniMapArea(p))
         return;
     if (gameState_ == Battle)
         aimEnded();

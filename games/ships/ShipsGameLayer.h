@@ -283,6 +283,8 @@ private:
     std::shared_ptr<game::MenuItemImage> bojaItem_;
     std::shared_ptr<game::Menu> bottomAreaMenu_;
     bool helpScreen_ = false;
+    // The touch under way only closed the help: its end aims and fires nothing.
+    bool touchClosedHelp_ = false;
     std::shared_ptr<game::ColorLayer> infoLayer_;
     std::shared_ptr<game::ColorLayer> popUpLayer_;
     std::shared_ptr<game::MenuItemImage> btn1_, btn2_;

@@ -76,7 +76,11 @@ void QXGamesMainViewController::observeNotifications()
 
 void QXGamesMainViewController::loadView()
 {
-    auto* root = new ui::View(ui::Screen::mainScreen().bounds());
+    // The frame the screen is shown in (below the status bar unless it takes the whole screen):
+    // the game lays its scene out for the engine view's size when it starts, and a view
+    // resized afterwards would show that scene shifted and cut at the top.
+    auto* root = new ui::View(wantsFullScreenLayout() ? ui::Screen::mainScreen().bounds()
+                                                      : ui::Screen::mainScreen().applicationFrame());
     engineView_ = new game::EngineView(root->bounds());
     engineView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     engineView_->setMultipleTouchEnabled(true);

@@ -12,7 +12,7 @@ public:
     static std::shared_ptr<ColorLayer> layerWithColorWidthHeight(const Color4B& color, qreal width, qreal height);
 
     std::uint8_t opacity() const override { return alpha_; }
-    void setOpacity(std::uint8_t opacity) override { alpha_ = opacity; }
+    void setOpacity(std::uint8_t opacity) override { changeTo(alpha_, opacity); }
     void changeWidthAndHeight(qreal width, qreal height) { setContentSize(QSizeF(width, height)); }
 
     void draw(QPainter& painter, qreal opacity) override;

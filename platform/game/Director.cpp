@@ -1,6 +1,7 @@
 #include "platform/game/Director.h"
 
 #include "platform/game/EngineView.h"
+#include "platform/game/Node.h"
 #include "platform/game/Scene.h"
 #include "platform/game/TextureCache.h"
 #include "platform/ui/Screen.h"
@@ -165,12 +166,30 @@ void Director::mainLoop()
         fpsTime_ = 0;
         fpsFrames_ = 0;
     }
-    if (view_)
-        view_->setNeedsDisplay();
+    displayIfChanged();
     if (animating_ && !tick_ && clock_.lock() == fnd::Clock::shared())
         scheduleNextFrame();
     else if (animating_ && !tick_)
         startAnimation();
+}
+
+QString Director::framesPerSecondText() const
+{
+    return QString::number(fps_, 'f', 1);
+}
+
+void Director::displayIfChanged()
+{
+    if (!view_)
+        return;
+    const std::uint64_t revision = Node::drawingRevision();
+    const QString counter = displayFPS_ ? framesPerSecondText() : QString();
+    if (shownAny_ && revision == shownRevision_ && counter == shownCounter_)
+        return;
+    shownAny_ = true;
+    shownRevision_ = revision;
+    shownCounter_ = counter;
+    view_->setNeedsDisplay();
 }
 
 EngineView* Director::view() const
@@ -181,6 +200,7 @@ EngineView* Director::view() const
 void Director::setView(EngineView* view)
 {
     view_ = view;
+    shownAny_ = false;
 }
 
 QSizeF Director::winSize() const
@@ -234,7 +254,7 @@ void Director::drawScene(QPainter& painter)
         font.setPixelSize(14);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QPointF(4, size.height() - 4), QString::number(fps_, 'f', 1));
+        painter.drawText(QPointF(4, size.height() - 4), framesPerSecondText());
     }
     painter.restore();
 }

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     bool displayFPS() const { return displayFPS_; }
     void setDisplayFPS(bool display) { displayFPS_ = display; }
     double framesPerSecond() const { return fps_; }
+    // The counter's text as drawn.
+    QString framesPerSecondText() const;
 
     // The view the director draws into and takes touches from.
     EngineView* view() const;
@@ -83,6 +86,8 @@ public:
 private:
     Director();
     void scheduleNextFrame();
+    // Asks the view for a frame when the scene or the counter's text changed since the last one.
+    void displayIfChanged();
     void retire(const std::shared_ptr<Scene>& scene);
 
     std::shared_ptr<Scene> runningScene_;
@@ -106,6 +111,10 @@ private:
     double fpsTime_ = 0;
     int fpsFrames_ = 0;
     qreal contentScale_ = 0;
+    // What the view was last asked to show.
+    std::uint64_t shownRevision_ = 0;
+    QString shownCounter_;
+    bool shownAny_ = false;
 };
 
 } // namespace game

@@ -87,6 +87,7 @@ void Label::setString(const QString& text)
 
 void Label::layout()
 {
+    drawingChanged();
     if (dimensions_.isEmpty()) {
         lines_ = text_.isEmpty() ? QStringList() : QStringList{text_};
         setContentSize(text_.isEmpty() ? QSizeF() : ui::sizeWithFont(text_, font_));

@@ -17,6 +17,7 @@ std::uint64_t nextArrival()
     return ++counter;
 }
 
+std::uint64_t gDrawingRevision = 0;
 
 } // namespace
 
@@ -26,6 +27,16 @@ std::shared_ptr<Node> Node::node()
 }
 
 Node::Node() = default;
+
+std::uint64_t Node::drawingRevision()
+{
+    return gDrawingRevision;
+}
+
+void Node::drawingChanged()
+{
+    ++gDrawingRevision;
+}
 
 Node::~Node()
 {
@@ -40,12 +51,12 @@ Node::~Node()
 
 void Node::setPosition(const QPointF& position)
 {
-    position_ = position;
+    changeTo(position_, position);
 }
 
 void Node::setAnchorPoint(const QPointF& anchor)
 {
-    anchorPoint_ = anchor;
+    changeTo(anchorPoint_, anchor);
 }
 
 QPointF Node::anchorPointInPoints() const
@@ -55,7 +66,7 @@ QPointF Node::anchorPointInPoints() const
 
 void Node::setContentSize(const QSizeF& size)
 {
-    contentSize_ = size;
+    changeTo(contentSize_, size);
 }
 
 void Node::addChild(const std::shared_ptr<Node>& child)
@@ -80,6 +91,7 @@ void Node::addChild(const std::shared_ptr<Node>& child, int z, int tag)
     child->tag_ = tag;
     insertChild(child, z);
     child->parent_ = this;
+    drawingChanged();
     if (running_)
         child->onEnter();
 }
@@ -139,6 +151,7 @@ void Node::detachChild(std::size_t index, bool cleanup)
     if (it != children_.end())
         children_.erase(it);
     child->parent_ = nullptr;
+    drawingChanged();
 }
 
 void Node::reorderChild(Node* child, int z)
@@ -149,6 +162,7 @@ void Node::reorderChild(Node* child, int z)
     std::shared_ptr<Node> keep = *it;
     children_.erase(it);
     insertChild(keep, z);
+    drawingChanged();
 }
 
 Node* Node::getChildByTag(int tag) const

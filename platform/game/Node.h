@@ -50,23 +50,27 @@ public:
     QSizeF contentSize() const { return contentSize_; }
     virtual void setContentSize(const QSizeF& size);
     bool ignoreAnchorPointForPosition() const { return ignoreAnchor_; }
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) { changeTo(ignoreAnchor_, ignore); }
     qreal scaleX() const { return scaleX_; }
     qreal scaleY() const { return scaleY_; }
     qreal scale() const { return scaleX_; } // meaningful when both are equal
-    void setScale(qreal scale) { scaleX_ = scaleY_ = scale; }
-    void setScaleX(qreal scale) { scaleX_ = scale; }
-    void setScaleY(qreal scale) { scaleY_ = scale; }
+    void setScale(qreal scale)
+    {
+        changeTo(scaleX_, scale);
+        changeTo(scaleY_, scale);
+    }
+    void setScaleX(qreal scale) { changeTo(scaleX_, scale); }
+    void setScaleY(qreal scale) { changeTo(scaleY_, scale); }
     qreal rotation() const { return rotation_; } // degrees, clockwise
-    void setRotation(qreal degrees) { rotation_ = degrees; }
+    void setRotation(qreal degrees) { changeTo(rotation_, degrees); }
 
     // Appearance.
     bool isVisible() const { return visible_; }
-    void setVisible(bool visible) { visible_ = visible; }
+    void setVisible(bool visible) { changeTo(visible_, visible); }
     virtual std::uint8_t opacity() const { return opacity_; }
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(std::uint8_t opacity) { changeTo(opacity_, opacity); }
     virtual Color3B color() const { return color_; }
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    virtual void setColor(const Color3B& color) { changeTo(color_, color); }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     int zOrder() const { return zOrder_; }
@@ -74,7 +78,11 @@ public:
     // Custom drawing after the node's own content, in the node's space (y upwards), with the
     // painter's opacity set to the node's composed opacity.
     using DrawHook = std::function<void(QPainter& painter, Node& node)>;
-    void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
+    void setDrawHook(DrawHook hook)
+    {
+        drawHook_ = std::move(hook);
+        drawingChanged();
+    }
 
     // The tree.
     Node* parent() const { return parent_; }
@@ -144,11 +152,27 @@ public:
         return composedOpacity;
     }
 
+    // Counts every change to what any node draws (geometry, looks, the tree, a text, an image):
+    // the director draws a frame only when the count moved since the frame before, so a scene
+    // that stands still costs no drawing. Setting a value a node already has changes nothing.
+    static std::uint64_t drawingRevision();
+    // For what a node draws from state of its own (a draw hook reading its game's model).
+    static void drawingChanged();
+
 protected:
     // Called when a child joins or leaves (batches check and cache their children).
     virtual void willAddChild(Node* child);
     virtual void willRemoveChild(Node* child);
     void sortChildrenIfNeeded();
+
+    template <typename T>
+    static void changeTo(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        drawingChanged();
+    }
 
 private:
     void detachChild(std::size_t index, bool cleanup);

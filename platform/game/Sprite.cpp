@@ -48,6 +48,7 @@ void Sprite::setTexture(std::shared_ptr<Texture2D> texture)
     const bool whole = !texture_ || rect_ == QRectF(QPointF(), texture_->contentSize());
     texture_ = std::move(texture);
     tinted_ = QPixmap();
+    drawingChanged();
     if (whole && texture_)
         setTextureRect(QRectF(QPointF(), texture_->contentSize()));
     else
@@ -56,6 +57,8 @@ void Sprite::setTexture(std::shared_ptr<Texture2D> texture)
 
 void Sprite::setTextureRect(const QRectF& rect)
 {
+    if (rect != rect_)
+        drawingChanged();
     rect_ = rect;
     setContentSize(rect.size());
     updateSource();
@@ -66,6 +69,7 @@ void Sprite::setDisplayFrame(const SpriteFrame& frame)
     if (frame.texture() != texture_) {
         texture_ = frame.texture();
         tinted_ = QPixmap();
+        drawingChanged();
     }
     setTextureRect(frame.rect());
 }

@@ -35,9 +35,9 @@ public:
     bool isFrameDisplayed(const SpriteFrame& frame) const { return displayFrame() == frame; }
 
     bool flipX() const { return flipX_; }
-    void setFlipX(bool flip) { flipX_ = flip; }
+    void setFlipX(bool flip) { changeTo(flipX_, flip); }
     bool flipY() const { return flipY_; }
-    void setFlipY(bool flip) { flipY_ = flip; }
+    void setFlipY(bool flip) { changeTo(flipY_, flip); }
 
     void draw(QPainter& painter, qreal opacity) override;
     // Draws the image with the painter set for a node space that maps to the device through

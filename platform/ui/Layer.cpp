@@ -58,12 +58,25 @@ Layer::Layer(View* delegate) : delegate_(delegate)
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, false);
 }
 
-Layer::~Layer() = default;
+Layer::~Layer()
+{
+    observedLayers().remove(this);
+}
+
+QSet<Layer*>& Layer::observedLayers()
+{
+    static QSet<Layer*> layers;
+    return layers;
+}
 
 void Layer::setPlacementObserver(std::function<void()> observer)
 {
     placementObserver_ = std::move(observer);
     setFlag(QGraphicsItem::ItemSendsScenePositionChanges, bool(placementObserver_));
+    if (placementObserver_)
+        observedLayers().insert(this);
+    else
+        observedLayers().remove(this);
 }
 
 QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value)
@@ -74,6 +87,14 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value)
     case ItemSceneHasChanged:
         if (placementObserver_)
             placementObserver_();
+        break;
+    case ItemOpacityHasChanged:
+        // An opacity reaches no descendant's itemChange: the few observed layers are asked
+        // whether they lie under this one.
+        for (Layer* observed : observedLayers().values())
+            if (observedLayers().contains(observed) && (observed == this || isAncestorOf(observed))
+                && observed->placementObserver_)
+                observed->placementObserver_();
         break;
     default:
         break;

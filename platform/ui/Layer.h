@@ -4,6 +4,7 @@
 
 #include <QGraphicsItem>
 #include <QPainterPath>
+#include <QSet>
 #include <QTransform>
 
 #include <functional>
@@ -59,8 +60,8 @@ public:
     void drawnRectChanged() { prepareGeometryChange(); }
 
     // Told when the layer's place on screen changes: it or an ancestor moved or turned, it was
-    // shown or hidden with an ancestor, or it entered or left a scene. Only a layer with an
-    // observer pays for the notifications.
+    // shown or hidden with an ancestor, its or an ancestor's opacity changed, or it entered or
+    // left a scene. Only a layer with an observer pays for the notifications.
     void setPlacementObserver(std::function<void()> observer);
 
     // Draws the layer and its sublayers into `painter`, in the layer's own coordinates, without
@@ -81,6 +82,9 @@ private:
     void renderTree(QPainter& painter);
     void renderSubtreeWithShadow(QPainter& painter);
     QPainterPath roundedPath(const QRectF& rect, qreal radius) const;
+
+    // The layers with a placement observer.
+    static QSet<Layer*>& observedLayers();
 
     View* delegate_;
     std::function<void()> placementObserver_;

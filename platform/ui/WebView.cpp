@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebViewEngine.h"
+#include "platform/ui/WindowingPlatform.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -235,8 +236,13 @@ void WebView::placeNativeView()
         return;
     }
     QGraphicsView* host = hosts.first();
+    // Where the client cannot place windows (Wayland), the page is drawn inside the host's
+    // window: it stays over its view, and the window is composed through GL while it is there.
+    const bool ownWindow = clientPlacesWindows();
     if (!native_) {
         native_ = page_->makeNativeView(host->viewport());
+        if (!ownWindow)
+            native_->setParent(host->viewport(), Qt::Widget);
         host->window()->installEventFilter(this);
     }
     if (native_->parentWidget() != host->viewport()) {
@@ -245,11 +251,11 @@ void WebView::placeNativeView()
         native_->setParent(host->viewport(), native_->windowFlags());
         host->window()->installEventFilter(this);
     }
-    // The page is a window of its own laid over the host, in screen coordinates.
+    // A window of its own is laid over the host in screen coordinates, a child in the viewport's.
     const QRectF scene = layer()->mapRectToScene(bounds());
     const QPoint topLeft = host->mapFromScene(scene.topLeft());
     const QPoint bottomRight = host->mapFromScene(scene.bottomRight());
-    const QRect place(host->viewport()->mapToGlobal(topLeft),
+    const QRect place(ownWindow ? host->viewport()->mapToGlobal(topLeft) : topLeft,
                       QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
     if (native_->geometry() != place)
         native_->setGeometry(place);

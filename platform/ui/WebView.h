@@ -20,7 +20,9 @@ namespace ui {
 // A web page in the view's place. The page is a native web-engine window laid over the
 // window host at the view's rectangle (shown while the view is visible in a window and the
 // host is shown); a window of its own, because the engine composes its pages with GL and a
-// window holding one is drawn through GL from then on, every repaint of every screen. Without
+// window holding one is drawn through GL from then on, every repaint of every screen; only
+// under Wayland, where the compositor alone places windows, it is a child of the host's window
+// (ui::clientPlacesWindows). It follows its view's place, visibility and opacity. Without
 // a host (offscreen tests) the page loads and runs all the same, only unseen. Pages share
 // the cookies of net::CookieStore both ways and trust servers as net::trust says, never less.
 // Without the web engine (its plugin missing) every load fails at once with URLErrorUnknown.

@@ -26,6 +26,34 @@ TEST_F(FallerScreenTest, TheFieldStandsOverTheEngineViewWithItsHintAndKeyboard)
     EXPECT_TRUE(node(FallerGameLayer::kBackgroundTag));
 }
 
+// The screen is laid out for its view's own height, a 460-point view (below a status bar) as
+// much as a 480-point one: the title stays clear of the host's bar and the hint under the field.
+class FallerViewHeightTest : public FallerScreenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FallerViewHeightTest, TheTitleAndTheHintStandWhereTheViewShowsThem)
+{
+    const int height = GetParam();
+    view->setFrame(QRectF(0, 0, 320, height));
+    startGame(false);
+    EXPECT_EQ(layer->screenHeight(), height);
+    auto* hint = dynamic_cast<game::Label*>(node(FallerGameLayer::kHintTag));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->position(), QPointF(2, height - 215 - 35));
+    // The title: the one picture drawn at 0.7 of its size.
+    const game::Node* title = nullptr;
+    for (const auto& group : layer->children())
+        for (const auto& child : group->children())
+            if (child->scale() == 0.7)
+                title = child.get();
+    ASSERT_TRUE(title);
+    const QRectF box = title->nodeToWorldTransform().mapRect(QRectF(QPointF(), title->contentSize()));
+    // Its top (the picture's empty upper margin) may reach under the 40-point bar; its name never.
+    const qreal emptyTop = 22 * 0.7;
+    EXPECT_LE(box.bottom() - emptyTop, height - 40 + 5) << "the title's name lies under the bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewHeights, FallerViewHeightTest, ::testing::Values(480, 460));
+
 TEST_F(FallerScreenTest, EachTypedCharacterPassesTheWordRules)
 {
     startGame(false);

@@ -200,6 +200,28 @@ TEST_F(ShipsTouchTest, QuickTapsOnTheAimedCellFire)
     EXPECT_EQ(sent(before), move("SHOOT", "54"));
 }
 
+TEST_F(ShipsTouchTest, TheTapThatClosesTheHelpFiresNothing)
+{
+    battle(true);
+    const QPointF anywhere(200, 300);
+    game::TestDriver::tap(anywhere); // the aim lies on the cell under the finger
+    ASSERT_TRUE(layer->move());
+    const int before = received();
+    layer->showHelpScreen();
+    ASSERT_EQ(layer->gameState(), ShipsGameLayer::Help);
+    // A quick tap on the aimed cell closes the help, and only that.
+    game::TestDriver::press(anywhere, *clock, 0.1);
+    qxtest::drainEvents();
+    EXPECT_FALSE(layer->helpScreen());
+    EXPECT_EQ(layer->gameState(), ShipsGameLayer::Battle);
+    EXPECT_EQ(received(), before);
+    EXPECT_EQ(layer->getChildByTag(ShipsGameLayer::kBlinkTag), nullptr);
+    // The next one fires.
+    game::TestDriver::press(anywhere, *clock, 0.1);
+    ASSERT_TRUE(serverHas(before + 1));
+    EXPECT_EQ(sent(before), move("SHOOT", "45"));
+}
+
 TEST_F(ShipsTouchTest, MarkersOnEitherTurn)
 {
     battle(false);

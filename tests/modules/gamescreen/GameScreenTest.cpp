@@ -23,8 +23,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "shell/QXAppDelegateModules.h"
 #include "shell/QXClassName.h"
 #include "shell/QXGamesActionBarRoot.h"
@@ -220,6 +223,32 @@ TEST_F(GameScreenTest, TheEngineViewRunsTheGamesScene)
     EXPECT_TRUE(game->actionBar()->isChatButtonVisible());
     EXPECT_TRUE(game->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
     EXPECT_FALSE(game->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+}
+
+// The game lays its scene out for the engine view's size when it starts: the view must have the
+// size it is shown at by then, or the scene is drawn shifted and cut at the top.
+TEST_F(GameScreenTest, TheSceneIsLaidOutForTheFrameTheScreenIsShownIn)
+{
+    QSizeF laidOutFor;
+    GameScene::registerSceneClass(QStringLiteral("DraughtsGameScene"), [&](auto&&...) {
+        laidOutFor = game::Director::sharedDirector().winSize();
+        return std::make_shared<RecordingScene>(sceneCalls);
+    });
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto chat = std::make_shared<ui::ViewController>();
+    window.setRootViewController(chat);
+    const auto ala = addLocalContact(54321, QStringLiteral("Ala"));
+    ala->updateGameId(13);
+    const auto game = open(ala);
+    chat->presentModalViewControllerAnimated(game, false);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(game->engineView());
+    const QSizeF shown = game->engineView()->bounds().size();
+    EXPECT_EQ(shown, ui::Screen::mainScreen().applicationFrame().size());
+    EXPECT_EQ(laidOutFor, shown);
+    chat->dismissModalViewControllerAnimated(false);
+    window.setRootViewController(nullptr);
 }
 
 TEST_F(GameScreenTest, TheMenuOffersWhatTheGameStateAllows)

@@ -382,6 +382,14 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     EXPECT_EQ(native->geometry().topLeft(),
               host.viewport()->mapToGlobal(QPoint(0, 0)) + QPointF(10 * scale, 20 * scale).toPoint());
 
+    // An ancestor faded out takes the page with it, and back.
+    container->setAlpha(0);
+    qxtest::runUntil([&] { return native->isHidden(); }, 5s);
+    EXPECT_TRUE(native->isHidden());
+    container->setAlpha(1);
+    qxtest::runUntil([&] { return !native->isHidden(); }, 5s);
+    EXPECT_FALSE(native->isHidden());
+
     web->setHidden(true);
     EXPECT_TRUE(native->isHidden());
     web->setHidden(false);
