@@ -22,6 +22,9 @@ namespace net {
 
 namespace {
 
+// How much of an observed body the reply may hold before its observer has taken it.
+constexpr qint64 kObservedReadBufferBytes = 256 * 1024;
+
 // What the observed form keeps of the hop that is answering.
 struct Observation {
     SynchronousLoadObserver* observer = nullptr;
@@ -138,6 +141,10 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCanc
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (observer) {
             QNetworkReply* r = reply.get();
+            // An observed body is handed on as it comes, never gathered whole in the reply: a
+            // large download holds a bounded buffer, and its observer hears it in pieces however
+            // late this thread gets to read.
+            r->setReadBufferSize(kObservedReadBufferBytes);
             QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, [&, r] {
                 progressed();
                 if (access::isFinalResponse(*r) && !observation.tellHead(*r, result))
