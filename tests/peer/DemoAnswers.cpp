@@ -13,14 +13,14 @@ namespace peer {
 
 namespace {
 
-const QString kSection = QStringLiteral("notificationsAnswered");
+const QString kAnsweredSection = QStringLiteral("notificationsAnswered");
 
 } // namespace
 
 DemoAnswers::DemoAnswers(DemoState& state)
     : state_(state), run_(QString::number(fnd::Clock::shared()->now().toMSecsSinceEpoch(), 36))
 {
-    for (const QJsonValue& question : state_.section(kSection).toArray())
+    for (const QJsonValue& question : state_.section(kAnsweredSection).toArray())
         if (question.isString())
             answered_.insert(question.toString());
 }
@@ -36,7 +36,7 @@ void DemoAnswers::noteState(const QString& id, const QString& state)
     answered_.insert(*question);
     QStringList sorted(answered_.cbegin(), answered_.cend());
     std::sort(sorted.begin(), sorted.end());
-    state_.setSection(kSection, QJsonArray::fromStringList(sorted));
+    state_.setSection(kAnsweredSection, QJsonArray::fromStringList(sorted));
 }
 
 } // namespace peer

@@ -11,13 +11,13 @@ namespace peer {
 
 namespace {
 
-const QString kSection = QStringLiteral("offersRaised");
+const QString kOffersSection = QStringLiteral("offersRaised");
 
 } // namespace
 
 DemoOffers::DemoOffers(DemoState& state, std::function<bool()> screenBusy) : state_(state), screenBusy_(std::move(screenBusy))
 {
-    for (const QJsonValue& offer : state_.section(kSection).toArray())
+    for (const QJsonValue& offer : state_.section(kOffersSection).toArray())
         if (offer.isString())
             raised_.insert(offer.toString());
 }
@@ -27,7 +27,7 @@ void DemoOffers::noteRaised(const QString& offer)
     raised_.insert(offer);
     QStringList sorted(raised_.cbegin(), raised_.cend());
     std::sort(sorted.begin(), sorted.end());
-    state_.setSection(kSection, QJsonArray::fromStringList(sorted));
+    state_.setSection(kOffersSection, QJsonArray::fromStringList(sorted));
 }
 
 } // namespace peer
