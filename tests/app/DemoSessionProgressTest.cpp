@@ -144,12 +144,8 @@ TEST_F(DemoSessionProgressTest, EachStepDrawsItsProgressBeforeItsLongWork)
 {
     launch();
     showWindow();
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-    }));
-    auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-    ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
-    ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+    QXAddProfileViewController* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
     drawn->frames.clear();
     ui::TestDriver::tap(form->loginButton());
     ASSERT_TRUE(drawUntil([&] { return listShown(); }));
@@ -217,12 +213,8 @@ TEST_F(DemoSessionProgressTest, TheOwnNameRowDrawsOneTextAtATimeWhileSigningIn)
     ui::View::setAnimationsEnabled(true);
     launch();
     showWindow();
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-    }));
-    auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
-    ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
-    ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+    QXAddProfileViewController* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
     drawn->frames.clear();
     ui::TestDriver::tap(form->loginButton());
     ASSERT_TRUE(drawAnimatedUntil([&] {

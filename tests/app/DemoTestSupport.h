@@ -85,17 +85,23 @@ protected:
     }
 
     // The desktop client signed in as the demo account through its login screen.
-    void signIn()
+    // The login screen's form, once it is up, with the demo account typed in.
+    void typeTheDemoAccountIn(QXAddProfileViewController*& form)
     {
-        launch();
-
         ASSERT_NE(delegate->loginViewController(), nullptr);
         ASSERT_TRUE(qxtest::runUntil([&] {
             return dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
         }));
-        auto* form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
+        form = dynamic_cast<QXAddProfileViewController*>(delegate->loginViewController()->modalViewController().get());
         ASSERT_TRUE(ui::TestDriver::typeText(form->uinTextField(), demo->settings().number));
         ASSERT_TRUE(ui::TestDriver::typeText(form->passwordTextField(), demo->settings().password));
+    }
+
+    void signIn()
+    {
+        launch();
+        QXAddProfileViewController* form = nullptr;
+        ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
         ui::TestDriver::tap(form->loginButton());
 
         ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));

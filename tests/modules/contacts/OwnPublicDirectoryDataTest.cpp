@@ -120,24 +120,9 @@ TEST_F(OwnPublicDirectoryDataTest, AfterARestartTheKnownTimestampAsksNothingAndT
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_TRUE(qxtest::runUntil([&] { return profile->hasPublicDirectoryData(); }));
     ASSERT_EQ(ownLookUps(), 1);
-    context->client()->disconnect();
-    context.reset();
-    profile.reset();
-    registry.reset();
-    profiles.reset();
-    root.reset();
-    qxtest::drainEvents();
-
-    root = std::make_shared<QXRootDataManager>();
-    profiles = QXProfileManager::initWithRootDataManager(root);
-    registry = QXContextManager::init();
-    profile = profiles->activeProfile();
-    context = QXContextMutable::initWithProfileManager(profile, registry);
-    context->setRootDataManager(root);
-    context->setConfiguratorManager(configuration);
+    restart();
     EXPECT_EQ(profile->city(), QStringLiteral("Kraków"));
     EXPECT_EQ(profile->name(), QStringLiteral("Jan Kowalski"));
-    profile->setQxPassword(QStringLiteral("secret")); // the keychain may be absent outside the sandbox
     ASSERT_NO_FATAL_FAILURE(signIn());
     qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(ownLookUps(), 1);

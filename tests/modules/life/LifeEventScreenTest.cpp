@@ -40,6 +40,17 @@ QJsonObject eventWithComments(int listed, int count)
 
 class LifeEventScreenTest : public LifeScreensTest {
 protected:
+    // The event as the feed's manager holds it, opened from the feed, so that its updates reach
+    // this screen's event.
+    void openTheFeedsEvent()
+    {
+        openModule();
+        ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
+        eventScreen->setEvent(feed->lifeEvents().front());
+        module->pushViewControllerAnimated(eventScreen, false);
+        ui::TestDriver::layout();
+    }
     ui::TableView* table() const { return eventScreen->commentsTableView(); }
     QStringList shownComments() const
     {
@@ -77,12 +88,7 @@ TEST_F(LifeEventScreenTest, CommentsShownAtOnceLastFirstOrLoadedBehindAFooter)
     eventScreen.reset();
     life.setFeed(QJsonArray{eventWithComments(3, 5)});
     life.setComments(QStringLiteral("e1"), commentsNumbered(5));
-    openModule();
-    ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
-    eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
-    eventScreen->setEvent(feed->lifeEvents().front());
-    module->pushViewControllerAnimated(eventScreen, false);
-    ui::TestDriver::layout();
+    ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent());
     ASSERT_TRUE(eventScreen->loadingCommentsView());
     EXPECT_EQ(eventScreen->loadingCommentsView()->text(), QStringLiteral("Wczytuję komentarze..."));
     EXPECT_TRUE(table()->tableFooterView());
@@ -96,13 +102,7 @@ TEST_F(LifeEventScreenTest, CommentsShownAtOnceLastFirstOrLoadedBehindAFooter)
 TEST_F(LifeEventScreenTest, NewCommentsAreInsertedUpToTwentyAndReloadedBeyond)
 {
     life.setFeed(QJsonArray{eventWithComments(3, 3)});
-    // The event as the feed's manager holds it, so that its updates reach this screen's event.
-    openModule();
-    ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
-    eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
-    eventScreen->setEvent(feed->lifeEvents().front());
-    module->pushViewControllerAnimated(eventScreen, false);
-    ui::TestDriver::layout();
+    ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent());
     ASSERT_EQ(shownComments().size(), 3);
     QXLifeCommentView* first = commentViewAt(0);
     ASSERT_TRUE(first);
@@ -176,12 +176,7 @@ TEST_F(LifeEventScreenTest, AListWithCommentsGoneIsShownAnewAndAFailedOneLeavesT
         eventScreen.reset();
         life.setFeed(QJsonArray{eventWithComments(3, 3)});
         life.setComments(QStringLiteral("e1"), commentsNumbered(3));
-        openModule();
-        ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
-        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
-        eventScreen->setEvent(feed->lifeEvents().front());
-        module->pushViewControllerAnimated(eventScreen, false);
-        ui::TestDriver::layout();
+        ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent());
         ASSERT_EQ(shownComments().size(), 3);
 
         life.setComments(QStringLiteral("e1"), c.after);
@@ -302,16 +297,9 @@ TEST_F(LifeEventScreenTest, ALikeIsGivenOnceAndDobreShowsItWasGiven)
     const auto openFromTheFeed = [&] {
         window->setRootViewController(nullptr);
         eventScreen.reset();
-        openModule();
-        if (!qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }))
-            return false;
-        eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
-        eventScreen->setEvent(feed->lifeEvents().front());
-        module->pushViewControllerAnimated(eventScreen, false);
-        ui::TestDriver::layout();
-        return true;
+        openTheFeedsEvent();
     };
-    ASSERT_TRUE(openFromTheFeed());
+    ASSERT_NO_FATAL_FAILURE(openFromTheFeed());
     EXPECT_TRUE(eventScreen->likeButton()->isEnabled());
 
     ui::TestDriver::tap(eventScreen->likeButton());
@@ -333,7 +321,7 @@ TEST_F(LifeEventScreenTest, ALikeIsGivenOnceAndDobreShowsItWasGiven)
     EXPECT_EQ(life.likes(QStringLiteral("e1")), (QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1}}}));
 
     // Opened again, the event comes without its like and the button shows the like given.
-    ASSERT_TRUE(openFromTheFeed());
+    ASSERT_NO_FATAL_FAILURE(openFromTheFeed());
     EXPECT_FALSE(eventScreen->likeButton()->isEnabled());
 }
 
