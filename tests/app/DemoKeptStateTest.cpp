@@ -74,14 +74,6 @@ protected:
         return std::dynamic_pointer_cast<QXLifeModuleController>(
             QXModuleController::moduleControllerForURLSchemeInContext(QStringLiteral("qx-life"), context()));
     }
-    QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
-    qsizetype indexOf(const QString& subtype)
-    {
-        for (qsizetype i = 0; i < notifications().count(); ++i)
-            if (notifications().notification(i)->subtype() == subtype)
-                return i;
-        return -1;
-    }
 
     QTemporaryDir dataRoot;
     std::vector<quint16> ports;

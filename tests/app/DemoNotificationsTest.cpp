@@ -24,14 +24,6 @@ namespace {
 // The server notifications a user finds in the recent list under `scripts/qx run`.
 class DemoNotificationsTest : public DemoSignedInTest {
 protected:
-    QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
-    qsizetype indexOf(const QString& subtype)
-    {
-        for (qsizetype i = 0; i < notifications().count(); ++i)
-            if (notifications().notification(i)->subtype() == subtype)
-                return i;
-        return -1;
-    }
     // The recent list on screen, the day's login ad closed first.
     std::shared_ptr<QXRecentViewControllerIndex> showRecent()
     {

@@ -5,6 +5,9 @@
 #include "accounts/login/QXAddProfileViewController.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAdBannerViewController.h"
+#include "modules/chats/messages/QXMessagesController.h"
+#include "modules/chats/servernotifications/QXServerNotification.h"
+#include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
 #include "platform/ui/ActionSheet.h"
@@ -149,6 +152,15 @@ protected:
 
     std::shared_ptr<QXContextMutable> context() { return delegate->currentContext(); }
     std::shared_ptr<QXProfile> profile() { return context()->profile(); }
+    QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
+    // Where the signed-in account's notification of that subtype stands, -1 when it has none.
+    qsizetype indexOf(const QString& subtype)
+    {
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            if (notifications().notification(i)->subtype() == subtype)
+                return i;
+        return -1;
+    }
 };
 
 // The demo account signed in before each test.
