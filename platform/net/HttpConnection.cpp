@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/NetworkAccess.h"
+#include "platform/net/URLError.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,7 +31,6 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     QPointer<QNetworkReply> reply;
     std::shared_ptr<fnd::Clock> clock;
     fnd::Clock::TaskId timeoutTask = 0;
-    bool timedOut = false;
     bool certificateRefused = false;
     bool responseDelivered = false;
     // Set once the load has failed or finished: no hop is sent after that.
@@ -131,8 +131,8 @@ void HttpConnection::State::onTimeout()
     timeoutTask = 0;
     if (!reply || cancelled)
         return;
-    timedOut = true;
-    reply->abort(); // finishes the reply at once; onFinished reports the time-out
+    // Told here and the reply dropped, as a cancel drops it (see stop()).
+    fail(access::urlError(URLErrorTimedOut));
 }
 
 void HttpConnection::State::deliverResponse()
@@ -193,7 +193,7 @@ void HttpConnection::State::onFinished()
 {
     if (!reply || cancelled)
         return;
-    std::optional<fnd::Error> error = access::transportError(*reply, timedOut, certificateRefused);
+    std::optional<fnd::Error> error = access::transportError(*reply, false, certificateRefused);
     // The manager hears of a closed TLS connection more than once (from the TLS layer, then from
     // TCP) and may hand the next request to that connection in between: the late notice then
     // fails the new request unsent. Forgetting the idle connections sends the next one on its own.
@@ -245,8 +245,9 @@ void HttpConnection::State::stop()
     if (QNetworkReply* r = reply) {
         reply = nullptr;
         QObject::disconnect(r, nullptr, r, nullptr); // ours only: the manager keeps its own
-        if (!r->isFinished())
-            r->abort();
+        // Dropped, never aborted: its network thread may already have queued the answer's own
+        // end (an error status, a lost connection), and an abort ahead of that ends the reply a
+        // second time when it arrives. Deleting it stops the transfer without ending it again.
         r->deleteLater();
     }
 }

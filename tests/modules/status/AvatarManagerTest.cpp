@@ -422,12 +422,33 @@ TEST_F(AvatarManagerTest, UploadSendsTheEscapedPictureAndReportsTheAnswer)
     ASSERT_FALSE(posted.isEmpty());
     EXPECT_EQ(posted.first().header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
 
-    // A wrong token is a failure.
+    // A wrong token is a failure, told once, and the refused reply leaves no complaint behind
+    // (the next upload's whole answer gives whatever it still had queued time to show).
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (sink)
+            *sink << text;
+    });
     service->uploadToken = "other";
     heard.clear();
     manager->uploadAvatar(ui::Image(picture));
-    ASSERT_TRUE(qxtest::runUntil([&] { return heard.size() == 2; }));
-    EXPECT_EQ(heard.last(), QStringLiteral("kQXAvatarManagerAvatarUploadFailedNotification"));
+    const bool refused = qxtest::runUntil([&] { return heard.size() == 2; });
+    service->uploadToken = "tok";
+    service->uploadAnswer = peer::ImageService::UploadAnswer::Status0;
+    manager->uploadAvatar(ui::Image(picture));
+    const bool next = qxtest::runUntil([&] { return heard.size() == 4; });
+    qxtest::drainEvents();
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("kQXAvatarManagerAvatarUploadStartedNotification"),
+                                  QStringLiteral("kQXAvatarManagerAvatarUploadFailedNotification"),
+                                  QStringLiteral("kQXAvatarManagerAvatarUploadStartedNotification"),
+                                  QStringLiteral("kQXAvatarManagerAvatarUploadFinishedNotification")}));
+    EXPECT_EQ(logged.filter(QStringLiteral("must only be called once")), QStringList());
 }
 
 } // namespace

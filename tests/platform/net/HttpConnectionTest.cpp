@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
+#include <QtGlobal>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -440,6 +442,71 @@ TEST_F(HttpConnectionTest, NothingIsReportedAfterCancel)
         EXPECT_EQ(rec->events, c.cancelInResponse ? QStringList{QStringLiteral("response")} : QStringList{});
         EXPECT_TRUE(rec->data.isEmpty());
         EXPECT_FALSE(connection->isRunning());
+    }
+}
+
+// Qt's warnings while a scope runs, for checks that a load leaves no complaint behind.
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::keep); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// An answer the caller refuses (an upload the server turned away, a missing page) is dropped
+// from the response on: the reply is neither ended twice nor left to complain, and the caller
+// hears of it once, or not at all after its own cancel.
+TEST_F(HttpConnectionTest, ARefusedAnswerCancelledOnItsResponseEndsOnce)
+{
+    WebServer server(ca());
+    struct Case {
+        const char* name;
+        QString method;
+        int status;
+        std::optional<QByteArray> body;
+        bool cancelOnResponse;
+        QStringList heard;
+    };
+    const QStringList heardCancelled{QStringLiteral("response")};
+    const QStringList heardWhole{QStringLiteral("response"), QStringLiteral("data"), QStringLiteral("finish")};
+    const std::vector<Case> cases = {
+        {"upload refused as unauthorised", QStringLiteral("POST"), 401, QByteArray(64 * 1024, 'p'), true, heardCancelled},
+        {"upload refused as forbidden", QStringLiteral("POST"), 403, QByteArray("photo=x"), true, heardCancelled},
+        {"page not found", QStringLiteral("GET"), 404, std::nullopt, true, heardCancelled},
+        {"server error", QStringLiteral("GET"), 500, std::nullopt, true, heardCancelled},
+        {"unauthorised, read to its end", QStringLiteral("POST"), 401, QByteArray("photo=x"), false, heardWhole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtWarnings::lines().clear();
+        QtWarnings warnings;
+        net::HttpRequest request(server.url(QStringLiteral("/echo?status=%1").arg(c.status)));
+        request.setHTTPMethod(c.method);
+        request.setHTTPBody(c.body);
+        auto rec = std::make_shared<Recorder>();
+        if (c.cancelOnResponse)
+            rec->onResponse = [](net::HttpConnection& conn) { conn.cancel(); };
+        auto connection = net::HttpConnection::connectionWithRequestDelegate(request, rec);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !rec->events.isEmpty(); }));
+        // A whole later load gives whatever the refused reply still has queued time to arrive.
+        auto later = load(net::HttpRequest(server.url(QStringLiteral("/big"))));
+        EXPECT_EQ(later->data.size(), 1 << 20);
+        qxtest::drainEvents();
+        EXPECT_EQ(rec->events, c.heard);
+        ASSERT_TRUE(rec->response.has_value());
+        EXPECT_EQ(rec->response->statusCode(), c.status);
+        EXPECT_FALSE(connection->isRunning());
+        EXPECT_EQ(QtWarnings::lines().filter(QStringLiteral("must only be called once")), QStringList());
     }
 }
 
