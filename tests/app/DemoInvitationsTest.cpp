@@ -138,6 +138,9 @@ TEST_F(DemoInvitationsTest, GameNotificationsShowTheGamesIconAndOthersTheBell)
         if (!c.text.isNull())
             EXPECT_EQ(textOf(c.subtype, c.sender), c.text) << "the template repeats the text as sent";
     }
+    // A client takes only a newer table than the one it keeps: a data root that signed in
+    // while the demo had no templates keeps version 1.
+    EXPECT_GT(notifications().templatesVersion(), 1);
 }
 
 } // namespace
