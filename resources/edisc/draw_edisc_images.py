@@ -27,7 +27,6 @@ def tile(colour, folder=False):
 
 ICONS = {
     "edisc_icon_default": ((150, 150, 160), False),
-    "edisc_icon_image": ((70, 150, 220), False),
     "edisc_icon_document": ((60, 110, 200), False),
     "edisc_icon_sheet": ((60, 160, 90), False),
     "edisc_icon_archive": ((190, 140, 60), False),
@@ -45,6 +44,46 @@ for name, (colour, folder) in ICONS.items():
         size = 54 * scale
         draw = tile(colour, folder)
         png(f"{name}{suffix}.png", size, size, lambda x, y, d=draw, s=size: d(x, y, s))
+
+def picture(x, y, s):
+    # A picture file shows a small photograph rather than a sheet of paper: a white-framed
+    # landscape (sky, sun, two hills), smoothed by sampling each pixel 4 x 4 times.
+    n = 4
+    inset = s // 9
+    side = s - 2 * inset
+    frame = side * 0.09
+    total = [0, 0, 0]
+    hits = 0
+    for i in range(n):
+        for j in range(n):
+            px, py = x + (i + 0.5) / n - inset, y + (j + 0.5) / n - inset
+            r = side * 0.08
+            qx, qy = min(max(px, r), side - r), min(max(py, r), side - r)
+            if px < 0 or py < 0 or px > side or py > side or (px - qx) ** 2 + (py - qy) ** 2 > r * r:
+                continue
+            hits += 1
+            edge = min(px, py, side - px, side - py)
+            u, v = (px - frame) / (side - 2 * frame), (py - frame) / (side - 2 * frame)
+            if edge < max(1.0, s / 54):
+                colour = (120, 120, 130)
+            elif edge < frame:
+                colour = (250, 250, 250)
+            elif (u - 0.7) ** 2 + (v - 0.3) ** 2 <= 0.13 ** 2:
+                colour = (250, 200, 60)
+            elif v > 0.45 + abs(u - 0.3) * 1.1:
+                colour = (50, 125, 60)
+            elif v > 0.55 + abs(u - 0.75) * 0.9:
+                colour = (90, 165, 85)
+            else:
+                colour = (int(80 + 90 * v), int(150 + 60 * v), int(225 + 20 * v))
+            total = [t + c for t, c in zip(total, colour)]
+    if hits == 0:
+        return (0, 0, 0, 0)
+    return (total[0] // hits, total[1] // hits, total[2] // hits, int(255 * hits / (n * n)))
+
+for scale, suffix in ((1, ""), (2, "@2x")):
+    size = 54 * scale
+    png(f"edisc_icon_image{suffix}.png", size, size, lambda x, y, s=size: picture(x, y, s))
 
 def link(x, y, s):
     # A link's picture: two white chain links across a blue rounded tile, lit at the top,

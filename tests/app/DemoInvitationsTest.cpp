@@ -12,6 +12,8 @@
 #include "tests/peer/InvitationsService.h"
 #include "tests/modules/invitations/RecordingInvitationsDelegate.h"
 
+#include <QUrl>
+
 namespace app_test {
 namespace {
 
@@ -39,6 +41,15 @@ protected:
         for (const auto& item : notifications().notifications())
             if (item->subtype() == subtype && item->data().value(QStringLiteral("sender")).toMap().value(QStringLiteral("id")).toLongLong() == sender)
                 return item->message().isNull() ? QStringLiteral("") : item->message();
+        return QString();
+    }
+
+    // The file name of the icon address of that notification, null when there is none.
+    QString iconFileOf(const QString& subtype, qint64 sender)
+    {
+        for (const auto& item : notifications().notifications())
+            if (item->subtype() == subtype && item->data().value(QStringLiteral("sender")).toMap().value(QStringLiteral("id")).toLongLong() == sender)
+                return QUrl(item->data().value(QXServerNotification::kIconURL).toString()).fileName();
         return QString();
     }
 
@@ -100,6 +111,36 @@ TEST_F(DemoInvitationsTest, AMinuteAfterSignInTheDemoInvitesTheAccountWithAnswer
     EXPECT_EQ(recorder->heard.front(),
               QStringLiteral("buttons [Akceptuj|accepted||Odrzuć|rejected|] Ania zaprasza Cię do gry w warcaby."));
     EXPECT_EQ(client->invitationObjectId(), peer::DemoInvitations::kProposedGame);
+}
+
+TEST_F(DemoInvitationsTest, GameNotificationsShowTheGamesIconAndOthersTheBell)
+{
+    const qint64 ania = demo->people()[1].number;
+    client->inviteToGameRequestWithUserAndGame(peer::DemoServer::kEchoNumber, QStringLiteral("13"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 1; }));
+    clock->advance(fnd::seconds(peer::DemoInvitations::kInvitationDelaySeconds));
+    const struct {
+        QString subtype;
+        qint64 sender;
+        QString icon;
+        QString text;
+    } cases[] = {
+        {QXInvitationsAPI::gameAcceptStatus(), peer::DemoServer::kEchoNumber, QStringLiteral("p2p-games.png"),
+         QStringLiteral("Echo przyjmuje zaproszenie do gry")},
+        {QStringLiteral("invitations/p2p-games"), ania, QStringLiteral("p2p-games.png"),
+         QStringLiteral("Ania zaprasza Cię do gry w warcaby.")},
+        {QStringLiteral("invitations/contacts"), 3000001, QStringLiteral(".png"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtype.toStdString());
+        ASSERT_TRUE(qxtest::runUntil([&] { return notified(c.subtype, c.sender); }));
+        EXPECT_EQ(iconFileOf(c.subtype, c.sender), c.icon);
+        if (!c.text.isNull())
+            EXPECT_EQ(textOf(c.subtype, c.sender), c.text) << "the template repeats the text as sent";
+    }
+    // A client takes only a newer table than the one it keeps: a data root that signed in
+    // while the demo had no templates keeps version 1.
+    EXPECT_GT(notifications().templatesVersion(), 1);
 }
 
 } // namespace

@@ -21,6 +21,12 @@ namespace {
 const QString kGameSubtype = QStringLiteral("invitations/p2p-games");
 const QString kAcceptSubtype = QStringLiteral("invitations/p2p-games/accept");
 const QString kContactSubtype = QStringLiteral("invitations/contacts");
+// The template the demo's game notifications name: it repeats the body as sent and gives the
+// notification the games' icon, as the service does for its games, so that a game invitation
+// and its answer show a game pad in a chat and in the notifications list rather than the bell
+// of any other note.
+const QString kGameTemplate = QStringLiteral("demo/p2p-games");
+const QString kGameIconId = QStringLiteral("p2p-games");
 
 } // namespace
 
@@ -34,6 +40,16 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
     // The client's reports of what it did with a notification answer the demo's questions.
     notifications_->onState = [this](const QString& id, const QString& state) { answers_.noteState(id, state); };
     notifications_->iconPicture = &DemoNotificationIcons::picture;
+    notifications_->templates.insert(
+        kGameTemplate,
+        NotificationServices::templateWith(
+            QStringLiteral("%text.0%"),
+            QJsonObject{{QStringLiteral("text"), QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                             {QStringLiteral("textField"), QStringLiteral("body")}}}},
+            kGameIconId));
+    // A client keeps the table it was given and takes only a newer one: a data root that signed
+    // in before the demo had this template holds version 1, empty.
+    notifications_->templatesVersion = 2;
     configuration.setAPIURL(QStringLiteral("invitations"), service_->baseURL().toString());
     configuration.setAPIEntry(QStringLiteral("notifications"),
                               QJsonObject{{QStringLiteral("url"), notifications_->notificationsBase()},
@@ -136,12 +152,14 @@ QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, 
     if (!senderName.isEmpty())
         from.insert(QStringLiteral("label"), senderName);
     const QString id = answers_.newId();
-    const QJsonObject item{{QStringLiteral("id"), id},
-                           {QStringLiteral("subtype"), subtype},
-                           {QStringLiteral("releaseAt"), QDateTime::currentSecsSinceEpoch()},
-                           {QStringLiteral("sender"), from},
-                           {QStringLiteral("args"), args},
-                           {QStringLiteral("body"), body}};
+    QJsonObject item{{QStringLiteral("id"), id},
+                     {QStringLiteral("subtype"), subtype},
+                     {QStringLiteral("releaseAt"), QDateTime::currentSecsSinceEpoch()},
+                     {QStringLiteral("sender"), from},
+                     {QStringLiteral("args"), args},
+                     {QStringLiteral("body"), body}};
+    if (subtype.startsWith(kGameSubtype))
+        item.insert(QStringLiteral("template"), kGameTemplate);
     const QByteArray data =
         QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
     for (IMSession* session : im_.openSessionsOf(people_.own))

@@ -2,7 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QSet>
+
 #include <cstdint>
+
+namespace {
+
+// How many distinct colours the image's opaque pixels have: a sheet drawn in one colour with
+// an outline has two, a picture has many.
+qsizetype opaqueColourCount(const ui::Image& image)
+{
+    const QImage pixels = image.qImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qAlpha(pixels.pixel(x, y)) == 255)
+                colours.insert(pixels.pixel(x, y));
+    return colours.size();
+}
+
+} // namespace
 
 TEST(EdiscSizeText, BinaryUnitsWithOneCommaDecimal)
 {
@@ -55,4 +76,19 @@ TEST(EdiscIcons, ExtensionFoundInItsListWhateverTheCase)
     for (const ui::Image& special : {icons.folderIcon(), icons.symlinkIcon(), icons.publicFolderIcon(),
                                      icons.forFriendsFolderIcon()})
         EXPECT_TRUE(special);
+}
+
+TEST(EdiscIcons, PictureFilesShowADrawnPictureNotASheetOfPaper)
+{
+    auto& icons = QXEdiscManager::iconProvider();
+    const ui::Image document = icons.iconWithName(QStringLiteral("edisc_icon_document"));
+    ASSERT_TRUE(document);
+    const char* pictures[] = {"wakacje.jpg", "Obrazek_2013-05-06 12.30.45.jpg", "zrzut.PNG", "anim.gif"};
+    for (const char* name : pictures) {
+        const ui::Image icon = QXEdiscManager::iconWithFileName(QString::fromUtf8(name));
+        ASSERT_TRUE(icon) << name;
+        EXPECT_NE(icon, document) << name;
+        EXPECT_NE(icon, QXEdiscManager::defaultIcon()) << name;
+        EXPECT_GE(opaqueColourCount(icon), 8) << name << ": a flat tile, not a picture";
+    }
 }
