@@ -330,14 +330,21 @@ bool QXClient::QX_reconnectAgain()
                                                 shared_from_this(), &QXClient::QX_onReconnectTimer);
         return true;
     }
-    // The quick attempts ran out. A session that got through since its sign-in is still
-    // wanted: a server away for longer than they last is tried again after growing pauses.
-    // The observers hear that the attempts ran out once, not after each later one.
-    if (!sessionWanted_ || !hasCredentials_ || !hasLoggedIn_)
+    // The quick attempts ran out. A session that got through since its sign-in, or whose
+    // profile is signed in from an earlier run, is still wanted: a server away for longer than
+    // they last is tried again after growing pauses. The observers hear that the attempts ran
+    // out once, not after each later one.
+    if (!sessionWanted_ || !hasCredentials_ || !(hasLoggedIn_ || profileIsAuthorized()))
         return false;
     const bool ranOutJustNow = backOffAttempts_ == 0;
     scheduleBackOffAttempt();
     return !ranOutJustNow;
+}
+
+bool QXClient::profileIsAuthorized() const
+{
+    const auto context = context_.lock();
+    return context && context->profileIsAuthorized();
 }
 
 double QXClient::backOffIntervalForAttempt(qint32 backOffAttempt, double draw)
