@@ -49,7 +49,8 @@ class QXNetwork;
 // that the attempts ran out (clientDidNotConnectWithError or clientWillDisconnectWithError)
 // once, when the quick attempts end, not after each later attempt; isRetrying() tells that
 // the client keeps trying. Nothing is retried after a refused login, after the server ended
-// the session, after logout, disconnect or a not-available own status. A sign-in without a
+// the session, after logout, disconnect or a not-available own status,
+// nor after the quick attempts of a sign-in as not available (a sign-out's short session). A sign-in without a
 // number and without an alias is refused (clientDidNotLogin) without an attempt. When the
 // network comes back while the session should be online but no connection stands, an attempt
 // starts at once. Without a balancer address to ask, each attempt fails from the event loop.
@@ -335,6 +336,8 @@ private:
     bool hasCredentials_ = false;
     // The last sign-in named neither a number nor an alias.
     bool signInWithoutIdentity_ = false;
+    // The last sign-in opens the session as not available: it is not kept trying.
+    bool signInNotAvailable_ = false;
     // Counts the sign-ins, so that a refusal posted for one is dropped once another began.
     quint64 signInCount_ = 0;
     // When the current connection's login was accepted (monotonic time of the shared clock).
