@@ -52,6 +52,12 @@ public:
         const auto context = context_.lock();
         return context ? context->profileAccessToken() : QString();
     }
+    bool profileIsAuthorized() const override
+    {
+        const auto context = context_.lock();
+        const auto profile = context ? context->profile() : nullptr;
+        return profile && profile->isAuthorized();
+    }
     void profileLogout() override
     {
         if (const auto context = context_.lock())

@@ -134,6 +134,7 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     reconnectAttemptsCount_ = 0;
     hasCredentials_ = byAlias || qxNumber > 0;
     signInWithoutIdentity_ = !hasCredentials_;
+    signInNotAvailable_ = isNotAvailableStatus(status);
     ++signInCount_;
     logoutOnLogin_ = nullptr;
     loggedInAt_.reset();
@@ -330,14 +331,22 @@ bool QXClient::QX_reconnectAgain()
                                                 shared_from_this(), &QXClient::QX_onReconnectTimer);
         return true;
     }
-    // The quick attempts ran out. A session that got through since its sign-in is still
-    // wanted: a server away for longer than they last is tried again after growing pauses.
-    // The observers hear that the attempts ran out once, not after each later one.
-    if (!sessionWanted_ || !hasCredentials_ || !hasLoggedIn_)
+    // The quick attempts ran out. A session that got through since its sign-in, or whose
+    // profile is signed in from an earlier run, is still wanted: a server away for longer than
+    // they last is tried again after growing pauses. One opened as not available (the short
+    // session of a sign-out) is not. The observers hear that the attempts ran out once, not
+    // after each later one.
+    if (!sessionWanted_ || !hasCredentials_ || signInNotAvailable_ || !(hasLoggedIn_ || profileIsAuthorized()))
         return false;
     const bool ranOutJustNow = backOffAttempts_ == 0;
     scheduleBackOffAttempt();
     return !ranOutJustNow;
+}
+
+bool QXClient::profileIsAuthorized() const
+{
+    const auto context = context_.lock();
+    return context && context->profileIsAuthorized();
 }
 
 double QXClient::backOffIntervalForAttempt(qint32 backOffAttempt, double draw)

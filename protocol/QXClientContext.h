@@ -19,6 +19,9 @@ public:
     virtual QString profileQxId() const = 0;
     // The access token the IM server gave the profile; null when it has none.
     virtual QString profileAccessToken() const = 0;
+    // The profile is signed in: a login with the credentials it holds was accepted, in this
+    // run or an earlier one, and it has not been signed out or refused since.
+    virtual bool profileIsAuthorized() const = 0;
     // Ends the profile's signed-in state in the application (after a refused login).
     virtual void profileLogout() = 0;
 

@@ -66,6 +66,7 @@ public:
     QString balancerBase;
     QString profileQxId() const override { return QString::number(kOwnNumber); }
     QString profileAccessToken() const override { return {}; }
+    bool profileIsAuthorized() const override { return false; }
     void profileLogout() override {}
     QString appMsgServer() const override { return balancerBase; }
     QString acceptedServerDomain() const override { return QStringLiteral("localhost"); }

@@ -63,6 +63,48 @@ protected:
         server->sessions().back()->sendMessage(140, message);
     }
 
+    // Moves the test clock a second at a time, for at most `seconds`, each attempt of the
+    // profile's client running its course before the clock moves on; true once `until` holds.
+    bool runClock(fnd::ManualClock& clock, int seconds, const std::function<bool()>& until)
+    {
+        const auto client = context->client();
+        const auto attemptSettled = [&] { return !client->connecting() && (client->isLoggedIn() || !client->isConnected()); };
+        for (int t = 0; t < seconds && !until(); ++t) {
+            if (!qxtest::runUntil(attemptSettled))
+                return false;
+            clock.advance(fnd::seconds(1));
+        }
+        return qxtest::runUntil(attemptSettled) && until();
+    }
+
+    // The client is closed and started again on the same stores: the profile comes back from
+    // them, with a client that has not logged in yet.
+    void restartOnTheSameStores()
+    {
+        context->client()->disconnect();
+        root->save();
+        application->currentContext.reset();
+        context.reset();
+        profile.reset();
+        registry.reset();
+        manager.reset();
+        root.reset();
+        root = std::make_shared<QXRootDataManager>();
+        manager = QXProfileManager::initWithRootDataManager(root);
+        registry = QXContextManager::init();
+        profile = manager->activeProfile();
+        context = QXContextMutable::initWithProfileManager(profile, registry);
+        context->setRootDataManager(root);
+        context->setConfiguratorManager(configuration);
+        application->currentContext = context;
+    }
+
+    void setServerAway(bool away)
+    {
+        balancer.setDropsConnections(away);
+        server->setReachable(!away);
+    }
+
     peer::ConfigurationService configurationService;
     peer::LoadBalancer balancer;
     std::unique_ptr<peer::IMServer> server;
@@ -150,16 +192,6 @@ TEST_F(ProfileSignInEndToEndTest, AServerAwayForMinutesIsToldOnceAndTheProfileCo
     serverSendsToken(QStringLiteral("session-token"));
     ASSERT_TRUE(qxtest::runUntil([&] { return profile->wasAlreadyConnected(); }));
     const auto client = context->client();
-    // The clock moves a second at a time, each attempt running its course before it moves on.
-    const auto attemptSettled = [&] { return !client->connecting() && (client->isLoggedIn() || !client->isConnected()); };
-    const auto runClock = [&](int seconds, const std::function<bool()>& until) {
-        for (int t = 0; t < seconds && !until(); ++t) {
-            if (!qxtest::runUntil(attemptSettled))
-                return false;
-            clock->advance(fnd::seconds(1));
-        }
-        return qxtest::runUntil(attemptSettled) && until();
-    };
     const auto alertsSaying = [](const QString& message) {
         int n = 0;
         for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
@@ -170,25 +202,65 @@ TEST_F(ProfileSignInEndToEndTest, AServerAwayForMinutesIsToldOnceAndTheProfileCo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
-        balancer.setDropsConnections(true);
-        server->setReachable(false);
+        setServerAway(true);
         if (!c.networkUp)
             reachability->setStatus(net::NetworkStatus::NotReachable);
         server->sessions().back()->close();
         ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
-        EXPECT_FALSE(runClock(120, [] { return false; }));
+        EXPECT_FALSE(runClock(*clock, 120, [] { return false; }));
         EXPECT_EQ(alertsSaying(c.message), 1);
         EXPECT_EQ(ui::AlertView::visibleAlertViews().size(), 1u);
         EXPECT_TRUE(client->isRetrying());
 
-        balancer.setDropsConnections(false);
-        server->setReachable(true);
+        setServerAway(false);
         reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
-        EXPECT_TRUE(runClock(static_cast<int>(QXClient::kBackOffMaxInterval) + 1, [&] { return profile->isLogged(); }));
+        EXPECT_TRUE(runClock(*clock, static_cast<int>(QXClient::kBackOffMaxInterval) + 1, [&] { return profile->isLogged(); }));
         EXPECT_EQ(application->events.count(QStringLiteral("checkDatabaseState")), signIns);
         // What the alert said is over: the login closes it.
         EXPECT_TRUE(qxtest::runUntil([] { return ui::AlertView::visibleAlertViews().empty(); }));
     }
+}
+
+// A first sign-in that never gets through stops after the quick attempts: a wrong address or
+// a server never reached is the user's to try again. A profile signed in since an earlier run
+// is wanted online: started while the server is away, it keeps trying and is signed in again
+// by itself, without any tap, soon after the server is back.
+TEST_F(ProfileSignInEndToEndTest, AProfileSignedInBeforeARestartKeepsTryingAFirstSignInStops)
+{
+    if (!insidePrivateKeyring())
+        GTEST_SKIP() << "needs the private keyring of scripts/qx test";
+    fnd::ScopedManualClock clock;
+    const int twoMinutes = 120;
+    const int longestPause = static_cast<int>(QXClient::kBackOffMaxInterval) + 1;
+    fetchConfiguration(*configuration);
+
+    // The first sign-in, with the server away all along.
+    setServerAway(true);
+    profile->loginByAppWithStatusCode(2);
+    EXPECT_FALSE(runClock(*clock, twoMinutes, [] { return false; }));
+    EXPECT_FALSE(context->client()->isRetrying());
+    EXPECT_FALSE(profile->isAuthorized());
+    setServerAway(false);
+    EXPECT_FALSE(runClock(*clock, longestPause, [&] { return profile->isLogged(); }));
+    EXPECT_TRUE(server->sessions().empty());
+
+    // Signed in by hand once the server is there; then the client is closed.
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    ASSERT_TRUE(profile->isAuthorized());
+    setServerAway(true);
+    restartOnTheSameStores();
+    ASSERT_TRUE(profile->isAuthorized());
+
+    // Started again while the server is away: the window's activation signs the profile in.
+    profile->restoreStatusCode();
+    const int signIns = application->events.count(QStringLiteral("checkDatabaseState"));
+    EXPECT_FALSE(runClock(*clock, twoMinutes, [] { return false; }));
+    EXPECT_TRUE(context->client()->isRetrying());
+    EXPECT_TRUE(profile->isAuthorized());
+    setServerAway(false);
+    EXPECT_TRUE(runClock(*clock, longestPause, [&] { return profile->isLogged(); }));
+    EXPECT_EQ(application->events.count(QStringLiteral("checkDatabaseState")), signIns);
 }
 
 } // namespace

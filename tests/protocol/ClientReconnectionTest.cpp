@@ -313,6 +313,46 @@ TEST_F(ClientReconnection, ASignInAgainKeepsTryingOnlyForTheSameAccount)
     }
 }
 
+// A client that has not logged in since it started (the server away from the start): with its
+// profile signed in since an earlier run the session is wanted and keeps trying after the quick
+// attempts, so it logs in by itself once the server is back; a first sign-in that never got
+// through stops after them, as does a sign-in as not available (a sign-out's short session).
+TEST_F(ClientReconnection, BeforeItsFirstLoginTheClientKeepsTryingOnlyForASignedInProfile)
+{
+    struct Case {
+        const char* name;
+        bool profileSignedIn;
+        qint32 status;
+        bool keepsTrying;
+    };
+    const Case cases[] = {
+        {"a first sign-in", false, QXClient::kStatusAvail, false},
+        {"a profile signed in before the start", true, QXClient::kStatusAvail, true},
+        {"a signed-in profile's sign-in as not available", true, QXClient::kStatusNotAvail, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        recorder->events.clear();
+        context->authorized = c.profileSignedIn;
+        balancer.setReply(404, {});
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+        signIn(c.status);
+        ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+        retry("failure", 4);
+        ASSERT_TRUE(waitFor("didNotConnect 404 error")) << journal();
+        EXPECT_EQ(client->isRetrying(), c.keepsTrying);
+
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        runClock(static_cast<int>(QXClient::kBackOffMaxInterval) + 1);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(client->isLoggedIn(), c.keepsTrying) << journal();
+        EXPECT_EQ(recorder->countOf("didNotConnect"), 1);
+    }
+}
+
 // Without a balancer to ask (the server address was refused) each attempt fails, heard from the
 // event loop as a failed connection is, so that an observer added right after the sign-in
 // hears every one.

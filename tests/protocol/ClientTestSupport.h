@@ -33,6 +33,8 @@ public:
     bool startsAtOnce = true;
     QString deviceToken;
     bool pushEnabled = false;
+    // The profile is signed in from an earlier run.
+    bool authorized = false;
 
     int databaseChecks = 0;
     int profileLogouts = 0;
@@ -42,6 +44,7 @@ public:
 
     QString profileQxId() const override { return qxId; }
     QString profileAccessToken() const override { return accessToken; }
+    bool profileIsAuthorized() const override { return authorized; }
     void profileLogout() override { ++profileLogouts; }
     QString appMsgServer() const override { return balancerBase; }
     QString acceptedServerDomain() const override { return domain; }

@@ -16,6 +16,7 @@ public:
     QString balancer;
     QString profileQxId() const override { return number; }
     QString profileAccessToken() const override { return QString(); }
+    bool profileIsAuthorized() const override { return false; }
     void profileLogout() override {}
     QString appMsgServer() const override { return balancer; }
     QString acceptedServerDomain() const override { return QStringLiteral("localhost"); }
