@@ -4,6 +4,7 @@
 #include "tests/app/DemoTestSupport.h"
 
 #include "games/core/GameManager.h"
+#include "games/core/QXGamesGraphicsController.h"
 #include "games/faller/FallerGameLayer.h"
 #include "games/faller/FallerGameScene.h"
 #include "modules/contacts/QXContactDataModel.h"
@@ -59,6 +60,11 @@ protected:
     // "Spadalec" against Ania in the host, up to the word entry.
     void openGame()
     {
+        // The game's pictures come after the sign-in; a game opened before they are there draws
+        // without them.
+        ASSERT_TRUE(qxtest::runUntil([] {
+            return QFileInfo::exists(QXGamesGraphicsController::getPathForResourceFileName(14, QStringLiteral("baloons_back_day.png")));
+        }));
         ania = demo->people()[1].number;
         std::shared_ptr<QXContactProtocol> contact;
         ASSERT_TRUE(qxtest::runUntil([&] {
