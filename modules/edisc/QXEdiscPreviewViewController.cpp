@@ -225,10 +225,10 @@ void QXEdiscPreviewViewController::viewTapped(ui::GestureRecognizer*)
 
 void QXEdiscPreviewViewController::openActionSheet()
 {
-    const QString path = previewURL_.toLocalFile();
-    if (!path.isEmpty() && ui::documents::openInDefaultApplication(path))
-        return;
-    const QString extension = QFileInfo(path).suffix();
+    // The preview is the client's own: no file shown in it is ever handed to another program,
+    // which on the desktop would be whatever the system runs for its type, the moment the button
+    // is tapped. What is offered is what the client does itself.
+    const QString extension = QFileInfo(previewURL_.toLocalFile()).suffix();
     ui::ActionSheet* sheet = nullptr;
     // The extension test is exact: "a.JPG" is not offered the album.
     if (extension == QStringLiteral("png") || extension == QStringLiteral("jpg") || extension == QStringLiteral("jpeg"))

@@ -1,7 +1,6 @@
 #include "platform/ui/DocumentInteraction.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -18,7 +17,6 @@ namespace {
 
 struct Hooks {
     QMutex mutex;
-    std::function<bool(const QUrl&)> opener;
     QString picturesFolder;
 };
 
@@ -80,19 +78,6 @@ bool isProgramFile(const QString& path)
     return inheritsAny(mimeTypeOf(path), programs);
 }
 
-bool openInDefaultApplication(const QString& path)
-{
-    if (!QFileInfo(path).isFile() || isProgramFile(path))
-        return false;
-    std::function<bool(const QUrl&)> opener;
-    {
-        QMutexLocker lock(&hooks().mutex);
-        opener = hooks().opener;
-    }
-    const QUrl url = QUrl::fromLocalFile(path);
-    return opener ? opener(url) : QDesktopServices::openUrl(url);
-}
-
 bool savePictureToAlbum(const QString& path, QString* savedPath)
 {
     QImageReader reader(path);
@@ -120,12 +105,6 @@ bool savePictureToAlbum(const QString& path, QString* savedPath)
     if (savedPath)
         *savedPath = target;
     return true;
-}
-
-void setOpenerForTesting(std::function<bool(const QUrl&)> opener)
-{
-    QMutexLocker lock(&hooks().mutex);
-    hooks().opener = std::move(opener);
 }
 
 void setPicturesFolderForTesting(const QString& folder)

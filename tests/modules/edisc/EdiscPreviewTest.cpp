@@ -1,5 +1,5 @@
 // The e-disc file preview screen, offscreen: its spinner, its bars and taps, the action button
-// with the desktop's document services, and closing while it is still being presented.
+// (which never hands the file to another program), and closing while it is still being presented.
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include "modules/edisc/QXEdiscPreviewViewController.h"
@@ -17,10 +17,14 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 
+#include <QBuffer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -31,6 +35,16 @@ public:
     void previewPresented() override { log << QStringLiteral("presented"); }
     void previewDismissed() override { log << QStringLiteral("dismissed"); }
     QStringList log;
+};
+
+// Stands for the desktop's handler of local files: every file handed to the desktop lands here
+// (and counts as taken), whichever way it was handed.
+class DesktopFileHandler final : public QObject {
+    Q_OBJECT
+public:
+    QStringList handed;
+public slots:
+    void openFile(const QUrl& url) { handed << url.fileName(); }
 };
 
 class EdiscPreviewTest : public uitest::UiTest {
@@ -44,15 +58,12 @@ protected:
         preview->setDelegate(delegate);
         preview->setParentName(QStringLiteral("Moje pliki"));
         preview->setFileName(QStringLiteral("a.jpg"));
-        ui::documents::setOpenerForTesting([this](const QUrl& url) {
-            opened << url.fileName();
-            return openerTakes;
-        });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openFile");
         ui::documents::setPicturesFolderForTesting(folder.filePath(QStringLiteral("Obrazy")));
     }
     void TearDown() override
     {
-        ui::documents::setOpenerForTesting(nullptr);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         ui::documents::setPicturesFolderForTesting({});
         preview.reset();
         root.reset();
@@ -88,8 +99,7 @@ protected:
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<QXEdiscPreviewViewController> preview;
     std::shared_ptr<DelegateLog> delegate = std::make_shared<DelegateLog>();
-    QStringList opened;
-    bool openerTakes = false;
+    DesktopFileHandler desktop;
 };
 
 TEST_F(EdiscPreviewTest, SpinnerNamesTheTransferAndGoesWhenTheFileIsShown)
@@ -179,17 +189,47 @@ TEST_F(EdiscPreviewTest, PicturesAndTextAreShownOtherFilesByName)
     EXPECT_TRUE(named);
 }
 
-TEST_F(EdiscPreviewTest, ActionButtonOpensInTheDesktopAppOrOffersWhatIsLeft)
+TEST_F(EdiscPreviewTest, NoFileShownIsHandedToTheDesktop)
 {
-    // Taken by the desktop: nothing else is shown.
-    openerTakes = true;
-    showFile(writePicture(QStringLiteral("a.jpg"), "JPG"));
-    preview->openActionSheet();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("a.jpg")});
-    EXPECT_FALSE(TestDriver::visibleActionSheet());
+    // The desktop would take each of them; the action button still offers only what the client
+    // does itself.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* sheet;
+    };
+    QByteArray jpeg;
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+    }
+    const Case cases[] = {
+        {"a.jpg", jpeg, "Wybierz akcję"},
+        {"a.JPG", jpeg, "Brak odpowiedniej aplikacji"},
+        {"lista.txt", "mleko\nchleb\n", "Brak odpowiedniej aplikacji"},
+        {"dane.bin", QByteArray("\x01\x02\x03\x00\xff", 5), "Brak odpowiedniej aplikacji"},
+    };
+    showFile(writeFile(QStringLiteral("start.txt"), "start\n"));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        preview->showPreview(QUrl::fromLocalFile(writeFile(QString::fromUtf8(test.name), test.bytes)));
+        preview->openActionSheet();
+        EXPECT_TRUE(desktop.handed.isEmpty()) << desktop.handed.join(u' ').toStdString();
+        ASSERT_TRUE(TestDriver::visibleActionSheet());
+        EXPECT_EQ(TestDriver::visibleActionSheet()->title(), QString::fromUtf8(test.sheet));
+        TestDriver::visibleActionSheet()->dismissWithClickedButtonIndexAnimated(
+            TestDriver::visibleActionSheet()->cancelButtonIndex(), false);
+        desktop.handed.clear();
+    }
+}
 
-    // Not taken: a JPEG by its exact extension may go into the Pictures folder.
-    openerTakes = false;
+TEST_F(EdiscPreviewTest, ActionButtonOffersTheAlbumOrSaysNoApplicationTakesIt)
+{
+    showFile(writePicture(QStringLiteral("a.jpg"), "JPG"));
+    // A JPEG by its exact extension may go into the Pictures folder.
     preview->openActionSheet();
     ASSERT_TRUE(TestDriver::visibleActionSheet());
     EXPECT_EQ(TestDriver::visibleActionSheet()->title(), QStringLiteral("Wybierz akcję"));
@@ -219,10 +259,9 @@ TEST_F(EdiscPreviewTest, ActionButtonOpensInTheDesktopAppOrOffersWhatIsLeft)
 
 TEST_F(EdiscPreviewTest, ProgramsAreNeverHandedToTheDesktop)
 {
-    openerTakes = true;
     showFile(writeFile(QStringLiteral("run.sh"), "#!/bin/sh\necho hi\n"));
     preview->openActionSheet();
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.handed.isEmpty());
     ASSERT_TRUE(TestDriver::visibleActionSheet());
     EXPECT_EQ(TestDriver::visibleActionSheet()->title(), QStringLiteral("Brak odpowiedniej aplikacji"));
     EXPECT_TRUE(ui::documents::isProgramFile(writeFile(QStringLiteral("a.desktop"), "[Desktop Entry]\nExec=x\n")));
@@ -250,3 +289,5 @@ TEST_F(EdiscPreviewTest, BackItemDismissesAndTellsTheDelegate)
 }
 
 } // namespace
+
+#include "EdiscPreviewTest.moc"
