@@ -42,18 +42,19 @@ class QXNetwork;
 // the attempts left, so a server that accepts every login and drops it at once gets 5 attempts
 // in a row. Once the account has logged in (since its session was last ended), or when its
 // profile is signed in (a client started while the server is away, on the stores of an earlier
-// run that logged in), the session stays wanted after those 5 quick attempts ran out: it goes on with one attempt after each pause of a growing series (from
-// kBackOffFirstInterval, doubled each time up to kBackOffMaxInterval, each drawn at random
-// between half and all of it, so that the clients of a server that comes back do not all
-// return at the same moment), and a session that stands again ends the series. Observers hear
-// that the attempts ran out (clientDidNotConnectWithError or clientWillDisconnectWithError)
-// once, when the quick attempts end, not after each later attempt; isRetrying() tells that
-// the client keeps trying. Nothing is retried after a refused login, after the server ended
-// the session, after logout, disconnect or a not-available own status,
-// nor after the quick attempts of a sign-in as not available (a sign-out's short session). A sign-in without a
-// number and without an alias is refused (clientDidNotLogin) without an attempt. When the
-// network comes back while the session should be online but no connection stands, an attempt
-// starts at once. Without a balancer address to ask, each attempt fails from the event loop.
+// run that logged in), the session stays wanted after those 5 quick attempts ran out: it goes
+// on with one attempt after each pause of a growing series (from kBackOffFirstInterval,
+// doubled each time up to kBackOffMaxInterval, each drawn at random between half and all of
+// it, so that the clients of a server that comes back do not all return at the same moment),
+// and a session that stands again ends the series. Observers hear that the attempts ran out
+// (clientDidNotConnectWithError or clientWillDisconnectWithError) once, when the quick
+// attempts end, not after each later attempt; isRetrying() tells that the client keeps trying.
+// Nothing is retried after a refused login, after the server ended the session, after logout,
+// disconnect or a not-available own status, nor after the quick attempts of a sign-in as not
+// available (a sign-out's short session). A sign-in without a number and without an alias is
+// refused (clientDidNotLogin) without an attempt. When the network comes back while the
+// session should be online but no connection stands, an attempt starts at once. Without a
+// balancer address to ask, each attempt fails from the event loop.
 class QXClient : public QXNetworkDelegate, public std::enable_shared_from_this<QXClient> {
 public:
     static constexpr qint32 kReconnectAttemptsMaxCount = 5;
@@ -351,8 +352,9 @@ private:
     // The account logged in since its session was last ended (logout, refusal, the server's
     // end, a not-available status, disconnect) or its credentials changed: only then does the
     // session keep trying once the quick attempts ran out (as it does for a profile signed in
-    // since an earlier run). A first sign-in that never got through is the user's to repeat; one made again for the same account (the window activated, a
-    // status chosen) keeps the session's standing.
+    // since an earlier run). A first sign-in that never got through is the user's to repeat;
+    // one made again for the same account (the window activated, a status chosen) keeps the
+    // session's standing.
     bool hasLoggedIn_ = false;
     // The identity and password digest of the last sign-in, to tell a new account from the same one.
     QByteArray signInIdentity_;

@@ -4,11 +4,6 @@
 
 #include "platform/foundation/Clock.h"
 
-#include <QJsonArray>
-#include <QStringList>
-
-#include <algorithm>
-
 namespace peer {
 
 namespace {
@@ -20,9 +15,7 @@ const QString kAnsweredSection = QStringLiteral("notificationsAnswered");
 DemoAnswers::DemoAnswers(DemoState& state)
     : state_(state), run_(QString::number(fnd::Clock::shared()->now().toMSecsSinceEpoch(), 36))
 {
-    for (const QJsonValue& question : state_.section(kAnsweredSection).toArray())
-        if (question.isString())
-            answered_.insert(question.toString());
+    answered_ = state_.names(kAnsweredSection);
 }
 
 void DemoAnswers::noteState(const QString& id, const QString& state)
@@ -34,9 +27,7 @@ void DemoAnswers::noteState(const QString& id, const QString& state)
     if (question == sent_.cend() || answered_.contains(*question))
         return;
     answered_.insert(*question);
-    QStringList sorted(answered_.cbegin(), answered_.cend());
-    std::sort(sorted.begin(), sorted.end());
-    state_.setSection(kAnsweredSection, QJsonArray::fromStringList(sorted));
+    state_.setNames(kAnsweredSection, answered_);
 }
 
 } // namespace peer

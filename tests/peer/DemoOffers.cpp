@@ -2,9 +2,6 @@
 
 #include "tests/peer/DemoState.h"
 
-#include <QJsonArray>
-
-#include <algorithm>
 #include <utility>
 
 namespace peer {
@@ -17,17 +14,13 @@ const QString kOffersSection = QStringLiteral("offersRaised");
 
 DemoOffers::DemoOffers(DemoState& state, std::function<bool()> screenBusy) : state_(state), screenBusy_(std::move(screenBusy))
 {
-    for (const QJsonValue& offer : state_.section(kOffersSection).toArray())
-        if (offer.isString())
-            raised_.insert(offer.toString());
+    raised_ = state_.names(kOffersSection);
 }
 
 void DemoOffers::noteRaised(const QString& offer)
 {
     raised_.insert(offer);
-    QStringList sorted(raised_.cbegin(), raised_.cend());
-    std::sort(sorted.begin(), sorted.end());
-    state_.setSection(kOffersSection, QJsonArray::fromStringList(sorted));
+    state_.setNames(kOffersSection, raised_);
 }
 
 } // namespace peer

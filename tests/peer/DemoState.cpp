@@ -1,10 +1,13 @@
 #include "tests/peer/DemoState.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace peer {
@@ -38,6 +41,22 @@ void DemoState::setSection(const QString& name, const QJsonValue& value)
     const QByteArray bytes = QJsonDocument(sections_).toJson(QJsonDocument::Indented);
     if (QSaveFile kept(file_); !kept.open(QIODevice::WriteOnly) || kept.write(bytes) < 0 || !kept.commit())
         std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(file_));
+}
+
+QSet<QString> DemoState::names(const QString& section) const
+{
+    QSet<QString> out;
+    for (const QJsonValue& name : sections_.value(section).toArray())
+        if (name.isString())
+            out.insert(name.toString());
+    return out;
+}
+
+void DemoState::setNames(const QString& section, const QSet<QString>& names)
+{
+    QStringList sorted(names.cbegin(), names.cend());
+    std::sort(sorted.begin(), sorted.end());
+    setSection(section, QJsonArray::fromStringList(sorted));
 }
 
 } // namespace peer

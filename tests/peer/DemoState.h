@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 
 namespace peer {
@@ -19,6 +20,9 @@ public:
 
     QJsonValue section(const QString& name) const { return sections_.value(name); }
     void setSection(const QString& name, const QJsonValue& value);
+    // A section that is a set of names, kept sorted so the file reads the same from run to run.
+    QSet<QString> names(const QString& section) const;
+    void setNames(const QString& section, const QSet<QString>& names);
     QString file() const { return file_; }
 
 private:
