@@ -12,18 +12,18 @@
 // their own, back on the list: a page of the demo's web applications opened, loaded and closed
 // five times; "rss_before_web_mib N", "rss_after_web_mib N" and "web_first_page_mib N" (what
 // the first page left), "idle_cpu_list_after_web_percent X.X" (10 s on the list after the
-// first), "rss_after_web_<n>_mib N" after each further one, "web_cycle_growth_mib X.X" (what
-// each further page adds, on average), "idle_cpu_list_after_5_webs_percent X.X" and
-// "web_page_windows_shown N" (the pages' own windows seen over the client's: 0 offscreen,
-// where no page is shown). Also the same span for the account
-// signed out and in again from its row on the login screen, its contacts already stored
-// ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the first sign-in
-// waits for the server's whole list, this one does not. For the sign-out (from the call to the
-// login screen drawn, "sign_out_to_login_s") and both sign-ins, "..._longest_stall_ms" is the
-// longest time the main thread's event loop went without a turn: how long the screen stood
+// first), "rss_after_web_<n>_mib N" and "web_cycle_<n>_added_kib N" (what that page added)
+// after each further one, "web_cycle_growth_mib X.XX" (what each further page adds, on
+// average), "idle_cpu_list_after_5_webs_percent X.X" and "web_page_windows_shown N" (the
+// pages' own windows seen over the client's: 0 offscreen, where no page is shown). Also the same
+// span for the account signed out and in again from its row on the login screen, its contacts
+// already stored ("sign_in_again_to_list_s", "ratio_sign_in_again" over the same baseline): the
+// first sign-in waits for the server's whole list, this one does not. For the sign-out (from the
+// call to the login screen drawn, "sign_out_to_login_s") and both sign-ins, "..._longest_stall_ms"
+// is the longest time the main thread's event loop went without a turn: how long the screen stood
 // still at most; the sign-out's lines again, starting "with_texts_", once the client keeps the
-// 100,000 texts and shows their chat. The demo server runs apart, so
-// memory and CPU are the client's alone.
+// 100,000 texts and shows their chat. The demo server runs apart, so memory and CPU are the
+// client's alone.
 //
 // Run it inside a private keyring (as `scripts/qx test` runs the tests) so that the profile's
 // password can be kept as the client keeps it. It runs offscreen unless QT_QPA_PLATFORM says
@@ -62,6 +62,7 @@
 #include "protocol/QXClient.h"
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/WebViewEngine.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 #include "shell/web/QXWebAppController.h"
@@ -128,15 +129,20 @@ double secondsSinceProcessStart()
     return uptime.readAll().split(' ').value(0).toDouble() - started;
 }
 
-int residentMiB()
+long residentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
-            return int(line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024);
+            return long(line.mid(6).trimmed().split(' ').value(0).toLongLong());
     return -1;
+}
+
+int residentMiB()
+{
+    return int(residentKiB() / 1024);
 }
 
 // Sleeps between events: spinning here would count this loop's own polling as the client's CPU.
@@ -598,30 +604,34 @@ int main(int argc, char** argv)
         delegate->removeModalModuleController(chatModule);
     runUntil([&] { return !delegate->modalModuleController() && delegate->moduleController(); }, 30);
     // An alert or a sheet left up (the link's loss after the long stores, the demo's e-disc
-    // invitation) is answered as a user would: under it the page stays hidden and costs what a
-    // hidden page costs.
-    while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
-        std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
-        ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
-    }
-    for (int answered = 0; answered < 10; ++answered) {
-        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
-        if (!sheet)
-            break;
-        std::fprintf(stderr, "a sheet was up: %s\n", qPrintable(sheet->title()));
-        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
-    }
+    // invitation, which may also come while the pages come and go) is answered as a user would:
+    // under it the page stays hidden and costs what a hidden page costs.
+    const auto answerWhatIsUp = [] {
+        while (ui::AlertView* alert = ui::TestDriver::visibleAlertView()) {
+            std::fprintf(stderr, "an alert was up: %s\n", qPrintable(alert->message()));
+            ui::TestDriver::pressAlertButtonAtIndex(alert->cancelButtonIndex());
+        }
+        for (int answered = 0; answered < 10; ++answered) {
+            ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+            if (!sheet)
+                break;
+            std::fprintf(stderr, "a sheet was up: %s\n", qPrintable(sheet->title()));
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        }
+    };
+    answerWhatIsUp();
     ui::TestDriver::layout();
     ui::TestDriver::renderScreen();
     idleCpuPercent(1);
-    const int rssBeforeWeb = residentMiB();
-    std::printf("rss_before_web_mib %d\n", rssBeforeWeb);
+    const long kibBeforeWeb = residentKiB();
+    std::printf("rss_before_web_mib %ld\n", kibBeforeWeb / 1024);
     std::fflush(stdout);
     int pageWindowsShown = 0;
     const auto openAndCloseWebPage = [&] {
+        answerWhatIsUp();
         delegate->showWebAppForURLSchemeTitleIconAnimated(base.resolved(QUrl(QStringLiteral("/apps/page/gra"))),
                                                           QStringLiteral("gra"), QStringLiteral("Gra"), QUrl(), true);
-        const auto webApp = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
+        auto webApp = std::dynamic_pointer_cast<QXWebAppController>(delegate->toolbox()->extAppWebViewController());
         if (!webApp || !runUntil([&] {
                 ui::TestDriver::layout();
                 const auto page = webApp->webViewController();
@@ -642,30 +652,44 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the page showed no window of its own%s\n",
                          ui::Application::sharedApplication().areNativeViewsCovered() ? ": a screen covers it" : "");
         webApp->webViewController()->close();
-        runUntil([&] { return !delegate->toolbox()->extAppWebViewController(); }, 30);
+        // Let go here: held while waiting, the closed screen would keep its page, and the
+        // pages' profile with it, and the figures would be an open page's.
+        webApp.reset();
+        if (!runUntil([&] {
+                return !delegate->toolbox()->extAppWebViewController() && !ui::WebViewEngine::shared().holdsProfile();
+            }, 30)) {
+            std::fprintf(stderr, "the closed web application was still held, or the pages' profile\n");
+            return false;
+        }
         ui::TestDriver::layout();
         ui::TestDriver::renderScreen();
-        // Once the closing's deferred work (the pages' profile let go) has run, as after the sign-in.
-        idleCpuPercent(1);
+        // Once what the closing left to the event loop has run (the freed heap handed back
+        // among it), as after the sign-in.
+        idleCpuPercent(2);
         return true;
     };
     constexpr int kWebCycles = 5;
     if (!openAndCloseWebPage())
         return 1;
     std::printf("idle_cpu_list_after_web_percent %.1f\n", idleCpuPercent(kIdleSeconds));
-    const int rssAfterFirstWeb = residentMiB();
-    std::printf("rss_after_web_mib %d\n", rssAfterFirstWeb);
-    std::printf("web_first_page_mib %d\n", rssAfterFirstWeb - rssBeforeWeb);
+    const long kibAfterFirstWeb = residentKiB();
+    std::printf("rss_after_web_mib %ld\n", kibAfterFirstWeb / 1024);
+    std::printf("web_first_page_mib %ld\n", (kibAfterFirstWeb - kibBeforeWeb) / 1024);
     std::fflush(stdout);
+    // Read in KiB: what a cycle adds is a fraction of a MiB.
+    long kibBeforeCycle = kibAfterFirstWeb;
     for (int cycle = 2; cycle <= kWebCycles; ++cycle) {
         if (!openAndCloseWebPage())
             return 1;
-        std::printf("rss_after_web_%d_mib %d\n", cycle, residentMiB());
+        const long kib = residentKiB();
+        std::printf("rss_after_web_%d_mib %ld\n", cycle, kib / 1024);
+        std::printf("web_cycle_%d_added_kib %ld\n", cycle, kib - kibBeforeCycle);
         std::fflush(stdout);
+        kibBeforeCycle = kib;
     }
     std::printf("idle_cpu_list_after_%d_webs_percent %.1f\n", kWebCycles, idleCpuPercent(kIdleSeconds));
-    const int rssAfterLastWeb = residentMiB();
-    std::printf("web_cycle_growth_mib %.1f\n", double(rssAfterLastWeb - rssAfterFirstWeb) / (kWebCycles - 1));
+    std::printf("web_cycle_growth_mib %.2f\n",
+                double(residentKiB() - kibAfterFirstWeb) / 1024.0 / (kWebCycles - 1));
     std::printf("web_page_windows_shown %d\n", pageWindowsShown);
     std::fflush(stdout);
 

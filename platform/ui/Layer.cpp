@@ -65,8 +65,10 @@ Layer::~Layer()
 
 QSet<Layer*>& Layer::observedLayers()
 {
-    static QSet<Layer*> layers;
-    return layers;
+    // Never destroyed: the screen's scene, a static made before it, deletes the layers it still
+    // holds when the process ends, and each of them leaves this set on its way.
+    static auto* layers = new QSet<Layer*>;
+    return *layers;
 }
 
 void Layer::setPlacementObserver(std::function<void()> observer)

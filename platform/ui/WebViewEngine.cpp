@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/Plugins.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
@@ -168,6 +169,10 @@ void WebViewEngine::releaseProfileWhenUnused()
     backend_->releaseProfile();
     // The next profile starts without cookies: the next load gives it the shared store's.
     pageCookies_.clear();
+    // The profile and its page were tens of MiB of heap, freed in part by the engine's own
+    // deferred tasks: handed back once those have run, or every page opened and closed leaves
+    // the process larger by what its allocations scattered.
+    fnd::dispatchAfter(kHeapReleaseDelay, [] { fnd::memory::releaseFreedHeap(); });
 }
 
 bool WebViewEngine::holdsProfile() const
