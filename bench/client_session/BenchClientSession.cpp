@@ -229,33 +229,30 @@ void dieWithParent(QProcess& process)
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
-// An X server of its own for the real window's case, on a display number no one uses.
+// An X server of its own for the real window's case, on a display number it picks itself
+// (told on its output): two benchmarks started together never share one.
 class XServerProcess {
 public:
     bool start()
     {
-        for (int display = 90 + int(::getpid() % 50); display < 200; ++display) {
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-                continue;
-            dieWithParent(process_);
-            process_.setStandardOutputFile(QProcess::nullDevice());
-            process_.setStandardErrorFile(QProcess::nullDevice());
-            process_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
-                                                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            QElapsedTimer timer;
-            timer.start();
-            while (!QFile::exists(socket) && process_.state() != QProcess::NotRunning && timer.elapsed() < 20000)
-                QThread::msleep(50);
-            if (QFile::exists(socket)) {
-                qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
-                return true;
-            }
+        dieWithParent(process_);
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QElapsedTimer timer;
+        timer.start();
+        while (!process_.canReadLine() && process_.state() != QProcess::NotRunning && timer.elapsed() < 20000)
+            process_.waitForReadyRead(100);
+        bool ok = false;
+        const int display = process_.readLine().trimmed().toInt(&ok);
+        if (!ok) {
             process_.kill();
             process_.waitForFinished(5000);
+            return false;
         }
-        return false;
+        qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
+        return true;
     }
     ~XServerProcess()
     {
