@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,49 +23,59 @@ namespace {
 // that runs over it is named on stderr and ends the process, so the report says which test hung.
 class TestWatchdog : public ::testing::EmptyTestEventListener {
 public:
-    explicit TestWatchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) { thread_.detach(); }
+    explicit TestWatchdog(std::chrono::seconds limit) : state_(std::make_shared<State>(limit))
+    {
+        // Detached with its own share of the state: a process that ends through exit() (a
+        // death test's child) destroys the listener while the thread still waits on it.
+        std::thread([state = state_] { state->watch(); }).detach();
+    }
 
     void OnTestStart(const ::testing::TestInfo& info) override
     {
-        std::lock_guard lock(mutex_);
-        running_ = std::string(info.test_suite_name()) + '.' + info.name();
-        ++started_;
-        deadline_ = std::chrono::steady_clock::now() + limit_;
-        changed_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->running = std::string(info.test_suite_name()) + '.' + info.name();
+        ++state_->started;
+        state_->deadline = std::chrono::steady_clock::now() + state_->limit;
+        state_->changed.notify_all();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
-        std::lock_guard lock(mutex_);
-        running_.clear();
-        changed_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->running.clear();
+        state_->changed.notify_all();
     }
 
 private:
-    [[noreturn]] void watch()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (running_.empty()) {
-                changed_.wait(lock);
-                continue;
-            }
-            const unsigned test = started_;
-            if (changed_.wait_until(lock, deadline_, [&] { return running_.empty() || started_ != test; }))
-                continue;
-            std::fprintf(stderr, "\n[  TIMEOUT ] %s ran over %lld s: the process ends here\n", running_.c_str(),
-                         static_cast<long long>(limit_.count()));
-            std::fflush(nullptr);
-            std::_Exit(124);
-        }
-    }
+    struct State {
+        explicit State(std::chrono::seconds bound) : limit(bound) {}
 
-    const std::chrono::seconds limit_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string running_;
-    unsigned started_ = 0;
-    std::chrono::steady_clock::time_point deadline_;
-    std::thread thread_;
+        [[noreturn]] void watch()
+        {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                if (running.empty()) {
+                    changed.wait(lock);
+                    continue;
+                }
+                const unsigned test = started;
+                if (changed.wait_until(lock, deadline, [&] { return running.empty() || started != test; }))
+                    continue;
+                std::fprintf(stderr, "\n[  TIMEOUT ] %s ran over %lld s: the process ends here\n", running.c_str(),
+                             static_cast<long long>(limit.count()));
+                std::fflush(nullptr);
+                std::_Exit(124);
+            }
+        }
+
+        const std::chrono::seconds limit;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string running;
+        unsigned started = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    std::shared_ptr<State> state_;
 };
 
 // An alert stays up until answered, and a test that leaves one up (a failure it provoked and
