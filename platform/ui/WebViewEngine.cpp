@@ -19,6 +19,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <memory>
 
 // Qt's own, exported for the modules that share GL contexts with the application's.
@@ -55,6 +56,10 @@ void shareGLContextsWithTheEngine()
     // comes after the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
+
+// How long after the profile goes the heap it freed is handed back to the system: by then the
+// engine's own deferred deletions of the profile's parts have run.
+constexpr std::chrono::milliseconds kHeapReleaseDelay{500};
 
 bool& engineMade()
 {

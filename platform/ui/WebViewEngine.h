@@ -8,7 +8,6 @@
 #include <QSslCertificate>
 #include <QString>
 
-#include <chrono>
 #include <memory>
 
 class QNetworkCookie;
@@ -49,9 +48,6 @@ public:
     // delegate instead of the system's handler of unknown schemes. Only before the first web
     // view (a static initialiser of the user): false, and a warning, later.
     static bool registerSchemeBeforeFirstPage(const QByteArray& scheme);
-
-    // How long after the profile goes the heap it freed is handed back to the system.
-    static constexpr std::chrono::milliseconds kHeapReleaseDelay{500};
 
 private:
     explicit WebViewEngine(QObject* parent);
