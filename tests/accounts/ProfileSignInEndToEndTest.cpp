@@ -83,20 +83,9 @@ protected:
     {
         context->client()->disconnect();
         root->save();
-        application->currentContext.reset();
-        context.reset();
-        profile.reset();
-        registry.reset();
-        manager.reset();
-        root.reset();
-        root = std::make_shared<QXRootDataManager>();
-        manager = QXProfileManager::initWithRootDataManager(root);
-        registry = QXContextManager::init();
-        profile = manager->activeProfile();
-        context = QXContextMutable::initWithProfileManager(profile, registry);
-        context->setRootDataManager(root);
-        context->setConfiguratorManager(configuration);
-        application->currentContext = context;
+        closeStores();
+        openProfile();
+        openContext();
     }
 
     void setServerAway(bool away)

@@ -105,31 +105,49 @@ protected:
         configuration->setCurrentConfigurator(configuration->loadFromDefaultJSON());
         configuration->setShouldReloadConfigurator(false);
         QXContextMutable::setApplication(application);
+        openProfile();
+        profile->setQxId(QStringLiteral("12345"));
+        profile->setQxPassword(QStringLiteral("secret"));
+        openContext();
+    }
+
+    void TearDown() override
+    {
+        closeStores();
+        configuration.reset();
+        QXContextMutable::setApplication({});
+        net::Reachability::setReachabilityForInternetConnection(nullptr);
+        ConfigurationTest::TearDown();
+    }
+
+    // What a start of the process makes of the stores: the profiles over the data root and the
+    // active one...
+    void openProfile()
+    {
         root = std::make_shared<QXRootDataManager>();
         manager = QXProfileManager::initWithRootDataManager(root);
         registry = QXContextManager::init();
         profile = manager->activeProfile();
-        profile->setQxId(QStringLiteral("12345"));
-        profile->setQxPassword(QStringLiteral("secret"));
+    }
+    // ...and its context, the application's current one.
+    void openContext()
+    {
         context = QXContextMutable::initWithProfileManager(profile, registry);
         context->setRootDataManager(root);
         context->setConfiguratorManager(configuration);
         application->currentContext = context;
     }
-
-    void TearDown() override
+    // All of it let go, as the process's end does; the stores stay.
+    void closeStores()
     {
         if (context && context->client())
             context->client()->disconnect();
+        application->currentContext.reset();
         context.reset();
         profile.reset();
         registry.reset();
         manager.reset();
         root.reset();
-        configuration.reset();
-        QXContextMutable::setApplication({});
-        net::Reachability::setReachabilityForInternetConnection(nullptr);
-        ConfigurationTest::TearDown();
     }
 
     void setStored(qint32 code, const QString& description = QStringLiteral(""))

@@ -62,9 +62,7 @@ protected:
         context.reset();
         qxtest::drainEvents();
         ASSERT_TRUE(before.expired()) << "the old manager is gone with its context";
-        context = QXContextMutable::initWithProfileManager(profile, registry);
-        context->setRootDataManager(root);
-        context->setConfiguratorManager(configuration);
+        openContext();
     }
     static QStringList summary(const QList<peer::WebRequest>& requests)
     {

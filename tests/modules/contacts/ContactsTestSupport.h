@@ -125,18 +125,39 @@ protected:
         makers.contactsManager = QXContactsManagerImpl::contextMemberMaker(
             [this](const std::shared_ptr<QXContextMutable>&) { return services; });
         QXContextMutable::setMemberMakers(makers);
+        openProfile();
+        profile->setQxId(kOwnNumber);
+        profile->setAccessToken(kToken);
+        openContext();
+    }
+
+    void TearDown() override
+    {
+        closeStores();
+        QXContextMutable::setMemberMakers({});
+        QXContextMutable::setApplication({});
+        net::Reachability::setReachabilityForInternetConnection(nullptr);
+        net::trust::setExtraCAFiles({});
+    }
+
+    // What a start of the process makes of the stores: the profiles over the data root and the
+    // active one...
+    void openProfile()
+    {
         root = std::make_shared<QXRootDataManager>();
         profiles = QXProfileManager::initWithRootDataManager(root);
         registry = QXContextManager::init();
         profile = profiles->activeProfile();
-        profile->setQxId(kOwnNumber);
-        profile->setAccessToken(kToken);
+    }
+    // ...and its context.
+    void openContext()
+    {
         context = QXContextMutable::initWithProfileManager(profile, registry);
         context->setRootDataManager(root);
         context->setConfiguratorManager(configuration);
     }
-
-    void TearDown() override
+    // All of it let go, as the process's end does; the stores stay.
+    void closeStores()
     {
         if (context && context->client())
             context->client()->disconnect();
@@ -146,10 +167,6 @@ protected:
         profiles.reset();
         root.reset();
         qxtest::drainEvents();
-        QXContextMutable::setMemberMakers({});
-        QXContextMutable::setApplication({});
-        net::Reachability::setReachabilityForInternetConnection(nullptr);
-        net::trust::setExtraCAFiles({});
     }
 
     std::shared_ptr<QXContactsManagerImpl> manager()

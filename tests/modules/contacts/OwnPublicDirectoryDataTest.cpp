@@ -56,21 +56,9 @@ protected:
     // The process ends and starts again on the same stores.
     void restart()
     {
-        context->client()->disconnect();
-        context.reset();
-        profile.reset();
-        registry.reset();
-        profiles.reset();
-        root.reset();
-        qxtest::drainEvents();
-
-        root = std::make_shared<QXRootDataManager>();
-        profiles = QXProfileManager::initWithRootDataManager(root);
-        registry = QXContextManager::init();
-        profile = profiles->activeProfile();
-        context = QXContextMutable::initWithProfileManager(profile, registry);
-        context->setRootDataManager(root);
-        context->setConfiguratorManager(configuration);
+        closeStores();
+        openProfile();
+        openContext();
         profile->setQxPassword(QStringLiteral("secret")); // the keychain may be absent outside the sandbox
     }
 
