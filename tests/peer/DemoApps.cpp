@@ -1,13 +1,13 @@
 #include "tests/peer/DemoApps.h"
 
 #include "tests/peer/AppsService.h"
+#include "tests/peer/DemoIconTile.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"
 
 #include <QColor>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -18,25 +18,10 @@ namespace peer {
 
 namespace {
 
-// An application's icon as a store would show it: a rounded tile in the application's colour,
-// lit at the top, with a white mark drawn on a 100-point square.
+// An application's icon as a store would show it, in the application's colour.
 QImage appIcon(QColor tile, const std::function<void(QPainter&)>& mark)
 {
-    QImage image(114, 114, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(1.14, 1.14);
-    QLinearGradient fill(0, 0, 0, 100);
-    fill.setColorAt(0, tile.lighter(125));
-    fill.setColorAt(1, tile);
-    QPainterPath body;
-    body.addRoundedRect(QRectF(5, 5, 90, 90), 20, 20);
-    painter.fillPath(body, fill);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    mark(painter);
-    return image;
+    return DemoIconTile::picture(tile, 114, 5, mark);
 }
 
 } // namespace
@@ -46,12 +31,7 @@ DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::i
 {
     // "Gra" a game pad, "Plansza" a board, "Mostek" (when a test lists it) a bridge.
     apps.setIconPicture(QStringLiteral("gra"), appIcon(QColor(220, 80, 40), [](QPainter& p) {
-        p.drawRoundedRect(QRectF(18, 34, 64, 34), 16, 16);
-        p.setBrush(QColor(220, 80, 40));
-        p.drawRect(QRectF(29, 47, 14, 5));
-        p.drawRect(QRectF(33.5, 42.5, 5, 14));
-        p.drawEllipse(QPointF(62, 46), 4, 4);
-        p.drawEllipse(QPointF(70, 54), 4, 4);
+        DemoIconTile::drawGamePad(p, QColor(220, 80, 40));
     }));
     apps.setIconPicture(QStringLiteral("plansza"), appIcon(QColor(90, 60, 150), [](QPainter& p) {
         for (int row = 0; row < 4; ++row)

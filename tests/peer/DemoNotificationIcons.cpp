@@ -1,7 +1,8 @@
 #include "tests/peer/DemoNotificationIcons.h"
 
+#include "tests/peer/DemoIconTile.h"
+
 #include <QColor>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,19 +23,23 @@ Mark markFor(const QString& id)
     return Mark::Bell;
 }
 
+QColor tileFor(Mark mark)
+{
+    switch (mark) {
+    case Mark::Game: return QColor(40, 120, 200);
+    case Mark::Heart: return QColor(220, 70, 90);
+    case Mark::Folder: return QColor(230, 150, 30);
+    case Mark::Bell: return QColor(60, 140, 110);
+    }
+    return QColor(60, 140, 110);
+}
+
 // Each mark on a 100-point square.
 void drawMark(QPainter& p, Mark mark)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
     switch (mark) {
     case Mark::Game:
-        p.drawRoundedRect(QRectF(16, 34, 68, 34), 16, 16);
-        p.setBrush(QColor(40, 120, 200));
-        p.drawRect(QRectF(28, 48, 16, 6));
-        p.drawRect(QRectF(33, 43, 6, 16));
-        p.drawEllipse(QPointF(63, 47), 4.5, 4.5);
-        p.drawEllipse(QPointF(71, 56), 4.5, 4.5);
+        DemoIconTile::drawGamePad(p, tileFor(Mark::Game));
         break;
     case Mark::Heart: {
         QPainterPath heart;
@@ -69,36 +74,12 @@ void drawMark(QPainter& p, Mark mark)
     }
 }
 
-QColor tileFor(Mark mark)
-{
-    switch (mark) {
-    case Mark::Game: return QColor(40, 120, 200);
-    case Mark::Heart: return QColor(220, 70, 90);
-    case Mark::Folder: return QColor(230, 150, 30);
-    case Mark::Bell: return QColor(60, 140, 110);
-    }
-    return QColor(60, 140, 110);
-}
-
 } // namespace
 
 QImage DemoNotificationIcons::picture(const QString& id, int size)
 {
     const Mark mark = markFor(id);
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 100.0, size / 100.0);
-    const QColor tile = tileFor(mark);
-    QLinearGradient fill(0, 0, 0, 100);
-    fill.setColorAt(0, tile.lighter(125));
-    fill.setColorAt(1, tile);
-    QPainterPath body;
-    body.addRoundedRect(QRectF(2, 2, 96, 96), 20, 20);
-    painter.fillPath(body, fill);
-    drawMark(painter, mark);
-    return image;
+    return DemoIconTile::picture(tileFor(mark), size, 2, [mark](QPainter& painter) { drawMark(painter, mark); });
 }
 
 } // namespace peer
