@@ -57,9 +57,7 @@ void Sprite::setTexture(std::shared_ptr<Texture2D> texture)
 
 void Sprite::setTextureRect(const QRectF& rect)
 {
-    if (rect != rect_)
-        drawingChanged();
-    rect_ = rect;
+    changeTo(rect_, rect);
     setContentSize(rect.size());
     updateSource();
 }

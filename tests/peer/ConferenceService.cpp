@@ -221,17 +221,25 @@ void ConferenceService::accept(IMSession& session, const IMFrame& frame)
         return;
     }
     Conference& conference = it->second;
-    const auto invitation = conference.invitations.find(*user);
-    if (invitation == conference.invitations.end()) {
+    const std::optional<Invitation> accepted = admit(conference, *user);
+    if (!accepted) {
         sendError(session, id, seq, kErrorNotInvited);
         return;
     }
+    sendFullState(session, conference, seq);
+    sendMembership(conference, *user, accepted->inviter, kChangeJoined, accepted->privileges, &session);
+}
+
+std::optional<ConferenceService::Invitation> ConferenceService::admit(Conference& conference, std::uint32_t user)
+{
+    const auto invitation = conference.invitations.find(user);
+    if (invitation == conference.invitations.end())
+        return std::nullopt;
     const Invitation accepted = invitation->second;
     conference.invitations.erase(invitation);
-    conference.members[*user] = accepted.privileges;
+    conference.members[user] = accepted.privileges;
     ++conference.version;
-    sendFullState(session, conference, seq);
-    sendMembership(conference, *user, accepted.inviter, kChangeJoined, accepted.privileges, &session);
+    return accepted;
 }
 
 void ConferenceService::reject(IMSession& session, const IMFrame& frame)
@@ -362,7 +370,7 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     }
     const Conference& conference = it->second;
     const std::uint32_t now = conferenceServiceNow();
-    const std::uint64_t messageId = deliver(conference, *user, request.text(), request.classflags(), &session);
+    const std::uint64_t messageId = deliver(conference, *user, request.text(), request.classflags(), now, &session);
     SrvAck ack;
     ack.set_acktype(kTextAckType);
     ack.set_seq(request.seq());
@@ -375,10 +383,9 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
 }
 
 std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint32_t user, const std::string& text,
-                                         std::uint32_t classFlags, const IMSession* from)
+                                         std::uint32_t classFlags, std::uint32_t now, const IMSession* from)
 {
     const std::uint64_t messageId = nextMessageId_++;
-    const std::uint32_t now = conferenceServiceNow();
     texts_.push_back({conference.id, user, QString::fromStdString(text)});
     for (const auto& [member, privileges] : conference.members) {
         for (IMSession* target : sessionsOf(member)) {
@@ -417,14 +424,10 @@ bool ConferenceService::acceptFor(std::uint64_t id, std::uint32_t user)
     if (it == conferences_.end())
         return false;
     Conference& conference = it->second;
-    const auto invitation = conference.invitations.find(user);
-    if (invitation == conference.invitations.end())
+    const std::optional<Invitation> accepted = admit(conference, user);
+    if (!accepted)
         return false;
-    const Invitation accepted = invitation->second;
-    conference.invitations.erase(invitation);
-    conference.members[user] = accepted.privileges;
-    ++conference.version;
-    sendMembership(conference, user, accepted.inviter, kChangeJoined, accepted.privileges, nullptr);
+    sendMembership(conference, user, accepted->inviter, kChangeJoined, accepted->privileges, nullptr);
     return true;
 }
 
@@ -441,7 +444,7 @@ bool ConferenceService::say(std::uint64_t id, std::uint32_t user, const QString&
     const auto it = conferences_.find(id);
     if (it == conferences_.end() || !it->second.members.count(user))
         return false;
-    deliver(it->second, user, text.toStdString(), 0, nullptr);
+    deliver(it->second, user, text.toStdString(), 0, conferenceServiceNow(), nullptr);
     return true;
 }
 

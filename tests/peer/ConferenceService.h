@@ -115,9 +115,12 @@ private:
     void text(IMSession& session, const IMFrame& frame);
     void sendFullInfoDump(IMSession& session);
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
-    // own other sessions as 142. Gives the message's id.
+    // own other sessions as 142, stamped `now`. Gives the message's id.
     std::uint64_t deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,
-                          const IMSession* from);
+                          std::uint32_t now, const IMSession* from);
+    // The invitation of `user` taken: a member now, with the privileges it offered; none when
+    // `user` was not invited.
+    std::optional<Invitation> admit(Conference& conference, std::uint32_t user);
 
     // The conference a request names, when its sender may act in it; otherwise 71 has answered.
     Conference* memberConference(IMSession& session, std::uint64_t id, std::uint32_t seq, bool ownerOnly = false);

@@ -162,6 +162,13 @@ void ContactListService::announce(const QString& number)
             session->send(kContactListVersionPacket, body);
 }
 
+void ContactListService::changed(const QString& number)
+{
+    announce(number);
+    if (onChange)
+        onChange(number);
+}
+
 qint64 ContactListService::addContact(const QString& number, const QList<std::pair<QString, QString>>& attributes,
                                       const QSet<qint64>& gids)
 {
@@ -174,9 +181,7 @@ qint64 ContactListService::addContact(const QString& number, const QList<std::pa
     contact.gids = gids;
     contact.changedAt = account.version;
     account.contacts[contact.cid] = contact;
-    announce(number);
-    if (onChange)
-        onChange(number);
+    changed(number);
     return contact.cid;
 }
 
@@ -193,9 +198,7 @@ void ContactListService::setAttribute(const QString& number, qint64 cid, const Q
     else
         contact->attributes.push_back({nextAid_++, type, value});
     contact->changedAt = version(number);
-    announce(number);
-    if (onChange)
-        onChange(number);
+    changed(number);
 }
 
 void ContactListService::setGroups(const QString& number, qint64 cid, const QSet<qint64>& gids)
@@ -206,18 +209,14 @@ void ContactListService::setGroups(const QString& number, qint64 cid, const QSet
     bump(number);
     contact->gids = gids;
     contact->changedAt = version(number);
-    announce(number);
-    if (onChange)
-        onChange(number);
+    changed(number);
 }
 
 void ContactListService::removeContact(const QString& number, qint64 cid)
 {
     bump(number);
     accounts_[number].contacts.erase(cid);
-    announce(number);
-    if (onChange)
-        onChange(number);
+    changed(number);
 }
 
 void ContactListService::forgetHistoryBefore(const QString& number, qint64 version)

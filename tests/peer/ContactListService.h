@@ -123,6 +123,8 @@ private:
     Contact* contactOf(const QString& number, qint64 cid);
     void bump(const QString& number);
     void announce(const QString& number);
+    // A change made here, not by a client: announced to the account's sessions and told.
+    void changed(const QString& number);
 
     std::unique_ptr<WebServiceFixture> fixture_;
     std::map<QString, Account> accounts_;

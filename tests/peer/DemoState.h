@@ -23,7 +23,6 @@ public:
     // A section that is a set of names, kept sorted so the file reads the same from run to run.
     QSet<QString> names(const QString& section) const;
     void setNames(const QString& section, const QSet<QString>& names);
-    QString file() const { return file_; }
 
 private:
     QString file_;

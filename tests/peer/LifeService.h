@@ -77,8 +77,6 @@ public:
     // Applies a post as its route does, without a request and untold: one taken by an earlier
     // run of the service. Gives the status the route answers.
     int replay(const Post& post);
-    // Whether the account likes the event.
-    bool likedByAccount(const QString& eventId) const { return likedByAccount_.contains(eventId); }
 
 private:
     WebReply answer(const QJsonObject& result);

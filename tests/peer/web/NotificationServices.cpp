@@ -3,7 +3,6 @@
 #include "tests/peer/web/ImageService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -77,13 +76,9 @@ NotificationServices::NotificationServices(WebServiceFixture& fixture) : fixture
                               if (file == QStringLiteral("missing.png"))
                                   return WebReply::text(404, "none");
                               const int size = request.path().contains(QStringLiteral("/60x60/")) ? 60 : 30;
-                              if (iconPicture) {
-                                  QByteArray bytes;
-                                  QBuffer buffer(&bytes);
-                                  buffer.open(QIODevice::WriteOnly);
-                                  iconPicture(file.chopped(4), size).save(&buffer, "PNG");
-                                  return WebReply::text(200, bytes, "image/png");
-                              }
+                              if (iconPicture)
+                                  return WebReply::text(200, ImageService::encoded(iconPicture(file.chopped(4), size), "PNG"),
+                                                        "image/png");
                               return WebReply::text(200, ImageService::png(size, size), "image/png");
                           });
     fixture.routeMatching(QStringLiteral("PUT"), QStringLiteral("/shop/tavoshopMyProductAccept/.+"),
