@@ -449,8 +449,8 @@ void QXConfiguratorManager::setConfigurationServiceBases(const QUrl& production,
 
 QXConfiguratorManager::BaseRefusal QXConfiguratorManager::configurationBaseRefusal(const QString& text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+    const QUrl url = configurationBaseFromText(text);
+    if (url.isEmpty() || url.scheme().isEmpty())
         return BaseRefusal::NotAnAddress;
     if (url.scheme() != QLatin1String("https"))
         return BaseRefusal::NotHttps;
@@ -463,7 +463,7 @@ QXConfiguratorManager::BaseRefusal QXConfiguratorManager::setConfigurationServic
     ConfigurationServiceBases& bases = configurationServiceBases();
     std::lock_guard lock(bases.mutex);
     if (refusal == BaseRefusal::None) {
-        bases.production = QUrl(text.trimmed(), QUrl::StrictMode);
+        bases.production = configurationBaseFromText(text);
         bases.refused = {};
     } else {
         bases.production.reset();

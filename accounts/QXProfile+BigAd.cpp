@@ -46,11 +46,9 @@ private:
 
 QDateTime QXProfile::bigAdDisplayDate() const
 {
-    // Seconds whose milliseconds from 1970 a 64-bit count holds (with room to spare); anything
-    // else stored reads as never.
-    constexpr double kLatestSeconds = 9.2e15;
+    // A stored time that is no time reads as never.
     const QString stored = model_ ? model_->attributeValueForName(kBigAdDisplayedDateKey).toString() : QString();
-    const double seconds = qxCheckedNumber<double>(stored, -kLatestSeconds, kLatestSeconds).value_or(0);
+    const double seconds = qxCheckedSecondsSince1970(stored).value_or(0);
     const qint64 milliseconds = qint64(seconds * 1000);
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }

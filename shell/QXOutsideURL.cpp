@@ -102,13 +102,8 @@ quint64 QXPushPayload::numberFromValue(const QVariant& value)
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return value.toLongLong() > 0 ? quint64(value.toLongLong()) : 0;
     case QMetaType::UInt:
-    case QMetaType::ULongLong: {
-        bool ok = false;
-        const quint64 number = value.toULongLong(&ok);
-        return ok ? number : 0;
-    }
+    case QMetaType::ULongLong:
     case QMetaType::Double:
         return qxCheckedNumber<quint64>(value, 1).value_or(0);
     default:

@@ -67,10 +67,8 @@ QXEdiscViewControllerIndex::QXEdiscViewControllerIndex(std::shared_ptr<QXContext
 
 QXEdiscViewControllerIndex::~QXEdiscViewControllerIndex()
 {
-    // The manager lives with the profile: a screen made since (after signing out and in again)
-    // may be its client now, and keeps hearing the list, the quota and the sign-in.
-    if (manager_ && !manager_->client())
-        manager_->setClient({});
+    // The manager holds its client weakly, so nothing is undone here: a screen made since
+    // (after signing out and in again) may be its client now and keeps hearing the disc.
     if (statusBar_ && !statusBar_->superview())
         delete statusBar_.data();
 }
@@ -458,8 +456,8 @@ void QXEdiscViewControllerIndex::fileListChanged(const std::optional<fnd::Error>
         return;
     }
     if (auto* module = moduleController()) {
-        if (const auto root = module->rootViewController(); root && root->activeModule() == module)
-            root->setBackButtonVisible(!manager_->isRootFolder());
+        if (isShownModule())
+            module->rootViewController()->setBackButtonVisible(!manager_->isRootFolder());
         const auto path = folder ? QXEDiscFile::path(*folder) : std::nullopt;
         setParameterValueForKey(path ? QVariant(path->escapedAbsoluteURL()) : QVariant(), kFolderParameter);
         module->saveState();

@@ -12,7 +12,6 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "shell/QXCaller.h"
 #include "shell/QXGamesActionBarView.h"
@@ -79,8 +78,7 @@ void QXGamesMainViewController::loadView()
     // The frame the screen is shown in (below the status bar unless it takes the whole screen):
     // the game lays its scene out for the engine view's size when it starts, and a view
     // resized afterwards would show that scene shifted and cut at the top.
-    auto* root = new ui::View(wantsFullScreenLayout() ? ui::Screen::mainScreen().bounds()
-                                                      : ui::Screen::mainScreen().applicationFrame());
+    auto* root = new ui::View(presentationFrame());
     engineView_ = new game::EngineView(root->bounds());
     engineView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     engineView_->setMultipleTouchEnabled(true);

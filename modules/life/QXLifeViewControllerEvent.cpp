@@ -602,10 +602,7 @@ void QXLifeViewControllerEvent::managerDidReceivePostCommentResponseForEventId(Q
 {
     if (!event_ || event_->event_id() != eventId)
         return;
-    const QJsonValue result = response ? response->value(QStringLiteral("result")) : QJsonValue();
-    const QJsonValue status = result.isObject() ? result.toObject().value(QStringLiteral("status")) : QJsonValue();
-    const bool answered = !status.isUndefined() && !status.isNull();
-    if (answered && status.toVariant().toInt() == 0) {
+    if (QXLifeManager::statusOfPostResponse(response) == 0) {
         if (commentInputTextField_)
             commentInputTextField_->setText(QString());
     } else {

@@ -89,9 +89,9 @@ void QXConversationsAPI::start(Action action, const std::optional<QUrl>& url, co
     if (action != kDelete)
         return waiting_.push_back(std::move(request));
     const auto firstFetch = std::find_if(waiting_.begin(), waiting_.end(), [](const Request& r) { return r.action == kList; });
-    if (current_.action != kList)
+    if (current_->action != kList)
         return void(waiting_.insert(firstFetch, std::move(request)));
-    waiting_.insert(firstFetch, current_);
+    waiting_.insert(firstFetch, *current_);
     connection_.cancel();
     run(request);
 }
@@ -101,7 +101,6 @@ void QXConversationsAPI::run(const Request& request)
     running_ = true;
     ++generation_;
     current_ = request;
-    conversationsAPIAction_ = request.action;
     if (!request.url)
         return reportFailure(request.action);
     net::HttpRequest http = qxRequestWithURLMethodBody(*request.url, request.method, std::nullopt);
@@ -184,7 +183,7 @@ void QXConversationsAPI::connectionDidFinishLoading(net::HttpConnection&)
     const quint64 generation = generation_;
     connection_.didFinish();
     if (const auto target = delegate()) {
-        if (conversationsAPIAction_ == kList) {
+        if (current_->action == kList) {
             const auto list = connection_.overflowed() ? std::nullopt
                                                        : conversationsFromAnswer(connection_.statusCode(), connection_.data());
             list ? target->conversationsDataReceived(*list) : target->conversationsDataNotReceived();
@@ -202,6 +201,6 @@ void QXConversationsAPI::connectionDidFailWithError(net::HttpConnection&, const 
     const auto self = shared_from_this();
     const quint64 generation = generation_;
     connection_.didFail();
-    tellFailure(conversationsAPIAction_);
+    tellFailure(current_->action);
     finishedRequest(generation);
 }

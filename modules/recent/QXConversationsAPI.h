@@ -65,7 +65,7 @@ public:
     static std::optional<QVariantList> conversationsFromAnswer(int statusCode, QByteArrayView body);
     static bool deletionSucceededInAnswer(int statusCode, QByteArrayView body);
 
-    qint32 conversationsAPIAction() const { return conversationsAPIAction_; }
+    qint32 conversationsAPIAction() const { return current_ ? qint32(current_->action) : -1; }
     int httpResponseStatusCode() const { return connection_.statusCode(); }
 
     void connectionDidReceiveResponse(net::HttpConnection&, const net::HttpResponse& response) override;
@@ -95,9 +95,8 @@ private:
     std::weak_ptr<QXContextMutable> context_;
     std::weak_ptr<QXConversationsAPIDelegate> delegate_;
     QXUserServiceConnection connection_{kMaxAnswerBytes};
-    qint32 conversationsAPIAction_ = -1;
     bool running_ = false;
     quint64 generation_ = 0; // counts the requests run and the cancellations
-    Request current_{kList, std::nullopt, QString()}; // the running request, while running_
+    std::optional<Request> current_; // the last request run: the running one while running_
     std::deque<Request> waiting_;
 };

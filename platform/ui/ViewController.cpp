@@ -178,6 +178,11 @@ void ViewController::presentViewControllerAnimatedCompletion(std::shared_ptr<Vie
     presenter->finishPresentation(controller, animated, std::move(completion));
 }
 
+QRectF ViewController::presentationFrame() const
+{
+    return wantsFullScreenLayout_ ? Screen::mainScreen().bounds() : Screen::mainScreen().applicationFrame();
+}
+
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented, bool animated,
                                         std::function<void()> completion)
 {
@@ -189,8 +194,7 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
             completion();
         return;
     }
-    const QRectF frame = presented->wantsFullScreenLayout() ? Screen::mainScreen().bounds()
-                                                            : Screen::mainScreen().applicationFrame();
+    const QRectF frame = presented->presentationFrame();
     const ModalTransitionStyle style = presented->modalTransitionStyle();
     QRectF start = frame;
     if (animated && style != ModalTransitionStyle::CrossDissolve)

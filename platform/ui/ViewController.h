@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -85,6 +86,8 @@ public:
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
     bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
     void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+    // Where the controller is shown when presented: the whole screen, or below the status bar.
+    QRectF presentationFrame() const;
 
     Responder* nextResponder() const override;
 

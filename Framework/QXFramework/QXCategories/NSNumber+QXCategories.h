@@ -89,3 +89,11 @@ std::optional<T> qxCheckedNumber(const Json& value, T minimum = std::numeric_lim
 {
     return qxCheckedNumber<T>(value.toVariant(), minimum, maximum);
 }
+
+// A time as seconds from 1970, taken only if its milliseconds fit a 64-bit count (with room to
+// spare): beyond that it is no time.
+inline std::optional<double> qxCheckedSecondsSince1970(const QVariant& value)
+{
+    constexpr double kLatestSeconds = 9.2e15;
+    return qxCheckedNumber<double>(value, -kLatestSeconds, kLatestSeconds);
+}

@@ -30,9 +30,6 @@ QString formEscaped(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-// Seconds from 1970 whose milliseconds a 64-bit count holds: a time beyond them is no time.
-constexpr double kLatestSeconds = 9.2e15;
-
 double nowInSeconds()
 {
     return double(fnd::Clock::shared()->now().toMSecsSinceEpoch()) / 1000.0;
@@ -201,8 +198,7 @@ void QXServerNotificationsController::addNotification(const QVariantMap& receive
         // A time no clock holds (NaN, an infinity, beyond the milliseconds a date counts) is as
         // unreadable as a word: either expires at once instead of arming a timer it never meets.
         const double expiresAt =
-            qxCheckedNumber<double>(item.value(QXServerNotification::kExpiresAt).toString(), -kLatestSeconds, kLatestSeconds)
-                .value_or(0.0);
+            qxCheckedSecondsSince1970(item.value(QXServerNotification::kExpiresAt).toString()).value_or(0.0);
         const auto context = this->context();
         const auto manager = context ? context->configuratorManager() : nullptr;
         const double offset = manager ? manager->serverTimeInterval() : 0.0;

@@ -56,7 +56,6 @@ constexpr int kFieldTag = 500;
 constexpr int kIconTag = 501;
 constexpr int kSwitchTag = 502;
 constexpr int kSwitchLabelTag = 503;
-constexpr int kHintButtonTag = 200;
 // Announced with the number to the IM server: a blocking change alone, a contact removed.
 constexpr qint32 kBlockingChangeType = 4;
 constexpr qint32 kDeletedContactType = 3;
@@ -269,7 +268,6 @@ void QXContactCardViewController::loadView()
         // that is off passes them on and the hint says why.
         auto* hint = new ui::Button(ui::ButtonType::Custom);
         hint->setFrame(QRectF(index * 80, 0, 80, 44));
-        hint->setTag(kHintButtonTag + index);
         hint->setAutoresizingMask(index == 0 ? ui::View::FlexibleRightMargin
                                              : ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
         hint->addTargetActionForControlEvents(ui::Target(self()), [weak, index](ui::Control*, ui::Event*) {
