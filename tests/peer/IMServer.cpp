@@ -13,7 +13,7 @@ namespace peer {
 
 IMServer::IMServer(const TestCertificateAuthority& ca)
 {
-    server_.setSslConfiguration(ca.serverConfiguration());
+    ca.serveOver(server_);
     QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             auto* tls = static_cast<QSslSocket*>(socket);

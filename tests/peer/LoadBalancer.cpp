@@ -19,7 +19,7 @@ QByteArray LoadBalancer::Request::header(const QByteArray& name) const
 LoadBalancer::LoadBalancer(const TestCertificateAuthority& ca)
 {
     tls_ = new QSslServer(this);
-    tls_->setSslConfiguration(ca.serverConfiguration());
+    ca.serveOver(*tls_);
     ListenPorts::listenPlanned([this](quint16 port) { return tls_->listen(QHostAddress::LocalHost, port); },
                                [this] { return tls_->serverPort(); });
     bind(tls_);

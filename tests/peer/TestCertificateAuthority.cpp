@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QSslServer>
 #include <QSslSocket>
 
 #include <cstdio>
@@ -124,6 +125,13 @@ void TestCertificateAuthority::load(const QString& d)
     serverKey_ = QSslKey(readAllOf(d + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem);
     if (caCertificate_.isNull() || serverCertificate_.isNull() || serverKey_.isNull())
         caFailure(QStringLiteral("the certificates made by openssl could not be loaded"));
+}
+
+void TestCertificateAuthority::serveOver(QSslServer& server) const
+{
+    constexpr int kHandshakeTimeoutMs = 120000;
+    server.setSslConfiguration(serverConfiguration());
+    server.setHandshakeTimeout(kHandshakeTimeoutMs);
 }
 
 QSslConfiguration TestCertificateAuthority::serverConfiguration() const

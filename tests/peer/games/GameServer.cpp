@@ -36,7 +36,7 @@ QJsonObject drawDialog(const QString& action, const QJsonObject& data)
 
 GameServer::GameServer(const TestCertificateAuthority& ca)
 {
-    server_.setSslConfiguration(ca.serverConfiguration());
+    ca.serveOver(server_);
     QObject::connect(&server_, &QSslServer::startedEncryptionHandshake, &server_, [this](QSslSocket* socket) {
         if (!refuses_)
             return;
