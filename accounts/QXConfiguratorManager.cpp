@@ -502,19 +502,32 @@ QString QXConfiguratorManager::refusedConfigurationServiceBaseMessage(bool atSta
 
 void QXConfiguratorManager::initFromArguments(const QStringList& arguments)
 {
+    // "--flag URL" and "--flag=URL" alike. A flag without its value (last, or followed by another
+    // flag) names an empty address, which is refused like any bad one: falling back to the
+    // built-in deployment would connect the user somewhere they did not name.
+    const auto valueOf = [&arguments](qsizetype& i, QLatin1String flag) -> std::optional<QString> {
+        const QString& argument = arguments[i];
+        if (argument == flag) {
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
+                return arguments[++i];
+            return QString();
+        }
+        if (argument.size() > flag.size() && argument.startsWith(flag) && argument[flag.size()] == QLatin1Char('='))
+            return argument.mid(flag.size() + 1);
+        return std::nullopt;
+    };
     std::optional<QString> production;
     QUrl test;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if ((argument == QLatin1String("--configuration-base") || argument == QLatin1String("--server")) && hasValue)
-            production = arguments[++i];
-        else if (argument.startsWith(QLatin1String("--server=")))
-            production = argument.mid(9);
-        else if (argument == QLatin1String("--configuration-test-base") && hasValue)
-            test = configurationBaseFromText(arguments[++i]);
+        if (auto value = valueOf(i, QLatin1String("--configuration-base")))
+            production = std::move(value);
+        else if (auto value = valueOf(i, QLatin1String("--server")))
+            production = std::move(value);
+        else if (auto value = valueOf(i, QLatin1String("--configuration-test-base")))
+            test = configurationBaseFromText(*value);
     }
-    if (!production && qEnvironmentVariableIsSet("QX_CONFIGURATION_BASE"))
+    // An empty variable is one left unset by a script, not an address.
+    if (!production && !qEnvironmentVariableIsEmpty("QX_CONFIGURATION_BASE"))
         production = qEnvironmentVariable("QX_CONFIGURATION_BASE");
     if (production)
         setConfigurationServiceBaseText(*production);

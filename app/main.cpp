@@ -49,7 +49,10 @@ Options parseOptions(const QStringList& arguments)
             options.scale = arg.mid(8).toDouble();
         } else if (arg == QStringLiteral("--data-root") || arg == QStringLiteral("--server")
                    || arg == QStringLiteral("--configuration-base") || arg == QStringLiteral("--configuration-test-base")) {
-            ++i; // read by the paths and the configuration manager
+            // Read by the paths and the configuration manager, which refuse such a flag without
+            // its value: a flag after it is still this parser's.
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
+                ++i;
         } else if (!arg.startsWith(QLatin1Char('-'))) {
             const QUrl url(arg, QUrl::StrictMode);
             if (url.isValid() && !url.scheme().isEmpty())

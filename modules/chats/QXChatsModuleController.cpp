@@ -28,6 +28,7 @@
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
 
+#include <QChar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -110,11 +111,44 @@ void QXChatsModuleController::saveStore() const
 
 // ---- Sending ----
 
+namespace {
+
+// Letters and symbols that fonts draw as nothing: fillers (Hangul, the blank Braille cell), the
+// grapheme joiner and Khmer's inherent vowels, and the variation selectors, which only choose
+// how the character before them looks.
+bool textPointDrawsNothing(char32_t point)
+{
+    switch (point) {
+    case 0x034F: // combining grapheme joiner
+    case 0x115F: // Hangul choseong filler
+    case 0x1160: // Hangul jungseong filler
+    case 0x17B4: // Khmer vowel inherent aq
+    case 0x17B5: // Khmer vowel inherent aa
+    case 0x2800: // Braille pattern blank
+    case 0x3164: // Hangul filler
+    case 0xFFA0: // halfwidth Hangul filler
+        return true;
+    default:
+        return (point >= 0xFE00 && point <= 0xFE0F) || (point >= 0xE0100 && point <= 0xE01EF)
+            || (point >= 0x180B && point <= 0x180F);
+    }
+}
+
+bool isBlankTextPoint(uint point)
+{
+    const char32_t c = char32_t(point);
+    if (QChar::isSpace(c) || textPointDrawsNothing(c))
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Format || category == QChar::Other_Control;
+}
+
+} // namespace
+
 bool QXChatsModuleController::isEmptyText(const QString& text)
 {
     const QList<uint> points = text.toUcs4();
-    return std::all_of(points.begin(), points.end(),
-                       [](uint point) { return point == ' ' || QChar::category(char32_t(point)) == QChar::Other_Format; });
+    return std::all_of(points.begin(), points.end(), isBlankTextPoint);
 }
 
 std::shared_ptr<QXChatsMessage> QXChatsModuleController::sendInChatPlainTextMessageFrom(

@@ -51,9 +51,10 @@ public:
     static void setApplication(std::weak_ptr<QXChatsModuleApplication> application);
 
     // ---- Sending ----
-    // A text that would show as an empty bubble: nothing but blanks and characters that take
-    // no room (zero-width spaces and joiners, word joiners and the like). Such a text is not
-    // sent, whoever asks.
+    // A text that would show as an empty bubble: nothing but white space of any kind (tabs,
+    // line breaks, no-break and ideographic spaces…), control and format characters (zero-width
+    // spaces and joiners, word joiners and the like), fillers and blanks that fonts draw as
+    // nothing, and lone variation selectors. Such a text is not sent, whoever asks.
     static bool isEmptyText(const QString& text);
     // Stores the text as the own interlocutor's waiting message of the chat, sends it and
     // keeps it until its acknowledgement; an empty text is refused (null).

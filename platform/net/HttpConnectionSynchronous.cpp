@@ -55,8 +55,13 @@ struct Observation {
         if (stopped)
             return false;
         if (!headTold) {
-            if (!access::isFinalResponse(reply))
-                return true; // a redirect's body is not the answer's
+            if (!access::isFinalResponse(reply)) {
+                // A redirect's body is not the answer's, but it is read to its end: left in the
+                // bounded buffer it would hold the redirect's reply from ever finishing.
+                if (access::hasResponse(reply))
+                    reply.skip(reply.bytesAvailable());
+                return true;
+            }
             if (!tellHead(reply, result))
                 return false;
         }

@@ -10,7 +10,9 @@ QByteArray windowingPlatformForSession(const QByteArray& requested, const QByteA
 {
     if (!requested.isEmpty() || waylandDisplay.isEmpty() || x11Display.isEmpty())
         return {};
-    return QByteArrayLiteral("xcb");
+    // Qt tries the platforms in order: where X11 cannot be reached after all (a stale DISPLAY,
+    // XWayland switched off) the client still starts, on Wayland, rather than aborting.
+    return QByteArrayLiteral("xcb;wayland");
 }
 
 void chooseWindowingPlatform()

@@ -294,35 +294,49 @@ TEST_F(ConfiguratorManagerTest, TheProductionBaseIsHttpsAndOverridable)
 TEST_F(ConfiguratorManagerTest, AServerAddressThatIsNotHttpsIsRefusedWithoutFallingBack)
 {
     using Refusal = QXConfiguratorManager::BaseRefusal;
+    QXConfiguratorManager::setConfigurationServiceBases({}, {});
+    const QString builtIn = QXConfiguratorManager::configurationServiceBase(false).toString();
     struct Case {
         QStringList arguments;
-        QByteArray environment;
+        const char* environment; // QX_CONFIGURATION_BASE; null: not set
         Refusal refusal;
-        QString base; // the production base in use afterwards
+        QString base; // the production base in use afterwards ("built-in": the build's own)
     };
     const Case cases[] = {
-        {{"--server", "https://cfg.example:8443"}, {}, Refusal::None, "https://cfg.example:8443"},
-        {{"--server=https://cfg.example"}, {}, Refusal::None, "https://cfg.example"},
-        {{"--server", "http://cfg.example"}, {}, Refusal::NotHttps, ""},
-        {{"--server=ftp://cfg.example"}, {}, Refusal::NotHttps, ""},
-        {{"--configuration-base", "http://cfg.example"}, {}, Refusal::NotHttps, ""},
-        {{"--server", "cfg.example"}, {}, Refusal::NotAnAddress, ""},
-        {{"--server", "https//cfg example"}, {}, Refusal::NotAnAddress, ""},
-        {{"--server", "https://"}, {}, Refusal::NotAnAddress, ""},
-        {{"--server", ""}, {}, Refusal::NotAnAddress, ""},
+        {{"--server", "https://cfg.example:8443"}, nullptr, Refusal::None, "https://cfg.example:8443"},
+        {{"--server=https://cfg.example"}, nullptr, Refusal::None, "https://cfg.example"},
+        {{"--configuration-base=https://cfg.example"}, nullptr, Refusal::None, "https://cfg.example"},
+        {{"--configuration-base", "https://cfg.example", "--scale", "2"}, nullptr, Refusal::None, "https://cfg.example"},
+        {{"--server", "http://cfg.example"}, nullptr, Refusal::NotHttps, ""},
+        {{"--server=ftp://cfg.example"}, nullptr, Refusal::NotHttps, ""},
+        {{"--configuration-base", "http://cfg.example"}, nullptr, Refusal::NotHttps, ""},
+        {{"--configuration-base=http://cfg.example"}, nullptr, Refusal::NotHttps, ""},
+        {{"--server", "cfg.example"}, nullptr, Refusal::NotAnAddress, ""},
+        {{"--server", "https//cfg example"}, nullptr, Refusal::NotAnAddress, ""},
+        {{"--server", "https://"}, nullptr, Refusal::NotAnAddress, ""},
+        {{"--server", ""}, nullptr, Refusal::NotAnAddress, ""},
+        // A flag without its value is refused, never passed over for the built-in deployment.
+        {{"--server"}, nullptr, Refusal::NotAnAddress, ""},
+        {{"--configuration-base"}, "https://env.example", Refusal::NotAnAddress, ""},
+        {{"--server="}, nullptr, Refusal::NotAnAddress, ""},
+        {{"--server", "--scale", "2"}, nullptr, Refusal::NotAnAddress, ""},
+        {{"--serverless", "https://cfg.example"}, nullptr, Refusal::None, "built-in"},
         {{}, "http://env.example", Refusal::NotHttps, ""},
         {{}, "https://env.example", Refusal::None, "https://env.example"},
+        {{}, "", Refusal::None, "built-in"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.arguments.join(' ') + QString::fromUtf8(c.environment)).toStdString());
+        SCOPED_TRACE((c.arguments.join(' ') + QStringLiteral(" env ") + QString::fromUtf8(c.environment ? c.environment : "unset"))
+                         .toStdString());
         QXConfiguratorManager::setConfigurationServiceBases({}, {});
-        if (!c.environment.isEmpty())
+        if (c.environment)
             qputenv("QX_CONFIGURATION_BASE", c.environment);
         QXConfiguratorManager::initFromArguments(QStringList{QStringLiteral("qx")} + c.arguments);
+        EXPECT_EQ(QXConfiguratorManager::configurationServiceBase(false),
+                  QUrl(c.base == QLatin1String("built-in") ? builtIn : c.base));
         qunsetenv("QX_CONFIGURATION_BASE");
         const auto refused = QXConfiguratorManager::refusedConfigurationServiceBase();
         EXPECT_EQ(refused.refusal, c.refusal);
-        EXPECT_EQ(QXConfiguratorManager::configurationServiceBase(false), QUrl(c.base));
         const QString message = QXConfiguratorManager::refusedConfigurationServiceBaseMessage(true);
         EXPECT_EQ(message.isEmpty(), c.refusal == Refusal::None);
         if (c.refusal != Refusal::None) {

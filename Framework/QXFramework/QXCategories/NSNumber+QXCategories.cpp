@@ -1,5 +1,6 @@
 #include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <limits>
@@ -117,6 +118,15 @@ std::optional<qxnumber::Read> qxnumber::read(const QVariant& value)
         read.realValue = text.toDouble(&ok);
         if (ok) {
             read.kind = Read::Kind::Real;
+            static const QRegularExpression decimal(QStringLiteral("^([+-]?\\d+)(\\.\\d*)?$"));
+            if (const QRegularExpressionMatch match = decimal.match(text); match.hasMatch()) {
+                const QString whole = match.captured(1);
+                bool fits = false;
+                whole.toLongLong(&fits);
+                if (!fits)
+                    whole.toULongLong(&fits);
+                read.wholePartBeyond64Bits = !fits;
+            }
             return read;
         }
         return std::nullopt;

@@ -28,6 +28,9 @@ struct Read {
     qint64 signedValue = 0;
     quint64 unsignedValue = 0;
     double realValue = 0;
+    // A decimal text whose whole part needs more than 64 bits: as a double it may round onto
+    // the edge of a 64-bit range, so no integer type takes it.
+    bool wholePartBeyond64Bits = false;
 };
 
 // A number value, or a text that is wholly a decimal number (white space around it allowed);
@@ -68,6 +71,8 @@ std::optional<T> qxCheckedNumber(const QVariant& value, T minimum = std::numeric
             return std::nullopt;
         number = T(read->unsignedValue);
     } else {
+        if (read->wholePartBeyond64Bits)
+            return std::nullopt;
         // The bounds are powers of two, exact as doubles, so the test itself cannot round.
         const double whole = std::trunc(read->realValue);
         const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);

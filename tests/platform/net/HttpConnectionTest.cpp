@@ -769,6 +769,32 @@ TEST_F(HttpHostileAnswerTest, RedirectChainsEndOnTheirAnswer)
     }
 }
 
+// A redirect's own body is not the answer and is never handed on, but it is read to its end:
+// an observed load holds only a bounded buffer, and a body larger than that left unread kept
+// the redirect from finishing until the load timed out.
+TEST_F(HttpHostileAnswerTest, ARedirectsBodyOfAnySizeIsReadAndDropped)
+{
+    for (const qsizetype size : {qsizetype(0), qsizetype(255 * 1024), qsizetype(257 * 1024), qsizetype(4 << 20)}) {
+        SCOPED_TRACE(size);
+        web_->route(QString(), QStringLiteral("/moved"),
+                    peer::WebReply::text(302, QByteArray(size, 'r')).withHeader("Location", "/end"));
+        const net::HttpRequest request(web_->url(QStringLiteral("/moved")));
+
+        LoadWatcher watcher;
+        const net::HttpLoadResult observed = loadObserved(request, watcher);
+        EXPECT_FALSE(observed.error.has_value()) << (observed.error ? observed.error->description.toStdString() : "");
+        ASSERT_EQ(watcher.heads.size(), 1);
+        EXPECT_EQ(watcher.heads[0].URL().path(), QStringLiteral("/end"));
+        EXPECT_EQ(watcher.data, "end GET ");
+
+        const net::HttpLoadResult sync = loadSynchronously(request);
+        EXPECT_FALSE(sync.error.has_value());
+        EXPECT_EQ(sync.data, "end GET ");
+        auto rec = load(request);
+        EXPECT_EQ(rec->data, "end GET ");
+    }
+}
+
 TEST_F(HttpHostileAnswerTest, RedirectLoopFailsAfterTwentyHops)
 {
     web_->route(QString(), QStringLiteral("/loop"), peer::WebReply::text(302, "again").withHeader("Location", "/loop"));
