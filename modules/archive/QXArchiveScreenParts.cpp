@@ -28,6 +28,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "shell/QXModuleController.h"
 #include "shell/QXRootViewControllerModalViewDelegate.h"
 
 #include <QJsonArray>
@@ -176,18 +177,48 @@ void QXArchiveScreenParts::addBottomLine(ui::NavigationBar* bar)
     bar->addSubview(line);
 }
 
-void QXArchiveScreenParts::setupNavigationItem(ui::ViewController& screen, const QString& title, bool backButton,
-                                               const std::function<void()>& close, const std::function<void()>& back)
+namespace {
+
+// The controller the archive was presented as: its navigation, or the screen on its own.
+ui::ViewController& presentedArchive(ui::ViewController& screen)
+{
+    if (ui::NavigationController* navigation = screen.navigationController())
+        return *navigation;
+    return screen;
+}
+
+} // namespace
+
+bool QXArchiveScreenParts::canCloseArchive(ui::ViewController& screen,
+                                           const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate)
+{
+    return delegate || presentedArchive(screen).presentingViewController();
+}
+
+void QXArchiveScreenParts::setCloseItem(ui::ViewController& screen,
+                                        const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate,
+                                        const std::function<void()>& close)
 {
     const auto item = screen.navigationItem();
-    item->setTitleView(titleView(title));
-
+    if (!canCloseArchive(screen, delegate)) {
+        item->setRightBarButtonItem(nullptr);
+        return;
+    }
     ui::Button* closeButton = qxBarButtonWithTitleAndCrook(fnd::localizedString(QStringLiteral("Zamknij")), 1);
     closeButton->addTargetActionForControlEvents(
         ui::Target(closeButton), [close](ui::Control*, ui::Event*) { close(); }, ui::ControlEvent::TouchUpInside);
     item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(closeButton));
+}
 
-    if (!backButton) {
+void QXArchiveScreenParts::setupNavigationItem(ui::ViewController& screen, const QString& title, bool backButton,
+                                               const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate,
+                                               const std::function<void()>& close, const std::function<void()>& back)
+{
+    const auto item = screen.navigationItem();
+    item->setTitleView(titleView(title));
+    setCloseItem(screen, delegate, close);
+
+    if (!backButton && canCloseArchive(screen, delegate)) {
         item->setLeftBarButtonItem(nullptr);
         item->setHidesBackButton(true);
         return;
@@ -375,8 +406,15 @@ void QXArchiveScreenParts::closeArchive(ui::ViewController& screen,
         delegate->dismissModalViewControllerAnimated(&screen, true);
         return;
     }
-    ui::ViewController* presented = screen.navigationController() ? static_cast<ui::ViewController*>(screen.navigationController())
-                                                                   : &screen;
-    if (ui::ViewController* presenter = presented->presentingViewController())
+    if (ui::ViewController* presenter = presentedArchive(screen).presentingViewController())
         presenter->dismissModalViewControllerAnimated(true);
+}
+
+void QXArchiveScreenParts::goBack(ui::ViewController& screen)
+{
+    ui::NavigationController* navigation = screen.navigationController();
+    if (auto* module = dynamic_cast<QXModuleController*>(navigation))
+        module->back();
+    else if (navigation)
+        navigation->popViewControllerAnimated(true);
 }

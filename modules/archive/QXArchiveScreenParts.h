@@ -81,12 +81,24 @@ public:
     // centred together at whole points.
     static ui::TableViewCell* statusCell(ui::TableView* table, int tag, qreal height, const QString& text, bool spinning);
 
-    // The title label, "Zamknij" and, when asked, the back button with its separator line.
+    // The title label, "Zamknij" where the archive can be closed, and the back button with its
+    // separator line when asked, or always where the archive cannot be closed (shown among the
+    // modules), as then it is the only way back within the archive.
     static void setupNavigationItem(ui::ViewController& screen, const QString& title, bool backButton,
+                                    const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate,
                                     const std::function<void()>& close, const std::function<void()>& back);
+    // "Zamknij" on the right where the archive can be closed; no right item otherwise.
+    static void setCloseItem(ui::ViewController& screen, const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate,
+                             const std::function<void()>& close);
+    // A delegate closes the archive, or the archive was presented; shown among the modules it is
+    // left through the module bar instead.
+    static bool canCloseArchive(ui::ViewController& screen, const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate);
     // "Zamknij": the delegate closes the whole archive; without one (a screen that presented it
     // on its own) the archive's navigation is dismissed from where it was presented.
     static void closeArchive(ui::ViewController& screen, const std::shared_ptr<QXRootViewControllerModalViewDelegate>& delegate);
+    // The screen below: through the archive module where the archive is one (which keeps where
+    // it was left), else off the navigation that presented it.
+    static void goBack(ui::ViewController& screen);
     // The white bold "Archiwum"-style title.
     static ui::View* titleView(const QString& title);
     // The thin dark line along the bar's bottom edge, once per bar.

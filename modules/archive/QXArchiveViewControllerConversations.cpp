@@ -12,7 +12,6 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -211,7 +210,7 @@ void QXArchiveViewControllerConversations::setupNavigationItem()
     const std::weak_ptr<QXArchiveViewControllerConversations> weak =
         std::static_pointer_cast<QXArchiveViewControllerConversations>(shared_from_this());
     QXArchiveScreenParts::setupNavigationItem(
-        *this, navTitle_, backButtonVisible_,
+        *this, navTitle_, backButtonVisible_, delegate(),
         [weak] {
             if (const auto screen = weak.lock())
                 screen->closeButtonPressed();
@@ -229,8 +228,7 @@ void QXArchiveViewControllerConversations::closeButtonPressed()
 
 void QXArchiveViewControllerConversations::backButtonPressed()
 {
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewControllerAnimated(true);
+    QXArchiveScreenParts::goBack(*this);
 }
 
 void QXArchiveViewControllerConversations::setNetworkActivityIndicatorVisible(bool visible)

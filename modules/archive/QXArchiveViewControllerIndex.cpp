@@ -7,7 +7,6 @@
 #include "accounts/QXContextApplication.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
-#include "Framework/QXFramework/QXCategories/UIButton+QXExtension.h"
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
@@ -15,7 +14,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarStyle.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -91,14 +89,12 @@ void QXArchiveViewControllerIndex::viewWillAppear(bool animated)
     item->setTitleView(QXArchiveScreenParts::titleView(fnd::localizedString(QStringLiteral("Archiwum"))));
     const bool opened = checkForInterlocutorFromContext(false) || checkForConferenceFromContext(false);
     if (!opened) {
-        ui::Button* close = qxBarButtonWithTitleAndCrook(fnd::localizedString(QStringLiteral("Zamknij")), 1);
         const std::weak_ptr<QXArchiveViewControllerIndex> weak =
             std::static_pointer_cast<QXArchiveViewControllerIndex>(shared_from_this());
-        close->addTargetActionForControlEvents(ui::Target(close), [weak](ui::Control*, ui::Event*) {
+        QXArchiveScreenParts::setCloseItem(*this, delegate(), [weak] {
             if (const auto screen = weak.lock())
                 screen->closeButtonPressed();
-        }, ui::ControlEvent::TouchUpInside);
-        item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(close));
+        });
         item->setLeftBarButtonItem(nullptr);
     }
     if (ui::NavigationController* navigation = navigationController())

@@ -184,10 +184,13 @@ QXLifeEventPtr QXLifeAPIHandler::parseEventDataResults(const QJsonValue& result)
 
 QXLifeCommentsResult QXLifeAPIHandler::parseCommentsDataResults(const QJsonValue& result)
 {
-    if (!result.isObject())
+    // An answer without the list (a refusal carries only its status) says nothing about the
+    // comments; an empty list says there are none.
+    const QJsonValue list = result.toObject().value(QStringLiteral("comments"));
+    if (!list.isArray())
         return {};
     QList<QXLifeComment> comments;
-    for (const QJsonValue& element : result.toObject().value(QStringLiteral("comments")).toArray())
+    for (const QJsonValue& element : list.toArray())
         comments.append(QXLifeComment::lifeCommentWithJSON(element));
     return {std::move(comments)};
 }

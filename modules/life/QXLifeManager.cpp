@@ -195,10 +195,11 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
         multicastDelegate_.managerDidReceiveLikesUpdateForEventId(*this, eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIGetComments)) {
         const auto* result = request->resultAs<QXLifeCommentsResult>();
-        if (const auto event = eventWithId(eventId)) {
-            const auto comments = result ? result->comments : std::nullopt;
-            event->setComments(comments);
-            event->setCommentsCount(comments ? qint32(comments->size()) : 0);
+        // A reload that brought no list tells nothing about the comments: the event keeps the
+        // ones it holds and its count, so that no screen shows "0" beside the rows it still lists.
+        if (const auto event = eventWithId(eventId); event && result && result->comments) {
+            event->setComments(result->comments);
+            event->setCommentsCount(qint32(result->comments->size()));
         }
         multicastDelegate_.managerDidReceiveCommentsUpdateForEventId(*this, eventId);
     }

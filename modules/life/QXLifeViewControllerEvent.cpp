@@ -537,23 +537,23 @@ void QXLifeViewControllerEvent::managerDidReceiveCommentsUpdateForEventId(QXLife
     commentsTableView_->setTableFooterView(nullptr);
     loadingCommentsView_ = nullptr;
     QList<QXLifeComment> reversed;
-    // A failed request leaves the event without a list (an answered one holds a list, empty
-    // when every comment is gone).
-    const bool failed = !event_->comments().has_value();
+    // The event holds no list only while none has come yet (a failed reload leaves the event
+    // as it was; an answered one holds a list, empty when every comment is gone).
+    const bool noList = !event_->comments().has_value();
     const QList<QXLifeComment> comments = event_->comments().value_or(QList<QXLifeComment>());
     for (auto it = comments.crbegin(); it != comments.crend(); ++it)
         reversed.append(*it);
     const qsizetype shown = visibleComments().size();
     const qsizetype n = reversed.size() - shown;
     // The service lists comments oldest first and the table shows the newest first, so new
-    // comments head the reversed list and the rows shown are its tail. A failed request leaves
-    // the rows as they are; a list that changed otherwise (a comment deleted, with or without
+    // comments head the reversed list and the rows shown are its tail. Without a list the rows
+    // stay as they are; a list that changed otherwise (a comment deleted, with or without
     // another posted) is shown anew.
     const auto sameComment = [](const QXLifeComment& a, const QXLifeComment& b) {
         return a.comment_id() == b.comment_id() && a.message() == b.message();
     };
     const bool onlyNew = n >= 0 && std::equal(visibleComments().cbegin(), visibleComments().cend(), reversed.cbegin() + n, sameComment);
-    if (failed || (onlyNew && n <= kMaxInsertedComments)) {
+    if (noList || (onlyNew && n <= kMaxInsertedComments)) {
         QList<ui::IndexPath> paths;
         for (qsizetype i = 0; i < n; ++i) {
             visibleComments().insert(i, reversed[i]);
@@ -567,8 +567,9 @@ void QXLifeViewControllerEvent::managerDidReceiveCommentsUpdateForEventId(QXLife
         visibleComments() = reversed;
         commentsTableView_->reloadData();
     }
+    // The event's count, not the rows: the count came with the event before any list did.
     if (auto* cell = visiblePostCell())
-        cell->commentsButton()->setCommentsCount(qint32(comments.size()));
+        cell->commentsButton()->setCommentsCount(event_->commentsCount());
 }
 
 void QXLifeViewControllerEvent::managerDidReceiveLikesUpdateForEventId(QXLifeManager&, const QString& eventId)
@@ -578,8 +579,7 @@ void QXLifeViewControllerEvent::managerDidReceiveLikesUpdateForEventId(QXLifeMan
     if (const QXLifeEventPtr held = lifeManager_ ? lifeManager_->eventWithId(eventId) : nullptr; held && held != event_)
         event_->setLikes(held->likes());
     if (auto* cell = visiblePostCell())
-        cell->commentsButton()->setLikesCountCommentsCount(event_->likesCountForType(kLikeType),
-                                                           qint32(event_->comments().value_or(QList<QXLifeComment>()).size()));
+        cell->commentsButton()->setLikesCountCommentsCount(event_->likesCountForType(kLikeType), event_->commentsCount());
 }
 
 void QXLifeViewControllerEvent::managerDidReceivePostLikeResponseForEventId(QXLifeManager&, const std::optional<QJsonObject>& response,

@@ -8,6 +8,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 NavigationBar::NavigationBar(const QRectF& frame) : View(frame)
@@ -31,8 +34,7 @@ NavigationBar::~NavigationBar()
     observations_.clear();
     clearShown(left_);
     clearShown(right_);
-    if (shownTitleView_ && shownTitleView_->superview() == this)
-        shownTitleView_->removeFromSuperview();
+    releaseTitleView();
 }
 
 void NavigationBar::setBarStyle(BarStyle style)
@@ -143,6 +145,21 @@ void NavigationBar::clearShown(Shown& shown)
     shown = Shown();
 }
 
+void NavigationBar::releaseTitleView()
+{
+    if (!shownTitleView_)
+        return;
+    if (shownTitleView_->frame().width() == titleViewGivenWidth_) {
+        QRectF f = shownTitleView_->frame();
+        f.setWidth(titleViewWidth_);
+        shownTitleView_->setFrame(f);
+    }
+    if (shownTitleView_->superview() == this)
+        shownTitleView_->removeFromSuperview();
+    shownTitleView_ = nullptr;
+    titleViewGivenWidth_ = -1;
+}
+
 void NavigationBar::observeTopItem()
 {
     observations_.clear();
@@ -172,9 +189,7 @@ void NavigationBar::rebuild(bool)
         delete backButton_;
         backButton_ = nullptr;
     }
-    if (shownTitleView_ && shownTitleView_->superview() == this)
-        shownTitleView_->removeFromSuperview();
-    shownTitleView_ = nullptr;
+    releaseTitleView();
 
     auto top = topItem();
     const Color tint = effectiveTint();
@@ -201,6 +216,7 @@ void NavigationBar::rebuild(bool)
         }
         if (View* titleView = top->titleView()) {
             shownTitleView_ = titleView;
+            titleViewWidth_ = titleView->frame().width();
             addSubview(titleView);
         }
         titleLabel_->setText(top->title());
@@ -234,10 +250,15 @@ void NavigationBar::layoutSubviews()
         placeVertically(right_.view, b.width() - margin - right_.view->frame().width());
         rightEdge = right_.view->frame().left() - margin;
     }
-    // The title is centred on the bar, pushed aside only as far as the items need.
+    // The title is centred on the bar, pushed aside only as far as the items need, and narrowed
+    // (a label cuts its text) where it would reach an item.
     const qreal available = std::max<qreal>(0, rightEdge - leftEdge);
     if (shownTitleView_) {
         QRectF f = shownTitleView_->frame();
+        if (f.width() != titleViewGivenWidth_)
+            titleViewWidth_ = f.width();
+        f.setWidth(std::min(titleViewWidth_, std::floor(available)));
+        titleViewGivenWidth_ = f.width();
         qreal x = (b.width() - f.width()) / 2;
         x = std::clamp(x, leftEdge, std::max(leftEdge, rightEdge - f.width()));
         f.moveLeft(std::round(x));

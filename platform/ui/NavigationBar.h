@@ -72,6 +72,8 @@ private:
     void observeTopItem();
     void backButtonTapped();
     Color effectiveTint() const;
+    // The shown title view leaves the bar at the width it came with.
+    void releaseTitleView();
 
     BarStyle barStyle_ = BarStyle::Default;
     Color tintColor_;
@@ -83,6 +85,10 @@ private:
     BarItemButton* backButton_ = nullptr;
     Label* titleLabel_ = nullptr;
     View* shownTitleView_ = nullptr;
+    // The title view's own width, and the width the bar last gave it (narrower when the items
+    // leave less room): a width set from outside since then is the view's own again.
+    qreal titleViewWidth_ = 0;
+    qreal titleViewGivenWidth_ = -1;
     std::vector<fnd::Observation> observations_;
 };
 

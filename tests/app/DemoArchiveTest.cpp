@@ -6,12 +6,22 @@
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
 #include "tests/peer/DemoServer.h"
 
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/StringDrawing.h"
 #include "platform/ui/TestDriver.h"
 #include "shell/QXRootViewController.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/toolbox/QXToolboxEntry.h"
+#include "shell/toolbox/QXToolboxModuleView.h"
+#include "shell/toolbox/QXToolboxViewController.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace app_test {
 namespace {
@@ -131,6 +141,125 @@ TEST_F(DemoArchiveTest, TheArchiveComesBackAfterARestartWhereItWasLeft)
     module->back();
     ui::TestDriver::layout();
     EXPECT_TRUE(qxtest::runUntil([&] { return restoredConversations->isDataLoaded() && !restoredConversations->source().isEmpty(); }));
+}
+
+// Opened from the toolbox the archive is a module among the others; from the application menu
+// it is presented over them. Either way each screen shows its title, cut before it reaches a
+// button, and a back arrow that leads to the screen below; "Zamknij" only where it closes something.
+TEST_F(DemoArchiveTest, EitherWayInEachScreenShowsItsTitleAndABackArrow)
+{
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto fromToolbox = [&]() -> std::shared_ptr<ui::NavigationController> {
+        root->showModuleByIdx(4);
+        const auto toolbox = delegate->toolbox()->toolboxViewController();
+        if (!toolbox)
+            return nullptr;
+        const auto& entries = toolbox->entries();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [](const QXToolboxEntry& e) { return e.scheme == QStringLiteral("qx-archive"); });
+        if (entry == entries.end())
+            return nullptr;
+        for (QXToolboxModuleView* button : toolbox->buttons())
+            if (button != toolbox->closeButton() && button->tag() == entry->identifier)
+                ui::TestDriver::tap(button);
+        clock->advance(fnd::seconds(1)); // the toolbox hands the choice over after its highlight
+        qxtest::drainEvents();
+        const auto module = delegate->moduleController();
+        return module && module->urlScheme() == QStringLiteral("qx-archive") ? module : nullptr;
+    };
+    const auto fromMenu = [&]() -> std::shared_ptr<ui::NavigationController> {
+        root->notifyFirefoxButtonPressed();
+        if (!ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Archiwum")))
+            return nullptr;
+        std::shared_ptr<ui::NavigationController> navigation;
+        qxtest::runUntil([&] { return (navigation = presentedArchive(root)) != nullptr; });
+        return navigation;
+    };
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<ui::NavigationController>()> open;
+        bool closes; // "Zamknij" is there: something can close the archive
+    } paths[] = {{"toolbox", fromToolbox, false}, {"application menu", fromMenu, true}};
+
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        const auto navigation = path.open();
+        ASSERT_TRUE(navigation);
+        ui::NavigationBar* bar = navigation->navigationBar();
+        // The bar as a person sees it: the title's text, whether it stays clear of the items
+        // and is cut rather than run under them, the back arrow and "Zamknij".
+        const auto expectBar = [&](const QString& title, bool back) {
+            ui::TestDriver::layout();
+            EXPECT_FALSE(navigation->isNavigationBarHidden());
+            const auto* label = dynamic_cast<ui::Label*>(bar->titleItemView());
+            ASSERT_TRUE(label && !label->isHidden());
+            EXPECT_EQ(label->text(), title);
+            const QRectF shown = label->frame();
+            EXPECT_TRUE(bar->bounds().contains(shown));
+            EXPECT_LE(shown.width(), ui::sizeWithFont(title, label->font()).width() + 1);
+            EXPECT_EQ(bar->leftItemView() != nullptr, back);
+            if (bar->leftItemView())
+                EXPECT_GE(shown.left(), bar->leftItemView()->frame().right());
+            EXPECT_EQ(bar->rightItemView() != nullptr, path.closes);
+            if (bar->rightItemView())
+                EXPECT_LE(shown.right(), bar->rightItemView()->frame().left()) << "the title runs over \"Zamknij\"";
+        };
+
+        const auto index = std::dynamic_pointer_cast<QXArchiveViewControllerIndex>(navigation->viewControllers().front());
+        ASSERT_TRUE(index);
+        ASSERT_TRUE(qxtest::runUntil([&] { return index->isDataLoaded() && !index->source().isEmpty(); }));
+        ASSERT_NO_FATAL_FAILURE(expectBar(QStringLiteral("Archiwum"), false));
+
+        // The conference of the demo, and its one conversation with its long title.
+        qsizetype conference = -1;
+        for (qsizetype row = 0; row < index->source().size(); ++row)
+            if (index->source().at(row).toMap().value(QStringLiteral("interlocutorType")).toInt() == 2)
+                conference = row;
+        ASSERT_GE(conference, 0);
+        const QString people = index->titleForRow(conference);
+        index->tableViewDidSelectRowAtIndexPath(index->tableView(), ui::IndexPath(conference, 0));
+        const auto conversations = std::dynamic_pointer_cast<QXArchiveViewControllerConversations>(navigation->topViewController());
+        ASSERT_TRUE(conversations);
+        ASSERT_NO_FATAL_FAILURE(expectBar(people, true));
+        ASSERT_TRUE(qxtest::runUntil([&] { return conversations->isDataLoaded() && !conversations->source().isEmpty(); }));
+        conversations->tableViewDidSelectRowAtIndexPath(conversations->tableView(), ui::IndexPath(0, 0));
+        ASSERT_TRUE(std::dynamic_pointer_cast<QXArchiveViewControllerMessages>(navigation->topViewController()));
+        ASSERT_NO_FATAL_FAILURE(expectBar(QStringLiteral("Kto idzie w piątek na kręgle?"), true));
+
+        // Back, screen by screen, to the list of people.
+        ui::TestDriver::tap(bar->leftItemView());
+        ASSERT_TRUE(qxtest::runUntil([&] { return navigation->topViewController() == conversations; }));
+        ASSERT_NO_FATAL_FAILURE(expectBar(people, true));
+        ui::TestDriver::tap(bar->leftItemView());
+        ASSERT_TRUE(qxtest::runUntil([&] { return navigation->topViewController() == index; }));
+        ASSERT_NO_FATAL_FAILURE(expectBar(QStringLiteral("Archiwum"), false));
+
+        if (path.closes) {
+            ui::TestDriver::tap(bar->rightItemView());
+            EXPECT_TRUE(qxtest::runUntil([&] { return presentedArchive(root) == nullptr; }));
+        } else {
+            delegate->showModuleForDefaultURLAnimated(false);
+        }
+    }
+
+    // Opened among the modules for one person, as a link does, the person's conversations keep
+    // their back arrow: nothing there closes the archive, so the arrow is the way to the list.
+    const QString ania = QString::number(peer::DemoServer::kFirstContactNumber + 1);
+    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-archive:/index?index_interlocutorID=") + ania), false);
+    const auto module = delegate->moduleController();
+    ASSERT_TRUE(module && module->urlScheme() == QStringLiteral("qx-archive"));
+    std::shared_ptr<QXArchiveViewControllerConversations> conversations;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        conversations = std::dynamic_pointer_cast<QXArchiveViewControllerConversations>(module->topViewController());
+        return conversations != nullptr;
+    }));
+    EXPECT_EQ(conversations->interlocutorId(), ania);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(module->navigationBar()->leftItemView());
+    ui::TestDriver::tap(module->navigationBar()->leftItemView());
+    EXPECT_TRUE(qxtest::runUntil([&] { return std::dynamic_pointer_cast<QXArchiveViewControllerIndex>(module->topViewController()) != nullptr; }));
 }
 
 } // namespace

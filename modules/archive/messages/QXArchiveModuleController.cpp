@@ -7,7 +7,21 @@
 #include "modules/contacts/card/QXContactNeighbours.h"
 
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/BarStyle.h"
+#include "platform/ui/NavigationBar.h"
 #include "shell/QXRootViewController.h"
+
+QXArchiveModuleController::QXArchiveModuleController(std::shared_ptr<QXContextMutable> context)
+    : QXModuleController(std::move(context))
+{
+    setNavigationBarHidden(false);
+}
+
+void QXArchiveModuleController::viewDidLoad()
+{
+    QXModuleController::viewDidLoad();
+    navigationBar()->setBarStyle(ui::BarStyle::Black);
+}
 
 void QXArchiveModuleController::registerModule()
 {

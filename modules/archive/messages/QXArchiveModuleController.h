@@ -9,7 +9,9 @@
 class QXArchiveModuleController : public QXModuleController {
     QX_CLASS_NAME("QXArchiveModuleController")
 public:
-    using QXModuleController::QXModuleController;
+    // Unlike the other modules, the archive keeps its navigation bar among the modules: its
+    // screens carry their titles and back arrows there, as when it is presented.
+    explicit QXArchiveModuleController(std::shared_ptr<QXContextMutable> context);
 
     static bool shouldStayAlive() { return true; }
     // The module and its three screens, the archive index of the application menu and of the
@@ -19,6 +21,7 @@ public:
     QString moduleURL() const override { return QStringLiteral("qx-archive://"); }
     QString moduleActionBarTitle() const override;
     ui::Image moduleActionBarIcon() const override { return ui::Image(); }
+    void viewDidLoad() override;
     void moduleActivated() override;
     // Pops the top screen, then keeps the module's state.
     void back() override;

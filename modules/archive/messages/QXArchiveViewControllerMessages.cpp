@@ -15,7 +15,6 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "shell/QXAppDelegate.h"
@@ -183,7 +182,7 @@ void QXArchiveViewControllerMessages::setupNavigationItem()
     const std::weak_ptr<QXArchiveViewControllerMessages> weak =
         std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this());
     QXArchiveScreenParts::setupNavigationItem(
-        *this, navTitle_, true,
+        *this, navTitle_, true, delegate(),
         [weak] {
             if (const auto screen = weak.lock())
                 screen->closeButtonPressed();
@@ -201,8 +200,7 @@ void QXArchiveViewControllerMessages::closeButtonPressed()
 
 void QXArchiveViewControllerMessages::backButtonPressed()
 {
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewControllerAnimated(true);
+    QXArchiveScreenParts::goBack(*this);
 }
 
 void QXArchiveViewControllerMessages::AOLDataReceived()

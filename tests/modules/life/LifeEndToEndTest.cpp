@@ -191,6 +191,49 @@ TEST_F(LifeTest, LikesStatisticsPickTheRequestedEventAndFaultsClearIt)
     EXPECT_EQ(indicator(), 0);
 }
 
+TEST_F(LifeTest, ACommentsReloadWithoutAListKeepsTheEventsCommentsAndCount)
+{
+    life.setFeed(events({lifeEvent(QStringLiteral("e1"))}));
+    const QJsonArray two{QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("message"), QStringLiteral("raz")}},
+                         QJsonObject{{QStringLiteral("id"), QStringLiteral("c2")}, {QStringLiteral("message"), QStringLiteral("dwa")}}};
+    life.setComments(QStringLiteral("e1"), two);
+    manager->requestRankChannelEventsForUINWithLimit(QStringLiteral("12345"), 20);
+    ASSERT_TRUE(heard(1));
+    manager->requestCommentsForEventId(QStringLiteral("e1"));
+    ASSERT_TRUE(heard(2));
+    const auto e1 = manager->eventWithId(QStringLiteral("e1"));
+    ASSERT_TRUE(e1 && e1->comments());
+    ASSERT_EQ(e1->comments()->size(), 2);
+    ASSERT_EQ(e1->commentsCount(), 2);
+
+    struct Case {
+        peer::LifeService::Fault fault;
+        const char* name;
+    };
+    const Case faults[] = {{peer::LifeService::Fault::NotJson, "not json"},
+                           {peer::LifeService::Fault::Empty, "empty"},
+                           {peer::LifeService::Fault::ServerErrorJson, "500"},
+                           {peer::LifeService::Fault::Dropped, "dropped"}};
+    qsizetype count = 2;
+    for (const Case& c : faults) {
+        SCOPED_TRACE(c.name);
+        life.setComments(QStringLiteral("e1"), QJsonArray());
+        life.failNext(c.fault);
+        manager->requestCommentsForEventId(QStringLiteral("e1"));
+        ASSERT_TRUE(heard(++count));
+        EXPECT_EQ(recorder->heard.back(), QStringLiteral("comments e1")) << "the screens still hear of the reload";
+        ASSERT_TRUE(e1->comments());
+        EXPECT_EQ(e1->comments()->size(), 2);
+        EXPECT_EQ(e1->commentsCount(), 2);
+    }
+    // An answered reload with every comment gone empties both.
+    manager->requestCommentsForEventId(QStringLiteral("e1"));
+    ASSERT_TRUE(heard(++count));
+    ASSERT_TRUE(e1->comments());
+    EXPECT_TRUE(e1->comments()->isEmpty());
+    EXPECT_EQ(e1->commentsCount(), 0);
+}
+
 TEST_F(LifeTest, AManagerLetGoStopsFollowingPushesAndANewOneStartsEmpty)
 {
     life.setFeed(events({lifeEvent(QStringLiteral("e1"))}));

@@ -17,6 +17,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 
+#include <functional>
+
 namespace lifescreens_test {
 namespace {
 
@@ -41,11 +43,13 @@ QJsonObject eventWithComments(int listed, int count)
 class LifeEventScreenTest : public LifeScreensTest {
 protected:
     // The event as the feed's manager holds it, opened from the feed, so that its updates reach
-    // this screen's event.
-    void openTheFeedsEvent()
+    // this screen's event; `beforeOpening` runs once the feed is there.
+    void openTheFeedsEvent(const std::function<void()>& beforeOpening = {})
     {
         openModule();
         ASSERT_TRUE(qxtest::runUntil([&] { return feed->lifeEvents().size() == 1; }));
+        if (beforeOpening)
+            beforeOpening();
         eventScreen = QXModuleViewController::initWithContext<QXLifeViewControllerEvent>(context);
         eventScreen->setEvent(feed->lifeEvents().front());
         module->pushViewControllerAnimated(eventScreen, false);
@@ -161,14 +165,15 @@ TEST_F(LifeEventScreenTest, AListWithCommentsGoneIsShownAnewAndAFailedOneLeavesT
         QJsonArray after; // the service's list once a comment is pushed
         bool fails;
         QStringList shown;
+        qint32 counter; // the post's comments counter
     };
     const Case cases[] = {
         {"one deleted, one posted", numbered({1, 3, 4}), false,
-         {QStringLiteral("komentarz 4"), QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}},
-        {"one deleted", numbered({1, 3}), false, {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}},
-        {"every one deleted", QJsonArray(), false, {}},
+         {QStringLiteral("komentarz 4"), QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}, 3},
+        {"one deleted", numbered({1, 3}), false, {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 1")}, 2},
+        {"every one deleted", QJsonArray(), false, {}, 0},
         {"the request failed", numbered({1, 3}), true,
-         {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 2"), QStringLiteral("komentarz 1")}},
+         {QStringLiteral("komentarz 3"), QStringLiteral("komentarz 2"), QStringLiteral("komentarz 1")}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +193,32 @@ TEST_F(LifeEventScreenTest, AListWithCommentsGoneIsShownAnewAndAFailedOneLeavesT
         ASSERT_TRUE(qxtest::runUntil([&] { return heard->heard.contains(QStringLiteral("comments e1")); }));
         EXPECT_EQ(shownComments(), c.shown);
         EXPECT_EQ(table()->numberOfRowsInSection(1), c.shown.size());
+        auto* post = dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->commentsButton()->commentsCount(), c.counter);
     }
+}
+
+// The count comes with the event before its comments do: neither a failed load of them nor a
+// likes update that arrives first takes it to 0.
+TEST_F(LifeEventScreenTest, TheEventsCountStaysWhileItsCommentsHaveNotCome)
+{
+    life.setFeed(QJsonArray{eventWithComments(0, 5)});
+    ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent([&] { life.failNext(peer::LifeService::Fault::NotJson); }));
+    ASSERT_TRUE(table()->tableFooterView());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !table()->tableFooterView(); })) << "the failed load ends the footer";
+    EXPECT_TRUE(shownComments().isEmpty());
+    ui::TestDriver::layout();
+    const auto post = [&] {
+        return dynamic_cast<QXLifeTableViewCell*>(table()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    };
+    ASSERT_TRUE(post());
+    EXPECT_EQ(post()->commentsButton()->commentsCount(), 5);
+
+    life.addLike(QStringLiteral("e1"), 6);
+    push(QStringLiteral("life/like"), QByteArrayLiteral(R"({"id":"e1"})"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return post() && post()->commentsButton()->likesCount() == 1; }));
+    EXPECT_EQ(post()->commentsButton()->commentsCount(), 5);
 }
 
 TEST_F(LifeEventScreenTest, AnEventOpenedByItsURLFollowsItsLikesAndComments)

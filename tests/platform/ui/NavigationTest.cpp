@@ -6,6 +6,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -146,6 +147,61 @@ TEST_F(NavigationTest, ABarItemKeepsItsCustomViewAcrossBars)
     EXPECT_EQ(badge->superview(), nullptr);
     item.reset(); // the item goes, and its view with it
     EXPECT_FALSE(guard);
+}
+
+// A title view never runs under the bar's items: it is narrowed to the room between them (a
+// label then cuts its text) and has its own width back once there is room or it leaves the bar.
+TEST_F(NavigationTest, ATitleViewIsNarrowedToTheRoomBetweenTheItems)
+{
+    struct Case {
+        const char* name;
+        qreal titleWidth;
+        qreal leftWidth;  // 0: no left item
+        qreal rightWidth; // 0: no right item
+        QRectF frame;     // where the title view is shown
+    };
+    // The bar is 320 wide with 5-point margins beside each item.
+    const Case cases[] = {
+        {"wide title between two items", 280, 40, 80, QRectF(50, 7, 180, 30)},
+        {"wide title beside a right item", 280, 0, 80, QRectF(5, 7, 225, 30)},
+        {"short title stays centred", 100, 40, 80, QRectF(110, 7, 100, 30)},
+        {"short title pushed left of a wide right item", 100, 0, 180, QRectF(30, 7, 100, 30)},
+        {"no items", 400, 0, 0, QRectF(5, 7, 310, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = std::make_shared<Screen>("screen");
+        auto* title = new ui::Label(QRectF(0, 0, c.titleWidth, 30));
+        screen->navigationItem()->setTitleView(title);
+        screen->navigationItem()->setHidesBackButton(true);
+        if (c.leftWidth > 0)
+            screen->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(new ui::View(QRectF(0, 0, c.leftWidth, 30))));
+        if (c.rightWidth > 0)
+            screen->navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(new ui::View(QRectF(0, 0, c.rightWidth, 30))));
+        nav->pushViewControllerAnimated(screen, false);
+        TestDriver::layout();
+        EXPECT_EQ(title->frame(), c.frame);
+        nav->popViewControllerAnimated(false);
+        EXPECT_EQ(title->frame().width(), c.titleWidth) << "out of the bar it has its own width back";
+    }
+
+    // The room changes while the title is shown: it widens again, up to its own width; a width
+    // given from outside (a new text sized to fit) is its own from then on.
+    auto screen = std::make_shared<Screen>("screen");
+    auto* title = new ui::Label(QRectF(0, 0, 280, 30));
+    screen->navigationItem()->setTitleView(title);
+    screen->navigationItem()->setHidesBackButton(true);
+    screen->navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(new ui::View(QRectF(0, 0, 80, 30))));
+    nav->pushViewControllerAnimated(screen, false);
+    TestDriver::layout();
+    EXPECT_EQ(title->frame().width(), 225);
+    screen->navigationItem()->setRightBarButtonItem(nullptr);
+    TestDriver::layout();
+    EXPECT_EQ(title->frame(), QRectF(20, 7, 280, 30));
+    title->setFrame(QRectF(0, 0, 120, 30));
+    screen->navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(new ui::View(QRectF(0, 0, 150, 30))));
+    TestDriver::layout();
+    EXPECT_EQ(title->frame(), QRectF(40, 7, 120, 30));
 }
 
 TEST_F(NavigationTest, PopToRootReleasesTheScreensAbove)
