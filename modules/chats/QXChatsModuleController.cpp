@@ -170,8 +170,8 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     // moved by the measured offset.
     const auto& profileContext = context();
     const auto configurator = profileContext ? profileContext->configuratorManager() : nullptr;
-    const QDateTime onServer =
-        sendOnTime.isValid() ? sendOnTime : message->timestampOnServerClock(configurator ? configurator->serverTimeInterval() : 0.0);
+    const double offset = configurator ? configurator->serverTimeInterval() : 0.0;
+    const QDateTime onServer = sendOnTime.isValid() ? sendOnTime : message->timestampOnServerClock(offset);
     message->setAcked(true);
     message->setConversationId(QXMessagesController::conferencesKeyForId(conversationId));
     message->setMessageId(QXMessagesController::conferencesKeyForId(messageId));

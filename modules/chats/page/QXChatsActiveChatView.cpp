@@ -551,7 +551,8 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         if (!id || onPage.contains(*id))
             continue;
         onPage.insert(*id);
-        page.push_back({*id, QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong(), Qt::UTC), entry});
+        const qint64 sent = entry.value(QStringLiteral("sentTime")).toLongLong();
+        page.push_back({*id, QDateTime::fromSecsSinceEpoch(sent, Qt::UTC), entry});
     }
     const double offset = serverTimeInterval();
     // The listed messages the page also holds are placed by the page: they keep the list's

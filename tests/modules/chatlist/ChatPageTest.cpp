@@ -427,6 +427,9 @@ TEST_F(ChatPageTest, AReloadAfterSignInKeepsTheChatInTimeOrderAndTheOwnWaitingTe
 TEST_F(ChatPageTest, AnArchivePageFallsInOnTheServersClockWhateverTheDevicesClock)
 {
     enum Reply { Before, After, SameSecond };
+    // Who stamped the own text: the device (never acknowledged), the server, or the device
+    // and the server's ids only (a text stored before acknowledgements brought the time).
+    enum Stamp { Here, ByServer, HereWithServersIds };
     const qint64 serverNow = 1'400'000'000;
     const QString person = QString::number(kAla);
     const auto entry = [&](quint64 id, qint64 time, const QString& sender, const QString& body) {
@@ -445,17 +448,19 @@ TEST_F(ChatPageTest, AnArchivePageFallsInOnTheServersClockWhateverTheDevicesCloc
     qint64 partner = kAla;
     for (const int deviceAhead : {-120, 0, 120}) {
         for (const Reply reply : {Before, After, SameSecond}) {
-            for (const bool stampedHere : {true, false}) {
+            for (const Stamp stamp : {Here, ByServer, HereWithServersIds}) {
                 SCOPED_TRACE(QStringLiteral("device %1 s, reply %2, %3")
                                  .arg(deviceAhead)
                                  .arg(reply == Before ? "before" : reply == After ? "after" : "in the same second")
-                                 .arg(stampedHere ? "stamped here" : "stamped by the server")
+                                 .arg(stamp == Here       ? "stamped here"
+                                      : stamp == ByServer ? "stamped by the server"
+                                                          : "stamped here, with the server's ids")
                                  .toStdString());
                 configuration->setServerTimeInterval(-deviceAhead);
                 chat = chatWith(++partner);
-                // An older text both listed and on the page, then the own text: sent from here
-                // and never acknowledged (only the device's clock, with its milliseconds), or
-                // taken in by the server (its time and id, also on the page).
+                // An older text both listed and on the page, then the own text: only the
+                // device's clock (with its milliseconds) while the server has not taken it in,
+                // else on the page too.
                 const auto older = message(chat, kAla, QStringLiteral("wcześniej"));
                 older->setTimestamp(QDateTime::fromSecsSinceEpoch(serverNow - 60));
                 older->setMessageId(QString::number(0x900));
@@ -464,11 +469,11 @@ TEST_F(ChatPageTest, AnArchivePageFallsInOnTheServersClockWhateverTheDevicesCloc
                 const quint64 ownId = reply == Before ? 0x902 : 0x901;
                 const quint64 replyId = reply == Before ? 0x901 : 0x902;
                 const auto own = message(chat, kOwn, QStringLiteral("moja"));
-                if (stampedHere) {
+                const QDateTime onDevice = QDateTime::fromMSecsSinceEpoch((serverNow + deviceAhead) * 1000 + 300);
+                own->setTimestamp(stamp == ByServer ? QDateTime::fromSecsSinceEpoch(serverNow) : onDevice);
+                if (stamp == Here) {
                     own->setAcked(false);
-                    own->setTimestamp(QDateTime::fromMSecsSinceEpoch((serverNow + deviceAhead) * 1000 + 300));
                 } else {
-                    own->setTimestamp(QDateTime::fromSecsSinceEpoch(serverNow));
                     own->setMessageId(QString::number(ownId));
                     own->setConversationId(QString::number(0x11));
                 }
@@ -476,16 +481,21 @@ TEST_F(ChatPageTest, AnArchivePageFallsInOnTheServersClockWhateverTheDevicesCloc
                 const qint64 replyTime = reply == Before ? serverNow - 5 : reply == After ? serverNow + 5 : serverNow;
                 // The archive's page, newest first.
                 QVariantList archived{entry(replyId, replyTime, person, QStringLiteral("odpowiedź"))};
-                if (!stampedHere)
-                    archived.insert(reply == Before ? 0 : 1, entry(ownId, serverNow, QString::number(kOwn), QStringLiteral("moja")));
+                if (stamp != Here)
+                    archived.insert(reply == Before ? 0 : 1,
+                                    entry(ownId, serverNow, QString::number(kOwn), QStringLiteral("moja")));
                 archived << entry(0x900, serverNow - 60, person, QStringLiteral("wcześniej"));
                 const QVariantList answer{archived, QVariantList()};
-                const QStringList expected = reply == Before ? QStringList{QStringLiteral("wcześniej"), QStringLiteral("odpowiedź"), QStringLiteral("moja")}
-                                                              : QStringList{QStringLiteral("wcześniej"), QStringLiteral("moja"), QStringLiteral("odpowiedź")};
+                const QString first = QStringLiteral("wcześniej");
+                const QString mine = QStringLiteral("moja");
+                const QString answerText = QStringLiteral("odpowiedź");
+                const QStringList expected = reply == Before ? QStringList{first, answerText, mine} : QStringList{first, mine, answerText};
 
                 page->mergeMessagesFromAOL(answer);
                 EXPECT_EQ(bodies(), expected);
                 EXPECT_EQ(storedBodies(), expected);
+                EXPECT_EQ(own->timestamp(), stamp == Here ? onDevice : QDateTime::fromSecsSinceEpoch(serverNow))
+                    << "a text on the page takes the page's time";
                 page->mergeMessagesFromAOL(answer);
                 EXPECT_EQ(bodies(), expected) << "merged again";
                 EXPECT_EQ(storedBodies(), expected) << "merged again";

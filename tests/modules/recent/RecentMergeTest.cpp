@@ -182,7 +182,8 @@ TEST_F(RecentMergeTest, ANewerLastMessageOnTheServerIsSeenThroughTheClockOffset)
         const auto bob = chatWith(kBob);
         message(bob, kBob, c.messageSeconds);
         const QDateTime serverTime = QDateTime::fromSecsSinceEpoch(secondsFromNow(c.serverSeconds), Qt::UTC);
-        bob->lastMessage()->setTimestamp(std::max(ala->lastMessage()->timestampOnServerClock(c.offsetSeconds), serverTime).addSecs(-1));
+        const QDateTime alaOnServer = ala->lastMessage()->timestampOnServerClock(c.offsetSeconds);
+        bob->lastMessage()->setTimestamp(std::max(alaOnServer, serverTime).addSecs(-1));
         const QDateTime stateTime = clock->now().addSecs(-10000);
         ala->activeOrLatest()->setTimestamp(stateTime);
         // Clearing takes what the archive gives back; a text it lacks stays.
