@@ -177,11 +177,12 @@ void QXClient::networkDidReceiveTypingNotifyByQXNumberCharsCount(QXNetwork&, qin
     notify(&QXClientDelegate::clientDidReceiveTypingNotifyByQXNumberCharsCount, qxNumber, charsCount);
 }
 
-void QXClient::networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-    QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments)
+void QXClient::networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+    QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments,
+    const QDateTime& sendOnTime)
 {
-    notify(&QXClientDelegate::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments,
-           seqNumber, messageId, conversationId, attachments);
+    notify(&QXClientDelegate::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime,
+           seqNumber, messageId, conversationId, attachments, sendOnTime);
 }
 
 // ---- Server events, errors, token and settings -------------------------------------------------

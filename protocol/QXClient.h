@@ -211,9 +211,9 @@ public:
                                                                                 quint32 qxNumber) override;
     void networkDidReceiveForwardedMessageReadOfType(QXNetwork&, qint64 messageId, qint32 type) override;
     void networkDidReceiveTypingNotifyByQXNumberCharsCount(QXNetwork&, qint32 qxNumber, qint32 charsCount) override;
-    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
         QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId,
-        const QList<Attachment>& attachments) override;
+        const QList<Attachment>& attachments, const QDateTime& sendOnTime) override;
     void networkDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
         QXNetwork&, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
         const QByteArray& additionalData, qint32 sequenceNumber) override;

@@ -146,9 +146,9 @@ public:
                                                                   qint32 /*charsCount*/)
     {
     }
-    virtual void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+    virtual void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
         QXClient&, qint32 /*seqNumber*/, quint64 /*messageId*/, quint64 /*conversationId*/,
-        const QList<Attachment>& /*attachments*/)
+        const QList<Attachment>& /*attachments*/, const QDateTime& /*sendOnTime*/)
     {
     }
     virtual void clientDidReceiveAccessToken(QXClient&, const QString& /*accessToken*/) {}

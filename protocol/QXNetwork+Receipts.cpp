@@ -4,6 +4,7 @@
 #include "protocol/QXNetwork.h"
 #include "protocol/wire/WireCodec.h"
 
+#include <QDateTime>
 #include <QtEndian>
 
 namespace {
@@ -22,9 +23,13 @@ void QXNetwork::QX_parseAckNotificationDataLength(QByteArrayView data)
     if (ack->acktype() != kReceiptAckTypeText && ack->acktype() != kReceiptAckTypeTextAlso)
         return;
     const QList<Attachment> attachments(ack->attachments().begin(), ack->attachments().end());
+    // The time the server gave the text, as its archive and its other messages carry it; none
+    // when the server leaves it out.
+    const QDateTime sendOnTime =
+        ack->has_time() ? QDateTime::fromSecsSinceEpoch(static_cast<qint32>(ack->time()), Qt::UTC) : QDateTime();
     notify([&](QXNetworkDelegate& d) {
-        d.networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-            *this, static_cast<qint32>(ack->seq()), ack->mid(), ack->cid(), attachments);
+        d.networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+            *this, static_cast<qint32>(ack->seq()), ack->mid(), ack->cid(), attachments, sendOnTime);
     });
 }
 

@@ -41,9 +41,9 @@ public:
     virtual void networkDidReceiveForwardedMessageReadOfType(QXNetwork&, qint64 messageId, qint32 type) = 0;
     virtual void networkDidReceiveTypingNotifyByQXNumberCharsCount(QXNetwork&, qint32 qxNumber,
                                                                    qint32 charsCount) = 0;
-    virtual void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+    virtual void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
         QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId,
-        const QList<Attachment>& attachments) = 0;
+        const QList<Attachment>& attachments, const QDateTime& sendOnTime) = 0;
 
     // -- Server events, errors, token and settings
     virtual void networkDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(

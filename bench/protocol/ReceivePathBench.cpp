@@ -120,8 +120,8 @@ public:
     {
         checksum += static_cast<std::uint32_t>(seq);
     }
-    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-        QXNetwork&, qint32 seq, quint64, quint64, const QList<Attachment>&) override
+    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        QXNetwork&, qint32 seq, quint64, quint64, const QList<Attachment>&, const QDateTime&) override
     {
         checksum += static_cast<std::uint32_t>(seq);
     }

@@ -165,3 +165,17 @@ bool QXChatsMessage::hasArchiveIds() const
     const QString conversation = conversationId();
     return !id.isEmpty() && !conversation.isEmpty() && id != QStringLiteral("0") && conversation != QStringLiteral("0");
 }
+
+bool QXChatsMessage::isStampedHere() const
+{
+    const QString id = messageId();
+    return id.isEmpty() || id == QStringLiteral("0");
+}
+
+QDateTime QXChatsMessage::timestampOnServerClock(double serverTimeInterval) const
+{
+    const QDateTime time = timestamp();
+    if (!time.isValid() || !isStampedHere())
+        return time;
+    return time.addMSecs(qRound64(serverTimeInterval * 1000.0));
+}

@@ -55,6 +55,13 @@ public:
     // The server's message and conversation ids are known (neither empty nor 0): the message
     // went through the server, and the online archive holds it under these ids.
     bool hasArchiveIds() const;
+    // Whether the device's clock gave the time: a message the server has not taken in yet (or
+    // never will: local lines). The server's acknowledgement, its deliveries and its archive
+    // give the server's time together with the message id.
+    bool isStampedHere() const;
+    // The time on the server's clock, given how far the server's clock is ahead of the
+    // device's, in seconds.
+    QDateTime timestampOnServerClock(double serverTimeInterval) const;
 
     std::shared_ptr<QXChatsChat> chat() const;
     void setChat(const std::shared_ptr<QXChatsChat>& chat);

@@ -17,6 +17,7 @@
 
 #include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
 
+#include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Clock.h"
@@ -189,19 +190,29 @@ std::shared_ptr<QXChatsMessage> QXChatsModuleController::sendInChatPlainTextMess
     return message;
 }
 
-void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-    QXClient&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments)
+void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+    QXClient&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments,
+    const QDateTime& sendOnTime)
 {
     const auto message = waitingMessages_.take(seqNumber);
     if (!message)
         return;
     if (waitingMessages_.isEmpty())
         disableBackgroundTask();
+    // From here on the text carries the server's clock, as the archive, the server's list of
+    // conversations and every text of the partner do; without the server's time, the device's
+    // moved by the measured offset.
+    const auto& profileContext = context();
+    const auto configurator = profileContext ? profileContext->configuratorManager() : nullptr;
+    const double offset = configurator ? configurator->serverTimeInterval() : 0.0;
+    const QDateTime onServer = sendOnTime.isValid() ? sendOnTime : message->timestampOnServerClock(offset);
     message->setAcked(true);
     message->setConversationId(QXMessagesController::conferencesKeyForId(conversationId));
     message->setMessageId(QXMessagesController::conferencesKeyForId(messageId));
     message->setWaiting(false);
     message->setAttachments(QXMessagesController::storedAttachments(attachments));
+    if (onServer.isValid() && onServer != message->timestamp())
+        message->setTimestamp(onServer);
     fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
     saveStore();
 }

@@ -69,9 +69,9 @@ public:
     void disableBackgroundTask();
 
     // ---- Client events ----
-    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
+    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
         QXClient& client, qint32 seqNumber, quint64 messageId, quint64 conversationId,
-        const QList<Attachment>& attachments) override;
+        const QList<Attachment>& attachments, const QDateTime& sendOnTime) override;
     void clientReconnectAttemptOutOf(QXClient& client, qint32 attempt, qint32 maximum) override;
     void clientNetworkReachabilityChanged(QXClient& client, qint32 status) override;
     void

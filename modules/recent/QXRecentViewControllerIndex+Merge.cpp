@@ -67,6 +67,13 @@ QDateTime timeOf(const QXArchiveChatReading& chat)
     return time;
 }
 
+// How far the server's clock is ahead of the device's, in seconds.
+double serverTimeIntervalOf(const std::shared_ptr<QXContextMutable>& context)
+{
+    const auto configurator = context ? context->configuratorManager() : nullptr;
+    return configurator ? configurator->serverTimeInterval() : 0.0;
+}
+
 } // namespace
 
 void QXRecentViewControllerIndex::reloadChats()
@@ -84,13 +91,7 @@ void QXRecentViewControllerIndex::reloadChats()
     // With the archive off the server keeps no history, so the chat page could not reload
     // what the merge would clear: the chat keeps its messages then.
     const bool archiveOn = !preferences || preferences->archiveMessages();
-    const auto configurator = store.configuratorManager();
-    const qint64 serverClockOffset = configurator ? qint64(configurator->serverTimeInterval() * 1000.0) : 0;
-    const qint64 profileNumber = ownNumber();
-    const auto sentFromHere = [profileNumber](const QXChatsMessage& message) {
-        const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message.interlocutor());
-        return author && author->qxNumber() == profileNumber;
-    };
+    const double offset = serverTimeIntervalOf(profileContext);
 
     refreshWorkingChats(store);
     const std::vector<WorkingChat>& working = working_;
@@ -198,13 +199,12 @@ void QXRecentViewControllerIndex::reloadChats()
             const auto last = stored->lastMessage();
             if (last)
                 shownLastMessages_.push_back(last);
-            QDateTime own = last ? last->timestamp() : stored->timestamp();
-            // The server stamps the messages it delivers; the device stamps what it sends, on
-            // its own clock, which the server's list reads on the server's: such a message is
-            // compared where the server's clock had it. The allowance covers the offset's own
+            // Compared on the server's clock: only a time the device stamped (a text the server
+            // has not taken in, a local line) moves by the measured offset; what the server
+            // stamped, also an own text, stays as it is. The allowance covers the offset's own
             // error, a few seconds, so a newer message on the server still counts as newer.
-            const QDateTime ownOnServer = last && sentFromHere(*last) ? own.addMSecs(serverClockOffset) : own;
-            if (!last || ownOnServer.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kClockOffsetAllowance).count()) < time) {
+            QDateTime own = last ? last->timestampOnServerClock(offset) : stored->timestamp();
+            if (!last || own.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kClockOffsetAllowance).count()) < time) {
                 if (const auto state = stored->activeOrLatest())
                     state->setTimestamp(time);
                 // Only what the archive gives back goes; the chat page fetches it again.
@@ -302,6 +302,7 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
     // The last messages read here stay loaded with the list, so the next sort finds them in
     // memory rather than in the file.
     std::vector<std::shared_ptr<QXChatsMessage>> held;
+    std::optional<double> offset;
     for (const Chat& chat : latestChats_) {
         QDateTime time;
         if (const auto found = known ? known(chat.get()) : std::nullopt) {
@@ -309,7 +310,9 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
         } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
             const auto last = stored->lastMessage();
             if (last) {
-                time = last->timestamp();
+                if (!offset)
+                    offset = serverTimeIntervalOf(context());
+                time = last->timestampOnServerClock(*offset);
                 held.push_back(last);
             } else {
                 time = timeOf(*chat);

@@ -67,8 +67,8 @@ public:
     {
         events << QStringLiteral("forwardedText %1 \"%2\" mid %3").arg(c).arg(text).arg(mid);
     }
-    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-        QXClient&, qint32 seq, quint64 mid, quint64, const QList<Attachment>&) override
+    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        QXClient&, qint32 seq, quint64 mid, quint64, const QList<Attachment>&, const QDateTime&) override
     {
         events << QStringLiteral("ack seq %1 mid %2").arg(seq).arg(mid);
     }

@@ -19,8 +19,8 @@ public:
     QXEmbeddedImageAssembler* assembler = nullptr;
     QStringList images; // paths of the images put together
 
-    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-        QXClient&, qint32 seq, quint64 id, quint64 cid, const QList<Attachment>&) override
+    void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        QXClient&, qint32 seq, quint64 id, quint64 cid, const QList<Attachment>&, const QDateTime&) override
     {
         events << QStringLiteral("ack %1 %2 %3").arg(seq).arg(id).arg(cid);
     }

@@ -261,13 +261,14 @@ TEST_F(MessagesParsing, AcknowledgementsReadReceiptsAndTyping)
     };
     const QByteArray attachment = bytes(6, fixed64(1, 77) + bytes(2, "edisc"));
     const Case cases[] = {
-        {"ack type 1", 135, vint(1, 1) + vint(2, 9) + fixed64(4, 100) + fixed64(5, 200) + attachment,
-         {"textAck 9 100 200 [77:edisc]"}},
-        {"ack type 2 alike", 135, vint(1, 2) + vint(2, 9) + fixed64(4, 100) + fixed64(5, 200),
-         {"textAck 9 100 200 []"}},
+        {"ack type 1", 135, vint(1, 1) + vint(2, 9) + fixed32(3, 1700000000) + fixed64(4, 100) + fixed64(5, 200) + attachment,
+         {"textAck 9 100 200 [77:edisc] at 1700000000"}},
+        {"ack type 2 alike", 135, vint(1, 2) + vint(2, 9) + fixed32(3, 1700000001) + fixed64(4, 100) + fixed64(5, 200),
+         {"textAck 9 100 200 [] at 1700000001"}},
+        {"an ack without the server's time", 135, vint(1, 1) + vint(2, 9) + fixed64(4, 100), {"textAck 9 100 0 [] at -"}},
         {"ack type 8 is not reported", 135, vint(1, 8) + vint(2, 9), {}},
         {"ack type 0 is not reported", 135, vint(1, 0) + vint(2, 9), {}},
-        {"an extension field is kept aside", 135, vint(1, 1) + vint(2, 3) + vint(1001, 5), {"textAck 3 0 0 []"}},
+        {"an extension field is kept aside", 135, vint(1, 1) + vint(2, 3) + vint(1001, 5), {"textAck 3 0 0 [] at -"}},
         {"an ack without its seq", 135, vint(1, 1), {}},
         {"read on another instance", 154, vint(1, 2) + fixed64(2, 5), {"forwardedMessageRead 5 2"}},
         {"read of a message id with the top bit set", 154, vint(1, 1) + fixed64(2, 0xFFFFFFFFFFFFFFFFull),

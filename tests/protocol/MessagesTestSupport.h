@@ -89,10 +89,16 @@ public:
     {
         record(n, QStringLiteral("imageContinuation %1 %2 %3").arg(size).arg(crc).arg(data.size()));
     }
-    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-        QXNetwork& n, qint32 seq, quint64 id, quint64 cid, const QList<Attachment>& attachments) override
+    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        QXNetwork& n, qint32 seq, quint64 id, quint64 cid, const QList<Attachment>& attachments,
+        const QDateTime& time) override
     {
-        record(n, QStringLiteral("textAck %1 %2 %3 %4").arg(seq).arg(id).arg(cid).arg(attachmentsText(attachments)));
+        record(n, QStringLiteral("textAck %1 %2 %3 %4 at %5")
+                      .arg(seq)
+                      .arg(id)
+                      .arg(cid)
+                      .arg(attachmentsText(attachments))
+                      .arg(time.isValid() ? QString::number(time.toSecsSinceEpoch()) : QStringLiteral("-")));
     }
     void networkDidReceiveForwardedMessageReadOfType(QXNetwork& n, qint64 id, qint32 type) override
     {

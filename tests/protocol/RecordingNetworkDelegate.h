@@ -54,8 +54,8 @@ public:
     {
         add(QStringLiteral("typing %1 %2").arg(n).arg(c));
     }
-    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachments(
-        QXNetwork&, qint32 s, quint64 m, quint64 c, const QList<Attachment>& a) override
+    void networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        QXNetwork&, qint32 s, quint64 m, quint64 c, const QList<Attachment>& a, const QDateTime&) override
     {
         add(QStringLiteral("textAck %1 %2 %3 %4").arg(s).arg(m).arg(c).arg(a.size()));
     }

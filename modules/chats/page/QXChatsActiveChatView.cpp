@@ -11,6 +11,7 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "platform/foundation/Timer.h"
@@ -43,25 +44,62 @@ std::optional<QString> decimalOfHex(const QVariant& value)
     return ok ? std::optional<QString>(QString::number(number)) : std::nullopt;
 }
 
+// Where a message stands in the server's order: its second on the server's clock, and within
+// one second its place in the archive, which its ids follow.
+struct ServerPlace {
+    qint64 second = 0;
+    std::optional<quint64> id;
+};
+
+ServerPlace serverPlaceOf(const QXChatsMessage& message, double serverTimeInterval)
+{
+    ServerPlace place;
+    place.second = message.timestampOnServerClock(serverTimeInterval).toSecsSinceEpoch();
+    if (!message.isStampedHere())
+        place.id = message.messageId().toULongLong();
+    return place;
+}
+
+// Whether `a` goes before `b`: an earlier second first; within one second the archive's order
+// when both are in the archive, else `a` first. The server's times have whole seconds, so a
+// device's milliseconds never decide against them.
+bool goesBefore(const ServerPlace& a, const ServerPlace& b)
+{
+    if (a.second != b.second)
+        return a.second < b.second;
+    return !(a.id && b.id) || *a.id < *b.id;
+}
+
 // Gives the chat orders that read back as the page shows them, with the chat's stored messages
-// that the page does not show merged in by time (older history first on equal times). Only the
-// orders that change are written.
-void renumberChatAroundList(QXChatsChat& chat, const std::vector<std::shared_ptr<QXChatsMessage>>& list)
+// that the page does not show merged in by the server's order (older history first where it
+// cannot tell). Only the orders that change are written.
+void renumberChatAroundList(QXChatsChat& chat, const std::vector<std::shared_ptr<QXChatsMessage>>& list,
+                            double serverTimeInterval)
 {
     QSet<const QXChatsMessage*> listed;
     for (const auto& message : list)
         listed.insert(message.get());
-    std::vector<std::shared_ptr<QXChatsMessage>> rest;
+    std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> rest;
     for (const auto& message : chat.messagesByOrder())
         if (!listed.contains(message.get()))
-            rest.push_back(message);
+            rest.emplace_back(message, serverPlaceOf(*message, serverTimeInterval));
     std::vector<std::shared_ptr<QXChatsMessage>> merged;
     merged.reserve(rest.size() + list.size());
     auto r = rest.begin();
     auto l = list.begin();
-    while (r != rest.end() && l != list.end())
-        merged.push_back((*r)->timestamp() <= (*l)->timestamp() ? *r++ : *l++);
-    merged.insert(merged.end(), r, rest.end());
+    std::optional<ServerPlace> listedPlace;
+    while (r != rest.end() && l != list.end()) {
+        if (!listedPlace)
+            listedPlace = serverPlaceOf(**l, serverTimeInterval);
+        if (goesBefore(r->second, *listedPlace)) {
+            merged.push_back((r++)->first);
+        } else {
+            merged.push_back(*l++);
+            listedPlace.reset();
+        }
+    }
+    for (; r != rest.end(); ++r)
+        merged.push_back(r->first);
     merged.insert(merged.end(), l, list.end());
     for (qsizetype i = 0; i < qsizetype(merged.size()); ++i)
         if (merged[i]->order() != i)
@@ -165,6 +203,17 @@ void QXChatsActiveChatView::notifyOwner()
 void QXChatsActiveChatView::setDataSource(std::shared_ptr<QXChatsActiveChatTableViewDataSource> dataSource)
 {
     setTypingIndicatorVisibleAnimatedWithShowName(false, false, QString());
+    // The chat screen moves chats through its pages: an archive request belongs to the chat
+    // that asked for it, so it ends when the page shows another one. That chat keeps its
+    // wish to be reloaded and asks again when it is shown.
+    const auto shownChat = dataSource_ ? dataSource_->activeChat() : nullptr;
+    const auto nextChat = dataSource ? dataSource->activeChat() : nullptr;
+    if (shownChat != nextChat || !nextChat) {
+        archiveAPI_->cancelConnection();
+        isForcedToReload_ = false;
+        if (isLoadingFromAOL_)
+            hideLoadingInProgress();
+    }
     dataSourceObservation_.reset();
     dataSource_ = std::move(dataSource);
     tableView_->setDataSource(dataSource_);
@@ -462,6 +511,14 @@ std::shared_ptr<QXChatsMessage> QXChatsActiveChatView::messageFromAOL(const QVar
     return message;
 }
 
+double QXChatsActiveChatView::serverTimeInterval() const
+{
+    const auto owner = controller_.lock();
+    const auto context = owner ? owner->context() : nullptr;
+    const auto configurator = context ? context->configuratorManager() : nullptr;
+    return configurator ? configurator->serverTimeInterval() : 0.0;
+}
+
 void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
 {
     if (!dataSource_)
@@ -480,51 +537,78 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         loadFromAOLView_->setHidden(true);
         keepPosition = false;
     }
+    // The page, oldest first, once per id.
+    struct Fetched {
+        QString id;
+        QDateTime sent;
+        QVariantMap entry;
+    };
+    std::vector<Fetched> page;
+    QSet<QString> onPage;
+    for (auto value = fetched.crbegin(); value != fetched.crend(); ++value) {
+        const QVariantMap entry = value->toMap();
+        const auto id = decimalOfHex(entry.value(QStringLiteral("qxMessageID")));
+        if (!id || onPage.contains(*id))
+            continue;
+        onPage.insert(*id);
+        const qint64 sent = entry.value(QStringLiteral("sentTime")).toLongLong();
+        page.push_back({*id, QDateTime::fromSecsSinceEpoch(sent, Qt::UTC), entry});
+    }
+    const double offset = serverTimeInterval();
+    // The listed messages the page also holds are placed by the page: they keep the list's
+    // objects but take the archive's time. The others keep their order among themselves.
+    QHash<QString, std::shared_ptr<QXChatsMessage>> listedOnPage;
+    std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> others;
+    for (const auto& message : list) {
+        const QString id = message->messageId();
+        if (!id.isEmpty() && onPage.contains(id))
+            listedOnPage.insert(id, message);
+        else
+            others.emplace_back(message, serverPlaceOf(*message, offset));
+    }
     QHash<QString, std::shared_ptr<QXChatsMessage>> stored;
     if (chat)
         for (const auto& message : chat->messages())
-            if (!message->messageId().isEmpty())
+            if (!message->messageId().isEmpty() && onPage.contains(message->messageId()))
                 stored.insert(message->messageId(), message);
-    QSet<QString> listed;
-    for (const auto& message : list)
-        if (!message->messageId().isEmpty())
-            listed.insert(message->messageId());
-    // A fetched message goes before the first listed one that is not older, so an older page
-    // lands on top and a page that overlaps the list falls in among it by time; the chat's
-    // orders are given afterwards, for the whole chat at once.
-    const auto placeFor = [&list](const QDateTime& time) {
-        return std::find_if(list.begin(), list.end(), [&](const auto& message) { return message->timestamp() >= time; });
-    };
-    for (const QVariant& value : fetched) {
-        const QVariantMap entry = value.toMap();
-        const auto id = decimalOfHex(entry.value(QStringLiteral("qxMessageID")));
-        if (!id || listed.contains(*id))
-            continue;
-        const QDateTime sent = QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong());
-        listed.insert(*id);
-        if (const auto known = stored.value(*id)) {
-            list.insert(placeFor(sent), known);
-            continue;
+    std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> placed;
+    placed.reserve(page.size());
+    for (const Fetched& item : page) {
+        auto message = listedOnPage.value(item.id);
+        if (!message)
+            message = stored.value(item.id);
+        if (!message) {
+            QVariantList own;
+            for (const QVariant& attachment : attachments) {
+                const QVariantMap map = attachment.toMap();
+                if (map.value(QStringLiteral("qxMessageID")) == item.entry.value(QStringLiteral("qxMessageID")))
+                    own << QXChatsMessage::attachment(map.value(QStringLiteral("content")).toString(), item.id.toULongLong());
+            }
+            message = messageFromAOL(item.entry, item.id, own, chat ? chat->nextMessageOrder() : 0);
+            if (!message)
+                continue;
+        } else if (message->timestamp() != item.sent) {
+            message->setTimestamp(item.sent);
         }
-        QVariantList own;
-        for (const QVariant& attachment : attachments) {
-            const QVariantMap map = attachment.toMap();
-            if (map.value(QStringLiteral("qxMessageID")) == entry.value(QStringLiteral("qxMessageID")))
-                own << QXChatsMessage::attachment(map.value(QStringLiteral("content")).toString(), id->toULongLong());
-        }
-        const auto made = messageFromAOL(entry, *id, own, chat ? chat->nextMessageOrder() : 0);
-        if (!made)
-            continue;
-        // Joining the chat may have let the chat's observer append it at the end; it belongs
-        // in its place, once.
-        if (!list.empty() && list.back() == made)
-            list.pop_back();
-        list.insert(placeFor(sent), made);
+        placed.emplace_back(message, ServerPlace{item.sent.toSecsSinceEpoch(), item.id.toULongLong()});
     }
+    // Both runs in the server's order; a message made above may have been appended to the list
+    // by the chat's observer, and the list is written whole here.
+    std::vector<std::shared_ptr<QXChatsMessage>> merged;
+    merged.reserve(others.size() + placed.size());
+    auto o = others.begin();
+    auto p = placed.begin();
+    while (o != others.end() && p != placed.end())
+        merged.push_back(goesBefore(o->second, p->second) ? (o++)->first : (p++)->first);
+    for (; o != others.end(); ++o)
+        merged.push_back(o->first);
+    for (; p != placed.end(); ++p)
+        merged.push_back(p->first);
+    list = std::move(merged);
     // Numbering only the listed messages would interleave them with stored ones the page does
     // not show (a list given without some of the chat's messages).
     if (chat)
-        renumberChatAroundList(*chat, list);
+        renumberChatAroundList(*chat, list, offset);
     tableView_->reloadData();
     notifyOwner();
     if (isContentHigherThenView() && keepPosition)

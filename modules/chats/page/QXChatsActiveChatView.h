@@ -88,6 +88,8 @@ private:
     void requestHistory(bool withReference);
     void removeTypingFooter();
     void notifyOwner();
+    // How far the server's clock is ahead of the device's, in seconds.
+    double serverTimeInterval() const;
     std::shared_ptr<QXChatsMessage> messageFromAOL(const QVariantMap& entry, const QString& id, const QVariantList& attachments,
                                                    qint64 order);
 

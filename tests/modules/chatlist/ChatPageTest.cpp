@@ -421,6 +421,141 @@ TEST_F(ChatPageTest, AReloadAfterSignInKeepsTheChatInTimeOrderAndTheOwnWaitingTe
     EXPECT_GT(next->order(), waiting->order());
 }
 
+// An own text and a reply the page missed, on a device whose clock runs behind, with or ahead
+// of the server's: the merged page and the stored order follow the server's clock, the reply
+// of the same second after the text it answers, and the same page merged again changes nothing.
+TEST_F(ChatPageTest, AnArchivePageFallsInOnTheServersClockWhateverTheDevicesClock)
+{
+    enum Reply { Before, After, SameSecond };
+    // Who stamped the own text: the device (never acknowledged), the server, or the device
+    // and the server's ids only (a text stored before acknowledgements brought the time).
+    enum Stamp { Here, ByServer, HereWithServersIds };
+    const qint64 serverNow = 1'400'000'000;
+    const QString person = QString::number(kAla);
+    const auto entry = [&](quint64 id, qint64 time, const QString& sender, const QString& body) {
+        return QVariantMap{{QStringLiteral("qxMessageID"), QString::number(id, 16)},
+                           {QStringLiteral("content"), body},
+                           {QStringLiteral("sentTime"), time},
+                           {QStringLiteral("senderID"), sender},
+                           {QStringLiteral("conversationID"), QStringLiteral("11")}};
+    };
+    const auto storedBodies = [&] {
+        QStringList out;
+        for (const auto& m : chat->messagesByOrder())
+            out << m->body();
+        return out;
+    };
+    qint64 partner = kAla;
+    for (const int deviceAhead : {-120, 0, 120}) {
+        for (const Reply reply : {Before, After, SameSecond}) {
+            for (const Stamp stamp : {Here, ByServer, HereWithServersIds}) {
+                SCOPED_TRACE(QStringLiteral("device %1 s, reply %2, %3")
+                                 .arg(deviceAhead)
+                                 .arg(reply == Before ? "before" : reply == After ? "after" : "in the same second")
+                                 .arg(stamp == Here       ? "stamped here"
+                                      : stamp == ByServer ? "stamped by the server"
+                                                          : "stamped here, with the server's ids")
+                                 .toStdString());
+                configuration->setServerTimeInterval(-deviceAhead);
+                chat = chatWith(++partner);
+                // An older text both listed and on the page, then the own text: only the
+                // device's clock (with its milliseconds) while the server has not taken it in,
+                // else on the page too.
+                const auto older = message(chat, kAla, QStringLiteral("wcześniej"));
+                older->setTimestamp(QDateTime::fromSecsSinceEpoch(serverNow - 60));
+                older->setMessageId(QString::number(0x900));
+                older->setConversationId(QString::number(0x11));
+                // The server numbers its texts in its order.
+                const quint64 ownId = reply == Before ? 0x902 : 0x901;
+                const quint64 replyId = reply == Before ? 0x901 : 0x902;
+                const auto own = message(chat, kOwn, QStringLiteral("moja"));
+                const QDateTime onDevice = QDateTime::fromMSecsSinceEpoch((serverNow + deviceAhead) * 1000 + 300);
+                own->setTimestamp(stamp == ByServer ? QDateTime::fromSecsSinceEpoch(serverNow) : onDevice);
+                if (stamp == Here) {
+                    own->setAcked(false);
+                } else {
+                    own->setMessageId(QString::number(ownId));
+                    own->setConversationId(QString::number(0x11));
+                }
+                show();
+                const qint64 replyTime = reply == Before ? serverNow - 5 : reply == After ? serverNow + 5 : serverNow;
+                // The archive's page, newest first.
+                QVariantList archived{entry(replyId, replyTime, person, QStringLiteral("odpowiedź"))};
+                if (stamp != Here)
+                    archived.insert(reply == Before ? 0 : 1,
+                                    entry(ownId, serverNow, QString::number(kOwn), QStringLiteral("moja")));
+                archived << entry(0x900, serverNow - 60, person, QStringLiteral("wcześniej"));
+                const QVariantList answer{archived, QVariantList()};
+                const QString first = QStringLiteral("wcześniej");
+                const QString mine = QStringLiteral("moja");
+                const QString answerText = QStringLiteral("odpowiedź");
+                const QStringList expected = reply == Before ? QStringList{first, answerText, mine} : QStringList{first, mine, answerText};
+
+                page->mergeMessagesFromAOL(answer);
+                EXPECT_EQ(bodies(), expected);
+                EXPECT_EQ(storedBodies(), expected);
+                EXPECT_EQ(own->timestamp(), stamp == Here ? onDevice : QDateTime::fromSecsSinceEpoch(serverNow))
+                    << "a text on the page takes the page's time";
+                page->mergeMessagesFromAOL(answer);
+                EXPECT_EQ(bodies(), expected) << "merged again";
+                EXPECT_EQ(storedBodies(), expected) << "merged again";
+                EXPECT_EQ(chat->messages().size(), 3u);
+                ASSERT_FALSE(store()->save());
+                makeList(chat);
+                EXPECT_EQ(bodies(), expected) << "after a restart";
+            }
+        }
+    }
+    configuration->setServerTimeInterval(0);
+}
+
+// The chat screen moves another chat into a page whose forced reload still waits for the
+// archive: the answer, or the failure, belongs to the chat that asked, which asks again when it
+// is shown.
+TEST_F(ChatPageTest, AnArchiveAnswerStaysWithTheChatThatAskedWhenThePageShowsAnother)
+{
+    storeMessages(2, 0x300);
+    archive.setHistory(QString::number(kAla), history(5, 0x300));
+    const auto asked = chat;
+    const auto other = chatWith(kAla + 7);
+    message(other, kAla + 7, QStringLiteral("u kogoś innego"));
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a failure" : "an answer");
+        const qsizetype requests = archive.lastMessagesRequests().size();
+        chat = asked;
+        show();
+        asked->setShouldBeReloaded(true);
+        archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+        page->forceChatReloadFromAOL();
+        ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+
+        chat = other;
+        show();
+        EXPECT_FALSE(page->isLoadingFromAOL());
+        if (fails)
+            archive.fixture().dropConnections();
+        else
+            archive.fixture().releaseStalled();
+        ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 0 && !page->isLoadingFromAOL(); }));
+        qxtest::drainEvents();
+        EXPECT_EQ(bodies(), QStringList{QStringLiteral("u kogoś innego")});
+        EXPECT_EQ(other->messages().size(), 1u);
+        EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+        for (auto* alert : ui::AlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+
+        chat = asked;
+        show();
+        ASSERT_TRUE(asked->shouldBeReloaded());
+        page->forceChatReloadFromAOL();
+        ASSERT_TRUE(answered(requests + 2));
+        EXPECT_EQ(list->messages().size(), 5u);
+        EXPECT_EQ(asked->messages().size(), 5u);
+        EXPECT_FALSE(asked->shouldBeReloaded());
+        EXPECT_EQ(other->messages().size(), 1u);
+    }
+}
+
 TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReload)
 {
     storeMessages(3);

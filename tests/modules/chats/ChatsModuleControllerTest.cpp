@@ -72,8 +72,11 @@ TEST_F(ChatsModuleTest, ASentTextWaitsAndIsAcknowledgedWithTheServersIdsAndAttac
                                             ended << static_cast<const QXChatsMessage*>(n.object)->body();
                                         }));
     relay->setHoldsAcks(true);
+    const QDateTime serverTime = clock->now();
     const auto message = send(QStringLiteral("Cześć, Ala"));
     ASSERT_TRUE(message);
+    // The device's clock runs two minutes ahead of the server's (which is the test's clock).
+    message->setTimestamp(serverTime.addMSecs(120'300));
     EXPECT_TRUE(message->waiting());
     EXPECT_FALSE(message->acked());
     EXPECT_NE(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
@@ -85,6 +88,8 @@ TEST_F(ChatsModuleTest, ASentTextWaitsAndIsAcknowledgedWithTheServersIdsAndAttac
     relay->releaseHeldAcks();
     ASSERT_TRUE(qxtest::runUntil([&] { return message->acked(); }));
     EXPECT_FALSE(message->waiting());
+    EXPECT_EQ(message->timestamp(), serverTime) << "the server's time, as its archive has it";
+    EXPECT_FALSE(message->isStampedHere());
     EXPECT_EQ(message->messageId(), QString::number(kHighId));
     EXPECT_EQ(message->conversationId(), QString::number((quint64(kOwn) << 32) | quint64(kAla)));
     EXPECT_EQ(message->attachments(),

@@ -71,6 +71,8 @@ protected:
         configuration->setShouldReloadConfigurator(true);
         QXConfiguratorManager::setConfigurationServiceBases(configurationService.baseURL(), {});
         configuration->setAcceptedServerDomain(QStringLiteral("localhost"));
+        // The server's clock agrees with the test's: the times the tests write are on both.
+        configurationService.setServerDate(clock->now());
         accounts_test::fetchConfiguration(*configuration);
         profile->loginByAppWithStatusCode(2);
         ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); })) << accounts_test::SignInTest::application->events.join(", ").toStdString();

@@ -138,25 +138,32 @@ TEST_F(RecentMergeTest, AnOlderChatKeepsWhatTheArchiveCannotGiveBack)
 
 // The server's last message is newer than the stored one by more than the error of the
 // measured clock offset: the chat takes the server's time and place and is cleared to fetch
-// the rest. A text sent from here carries the device's clock and is read through the offset.
+// the rest. Only a time the device stamped (a text the server has not taken in) is read
+// through the offset; an own text the server stamped (acknowledged, sent from another device,
+// read back from the archive) is on the server's clock already. A second merge agrees.
 TEST_F(RecentMergeTest, ANewerLastMessageOnTheServerIsSeenThroughTheClockOffset)
 {
     struct Case {
         const char* what;
         qint64 author;
-        int messageSeconds; // on the device's clock, from now
+        bool stampedHere;
+        int messageSeconds; // on the clock that stamped it, from now
         int serverSeconds;  // the server's last-message time, from now
         int offsetSeconds;  // the server's clock ahead of the device's
         bool cleared;
     };
     const Case cases[] = {
-        {"the partner's text 50 s older", kAla, -50, 0, 0, true},
-        {"the partner's text 100 s older", kAla, -100, 0, 0, true},
-        {"the partner's text within the allowance", kAla, -3, 0, 0, false},
-        {"an own text with the device 90 s behind", kOwn, 0, 90, 90, false},
-        {"an own text with the device 90 s behind, a newer one 50 s later", kOwn, 0, 140, 90, true},
-        {"an own text with the device 90 s ahead", kOwn, 0, -90, -90, false},
-        {"an own text with the device 90 s ahead, a newer one 50 s later", kOwn, 0, -40, -90, true},
+        {"the partner's text 50 s older", kAla, false, -50, 0, 0, true},
+        {"the partner's text 100 s older", kAla, false, -100, 0, 0, true},
+        {"the partner's text within the allowance", kAla, false, -3, 0, 0, false},
+        {"an own text with the device 90 s behind", kOwn, true, 0, 90, 90, false},
+        {"an own text with the device 90 s behind, a newer one 50 s later", kOwn, true, 0, 140, 90, true},
+        {"an own text with the device 90 s ahead", kOwn, true, 0, -90, -90, false},
+        {"an own text with the device 90 s ahead, a newer one 50 s later", kOwn, true, 0, -40, -90, true},
+        {"an own text the server stamped, the device 30 s ahead", kOwn, false, 0, 0, -30, false},
+        {"an own text the server stamped, the device 30 s behind", kOwn, false, 0, 0, 30, false},
+        {"an own text the server stamped, the device 30 s behind, a newer one 10 s later", kOwn, false, 0, 10, 30, true},
+        {"the partner's text, the device 30 s ahead", kAla, false, 0, 0, -30, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,19 +171,36 @@ TEST_F(RecentMergeTest, ANewerLastMessageOnTheServerIsSeenThroughTheClockOffset)
             chat->deleteProfileManagedObject();
         configuration->setServerTimeInterval(c.offsetSeconds);
         const auto ala = chatWith(kAla);
-        message(ala, c.author, c.messageSeconds);
+        const auto text = message(ala, c.author, c.messageSeconds);
+        if (c.stampedHere) {
+            text->setAcked(false);
+            text->setMessageId(QString());
+            text->setConversationId(QString());
+        }
         // Bob's chat stands just below the later of the two times: Ala's row goes above it
         // when it takes the server's.
         const auto bob = chatWith(kBob);
         message(bob, kBob, c.messageSeconds);
         const QDateTime serverTime = QDateTime::fromSecsSinceEpoch(secondsFromNow(c.serverSeconds), Qt::UTC);
-        bob->lastMessage()->setTimestamp(std::max(ala->lastMessage()->timestamp(), serverTime).addSecs(-1));
+        const QDateTime alaOnServer = ala->lastMessage()->timestampOnServerClock(c.offsetSeconds);
+        bob->lastMessage()->setTimestamp(std::max(alaOnServer, serverTime).addSecs(-1));
+        const QDateTime stateTime = clock->now().addSecs(-10000);
+        ala->activeOrLatest()->setTimestamp(stateTime);
+        // Clearing takes what the archive gives back; a text it lacks stays.
+        const int kept = c.cleared && !c.stampedHere ? 0 : 1;
         store()->save();
-        const auto list = merged({{1, QString::number(kAla), secondsFromNow(c.serverSeconds)}});
-        EXPECT_EQ(ala->messagesCount(), c.cleared ? 0 : 1);
+        const QList<Entry> entries{{1, QString::number(kAla), secondsFromNow(c.serverSeconds)}};
+        const auto list = merged(entries);
+        const QStringList rowsBefore = rows(list);
+        EXPECT_EQ(ala->messagesCount(), kept);
+        EXPECT_EQ(ala->activeOrLatest()->timestamp(), c.cleared ? serverTime : stateTime);
         if (c.cleared && c.serverSeconds > c.messageSeconds) {
-            EXPECT_EQ(rows(list), (QStringList{QString::number(kAla), QString::number(kBob)}));
+            EXPECT_EQ(rowsBefore, (QStringList{QString::number(kAla), QString::number(kBob)}));
         }
+        list->reloadChats();
+        EXPECT_EQ(ala->messagesCount(), kept) << "merged again";
+        EXPECT_EQ(ala->activeOrLatest()->timestamp(), c.cleared ? serverTime : stateTime) << "merged again";
+        EXPECT_EQ(rows(list), rowsBefore) << "merged again";
     }
     configuration->setServerTimeInterval(0);
 }
