@@ -130,7 +130,7 @@ TEST_F(DemoNotificationsTest, ANotificationSentAgainAtEachReturnIsListedAndCount
         for (peer::IMSession* session : demo->imServer().openSessionsOf(own))
             session->close();
         ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
-        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
+        clock->advance(fnd::seconds(client->reconnectAttemptTimeinterval()));
         ASSERT_TRUE(qxtest::runUntil([&] { return client->isLoggedIn() && !demo->imServer().openSessionsOf(own).empty(); }));
         clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
         ASSERT_TRUE(everythingSentArrived());
