@@ -10,6 +10,7 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 namespace {
