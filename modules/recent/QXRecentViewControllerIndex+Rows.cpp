@@ -16,11 +16,13 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/store/ObjectID.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <QCollator>
+#include <QStringList>
 
 namespace {
 
@@ -128,7 +130,7 @@ ui::TableViewCell* QXRecentViewControllerIndex::tableViewCellForRowAtIndexPath(u
     // (a notification arrived above) shows it no more, and the item's new row shows it.
     if (!currentlyEditedRow_.isEmpty() && rowKeyAtIndexPath(indexPath) == currentlyEditedRow_) {
         if (!cell->isCellEditing())
-            cell->showRedCloseButtonAnimated(false);
+            showRedCloseButtonOnCellInSection(cell, indexPath.section(), false);
         currentlyEditedCell_ = cell;
     } else {
         if (cell->isCellEditing())
@@ -148,9 +150,20 @@ QString QXRecentViewControllerIndex::rowKeyAtIndexPath(const ui::IndexPath& inde
         const auto item = notifications ? notifications->notification(indexPath.row()) : nullptr;
         return item ? QStringLiteral("n:") + item->idText() : QString();
     }
-    // The list holds its chats, so a chat's address names it while it is listed.
+    // By what the chat is, never by its object: a placeholder is made anew at each merge, and a
+    // new object may take the place in memory of one that has gone.
     const Chat chat = chatAtIndexPath(indexPath);
-    return chat ? QStringLiteral("c:%1").arg(quintptr(chat.get())) : QString();
+    if (!chat)
+        return QString();
+    if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat))
+        return QStringLiteral("c:%1").arg(stored->objectID().primaryKey());
+    // A conversation only the server lists: its conference, else its partners.
+    if (!chat->conferenceId().isEmpty())
+        return QStringLiteral("p:c%1").arg(chat->conferenceId());
+    QStringList partners;
+    for (const qint64 number : chat->qxNumbers())
+        partners << QString::number(number);
+    return QStringLiteral("p:%1").arg(partners.join(QLatin1Char(',')));
 }
 
 QVariant QXRecentViewControllerIndex::tableViewIdentityForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath)

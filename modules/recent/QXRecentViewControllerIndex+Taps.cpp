@@ -194,15 +194,22 @@ void QXRecentViewControllerIndex::swipedOnCell(QXChatsListTableViewCell* cell)
     const ui::IndexPath path = tableView()->indexPathForCell(cell);
     if (!path.isValid() || !tableViewCanEditRowAtIndexPath(tableView(), path))
         return;
-    cell->setRedCloseButtonTitleForState(fnd::localizedString(path.section() == 1 ? QStringLiteral("Usuń") : QStringLiteral("Zamknij")),
+    showRedCloseButtonOnCellInSection(cell, path.section(), true);
+    setCurrentlyEditedCell(cell);
+    hideRedCloseButtonsExcept(cell);
+}
+
+void QXRecentViewControllerIndex::showRedCloseButtonOnCellInSection(QXChatsListTableViewCell* cell, qsizetype section,
+                                                                    bool animated)
+{
+    // A cell is handed from row to row, so the button is dressed for the row each time it opens.
+    cell->setRedCloseButtonTitleForState(fnd::localizedString(section == 1 ? QStringLiteral("Usuń") : QStringLiteral("Zamknij")),
                                          ui::ControlStateFlag::Normal);
     cell->setRedCloseButtonImageForState(ui::Image::imageNamed(QStringLiteral("remove_button_unselected")),
                                          ui::ControlStateFlag::Normal);
     cell->setRedCloseButtonImageForState(ui::Image::imageNamed(QStringLiteral("remove_button_selected")),
                                          ui::ControlStateFlag::Highlighted);
-    cell->showRedCloseButtonAnimated(true);
-    setCurrentlyEditedCell(cell);
-    hideRedCloseButtonsExcept(cell);
+    cell->showRedCloseButtonAnimated(animated);
 }
 
 void QXRecentViewControllerIndex::scrollViewWillBeginDragging(ui::ScrollView*)
@@ -216,8 +223,8 @@ void QXRecentViewControllerIndex::closeButtonPressedOnCell(int kind, QXChatsList
     if (!cell || !tableView())
         return;
     if (kind == kSmallCloseButton) {
-        cell->setRedCloseButtonTitleForState(fnd::localizedString(QStringLiteral("Zamknij")), ui::ControlStateFlag::Normal);
-        cell->showRedCloseButtonAnimated(true);
+        // Only notification rows show the small button.
+        showRedCloseButtonOnCellInSection(cell, 0, true);
         setCurrentlyEditedCell(cell);
         hideRedCloseButtonsExcept(cell);
         return;

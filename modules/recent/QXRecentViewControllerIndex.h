@@ -206,6 +206,9 @@ private:
     using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
     void sortChatsWithTimes(const KnownTimes& known);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
+    // The row's red close button, titled for the section ("Usuń" for a conversation, "Zamknij"
+    // for a notification), shown.
+    void showRedCloseButtonOnCellInSection(QXChatsListTableViewCell* cell, qsizetype section, bool animated);
     void setCurrentlyEditedCell(QXChatsListTableViewCell* cell);
     // What a row shows, as a text that stays the same while it shows the same notification or
     // chat; empty for no row.

@@ -168,22 +168,10 @@ TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrAR
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const QStringList answered = {QStringLiteral("gifts/gift/new"), QStringLiteral("invitations/p2p-games"),
                                   QStringLiteral("invitations/contacts")};
-    const QString unanswered = QStringLiteral("edisc/new_shared_folder");
-    // A minute after sign-in, until the demo's new batch has come (a shared folder of a new id:
-    // the invitations go out in the same moment).
+    // A minute after sign-in, until the demo's batch has come.
     const auto aMinuteLater = [&] {
-        QStringList seen;
-        for (qsizetype i = 0; i < notifications().count(); ++i)
-            seen << notifications().notification(i)->idText();
         clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
-        const bool came = qxtest::runUntil([&] {
-            for (qsizetype i = 0; i < notifications().count(); ++i)
-                if (notifications().notification(i)->subtype() == unanswered && !seen.contains(notifications().notification(i)->idText()))
-                    return true;
-            return false;
-        });
-        qxtest::drainEvents();
-        return came;
+        return everythingSentArrived();
     };
     ASSERT_TRUE(aMinuteLater());
     ASSERT_TRUE(qxtest::runUntil([&] {

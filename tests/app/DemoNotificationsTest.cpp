@@ -6,13 +6,18 @@
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/recent/QXChatsListTableViewCell.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
+#include "accounts/QXContextMutable.h"
+#include "accounts/QXNotificationRecords.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "protocol/QXClient.h"
 #include "shell/QXModuleController.h"
 #include "shell/QXRootViewController.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoServer.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
 #include "tests/peer/LifeService.h"
 
 #include <QImage>
@@ -27,17 +32,12 @@ protected:
     // The recent list on screen, the day's login ad closed first.
     std::shared_ptr<QXRecentViewControllerIndex> showRecent()
     {
-        const auto adScreen = [&]() -> QXBigAdBannerViewController* {
-            for (auto controller = delegate->rootViewController(); controller; controller = controller->presentedViewController())
-                if (auto* screen = dynamic_cast<QXBigAdBannerViewController*>(controller.get()))
-                    return screen;
-            return nullptr;
-        };
-        if (!qxtest::runUntil([&] { return adScreen() != nullptr; }))
-            return nullptr;
-        adScreen()->closePressed();
-        if (!qxtest::runUntil([&] { return adScreen() == nullptr; }))
-            return nullptr;
+        closeLoginAd();
+        return recentList();
+    }
+    // The recent list brought on screen.
+    std::shared_ptr<QXRecentViewControllerIndex> recentList()
+    {
         const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
         if (!root)
             return nullptr;
@@ -101,6 +101,48 @@ TEST_F(DemoNotificationsTest, AMinuteAfterSignInEachCommonKindStandsUnderTheHead
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
     EXPECT_TRUE(ui::TestDriver::visibleActionSheet()->title().contains(QStringLiteral("Przepisy")));
     EXPECT_LT(indexOf(QStringLiteral("edisc/new_shared_folder")), 0);
+}
+
+// The demo sends what the user has not answered again a minute after each sign-in, and the
+// client signs itself in again after each outage: the badge counts each notification once and
+// the list shows each once, however many returns there were.
+TEST_F(DemoNotificationsTest, ANotificationSentAgainAtEachReturnIsListedAndCountedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    // The badge's records of the list (the recent list, off screen, leaves them).
+    const auto records = [&] {
+        qsizetype listed = 0;
+        for (const auto& record : context()->notificationRecords()->notifications())
+            listed += record->url.toString().startsWith(QXServerNotificationsController::kSystemNotificationURLPrefix) ? 1 : 0;
+        return listed;
+    };
+    clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+    ASSERT_TRUE(everythingSentArrived());
+    ASSERT_EQ(notifications().count(), 6);
+    EXPECT_EQ(records(), 6);
+    QStringList ids;
+    for (qsizetype i = 0; i < notifications().count(); ++i)
+        ids << notifications().notification(i)->idText();
+    const auto client = context()->client();
+    const std::int32_t own = demo->settings().number.toInt();
+    for (int outage = 1; outage <= 3; ++outage) {
+        SCOPED_TRACE(outage);
+        for (peer::IMSession* session : demo->imServer().openSessionsOf(own))
+            session->close();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+        clock->advance(fnd::seconds(client->reconnectAttemptTimeinterval()));
+        ASSERT_TRUE(qxtest::runUntil([&] { return client->isLoggedIn() && !demo->imServer().openSessionsOf(own).empty(); }));
+        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+        ASSERT_TRUE(everythingSentArrived());
+        QStringList listed;
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            listed << notifications().notification(i)->idText();
+        EXPECT_EQ(listed, ids);
+        EXPECT_EQ(records(), 6);
+    }
+    const auto list = recentList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->tableView(), 0), 6);
 }
 
 } // namespace

@@ -14,7 +14,13 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "tests/peer/DemoServer.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+#include "tests/peer/ServerNotificationItems.h"
 #include "tests/peer/TestCertificateAuthority.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace app_test {
 
@@ -144,6 +150,7 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() == nullptr; }));
     }
 
+    int markers_ = 0;
     fnd::ScopedManualClock clock;
     std::shared_ptr<net::ManualReachability> reachability = std::make_shared<net::ManualReachability>();
     std::unique_ptr<peer::DemoServer> demo;
@@ -153,6 +160,21 @@ protected:
     std::shared_ptr<QXContextMutable> context() { return delegate->currentContext(); }
     std::shared_ptr<QXProfile> profile() { return context()->profile(); }
     QXServerNotificationsController& notifications() { return *context()->messagesController()->serverNotifications(); }
+    // Whether all the demo has pushed to the account so far has been taken in: a note of the
+    // test's own, sent after it on the same connection, reaches the list (and leaves it again).
+    bool everythingSentArrived()
+    {
+        const QString marker = QStringLiteral("test-marker-%1").arg(++markers_);
+        const auto sessions = demo->imServer().openSessionsOf(demo->settings().number.toInt());
+        for (peer::IMSession* session : sessions)
+            peer::sendServerNotifications(
+                demo->imServer().serverNotices(), *session,
+                QJsonArray{QJsonObject{{QStringLiteral("id"), marker}, {QStringLiteral("body"), QStringLiteral("Znacznik")}}});
+        if (sessions.empty() || !qxtest::runUntil([&] { return notifications().indexOfNotificationWithId(marker) >= 0; }))
+            return false;
+        notifications().deleteNotification(notifications().indexOfNotificationWithId(marker));
+        return true;
+    }
     // Where the signed-in account's notification of that subtype stands, -1 when it has none.
     qsizetype indexOf(const QString& subtype)
     {

@@ -18,6 +18,18 @@ DemoAnswers::DemoAnswers(DemoState& state)
     answered_ = state_.names(kAnsweredSection);
 }
 
+QJsonObject DemoAnswers::itemAsking(const QString& question, const std::function<QJsonObject(const QString& id)>& make)
+{
+    const auto asked = asked_.constFind(question);
+    if (asked != asked_.cend())
+        return *asked;
+    const QString id = newId();
+    const QJsonObject item = make(id);
+    sent_.insert(id, question);
+    asked_.insert(question, item);
+    return item;
+}
+
 void DemoAnswers::noteState(const QString& id, const QString& state)
 {
     // Seen or put off is no answer; read (its action taken) or dismissed is.

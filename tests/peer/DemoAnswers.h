@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 namespace peer {
 
@@ -20,8 +23,11 @@ public:
     QString newId() { return QStringLiteral("demo-%1-%2").arg(run_).arg(++issued_); }
 
     bool wasAnswered(const QString& question) const { return answered_.contains(question); }
-    // The notification `id` was sent with `question`.
-    void noteSent(const QString& id, const QString& question) { sent_.insert(id, question); }
+    // The notification that asks `question`: made by `make` under a new id at the first asking,
+    // and the same item, id and all, at every asking after it in this run. A notification sent
+    // again is the one the client holds, which it lists once by its id; what `make` sets up
+    // (an invitation, a share) is set up once.
+    QJsonObject itemAsking(const QString& question, const std::function<QJsonObject(const QString& id)>& make);
     // The client's report of the notification `id`'s new state.
     void noteState(const QString& id, const QString& state);
 
@@ -29,7 +35,8 @@ private:
     DemoState& state_;
     QString run_;
     int issued_ = 0;
-    QHash<QString, QString> sent_;
+    QHash<QString, QString> sent_;      // id -> question
+    QHash<QString, QJsonObject> asked_; // question -> its item
     QSet<QString> answered_;
 };
 

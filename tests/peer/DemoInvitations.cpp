@@ -73,8 +73,9 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
             // The answer names no invitation: a notification that does is one still to be
             // answered, and the client would ask the service for the buttons of this closed one.
             const QString name = people_.nameOf ? people_.nameOf(invited) : QString();
-            notify(invited, name, kAcceptSubtype, QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
-                   QStringLiteral("przyjmuje zaproszenie do gry"));
+            send(notificationItem(answers_.newId(), invited, name, kAcceptSubtype,
+                                  QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
+                                  QStringLiteral("przyjmuje zaproszenie do gry")));
             announceGameInProgress(invited, answered.contextId);
         });
     });
@@ -105,28 +106,28 @@ void DemoInvitations::inviteTheAccount()
         {QStringLiteral("Akceptuj"), QStringLiteral("accepted"), std::nullopt},
         {QStringLiteral("Odrzuć"), QStringLiteral("rejected"), std::nullopt},
     };
-    // Each sign-in brings new invitations, as new people would send them, until one is answered.
-    if (!answers_.wasAnswered(kGameSubtype)) {
-        gameInvitationId_ = QString::number(nextReceived_++);
-        service_->addReceived({gameInvitationId_, QString::number(people_.gameInviter), people_.gameInviterName, kProposedGame,
-                               QStringLiteral("zaprasza Cię do gry w warcaby."), buttons});
-        answers_.noteSent(notify(people_.gameInviter, people_.gameInviterName, kGameSubtype,
-                                 QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_},
-                                             {QStringLiteral("gameId"), kProposedGame.toInt()}},
-                                 QStringLiteral("zaprasza Cię do gry w warcaby.")),
-                          kGameSubtype);
-    }
+    // Each sign-in brings the invitations again, the same ones, until the user answers them.
+    if (!answers_.wasAnswered(kGameSubtype))
+        send(answers_.itemAsking(kGameSubtype, [&](const QString& id) {
+            gameInvitationId_ = QString::number(nextReceived_++);
+            service_->addReceived({gameInvitationId_, QString::number(people_.gameInviter), people_.gameInviterName, kProposedGame,
+                                   QStringLiteral("zaprasza Cię do gry w warcaby."), buttons});
+            return notificationItem(id, people_.gameInviter, people_.gameInviterName, kGameSubtype,
+                                    QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_},
+                                                {QStringLiteral("gameId"), kProposedGame.toInt()}},
+                                    QStringLiteral("zaprasza Cię do gry w warcaby."));
+        }));
 
     const bool contactAlready = people_.isContact && people_.isContact(people_.contactInviter);
-    if (!answers_.wasAnswered(kContactSubtype) && !contactAlready) {
-        contactInvitationId_ = QString::number(nextReceived_++);
-        service_->addReceived({contactInvitationId_, QString::number(people_.contactInviter), people_.contactInviterName, QString(),
-                               QStringLiteral("chce dodać Cię do kontaktów."), buttons});
-        answers_.noteSent(notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
-                                 QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}},
-                                 QStringLiteral("chce dodać Cię do kontaktów.")),
-                          kContactSubtype);
-    }
+    if (!answers_.wasAnswered(kContactSubtype) && !contactAlready)
+        send(answers_.itemAsking(kContactSubtype, [&](const QString& id) {
+            contactInvitationId_ = QString::number(nextReceived_++);
+            service_->addReceived({contactInvitationId_, QString::number(people_.contactInviter), people_.contactInviterName, QString(),
+                                   QStringLiteral("chce dodać Cię do kontaktów."), buttons});
+            return notificationItem(id, people_.contactInviter, people_.contactInviterName, kContactSubtype,
+                                    QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}},
+                                    QStringLiteral("chce dodać Cię do kontaktów."));
+        }));
 }
 
 void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QString& gameId)
@@ -142,8 +143,8 @@ void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QStrin
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("p2p-games/list"));
 }
 
-QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                                const QString& action)
+QJsonObject DemoInvitations::notificationItem(const QString& id, std::int32_t sender, const QString& senderName,
+                                              const QString& subtype, const QJsonObject& args, const QString& action)
 {
     // The text names its sender, as the service's completed texts do: the row in the recent
     // list shows this text alone.
@@ -151,7 +152,6 @@ QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, 
     QJsonObject from{{QStringLiteral("id"), sender}};
     if (!senderName.isEmpty())
         from.insert(QStringLiteral("label"), senderName);
-    const QString id = answers_.newId();
     QJsonObject item{{QStringLiteral("id"), id},
                      {QStringLiteral("subtype"), subtype},
                      {QStringLiteral("releaseAt"), QDateTime::currentSecsSinceEpoch()},
@@ -160,11 +160,15 @@ QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, 
                      {QStringLiteral("body"), body}};
     if (subtype.startsWith(kGameSubtype))
         item.insert(QStringLiteral("template"), kGameTemplate);
+    return item;
+}
+
+void DemoInvitations::send(const QJsonObject& item)
+{
     const QByteArray data =
         QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
     for (IMSession* session : im_.openSessionsOf(people_.own))
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("notifications/new"));
-    return id;
 }
 
 } // namespace peer

@@ -28,8 +28,8 @@ class WebServiceFixture;
 // - Contact invitations to directory people are recorded by the service.
 // - A minute after each sign-in of the account, `gameInviter` invites it to a game and
 //   directory person `contactInviter` to contacts, each with answer buttons from the service,
-//   until the user answers that invitation (DemoAnswers); nobody asks to be a contact who is
-//   one already.
+//   until the user answers that invitation (DemoAnswers): the same invitation under the same
+//   notification at each sign-in; nobody asks to be a contact who is one already.
 // Timers run on fnd::Clock.
 class DemoInvitations {
 public:
@@ -62,10 +62,11 @@ public:
     QString contactInvitationId() const { return contactInvitationId_; }
 
 private:
-    // A "notifications/new" event to the account's open sessions, from `sender`: its text is
-    // the sender's name followed by `action`. Gives the notification's id.
-    QString notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                const QString& action);
+    // A notification `id` from `sender`: its text is the sender's name followed by `action`.
+    QJsonObject notificationItem(const QString& id, std::int32_t sender, const QString& senderName, const QString& subtype,
+                                 const QJsonObject& args, const QString& action);
+    // A "notifications/new" event with the item to the account's open sessions.
+    void send(const QJsonObject& item);
     void inviteTheAccount();
     // A "p2p-games/list" event: the account's game with `opponent` is in progress, its move.
     void announceGameInProgress(std::int32_t opponent, const QString& gameId);

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <functional>
+
 namespace peer {
 
 DemoNotifications::DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, DemoAnswers& answers, People people)
@@ -60,41 +62,43 @@ void DemoNotifications::notifyTheAccount()
             {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
             {QStringLiteral("message"), QStringLiteral("Pierwszy dzień wiosny!")}});
     QJsonArray items;
-    // Each question the user has not answered yet, under the id it is sent with.
-    const auto ask = [this, &items](const QString& question, ServerNotificationItem item) {
-        answers_.noteSent(item.id, question);
-        items.append(item.toJson());
+    // Each question the user has not answered yet, as it was first asked.
+    const auto ask = [this, &items](const QString& question, const std::function<ServerNotificationItem(const QString& id)>& make) {
+        if (!answers_.wasAnswered(question))
+            items.append(answers_.itemAsking(question, [&make](const QString& id) { return make(id).toJson(); }));
     };
-    if (!answers_.wasAnswered(QStringLiteral("own-post-like"))) {
+    ask(QStringLiteral("own-post-like"), [this](const QString& id) {
         life_.addLike(kOwnPostId, 6);
-        ask(QStringLiteral("own-post-like"),
-            {answers_.newId(), QStringLiteral("life/like"), QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
-             people_.friendNumber, people_.friendName, QJsonObject{{QStringLiteral("eventId"), kOwnPostId}}});
-    }
-    if (!answers_.wasAnswered(QStringLiteral("web-app-record")))
-        ask(QStringLiteral("web-app-record"),
-            {answers_.newId(), QStringLiteral("extapps/message"), QStringLiteral("Gra: pobiłeś swój rekord!"), std::nullopt, QString(),
-             QJsonObject{{QStringLiteral("short_name"), kWebApp}, {QStringLiteral("uri"), QStringLiteral("/wyniki")}}});
-    if (!answers_.wasAnswered(QStringLiteral("shared-folder"))) {
-        // The offered folder as the link to it reaches it: its own name slot.
-        const QString share = QStringLiteral("demo-note-share-%1").arg(++shares_);
-        const QString folder = shares_ == 1 ? QStringLiteral("Przepisy") : QStringLiteral("Przepisy %1").arg(shares_);
+        return ServerNotificationItem{id, QStringLiteral("life/like"),
+                                      QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
+                                      people_.friendNumber, people_.friendName, QJsonObject{{QStringLiteral("eventId"), kOwnPostId}}};
+    });
+    ask(QStringLiteral("web-app-record"), [](const QString& id) {
+        return ServerNotificationItem{id, QStringLiteral("extapps/message"), QStringLiteral("Gra: pobiłeś swój rekord!"), std::nullopt,
+                                      QString(),
+                                      QJsonObject{{QStringLiteral("short_name"), kWebApp}, {QStringLiteral("uri"), QStringLiteral("/wyniki")}}};
+    });
+    ask(QStringLiteral("shared-folder"), [this](const QString& id) {
+        // The offered folder as the link to it reaches it.
+        const QString share = QStringLiteral("demo-note-share-1");
+        const QString folder = QStringLiteral("Przepisy");
         edisc_.addShareInvitation(share, {{QStringLiteral("share_name"), folder},
                                           {QStringLiteral("owner"), QString::number(people_.friendNumber)}});
         const QString root = QStringLiteral("/share,%1/file").arg(share);
         edisc_.addFolder(root);
         edisc_.addFile(root + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("pierogi.txt"))),
                        QByteArrayLiteral("mąka, woda, ser, ziemniaki\n"));
-        ask(QStringLiteral("shared-folder"),
-            {answers_.newId(), QStringLiteral("edisc/new_shared_folder"), QStringLiteral("%1 udostępnia Ci folder „%2”").arg(people_.friendName, folder),
-             people_.friendNumber, people_.friendName,
-             QJsonObject{{QStringLiteral("invitation_id"), share}, {QStringLiteral("folder"), folder},
-                         {QStringLiteral("senderNick"), people_.friendName}}});
-    }
-    if (!answers_.wasAnswered(QStringLiteral("gift")))
-        ask(QStringLiteral("gift"), {answers_.newId(), QStringLiteral("gifts/gift/new"),
-                                     QStringLiteral("%1 przesyła Ci prezent: bukiet kwiatów").arg(people_.friendName),
-                                     people_.friendNumber, people_.friendName, QJsonObject{}});
+        return ServerNotificationItem{id, QStringLiteral("edisc/new_shared_folder"),
+                                      QStringLiteral("%1 udostępnia Ci folder „%2”").arg(people_.friendName, folder),
+                                      people_.friendNumber, people_.friendName,
+                                      QJsonObject{{QStringLiteral("invitation_id"), share}, {QStringLiteral("folder"), folder},
+                                                  {QStringLiteral("senderNick"), people_.friendName}}};
+    });
+    ask(QStringLiteral("gift"), [this](const QString& id) {
+        return ServerNotificationItem{id, QStringLiteral("gifts/gift/new"),
+                                      QStringLiteral("%1 przesyła Ci prezent: bukiet kwiatów").arg(people_.friendName),
+                                      people_.friendNumber, people_.friendName, QJsonObject{}};
+    });
     if (items.isEmpty())
         return;
     for (IMSession* session : im_.openSessionsOf(people_.own))

@@ -18,8 +18,9 @@ class LifeService;
 // the IM server pushes a like on the account's own life post (the post is added to the feed
 // once), a message of the demo web application "gra", a shared folder offered by a demo
 // contact (the share is registered with the e-disc service, so it can be accepted) and a gift.
-// Each comes again at the next sign-in until the user answers it (DemoAnswers). The game and
-// contact invitations come from DemoInvitations at the same moment. Timers run on fnd::Clock.
+// Each comes again, the same notification under the same id, at the next sign-in until the
+// user answers it (DemoAnswers). The game and contact invitations come from DemoInvitations at
+// the same moment. Timers run on fnd::Clock.
 class DemoNotifications {
 public:
     struct People {
@@ -37,7 +38,8 @@ public:
     DemoNotifications(const DemoNotifications&) = delete;
     DemoNotifications& operator=(const DemoNotifications&) = delete;
 
-    // Pushes the notifications to the account's open sessions now.
+    // Pushes the unanswered notifications to the account's open sessions now, each as it was
+    // first sent.
     void notifyTheAccount();
 
 private:
@@ -47,7 +49,6 @@ private:
     EdiscService& edisc_;
     DemoAnswers& answers_;
     People people_;
-    int shares_ = 0;
     fnd::Clock::TaskId task_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -16,6 +16,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
+#include "platform/store/ObjectID.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "shell/QXAppDelegate.h"
@@ -97,8 +98,9 @@ QVariant QXChatsMessagesTableViewDataSource::tableViewIdentityForRowAtIndexPath(
     const qsizetype row = indexPath.row();
     if (row < 0 || row >= qsizetype(messages_.size()))
         return {};
-    // The list holds its messages, so a message's address names it while it is listed.
-    return QStringLiteral("%1/%2").arg(quintptr(messages_[size_t(row)].get())).arg(showsNameAtRow(row) ? 1 : 0);
+    // By the stored message, never by its object: a message that has gone may leave its place
+    // in memory to a new one, and the same message may come back as another object.
+    return QStringLiteral("%1/%2").arg(messages_[size_t(row)]->objectID().primaryKey()).arg(showsNameAtRow(row) ? 1 : 0);
 }
 
 ui::TableViewCell* QXChatsMessagesTableViewDataSource::tableViewCellForRowAtIndexPath(ui::TableView* tableView,

@@ -7,6 +7,7 @@
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/imagepreview/QXImagePreviewViewController.h"
 
+#include "platform/store/Context.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TestDriver.h"
@@ -242,16 +243,19 @@ TEST_F(MessageListTest, UncachedEmbeddedImageOpensAnEmptyPreviewAndAsksTheSender
 }
 
 // A press in the list belongs to the message under it: a reload that leaves the pressed message
-// in its place lets a long press on its link go on to the copy menu; one that puts another
-// message there ends it.
+// in its place lets a long press on its link go on to the copy menu, also when the list holds the
+// message as another object of the store now; one that puts another message there ends it.
 TEST_F(MessageListTest, ALongPressOnALinkLastsThroughAReloadThatLeavesItsMessageInPlace)
 {
+    enum class Reload { TextBelow, TextAbove, ReadAgain };
     struct Case {
         const char* what;
-        bool above; // the new text comes above the pressed one, else below
+        Reload reload;
         bool menu;
     };
-    const Case cases[] = {{"a text below", false, true}, {"a text above", true, false}};
+    const Case cases[] = {{"a text below", Reload::TextBelow, true},
+                          {"a text above", Reload::TextAbove, false},
+                          {"the same texts read again from the store", Reload::ReadAgain, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto chat = chatWith(kAla);
@@ -274,9 +278,28 @@ TEST_F(MessageListTest, ALongPressOnALinkLastsThroughAReloadThatLeavesItsMessage
         ASSERT_TRUE(link);
         const QPointF finger = link->convertPointToView(link->bounds().center(), nullptr);
 
+        // Another context of the store: the same rows as objects of their own.
+        store()->save();
+        const auto other = store::Context::create(store()->persistentStoreCoordinator());
+        const auto readAgain = [&](const std::shared_ptr<QXChatsMessage>& message) {
+            return std::dynamic_pointer_cast<QXChatsMessage>(other->objectWithID(message->objectID()));
+        };
+
         ui::TestDriver::touchDown(window.get(), finger);
         const auto arriving = message(chat, kAla, QStringLiteral("nowy"), false);
-        list->tableViewSetMessages(table, c.above ? Messages{arriving, linked, next} : Messages{linked, next, arriving});
+        switch (c.reload) {
+        case Reload::TextBelow:
+            list->tableViewSetMessages(table, {linked, next, arriving});
+            break;
+        case Reload::TextAbove:
+            list->tableViewSetMessages(table, {arriving, linked, next});
+            break;
+        case Reload::ReadAgain:
+            ASSERT_TRUE(readAgain(linked) && readAgain(next));
+            ASSERT_NE(readAgain(linked), linked);
+            list->tableViewSetMessages(table, {readAgain(linked), readAgain(next)});
+            break;
+        }
         ui::TestDriver::layout();
         clock->advance(fnd::seconds(0.5));
         qxtest::drainEvents();

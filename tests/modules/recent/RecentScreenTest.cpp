@@ -10,6 +10,7 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -467,6 +468,67 @@ TEST_F(RecentScreenTest, APartnersRowShowsThePartnersName)
     ASSERT_FALSE(shown->showName().isEmpty());
     ASSERT_TRUE(cellAt(0));
     EXPECT_EQ(cellAt(0)->name(), shown->showName());
+}
+
+// The open red button belongs to its conversation, whatever row and cell show it: a message
+// moving another chat above it, or the server's list fetched again (its conversations made
+// anew), leaves it open on that conversation's row, still reading "Usuń".
+TEST_F(RecentScreenTest, AnOpenRedButtonStaysWithItsConversationAndReadsUsun)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;  // what the list shows besides the earlier cases' chats
+        QString swiped;                // rows() name of the chat swiped
+        std::function<void()> change;  // what moves the rows or makes them anew
+    };
+    const Case cases[] = {
+        // Every row shows another chat then: Bob's takes the cell of the middle row, whichever
+        // way the table hands its cells out again.
+        {"a message moves another chat above",
+         [&] {
+             message(chatWith(kBob), kBob, -10);
+             message(chatWith(66666), 66666, -15);
+             message(chatWith(kAla), kAla, -20);
+             store()->save();
+         },
+         QString::number(kBob),
+         [&] {
+             ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("hej"), QString(), kOwn);
+             ASSERT_TRUE(qxtest::runUntil([&] { return rows(screen).value(0) == QString::number(kAla); }));
+         }},
+        {"the server's list fetched again",
+         [&] { recent.setConversations({{1, QStringLiteral("88888"), secondsFromNow(-15)}}); },
+         QStringLiteral("88888+"),
+         [&] {
+             const auto fetched = recent.listRequests().size();
+             screen->loadLastConversations();
+             ASSERT_TRUE(qxtest::runUntil([&] { return recent.listRequests().size() > fetched && !screen->isLoadingDataSource(); }));
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        ASSERT_NO_FATAL_FAILURE(show());
+        const auto editedRows = [&] {
+            QStringList edited;
+            for (qsizetype row = 0; row < qsizetype(screen->latestChats().size()); ++row)
+                if (QXChatsListTableViewCell* cell = cellAt(row); cell && cell->isCellEditing())
+                    edited << rows(screen).value(row) + QLatin1Char(':')
+                                  + cell->redCloseButton()->titleForState(ui::ControlStateFlag::Normal);
+            return edited;
+        };
+        const qsizetype row = rows(screen).indexOf(c.swiped);
+        ASSERT_GE(row, 0);
+        cellAt(row)->swipe();
+        ASSERT_EQ(editedRows(), QStringList{c.swiped + QStringLiteral(":Usuń")});
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        EXPECT_NE(rows(screen).indexOf(c.swiped), -1);
+        EXPECT_EQ(editedRows(), QStringList{c.swiped + QStringLiteral(":Usuń")});
+        window->setRootViewController(nullptr);
+        screen.reset();
+        module.reset();
+    }
 }
 
 } // namespace
