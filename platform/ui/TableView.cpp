@@ -741,7 +741,7 @@ void TableView::insertSectionsWithRowAnimation(const fnd::IndexSet& sections, Ta
 {
     beginUpdates();
     for (qsizetype s : sections)
-        updates_.push_back(Update{Update::InsertSection, IndexPath(0, s), animation});
+        updates_.push_back(Update{Update::InsertSection, IndexPath(0, s), animation, IndexPath()});
     endUpdates();
 }
 
@@ -749,7 +749,7 @@ void TableView::deleteSectionsWithRowAnimation(const fnd::IndexSet& sections, Ta
 {
     beginUpdates();
     for (qsizetype s : sections)
-        updates_.push_back(Update{Update::DeleteSection, IndexPath(0, s), animation});
+        updates_.push_back(Update{Update::DeleteSection, IndexPath(0, s), animation, IndexPath()});
     endUpdates();
 }
 
@@ -757,7 +757,7 @@ void TableView::reloadSectionsWithRowAnimation(const fnd::IndexSet& sections, Ta
 {
     beginUpdates();
     for (qsizetype s : sections)
-        updates_.push_back(Update{Update::ReloadSection, IndexPath(0, s), animation});
+        updates_.push_back(Update{Update::ReloadSection, IndexPath(0, s), animation, IndexPath()});
     endUpdates();
 }
 
@@ -765,7 +765,7 @@ void TableView::insertRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
 {
     beginUpdates();
     for (const IndexPath& p : paths)
-        updates_.push_back(Update{Update::InsertRow, p, animation});
+        updates_.push_back(Update{Update::InsertRow, p, animation, IndexPath()});
     endUpdates();
 }
 
@@ -773,7 +773,7 @@ void TableView::deleteRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
 {
     beginUpdates();
     for (const IndexPath& p : paths)
-        updates_.push_back(Update{Update::DeleteRow, p, animation});
+        updates_.push_back(Update{Update::DeleteRow, p, animation, IndexPath()});
     endUpdates();
 }
 
@@ -781,7 +781,7 @@ void TableView::reloadRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
 {
     beginUpdates();
     for (const IndexPath& p : paths)
-        updates_.push_back(Update{Update::ReloadRow, p, animation});
+        updates_.push_back(Update{Update::ReloadRow, p, animation, IndexPath()});
     endUpdates();
 }
 

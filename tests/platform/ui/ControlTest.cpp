@@ -203,8 +203,9 @@ TEST_F(ControlTest, AnImageLargerThanItsButtonIsDrawnShrunkInsideIt)
                     blue |= QRect(x, y, 1, 1);
         EXPECT_NEAR(blue.width(), c.drawn.width(), 2);
         EXPECT_NEAR(blue.height(), c.drawn.height(), 2);
-        if (!blue.isEmpty())
+        if (!blue.isEmpty()) {
             EXPECT_TRUE(c.frame.toRect().contains(blue));
+        }
         host->removeFromSuperview();
         delete host;
     }

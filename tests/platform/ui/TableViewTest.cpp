@@ -268,7 +268,8 @@ TEST_F(TableViewTest, MovedRowsKeepTheirCellsAndSlideToTheirPlaces)
         table->endUpdates();
         TestDriver::layout();
         if (!c.reloads) {
-            // A moved row that stays on the screen is on its way, still near where it was.
+            // A moved row's cell is on its way, still shown where it was; one on its way below
+            // the screen is no shown row's cell any more.
             ui::TableViewCell* moving = cellsBefore[model->sections[0][size_t(c.moves.front().second)]];
             ASSERT_TRUE(moving);
             EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(c.moves.front().second, 0)) != nullptr,
@@ -285,15 +286,15 @@ TEST_F(TableViewTest, MovedRowsKeepTheirCellsAndSlideToTheirPlaces)
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->textLabel()->text(), model->sections[0][size_t(row)]);
             EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(IndexPath(row, 0)));
-            if (!c.reloads && cellsBefore.count(cell->textLabel()->text()))
+            if (!c.reloads && cellsBefore.count(cell->textLabel()->text())) {
                 EXPECT_EQ(cell, cellsBefore[cell->textLabel()->text()]) << "the row kept its cell";
+            }
         }
-        if (c.reloads)
+        if (c.reloads) {
             EXPECT_GE(model->asked, asked + int(shown.size()));
-        else if (c.rows <= 10)
-            EXPECT_EQ(model->asked, asked) << "no row was made again";
-        else
-            EXPECT_EQ(model->asked, asked + 1) << "only the row that came in";
+        } else {
+            EXPECT_EQ(model->asked, asked + (c.rows <= 10 ? 0 : 1)) << "only a row that came onto the screen is made";
+        }
     }
 }
 
