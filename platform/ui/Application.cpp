@@ -436,6 +436,7 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
             }
             changed.push_back(touch.get());
             touches_[input.id] = std::move(touch);
+            notePointerActivity(input.point);
             continue;
         }
         auto it = touches_.find(input.id);
@@ -448,6 +449,8 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
             touch->point_ = touch->window_->convertPointFromScreen(input.point);
         touch->phase_ = input.phase;
         touch->timestamp_ = now;
+        if (input.phase != Touch::Phase::Cancelled)
+            notePointerActivity(input.point);
         if (input.phase == Touch::Phase::Ended) {
             lastTapTime_ = now;
             lastTapPoint_ = input.point;
@@ -514,6 +517,41 @@ void Application::cancelAllTouches()
     for (const auto& [id, touch] : touches_)
         inputs.push_back(TouchInput{id, Touch::Phase::Cancelled, touch->screenPoint_});
     sendTouches(inputs);
+}
+
+// The pointer ------------------------------------------------------------------------------------
+
+void Application::notePointerActivity(const QPointF& screenPoint)
+{
+    const auto clock = fnd::Clock::shared();
+    pointerClock_ = clock;
+    pointerActivityTime_ = clock->monotonic();
+    pointerPoint_ = screenPoint;
+}
+
+void Application::pointerMovedTo(const QPointF& screenPoint)
+{
+    notePointerActivity(screenPoint);
+}
+
+void Application::pointerLeft()
+{
+    pointerPoint_.reset();
+}
+
+std::optional<double> Application::secondsSincePointerActivityOverView(const View* view) const
+{
+    const auto clock = fnd::Clock::shared();
+    // A time read on another clock (a test's) says nothing about this one.
+    if (!view || !pointerPoint_ || pointerClock_.lock() != clock)
+        return std::nullopt;
+    Window* window = Screen::mainScreen().windowForTouchAtPoint(*pointerPoint_);
+    if (!window || view->window() != window)
+        return std::nullopt;
+    const View* hit = window->hitTestWithEvent(window->convertPointFromScreen(*pointerPoint_), nullptr);
+    if (!hit || !hit->isDescendantOfView(view))
+        return std::nullopt;
+    return secondsOf(clock->monotonic() - pointerActivityTime_);
 }
 
 } // namespace ui

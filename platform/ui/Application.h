@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -20,6 +21,7 @@ class ApplicationDelegate;
 class Event;
 class LocalNotification;
 class NotificationPresenter;
+class View;
 class Window;
 
 // Notification names and launch-option keys, as the system names them.
@@ -145,6 +147,15 @@ public:
     void sendEvent(Event* event);
     // Ends every touch in progress as cancelled (the host lost the pointer).
     void cancelAllTouches();
+    // The pointer of a desktop host (a mouse over the window, no button down) moved to a point
+    // in screen coordinates, or left the window. Presses and drags count as pointer activity
+    // where they happen.
+    void pointerMovedTo(const QPointF& screenPoint);
+    void pointerLeft();
+    // Seconds since the pointer last moved or pressed, on the shared clock, when it is over
+    // `view` now (the view hit at its point is `view` or one inside it); none when it is
+    // elsewhere or gone. What a screen asks before it moves what the user may be aiming at.
+    std::optional<double> secondsSincePointerActivityOverView(const View* view) const;
     // A press belongs, up to its release, to what was under it. When that view stops showing
     // what was pressed (a table row taken for another row), the presses that began on `root`
     // or inside it end there: those views hear touchesCancelled and never the release, and the
@@ -190,7 +201,12 @@ private:
     std::vector<Scheduled> scheduled_;
     std::shared_ptr<NotificationPresenter> presenter_;
 
+    void notePointerActivity(const QPointF& screenPoint);
+
     std::map<int, std::unique_ptr<Touch>> touches_;
+    std::optional<QPointF> pointerPoint_; // screen coordinates; none while outside the window
+    fnd::Duration pointerActivityTime_{0};
+    std::weak_ptr<fnd::Clock> pointerClock_; // the clock pointerActivityTime_ was read on
     double lastTapTime_ = -1;
     std::weak_ptr<fnd::Clock> tapClock_; // the clock lastTapTime_ was read on
     QPointF lastTapPoint_;

@@ -39,7 +39,9 @@ Button::Button(const QRectF& frame) : Control(frame)
 {
     backgroundView_ = new ImageView();
     imageView_ = new ImageView();
-    imageView_->setContentMode(ContentMode::Center);
+    // The image view is as large as the image, or smaller when the button has less room: the
+    // image is then drawn shrunk into it, never at its own size beyond the button.
+    imageView_->setContentMode(ContentMode::ScaleAspectFit);
     titleLabel_ = new Label();
     titleLabel_->setBackgroundColor(Color());
     titleLabel_->setOpaque(false);

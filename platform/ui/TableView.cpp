@@ -741,7 +741,7 @@ void TableView::insertSectionsWithRowAnimation(const fnd::IndexSet& sections, Ta
 {
     beginUpdates();
     for (qsizetype s : sections)
-        updates_.push_back(Update{Update::InsertSection, IndexPath(0, s), animation});
+        updates_.push_back(Update{Update::InsertSection, IndexPath(0, s), animation, IndexPath()});
     endUpdates();
 }
 
@@ -749,7 +749,7 @@ void TableView::deleteSectionsWithRowAnimation(const fnd::IndexSet& sections, Ta
 {
     beginUpdates();
     for (qsizetype s : sections)
-        updates_.push_back(Update{Update::DeleteSection, IndexPath(0, s), animation});
+        updates_.push_back(Update{Update::DeleteSection, IndexPath(0, s), animation, IndexPath()});
     endUpdates();
 }
 
@@ -757,7 +757,7 @@ void TableView::reloadSectionsWithRowAnimation(const fnd::IndexSet& sections, Ta
 {
     beginUpdates();
     for (qsizetype s : sections)
-        updates_.push_back(Update{Update::ReloadSection, IndexPath(0, s), animation});
+        updates_.push_back(Update{Update::ReloadSection, IndexPath(0, s), animation, IndexPath()});
     endUpdates();
 }
 
@@ -765,7 +765,7 @@ void TableView::insertRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
 {
     beginUpdates();
     for (const IndexPath& p : paths)
-        updates_.push_back(Update{Update::InsertRow, p, animation});
+        updates_.push_back(Update{Update::InsertRow, p, animation, IndexPath()});
     endUpdates();
 }
 
@@ -773,7 +773,7 @@ void TableView::deleteRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
 {
     beginUpdates();
     for (const IndexPath& p : paths)
-        updates_.push_back(Update{Update::DeleteRow, p, animation});
+        updates_.push_back(Update{Update::DeleteRow, p, animation, IndexPath()});
     endUpdates();
 }
 
@@ -781,7 +781,14 @@ void TableView::reloadRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& p
 {
     beginUpdates();
     for (const IndexPath& p : paths)
-        updates_.push_back(Update{Update::ReloadRow, p, animation});
+        updates_.push_back(Update{Update::ReloadRow, p, animation, IndexPath()});
+    endUpdates();
+}
+
+void TableView::moveRowAtIndexPathToIndexPath(const IndexPath& from, const IndexPath& to)
+{
+    beginUpdates();
+    updates_.push_back(Update{Update::MoveRow, from, TableViewRowAnimation::None, to});
     endUpdates();
 }
 
@@ -888,6 +895,8 @@ void TableView::applyUpdates()
 
     std::map<qsizetype, TableViewRowAnimation> deletedSections, insertedSections, reloadedSections;
     std::map<qsizetype, std::map<qsizetype, TableViewRowAnimation>> deletedRows, insertedRows, reloadedRows;
+    std::map<qsizetype, std::map<qsizetype, qsizetype>> movedRows; // old section: old row to new row
+    std::map<qsizetype, std::set<qsizetype>> moveTargets;         // new section: rows moved rows take
     bool valid = true;
     for (const Update& u : updates) {
         const qsizetype s = u.path.section();
@@ -917,6 +926,14 @@ void TableView::applyUpdates()
             valid = valid && s >= 0 && s < oldCount && r >= 0 && r < oldRows[size_t(s)];
             reloadedRows[s][r] = u.animation;
             break;
+        case Update::MoveRow: {
+            const qsizetype ts = u.to.section();
+            valid = valid && s >= 0 && s < oldCount && r >= 0 && r < oldRows[size_t(s)] && ts >= 0 && ts < newCount
+                    && u.to.row() >= 0 && u.to.row() < newRows[size_t(ts)];
+            // Each row moves once, and to a place of its own.
+            valid = valid && movedRows[s].emplace(r, u.to.row()).second && moveTargets[ts].insert(u.to.row()).second;
+            break;
+        }
         }
     }
     // Sections that stay fill the places no inserted section takes, in order.
@@ -933,6 +950,25 @@ void TableView::applyUpdates()
         for (size_t i = 0; valid && i < survivors.size(); ++i)
             sectionMap[size_t(survivors[i])] = places[i];
     }
+    // A row moves inside a section that stays, from a place no other update names to one no
+    // inserted row takes.
+    for (const auto& [s, moves] : movedRows) {
+        const qsizetype ns = valid ? sectionMap[size_t(s)] : -1;
+        valid = valid && ns >= 0 && !reloadedSections.count(s);
+        for (const auto& [r, to] : moves) {
+            if (!valid)
+                break;
+            valid = moveTargets[ns].count(to) && !deletedRows[s].count(r) && !reloadedRows[s].count(r)
+                    && !insertedRows[ns].count(to);
+        }
+    }
+    for (const auto& [ts, targets] : moveTargets) {
+        qsizetype moves = 0;
+        for (const auto& [s, rows] : movedRows)
+            if (valid && sectionMap[size_t(s)] == ts)
+                moves += qsizetype(rows.size());
+        valid = valid && moves == qsizetype(targets.size());
+    }
     std::vector<std::vector<qsizetype>> rowMaps(static_cast<size_t>(oldCount));
     for (qsizetype s = 0; valid && s < oldCount; ++s) {
         const qsizetype ns = sectionMap[size_t(s)];
@@ -940,20 +976,25 @@ void TableView::applyUpdates()
             continue;
         auto& deleted = deletedRows[s];
         auto& inserted = insertedRows[ns];
+        const auto& moved = movedRows[s];
+        const auto& targets = moveTargets[ns];
         if (oldRows[size_t(s)] - qsizetype(deleted.size()) + qsizetype(inserted.size()) != newRows[size_t(ns)]) {
             valid = false;
             break;
         }
         std::vector<qsizetype> places;
         for (qsizetype r = 0; r < newRows[size_t(ns)]; ++r)
-            if (!inserted.count(r))
+            if (!inserted.count(r) && !targets.count(r))
                 places.push_back(r);
         auto& map = rowMaps[size_t(s)];
         map.assign(size_t(oldRows[size_t(s)]), -1);
         size_t next = 0;
-        for (qsizetype r = 0; r < oldRows[size_t(s)]; ++r)
-            if (!deleted.count(r))
+        for (qsizetype r = 0; r < oldRows[size_t(s)]; ++r) {
+            if (const auto move = moved.find(r); move != moved.end())
+                map[size_t(r)] = move->second;
+            else if (!deleted.count(r))
                 map[size_t(r)] = next < places.size() ? places[next++] : -1;
+        }
     }
     if (!valid) {
         qCWarning(lcQXUI) << "table updates do not match the data source's counts; reloading the table";
@@ -1026,6 +1067,11 @@ void TableView::applyUpdates()
     trackingTouch_ = nullptr;
     swipeEditing_ = mapPath(swipeEditing_);
     editControlOpen_ = mapPath(editControlOpen_);
+    // A moved row made anew (it was off the screen) slides in from where it was.
+    QHash<IndexPath, QRectF> comingFrom;
+    for (const auto& [s, rows] : movedRows)
+        for (const auto& [r, to] : rows)
+            comingFrom.insert(IndexPath(to, sectionMap[size_t(s)]), rowRect(IndexPath(r, s)));
     cells_ = std::move(moved);
     cells_.erase(IndexPath());
     loadSections(true);
@@ -1056,6 +1102,8 @@ void TableView::applyUpdates()
             cell->setAlpha(0);
             break;
         case TableViewRowAnimation::None:
+            if (const auto from = comingFrom.constFind(path); from != comingFrom.constEnd())
+                cell->setFrame(*from);
             break;
         default:
             cell->setAlpha(0);
@@ -1065,6 +1113,17 @@ void TableView::applyUpdates()
     for (auto& [cell, animation] : outgoing)
         if (cell)
             dying_.push_back(cell);
+    // A shown row moved off the screen slides there before its cell goes back to the queue.
+    std::vector<std::pair<QPointer<TableViewCell>, QRectF>> travelling;
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (!shownPaths.contains(it->first) && comingFrom.contains(it->first)) {
+            travelling.emplace_back(it->second, rowRect(it->first));
+            dying_.push_back(it->second);
+            it = cells_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 
     QPointer<TableView> self(this);
     View::animateWithDurationAnimationsCompletion(updateAnimationDuration, [&] {
@@ -1100,11 +1159,19 @@ void TableView::applyUpdates()
                 break;
             }
         }
+        for (auto& [cell, target] : travelling)
+            if (cell)
+                cell->setFrame(target);
         tileSectionViews();
-    }, [self, outgoing](bool) {
+    }, [self, outgoing, travelling](bool) {
         if (!self)
             return;
-        for (const auto& [cell, animation] : outgoing) {
+        std::vector<QPointer<TableViewCell>> ended;
+        for (const auto& [cell, animation] : outgoing)
+            ended.push_back(cell);
+        for (const auto& [cell, target] : travelling)
+            ended.push_back(cell);
+        for (const auto& cell : ended) {
             if (!cell)
                 continue;
             auto& dying = self->dying_;

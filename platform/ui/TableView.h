@@ -99,6 +99,10 @@ public:
     void insertRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& indexPaths, TableViewRowAnimation animation);
     void deleteRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& indexPaths, TableViewRowAnimation animation);
     void reloadRowsAtIndexPathsWithRowAnimation(const QList<IndexPath>& indexPaths, TableViewRowAnimation animation);
+    // The row at `from` goes to `to` (numbered as after the updates, in the same section) with
+    // its cell, which slides there: the row is not made again and nothing fades. Rows that no
+    // update names fill the other places in their order.
+    void moveRowAtIndexPathToIndexPath(const IndexPath& from, const IndexPath& to);
 
     IndexPath indexPathForSelectedRow() const { return selected_; }
     void selectRowAtIndexPathAnimatedScrollPosition(const IndexPath& indexPath, bool animated,
@@ -140,9 +144,10 @@ private:
         bool footerOwned = false;
     };
     struct Update {
-        enum Kind { InsertSection, DeleteSection, ReloadSection, InsertRow, DeleteRow, ReloadRow } kind;
+        enum Kind { InsertSection, DeleteSection, ReloadSection, InsertRow, DeleteRow, ReloadRow, MoveRow } kind;
         IndexPath path;
         TableViewRowAnimation animation;
+        IndexPath to; // where a moved row goes
     };
 
     void ensureLoaded();

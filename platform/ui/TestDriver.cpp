@@ -107,6 +107,16 @@ void TestDriver::touchUp(View* view, const QPointF& point, int finger)
     Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Ended, screenPoint(view, point)}});
 }
 
+void TestDriver::pointerMove(View* view, const QPointF& point)
+{
+    Application::sharedApplication().pointerMovedTo(screenPoint(view, point));
+}
+
+void TestDriver::pointerLeave()
+{
+    Application::sharedApplication().pointerLeft();
+}
+
 void TestDriver::touchCancel(View* view, const QPointF& point, int finger)
 {
     Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Cancelled, screenPoint(view, point)}});

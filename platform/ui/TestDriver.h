@@ -35,6 +35,9 @@ public:
     static void touchMove(View* view, const QPointF& point, int finger = 0);
     static void touchUp(View* view, const QPointF& point, int finger = 0);
     static void touchCancel(View* view, const QPointF& point, int finger = 0);
+    // The mouse pointer moved over the window to that point, no button down (and away from it).
+    static void pointerMove(View* view, const QPointF& point);
+    static void pointerLeave();
     static void tap(View* view); // at its centre
     static void tap(View* view, const QPointF& point);
     static void swipe(View* view, const QPointF& from, const QPointF& to, int steps = 6);

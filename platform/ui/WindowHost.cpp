@@ -36,7 +36,9 @@ WindowHost::WindowHost(QWidget* parent) : QGraphicsView(Screen::mainScreen().sce
     setSceneRect(screen);
     setFixedSize(int(screen.width() * scale), int(screen.height() * scale));
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    // The pointer is followed without a button down too: a screen holds back moving rows
+    // while the user aims at one of them.
+    viewport()->setMouseTracking(true);
     QPointer<WindowHost> self(this);
     auto refresh = [self](const fnd::KeyValueChange&) {
         if (self)
@@ -87,9 +89,11 @@ void WindowHost::mousePressEvent(QMouseEvent* event)
 
 void WindowHost::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressed_)
-        return;
     const QPointF point = mapToScene(event->position().toPoint());
+    if (!pressed_) {
+        Application::sharedApplication().pointerMovedTo(point);
+        return;
+    }
     Application::sharedApplication().sendTouches({{kMouseFinger, Touch::Phase::Moved, point}});
     if (overEmbeddedWidget(point))
         QGraphicsView::mouseMoveEvent(event);
@@ -112,10 +116,18 @@ void WindowHost::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
+bool WindowHost::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        Application::sharedApplication().pointerLeft();
+    return QGraphicsView::viewportEvent(event);
+}
+
 void WindowHost::wheelEvent(QWheelEvent* event)
 {
     // The wheel scrolls the scroll view under the pointer, as a drag would.
     const QPointF point = mapToScene(event->position().toPoint());
+    Application::sharedApplication().pointerMovedTo(point);
     Window* window = Screen::mainScreen().windowForTouchAtPoint(point);
     View* view = window ? window->hitTestWithEvent(window->convertPointFromScreen(point), nullptr) : nullptr;
     for (; view; view = view->superview()) {

@@ -41,7 +41,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -154,6 +156,7 @@ void QXContactsViewControllerIndex::resetContacts()
     watched_.clear();
     contacts_.clear();
     moveContactsTimer_.reset();
+    pointerHoldStart_.reset();
 }
 
 void QXContactsViewControllerIndex::setContactsWith(const std::vector<Contact>& contacts)
@@ -286,12 +289,30 @@ void QXContactsViewControllerIndex::statusDescriptionChanged(QXContactDataModel*
                                                   ui::TableViewRowAnimation::Fade);
 }
 
-void QXContactsViewControllerIndex::armMoveContactsTimer()
+void QXContactsViewControllerIndex::armMoveContactsTimer(double seconds)
 {
     // The pending re-sort must not keep a closed screen alive.
     const auto self = std::dynamic_pointer_cast<QXContactsViewControllerIndex>(shared_from_this());
     moveContactsTimer_ = QXNotRetainedTimerTarget::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
-        kMoveContactsDelay, self, &QXContactsViewControllerIndex::moveContactsOnTimer, QVariant(), false);
+        seconds, self, &QXContactsViewControllerIndex::moveContactsOnTimer, QVariant(), false);
+}
+
+double QXContactsViewControllerIndex::pointerHoldBeforeMove()
+{
+    // On the desktop the user aims with the pointer before pressing: a row that moves in that
+    // moment hands the click to another contact. The list waits for the pointer to rest, or
+    // to leave it, as long as that stays short.
+    const std::optional<double> since = ui::Application::sharedApplication().secondsSincePointerActivityOverView(tableView_);
+    // Timers may fire a hair early; a pointer at rest to within a millisecond has rested.
+    if (!since || *since >= kPointerRestBeforeMove - 0.001)
+        return 0;
+    const fnd::Duration now = fnd::Clock::shared()->monotonic();
+    if (!pointerHoldStart_)
+        pointerHoldStart_ = now;
+    const double held = std::chrono::duration<double>(now - *pointerHoldStart_).count();
+    if (held >= kLongestPointerHold - 0.001)
+        return 0;
+    return std::min(kPointerRestBeforeMove - *since, kLongestPointerHold - held);
 }
 
 void QXContactsViewControllerIndex::moveContactsOnTimer(fnd::Timer&)
@@ -304,16 +325,41 @@ void QXContactsViewControllerIndex::moveContactsOnTimer(fnd::Timer&)
         armMoveContactsTimer();
         return;
     }
+    if (shown && tableView_) {
+        if (const double hold = pointerHoldBeforeMove(); hold > 0) {
+            armMoveContactsTimer(hold);
+            return;
+        }
+    }
+    pointerHoldStart_.reset();
     if (shown) {
         // An open swipe menu belongs to its contact, not to the row's place: it moves with it.
         const std::vector<Contact> withOpenMenus = contactsWithOpenSwipeMenus();
+        const std::vector<Contact> before = contacts_;
         QXSortContactsByCompare(contacts_);
         if (tableView_) {
-            tableView_->reloadData();
+            moveRowsFrom(before);
             reopenSwipeMenusOf(withOpenMenus);
         }
     }
     moveContactsTimer_.reset();
+}
+
+void QXContactsViewControllerIndex::moveRowsFrom(const std::vector<Contact>& before)
+{
+    // Each row keeps its cell and slides to its new place; a table out of step with the list
+    // (or not loaded yet) reloads instead.
+    std::unordered_map<const QXContactDataModel*, qsizetype> was;
+    was.reserve(before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        was.emplace(before[i].get(), qsizetype(i));
+    tableView_->beginUpdates();
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        const qsizetype from = was.at(contacts_[i].get());
+        if (from != qsizetype(i))
+            tableView_->moveRowAtIndexPathToIndexPath(ui::IndexPath(from, 0), ui::IndexPath(qsizetype(i), 0));
+    }
+    tableView_->endUpdates();
 }
 
 std::vector<QXContactsViewControllerIndex::Contact> QXContactsViewControllerIndex::contactsWithOpenSwipeMenus()

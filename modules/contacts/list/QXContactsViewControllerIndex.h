@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QXContactDataModel;
@@ -49,6 +50,11 @@ public:
     static constexpr qreal kRowHeight = 61;
     static constexpr qreal kSearchBarHeight = 44;
     static constexpr double kMoveContactsDelay = 2.0;
+    // A re-sort that falls due while the pointer is over the list and has moved or pressed
+    // within this many seconds waits until it has rested so long (the user may be aiming at a
+    // row), but never longer than kLongestPointerHold seconds past its time.
+    static constexpr double kPointerRestBeforeMove = 1.5;
+    static constexpr double kLongestPointerHold = 8.0;
     static constexpr double kContactPropertiesChangedDelay = 0.25;
     static constexpr double kSearchPause = 0.2;
     static constexpr double kReloadAfterAvatarFetchDelay = 10.0;
@@ -165,8 +171,12 @@ private:
     void contactsChanged(const fnd::KeyValueChange& change);
     void statusCodeChanged(const fnd::KeyValueChange& change);
     void statusDescriptionChanged(QXContactDataModel* contact, const fnd::KeyValueChange& change);
-    void armMoveContactsTimer();
+    void armMoveContactsTimer(double seconds = kMoveContactsDelay);
     void moveContactsOnTimer(fnd::Timer& timer);
+    // How much longer the due re-sort waits for the pointer to rest; 0 when it may go now.
+    double pointerHoldBeforeMove();
+    // The rows slide from their places in `before` to those in the sorted list.
+    void moveRowsFrom(const std::vector<Contact>& before);
     void avatarFetched();
     void avatarNotice(const fnd::Notification& notification, bool removed);
     void startFilterPass(std::uint32_t tag);
@@ -187,6 +197,8 @@ private:
     std::map<const QXContactDataModel*, Watched> watched_;
     QPointF tableViewContentOffset_;
     std::shared_ptr<fnd::Timer> moveContactsTimer_;
+    // When the pending re-sort first found the pointer busy over the list (monotonic time).
+    std::optional<fnd::Duration> pointerHoldStart_;
     std::vector<Contact> filteredContacts_;
     // Written on the main thread, read by the pass on its own thread.
     std::shared_ptr<std::atomic<std::uint32_t>> filterOperationTag_ = std::make_shared<std::atomic<std::uint32_t>>(0);

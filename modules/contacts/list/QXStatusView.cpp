@@ -573,8 +573,10 @@ void QXStatusView::setAvatarSize(qreal size)
 
 void QXStatusView::setAvatarImage(const ui::Image& image)
 {
-    avatarImage_ = image;
-    avatarButton_->setImageForState(image, ui::ControlStateFlag::Normal);
+    // A picture larger than the avatar (the own one just picked, as it is being sent) is shown
+    // at the avatar's size, as the stored ones are.
+    avatarImage_ = resizeImageToFillSquare(image, avatarSize_, false);
+    avatarButton_->setImageForState(avatarImage_, ui::ControlStateFlag::Normal);
 }
 
 void QXStatusView::readThemeColours()
@@ -609,7 +611,11 @@ ui::Image QXStatusView::avatarImageForPlacing() const
 QXStatusView::Frames QXStatusView::framesForWidth(qreal width) const
 {
     Frames f;
-    const ui::Image picture = shouldDisplayAvatar_ ? avatarImageForPlacing() : ui::Image();
+    ui::Image picture = shouldDisplayAvatar_ ? avatarImageForPlacing() : ui::Image();
+    // A picture fading in before anything is stored (the own one being sent) has its place
+    // from the start.
+    if ((picture.isNull() || picture.size().width() <= 1) && avatarAnimationRunning_)
+        picture = replacementAvatarImage_;
     f.placedByPicture = shouldDisplayAvatar_ && !picture.isNull() && picture.size().width() > 1;
     if (f.placedByPicture || avatarDisplayed_ || shouldDisplayAvatarPlaceholder_)
         f.avatar = QRectF(kMargin, 0, avatarSize_, avatarSize_);

@@ -168,6 +168,49 @@ TEST_F(ControlTest, ButtonLaysOutImageAndTitleSideBySide)
     EXPECT_EQ(fits.width(), 20 + ui::sizeWithFont(QStringLiteral("OK"), button->titleLabel()->font()).width());
 }
 
+// An image larger than its button is drawn shrunk into it, proportions kept; a button given no
+// room draws nothing of it. Nothing is drawn beyond the button.
+TEST_F(ControlTest, AnImageLargerThanItsButtonIsDrawnShrunkInsideIt)
+{
+    const struct {
+        const char* what;
+        QRectF frame;
+        QSizeF image;
+        QSizeF drawn; // the blue area seen, give or take its blended edges
+    } cases[] = {
+        {"a picture twice the button", QRectF(40, 40, 30, 30), QSizeF(60, 60), QSizeF(30, 30)},
+        {"a tall picture", QRectF(40, 40, 30, 30), QSizeF(170, 200), QSizeF(25.5, 30)},
+        {"no room", QRectF(40, 40, 0, 0), QSizeF(120, 140), QSizeF(0, 0)},
+        {"a picture that fits", QRectF(40, 40, 30, 30), QSizeF(20, 10), QSizeF(20, 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* host = new ui::View(QRectF(0, 0, 200, 200));
+        host->setBackgroundColor(ui::Color::whiteColor());
+        window()->addSubview(host);
+        auto* small = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        small->setFrame(c.frame);
+        QImage picture(c.image.toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::blue);
+        small->setImageForState(ui::Image(picture), ControlStateFlag::Normal);
+        host->addSubview(small);
+        TestDriver::layout();
+        const QImage drawn = TestDriver::renderView(host, 1);
+        QRect blue;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (uitest::colorNear(drawn.pixelColor(x, y), Qt::blue, 40))
+                    blue |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(blue.width(), c.drawn.width(), 2);
+        EXPECT_NEAR(blue.height(), c.drawn.height(), 2);
+        if (!blue.isEmpty()) {
+            EXPECT_TRUE(c.frame.toRect().contains(blue));
+        }
+        host->removeFromSuperview();
+        delete host;
+    }
+}
+
 TEST_F(ControlTest, SmallControlsChangeValueAndReportIt)
 {
     int changes = 0;

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/TableAppearance.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -220,6 +222,80 @@ TEST_F(TableViewTest, UpdatesMoveInsertAndRemoveRows)
     table->insertSectionsWithRowAnimation(fnd::IndexSet{1}, ui::TableViewRowAnimation::Bottom);
     EXPECT_EQ(table->numberOfSections(), 2);
     EXPECT_EQ(shownTexts().back(), QStringLiteral("s1"));
+}
+
+// A moved row keeps its cell, which slides from its old place to its new one: the data source
+// makes no cell for it again. Moves that do not add up reload.
+TEST_F(TableViewTest, MovedRowsKeepTheirCellsAndSlideToTheirPlaces)
+{
+    struct Case {
+        const char* what;
+        int rows;
+        std::vector<std::pair<int, int>> moves; // from, to
+        std::vector<int> order;                 // the old rows in their new order
+        bool reloads;
+    };
+    const Case cases[] = {
+        {"the first row to the end", 5, {{0, 4}}, {1, 2, 3, 4, 0}, false},
+        {"reversed", 5, {{0, 4}, {1, 3}, {3, 1}, {4, 0}}, {4, 3, 2, 1, 0}, false},
+        {"a shown row off the screen and one from below it in", 30, {{1, 25}, {25, 1}}, {}, false},
+        {"two rows to one place", 5, {{0, 4}, {1, 4}}, {1, 2, 3, 4, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->sections = {rows(c.rows)};
+        load();
+        std::vector<int> order = c.order;
+        if (order.empty()) {
+            for (int i = 0; i < c.rows; ++i)
+                order.push_back(i);
+            for (const auto& [from, to] : c.moves)
+                order[size_t(to)] = from;
+        }
+        std::map<QString, ui::TableViewCell*> cellsBefore;
+        for (ui::TableViewCell* cell : table->visibleCells())
+            cellsBefore[cell->textLabel()->text()] = cell;
+        const int asked = model->asked;
+        std::vector<QString> sorted;
+        for (int from : order)
+            sorted.push_back(model->sections[0][size_t(from)]);
+        model->sections[0] = sorted;
+
+        ui::View::setAnimationsEnabled(true);
+        table->beginUpdates();
+        for (const auto& [from, to] : c.moves)
+            table->moveRowAtIndexPathToIndexPath(IndexPath(from, 0), IndexPath(to, 0));
+        table->endUpdates();
+        TestDriver::layout();
+        if (!c.reloads) {
+            // A moved row's cell is on its way, still shown where it was; one on its way below
+            // the screen is no shown row's cell any more.
+            ui::TableViewCell* moving = cellsBefore[model->sections[0][size_t(c.moves.front().second)]];
+            ASSERT_TRUE(moving);
+            EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(c.moves.front().second, 0)) != nullptr,
+                      c.moves.front().second < 10);
+            EXPECT_NE(moving->layer()->position(), moving->center()) << "it slides";
+        }
+        clock_->advance(fnd::seconds(TableView::updateAnimationDuration + 0.05));
+        TestDriver::layout();
+        ui::View::setAnimationsEnabled(false);
+
+        const QStringList shown = shownTexts();
+        for (qsizetype row = 0; row < shown.size(); ++row) {
+            ui::TableViewCell* cell = table->cellForRowAtIndexPath(IndexPath(row, 0));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->textLabel()->text(), model->sections[0][size_t(row)]);
+            EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(IndexPath(row, 0)));
+            if (!c.reloads && cellsBefore.count(cell->textLabel()->text())) {
+                EXPECT_EQ(cell, cellsBefore[cell->textLabel()->text()]) << "the row kept its cell";
+            }
+        }
+        if (c.reloads) {
+            EXPECT_GE(model->asked, asked + int(shown.size()));
+        } else {
+            EXPECT_EQ(model->asked, asked + (c.rows <= 10 ? 0 : 1)) << "only a row that came onto the screen is made";
+        }
+    }
 }
 
 TEST_F(TableViewTest, CountsThatDoNotAddUpReloadInsteadOfFailing)

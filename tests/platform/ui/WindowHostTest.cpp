@@ -137,6 +137,38 @@ TEST_F(WindowHostTest, MouseClicksAreTapsAndTheTitleShowsTheBadge)
     EXPECT_EQ(host.windowTitle(), QStringLiteral("QX"));
 }
 
+// The mouse moving over the window without a button down is followed too: a screen can ask how
+// long ago the pointer last moved or pressed over one of its views, and it is over none once
+// it has left the window.
+TEST_F(WindowHostTest, ThePointerIsFollowedWithoutAButtonDownUntilItLeaves)
+{
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* list = new ui::View(QRectF(0, 100, 320, 300));
+    auto* row = new ui::View(QRectF(0, 50, 320, 40));
+    list->addSubview(row);
+    auto* bar = new ui::View(QRectF(0, 0, 320, 100));
+    window()->addSubview(list);
+    window()->addSubview(bar);
+    ui::TestDriver::layout();
+    ui::Application& app = ui::Application::sharedApplication();
+
+    QTest::mouseMove(host.viewport(), QPoint(100, 170));
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(list), std::optional<double>(0));
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(row), std::optional<double>(0));
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(bar), std::nullopt);
+    clock_->advance(fnd::seconds(1.25));
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(list), std::optional<double>(1.25));
+    QTest::mouseClick(host.viewport(), Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(list), std::nullopt) << "pressed over the bar";
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(bar), std::optional<double>(0));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(host.viewport(), &leave);
+    EXPECT_EQ(app.secondsSincePointerActivityOverView(bar), std::nullopt);
+}
+
 TEST_F(WindowHostTest, MinimisingSendsTheApplicationToTheBackground)
 {
     ui::Application& app = ui::Application::sharedApplication();

@@ -311,6 +311,55 @@ TEST_F(ListActionsOnScreenTest, RowsChangingUnderAPressNeverHandItToAnotherConta
     }
 }
 
+// With a mouse the user aims, then presses: a re-sort that falls due between the two while the
+// pointer moves over the list waits, so the press acts on the contact aimed at.
+TEST_F(ListActionsOnScreenTest, AReSortDueWhileAPressIsOnItsWayLeavesThePressedContactTheOneActedOn)
+{
+    const struct {
+        const char* what;
+        bool onStar;
+    } cases[] = {{"row", false}, {"star", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        live(4322)->setStatusCode(1);
+        screen->refreshTable();
+        const qsizetype row = shownNames().indexOf(QStringLiteral("Bartek"));
+        ASSERT_GT(row, 0);
+        QXContactsContactTableViewCell* bartek = cellOf(QStringLiteral("Bartek"));
+        ASSERT_TRUE(bartek && bartek->favouriteButton());
+        ui::View* aimed = c.onStar ? static_cast<ui::View*>(bartek->favouriteButton()) : bartek;
+        const QPointF at = c.onStar ? aimed->bounds().center() : QPointF(aimed->bounds().width() / 2, 10);
+        const QPointF inWindow = aimed->convertPointToView(at, window.get());
+        recording->shown.clear();
+
+        // Bartek becomes available while the pointer is on its way to his row.
+        ui::TestDriver::pointerMove(window.get(), inWindow - QPointF(0, 30));
+        live(4322)->setStatusCode(2);
+        advance(1.0);
+        ui::TestDriver::pointerMove(window.get(), inWindow);
+        advance(QXContactsViewControllerIndex::kMoveContactsDelay - 1.0 + 0.1);
+        ui::TestDriver::layout();
+        ui::TestDriver::touchDown(window.get(), inWindow);
+        ui::TestDriver::touchUp(window.get(), inWindow);
+
+        if (c.onStar) {
+            EXPECT_TRUE(storedFavourite(4322));
+            EXPECT_TRUE(recording->shown.isEmpty());
+        } else {
+            EXPECT_EQ(recording->shown, QStringList{QStringLiteral("qx-chats:/chat?chat_interlocutors=4322")});
+        }
+        EXPECT_FALSE(storedFavourite(4321)) << "Ala's star";
+        advance(QXContactsViewControllerIndex::kPointerRestBeforeMove + 0.1);
+        EXPECT_FALSE(screen->isResortPending()) << "sorted once the pointer rested";
+        if (storedFavourite(4322)) {
+            ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
+            advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.1);
+        }
+        ASSERT_FALSE(storedFavourite(4322));
+        ui::TestDriver::pointerLeave();
+    }
+}
+
 TEST_F(ListActionsOnScreenTest, ARefusedChangeShowsTheStoredStarAgainAndTheCardSaysSo)
 {
     // While the list is imported the manager takes no change: the import's answer is held

@@ -4,7 +4,10 @@
 #include "modules/contacts/list/QXStatusView.h"
 #include "modules/status/QXAvatarManager.h"
 #include "modules/status/QXImageController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
@@ -153,6 +156,47 @@ TEST_F(AvatarsEndToEndTest, TheOwnUploadReportsTheServersAnswer)
         return heard.contains(QStringLiteral("kQXAvatarManagerAvatarUploadFinishedNotification "));
     })) << heard.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pictureService.uploadedPhotos.size(), 1);
+}
+
+// A picture the user has just picked shows in the own-status strip while it is being sent, in
+// the avatar's place and at its size: nothing of it beyond, over the bars and the list.
+TEST_F(AvatarsEndToEndTest, ThePictureBeingSentShowsInTheStripAtTheAvatarsSizeAtOnce)
+{
+    pictureService.uploadToken = kToken.toLatin1();
+    signIn();
+    ui::View::setAnimationsEnabled(false);
+    auto window = std::make_unique<ui::Window>();
+    window->setBackgroundColor(ui::Color::whiteColor());
+    window->makeKeyAndVisible();
+    auto* strip = new QXStatusView(QRectF(0, 100, 320, 44), profile);
+    strip->setAvatarSize(30);
+    window->addSubview(strip);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(strip->avatarImage().isNull()) << "no own picture yet";
+
+    // As the picker hands it over: scaled to fit 200 points.
+    QImage picked(170, 200, QImage::Format_ARGB32);
+    picked.fill(Qt::magenta);
+    avatars->uploadAvatar(ui::Image(picked));
+    ui::TestDriver::layout();
+
+    const QRectF avatar = strip->avatarButton()->convertRectToView(strip->avatarButton()->bounds(), nullptr);
+    EXPECT_EQ(avatar.size(), QSizeF(30, 30));
+    EXPECT_TRUE(strip->frame().contains(avatar));
+    const QImage screen = ui::TestDriver::renderScreen();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixelColor(x, y) == QColor(Qt::magenta))
+                ++(avatar.adjusted(-1, -1, 1, 1).contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside);
+    EXPECT_GT(inside, 25 * 25);
+    EXPECT_EQ(outside, 0);
+
+    window.reset();
+    ui::View::setAnimationsEnabled(true);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return heard.contains(QStringLiteral("kQXAvatarManagerAvatarUploadFinishedNotification "));
+    }));
 }
 
 TEST_F(AvatarsEndToEndTest, TheOwnAvatarComesWithTheOwnStatusInThreeSizesAndShowsAfterARestartWithoutADownload)

@@ -87,6 +87,52 @@ TEST_F(ContactListScreenTest, TheReSortWaitsForTheFingerAndAnOpenSwipeMenuMovesW
     }
 }
 
+// On the desktop the user aims with the pointer before pressing: a re-sort that falls due while
+// the pointer moves over the list waits until it rests or leaves, and a pointer that never
+// rests holds it only so long. The rows then keep their cells and slide to their places.
+TEST_F(ContactListScreenTest, AReSortWaitsForThePointerOverTheListToRestOrLeaveButNotForEver)
+{
+    const struct {
+        const char* what;
+        double movesUntil; // seconds after the crossing, every quarter of a second
+        double leavesAt;   // 0: stays
+        double sortedAt;
+    } cases[] = {
+        {"it aims, then rests", 1.0, 0, 2.0 + (QXContactsViewControllerIndex::kPointerRestBeforeMove - 1.0)},
+        {"it leaves the list", 3.0, 3.25, 4.5},
+        {"it never rests", 100, 0, 2.0 + QXContactsViewControllerIndex::kLongestPointerHold},
+    };
+    advance(2.0);
+    ui::TableView* table = screen->tableView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+        const QPointF onBartek = table->rectForRowAtIndexPath(ui::IndexPath(1, 0)).center();
+        ui::TableViewCell* ala = table->cellForRowAtIndexPath(ui::IndexPath(0, 0));
+        ui::TestDriver::pointerMove(table, onBartek);
+        live(501)->setStatusCode(1); // Ala becomes unavailable: the re-sort is due 2 s later
+        double sortedAt = 0;
+        for (int step = 1; step <= 60 && !sortedAt; ++step) {
+            advance(0.25);
+            const double t = step * 0.25;
+            if (shownNames().first() != QStringLiteral("Ala"))
+                sortedAt = t;
+            else if (c.leavesAt && t >= c.leavesAt)
+                ui::TestDriver::pointerLeave();
+            else if (t <= c.movesUntil)
+                ui::TestDriver::pointerMove(table, onBartek + QPointF(step % 2, 0));
+        }
+        EXPECT_EQ(sortedAt, c.sortedAt);
+        EXPECT_EQ(shownNames(), (QStringList{"Bartek", "Celina", "Darek", "Ala"}));
+        ui::TestDriver::layout();
+        EXPECT_EQ(table->cellForRowAtIndexPath(ui::IndexPath(3, 0)), ala) << "Ala's row slid down with its cell";
+
+        ui::TestDriver::pointerLeave();
+        live(501)->setStatusCode(2);
+        advance(QXContactsViewControllerIndex::kMoveContactsDelay);
+    }
+}
+
 TEST_F(ContactListScreenTest, AContactWithAnEqualKeyGoesAfterTheOneShownAndAContactWithoutNumberNever)
 {
     advance(2.0);
