@@ -110,6 +110,8 @@ public:
     static constexpr double kAccountStateReminderInterval = 86400.0;
     // The longest the account pages wait for their session token.
     static constexpr double kSessionTokenTimeout = 15.0;
+    // The longest a sign-out waits for its short session to tell the server the push state.
+    static constexpr double kSignOutNoticeTimeout = 5.0;
 
     using Settings = QXAppDelegateSettings;
 
@@ -374,6 +376,8 @@ private:
     // The profile whose begun logout waits for its spinner to be drawn, or for the short session
     // that tells the server the push state; the end of the application finishes it.
     std::weak_ptr<QXProfile> profileLoggingOut_;
+    // Counts the logouts begun, so that the bound of an earlier one's short session is dropped.
+    quint64 logoutsBegun_ = 0;
     bool preferencesChangedForced_ = false;
     std::shared_ptr<ui::ViewController> migrationViewController_;
     int migrationStep_ = 0;
