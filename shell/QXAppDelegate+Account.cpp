@@ -24,6 +24,8 @@
 #include "shell/QXSessionTokenAnswer.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 
+#include <QVariant>
+
 namespace {
 
 const QString kConfirmationInterval = QStringLiteral("confirmationInterval");
@@ -125,10 +127,13 @@ void QXAppDelegate::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetyp
         toolbox()->alertViewClickedButtonAtIndex(alert, index);
         return;
     case kTagSetStatusConfirm: {
-        const auto parameters = std::move(pendingStatusLink_);
-        pendingStatusLink_.clear();
-        if (!cancel)
-            handleSetStatusUrlWithParameters(parameters);
+        if (cancel)
+            return;
+        QHash<QString, QString> parameters;
+        const QVariantHash link = alert->property(kStatusLinkProperty).toHash();
+        for (auto it = link.begin(); it != link.end(); ++it)
+            parameters.insert(it.key(), it.value().toString());
+        handleSetStatusUrlWithParameters(parameters);
         return;
     }
     case kTagAccountStateBase + 0:

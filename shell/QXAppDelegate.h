@@ -105,6 +105,8 @@ public:
         kTagSetStatusConfirm = 16,
         kTagAccountStateBase = 26214,
     };
+    // The set-status link a confirmation alert asks about, kept on the alert (its parameters).
+    static constexpr const char* kStatusLinkProperty = "qxStatusLink";
     // The time left in the background at which the kept connection is closed.
     static constexpr double kBackgroundTimeReserve = 10.0;
     static constexpr double kAccountStateReminderInterval = 86400.0;
@@ -334,7 +336,7 @@ private:
     void endBackgroundTask();
     void logoutAndShowLoginViewAfterDelay();
     void showUnknownStatusLinkAlert();
-    void showAlert(const QString& title, const QString& message, const QString& cancel, const QStringList& others, int tag,
+    ui::AlertView* showAlert(const QString& title, const QString& message, const QString& cancel, const QStringList& others, int tag,
                    bool withDelegate = true);
     void setStatusFromURL(qint32 code, bool hasDescriptionParameter, const QString& description, bool codeGiven);
     void requestSessionTokenThen(std::function<void(const QString& token)> done);
@@ -383,7 +385,6 @@ private:
     int migrationStep_ = 0;
     std::shared_ptr<QXAppDelegateToolboxHostAdapter> toolboxHost_;
     std::shared_ptr<QXAppDelegateToolbox> toolbox_;
-    QHash<QString, QString> pendingStatusLink_;
     QVariantMap extAppJSONRPC_;
     std::weak_ptr<ui::ViewController> extAppWebViewController_;
     std::optional<QString> extAppsClientID_;
