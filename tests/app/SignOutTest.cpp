@@ -30,7 +30,7 @@ protected:
 // server is back, and no word of a failure; the account then signs in again as before.
 TEST_F(SignOutTest, SigningOutEndsTheSessionWithTheServerThereOrAway)
 {
-    enum class Server { There, AwayJustNow, AwayForLong };
+    enum class Server { There, DroppedTheSession, AwayJustNow, AwayForLong };
     struct Case {
         const char* name;
         Server server;
@@ -39,6 +39,9 @@ TEST_F(SignOutTest, SigningOutEndsTheSessionWithTheServerThereOrAway)
     const int notice = static_cast<int>(QXAppDelegate::kSignOutNoticeTimeout);
     const Case cases[] = {
         {"the server is there", Server::There, 0},
+        // Signed out while the client waits to connect again: a short session tells the server
+        // the push state, and ends once it is told.
+        {"the server dropped the session just now", Server::DroppedTheSession, 0},
         // The sign-out tries to tell the server the push state, and waits a little for it.
         {"the server went away just now", Server::AwayJustNow, notice},
         // Long enough for the client to say so and keep trying: the sign-out tries nothing.
@@ -58,7 +61,7 @@ TEST_F(SignOutTest, SigningOutEndsTheSessionWithTheServerThereOrAway)
         peer::IMSession* session = server.sessions().back();
         if (c.server != Server::There) {
             clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
-            setServerAway(true);
+            setServerAway(c.server != Server::DroppedTheSession);
             session->close();
             ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
         }
@@ -83,9 +86,11 @@ TEST_F(SignOutTest, SigningOutEndsTheSessionWithTheServerThereOrAway)
         EXPECT_EQ(delegate->spinnerView(), nullptr);
         const auto sessions = server.sessions().size();
         const auto requests = balancer.requests().size();
-        if (c.server == Server::There) {
-            ASSERT_TRUE(qxtest::runUntil([&] { return !session->isOpen(); })) << "the connection stays open";
-            EXPECT_EQ(session->received().back().type, 56u);
+        if (c.server == Server::There || c.server == Server::DroppedTheSession) {
+            peer::IMSession* last = server.sessions().back();
+            EXPECT_EQ(last != session, c.server == Server::DroppedTheSession) << "a short session";
+            ASSERT_TRUE(qxtest::runUntil([&] { return !last->isOpen(); })) << "the connection stays open";
+            EXPECT_EQ(last->received().back().type, 56u);
         }
 
         // Minutes later, the server there: nothing signs the account in or says a word.
