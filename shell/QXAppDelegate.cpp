@@ -312,7 +312,7 @@ void QXAppDelegate::setApplicationIconBadgeNumber(ui::Application* application)
 }
 
 ui::AlertView* QXAppDelegate::showAlert(const QString& title, const QString& message, const QString& cancel,
-                              const QStringList& others, int tag, bool withDelegate)
+                                        const QStringList& others, int tag, bool withDelegate)
 {
     std::weak_ptr<ui::AlertViewDelegate> delegate;
     if (withDelegate)

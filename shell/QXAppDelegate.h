@@ -336,8 +336,8 @@ private:
     void endBackgroundTask();
     void logoutAndShowLoginViewAfterDelay();
     void showUnknownStatusLinkAlert();
-    ui::AlertView* showAlert(const QString& title, const QString& message, const QString& cancel, const QStringList& others, int tag,
-                   bool withDelegate = true);
+    ui::AlertView* showAlert(const QString& title, const QString& message, const QString& cancel,
+                             const QStringList& others, int tag, bool withDelegate = true);
     void setStatusFromURL(qint32 code, bool hasDescriptionParameter, const QString& description, bool codeGiven);
     void requestSessionTokenThen(std::function<void(const QString& token)> done);
     void openAccountPage(const QUrl& url, const QString& backTitle, bool withDelegate);
