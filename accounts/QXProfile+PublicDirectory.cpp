@@ -124,8 +124,10 @@ void QXProfile::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
     const auto answered = QXContextMutable::memberMakers().publicDirectoryAnswered;
     if (request->error() || (answered && !answered(*request))) {
         // No answer is no news: what the record holds stays, and the timestamp is forgotten so
-        // that the next status of the same data asks again.
+        // that the next status of the same data asks again. The login ad waited for the answer,
+        // not for the data: it comes all the same.
         model_->removeAttributeValueForName(kTimestampKey);
+        loadAwaitedBigAd();
         saveRecord();
         return;
     }

@@ -280,8 +280,10 @@ void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& er
 {
     const auto delegate = QXProfileDelegate::applicationDelegate();
     if (delegate && delegate->forceNoPN()) {
+        // The short session of a sign-out found no server: the sign-out ends here all the same
+        // (the next session tells the server what this one could not).
         delegate->setForceNoPN(false);
-        delegate->profileLogoutFail(*this);
+        finalizeLogout();
         return;
     }
     if (wasAlreadyConnected_ && !error.isEmpty()) {
@@ -404,6 +406,9 @@ void QXProfile::finalizeLogout()
     }
     if (const auto session = client())
         session->logoutWithDescription(storedStatusDescription());
+    // An outage alert promised attempts that the sign-out has just ended.
+    if (connectionFailureAlert_ && connectionFailureAlert_->isVisible())
+        connectionFailureAlert_->dismissWithClickedButtonIndexAnimated(connectionFailureAlert_->cancelButtonIndex(), true);
     setAuthorized(false);
     accessToken_ = QString();
     logged_ = false;
@@ -415,7 +420,10 @@ void QXProfile::logoutAndUpdatePNState()
 {
     const auto session = client();
     const auto delegate = QXProfileDelegate::applicationDelegate();
-    if (session && delegate && !session->isLoggedIn() && QXStatusCodeIsAvailable(storedStatusCode())) {
+    // While the client finds no server (it keeps trying after its quick attempts ran out, or
+    // the network is gone) no short session is opened: the sign-out ends at once.
+    const bool serverWithinReach = session && !session->isRetrying() && session->isNetworkReachable();
+    if (serverWithinReach && delegate && !session->isLoggedIn() && QXStatusCodeIsAvailable(storedStatusCode())) {
         // A short session tells the server the push state before the logout ends it.
         delegate->setForceNoPN(true);
         const qint32 number = qxId().toInt();

@@ -197,7 +197,7 @@ void QXClient::logout()
         return;
     }
     setStatusWithFlagsAndDescription(kStatusNotAvail, kStatusUseLastDescriptionFlag, std::nullopt);
-    isLoggedIn_ = false;
+    closeSignedOutConnection();
 }
 
 void QXClient::logoutWithDescription(const std::optional<QString>& description)
@@ -214,7 +214,22 @@ void QXClient::logoutWithDescription(const std::optional<QString>& description)
         setStatusWithFlagsAndDescription(kStatusNotAvailDescr, kStatusDescrFlag, description);
     else
         setStatusWithFlagsAndDescription(kStatusNotAvail, 0, std::nullopt);
+    closeSignedOutConnection();
+}
+
+// The server has been told the not-available status; the connection ends as soon as that is
+// out, whether or not the server closes it: a signed-out account keeps no connection that
+// pings and acknowledges the server's pushes. The close is the client's own, so it is no
+// loss to retry or report as a failure.
+void QXClient::closeSignedOutConnection()
+{
+    qxNetwork_->disconnectAfterWriting();
+    loggedInAt_.reset();
+    isConnected_ = false;
+    connecting_ = false;
     isLoggedIn_ = false;
+    setNetworkActivityIndicatorVisible(false);
+    notify(&QXClientDelegate::clientDidDisconnect);
 }
 
 void QXClient::disconnect()

@@ -131,7 +131,7 @@ public:
     // Sends the own status (flags OR status); a not-available status ends the retries.
     void setStatusWithFlagsAndDescription(qint32 status, qint32 flags, const std::optional<QString>& description);
     // Ends the session: no further attempt; when logged in, the not-available status is sent
-    // and the server closes the connection.
+    // and the connection closes once it is written (observers hear clientDidDisconnect).
     void logout();
     void logoutWithDescription(const std::optional<QString>& description);
     // Closes the connection at once; nothing is reported and nothing is retried.
@@ -314,6 +314,8 @@ private:
     bool profileIsAuthorized() const;
     // The session may not reconnect until the next sign-in.
     void endSession();
+    // After a logout's not-available status: the connection closes once it is written.
+    void closeSignedOutConnection();
     // The login was refused (by the server, or here for want of a number or an alias).
     void loginRefused();
     void refuseSignInWithoutIdentity();

@@ -38,6 +38,11 @@ void QXNetwork::disconnect()
     tearDown();
 }
 
+void QXNetwork::disconnectAfterWriting()
+{
+    tearDown(true);
+}
+
 void QXNetwork::setStatusWithDescription(qint32 status, std::optional<QString> description)
 {
     qxStatus_ = status;
@@ -58,7 +63,8 @@ void QXNetwork::setSocket(std::shared_ptr<net::Socket> socket)
 
 // Stops everything of the current connection without a word to the delegate: timers, the
 // balancer request and the socket (whose delegate is cleared first so it reports nothing).
-void QXNetwork::tearDown()
+// `afterWriting`: the socket closes once what was written has gone out.
+void QXNetwork::tearDown(bool afterWriting)
 {
     QX_stopPingTimer();
     stopHandshakeTimer();
@@ -72,7 +78,10 @@ void QXNetwork::tearDown()
     }
     if (socket) {
         socket->setDelegate({});
-        socket->disconnect();
+        if (afterWriting)
+            socket->disconnectAfterWriting();
+        else
+            socket->disconnect();
         // This may run inside one of the socket's own callbacks: let go of it afterwards.
         fnd::dispatchMain([socket = std::move(socket)] {});
     }

@@ -83,6 +83,9 @@ public:
     void connectToServer(const QString& url);
     // Ends the connection at once, silently (no event).
     void disconnect();
+    // Ends the connection silently once what was sent has gone out (a sign-out's last
+    // status): from now on nothing is read, answered or kept alive.
+    void disconnectAfterWriting();
     // What ended the last attempt or connection: the balancer request's error, the socket's,
     // or the connection's own; none when it ended without one (an answer the balancer gave,
     // an orderly close). Cleared when an attempt starts.
@@ -386,7 +389,7 @@ private:
     std::shared_ptr<net::Socket> currentSocket() const;
     void setSocket(std::shared_ptr<net::Socket> socket);
     void readNextPart();
-    void tearDown();
+    void tearDown(bool afterWriting = false);
     void closeWithError(const fnd::Error& error);
     void failLoadBalancerWithKey(const char* key, const char* fallback);
     void startHandshakeTimer();

@@ -24,6 +24,8 @@
 #include "shell/QXSessionTokenAnswer.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
 
+#include <QVariant>
+
 namespace {
 
 const QString kConfirmationInterval = QStringLiteral("confirmationInterval");
@@ -125,10 +127,13 @@ void QXAppDelegate::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetyp
         toolbox()->alertViewClickedButtonAtIndex(alert, index);
         return;
     case kTagSetStatusConfirm: {
-        const auto parameters = std::move(pendingStatusLink_);
-        pendingStatusLink_.clear();
-        if (!cancel)
-            handleSetStatusUrlWithParameters(parameters);
+        if (cancel)
+            return;
+        QHash<QString, QString> parameters;
+        const QVariantHash link = alert->property(kStatusLinkProperty).toHash();
+        for (auto it = link.begin(); it != link.end(); ++it)
+            parameters.insert(it.key(), it.value().toString());
+        handleSetStatusUrlWithParameters(parameters);
         return;
     }
     case kTagAccountStateBase + 0:
@@ -195,8 +200,22 @@ void QXAppDelegate::profileWillLogout(QXProfile& profile)
     if (profileLoggingOut_.lock())
         return;
     profileLoggingOut_ = profile.weak_from_this();
-    if (forceNoPN_)
+    const quint64 logout = ++logoutsBegun_;
+    if (forceNoPN_) {
+        // A server that does not answer the short session in time is not told: the sign-out
+        // ends without it, and the session's own attempts end with it.
+        std::weak_ptr<QXAppDelegate> weak = shared_from_this();
+        std::weak_ptr<QXProfile> asked = profile.weak_from_this();
+        scheduleAfter(kSignOutNoticeTimeout, [weak, asked, logout] {
+            const auto self = weak.lock();
+            const auto profile = asked.lock();
+            if (!self || !profile || !self->forceNoPN_ || self->logoutsBegun_ != logout
+                || self->profileLoggingOut_.lock() != profile)
+                return;
+            self->finishBegunLogout();
+        });
         return;
+    }
     // Finishing holds the main thread for a while (the record saved, the statuses cleared, the
     // open chats removed from the store, the screens torn down): it starts once the spinner
     // is on screen, so the user sees why the client does not answer. The profile that asked
@@ -224,6 +243,10 @@ void QXAppDelegate::finishBegunLogout()
 
 void QXAppDelegate::profileDidLogout(QXProfile& profile)
 {
+    // However the logout ended (here, or by the profile when its short session found no
+    // server), none is under way any more.
+    profileLoggingOut_.reset();
+    forceNoPN_ = false;
     fnd::NotificationCenter::defaultCenter().post(kProfileDidLogoutNotification);
     stopObservingPreferences();
     QXPreferences::sharedPreferences()->resetSettingsForUser();

@@ -19,6 +19,8 @@
 #include "shell/QXOutsideURL.h"
 #include "protocol/QXNumber.h"
 
+#include <QVariant>
+
 namespace {
 
 // Route names that make a chat act rather than show: an outside link reaches none of them, by
@@ -68,8 +70,13 @@ bool QXAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
             question = fnd::localizedString(QStringLiteral("Odnośnik prosi o zmianę Twojego statusu na „%@”. Zmienić status?"))
                            .replace(QStringLiteral("%@"), QXStatusCodeLabel(*code));
         }
-        pendingStatusLink_ = link.parameters;
-        showAlert(QString(), question, QStringLiteral("Anuluj"), {QStringLiteral("Zmień")}, kTagSetStatusConfirm);
+        // Each question carries its own link: several may wait for their answers at once.
+        QVariantHash parameters;
+        for (auto it = link.parameters.begin(); it != link.parameters.end(); ++it)
+            parameters.insert(it.key(), it.value());
+        ui::AlertView* alert =
+            showAlert(QString(), question, QStringLiteral("Anuluj"), {QStringLiteral("Zmień")}, kTagSetStatusConfirm);
+        alert->setProperty(kStatusLinkProperty, parameters);
         return true;
     }
     if (!link.action.isEmpty() && link.action != QLatin1String("text_message"))

@@ -311,8 +311,8 @@ void QXAppDelegate::setApplicationIconBadgeNumber(ui::Application* application)
     application->setApplicationIconBadgeNumber(records ? records->countForAppInstalledModules() : 0);
 }
 
-void QXAppDelegate::showAlert(const QString& title, const QString& message, const QString& cancel,
-                              const QStringList& others, int tag, bool withDelegate)
+ui::AlertView* QXAppDelegate::showAlert(const QString& title, const QString& message, const QString& cancel,
+                                        const QStringList& others, int tag, bool withDelegate)
 {
     std::weak_ptr<ui::AlertViewDelegate> delegate;
     if (withDelegate)
@@ -324,6 +324,7 @@ void QXAppDelegate::showAlert(const QString& title, const QString& message, cons
                                     fnd::localizedString(cancel), localized);
     alert->setTag(tag);
     alert->show();
+    return alert;
 }
 
 // ---- Root screen ----

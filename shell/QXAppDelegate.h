@@ -105,11 +105,15 @@ public:
         kTagSetStatusConfirm = 16,
         kTagAccountStateBase = 26214,
     };
+    // The set-status link a confirmation alert asks about, kept on the alert (its parameters).
+    static constexpr const char* kStatusLinkProperty = "qxStatusLink";
     // The time left in the background at which the kept connection is closed.
     static constexpr double kBackgroundTimeReserve = 10.0;
     static constexpr double kAccountStateReminderInterval = 86400.0;
     // The longest the account pages wait for their session token.
     static constexpr double kSessionTokenTimeout = 15.0;
+    // The longest a sign-out waits for its short session to tell the server the push state.
+    static constexpr double kSignOutNoticeTimeout = 5.0;
 
     using Settings = QXAppDelegateSettings;
 
@@ -332,8 +336,8 @@ private:
     void endBackgroundTask();
     void logoutAndShowLoginViewAfterDelay();
     void showUnknownStatusLinkAlert();
-    void showAlert(const QString& title, const QString& message, const QString& cancel, const QStringList& others, int tag,
-                   bool withDelegate = true);
+    ui::AlertView* showAlert(const QString& title, const QString& message, const QString& cancel,
+                             const QStringList& others, int tag, bool withDelegate = true);
     void setStatusFromURL(qint32 code, bool hasDescriptionParameter, const QString& description, bool codeGiven);
     void requestSessionTokenThen(std::function<void(const QString& token)> done);
     void openAccountPage(const QUrl& url, const QString& backTitle, bool withDelegate);
@@ -374,12 +378,13 @@ private:
     // The profile whose begun logout waits for its spinner to be drawn, or for the short session
     // that tells the server the push state; the end of the application finishes it.
     std::weak_ptr<QXProfile> profileLoggingOut_;
+    // Counts the logouts begun, so that the bound of an earlier one's short session is dropped.
+    quint64 logoutsBegun_ = 0;
     bool preferencesChangedForced_ = false;
     std::shared_ptr<ui::ViewController> migrationViewController_;
     int migrationStep_ = 0;
     std::shared_ptr<QXAppDelegateToolboxHostAdapter> toolboxHost_;
     std::shared_ptr<QXAppDelegateToolbox> toolbox_;
-    QHash<QString, QString> pendingStatusLink_;
     QVariantMap extAppJSONRPC_;
     std::weak_ptr<ui::ViewController> extAppWebViewController_;
     std::optional<QString> extAppsClientID_;

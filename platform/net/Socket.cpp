@@ -86,6 +86,9 @@ struct Socket::Impl {
     bool readsPosted = false;
     std::deque<PendingWrite> pendingWrites;
     QStringList sslErrorTexts;
+    // disconnectAfterWriting: the close waits for the writes, and the Socket for the close.
+    bool closing = false;
+    std::shared_ptr<Socket> keptWhileClosing;
 
     // Writes handed over from any thread, in call order, until the main thread sends them.
     std::mutex outboxMutex;
@@ -271,7 +274,7 @@ void Socket::Impl::postProcessReads()
 
 void Socket::Impl::processReads(bool untilDone)
 {
-    if (processingReads || !active || !connected || !socket)
+    if (processingReads || !active || !connected || !socket || closing)
         return;
     const quint64 gen = generation;
     auto keep = keepOwner();
@@ -324,7 +327,7 @@ void Socket::Impl::flushWrites()
             return; // kept until the connection stands
         items.swap(outbox);
     }
-    if (!active || !socket)
+    if (!active || !socket || closing)
         return; // nothing to write to: the bytes are lost, as with a closed connection
     bool emptyDone = false;
     for (auto& [data, tag] : items) {
@@ -360,6 +363,7 @@ void Socket::Impl::finish(std::optional<fnd::Error> error)
         return;
     active = false;
     connected = false;
+    closing = false;
     ++generation;
     reads.clear();
     pendingWrites.clear();
@@ -385,6 +389,9 @@ void Socket::Impl::finish(std::optional<fnd::Error> error)
                 d->socketDidDisconnectWithError(*who, error);
         },
         Qt::QueuedConnection);
+    // Let go only after this call: the last owner may be the one being let go of.
+    if (auto kept = std::move(keptWhileClosing))
+        fnd::dispatchMain([kept = std::move(kept)] {});
 }
 
 Socket::Socket(std::weak_ptr<SocketDelegate> delegate) : impl_(std::make_unique<Impl>())
@@ -434,6 +441,27 @@ void Socket::connectToHostOnPort(const QString& host, quint16 port, bool useTLS)
 void Socket::disconnect()
 {
     impl_->finish(std::nullopt);
+}
+
+void Socket::disconnectAfterWriting()
+{
+    Impl& d = *impl_;
+    d.noteOwner(*this);
+    if (!d.active || !d.connected || !d.socket) {
+        disconnect();
+        return;
+    }
+    if (d.closing)
+        return;
+    d.flushWrites();
+    if (!d.active || !d.socket)
+        return;
+    d.closing = true;
+    d.reads.clear();
+    d.keptWhileClosing = d.keepOwner();
+    // Qt sends what it holds and the TLS close, then closes: `disconnected` ends it as a close
+    // by the peer would (onDisconnected).
+    d.socket->disconnectFromHost();
 }
 
 bool Socket::isConnected() const

@@ -48,6 +48,11 @@ public:
     // Closes at once; pending reads are dropped; reports socketDidDisconnectWithError with
     // no error (once), unless already disconnected.
     void disconnect();
+    // Closes once what was written so far has gone out, the TLS session ended in order (the
+    // last word to a server before leaving it); reads still queued, and whatever arrives from
+    // now on, are dropped, and later writes are lost. Reports socketDidDisconnectWithError with
+    // no error once closed. The socket keeps itself alive until then.
+    void disconnectAfterWriting();
     bool isConnected() const;
 
     // Queues a read of exactly `length` bytes (0 gives an empty read at once, in order).

@@ -252,5 +252,34 @@ TEST_F(ProfileSignInEndToEndTest, AProfileSignedInBeforeARestartKeepsTryingAFirs
     EXPECT_EQ(application->events.count(QStringLiteral("checkDatabaseState")), signIns);
 }
 
+// The sign-out's short session, which tells the server the push state, finds no server: the
+// sign-out ends all the same, with no failure reported and no attempt after it.
+TEST_F(ProfileSignInEndToEndTest, ASignOutWhoseShortSessionFindsNoServerEndsAllTheSame)
+{
+    fnd::ScopedManualClock clock;
+    fetchConfiguration(*configuration);
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    const auto client = context->client();
+    clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+    setServerAway(true);
+    server->sessions().back()->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+    application->events.clear();
+
+    profile->logoutAndUpdatePNState();
+    EXPECT_TRUE(application->events.contains(QStringLiteral("checkDatabaseState"))) << "no short session";
+    EXPECT_TRUE(runClock(*clock, 60, [&] { return !profile->isAuthorized(); }));
+    EXPECT_TRUE(application->events.contains(QStringLiteral("didLogout")));
+    EXPECT_FALSE(application->events.contains(QStringLiteral("logoutFail")));
+    EXPECT_FALSE(application->forceNoPNFlag);
+
+    const auto requests = balancer.requests().size();
+    setServerAway(false);
+    EXPECT_FALSE(runClock(*clock, 180, [&] { return client->connecting() || client->isConnected(); }));
+    EXPECT_EQ(balancer.requests().size(), requests);
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+}
+
 } // namespace
 } // namespace accounts_test

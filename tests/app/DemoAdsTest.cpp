@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
+#include "tests/peer/PublicDirectoryService.h"
 #include "tests/support/ClockedWait.h"
 
 namespace app_test {
@@ -66,6 +67,36 @@ TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
     EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kLogin).size() == 2; }));
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     EXPECT_FALSE(account->shouldLoadBigAd()) << "shown again, and noted for the day";
+}
+
+using DemoLoginAdTest = DemoTest;
+
+// The own public-directory data cannot be had (the directory fails, or answers that it has
+// nothing): the login ad is asked for and shown all the same, at each sign-in.
+TEST_F(DemoLoginAdTest, AFailedDirectoryLookupStillBringsTheLoginAd)
+{
+    peer::AdService& ads = demo->ads().service();
+    const struct {
+        const char* name;
+        peer::PublicDirectoryService::Fault fault;
+    } cases[] = {
+        {"the directory fails", peer::PublicDirectoryService::Fault::ServerError},
+        {"the directory answers with a failure", peer::PublicDirectoryService::Fault::FailureStatus},
+    };
+    int signIns = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo->directory().setFault(c.fault, 100);
+        if (signIns++ == 0)
+            ASSERT_NO_FATAL_FAILURE(signIn());
+        else
+            ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+        ASSERT_TRUE(qxtest::runUntil([&] { return !demo->directory().requests().isEmpty(); }));
+        EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kLogin).size() == signIns; }))
+            << "no login ad asked for";
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        EXPECT_FALSE(profile()->hasPublicDirectoryData());
+    }
 }
 
 } // namespace

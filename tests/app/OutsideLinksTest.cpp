@@ -3,6 +3,7 @@
 #include "app/QXLinkForwarder.h"
 #include "shell/QXOutsideURL.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace app_test {
@@ -165,6 +166,60 @@ TEST_F(OutsideLinksTest, SetStatusAsksFirstThenSetsAndTells)
     ASSERT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(),
                                                                         QUrl(QStringLiteral("qx:/set_status?x=1")), {}, {}));
     EXPECT_TRUE(alerts().empty());
+}
+
+// Two links arrive before either is answered: each question (the later one on top, answered
+// first) sets the status its own link asks for, or nothing when refused.
+TEST_F(OutsideLinksTest, EachSetStatusQuestionAnswersForItsOwnLink)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const QString busy = QStringLiteral("qx:/set_status?status=bbl&description=zaraz");
+    const QString free = QStringLiteral("qx:/set_status?status=avail&description=jestem");
+    struct Answer {
+        bool upper; // the question of the later link, shown above the other
+        bool confirm;
+    };
+    const struct {
+        const char* name;
+        std::vector<Answer> answers;
+        qint32 code;
+        QString description;
+    } cases[] = {
+        {"the upper refused, then the lower confirmed", {{true, false}, {false, true}}, 5, QStringLiteral("zaraz")},
+        {"the upper confirmed, then the lower refused", {{true, true}, {false, false}}, 4, QStringLiteral("jestem")},
+        {"both confirmed", {{true, true}, {false, true}}, 5, QStringLiteral("zaraz")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile()->setStatusCodeAndStatusDescriptionWithForceAndUseLastDescription(2, QString(), true, false);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->statusCode() == 2; }));
+        for (const QString& link : {busy, free})
+            ASSERT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(),
+                                                                                QUrl(link), {}, {}));
+        std::vector<ui::AlertView*> questions;
+        for (ui::AlertView* alert : alerts())
+            if (alert->tag() == QXAppDelegate::kTagSetStatusConfirm)
+                questions.push_back(alert);
+        ASSERT_EQ(questions.size(), 2u);
+        const QPointer<ui::AlertView> lower = questions[0]->message().contains(QStringLiteral("Zaraz wracam")) ? questions[0] : questions[1];
+        const QPointer<ui::AlertView> upper = lower == questions[0] ? questions[1] : questions[0];
+        for (const Answer& answer : c.answers) {
+            ui::AlertView* question = answer.upper ? upper.data() : lower.data();
+            ASSERT_NE(question, nullptr);
+            press(question, answer.confirm ? QStringLiteral("Zmień") : QStringLiteral("Anuluj"));
+            ASSERT_TRUE(qxtest::runUntil([&] { return profile()->statusCode() == profile()->newStatusCode(); }));
+            if (!answer.confirm)
+                continue;
+            // The change is told on top; it is closed before the next answer.
+            ASSERT_FALSE(alerts().empty());
+            EXPECT_EQ(alerts().back()->message(), QStringLiteral("Zmieniłeś status."));
+            press(alerts().back(), QStringLiteral("OK"));
+        }
+        EXPECT_EQ(profile()->statusCode(), c.code);
+        EXPECT_EQ(profile()->statusDescription(), c.description);
+        dismissAlerts();
+    }
 }
 
 // The question names the status the link asks for; a status the client does not know is refused

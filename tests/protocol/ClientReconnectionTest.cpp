@@ -1,6 +1,7 @@
 // The session client's reconnection policy against the loopback load balancer and IM server,
 // with the retry timer on the manual clock.
 #include "tests/protocol/ClientTestSupport.h"
+#include "tests/protocol/WireBytes.h"
 
 #include <QtEndian>
 
@@ -423,7 +424,7 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
              ASSERT_TRUE(t.waitFor("didDisconnect"));
          },
          {"didLogin 12345", "didDisconnect"}},
-        {"logout, then the server closes",
+        {"logout (the client closes), then the server closes",
          [](ClientReconnection& t) {
              ASSERT_TRUE(t.logIn());
              t.client->logout();
@@ -433,7 +434,7 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
              t.lastSession().close();
              ASSERT_TRUE(t.waitFor("didDisconnect"));
          },
-         {"didLogin 12345", "failure 5/5", "willDisconnect", "didDisconnect"}},
+         {"didLogin 12345", "didDisconnect"}},
         {"a not-available own status, then the server closes",
          [](ClientReconnection& t) {
              ASSERT_TRUE(t.logIn());
@@ -508,8 +509,8 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
     }
 }
 
-// A logout while the attempt runs ends the round: the login that still arrives and the loss
-// that follows report the count the logout set.
+// A logout while the attempt runs ends the round: the login that still arrives is signed out
+// and its connection closed by the client, which is no failure and starts no attempt.
 TEST_F(ClientReconnection, ALogoutDuringTheAttemptReportsTheSpentCount)
 {
     server->setVerdict(peer::IMServer::Verdict::None);
@@ -530,8 +531,7 @@ TEST_F(ClientReconnection, ALogoutDuringTheAttemptReportsTheSpentCount)
     ASSERT_TRUE(waitFor("didDisconnect"));
     clock->advance(fnd::seconds(60));
     settle();
-    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "didLogin 12345", "failure 5/5", "willDisconnect",
-                                             "didDisconnect"}));
+    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "didLogin 12345", "didDisconnect"}));
     EXPECT_EQ(balancer.requests().size(), 1);
 }
 
@@ -649,6 +649,76 @@ TEST_F(ClientReconnection, TheNetworkComingBackDoesNotWaitForTheRetry)
     settle();
     EXPECT_EQ(recorder->countOf("attempt"), 2);
     EXPECT_EQ(server->sessions().size(), 1u);
+}
+
+// A sign-out leaves no connection of the account behind, whether or not the server closes it:
+// the client closes once its not-available status is out. What the server pushes meanwhile is
+// neither taken in nor acknowledged, and no keep-alive follows.
+TEST_F(ClientReconnection, ASignOutClosesTheConnectionOnceItsStatusIsOut)
+{
+    struct Case {
+        const char* name;
+        bool loginLandsLater; // the server answers the login only after the sign-out
+        std::function<void(ClientReconnection&)> signOut;
+        quint32 word;
+    };
+    const Case cases[] = {
+        {"logout", false, [](ClientReconnection& t) { t.client->logout(); }, 0x2001},
+        {"logout with a description", false,
+         [](ClientReconnection& t) { t.client->logoutWithDescription(QStringLiteral("do jutra")); }, 0x4015},
+        // The sign-out came while the login was under way: it is finished when the login lands.
+        {"logout before the login lands", true,
+         [](ClientReconnection& t) {
+             t.client->logout();
+             SrvLoginOkGeneric ok;
+             ok.set_servercapabilities(0);
+             ok.set_qxnr(12345);
+             t.lastSession().sendMessage(157, ok);
+         },
+         0x2001},
+    };
+    // A text pushed by the server, which a session in use acknowledges.
+    const QByteArray text = wirebytes::bytes(1, QXNetwork::QX_dataWithUnifiedIdFromQXNumber(42))
+        + wirebytes::vint(2, 8) + wirebytes::vint(3, 77) + wirebytes::fixed32(4, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        recorder->events.clear();
+        server = std::make_unique<peer::IMServer>();
+        server->addAccount({12345, QString(), QStringLiteral("secret")});
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+        if (c.loginLandsLater) {
+            server->setVerdict(peer::IMServer::Verdict::None);
+            signIn();
+            ASSERT_TRUE(waitForSessions(1));
+            ASSERT_TRUE(qxtest::runUntil([&] { return lastSession().login().has_value(); }));
+        } else {
+            ASSERT_TRUE(logIn());
+        }
+        peer::IMSession& session = lastSession();
+        const auto requests = balancer.requests().size();
+
+        c.signOut(*this);
+        session.send(126, text);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !session.isOpen(); })) << "the connection stays open";
+        EXPECT_FALSE(client->isConnected());
+        EXPECT_FALSE(client->isLoggedIn());
+        EXPECT_TRUE(recorder->has("didDisconnect")) << journal();
+        clock->advance(fnd::seconds(120));
+        settle();
+
+        ASSERT_FALSE(session.received().empty());
+        const peer::IMFrame& last = session.received().back();
+        EXPECT_EQ(last.type, 56u) << "a frame followed the sign-out's status";
+        EXPECT_EQ(statusPackets(session).back().first, c.word);
+        EXPECT_TRUE(session.receivedOfType(134).empty());
+        EXPECT_FALSE(recorder->has("willDisconnect")) << journal();
+        EXPECT_EQ(balancer.requests().size(), requests);
+        EXPECT_EQ(server->sessions().size(), 1u);
+        EXPECT_EQ(context->indicatorCount, 0);
+    }
 }
 
 TEST_F(ClientReconnection, SignInWithAnAliasAndLogoutWithADescription)
