@@ -24,7 +24,10 @@ class DemoApps;
 class DemoConferences;
 class DemoLife;
 class DemoInvitations;
+class DemoKeptArchive;
 class DemoKeptLists;
+class DemoKeptRelay;
+class DemoKeptShares;
 class DemoNotifications;
 class DemoOffers;
 class DemoState;
@@ -68,7 +71,8 @@ public:
         int history = 0;
         // Where the demo keeps, from run to run on one data root, what the user did (the
         // contact list, the recent chats, the feed, the notifications answered, the offers
-        // raised); empty: nothing is kept past this run.
+        // raised, the shares accepted, what the archive took and lost) and the relay's message
+        // ids and waiting texts; empty: nothing is kept past this run.
         QString folder;
     };
     struct Person {
@@ -152,6 +156,9 @@ private:
     std::unique_ptr<LastConversationsService> lastConversations_;
     std::unique_ptr<DemoHistory> history_;
     std::unique_ptr<DemoKeptLists> keptLists_;
+    std::unique_ptr<DemoKeptArchive> keptArchive_;
+    std::unique_ptr<DemoKeptRelay> keptRelay_;
+    std::unique_ptr<DemoKeptShares> keptShares_;
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;

@@ -399,6 +399,15 @@ void EdiscService::addShareInvitation(const QString& id, const QJsonObject& invi
     invitations_.insert(id, invitation);
 }
 
+void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content)
+{
+    Node& node = put(path, entry.value(QStringLiteral("node_type")).toString());
+    for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+        if (it.key() != QStringLiteral("inode"))
+            node.entry.insert(it.key(), it.value());
+    node.content = content;
+}
+
 void EdiscService::setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit)
 {
     quota_ = QJsonObject{{QStringLiteral("value_private"), QString::number(privateBytes)},
@@ -702,6 +711,8 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         }
         shareDecisions_.insert(id, QString::fromLatin1(ack));
+        if (ack == "allow" && onShareAccepted)
+            onShareAccepted(id, QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-symlink-uri")));
         if (eventSink_)
             eventSink_(owner_, QStringLiteral("edisc/share_changed"),
                        {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});
