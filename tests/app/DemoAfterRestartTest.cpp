@@ -9,7 +9,9 @@
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/edisc/QXEdiscPath.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "protocol/QXClient.h"
 #include "shell/QXRootViewController.h"
@@ -109,6 +111,16 @@ TEST_F(DemoAfterRestartTest, ASharedFolderAcceptedStaysWithWhatItHolds)
             EXPECT_EQ(demo->edisc().nodes().value(it.key()).content, it.value()) << it.key().toStdString();
         }
     }
+
+    // The link deleted from the own files: the share goes with it, for good.
+    const QXEdiscPath own = QXEdiscPath::pathForFolderMode(QXEdiscFolderModeUser);
+    context()->ediscManager()->deleteFile(QXEDiscFile::dictionaryWithNamePathTypeNodeId(
+        QStringLiteral("Przepisy"), own.pathByAppendingName(QStringLiteral("Przepisy")), QStringLiteral("symlink"),
+        demo->edisc().nodes().value(link).entry.value(QStringLiteral("inode")).toString()));
+    ASSERT_TRUE(qxtest::runUntil([&] { return linkPath().isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_TRUE(linkPath().isEmpty());
+    EXPECT_FALSE(demo->edisc().nodes().contains(held.firstKey()));
 }
 
 TEST_F(DemoAfterRestartTest, TheArchiveAnswersAfterARestartWhatItAnsweredBeforeAndIdsGoOn)

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 
 #include <cstdio>
 
@@ -54,27 +55,36 @@ void DemoKeptShares::takeKeptShares()
     }
     if (!readable)
         std::fprintf(stderr, "qx-demo-server: some kept shared folders cannot be read and are left out\n");
-    edisc_.onShareAccepted = [this](const QString& invitationId, const QString& link) { keep(invitationId, link); };
+    edisc_.onTreeChanged = [this] { keep(); };
 }
 
-void DemoKeptShares::keep(const QString& invitationId, const QString& link)
+void DemoKeptShares::keep()
 {
-    // The shared folder as its name slot holds it, and the link the account made to it.
-    const QString root = QStringLiteral("/share,%1/").arg(invitationId);
-    QJsonArray nodes;
+    // Each share by the links to it in the own files: the links, then the shared folder as its
+    // name slot holds it.
     const auto& all = edisc_.nodes();
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        if (it.key().startsWith(root))
-            nodes.append(nodeRecord(it.key(), it.value()));
-    if (const auto found = all.constFind(link); found != all.cend())
-        nodes.append(nodeRecord(link, found.value()));
+    QMap<QString, QJsonArray> links;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("/me/file/"))
+            || it->entry.value(QStringLiteral("node_type")).toString() != QStringLiteral("symlink"))
+            continue;
+        const QString slot =
+            it->entry.value(QStringLiteral("symlink_metadata")).toObject().value(QStringLiteral("name_slot")).toString();
+        if (slot.startsWith(QStringLiteral("share,")))
+            links[slot.mid(QStringLiteral("share,").size())].append(nodeRecord(it.key(), it.value()));
+    }
     QJsonArray shares;
-    for (const QJsonValue& value : state_.section(kAcceptedShares).toArray())
-        if (value.toObject().value(QStringLiteral("id")).toString() != invitationId)
-            shares.append(value);
-    shares.append(QJsonObject{{QStringLiteral("id"), invitationId},
-                              {QStringLiteral("invitation"), edisc_.shareInvitation(invitationId)},
-                              {QStringLiteral("nodes"), nodes}});
+    for (auto share = links.cbegin(); share != links.cend(); ++share) {
+        QJsonArray nodes;
+        const QString root = QStringLiteral("/share,%1/").arg(share.key());
+        for (auto it = all.lowerBound(root); it != all.cend() && it.key().startsWith(root); ++it)
+            nodes.append(nodeRecord(it.key(), it.value()));
+        for (const QJsonValue& link : share.value())
+            nodes.append(link);
+        shares.append(QJsonObject{{QStringLiteral("id"), share.key()},
+                                  {QStringLiteral("invitation"), edisc_.shareInvitation(share.key())},
+                                  {QStringLiteral("nodes"), nodes}});
+    }
     state_.setSection(kAcceptedShares, shares);
 }
 

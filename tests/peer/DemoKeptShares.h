@@ -8,8 +8,9 @@ class DemoState;
 class EdiscService;
 
 // The shared folders the user accepted, kept in the demo's state with what the e-disc holds in
-// them and the link to each in the own files: the offer of one comes once per data root, so a
-// share must not be lost at a restart.
+// them and the links to each in the own files, as they are after each change of those files (a
+// share whose last link went is not kept): the offer of one comes once per data root, so a share
+// must not be lost at a restart.
 class DemoKeptShares {
 public:
     DemoKeptShares(DemoState& state, EdiscService& edisc);
@@ -20,7 +21,7 @@ public:
     void takeKeptShares();
 
 private:
-    void keep(const QString& invitationId, const QString& link);
+    void keep();
 
     DemoState& state_;
     EdiscService& edisc_;

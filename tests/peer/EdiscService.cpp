@@ -102,9 +102,15 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     serve(get, QStringLiteral("/me/quota/.+"), [this](const WebRequest&, const QString& path) { return quota(path); });
     serve(get, QStringLiteral("/[^/]+/file(/.*)?"),
           [this](const WebRequest& request, const QString& path) { return read(request, path); });
-    serve(put, QStringLiteral("/me/file/.+"), [this](const WebRequest& request, const QString& path) { return write(request, path); });
+    const auto changing = [this](WebReply reply) {
+        if (onTreeChanged)
+            onTreeChanged();
+        return reply;
+    };
+    serve(put, QStringLiteral("/me/file/.+"),
+          [this, changing](const WebRequest& request, const QString& path) { return changing(write(request, path)); });
     serve(QStringLiteral("DELETE"), QStringLiteral("/me/file/.+"),
-          [this](const WebRequest&, const QString& path) { return remove(path); });
+          [this, changing](const WebRequest&, const QString& path) { return changing(remove(path)); });
     for (const QString& method : {get, put})
         serve(method, QStringLiteral("/share/invitation/.+"),
               [this](const WebRequest& request, const QString& path) { return share(request, path); });
@@ -711,8 +717,8 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         }
         shareDecisions_.insert(id, QString::fromLatin1(ack));
-        if (ack == "allow" && onShareAccepted)
-            onShareAccepted(id, QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-symlink-uri")));
+        if (ack == "allow" && onTreeChanged)
+            onTreeChanged();
         if (eventSink_)
             eventSink_(owner_, QStringLiteral("edisc/share_changed"),
                        {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});

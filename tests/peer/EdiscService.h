@@ -168,8 +168,9 @@ public:
     const QMap<QString, Node>& nodes() const { return nodes_; }
     void addShareInvitation(const QString& id, const QJsonObject& invitation);
     QJsonObject shareInvitation(const QString& id) const { return invitations_.value(id); }
-    // Told after a share was accepted: the invitation's id and the link's content path.
-    std::function<void(const QString& invitationId, const QString& link)> onShareAccepted;
+    // Told after a client's request may have changed the own files (a write, a removal, a share
+    // accepted).
+    std::function<void()> onTreeChanged;
     // A node as an earlier run left it: its entry (with a fresh "inode") and its bytes.
     void restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content);
     // The decisions on invitations: id → "allow" or "reject".
