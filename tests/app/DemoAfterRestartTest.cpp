@@ -223,13 +223,16 @@ TEST_F(DemoAfterRestartTest, ATextThatCameWhileTheClientWasAwayReachesItsChatAtT
     const qint64 echo = peer::DemoServer::kEchoNumber;
     const QString own = demo->settings().number;
     // Texts to Echo, the window closed before Echo answers; then the client alone started again,
-    // or the demo too.
+    // or the demo too, stopped after Echo answered or before (as `scripts/qx run` stops it when
+    // the client is killed).
     const struct {
         const char* name;
         QStringList texts;
         bool demoRestarts;
-    } cases[] = {{"the demo runs on", {QStringLiteral("Pierwszy"), QStringLiteral("Drugi")}, false},
-                 {"the demo restarts", {QStringLiteral("Trzeci")}, true}};
+        bool echoAnsweredFirst;
+    } cases[] = {{"the demo runs on", {QStringLiteral("Pierwszy"), QStringLiteral("Drugi")}, false, true},
+                 {"the demo restarts", {QStringLiteral("Trzeci")}, true, true},
+                 {"the demo stops before Echo answers", {QStringLiteral("Czwarty")}, true, false}};
     QStringList answered;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,9 +242,11 @@ TEST_F(DemoAfterRestartTest, ATextThatCameWhileTheClientWasAwayReachesItsChatAtT
         ASSERT_TRUE(qxtest::runUntil([&] { return demo->archive().history(QString::number(echo)).size() == archived + c.texts.size(); }));
         ASSERT_NO_FATAL_FAILURE(closeClient());
         ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().sessionsOf(own.toInt()).empty(); }));
-        clock->advance(fnd::seconds(1.0));
-        ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().waitingTexts().size() == std::size_t(c.texts.size()); }))
-            << "Echo's answers wait for the account";
+        if (c.echoAnsweredFirst) {
+            clock->advance(fnd::seconds(1.0));
+            ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().waitingTexts().size() == std::size_t(c.texts.size()); }))
+                << "Echo's answers wait for the account";
+        }
         if (c.demoRestarts) {
             ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
         } else {
@@ -261,6 +266,7 @@ TEST_F(DemoAfterRestartTest, ATextThatCameWhileTheClientWasAwayReachesItsChatAtT
         qxtest::drainEvents();
         EXPECT_EQ(echoes(), answered) << "in order, once";
         EXPECT_TRUE(demo->relay().waitingTexts().empty());
+        EXPECT_EQ(demo->archive().history(QString::number(echo)).last().content, answered.last()) << "the archive has it too";
     }
     // Signing in again brings none of them a second time.
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());

@@ -227,17 +227,14 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
     DemoKeptArchive* history = keptArchive_.get();
-    std::weak_ptr<int> alive = lifetime_;
-    relay_->setTextObserver([relay, history, alive, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
+    relay_->setTextObserver([this, relay, history, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
         const auto now = [] { return fnd::Clock::shared()->now().toSecsSinceEpoch(); };
         if (sender == own)
             history->addText(receiver, QString::number(own), QString::fromStdString(text), now(), relay->lastMessageId(),
                              MessagesRelay::conversationIdOf(own, receiver));
         if (receiver != kEchoNumber)
             return;
-        fnd::Clock::shared()->schedule(fnd::seconds(1.0), [relay, history, alive, sender, text, own, now] {
-            if (!alive.lock())
-                return;
+        answerEchoLater([relay, history, sender, text, own, now] {
             const std::string echo = "Echo: " + text;
             relay->sendTextFromTo(kEchoNumber, sender, echo);
             if (sender == own)
@@ -263,6 +260,29 @@ DemoServer::~DemoServer()
 {
     if (statusTask_)
         fnd::Clock::shared()->cancel(statusTask_);
+    // Echo has the texts it was sent: what it would answer goes now, to wait for the account in
+    // the kept record, rather than being lost with the run.
+    for (auto& [task, answer] : std::exchange(echoAnswers_, {})) {
+        fnd::Clock::shared()->cancel(task);
+        answer();
+    }
+}
+
+void DemoServer::answerEchoLater(std::function<void()> answer)
+{
+    std::weak_ptr<int> alive = lifetime_;
+    const auto shared = std::make_shared<fnd::Clock::TaskId>(0);
+    *shared = fnd::Clock::shared()->schedule(fnd::seconds(1.0), [this, alive, shared] {
+        if (!alive.lock())
+            return;
+        const auto due = std::find_if(echoAnswers_.begin(), echoAnswers_.end(), [&](const auto& e) { return e.first == *shared; });
+        if (due == echoAnswers_.end())
+            return;
+        const std::function<void()> answer = std::move(due->second);
+        echoAnswers_.erase(due);
+        answer();
+    });
+    echoAnswers_.emplace_back(*shared, std::move(answer));
 }
 
 QUrl DemoServer::configurationBase() const

@@ -7,7 +7,9 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace peer {
@@ -120,6 +122,8 @@ public:
 private:
     void changeOneStatus();
     void scheduleStatusChange();
+    // Echo's answer a second from now, or as the demo stops, whichever comes first.
+    void answerEchoLater(std::function<void()> answer);
 
     Settings settings_;
     // Before every part that keeps its record there, which ends before it.
@@ -162,6 +166,7 @@ private:
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;
+    std::vector<std::pair<fnd::Clock::TaskId, std::function<void()>>> echoAnswers_;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
