@@ -1,6 +1,7 @@
 // What the demo keeps agrees with what it serves after a restart on the same data root: a shared
 // folder accepted stays with its files, the archive answers what it answered before plus what
-// came since, message ids go on, the history's conference stands in "Ostatnie" to be written in,
+// came since, message ids go on (conferences' too), the history's conference stands in "Ostatnie"
+// to be written in,
 // and a text that came while the client was away reaches its chat at the next sign-in, once.
 #include "tests/app/DemoRestartSupport.h"
 
@@ -27,6 +28,7 @@
 #include "platform/ui/TestDriver.h"
 
 #include <QJsonObject>
+#include <QSet>
 
 namespace app_test {
 namespace {
@@ -201,10 +203,18 @@ TEST_F(DemoAfterRestartTest, TheHistorysConferenceStandsInTheRecentListToBeWritt
         const auto& texts = demo->imServer().conferences().texts();
         return std::count_if(texts.cbegin(), texts.cend(), [&](const auto& t) { return t.conference == id && t.sender != own; });
     };
+    const auto conferenceIds = [&] {
+        QStringList ids;
+        if (const auto chat = QXChatsChat::activeChatWithConferenceInContext(QString::number(id), *context()))
+            for (const auto& message : chat->messages())
+                ids << message->messageId();
+        return ids;
+    };
     for (int run = 0; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        if (run > 0)
+        if (run > 0) {
             ASSERT_NO_FATAL_FAILURE(run == 1 ? signOutAndIn() : restartBoth());
+        }
         const auto answered = memberAnswers();
         const auto list = recentList();
         ASSERT_TRUE(qxtest::runUntil([&] { return listed(list); })) << "active, with Ania and Bartek";
@@ -214,6 +224,10 @@ TEST_F(DemoAfterRestartTest, TheHistorysConferenceStandsInTheRecentListToBeWritt
                                                   && demo->imServer().conferences().texts().back().text == QStringLiteral("Kręgle znowu?"); }));
         clock->advance(fnd::seconds(peer::DemoConferences::kAnswerSeconds));
         EXPECT_TRUE(qxtest::runUntil([&] { return memberAnswers() == answered + 1; }));
+        // The chat holds each run's answer under an id no earlier text had.
+        EXPECT_TRUE(qxtest::runUntil([&] { return conferenceIds().size() == run + 1; })) << conferenceIds().join(u' ').toStdString();
+        const QStringList ids = conferenceIds();
+        EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << ids.join(u' ').toStdString();
     }
 }
 

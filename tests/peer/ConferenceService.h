@@ -84,6 +84,11 @@ public:
     // accept does, and a member may say a text, which every member's sessions get as 136.
     std::function<void(std::uint64_t, std::uint32_t)> onInvited;
     std::function<void(std::uint64_t, std::uint32_t, const QString&)> onText;
+    // The id the next text or membership notice takes (set when the server starts on a kept
+    // record, so that ids never repeat); told after each id given.
+    std::uint64_t nextMessageId() const { return nextMessageId_; }
+    void setNextMessageId(std::uint64_t id) { nextMessageId_ = id; }
+    std::function<void()> onMessageIdGiven;
     bool acceptFor(std::uint64_t id, std::uint32_t user);
     // A conference that exists from the start, as the server kept it (its conversation id given
     // here when it has none).
@@ -137,6 +142,7 @@ private:
     std::map<std::uint64_t, Conference> conferences_;
     std::uint64_t nextConferenceId_ = kFirstConferenceId;
     std::uint64_t nextConversationId_ = 0x7000000000000001ull;
+    std::uint64_t takeMessageId();
     std::uint64_t nextMessageId_ = 0x5000000000000001ull;
     std::uint32_t nextServerSeq_ = 70000;
     std::vector<DeliveredText> texts_;

@@ -1,5 +1,6 @@
 #include "tests/peer/DemoKeptRelay.h"
 
+#include "tests/peer/ConferenceService.h"
 #include "tests/peer/DemoKeptIds.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/MessagesRelay.h"
@@ -16,6 +17,7 @@ namespace {
 
 const QString kRelay = QStringLiteral("relay");
 const QString kNextMessageId = QStringLiteral("nextMessageId");
+const QString kNextConferenceMessageId = QStringLiteral("nextConferenceMessageId");
 const QString kWaitingTexts = QStringLiteral("waitingTexts");
 
 QJsonObject textRecord(const MessagesRelay::RelayedText& text)
@@ -63,7 +65,8 @@ std::optional<MessagesRelay::RelayedText> textOf(const QJsonObject& record)
 
 } // namespace
 
-DemoKeptRelay::DemoKeptRelay(DemoState& state, MessagesRelay& relay) : state_(state), relay_(relay)
+DemoKeptRelay::DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences)
+    : state_(state), relay_(relay), conferences_(conferences)
 {
 }
 
@@ -73,8 +76,9 @@ void DemoKeptRelay::takeKeptRelay()
     if (!kept.isUndefined()) {
         const QJsonObject record = kept.toObject();
         const auto next = keptId(record.value(kNextMessageId));
+        const auto nextInConferences = keptId(record.value(kNextConferenceMessageId));
         std::vector<MessagesRelay::RelayedText> waiting;
-        bool readable = kept.isObject() && next && *next > 0;
+        bool readable = kept.isObject() && next && *next > 0 && nextInConferences && *nextInConferences > 0;
         for (const QJsonValue& value : record.value(kWaitingTexts).toArray()) {
             const auto text = textOf(value.toObject());
             readable = readable && text;
@@ -83,12 +87,14 @@ void DemoKeptRelay::takeKeptRelay()
         }
         if (readable) {
             relay_.setNextMessageId(*next);
+            conferences_.setNextMessageId(*nextInConferences);
             relay_.setWaitingTexts(std::move(waiting));
         } else {
             std::fprintf(stderr, "qx-demo-server: the kept message ids and waiting texts cannot be read, the relay starts afresh\n");
         }
     }
     relay_.onChange = [this] { keep(); };
+    conferences_.onMessageIdGiven = [this] { keep(); };
 }
 
 void DemoKeptRelay::keep()
@@ -96,7 +102,9 @@ void DemoKeptRelay::keep()
     QJsonArray waiting;
     for (const MessagesRelay::RelayedText& text : relay_.waitingTexts())
         waiting.append(textRecord(text));
-    state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(relay_.lastMessageId() + 1)}, {kWaitingTexts, waiting}});
+    state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(relay_.lastMessageId() + 1)},
+                                          {kNextConferenceMessageId, keptIdText(conferences_.nextMessageId())},
+                                          {kWaitingTexts, waiting}});
 }
 
 } // namespace peer

@@ -2,16 +2,17 @@
 
 namespace peer {
 
+class ConferenceService;
 class DemoState;
 class MessagesRelay;
 
-// The IM relay as the last run left it on the same data root: its message ids go on from where
-// they stopped (a client keeps the ids it was given, and takes one it holds for that message),
-// and the texts that waited for the account, away when the run ended, still wait for its next
-// login.
+// The IM server's texts as the last run left them on the same data root: the message ids of the
+// relay and of the conferences go on from where they stopped (a client keeps the ids it was
+// given, and takes one it holds for that message), and the texts that waited for the account,
+// away when the run ended, still wait for its next login.
 class DemoKeptRelay {
 public:
-    DemoKeptRelay(DemoState& state, MessagesRelay& relay);
+    DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences);
 
     // Before the first login: the kept ids and texts are taken (a record that cannot be read
     // leaves the relay as it is, with a line on the standard error), and kept from now on.
@@ -22,6 +23,7 @@ private:
 
     DemoState& state_;
     MessagesRelay& relay_;
+    ConferenceService& conferences_;
 };
 
 } // namespace peer

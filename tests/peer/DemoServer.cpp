@@ -95,7 +95,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     keptArchive_ = std::make_unique<DemoKeptArchive>(*state_, *archive_, *history_);
     // A text to the account while it is away waits for its next login, as on a real server.
     relay_->setKeepsTextsForAbsentAccounts(true);
-    keptRelay_ = std::make_unique<DemoKeptRelay>(*state_, *relay_);
+    keptRelay_ = std::make_unique<DemoKeptRelay>(*state_, *relay_, im_->conferences());
     keptRelay_->takeKeptRelay();
 
     const std::int32_t own = settings_.number.toInt();
