@@ -23,6 +23,7 @@
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/IMServer.h"
+#include "tests/peer/LastConversationsService.h"
 #include "tests/peer/MessagesRelay.h"
 
 #include "platform/ui/TestDriver.h"
@@ -63,7 +64,7 @@ protected:
                 texts << message->body();
         return texts;
     }
-    // "Ostatnie" on screen, once its merge has run with the server's list.
+    // "Ostatnie" brought on screen, as its tab does.
     std::shared_ptr<QXRecentViewControllerIndex> recentList()
     {
         const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
@@ -224,6 +225,15 @@ TEST_F(DemoAfterRestartTest, TheHistorysConferenceStandsInTheRecentListToBeWritt
                                                   && demo->imServer().conferences().texts().back().text == QStringLiteral("Kręgle znowu?"); }));
         clock->advance(fnd::seconds(peer::DemoConferences::kAnswerSeconds));
         EXPECT_TRUE(qxtest::runUntil([&] { return memberAnswers() == answered + 1; }));
+        // The archive and the last conversations take what is said there, and keep it.
+        const auto said = [&] {
+            qsizetype count = 0;
+            for (const auto& m : demo->archive().history(peer::DemoHistory::kConferenceId))
+                count += m.content == QStringLiteral("Kręgle znowu?") ? 1 : 0;
+            return count;
+        };
+        EXPECT_TRUE(qxtest::runUntil([&] { return said() == run + 1; }));
+        EXPECT_EQ(demo->lastConversations().conversations().front().interlocutorId, peer::DemoHistory::kConferenceId);
         // The chat holds each run's answer under an id no earlier text had.
         EXPECT_TRUE(qxtest::runUntil([&] { return conferenceIds().size() == run + 1; })) << conferenceIds().join(u' ').toStdString();
         const QStringList ids = conferenceIds();

@@ -395,6 +395,8 @@ std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint
 {
     const std::uint64_t messageId = takeMessageId();
     texts_.push_back({conference.id, user, QString::fromStdString(text)});
+    if (onDelivered)
+        onDelivered(conference, user, texts_.back().text, messageId, now);
     for (const auto& [member, privileges] : conference.members) {
         for (IMSession* target : sessionsOf(member)) {
             if (target == from)

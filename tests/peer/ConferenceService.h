@@ -89,6 +89,9 @@ public:
     std::uint64_t nextMessageId() const { return nextMessageId_; }
     void setNextMessageId(std::uint64_t id) { nextMessageId_ = id; }
     std::function<void()> onMessageIdGiven;
+    // Told of each conference text as it goes out: the conference, the sender, the text, its
+    // message id and time.
+    std::function<void(const Conference&, std::uint32_t, const QString&, std::uint64_t, std::uint32_t)> onDelivered;
     bool acceptFor(std::uint64_t id, std::uint32_t user);
     // A conference that exists from the start, as the server kept it (its conversation id given
     // here when it has none).
@@ -119,6 +122,7 @@ private:
     void close(IMSession& session, const IMFrame& frame);
     void text(IMSession& session, const IMFrame& frame);
     void sendFullInfoDump(IMSession& session);
+    std::uint64_t takeMessageId();
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
     // own other sessions as 142, stamped `now`. Gives the message's id.
     std::uint64_t deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,
@@ -142,7 +146,6 @@ private:
     std::map<std::uint64_t, Conference> conferences_;
     std::uint64_t nextConferenceId_ = kFirstConferenceId;
     std::uint64_t nextConversationId_ = 0x7000000000000001ull;
-    std::uint64_t takeMessageId();
     std::uint64_t nextMessageId_ = 0x5000000000000001ull;
     std::uint32_t nextServerSeq_ = 70000;
     std::vector<DeliveredText> texts_;

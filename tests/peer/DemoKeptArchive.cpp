@@ -60,6 +60,20 @@ void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, con
           {QStringLiteral("conversation"), keptIdText(conversation)}});
 }
 
+void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+                                        const QString& text, qint64 time, quint64 messageId, quint64 conversation)
+{
+    history_.addConferenceText(conferenceId, participants, senderId, text, time, messageId, conversation);
+    keep({{kKind, QStringLiteral("conferenceText")},
+          {QStringLiteral("conference"), conferenceId},
+          {QStringLiteral("participants"), participants},
+          {QStringLiteral("sender"), senderId},
+          {QStringLiteral("content"), text},
+          {QStringLiteral("time"), time},
+          {QStringLiteral("id"), keptIdText(messageId)},
+          {QStringLiteral("conversation"), keptIdText(conversation)}});
+}
+
 bool DemoKeptArchive::replay(const QJsonObject& change)
 {
     const QString kind = change.value(kKind).toString();
@@ -72,6 +86,18 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
             return false;
         history_.addText(std::int32_t(contact.toInteger()), change.value(QStringLiteral("sender")).toString(),
                          change.value(QStringLiteral("content")).toString(), time.toInteger(), *id, *conversation);
+        return true;
+    }
+    if (kind == QStringLiteral("conferenceText")) {
+        const auto id = keptId(change.value(QStringLiteral("id")));
+        const auto conversation = keptId(change.value(QStringLiteral("conversation")));
+        const QString conference = change.value(QStringLiteral("conference")).toString();
+        const QJsonValue time = change.value(QStringLiteral("time"));
+        if (!id || !conversation || conference.isEmpty() || !time.isDouble())
+            return false;
+        history_.addConferenceText(conference, change.value(QStringLiteral("participants")).toString(),
+                                   change.value(QStringLiteral("sender")).toString(), change.value(QStringLiteral("content")).toString(),
+                                   time.toInteger(), *id, *conversation);
         return true;
     }
     if (kind == QStringLiteral("interlocutorDeleted")) {

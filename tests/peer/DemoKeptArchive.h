@@ -12,9 +12,10 @@ class ArchiveService;
 class DemoHistory;
 class DemoState;
 
-// The online archive as the user left it: the texts it took since the first run and the
-// interlocutors and conversations the user deleted from it, kept in the demo's state in the
-// order they came; the next run on the same data root makes its history again and then does
+// The online archive as the user left it: the texts it took since the first run (with contacts
+// and in conferences) and the
+// interlocutors and conversations the user deleted from it, kept in the demo's state in
+// the order they came; the next run on the same data root makes its history again and then does
 // each change once more, so that it answers what it answered before plus what came since.
 class DemoKeptArchive {
 public:
@@ -28,6 +29,9 @@ public:
     // record.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
                  quint64 conversation);
+    // The same in a conference (DemoHistory::addConferenceText).
+    void addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+                           const QString& text, qint64 time, quint64 messageId, quint64 conversation);
 
 private:
     // Whether the change could be read and was done.

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <QJsonObject>
+#include <QStringList>
 #include <QUuid>
 
 namespace peer {
@@ -250,6 +251,17 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     // The account's conferences reach each client that signs in, as the server keeps them: the
     // client shows a conference of the last conversations only when it knows it.
     im_->conferences().setSendsFullInfoDumpAfterLogin(true);
+    // What is said in them goes to the archive and the last conversations, as a contact's texts do.
+    im_->conferences().onDelivered = [history, own](const ConferenceService::Conference& conference, std::uint32_t sender,
+                                                    const QString& text, std::uint64_t messageId, std::uint32_t time) {
+        if (!conference.members.count(std::uint32_t(own)))
+            return;
+        QStringList participants;
+        for (const auto& [member, privileges] : conference.members)
+            participants << QString::number(member);
+        history->addConferenceText(QString::number(conference.id, 16), participants.join(QLatin1Char(',')),
+                                   QString::number(sender), text, time, messageId, conference.conversationId);
+    };
     if (settings_.history == 0 && withHistory.size() >= 3)
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
