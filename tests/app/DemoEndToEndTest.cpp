@@ -159,7 +159,7 @@ TEST_F(DemoEndToEndTest, TheDemoAccountKeepsAnArchiveOfWeeksAndWhatItWritesToEch
 }
 
 // "Ostatnie" of the demo account: the demo's last conversations with its contacts (none of them
-// stored on this fresh client), then Echo's answer brings Echo's chat to the top, marked for
+// stored on this fresh client) and its conference, then Echo's answer brings Echo's chat to the top, marked for
 // 2.0 s of the clock.
 TEST_F(DemoEndToEndTest, TheRecentListShowsTheDemosConversationsAndEchosAnswerOnTop)
 {
@@ -174,12 +174,12 @@ TEST_F(DemoEndToEndTest, TheRecentListShowsTheDemosConversationsAndEchosAnswerOn
     ASSERT_TRUE(module);
     const auto list = std::dynamic_pointer_cast<QXRecentViewControllerIndex>(module->topQXViewController());
     ASSERT_TRUE(list);
-    qsizetype people = 0;
-    for (const auto& entry : demo->lastConversations().conversations())
-        people += entry.interlocutorType == 1 ? 1 : 0;
-    ASSERT_GE(people, 3);
+    // Every conversation of the list: the people's as placeholders, the conference's (which the
+    // server names at sign-in) as its chat.
+    const qsizetype listed = demo->lastConversations().conversations().size();
+    ASSERT_GE(listed, 4);
     ASSERT_TRUE(qxtest::runUntil([&] {
-        return list->isVisible() && !list->isLoadingDataSource() && qsizetype(list->latestChats().size()) == people;
+        return list->isVisible() && !list->isLoadingDataSource() && qsizetype(list->latestChats().size()) == listed;
     }));
     EXPECT_TRUE(list->latestChats().front()->isPlaceholder());
     EXPECT_EQ(list->latestChats().front()->anyQXNumber(),
@@ -203,7 +203,7 @@ TEST_F(DemoEndToEndTest, TheRecentListShowsTheDemosConversationsAndEchosAnswerOn
     EXPECT_TRUE(echoOnTop(true));
     clock->advance(fnd::seconds(0.2));
     EXPECT_TRUE(qxtest::runUntil([&] { return echoOnTop(false); }));
-    EXPECT_EQ(qsizetype(list->latestChats().size()), people) << "Echo's chat took its placeholder's place";
+    EXPECT_EQ(qsizetype(list->latestChats().size()), listed) << "Echo's chat took its placeholder's place";
 }
 
 // Closing the client and running the demo again, as `scripts/qx run` twice does: the demo takes

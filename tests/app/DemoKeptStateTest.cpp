@@ -1,7 +1,7 @@
 // What the user did in the demo stays on its data root: the demo and the client started again
 // show the contact list, the recent chats and the feed as the user left them, and the demo's
 // questions, once answered, are not asked again, whether the user signs in again or restarts.
-#include "tests/app/DemoTestSupport.h"
+#include "tests/app/DemoRestartSupport.h"
 
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
@@ -33,51 +33,7 @@
 namespace app_test {
 namespace {
 
-class DemoKeptStateTest : public DemoTest {
-protected:
-    void SetUp() override
-    {
-        DemoTest::SetUp();
-        ASSERT_TRUE(dataRoot.isValid());
-        demo.reset();
-        peer::ListenPorts::plan({});
-        startDemo();
-        ports = peer::ListenPorts::recorded();
-    }
-    void TearDown() override
-    {
-        DemoTest::TearDown();
-        peer::ListenPorts::clear();
-    }
-    void startDemo()
-    {
-        peer::DemoServer::Settings settings;
-        settings.folder = dataRoot.path();
-        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
-    }
-    // The window closed and the demo stopped; both started again on the same data root, where
-    // the demo takes its ports again and the client signs itself in.
-    void restartBoth()
-    {
-        ASSERT_NO_FATAL_FAILURE(closeClient());
-        demo.reset();
-        qxtest::drainEvents();
-        peer::ListenPorts::plan(ports);
-        startDemo();
-        launch();
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
-    }
-    QString own() const { return demo->settings().number; }
-    // Strefa's module, held by the test: its manager lives as long.
-    std::shared_ptr<QXLifeModuleController> lifeModule()
-    {
-        return std::dynamic_pointer_cast<QXLifeModuleController>(
-            QXModuleController::moduleControllerForURLSchemeInContext(QStringLiteral("qx-life"), context()));
-    }
-
-    QTemporaryDir dataRoot;
-    std::vector<quint16> ports;
-};
+using DemoKeptStateTest = DemoRestartTest;
 
 TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartOfBoth)
 {

@@ -293,17 +293,38 @@ WebReply ArchiveService::attachments(const WebRequest& request) const
     return archiveResult(QJsonObject{{QStringLiteral("attachments"), list}});
 }
 
+bool ArchiveService::removeInterlocutor(const QString& interlocutorId, int type)
+{
+    const auto found = std::find_if(listed_.begin(), listed_.end(),
+                                    [&](const Listed& l) { return l.id == interlocutorId && l.type == type; });
+    if (found == listed_.end() && !histories_.contains(interlocutorId))
+        return false;
+    if (found != listed_.end())
+        listed_.erase(found);
+    histories_.remove(interlocutorId);
+    return true;
+}
+
+bool ArchiveService::removeConversation(quint64 conversation)
+{
+    const QString interlocutor = interlocutorOfConversation(conversation);
+    if (interlocutor.isNull())
+        return false;
+    histories_[interlocutor].removeIf([conversation](const ArchivedMessage& m) { return m.conversation == conversation; });
+    conversationAttachments_.remove(conversation);
+    previews_.remove(conversation);
+    return true;
+}
+
 WebReply ArchiveService::deleteInterlocutor(const WebRequest& request)
 {
     const QUrlQuery query = request.query();
     const QString id = query.queryItemValue(QStringLiteral("interlocutorID"), QUrl::FullyDecoded);
     const int type = query.queryItemValue(QStringLiteral("interlocutorType")).toInt();
-    const auto found = std::find_if(listed_.begin(), listed_.end(), [&](const Listed& l) { return l.id == id && l.type == type; });
-    if (found == listed_.end() && !histories_.contains(id))
+    if (!removeInterlocutor(id, type))
         return archiveStatus(1);
-    if (found != listed_.end())
-        listed_.erase(found);
-    histories_.remove(id);
+    if (onInterlocutorDeleted)
+        onInterlocutorDeleted(id, type);
     return archiveStatus(0);
 }
 
@@ -311,12 +332,10 @@ WebReply ArchiveService::deleteConversation(const WebRequest& request)
 {
     bool ok = false;
     const quint64 id = request.query().queryItemValue(QStringLiteral("conversationID")).toULongLong(&ok, 16);
-    const QString interlocutor = ok ? interlocutorOfConversation(id) : QString();
-    if (interlocutor.isNull())
+    if (!ok || !removeConversation(id))
         return archiveStatus(1);
-    histories_[interlocutor].removeIf([id](const ArchivedMessage& m) { return m.conversation == id; });
-    conversationAttachments_.remove(id);
-    previews_.remove(id);
+    if (onConversationDeleted)
+        onConversationDeleted(id);
     return archiveStatus(0);
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace peer {
@@ -115,6 +116,13 @@ public:
     }
     void setContentPreview(quint64 conversation, const QString& preview) { previews_[conversation] = preview; }
     bool hasContentPreview(quint64 conversation) const { return previews_.contains(conversation); }
+
+    // What the two deletions do, for a record of them replayed: whether there was such a one.
+    bool removeInterlocutor(const QString& interlocutorId, int type);
+    bool removeConversation(quint64 conversation);
+    // Told after a client's request deleted an interlocutor (its id and type) or a conversation.
+    std::function<void(const QString&, int)> onInterlocutorDeleted;
+    std::function<void(quint64)> onConversationDeleted;
 
     QList<WebRequest> lastMessagesRequests() const;
     QList<WebRequest> requestsForRoute(const QString& route) const;

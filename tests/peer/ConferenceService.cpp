@@ -135,7 +135,7 @@ void ConferenceService::sendMembership(const Conference& conference, std::uint32
         notice.set_privilege(privileges);
         notice.set_version(conference.version);
         notice.set_seq(nextServerSeq_++);
-        notice.set_mid(nextMessageId_++);
+        notice.set_mid(takeMessageId());
         notice.set_confid(conference.id);
         notice.set_cid(conference.conversationId);
         session->sendMessage(kMembership, notice);
@@ -382,11 +382,21 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
         onText(conference.id, *user, QString::fromStdString(request.text()));
 }
 
+std::uint64_t ConferenceService::takeMessageId()
+{
+    const std::uint64_t id = nextMessageId_++;
+    if (onMessageIdGiven)
+        onMessageIdGiven();
+    return id;
+}
+
 std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint32_t user, const std::string& text,
                                          std::uint32_t classFlags, std::uint32_t now, const IMSession* from)
 {
-    const std::uint64_t messageId = nextMessageId_++;
+    const std::uint64_t messageId = takeMessageId();
     texts_.push_back({conference.id, user, QString::fromStdString(text)});
+    if (onDelivered)
+        onDelivered(conference, user, texts_.back().text, messageId, now);
     for (const auto& [member, privileges] : conference.members) {
         for (IMSession* target : sessionsOf(member)) {
             if (target == from)

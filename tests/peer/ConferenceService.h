@@ -84,6 +84,14 @@ public:
     // accept does, and a member may say a text, which every member's sessions get as 136.
     std::function<void(std::uint64_t, std::uint32_t)> onInvited;
     std::function<void(std::uint64_t, std::uint32_t, const QString&)> onText;
+    // The id the next text or membership notice takes (set when the server starts on a kept
+    // record, so that ids never repeat); told after each id given.
+    std::uint64_t nextMessageId() const { return nextMessageId_; }
+    void setNextMessageId(std::uint64_t id) { nextMessageId_ = id; }
+    std::function<void()> onMessageIdGiven;
+    // Told of each conference text as it goes out: the conference, the sender, the text, its
+    // message id and time.
+    std::function<void(const Conference&, std::uint32_t, const QString&, std::uint64_t, std::uint32_t)> onDelivered;
     bool acceptFor(std::uint64_t id, std::uint32_t user);
     // A conference that exists from the start, as the server kept it (its conversation id given
     // here when it has none).
@@ -114,6 +122,7 @@ private:
     void close(IMSession& session, const IMFrame& frame);
     void text(IMSession& session, const IMFrame& frame);
     void sendFullInfoDump(IMSession& session);
+    std::uint64_t takeMessageId();
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
     // own other sessions as 142, stamped `now`. Gives the message's id.
     std::uint64_t deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,

@@ -162,18 +162,31 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
 void DemoHistory::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
                           quint64 messageId, quint64 conversation)
 {
-    const QString id = QString::number(contact);
+    append(1, QString::number(contact), QString(), senderId, text, time, messageId, conversation);
+}
+
+void DemoHistory::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+                                    const QString& text, qint64 time, quint64 messageId, quint64 conversation)
+{
+    append(2, conferenceId, participants, senderId, text, time, messageId, conversation);
+}
+
+void DemoHistory::append(int type, const QString& id, const QString& participants, const QString& senderId,
+                         const QString& text, qint64 time, quint64 messageId, quint64 conversation)
+{
     ArchiveService::ArchivedMessage m;
     m.id = messageId;
     m.conversation = conversation;
     m.sentTime = time;
     m.senderId = senderId;
+    // In a conference, the account's own texts are told from its members' ones.
+    m.senderType = type == 2 && senderId != own_ ? 2 : 1;
     m.content = text;
-    archive_.addInterlocutor(id, 1);
+    archive_.addInterlocutor(id, type, participants);
     if (!archive_.hasContentPreview(conversation))
         archive_.setContentPreview(conversation, text);
     archive_.appendToHistory(id, m);
-    conversations_.touch(1, id, time);
+    conversations_.touch(type, id, time);
 }
 
 } // namespace peer

@@ -30,8 +30,14 @@ public:
     // so that the chat's own copy and the archived one are seen as one message.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
                  quint64 conversation);
+    // The same in a conference of the account (its id in hexadecimal, its members' numbers
+    // joined by commas, as the archive lists them).
+    void addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+                           const QString& text, qint64 time, quint64 messageId, quint64 conversation);
 
 private:
+    void append(int type, const QString& id, const QString& participants, const QString& senderId, const QString& text,
+                qint64 time, quint64 messageId, quint64 conversation);
     // Above the IM server's own ids, which count from 1.
     quint64 nextMessageId() { return nextMessageId_++; }
 

@@ -6,6 +6,7 @@
 #include "tests/peer/AdService.h"
 #include "tests/peer/AppsService.h"
 #include "tests/peer/ArchiveService.h"
+#include "tests/peer/ConferenceService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoAds.h"
@@ -15,7 +16,10 @@
 #include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
+#include "tests/peer/DemoKeptArchive.h"
 #include "tests/peer/DemoKeptLists.h"
+#include "tests/peer/DemoKeptRelay.h"
+#include "tests/peer/DemoKeptShares.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoInvitations.h"
@@ -38,6 +42,7 @@
 
 #include <algorithm>
 #include <QJsonObject>
+#include <QStringList>
 #include <QUuid>
 
 namespace peer {
@@ -88,6 +93,11 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     lastConversations_ = std::make_unique<LastConversationsService>(settings_.number, token, authority);
     history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
     keptLists_ = std::make_unique<DemoKeptLists>(*state_, *contacts_, *lastConversations_, settings_.number);
+    keptArchive_ = std::make_unique<DemoKeptArchive>(*state_, *archive_, *history_);
+    // A text to the account while it is away waits for its next login, as on a real server.
+    relay_->setKeepsTextsForAbsentAccounts(true);
+    keptRelay_ = std::make_unique<DemoKeptRelay>(*state_, *relay_, im_->conferences());
+    keptRelay_->takeKeptRelay();
 
     const std::int32_t own = settings_.number.toInt();
     const QString ownName = QStringLiteral("Jan Demo");
@@ -107,6 +117,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                              std::vector<DemoEdisc::Friend>{{kFirstContactNumber + 1, kNames.value(1)},
                                                                             {kFirstContactNumber + 2, kNames.value(2)},
                                                                             {kFirstContactNumber + 3, kNames.value(3)}});
+    keptShares_ = std::make_unique<DemoKeptShares>(*state_, *edisc_);
+    keptShares_->takeKeptShares();
     configuration_->setAPIURL(QStringLiteral("archive"), archive_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("conversations"), lastConversations_->baseURL().toString());
     // The chat pages fetch older messages only while the account keeps an archive.
@@ -210,22 +222,20 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
             withHistory << people_[std::size_t(i)].number;
         history_->seed(withHistory, keptLists_->historyTime(fnd::Clock::shared()->now().toSecsSinceEpoch()));
     }
+    keptArchive_->takeKeptArchive();
     keptLists_->takeKeptLists();
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
-    DemoHistory* history = history_.get();
-    std::weak_ptr<int> alive = lifetime_;
-    relay_->setTextObserver([relay, history, alive, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
+    DemoKeptArchive* history = keptArchive_.get();
+    relay_->setTextObserver([this, relay, history, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
         const auto now = [] { return fnd::Clock::shared()->now().toSecsSinceEpoch(); };
         if (sender == own)
             history->addText(receiver, QString::number(own), QString::fromStdString(text), now(), relay->lastMessageId(),
                              MessagesRelay::conversationIdOf(own, receiver));
         if (receiver != kEchoNumber)
             return;
-        fnd::Clock::shared()->schedule(fnd::seconds(1.0), [relay, history, alive, sender, text, own, now] {
-            if (!alive.lock())
-                return;
+        answerEchoLater([relay, history, sender, text, own, now] {
             const std::string echo = "Echo: " + text;
             relay->sendTextFromTo(kEchoNumber, sender, echo);
             if (sender == own)
@@ -238,6 +248,20 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         players.push_back(person.number);
     games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
     conferences_ = std::make_unique<DemoConferences>(*im_, own, players);
+    // The account's conferences reach each client that signs in, as the server keeps them: the
+    // client shows a conference of the last conversations only when it knows it.
+    im_->conferences().setSendsFullInfoDumpAfterLogin(true);
+    // What is said in them goes to the archive and the last conversations, as a contact's texts do.
+    im_->conferences().onDelivered = [history, own](const ConferenceService::Conference& conference, std::uint32_t sender,
+                                                    const QString& text, std::uint64_t messageId, std::uint32_t time) {
+        if (!conference.members.count(std::uint32_t(own)))
+            return;
+        QStringList participants;
+        for (const auto& [member, privileges] : conference.members)
+            participants << QString::number(member);
+        history->addConferenceText(QString::number(conference.id, 16), participants.join(QLatin1Char(',')),
+                                   QString::number(sender), text, time, messageId, conference.conversationId);
+    };
     if (settings_.history == 0 && withHistory.size() >= 3)
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
@@ -248,6 +272,29 @@ DemoServer::~DemoServer()
 {
     if (statusTask_)
         fnd::Clock::shared()->cancel(statusTask_);
+    // Echo has the texts it was sent: what it would answer goes now, to wait for the account in
+    // the kept record, rather than being lost with the run.
+    for (auto& [task, answer] : std::exchange(echoAnswers_, {})) {
+        fnd::Clock::shared()->cancel(task);
+        answer();
+    }
+}
+
+void DemoServer::answerEchoLater(std::function<void()> answer)
+{
+    std::weak_ptr<int> alive = lifetime_;
+    const auto shared = std::make_shared<fnd::Clock::TaskId>(0);
+    *shared = fnd::Clock::shared()->schedule(fnd::seconds(1.0), [this, alive, shared] {
+        if (!alive.lock())
+            return;
+        const auto due = std::find_if(echoAnswers_.begin(), echoAnswers_.end(), [&](const auto& e) { return e.first == *shared; });
+        if (due == echoAnswers_.end())
+            return;
+        const std::function<void()> answer = std::move(due->second);
+        echoAnswers_.erase(due);
+        answer();
+    });
+    echoAnswers_.emplace_back(*shared, std::move(answer));
 }
 
 QUrl DemoServer::configurationBase() const

@@ -7,7 +7,9 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace peer {
@@ -24,7 +26,10 @@ class DemoApps;
 class DemoConferences;
 class DemoLife;
 class DemoInvitations;
+class DemoKeptArchive;
 class DemoKeptLists;
+class DemoKeptRelay;
+class DemoKeptShares;
 class DemoNotifications;
 class DemoOffers;
 class DemoState;
@@ -68,7 +73,8 @@ public:
         int history = 0;
         // Where the demo keeps, from run to run on one data root, what the user did (the
         // contact list, the recent chats, the feed, the notifications answered, the offers
-        // raised); empty: nothing is kept past this run.
+        // raised, the shares accepted, what the archive took and lost) and the relay's message
+        // ids and waiting texts; empty: nothing is kept past this run.
         QString folder;
     };
     struct Person {
@@ -116,6 +122,8 @@ public:
 private:
     void changeOneStatus();
     void scheduleStatusChange();
+    // Echo's answer a second from now, or as the demo stops, whichever comes first.
+    void answerEchoLater(std::function<void()> answer);
 
     Settings settings_;
     // Before every part that keeps its record there, which ends before it.
@@ -152,9 +160,13 @@ private:
     std::unique_ptr<LastConversationsService> lastConversations_;
     std::unique_ptr<DemoHistory> history_;
     std::unique_ptr<DemoKeptLists> keptLists_;
+    std::unique_ptr<DemoKeptArchive> keptArchive_;
+    std::unique_ptr<DemoKeptRelay> keptRelay_;
+    std::unique_ptr<DemoKeptShares> keptShares_;
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;
+    std::vector<std::pair<fnd::Clock::TaskId, std::function<void()>>> echoAnswers_;
     int statusChanges_ = 0;
     std::uint32_t step_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -102,9 +102,15 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     serve(get, QStringLiteral("/me/quota/.+"), [this](const WebRequest&, const QString& path) { return quota(path); });
     serve(get, QStringLiteral("/[^/]+/file(/.*)?"),
           [this](const WebRequest& request, const QString& path) { return read(request, path); });
-    serve(put, QStringLiteral("/me/file/.+"), [this](const WebRequest& request, const QString& path) { return write(request, path); });
+    const auto changing = [this](WebReply reply) {
+        if (onTreeChanged)
+            onTreeChanged();
+        return reply;
+    };
+    serve(put, QStringLiteral("/me/file/.+"),
+          [this, changing](const WebRequest& request, const QString& path) { return changing(write(request, path)); });
     serve(QStringLiteral("DELETE"), QStringLiteral("/me/file/.+"),
-          [this](const WebRequest&, const QString& path) { return remove(path); });
+          [this, changing](const WebRequest&, const QString& path) { return changing(remove(path)); });
     for (const QString& method : {get, put})
         serve(method, QStringLiteral("/share/invitation/.+"),
               [this](const WebRequest& request, const QString& path) { return share(request, path); });
@@ -397,6 +403,15 @@ void EdiscService::addFile(const QString& path, const QByteArray& content)
 void EdiscService::addShareInvitation(const QString& id, const QJsonObject& invitation)
 {
     invitations_.insert(id, invitation);
+}
+
+void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content)
+{
+    Node& node = put(path, entry.value(QStringLiteral("node_type")).toString());
+    for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+        if (it.key() != QStringLiteral("inode"))
+            node.entry.insert(it.key(), it.value());
+    node.content = content;
 }
 
 void EdiscService::setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit)
@@ -702,6 +717,8 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         }
         shareDecisions_.insert(id, QString::fromLatin1(ack));
+        if (ack == "allow" && onTreeChanged)
+            onTreeChanged();
         if (eventSink_)
             eventSink_(owner_, QStringLiteral("edisc/share_changed"),
                        {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});

@@ -167,6 +167,12 @@ public:
     void removeNode(const QString& path) { remove(path); }
     const QMap<QString, Node>& nodes() const { return nodes_; }
     void addShareInvitation(const QString& id, const QJsonObject& invitation);
+    QJsonObject shareInvitation(const QString& id) const { return invitations_.value(id); }
+    // Told after a client's request may have changed the own files (a write, a removal, a share
+    // accepted).
+    std::function<void()> onTreeChanged;
+    // A node as an earlier run left it: its entry (with a fresh "inode") and its bytes.
+    void restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content);
     // The decisions on invitations: id → "allow" or "reject".
     const QMap<QString, QString>& shareDecisions() const { return shareDecisions_; }
 

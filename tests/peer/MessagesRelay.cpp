@@ -48,6 +48,11 @@ MessagesRelay::MessagesRelay(IMServer& server) : server_(server)
     for (std::uint32_t type : {13u, 14u})
         server_.setHandler(type, [this](IMSession& s, const IMFrame& f) { onContactChange(s, f); });
     server_.setHandler(56, [this](IMSession& s, const IMFrame& f) { onStatus(s, f); });
+    std::weak_ptr<int> alive = lifetime_;
+    server_.addLoginObserver([this, alive](IMSession& session) {
+        if (alive.lock())
+            deliverWaitingTexts(session);
+    });
 }
 
 std::string MessagesRelay::unifiedId(std::int32_t number)
@@ -131,25 +136,15 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     const auto receiver = relayNumber(text.receiver());
     if (!receiver)
         return;
-    const std::uint64_t mid = nextMessageId_++;
+    const std::uint64_t mid = takeMessageId();
     const std::uint64_t cid = conversationIdOf(*sender, *receiver);
     const std::uint32_t time = relayNow();
-
-    for (IMSession* to : sessionsOf(*receiver)) {
-        SrvText delivered;
-        delivered.set_sender(unifiedId(*sender));
-        delivered.set_classflags(text.classflags());
-        delivered.set_seq(nextServerSeq_++);
-        delivered.set_time(time);
-        if (text.has_text())
-            delivered.set_text(text.text());
-        if (text.has_richtext())
-            delivered.set_richtext(text.richtext());
-        delivered.set_mid(mid);
-        delivered.set_cid(cid);
-        deliveries_.push_back({to, 126, delivered.seq()});
-        to->sendMessage(126, delivered);
-    }
+    RelayedText relayed{*sender, *receiver, text.classflags(), std::nullopt, std::nullopt, {}, mid, time};
+    if (text.has_text())
+        relayed.text = text.text();
+    if (text.has_richtext())
+        relayed.richText = text.richtext();
+    handOn(std::move(relayed));
 
     if (textObserver_)
         textObserver_(*sender, *receiver, text.has_text() ? text.text() : std::string());
@@ -378,27 +373,71 @@ void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver
                                       const std::string& text, const std::optional<std::string>& richText,
                                       const std::vector<std::string>& links)
 {
+    handOn({sender, receiver, classFlags, text, richText, links, takeMessageId(), relayNow()});
+}
+
+std::uint64_t MessagesRelay::takeMessageId()
+{
     const std::uint64_t mid = nextMessageId_++;
-    const std::uint64_t cid = conversationIdOf(sender, receiver);
-    for (IMSession* to : sessionsOf(receiver)) {
-        SrvText delivered;
-        delivered.set_sender(unifiedId(sender));
-        delivered.set_classflags(classFlags);
-        delivered.set_seq(nextServerSeq_++);
-        delivered.set_time(relayNow());
-        delivered.set_text(text);
-        if (richText)
-            delivered.set_richtext(*richText);
-        delivered.set_mid(mid);
-        delivered.set_cid(cid);
-        for (const std::string& link : links) {
-            Attachment* attachment = delivered.add_attachments();
-            attachment->set_attachmentid(0);
-            attachment->set_content(link);
-        }
-        deliveries_.push_back({to, 126, delivered.seq()});
-        to->sendMessage(126, delivered);
+    if (onChange)
+        onChange();
+    return mid;
+}
+
+void MessagesRelay::handOn(RelayedText text)
+{
+    const auto sessions = sessionsOf(text.receiver);
+    for (IMSession* to : sessions)
+        sendTo(*to, text);
+    if (!sessions.empty() || !keepsTextsForAbsent_)
+        return;
+    const auto& accounts = server_.accounts();
+    if (std::none_of(accounts.cbegin(), accounts.cend(), [&](const IMAccount& a) { return a.number == text.receiver; }))
+        return;
+    waiting_.push_back(std::move(text));
+    if (onChange)
+        onChange();
+}
+
+void MessagesRelay::sendTo(IMSession& session, const RelayedText& text)
+{
+    SrvText delivered;
+    delivered.set_sender(unifiedId(text.sender));
+    delivered.set_classflags(text.classFlags);
+    delivered.set_seq(nextServerSeq_++);
+    delivered.set_time(text.time);
+    if (text.text)
+        delivered.set_text(*text.text);
+    if (text.richText)
+        delivered.set_richtext(*text.richText);
+    delivered.set_mid(text.mid);
+    delivered.set_cid(conversationIdOf(text.sender, text.receiver));
+    for (const std::string& link : text.links) {
+        Attachment* attachment = delivered.add_attachments();
+        attachment->set_attachmentid(0);
+        attachment->set_content(link);
     }
+    deliveries_.push_back({&session, 126, delivered.seq()});
+    session.sendMessage(126, delivered);
+}
+
+void MessagesRelay::deliverWaitingTexts(IMSession& session)
+{
+    const auto number = numberOf(session);
+    if (!number)
+        return;
+    // Taken off the list before they go: a text goes once, to the first session that logs in.
+    std::vector<RelayedText> due;
+    std::vector<RelayedText> left;
+    for (RelayedText& text : waiting_)
+        (text.receiver == *number ? due : left).push_back(std::move(text));
+    waiting_ = std::move(left);
+    if (due.empty())
+        return;
+    if (onChange)
+        onChange();
+    for (const RelayedText& text : due)
+        sendTo(session, text);
 }
 
 } // namespace peer

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ namespace peer {
 //   13 and 14 add to and remove from the list;
 // - an own status (56) goes out as a status record (54) to the account's other instances and
 //   to every session that lists the account.
+// With setKeepsTextsForAbsentAccounts, a text to an account of the server none of whose sessions
+// is open waits for the account's next login and then reaches that session, in order, once.
 // Installed on the server on construction; it must not outlive the server.
 class MessagesRelay {
 public:
@@ -41,6 +44,19 @@ public:
         IMSession* session = nullptr;
         std::uint32_t type = 0; // 126 or 130
         std::uint32_t seq = 0;
+    };
+
+    // A text as the relay hands it on: to every session of its receiver, or, kept for an absent
+    // account, at its next login.
+    struct RelayedText {
+        std::int32_t sender = 0;
+        std::int32_t receiver = 0;
+        std::uint32_t classFlags = 0;
+        std::optional<std::string> text;
+        std::optional<std::string> richText;
+        std::vector<std::string> links;
+        std::uint64_t mid = 0;
+        std::uint32_t time = 0;
     };
 
     explicit MessagesRelay(IMServer& server);
@@ -76,6 +92,14 @@ public:
     // holds it and an attachment (id 0) has it as its content, so that it shows as a link.
     void sendTextWithLinkFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text,
                                 const std::string& link);
+
+    // Texts to an absent account of the server wait for it (see above); off, they are dropped.
+    void setKeepsTextsForAbsentAccounts(bool keeps) { keepsTextsForAbsent_ = keeps; }
+    // The texts waiting, oldest first; set again when the relay starts on a kept record.
+    const std::vector<RelayedText>& waitingTexts() const { return waiting_; }
+    void setWaitingTexts(std::vector<RelayedText> texts) { waiting_ = std::move(texts); }
+    // Told after a message id was given and after texts began or stopped waiting.
+    std::function<void()> onChange;
 
     // Message ids of the texts relayed from now on start here (ids above 2^63 test that they
     // are kept as unsigned numbers).
@@ -131,10 +155,16 @@ private:
     // Whether the text was an image request that a held image answered.
     bool answerImageRequest(std::int32_t asker, std::int32_t holder, std::uint32_t classFlags, const std::string& richText);
     void sendRichTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const QByteArray& richText);
-    // A text from an account with no session to every session of the receiver.
+    // A text from an account with no session to every session of the receiver (or waiting).
     void deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const std::string& text,
                            const std::optional<std::string>& richText, const std::vector<std::string>& links = {});
     bool lists(const IMSession& session, std::uint32_t number) const;
+    std::uint64_t takeMessageId();
+    // The text to every session of its receiver; with none open, kept for it when the receiver
+    // is an account of the server and texts wait.
+    void handOn(RelayedText text);
+    void sendTo(IMSession& session, const RelayedText& text);
+    void deliverWaitingTexts(IMSession& session);
 
     IMServer& server_;
     std::map<const IMSession*, ContactList> lists_;
@@ -143,6 +173,9 @@ private:
     std::function<void(std::int32_t, std::int32_t, const std::string&)> textObserver_;
     std::vector<Delivery> deliveries_;
     std::uint64_t nextMessageId_ = 1;
+    bool keepsTextsForAbsent_ = false;
+    std::vector<RelayedText> waiting_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::vector<std::pair<std::uint64_t, std::string>> ackAttachments_;
     bool holdsAcks_ = false;
     std::vector<std::pair<std::int32_t, QByteArray>> heldAcks_; // sender, body

@@ -97,8 +97,9 @@ protected:
         net::trust::setExtraCAFiles({});
     }
 
+    // `keepEvents`: what came with the login stays in the party's events.
     void logIn(Party& party, qint32 number, const QString& password, qint32 status,
-               std::optional<QString> description = std::nullopt)
+               std::optional<QString> description = std::nullopt, bool keepEvents = false)
     {
         party.number = number;
         party.context->qxId = QString::number(number);
@@ -112,7 +113,8 @@ protected:
         ASSERT_TRUE(party.waitFor(QStringLiteral("didLogin %1").arg(number))) << party.journal();
         ASSERT_GT(server->sessions().size(), sessions);
         party.session = server->sessions().back();
-        party.recorder->events.clear();
+        if (!keepEvents)
+            party.recorder->events.clear();
     }
 
     // Every text the server delivered has been acknowledged once, with ack type 1 and its seq.
@@ -191,6 +193,37 @@ TEST_F(MessagesEndToEnd, TextsReadReceiptsTypingAndStatuses)
 
     expectEveryDeliveryAcknowledged();
     EXPECT_EQ(relay->deliveries().size(), 4u); // Bob's text, Ala's copy, Bob's answer to two instances
+}
+
+// Texts to an account with no session open wait for its next login and come then, in order,
+// once; texts to a number that is no account of the server are not kept.
+TEST_F(MessagesEndToEnd, TextsToAnAccountAwayWaitForItsNextLoginAndComeOnceInOrder)
+{
+    relay->setKeepsTextsForAbsentAccounts(true);
+    bob.client->disconnect();
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(54321).empty(); }));
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber("Pierwszy", QString(), 54321);
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber("Do nikogo", QString(), 99999);
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber("Drugi", QString(), 54321);
+    ASSERT_TRUE(qxtest::runUntil([&] { return ala.recorder->countOf(QStringLiteral("ack ")) == 3; })) << ala.journal();
+    ASSERT_EQ(relay->waitingTexts().size(), 2u);
+
+    for (const int login : {1, 2}) {
+        SCOPED_TRACE(login);
+        if (login == 2) {
+            bob.client->disconnect();
+            ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(54321).empty(); }));
+        }
+        ASSERT_NO_FATAL_FAILURE(logIn(bob, 54321, QStringLiteral("hasło"), 2, std::nullopt, true));
+        if (login == 1)
+            ASSERT_TRUE(bob.waitFor("message Drugi from 12345")) << bob.journal();
+        qxtest::drainEvents();
+        const QStringList expected = login == 1 ? QStringList{"message Pierwszy from 12345", "message Drugi from 12345"} : QStringList{};
+        EXPECT_EQ(bob.recorder->startingWith({"message"}), expected) << bob.journal();
+        EXPECT_TRUE(relay->waitingTexts().empty());
+        bob.recorder->events.clear();
+    }
+    expectEveryDeliveryAcknowledged();
 }
 
 TEST_F(MessagesEndToEnd, ContactListChanges)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tests/app/DemoTestSupport.h"
+
+#include "modules/life/QXLifeModuleController.h"
+#include "shell/QXModuleController.h"
+#include "tests/peer/ListenPorts.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace app_test {
+
+// The demo and the client on one data root of their own, to be stopped and started again on it
+// as `scripts/qx run` twice does.
+class DemoRestartTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        ASSERT_TRUE(dataRoot.isValid());
+        demo.reset();
+        peer::ListenPorts::plan({});
+        startDemo();
+        ports = peer::ListenPorts::recorded();
+    }
+    void TearDown() override
+    {
+        DemoTest::TearDown();
+        peer::ListenPorts::clear();
+    }
+    void startDemo()
+    {
+        peer::DemoServer::Settings settings;
+        settings.folder = dataRoot.path();
+        demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
+    }
+    // The window closed and the demo stopped; both started again on the same data root, where
+    // the demo takes its ports again and the client signs itself in.
+    void restartBoth()
+    {
+        ASSERT_NO_FATAL_FAILURE(closeClient());
+        ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    }
+    // The same once the window is closed already.
+    void restartDemoAndLaunch()
+    {
+        demo.reset();
+        qxtest::drainEvents();
+        peer::ListenPorts::plan(ports);
+        startDemo();
+        launch();
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+    }
+    QString own() const { return demo->settings().number; }
+    // Strefa's module, held by the test: its manager lives as long.
+    std::shared_ptr<QXLifeModuleController> lifeModule()
+    {
+        return std::dynamic_pointer_cast<QXLifeModuleController>(
+            QXModuleController::moduleControllerForURLSchemeInContext(QStringLiteral("qx-life"), context()));
+    }
+
+    QTemporaryDir dataRoot;
+    std::vector<quint16> ports;
+};
+
+} // namespace app_test

@@ -1,0 +1,126 @@
+#include "tests/peer/DemoKeptArchive.h"
+
+#include "tests/peer/ArchiveService.h"
+#include "tests/peer/DemoHistory.h"
+#include "tests/peer/DemoKeptIds.h"
+#include "tests/peer/DemoState.h"
+
+#include <QJsonValue>
+
+#include <cstdio>
+#include <optional>
+
+namespace peer {
+
+namespace {
+
+const QString kArchiveChanges = QStringLiteral("archiveChanges");
+const QString kKind = QStringLiteral("kind");
+
+} // namespace
+
+DemoKeptArchive::DemoKeptArchive(DemoState& state, ArchiveService& archive, DemoHistory& history)
+    : state_(state), archive_(archive), history_(history)
+{
+}
+
+void DemoKeptArchive::takeKeptArchive()
+{
+    const QJsonValue kept = state_.section(kArchiveChanges);
+    if (!kept.isUndefined()) {
+        bool readable = kept.isArray();
+        // What can be read is done; what cannot stays out of the record from now on.
+        for (const QJsonValue& change : kept.toArray()) {
+            if (replay(change.toObject()))
+                changes_.append(change);
+            else
+                readable = false;
+        }
+        if (!readable)
+            std::fprintf(stderr, "qx-demo-server: some kept changes of the archive cannot be read and are left out\n");
+    }
+    archive_.onInterlocutorDeleted = [this](const QString& id, int type) {
+        keep({{kKind, QStringLiteral("interlocutorDeleted")}, {QStringLiteral("id"), id}, {QStringLiteral("type"), type}});
+    };
+    archive_.onConversationDeleted = [this](quint64 conversation) {
+        keep({{kKind, QStringLiteral("conversationDeleted")}, {QStringLiteral("conversation"), keptIdText(conversation)}});
+    };
+}
+
+void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
+                              quint64 messageId, quint64 conversation)
+{
+    history_.addText(contact, senderId, text, time, messageId, conversation);
+    keep({{kKind, QStringLiteral("text")},
+          {QStringLiteral("contact"), contact},
+          {QStringLiteral("sender"), senderId},
+          {QStringLiteral("content"), text},
+          {QStringLiteral("time"), time},
+          {QStringLiteral("id"), keptIdText(messageId)},
+          {QStringLiteral("conversation"), keptIdText(conversation)}});
+}
+
+void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+                                        const QString& text, qint64 time, quint64 messageId, quint64 conversation)
+{
+    history_.addConferenceText(conferenceId, participants, senderId, text, time, messageId, conversation);
+    keep({{kKind, QStringLiteral("conferenceText")},
+          {QStringLiteral("conference"), conferenceId},
+          {QStringLiteral("participants"), participants},
+          {QStringLiteral("sender"), senderId},
+          {QStringLiteral("content"), text},
+          {QStringLiteral("time"), time},
+          {QStringLiteral("id"), keptIdText(messageId)},
+          {QStringLiteral("conversation"), keptIdText(conversation)}});
+}
+
+bool DemoKeptArchive::replay(const QJsonObject& change)
+{
+    const QString kind = change.value(kKind).toString();
+    if (kind == QStringLiteral("text")) {
+        const auto id = keptId(change.value(QStringLiteral("id")));
+        const auto conversation = keptId(change.value(QStringLiteral("conversation")));
+        const QJsonValue contact = change.value(QStringLiteral("contact"));
+        const QJsonValue time = change.value(QStringLiteral("time"));
+        if (!id || !conversation || !contact.isDouble() || !time.isDouble())
+            return false;
+        history_.addText(std::int32_t(contact.toInteger()), change.value(QStringLiteral("sender")).toString(),
+                         change.value(QStringLiteral("content")).toString(), time.toInteger(), *id, *conversation);
+        return true;
+    }
+    if (kind == QStringLiteral("conferenceText")) {
+        const auto id = keptId(change.value(QStringLiteral("id")));
+        const auto conversation = keptId(change.value(QStringLiteral("conversation")));
+        const QString conference = change.value(QStringLiteral("conference")).toString();
+        const QJsonValue time = change.value(QStringLiteral("time"));
+        if (!id || !conversation || conference.isEmpty() || !time.isDouble())
+            return false;
+        history_.addConferenceText(conference, change.value(QStringLiteral("participants")).toString(),
+                                   change.value(QStringLiteral("sender")).toString(), change.value(QStringLiteral("content")).toString(),
+                                   time.toInteger(), *id, *conversation);
+        return true;
+    }
+    if (kind == QStringLiteral("interlocutorDeleted")) {
+        const QString id = change.value(QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            return false;
+        archive_.removeInterlocutor(id, change.value(QStringLiteral("type")).toInt());
+        return true;
+    }
+    if (kind == QStringLiteral("conversationDeleted")) {
+        const auto conversation = keptId(change.value(QStringLiteral("conversation")));
+        if (!conversation)
+            return false;
+        archive_.removeConversation(*conversation);
+        return true;
+    }
+    return false;
+}
+
+void DemoKeptArchive::keep(const QJsonObject& change)
+{
+    changes_.append(change);
+    state_.setSection(kArchiveChanges, changes_);
+}
+
+} // namespace peer

@@ -1,0 +1,110 @@
+#include "tests/peer/DemoKeptRelay.h"
+
+#include "tests/peer/ConferenceService.h"
+#include "tests/peer/DemoKeptIds.h"
+#include "tests/peer/DemoState.h"
+#include "tests/peer/MessagesRelay.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <optional>
+
+namespace peer {
+
+namespace {
+
+const QString kRelay = QStringLiteral("relay");
+const QString kNextMessageId = QStringLiteral("nextMessageId");
+const QString kNextConferenceMessageId = QStringLiteral("nextConferenceMessageId");
+const QString kWaitingTexts = QStringLiteral("waitingTexts");
+
+QJsonObject textRecord(const MessagesRelay::RelayedText& text)
+{
+    QJsonObject record{{QStringLiteral("sender"), text.sender},
+                       {QStringLiteral("receiver"), text.receiver},
+                       {QStringLiteral("classFlags"), qint64(text.classFlags)},
+                       {QStringLiteral("mid"), keptIdText(text.mid)},
+                       {QStringLiteral("time"), qint64(text.time)}};
+    if (text.text)
+        record.insert(QStringLiteral("text"), QString::fromStdString(*text.text));
+    if (text.richText)
+        record.insert(QStringLiteral("richText"),
+                      QString::fromLatin1(QByteArray::fromStdString(*text.richText).toBase64()));
+    QJsonArray links;
+    for (const std::string& link : text.links)
+        links.append(QString::fromStdString(link));
+    if (!links.isEmpty())
+        record.insert(QStringLiteral("links"), links);
+    return record;
+}
+
+std::optional<MessagesRelay::RelayedText> textOf(const QJsonObject& record)
+{
+    const auto mid = keptId(record.value(QStringLiteral("mid")));
+    const QJsonValue sender = record.value(QStringLiteral("sender"));
+    const QJsonValue receiver = record.value(QStringLiteral("receiver"));
+    const QJsonValue time = record.value(QStringLiteral("time"));
+    if (!mid || !sender.isDouble() || !receiver.isDouble() || !time.isDouble())
+        return std::nullopt;
+    MessagesRelay::RelayedText text;
+    text.sender = std::int32_t(sender.toInteger());
+    text.receiver = std::int32_t(receiver.toInteger());
+    text.classFlags = std::uint32_t(record.value(QStringLiteral("classFlags")).toInteger());
+    text.mid = *mid;
+    text.time = std::uint32_t(time.toInteger());
+    if (const QJsonValue value = record.value(QStringLiteral("text")); value.isString())
+        text.text = value.toString().toStdString();
+    if (const QJsonValue value = record.value(QStringLiteral("richText")); value.isString())
+        text.richText = QByteArray::fromBase64(value.toString().toLatin1()).toStdString();
+    for (const QJsonValue& link : record.value(QStringLiteral("links")).toArray())
+        text.links.push_back(link.toString().toStdString());
+    return text;
+}
+
+} // namespace
+
+DemoKeptRelay::DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences)
+    : state_(state), relay_(relay), conferences_(conferences)
+{
+}
+
+void DemoKeptRelay::takeKeptRelay()
+{
+    const QJsonValue kept = state_.section(kRelay);
+    if (!kept.isUndefined()) {
+        const QJsonObject record = kept.toObject();
+        const auto next = keptId(record.value(kNextMessageId));
+        const auto nextInConferences = keptId(record.value(kNextConferenceMessageId));
+        std::vector<MessagesRelay::RelayedText> waiting;
+        bool readable = kept.isObject() && next && *next > 0 && nextInConferences && *nextInConferences > 0;
+        for (const QJsonValue& value : record.value(kWaitingTexts).toArray()) {
+            const auto text = textOf(value.toObject());
+            readable = readable && text;
+            if (text)
+                waiting.push_back(*text);
+        }
+        if (readable) {
+            relay_.setNextMessageId(*next);
+            conferences_.setNextMessageId(*nextInConferences);
+            relay_.setWaitingTexts(std::move(waiting));
+        } else {
+            std::fprintf(stderr, "qx-demo-server: the kept message ids and waiting texts cannot be read, the relay starts afresh\n");
+        }
+    }
+    relay_.onChange = [this] { keep(); };
+    conferences_.onMessageIdGiven = [this] { keep(); };
+}
+
+void DemoKeptRelay::keep()
+{
+    QJsonArray waiting;
+    for (const MessagesRelay::RelayedText& text : relay_.waitingTexts())
+        waiting.append(textRecord(text));
+    state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(relay_.lastMessageId() + 1)},
+                                          {kNextConferenceMessageId, keptIdText(conferences_.nextMessageId())},
+                                          {kWaitingTexts, waiting}});
+}
+
+} // namespace peer

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace peer {
+
+class ConferenceService;
+class DemoState;
+class MessagesRelay;
+
+// The IM server's texts as the last run left them on the same data root: the message ids of the
+// relay and of the conferences go on from where they stopped (a client keeps the ids it was
+// given, and takes one it holds for that message), and the texts that waited for the account,
+// away when the run ended, still wait for its next login.
+class DemoKeptRelay {
+public:
+    DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences);
+
+    // Before the first login: the kept ids and texts are taken (a record that cannot be read
+    // leaves the relay as it is, with a line on the standard error), and kept from now on.
+    void takeKeptRelay();
+
+private:
+    void keep();
+
+    DemoState& state_;
+    MessagesRelay& relay_;
+    ConferenceService& conferences_;
+};
+
+} // namespace peer

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace peer {
+
+class DemoState;
+class EdiscService;
+
+// The shared folders the user accepted, kept in the demo's state with what the e-disc holds in
+// them and the links to each in the own files, as they are after each change of those files (a
+// share whose last link went is not kept): the offer of one comes once per data root, so a share
+// must not be lost at a restart.
+class DemoKeptShares {
+public:
+    DemoKeptShares(DemoState& state, EdiscService& edisc);
+
+    // Once the demo has made its e-disc: the kept shares come back (a record that cannot be read
+    // leaves them out, with a line on the standard error), and each share accepted from now on
+    // is kept.
+    void takeKeptShares();
+
+private:
+    void keep();
+
+    DemoState& state_;
+    EdiscService& edisc_;
+};
+
+} // namespace peer
