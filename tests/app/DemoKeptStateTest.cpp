@@ -68,6 +68,24 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
     }
     QString own() const { return demo->settings().number; }
+    // A minute after sign-in, until the demo's new batch has come (a shared folder of a new id,
+    // which the user never answers: the other notifications go out in the same moment).
+    bool aMinuteLater()
+    {
+        const QString unanswered = QStringLiteral("edisc/new_shared_folder");
+        QStringList seen;
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            seen << notifications().notification(i)->idText();
+        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+        const bool came = qxtest::runUntil([&] {
+            for (qsizetype i = 0; i < notifications().count(); ++i)
+                if (notifications().notification(i)->subtype() == unanswered && !seen.contains(notifications().notification(i)->idText()))
+                    return true;
+            return false;
+        });
+        qxtest::drainEvents();
+        return came;
+    }
     // Strefa's module, held by the test: its manager lives as long.
     std::shared_ptr<QXLifeModuleController> lifeModule()
     {
@@ -168,23 +186,6 @@ TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrAR
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const QStringList answered = {QStringLiteral("gifts/gift/new"), QStringLiteral("invitations/p2p-games"),
                                   QStringLiteral("invitations/contacts")};
-    const QString unanswered = QStringLiteral("edisc/new_shared_folder");
-    // A minute after sign-in, until the demo's new batch has come (a shared folder of a new id:
-    // the invitations go out in the same moment).
-    const auto aMinuteLater = [&] {
-        QStringList seen;
-        for (qsizetype i = 0; i < notifications().count(); ++i)
-            seen << notifications().notification(i)->idText();
-        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
-        const bool came = qxtest::runUntil([&] {
-            for (qsizetype i = 0; i < notifications().count(); ++i)
-                if (notifications().notification(i)->subtype() == unanswered && !seen.contains(notifications().notification(i)->idText()))
-                    return true;
-            return false;
-        });
-        qxtest::drainEvents();
-        return came;
-    };
     ASSERT_TRUE(aMinuteLater());
     ASSERT_TRUE(qxtest::runUntil([&] {
         return std::all_of(answered.cbegin(), answered.cend(), [&](const QString& kind) { return indexOf(kind) >= 0; });
@@ -206,6 +207,31 @@ TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrAR
     noneAskedAgain();
     ASSERT_NO_FATAL_FAILURE(restartBoth());
     noneAskedAgain();
+}
+
+// The demo stopped and started again while the client runs on: the client's answer to a
+// notification of the demo's last run counts as well.
+TEST_F(DemoKeptStateTest, AnAnswerToANotificationOfTheDemosLastRunCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const QString gift = QStringLiteral("gifts/gift/new");
+    ASSERT_TRUE(aMinuteLater());
+    ASSERT_TRUE(qxtest::runUntil([&] { return indexOf(gift) >= 0; }));
+
+    demo.reset();
+    qxtest::drainEvents();
+    peer::ListenPorts::plan(ports);
+    startDemo();
+    const auto& states = demo->invitations().notifications().states;
+    notifications().dismissNotification(indexOf(gift));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return std::any_of(states.cbegin(), states.cend(), [](const auto& state) { return state.second == QStringLiteral("NS_DELETED"); });
+    })) << "the report reaches the demo's new run";
+
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_TRUE(aMinuteLater());
+    EXPECT_LT(indexOf(gift), 0) << "the gift answered is not offered again";
 }
 
 // The demo's record: written whole at each change, read again by the next run; a missing or

@@ -110,11 +110,9 @@ void DemoInvitations::inviteTheAccount()
         gameInvitationId_ = QString::number(nextReceived_++);
         service_->addReceived({gameInvitationId_, QString::number(people_.gameInviter), people_.gameInviterName, kProposedGame,
                                QStringLiteral("zaprasza Cię do gry w warcaby."), buttons});
-        answers_.noteSent(notify(people_.gameInviter, people_.gameInviterName, kGameSubtype,
-                                 QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_},
-                                             {QStringLiteral("gameId"), kProposedGame.toInt()}},
-                                 QStringLiteral("zaprasza Cię do gry w warcaby.")),
-                          kGameSubtype);
+        notify(people_.gameInviter, people_.gameInviterName, kGameSubtype,
+               QJsonObject{{QStringLiteral("invitationId"), gameInvitationId_}, {QStringLiteral("gameId"), kProposedGame.toInt()}},
+               QStringLiteral("zaprasza Cię do gry w warcaby."), kGameSubtype);
     }
 
     const bool contactAlready = people_.isContact && people_.isContact(people_.contactInviter);
@@ -122,10 +120,9 @@ void DemoInvitations::inviteTheAccount()
         contactInvitationId_ = QString::number(nextReceived_++);
         service_->addReceived({contactInvitationId_, QString::number(people_.contactInviter), people_.contactInviterName, QString(),
                                QStringLiteral("chce dodać Cię do kontaktów."), buttons});
-        answers_.noteSent(notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
-                                 QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}},
-                                 QStringLiteral("chce dodać Cię do kontaktów.")),
-                          kContactSubtype);
+        notify(people_.contactInviter, people_.contactInviterName, kContactSubtype,
+               QJsonObject{{QStringLiteral("invitationId"), contactInvitationId_}}, QStringLiteral("chce dodać Cię do kontaktów."),
+               kContactSubtype);
     }
 }
 
@@ -143,7 +140,7 @@ void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QStrin
 }
 
 QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                                const QString& action)
+                                const QString& action, const QString& question)
 {
     // The text names its sender, as the service's completed texts do: the row in the recent
     // list shows this text alone.
@@ -151,7 +148,7 @@ QString DemoInvitations::notify(std::int32_t sender, const QString& senderName, 
     QJsonObject from{{QStringLiteral("id"), sender}};
     if (!senderName.isEmpty())
         from.insert(QStringLiteral("label"), senderName);
-    const QString id = answers_.newId();
+    const QString id = answers_.newId(question);
     QJsonObject item{{QStringLiteral("id"), id},
                      {QStringLiteral("subtype"), subtype},
                      {QStringLiteral("releaseAt"), QDateTime::currentSecsSinceEpoch()},

@@ -63,9 +63,10 @@ public:
 
 private:
     // A "notifications/new" event to the account's open sessions, from `sender`: its text is
-    // the sender's name followed by `action`. Gives the notification's id.
+    // the sender's name followed by `action`; one that asks the user names its `question`
+    // (DemoAnswers). Gives the notification's id.
     QString notify(std::int32_t sender, const QString& senderName, const QString& subtype, const QJsonObject& args,
-                const QString& action);
+                   const QString& action, const QString& question = QString());
     void inviteTheAccount();
     // A "p2p-games/list" event: the account's game with `opponent` is in progress, its move.
     void announceGameInProgress(std::int32_t opponent, const QString& gameId);

@@ -60,20 +60,20 @@ void DemoNotifications::notifyTheAccount()
             {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
             {QStringLiteral("message"), QStringLiteral("Pierwszy dzień wiosny!")}});
     QJsonArray items;
-    // Each question the user has not answered yet, under the id it is sent with.
+    // Each question the user has not answered yet, under an id that names it.
     const auto ask = [this, &items](const QString& question, ServerNotificationItem item) {
-        answers_.noteSent(item.id, question);
+        item.id = answers_.newId(question);
         items.append(item.toJson());
     };
     if (!answers_.wasAnswered(QStringLiteral("own-post-like"))) {
         life_.addLike(kOwnPostId, 6);
         ask(QStringLiteral("own-post-like"),
-            {answers_.newId(), QStringLiteral("life/like"), QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
+            {QString(), QStringLiteral("life/like"), QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
              people_.friendNumber, people_.friendName, QJsonObject{{QStringLiteral("eventId"), kOwnPostId}}});
     }
     if (!answers_.wasAnswered(QStringLiteral("web-app-record")))
         ask(QStringLiteral("web-app-record"),
-            {answers_.newId(), QStringLiteral("extapps/message"), QStringLiteral("Gra: pobiłeś swój rekord!"), std::nullopt, QString(),
+            {QString(), QStringLiteral("extapps/message"), QStringLiteral("Gra: pobiłeś swój rekord!"), std::nullopt, QString(),
              QJsonObject{{QStringLiteral("short_name"), kWebApp}, {QStringLiteral("uri"), QStringLiteral("/wyniki")}}});
     if (!answers_.wasAnswered(QStringLiteral("shared-folder"))) {
         // The offered folder as the link to it reaches it: its own name slot.
@@ -86,13 +86,13 @@ void DemoNotifications::notifyTheAccount()
         edisc_.addFile(root + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("pierogi.txt"))),
                        QByteArrayLiteral("mąka, woda, ser, ziemniaki\n"));
         ask(QStringLiteral("shared-folder"),
-            {answers_.newId(), QStringLiteral("edisc/new_shared_folder"), QStringLiteral("%1 udostępnia Ci folder „%2”").arg(people_.friendName, folder),
+            {QString(), QStringLiteral("edisc/new_shared_folder"), QStringLiteral("%1 udostępnia Ci folder „%2”").arg(people_.friendName, folder),
              people_.friendNumber, people_.friendName,
              QJsonObject{{QStringLiteral("invitation_id"), share}, {QStringLiteral("folder"), folder},
                          {QStringLiteral("senderNick"), people_.friendName}}});
     }
     if (!answers_.wasAnswered(QStringLiteral("gift")))
-        ask(QStringLiteral("gift"), {answers_.newId(), QStringLiteral("gifts/gift/new"),
+        ask(QStringLiteral("gift"), {QString(), QStringLiteral("gifts/gift/new"),
                                      QStringLiteral("%1 przesyła Ci prezent: bukiet kwiatów").arg(people_.friendName),
                                      people_.friendNumber, people_.friendName, QJsonObject{}});
     if (items.isEmpty())

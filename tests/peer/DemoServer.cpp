@@ -240,7 +240,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     conferences_ = std::make_unique<DemoConferences>(*im_, own, players);
     if (settings_.history == 0 && withHistory.size() >= 3)
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
-    demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
+    demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
 }
 
