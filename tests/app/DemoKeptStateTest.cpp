@@ -28,7 +28,10 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace app_test {
 namespace {
@@ -268,6 +271,78 @@ TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
         EXPECT_TRUE(state.section(QStringLiteral("a")).isUndefined());
         state.setSection(QStringLiteral("a"), 7);
         EXPECT_EQ(peer::DemoState(other.path()).section(QStringLiteral("a")), QJsonValue(7)) << "a fresh record replaces it";
+        // The damaged record stays beside the fresh one.
+        QFile aside(other.path() + QStringLiteral("/demo-state.json.bad"));
+        EXPECT_EQ(aside.exists(), !c.content.isEmpty());
+        if (aside.open(QIODevice::ReadOnly))
+            EXPECT_EQ(aside.readAll(), c.content);
+    }
+}
+
+// Numbers of the record out of their range (damaged, or edited by hand) are refused where they
+// are read, as unreadable: the demo's own take their place, and the next change is kept and
+// read again by the next run.
+TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
+{
+    fnd::ScopedManualClock clock;
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    const QJsonValue largest(std::numeric_limits<qint64>::max());
+    const QJsonObject contact{{QStringLiteral("cid"), 100}, {QStringLiteral("changedAt"), 1},
+                              {QStringLiteral("attributes"), QJsonArray{QJsonObject{{QStringLiteral("aid"), 1000},
+                                                                                    {QStringLiteral("type"), QStringLiteral("QXNumber")},
+                                                                                    {QStringLiteral("value"), QStringLiteral("2000002")}}}},
+                              {QStringLiteral("gids"), QJsonArray{}}};
+    const auto contactsWith = [&](const QString& key, const QJsonValue& value, bool ofTheContact) {
+        QJsonObject entry = contact;
+        QJsonObject list{{QStringLiteral("version"), 5}};
+        (ofTheContact ? entry : list).insert(key, value);
+        list.insert(QStringLiteral("contacts"), QJsonArray{entry});
+        return QJsonValue(list);
+    };
+    const auto conversationAt = [](const QJsonValue& time) {
+        return QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("type"), 1}, {QStringLiteral("id"), QStringLiteral("2000002")},
+                                                 {QStringLiteral("time"), time}}});
+    };
+    const struct {
+        const char* name;
+        QString section;
+        QJsonValue value;
+    } cases[] = {
+        {"a history time far ahead", QStringLiteral("historyTime"), largest},
+        {"a history time after now", QStringLiteral("historyTime"), now + 3600},
+        {"a history time before 1970", QStringLiteral("historyTime"), -5},
+        {"a history time as text", QStringLiteral("historyTime"), QStringLiteral("1700000000")},
+        {"the largest list version", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), largest, false)},
+        {"a list version beyond 32 bits", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), 1e10, false)},
+        {"a negative list version", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), -1, false)},
+        {"the largest contact id", QStringLiteral("contacts"), contactsWith(QStringLiteral("cid"), largest, true)},
+        {"a change after the list's version", QStringLiteral("contacts"), contactsWith(QStringLiteral("changedAt"), 6, true)},
+        {"a conversation far ahead", QStringLiteral("lastConversations"), conversationAt(largest)},
+        {"a conversation at no number", QStringLiteral("lastConversations"), conversationAt(1e300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        peer::DemoState(root.path()).setSection(c.section, c.value);
+        peer::DemoServer::Settings settings;
+        settings.folder = root.path();
+        const QString own = settings.number;
+        {
+            peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
+            for (const auto& entry : demo.lastConversations().conversations())
+                EXPECT_LE(entry.lastMessageTime, now) << "the history and the chats end by now";
+            EXPECT_GT(demo.contactList().version(own), 0);
+            EXPECT_LT(demo.contactList().version(own), std::numeric_limits<std::int32_t>::max());
+            EXPECT_TRUE(demo.contactList().contactWithQXNumber(own, QStringLiteral("2000004"))) << "the demo's own list";
+            demo.contactList().addContact(own, {{QStringLiteral("QXNumber"), QStringLiteral("3000001")},
+                                                {QStringLiteral("ShowName"), QStringLiteral("Zofia Wiśniewska")}});
+        }
+        clock->advance(fnd::seconds(60));
+        peer::DemoServer again(peer::TestCertificateAuthority::shared(), settings);
+        EXPECT_TRUE(again.contactList().contactWithQXNumber(own, QStringLiteral("3000001"))) << "the change after it is kept";
+        for (const auto& entry : again.lastConversations().conversations())
+            EXPECT_LE(entry.lastMessageTime, now);
     }
 }
 
