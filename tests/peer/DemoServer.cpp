@@ -8,6 +8,7 @@
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoAccountPage.h"
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoAnswers.h"
 #include "tests/peer/DemoApps.h"
@@ -25,6 +26,7 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
+#include "tests/peer/web/WebRequest.h"
 #include "tests/peer/DemoMail.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
@@ -133,9 +135,15 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     directory_->addPerson(QString::number(bot.number),
                           {{QStringLiteral("label"), bot.name},
                            {QStringLiteral("properties"), QJsonObject{{QStringLiteral("_content"), QJsonObject{{QStringLiteral("bot"), true}}}}}});
-    // The own account publishes itself too: the profile takes its name, age, gender and city.
-    directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownName}, {QStringLiteral("age"), 34},
-                                             {QStringLiteral("gender"), 2}, {QStringLiteral("city"), QStringLiteral("Warszawa")}});
+    // The own account publishes itself too: the profile takes its name, age, gender and city,
+    // which its own page ("Mój profil" of the menu) shows with its number and mail address.
+    const DemoAccountPage::Account ownAccount{settings_.number, ownName, 34, 2, QStringLiteral("Warszawa"),
+                                              settings_.number + QStringLiteral("@qx.pl")};
+    directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownAccount.name}, {QStringLiteral("age"), ownAccount.age},
+                                             {QStringLiteral("gender"), ownAccount.gender}, {QStringLiteral("city"), ownAccount.city}});
+    pages_->setPageMaker([ownAccount](const WebRequest& request) {
+        return DemoAccountPage::page(ownAccount, request.query().queryItemValue(QStringLiteral("theme")));
+    });
     extendedStatuses_->setPublicDirectory(std::uint32_t(own), QByteArrayLiteral("1700000000"));
     configuration_->setAPIEntry(QStringLiteral("authcenter"), QJsonObject{{QStringLiteral("tokenUrl"), pages_->tokenURLTemplate()}});
     configuration_->setInternalAppEntry(QStringLiteral("authcenter"),
