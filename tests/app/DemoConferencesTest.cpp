@@ -13,6 +13,7 @@
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "modules/chats/page/QXTableViewWithPinchRecognition.h"
+#include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactProtocol.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "protocol/QXClient.h"

@@ -7,8 +7,9 @@ namespace peer {
 
 // The demo account's own page, "Mój profil" of the application menu, as the account pages serve
 // it: a small Polish page laid out for the phone's 320-point width, in light or dark colours as
-// the client asks, with the account's name and number and what the demo knows of it (its entry
-// in the public directory and its mail address). A demo account's data is only looked at here.
+// the client asks, with the account's avatar (the demo's picture of it), name and number and
+// what the demo knows of it (its entry in the public directory and its mail address). A demo
+// account's data is only looked at here.
 class DemoAccountPage {
 public:
     struct Account {
