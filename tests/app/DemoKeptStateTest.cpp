@@ -309,7 +309,7 @@ TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
         QJsonValue value;
     } cases[] = {
         {"a history time far ahead", QStringLiteral("historyTime"), largest},
-        {"a history time after now", QStringLiteral("historyTime"), now + 3600},
+        {"a history time two days ahead", QStringLiteral("historyTime"), now + 2 * 24 * 3600},
         {"a history time before 1970", QStringLiteral("historyTime"), -5},
         {"a history time as text", QStringLiteral("historyTime"), QStringLiteral("1700000000")},
         {"the largest list version", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), largest, false)},
@@ -330,8 +330,10 @@ TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
         const QString own = settings.number;
         {
             peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
+            const qint64 started = clock->now().toSecsSinceEpoch();
             for (const auto& entry : demo.lastConversations().conversations())
-                EXPECT_LE(entry.lastMessageTime, now) << "the history and the chats end by now";
+                EXPECT_LE(entry.lastMessageTime, started) << "the history and the chats end by now";
+            EXPECT_EQ(peer::DemoState(root.path()).section(QStringLiteral("historyTime")).toInteger(), started);
             EXPECT_GT(demo.contactList().version(own), 0);
             EXPECT_LT(demo.contactList().version(own), std::numeric_limits<std::int32_t>::max());
             EXPECT_TRUE(demo.contactList().contactWithQXNumber(own, QStringLiteral("2000004"))) << "the demo's own list";
@@ -342,8 +344,17 @@ TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
         peer::DemoServer again(peer::TestCertificateAuthority::shared(), settings);
         EXPECT_TRUE(again.contactList().contactWithQXNumber(own, QStringLiteral("3000001"))) << "the change after it is kept";
         for (const auto& entry : again.lastConversations().conversations())
-            EXPECT_LE(entry.lastMessageTime, now);
+            EXPECT_LE(entry.lastMessageTime, clock->now().toSecsSinceEpoch());
     }
+
+    // A clock set back an hour between two runs keeps the history's time.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    peer::DemoState(root.path()).setSection(QStringLiteral("historyTime"), now + 3600);
+    peer::DemoServer::Settings settings;
+    settings.folder = root.path();
+    const peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
+    EXPECT_EQ(peer::DemoState(root.path()).section(QStringLiteral("historyTime")).toInteger(), now + 3600);
 }
 
 } // namespace

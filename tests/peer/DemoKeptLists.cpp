@@ -20,6 +20,9 @@ namespace {
 const QString kContacts = QStringLiteral("contacts");
 const QString kConversations = QStringLiteral("lastConversations");
 const QString kHistoryTime = QStringLiteral("historyTime");
+// How far a kept time may lie ahead of this run's clock: a clock set back a little between two
+// runs keeps the record; a time further ahead is damage.
+constexpr qint64 kClockSlack = 24 * 3600;
 
 void unreadable(const QString& section)
 {
@@ -39,7 +42,7 @@ qint64 DemoKeptLists::historyTime(qint64 now)
     // The moment of an earlier run: a later one is no such moment, and would date the whole
     // history ahead.
     const QJsonValue kept = state_.section(kHistoryTime);
-    if (const auto time = kept.isDouble() ? qxCheckedNumber<qint64>(kept, 1, now) : std::nullopt)
+    if (const auto time = kept.isDouble() ? qxCheckedNumber<qint64>(kept, 1, now + kClockSlack) : std::nullopt)
         return *time;
     if (!kept.isUndefined())
         unreadable(kHistoryTime);
@@ -54,7 +57,7 @@ void DemoKeptLists::takeKeptLists()
             unreadable(kContacts);
     if (const QJsonValue kept = state_.section(kConversations); !kept.isUndefined()) {
         // Each time one the demo gave: none after now.
-        const qint64 now = fnd::Clock::shared()->now().toSecsSinceEpoch();
+        const qint64 latest = fnd::Clock::shared()->now().toSecsSinceEpoch() + kClockSlack;
         QList<LastConversationsService::Entry> entries;
         bool readable = kept.isArray();
         for (const QJsonValue& value : kept.toArray()) {
@@ -62,7 +65,7 @@ void DemoKeptLists::takeKeptLists()
             const QString id = entry.value(QStringLiteral("id")).toString();
             const int type = entry.value(QStringLiteral("type")).toInt();
             const QJsonValue keptTime = entry.value(QStringLiteral("time"));
-            const auto time = keptTime.isDouble() ? qxCheckedNumber<qint64>(keptTime, 0, now) : std::nullopt;
+            const auto time = keptTime.isDouble() ? qxCheckedNumber<qint64>(keptTime, 0, latest) : std::nullopt;
             readable = readable && !id.isEmpty() && (type == 1 || type == 2) && time;
             entries.append({type, id, time.value_or(0)});
         }
