@@ -20,6 +20,7 @@
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoState.h"
+#include "tests/peer/IMServer.h"
 #include "tests/peer/LastConversationsService.h"
 #include "tests/peer/LifeService.h"
 #include "tests/peer/ListenPorts.h"
@@ -31,6 +32,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <limits>
 
 namespace app_test {
@@ -226,6 +228,14 @@ TEST_F(DemoKeptStateTest, AnAnswerToANotificationOfTheDemosLastRunCounts)
     qxtest::drainEvents();
     peer::ListenPorts::plan(ports);
     startDemo();
+    ASSERT_EQ(peer::ListenPorts::recorded(), ports);
+    // The client signs itself in to the new run, as it does after losing its server, and the
+    // user then answers the gift the last run sent.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(fnd::seconds(1));
+        return !demo->imServer().openSessionsOf(own().toInt()).empty() && profile()->isLogged();
+    }, std::chrono::milliseconds(60000)));
+    ASSERT_GE(indexOf(gift), 0);
     const auto& states = demo->invitations().notifications().states;
     notifications().dismissNotification(indexOf(gift));
     ASSERT_TRUE(qxtest::runUntil([&] {
