@@ -1,7 +1,9 @@
 #include "app/QXDesktopStartup.h"
 
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXLicences/QXLicencesViewController.h"
 #include "Framework/QXFramework/QXNavigationBar/UINavigationBar+CustomDrawing.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
 #include "app/QXDesktopChatsApplication.h"
 #include "app/QXDesktopContactsServices.h"
@@ -27,6 +29,7 @@
 #include "modules/invitations/QXInvitationsModule.h"
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/mail/QXMailModuleController.h"
+#include "modules/mail/QXMailPage.h"
 #include "modules/edisc/QXEdiscModuleController.h"
 #include "modules/webapps/QXExternalAppsNotificationContactsViewController.h"
 #include "modules/recent/QXRecentModuleController.h"
@@ -98,7 +101,9 @@ std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<Q
                                                          const QString& title, const QString& backTitle,
                                                          std::weak_ptr<QXWebViewControllerDelegate> delegate)
 {
-    auto page = std::make_shared<QXWebViewController>(context, url, title);
+    const auto theme = QXAppDelegateServices::sharedThemeManager();
+    auto page = std::make_shared<QXWebViewController>(
+        context, qxmail::pageURL(url, theme ? theme->activeTheme() : QXThemeManager::kDefaultTheme), title);
     page->setForceBackButton(true);
     page->setForceHideRightButton(true);
     page->setNavigationBarVisible(true);

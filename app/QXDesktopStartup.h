@@ -29,7 +29,8 @@ std::shared_ptr<ui::ViewController> qxDesktopWebApp(const std::shared_ptr<QXCont
                                                     const QString& scheme, const QString& title, const QUrl& icon,
                                                     const std::shared_ptr<ui::ViewController>& chatScreen);
 // An account page: a web screen with its bar, a back button titled `backTitle` that closes it
-// and tells `delegate`, and the theme off.
+// and tells `delegate`, and the theme off; the page itself is asked for in the active theme's
+// colours, as the mail page is.
 std::shared_ptr<ui::ViewController> qxDesktopAccountPage(const std::shared_ptr<QXContextMutable>& context, const QUrl& url,
                                                          const QString& title, const QString& backTitle,
                                                          std::weak_ptr<QXWebViewControllerDelegate> delegate);

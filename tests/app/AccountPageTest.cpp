@@ -1,8 +1,13 @@
 #include "tests/app/AppDelegateTestSupport.h"
 
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "app/QXDesktopStartup.h"
 #include "platform/ui/WebView.h"
 #include "shell/web/QXWebViewController.h"
+
+#include <QScopeGuard>
+#include <QUrlQuery>
 
 namespace app_test {
 namespace {
@@ -37,6 +42,40 @@ TEST_F(AccountPageTest, TheEditPageOpensWithTheTokenAndItsBackButtonClosesIt)
     EXPECT_EQ(presenting->modalViewController(), nullptr);
     clock->advance(fnd::seconds(3));
     EXPECT_TRUE(profile()->isAuthorized()) << "closing the edit page signs nobody out";
+}
+
+// The page is asked for in the client's theme, as the mail page is, so that it can match it.
+TEST_F(AccountPageTest, BothPagesAreAskedForInTheActiveTheme)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    delegate->setAccountPageMaker(qxDesktopAccountPage);
+    const auto themes = QXAppDelegateServices::sharedThemeManager();
+    ASSERT_TRUE(themes);
+    const auto dayAgain = qScopeGuard([&] { themes->setActiveTheme(QXThemeManager::kDefaultTheme); });
+    const struct {
+        std::int32_t theme;
+        bool completion;
+        QString asked;
+    } cases[] = {
+        {QXThemeManager::kDefaultTheme, false, QStringLiteral("light")},
+        {QXThemeManager::kNightTheme, false, QStringLiteral("dark")},
+        {QXThemeManager::kNightTheme, true, QStringLiteral("dark")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.toStdString() + (c.completion ? " completion" : " edit"));
+        themes->setActiveTheme(c.theme);
+        const auto before = pages.pageRequests().size();
+        if (c.completion)
+            delegate->startMigration();
+        else
+            delegate->startEditProfile();
+        ASSERT_TRUE(qxtest::runUntil([&] { return pages.pageRequests().size() > before; }));
+        const QUrlQuery query = pages.pageRequests().back().query();
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("theme")), c.asked);
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("token")), kSessionToken) << "the template's own query stays";
+        delegate->removeMigrationController();
+    }
 }
 
 TEST_F(AccountPageTest, CancellingTheCompletionPageSignsOutAndShowsTheLoginScreen)

@@ -13,6 +13,7 @@
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "modules/chats/page/QXTableViewWithPinchRecognition.h"
+#include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactProtocol.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "protocol/QXClient.h"
@@ -71,6 +72,48 @@ TEST_F(DemoConferencesTest, AMemberAnswersTheAccountsTextsInARowOnceAtAPersonsPa
         qxtest::drainEvents();
         EXPECT_EQ(answersIn(id), row) << "texts in a row get one answer";
     }
+}
+
+// A text in one conference and then one in another, before the first is answered: each
+// conference gets its own answer, at its own time.
+TEST_F(DemoConferencesTest, TextsInTwoConferencesEachGetTheirOwnAnswer)
+{
+    peer::ConferenceService& conferences = demo->imServer().conferences();
+    const std::uint32_t own = demo->settings().number.toUInt();
+    const quint64 first = peer::DemoHistory::kConferenceId.toULongLong(nullptr, 16);
+    ASSERT_TRUE(conferences.conference(first));
+    // A second conference of the account with Celina, as one made on another device.
+    peer::ConferenceService::Conference made;
+    made.id = first + 1;
+    made.owner = own;
+    made.members[own] = peer::ConferenceService::kOwnerPrivileges;
+    made.members[std::uint32_t(demo->people()[3].number)] = 30;
+    conferences.open(made);
+    const quint64 second = made.id;
+
+    const auto answersIn = [&](quint64 conference) {
+        int count = 0;
+        for (const auto& text : conferences.texts())
+            count += text.conference == conference && text.sender != own ? 1 : 0;
+        return count;
+    };
+    const auto client = context()->client();
+    const auto sent = conferences.texts().size();
+    client->sendConferenceMessageAsPlainTextAndHtmlText(first, QStringLiteral("Kto idzie na kręgle?"), QString());
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences.texts().size() == sent + 1; }));
+    clock->advance(fnd::seconds(2));
+    client->sendConferenceMessageAsPlainTextAndHtmlText(second, QStringLiteral("Celina, masz chwilę?"), QString());
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences.texts().size() == sent + 2; }));
+    clock->advance(fnd::seconds(peer::DemoConferences::kAnswerSeconds - 2));
+    ASSERT_TRUE(qxtest::runUntil([&] { return answersIn(first) == 1; })) << "the first conference's answer comes on time";
+    EXPECT_EQ(answersIn(second), 0);
+    clock->advance(fnd::seconds(2));
+    ASSERT_TRUE(qxtest::runUntil([&] { return answersIn(second) == 1; }));
+    EXPECT_EQ(conferences.texts().back().sender, std::uint32_t(demo->people()[3].number)) << "Celina answers there";
+    clock->advance(fnd::seconds(3 * peer::DemoConferences::kAnswerSeconds));
+    qxtest::drainEvents();
+    EXPECT_EQ(answersIn(first), 1);
+    EXPECT_EQ(answersIn(second), 1);
 }
 
 // How the account makes the conference: straight from the session, the client then asking the

@@ -20,6 +20,7 @@
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoState.h"
+#include "tests/peer/IMServer.h"
 #include "tests/peer/LastConversationsService.h"
 #include "tests/peer/LifeService.h"
 #include "tests/peer/ListenPorts.h"
@@ -28,7 +29,11 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <limits>
 
 namespace app_test {
 namespace {
@@ -124,11 +129,6 @@ TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrAR
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const QStringList answered = {QStringLiteral("gifts/gift/new"), QStringLiteral("invitations/p2p-games"),
                                   QStringLiteral("invitations/contacts")};
-    // A minute after sign-in, until the demo's batch has come.
-    const auto aMinuteLater = [&] {
-        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
-        return everythingSentArrived();
-    };
     ASSERT_TRUE(aMinuteLater());
     ASSERT_TRUE(qxtest::runUntil([&] {
         return std::all_of(answered.cbegin(), answered.cend(), [&](const QString& kind) { return indexOf(kind) >= 0; });
@@ -150,6 +150,39 @@ TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrAR
     noneAskedAgain();
     ASSERT_NO_FATAL_FAILURE(restartBoth());
     noneAskedAgain();
+}
+
+// The demo stopped and started again while the client runs on: the client's answer to a
+// notification of the demo's last run counts as well.
+TEST_F(DemoKeptStateTest, AnAnswerToANotificationOfTheDemosLastRunCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const QString gift = QStringLiteral("gifts/gift/new");
+    ASSERT_TRUE(aMinuteLater());
+    ASSERT_TRUE(qxtest::runUntil([&] { return indexOf(gift) >= 0; }));
+
+    demo.reset();
+    qxtest::drainEvents();
+    peer::ListenPorts::plan(ports);
+    startDemo();
+    ASSERT_EQ(peer::ListenPorts::recorded(), ports);
+    // The client signs itself in to the new run, as it does after losing its server, and the
+    // user then answers the gift the last run sent.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(fnd::seconds(1));
+        return !demo->imServer().openSessionsOf(own().toInt()).empty() && profile()->isLogged();
+    }, std::chrono::milliseconds(60000)));
+    ASSERT_GE(indexOf(gift), 0);
+    const auto& states = demo->invitations().notifications().states;
+    notifications().dismissNotification(indexOf(gift));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return std::any_of(states.cbegin(), states.cend(), [](const auto& state) { return state.second == QStringLiteral("NS_DELETED"); });
+    })) << "the report reaches the demo's new run";
+
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_TRUE(aMinuteLater());
+    EXPECT_LT(indexOf(gift), 0) << "the gift answered is not offered again";
 }
 
 // The demo's record: written whole at each change, read again by the next run; a missing or
@@ -186,7 +219,90 @@ TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
         EXPECT_TRUE(state.section(QStringLiteral("a")).isUndefined());
         state.setSection(QStringLiteral("a"), 7);
         EXPECT_EQ(peer::DemoState(other.path()).section(QStringLiteral("a")), QJsonValue(7)) << "a fresh record replaces it";
+        // The damaged record stays beside the fresh one.
+        QFile aside(other.path() + QStringLiteral("/demo-state.json.bad"));
+        EXPECT_EQ(aside.exists(), !c.content.isEmpty());
+        if (aside.open(QIODevice::ReadOnly))
+            EXPECT_EQ(aside.readAll(), c.content);
     }
+}
+
+// Numbers of the record out of their range (damaged, or edited by hand) are refused where they
+// are read, as unreadable: the demo's own take their place, and the next change is kept and
+// read again by the next run.
+TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
+{
+    fnd::ScopedManualClock clock;
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    const QJsonValue largest(std::numeric_limits<qint64>::max());
+    const QJsonObject contact{{QStringLiteral("cid"), 100}, {QStringLiteral("changedAt"), 1},
+                              {QStringLiteral("attributes"), QJsonArray{QJsonObject{{QStringLiteral("aid"), 1000},
+                                                                                    {QStringLiteral("type"), QStringLiteral("QXNumber")},
+                                                                                    {QStringLiteral("value"), QStringLiteral("2000002")}}}},
+                              {QStringLiteral("gids"), QJsonArray{}}};
+    const auto contactsWith = [&](const QString& key, const QJsonValue& value, bool ofTheContact) {
+        QJsonObject entry = contact;
+        QJsonObject list{{QStringLiteral("version"), 5}};
+        (ofTheContact ? entry : list).insert(key, value);
+        list.insert(QStringLiteral("contacts"), QJsonArray{entry});
+        return QJsonValue(list);
+    };
+    const auto conversationAt = [](const QJsonValue& time) {
+        return QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("type"), 1}, {QStringLiteral("id"), QStringLiteral("2000002")},
+                                                 {QStringLiteral("time"), time}}});
+    };
+    const struct {
+        const char* name;
+        QString section;
+        QJsonValue value;
+    } cases[] = {
+        {"a history time far ahead", QStringLiteral("historyTime"), largest},
+        {"a history time two days ahead", QStringLiteral("historyTime"), now + 2 * 24 * 3600},
+        {"a history time before 1970", QStringLiteral("historyTime"), -5},
+        {"a history time as text", QStringLiteral("historyTime"), QStringLiteral("1700000000")},
+        {"the largest list version", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), largest, false)},
+        {"a list version beyond 32 bits", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), 1e10, false)},
+        {"a negative list version", QStringLiteral("contacts"), contactsWith(QStringLiteral("version"), -1, false)},
+        {"the largest contact id", QStringLiteral("contacts"), contactsWith(QStringLiteral("cid"), largest, true)},
+        {"a change after the list's version", QStringLiteral("contacts"), contactsWith(QStringLiteral("changedAt"), 6, true)},
+        {"a conversation far ahead", QStringLiteral("lastConversations"), conversationAt(largest)},
+        {"a conversation at no number", QStringLiteral("lastConversations"), conversationAt(1e300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        peer::DemoState(root.path()).setSection(c.section, c.value);
+        peer::DemoServer::Settings settings;
+        settings.folder = root.path();
+        const QString own = settings.number;
+        {
+            peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
+            const qint64 started = clock->now().toSecsSinceEpoch();
+            for (const auto& entry : demo.lastConversations().conversations())
+                EXPECT_LE(entry.lastMessageTime, started) << "the history and the chats end by now";
+            EXPECT_EQ(peer::DemoState(root.path()).section(QStringLiteral("historyTime")).toInteger(), started);
+            EXPECT_GT(demo.contactList().version(own), 0);
+            EXPECT_LT(demo.contactList().version(own), std::numeric_limits<std::int32_t>::max());
+            EXPECT_TRUE(demo.contactList().contactWithQXNumber(own, QStringLiteral("2000004"))) << "the demo's own list";
+            demo.contactList().addContact(own, {{QStringLiteral("QXNumber"), QStringLiteral("3000001")},
+                                                {QStringLiteral("ShowName"), QStringLiteral("Zofia Wiśniewska")}});
+        }
+        clock->advance(fnd::seconds(60));
+        peer::DemoServer again(peer::TestCertificateAuthority::shared(), settings);
+        EXPECT_TRUE(again.contactList().contactWithQXNumber(own, QStringLiteral("3000001"))) << "the change after it is kept";
+        for (const auto& entry : again.lastConversations().conversations())
+            EXPECT_LE(entry.lastMessageTime, clock->now().toSecsSinceEpoch());
+    }
+
+    // A clock set back an hour between two runs keeps the history's time.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    peer::DemoState(root.path()).setSection(QStringLiteral("historyTime"), now + 3600);
+    peer::DemoServer::Settings settings;
+    settings.folder = root.path();
+    const peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
+    EXPECT_EQ(peer::DemoState(root.path()).section(QStringLiteral("historyTime")).toInteger(), now + 3600);
 }
 
 } // namespace

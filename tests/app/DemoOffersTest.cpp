@@ -6,9 +6,11 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
+#include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoState.h"
+#include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QTemporaryDir>
@@ -62,6 +64,25 @@ TEST_F(DemoOffersTest, TheSharedFolderIsOfferedOnceTheLoginAdIsClosedAndOnlyOnce
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     EXPECT_FALSE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
+}
+
+// Bartek's link to the demo application comes a minute after the first sign-in and not after
+// the next one: it is kept with the demo's offers.
+TEST_F(DemoOffersTest, TheLinkToTheDemoApplicationComesOncePerDataRoot)
+{
+    const auto linkWithinAMinute = [&] {
+        const std::size_t before = demo->relay().deliveries().size();
+        clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
+        const bool came = qxtest::runUntil([&] { return demo->relay().deliveries().size() > before; }, std::chrono::milliseconds(500));
+        while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        return came;
+    };
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_TRUE(linkWithinAMinute());
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    EXPECT_FALSE(linkWithinAMinute()) << "not at the next sign-in";
 }
 
 // What the demo has raised outlives its run on the same data root, and only there.

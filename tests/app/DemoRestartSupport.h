@@ -3,7 +3,9 @@
 #include "tests/app/DemoTestSupport.h"
 
 #include "modules/life/QXLifeModuleController.h"
+#include "platform/foundation/Clock.h"
 #include "shell/QXModuleController.h"
+#include "tests/peer/DemoNotifications.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
@@ -55,6 +57,12 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
     }
     QString own() const { return demo->settings().number; }
+    // A minute after sign-in, until the demo's batch has come.
+    bool aMinuteLater()
+    {
+        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+        return everythingSentArrived();
+    }
     // Strefa's module, held by the test: its manager lives as long.
     std::shared_ptr<QXLifeModuleController> lifeModule()
     {

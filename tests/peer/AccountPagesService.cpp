@@ -17,8 +17,9 @@ AccountPagesService::AccountPagesService() : AccountPagesService(TestCertificate
 AccountPagesService::AccountPagesService(const TestCertificateAuthority& authority)
     : fixture_(WebServiceFixture::https(authority))
 {
-    fixture_->route(QStringLiteral("GET"), kCompletePath, [](const WebRequest& request) { return page(QStringLiteral("Mój profil"), request); });
-    fixture_->route(QStringLiteral("GET"), kEditPath, [](const WebRequest& request) { return page(QStringLiteral("Zmień dane"), request); });
+    fixture_->route(QStringLiteral("GET"), kCompletePath,
+                    [this](const WebRequest& request) { return page(QStringLiteral("Mój profil"), request); });
+    fixture_->route(QStringLiteral("GET"), kEditPath, [this](const WebRequest& request) { return page(QStringLiteral("Zmień dane"), request); });
 }
 
 AccountPagesService::~AccountPagesService() = default;
@@ -53,8 +54,10 @@ WebReply AccountPagesService::tokenReply(const QString& sessionToken) const
     return WebReply::text(500, "");
 }
 
-WebReply AccountPagesService::page(const QString& title, const WebRequest& request)
+WebReply AccountPagesService::page(const QString& title, const WebRequest& request) const
 {
+    if (pageMaker_)
+        return WebReply::text(200, pageMaker_(request), "text/html; charset=utf-8");
     const QString body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
                                         "<body><h1>%1</h1><p>Konto %2</p></body></html>")
                              .arg(title.toHtmlEscaped(), request.query().queryItemValue(QStringLiteral("uin")).toHtmlEscaped());

@@ -5,6 +5,7 @@
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "platform/foundation/JsonText.h"
 
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace peer {
 
@@ -26,12 +28,20 @@ QStringList requestedTypes(const WebRequest& request)
     return request.query().queryItemValue(QStringLiteral("attributes")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
+// An id a client names: a whole number from 0 on (it finds only the list's own).
 std::optional<qint64> jsonId(const QJsonValue& value)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 id = value.toInteger(-1);
-    return id < 0 ? std::nullopt : std::optional<qint64>(id);
+    return value.isDouble() ? qxCheckedNumber<qint64>(value, 0) : std::nullopt;
+}
+
+// A list counts its versions and ids up from 1 and announces its version in 32 bits: a number
+// beyond that, kept by the list or taken from a client, is none of this list's, and the next
+// change could not count on from it.
+constexpr qint64 kLargestListNumber = std::numeric_limits<std::int32_t>::max();
+
+std::optional<qint64> listNumber(const QJsonValue& value, qint64 largest = kLargestListNumber)
+{
+    return value.isDouble() ? qxCheckedNumber<qint64>(value, 0, largest) : std::nullopt;
 }
 
 QList<qint64> sortedGroupIds(const QSet<qint64>& gids)
@@ -323,33 +333,42 @@ QJsonObject ContactListService::accountRecord(const QString& number) const
 
 bool ContactListService::restoreAccount(const QString& number, const QJsonObject& record)
 {
-    const auto version = jsonId(record.value(QStringLiteral("version")));
+    const auto version = listNumber(record.value(QStringLiteral("version")));
     if (!version || !record.value(QStringLiteral("contacts")).isArray())
         return false;
     std::map<qint64, Contact> contacts;
+    qint64 nextCid = nextCid_;
+    qint64 nextAid = nextAid_;
     for (const QJsonValue& element : record.value(QStringLiteral("contacts")).toArray()) {
         const QJsonObject entry = element.toObject();
-        const auto cid = jsonId(entry.value(QStringLiteral("cid")));
-        if (!cid)
+        const auto cid = listNumber(entry.value(QStringLiteral("cid")));
+        // A contact changes with the list: never at a later version than the list's own.
+        const auto changedAt = listNumber(entry.value(QStringLiteral("changedAt")), *version);
+        if (!cid || !changedAt)
             return false;
         Contact contact;
         contact.cid = *cid;
-        contact.changedAt = entry.value(QStringLiteral("changedAt")).toInteger();
+        contact.changedAt = *changedAt;
         for (const QJsonValue& attributeValue : entry.value(QStringLiteral("attributes")).toArray()) {
             const QJsonObject attribute = attributeValue.toObject();
-            const auto aid = jsonId(attribute.value(QStringLiteral("aid")));
+            const auto aid = listNumber(attribute.value(QStringLiteral("aid")));
             if (!aid)
                 return false;
             contact.attributes.push_back(
                 {*aid, attribute.value(QStringLiteral("type")).toString(), attribute.value(QStringLiteral("value")).toString()});
-            nextAid_ = std::max(nextAid_, *aid + 1);
+            nextAid = std::max(nextAid, *aid + 1);
         }
-        for (const QJsonValue& gid : entry.value(QStringLiteral("gids")).toArray())
-            if (const auto id = jsonId(gid))
-                contact.gids.insert(*id);
-        nextCid_ = std::max(nextCid_, *cid + 1);
+        for (const QJsonValue& gid : entry.value(QStringLiteral("gids")).toArray()) {
+            const auto id = listNumber(gid);
+            if (!id)
+                return false;
+            contact.gids.insert(*id);
+        }
+        nextCid = std::max(nextCid, *cid + 1);
         contacts[*cid] = std::move(contact);
     }
+    nextCid_ = nextCid;
+    nextAid_ = nextAid;
     Account& account = accounts_[number];
     account.version = *version;
     account.historyStart = *version;
@@ -447,7 +466,7 @@ WebReply ContactListService::createOrUpdate(Account& account, const WebRequest& 
                 contact->attributes.push_back({nextAid_++, type, value});
         }
         for (const QJsonValue& gid : entry.value(QStringLiteral("gids")).toArray())
-            if (const auto id = jsonId(gid))
+            if (const auto id = listNumber(gid))
                 contact->gids.insert(*id);
         contact->changedAt = account.version;
         QJsonArray attributes;

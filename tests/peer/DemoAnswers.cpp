@@ -4,11 +4,21 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <QRegularExpression>
+
 namespace peer {
 
 namespace {
 
 const QString kAnsweredSection = QStringLiteral("notificationsAnswered");
+
+// "demo-<run>-<count>", then "-<question>" on a notification that asks one.
+QString questionOf(const QString& id)
+{
+    static const QRegularExpression kAsking(QStringLiteral("^demo-[0-9a-z]+-[0-9]+-(.+)$"));
+    const QRegularExpressionMatch match = kAsking.match(id);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
 
 } // namespace
 
@@ -18,14 +28,18 @@ DemoAnswers::DemoAnswers(DemoState& state)
     answered_ = state_.names(kAnsweredSection);
 }
 
+QString DemoAnswers::newId(const QString& question)
+{
+    const QString id = QStringLiteral("demo-%1-%2").arg(run_).arg(++issued_);
+    return question.isEmpty() ? id : id + QLatin1Char('-') + question;
+}
+
 QJsonObject DemoAnswers::itemAsking(const QString& question, const std::function<QJsonObject(const QString& id)>& make)
 {
     const auto asked = asked_.constFind(question);
     if (asked != asked_.cend())
         return *asked;
-    const QString id = newId();
-    const QJsonObject item = make(id);
-    sent_.insert(id, question);
+    const QJsonObject item = make(newId(question));
     asked_.insert(question, item);
     return item;
 }
@@ -35,10 +49,10 @@ void DemoAnswers::noteState(const QString& id, const QString& state)
     // Seen or put off is no answer; read (its action taken) or dismissed is.
     if (state != QLatin1String("NS_READ") && state != QLatin1String("NS_DELETED"))
         return;
-    const auto question = sent_.constFind(id);
-    if (question == sent_.cend() || answered_.contains(*question))
+    const QString question = questionOf(id);
+    if (question.isEmpty() || answered_.contains(question))
         return;
-    answered_.insert(*question);
+    answered_.insert(question);
     state_.setNames(kAnsweredSection, answered_);
 }
 

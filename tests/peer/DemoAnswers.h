@@ -19,8 +19,11 @@ public:
     explicit DemoAnswers(DemoState& state);
 
     // An id for a notification of the demo's, unlike any of an earlier run: a client keeps the
-    // notifications it was sent, and one of the same id would be taken for one it holds.
-    QString newId() { return QStringLiteral("demo-%1-%2").arg(run_).arg(++issued_); }
+    // notifications it was sent, and one of the same id would be taken for one it holds. A
+    // notification that asks `question` names it in its id, so that the answer is known by the
+    // id alone, even when it comes to a later run than the one that asked (the client ran on
+    // across the demo's restart).
+    QString newId(const QString& question = QString());
 
     bool wasAnswered(const QString& question) const { return answered_.contains(question); }
     // The notification that asks `question`: made by `make` under a new id at the first asking,
@@ -35,7 +38,6 @@ private:
     DemoState& state_;
     QString run_;
     int issued_ = 0;
-    QHash<QString, QString> sent_;      // id -> question
     QHash<QString, QJsonObject> asked_; // question -> its item
     QSet<QString> answered_;
 };

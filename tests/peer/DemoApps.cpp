@@ -2,6 +2,7 @@
 
 #include "tests/peer/AppsService.h"
 #include "tests/peer/DemoIconTile.h"
+#include "tests/peer/DemoOffers.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"
@@ -18,6 +19,8 @@ namespace peer {
 
 namespace {
 
+const QString kLinkOffer = QStringLiteral("app-link");
+
 // An application's icon as a store would show it, in the application's colour.
 QImage appIcon(QColor tile, const std::function<void(QPainter&)>& mark)
 {
@@ -26,8 +29,9 @@ QImage appIcon(QColor tile, const std::function<void(QPainter&)>& mark)
 
 } // namespace
 
-DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::int32_t own, std::int32_t sender)
-    : relay_(relay), own_(own), sender_(sender)
+DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, DemoOffers& offers, std::int32_t own,
+                   std::int32_t sender)
+    : relay_(relay), offers_(offers), own_(own), sender_(sender)
 {
     // "Gra" a game pad, "Plansza" a board, "Mostek" (when a test lists it) a bridge.
     apps.setIconPicture(QStringLiteral("gra"), appIcon(QColor(220, 80, 40), [](QPainter& p) {
@@ -60,7 +64,7 @@ DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::i
     apps.setBridgeChatNumber(QString::number(sender));
     std::weak_ptr<int> alive = lifetime_;
     im.addLoginObserver([this, alive](IMSession& session) {
-        if (!alive.lock() || !session.account() || session.account()->number != own_)
+        if (!alive.lock() || !session.account() || session.account()->number != own_ || offers_.wasRaised(kLinkOffer))
             return;
         if (linkTask_)
             fnd::Clock::shared()->cancel(linkTask_);
@@ -68,6 +72,9 @@ DemoApps::DemoApps(AppsService& apps, IMServer& im, MessagesRelay& relay, std::i
             if (!alive.lock())
                 return;
             linkTask_ = 0;
+            if (offers_.wasRaised(kLinkOffer))
+                return;
+            offers_.noteRaised(kLinkOffer);
             relay_.sendTextWithLinkFromTo(sender_, own_, linkMessage().toStdString(), link().toStdString());
         });
     });

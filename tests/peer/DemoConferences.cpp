@@ -38,13 +38,14 @@ DemoConferences::DemoConferences(IMServer& im, std::int32_t own, std::vector<std
     conferences.onText = [this, alive](std::uint64_t id, std::uint32_t sender, const QString&) {
         if (sender != std::uint32_t(own_))
             return;
-        // Texts sent in a row get one answer, after the last of them.
-        if (answerTask_)
-            fnd::Clock::shared()->cancel(answerTask_);
-        answerTask_ = fnd::Clock::shared()->schedule(fnd::seconds(kAnswerSeconds), [this, alive, id] {
+        // Texts sent in a row in one conference get one answer, after the last of them.
+        fnd::Clock::TaskId& task = answerTasks_[id];
+        if (task)
+            fnd::Clock::shared()->cancel(task);
+        task = fnd::Clock::shared()->schedule(fnd::seconds(kAnswerSeconds), [this, alive, id] {
             if (!alive.lock())
                 return;
-            answerTask_ = 0;
+            answerTasks_.erase(id);
             answer(id);
         });
     };
@@ -52,8 +53,8 @@ DemoConferences::DemoConferences(IMServer& im, std::int32_t own, std::vector<std
 
 DemoConferences::~DemoConferences()
 {
-    if (answerTask_)
-        fnd::Clock::shared()->cancel(answerTask_);
+    for (const auto& [id, task] : answerTasks_)
+        fnd::Clock::shared()->cancel(task);
     ConferenceService& conferences = im_.conferences();
     conferences.onInvited = nullptr;
     conferences.onText = nullptr;

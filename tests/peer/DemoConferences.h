@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,8 @@ class IMServer;
 // conference of the demo's history (the account and two contacts) is open on the IM server, a
 // demo contact invited to a conference joins it a moment later, and after the account writes in
 // a conference, one of the demo contacts in it answers, a few seconds after the account's last
-// text (one answer to texts sent in a row), each time another of them where there are several.
+// text there (one answer to texts sent in a row), each time another of them where there are
+// several; each conference waits for its own answer.
 // Timers run on fnd::Clock.
 class DemoConferences {
 public:
@@ -36,7 +38,8 @@ private:
     IMServer& im_;
     std::int32_t own_;
     std::vector<std::int32_t> people_;
-    fnd::Clock::TaskId answerTask_ = 0;
+    // The answer each conference waits for.
+    std::map<std::uint64_t, fnd::Clock::TaskId> answerTasks_;
     std::uint32_t answers_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

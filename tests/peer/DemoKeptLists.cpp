@@ -4,6 +4,9 @@
 #include "tests/peer/DemoState.h"
 #include "tests/peer/LastConversationsService.h"
 
+#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
+#include "platform/foundation/Clock.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -17,6 +20,9 @@ namespace {
 const QString kContacts = QStringLiteral("contacts");
 const QString kConversations = QStringLiteral("lastConversations");
 const QString kHistoryTime = QStringLiteral("historyTime");
+// How far a kept time may lie ahead of this run's clock: a clock set back a little between two
+// runs keeps the record; a time further ahead is damage.
+constexpr qint64 kClockSlack = 24 * 3600;
 
 void unreadable(const QString& section)
 {
@@ -33,9 +39,13 @@ DemoKeptLists::DemoKeptLists(DemoState& state, ContactListService& contacts, Las
 
 qint64 DemoKeptLists::historyTime(qint64 now)
 {
+    // The moment of an earlier run: a later one is no such moment, and would date the whole
+    // history ahead.
     const QJsonValue kept = state_.section(kHistoryTime);
-    if (kept.isDouble() && kept.toInteger() > 0)
-        return kept.toInteger();
+    if (const auto time = kept.isDouble() ? qxCheckedNumber<qint64>(kept, 1, now + kClockSlack) : std::nullopt)
+        return *time;
+    if (!kept.isUndefined())
+        unreadable(kHistoryTime);
     state_.setSection(kHistoryTime, now);
     return now;
 }
@@ -46,14 +56,18 @@ void DemoKeptLists::takeKeptLists()
         if (!kept.isObject() || !contacts_.restoreAccount(number_, kept.toObject()))
             unreadable(kContacts);
     if (const QJsonValue kept = state_.section(kConversations); !kept.isUndefined()) {
+        // Each time one the demo gave: none after now.
+        const qint64 latest = fnd::Clock::shared()->now().toSecsSinceEpoch() + kClockSlack;
         QList<LastConversationsService::Entry> entries;
         bool readable = kept.isArray();
         for (const QJsonValue& value : kept.toArray()) {
             const QJsonObject entry = value.toObject();
             const QString id = entry.value(QStringLiteral("id")).toString();
             const int type = entry.value(QStringLiteral("type")).toInt();
-            readable = readable && !id.isEmpty() && (type == 1 || type == 2);
-            entries.append({type, id, entry.value(QStringLiteral("time")).toInteger()});
+            const QJsonValue keptTime = entry.value(QStringLiteral("time"));
+            const auto time = keptTime.isDouble() ? qxCheckedNumber<qint64>(keptTime, 0, latest) : std::nullopt;
+            readable = readable && !id.isEmpty() && (type == 1 || type == 2) && time;
+            entries.append({type, id, time.value_or(0)});
         }
         if (readable)
             conversations_.setConversations(entries);

@@ -9,9 +9,10 @@ namespace peer {
 
 class DemoState;
 
-// The demo's offers that come up on the user's screen as a question (a folder shared with the
-// account): each is raised once per data root, and never while the day's login ad may be on
-// screen, where a question would come up over it or under a finger meant for it.
+// The demo's offers: the questions that come up on the user's screen (a folder shared with the
+// account) and a contact's link to a demo application. Each is raised once per data root; a
+// question never while the day's login ad may be on screen, where it would come up over it or
+// under a finger meant for it.
 class DemoOffers {
 public:
     // `state` keeps what was raised from one run on the same data root to the next.

@@ -9,6 +9,7 @@
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoAccountPage.h"
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoAnswers.h"
 #include "tests/peer/DemoApps.h"
@@ -29,6 +30,7 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/web/ImageService.h"
+#include "tests/peer/web/WebRequest.h"
 #include "tests/peer/DemoMail.h"
 #include "tests/peer/MailService.h"
 #include "tests/peer/PublicDirectoryService.h"
@@ -145,9 +147,15 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     directory_->addPerson(QString::number(bot.number),
                           {{QStringLiteral("label"), bot.name},
                            {QStringLiteral("properties"), QJsonObject{{QStringLiteral("_content"), QJsonObject{{QStringLiteral("bot"), true}}}}}});
-    // The own account publishes itself too: the profile takes its name, age, gender and city.
-    directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownName}, {QStringLiteral("age"), 34},
-                                             {QStringLiteral("gender"), 2}, {QStringLiteral("city"), QStringLiteral("Warszawa")}});
+    // The own account publishes itself too: the profile takes its name, age, gender and city,
+    // which its own page ("Mój profil" of the menu) shows with its number and mail address.
+    const DemoAccountPage::Account ownAccount{settings_.number, ownName, 34, 2, QStringLiteral("Warszawa"),
+                                              settings_.number + QStringLiteral("@qx.pl")};
+    directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownAccount.name}, {QStringLiteral("age"), ownAccount.age},
+                                             {QStringLiteral("gender"), ownAccount.gender}, {QStringLiteral("city"), ownAccount.city}});
+    pages_->setPageMaker([ownAccount](const WebRequest& request) {
+        return DemoAccountPage::page(ownAccount, request.query().queryItemValue(QStringLiteral("theme")));
+    });
     extendedStatuses_->setPublicDirectory(std::uint32_t(own), QByteArrayLiteral("1700000000"));
     configuration_->setAPIEntry(QStringLiteral("authcenter"), QJsonObject{{QStringLiteral("tokenUrl"), pages_->tokenURLTemplate()}});
     configuration_->setInternalAppEntry(QStringLiteral("authcenter"),
@@ -264,7 +272,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     };
     if (settings_.history == 0 && withHistory.size() >= 3)
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
-    demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, own, people_[2].number);
+    demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
 }
 

@@ -24,8 +24,14 @@ DemoState::DemoState(const QString& folder) : file_(folder.isEmpty() ? QString()
     QJsonParseError error{};
     const QJsonDocument document = kept.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(kept.readAll(), &error) : QJsonDocument();
     if (!document.isObject()) {
-        std::fprintf(stderr, "qx-demo-server: %s cannot be read (%s), the demo starts afresh\n", qPrintable(file_),
-                     error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "not a record");
+        // The next change writes a fresh record: the damaged one stays beside it, for a look.
+        kept.close();
+        const QString aside = file_ + QStringLiteral(".bad");
+        QFile::remove(aside);
+        const bool keptAside = QFile::rename(file_, aside);
+        std::fprintf(stderr, "qx-demo-server: %s cannot be read (%s), the demo starts afresh%s%s\n", qPrintable(file_),
+                     error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "not a record",
+                     keptAside ? "; it is kept as " : "", keptAside ? qPrintable(aside) : "");
         return;
     }
     sections_ = document.object();

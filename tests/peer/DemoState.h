@@ -12,7 +12,8 @@ namespace peer {
 // feed, the answered notifications, the offers raised). Every change is written at once, to a
 // temporary file that then takes the place of the last one, so a run stopped at any moment
 // leaves either the old record or the new. A missing or unreadable file starts afresh, with a
-// line on the standard error.
+// line on the standard error; an unreadable one is first moved aside to "demo-state.json.bad"
+// (the one of an earlier damage there goes), so that the next change does not overwrite it.
 class DemoState {
 public:
     // `folder` holds the file; empty, nothing outlives this run.

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <csignal>
@@ -51,6 +52,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qx-demo-server: the number must be digits\n");
         return 2;
     }
+
+    // One server per folder: two would each write their whole record over the other's, and
+    // take each other's base and ports. The lock goes with this process (a run killed leaves
+    // one that the next run takes over).
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "qx-demo-server: cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    QLockFile lock(folder + QStringLiteral("/lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        qint64 holder = 0;
+        QString host;
+        QString application;
+        if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&holder, &host, &application))
+            std::fprintf(stderr, "qx-demo-server: another demo server (process %lld) runs on %s; stop it first or give this one "
+                                 "another folder\n", holder, qPrintable(folder));
+        else
+            std::fprintf(stderr, "qx-demo-server: cannot lock %s\n", qPrintable(lock.fileName()));
+        return 1;
+    }
+    // A base left by a run that did not end names ports nobody may listen on now; this run's
+    // comes once all listen.
+    QFile::remove(folder + QStringLiteral("/configuration-base"));
 
     const peer::TestCertificateAuthority authority(QStringLiteral("QX Demo"), folder + QStringLiteral("/ca"));
     peer::DemoServer::Settings settings;

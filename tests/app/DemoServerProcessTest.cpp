@@ -1,0 +1,98 @@
+// The demo server as `scripts/qx run` starts it, a process of its own on a folder of a data
+// root: while it runs it holds that folder, and a second one started there refuses with a word
+// and leaves the first's files alone; once the first has ended, killed or not, the folder is
+// free again.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace app_test {
+namespace {
+
+// Generous: the first run makes the demo's certificate authority.
+constexpr int kStartMs = 120000;
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DemoServerProcess {
+public:
+    explicit DemoServerProcess(const QString& folder)
+    {
+        process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder});
+    }
+    ~DemoServerProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kStartMs);
+        }
+    }
+    // Whether it says that all its services listen (its base written) before it ends.
+    bool ready()
+    {
+        QDeadlineTimer deadline(kStartMs);
+        while (!out_.contains("qx-demo-server: configuration base ")) {
+            if (!process_.waitForReadyRead(int(deadline.remainingTime())) && !process_.bytesAvailable())
+                return false;
+            out_ += process_.readAllStandardOutput();
+        }
+        return true;
+    }
+    // How it ends by itself.
+    bool ends() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(kStartMs); }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QByteArray out_;
+};
+
+TEST(DemoServerProcessTest, ASecondServerOnAFolderInUseRefusesAndLeavesTheFirstsFilesAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString basePath = folder.filePath(QStringLiteral("configuration-base"));
+    const QString statePath = folder.filePath(QStringLiteral("demo-state.json"));
+
+    auto first = std::make_unique<DemoServerProcess>(folder.path());
+    ASSERT_TRUE(first->ready());
+    const QByteArray base = contentOf(basePath);
+    const QByteArray state = contentOf(statePath);
+    ASSERT_FALSE(base.isEmpty());
+    ASSERT_FALSE(state.isEmpty());
+
+    DemoServerProcess second(folder.path());
+    ASSERT_FALSE(second.ready()) << "it does not start";
+    ASSERT_TRUE(second.ends());
+    EXPECT_NE(second.process().exitCode(), 0);
+    const QString word = QString::fromUtf8(second.process().readAllStandardError());
+    EXPECT_TRUE(word.contains(QStringLiteral("another demo server"))) << word.toStdString();
+    EXPECT_EQ(contentOf(basePath), base) << "the first's base stays";
+    EXPECT_EQ(contentOf(statePath), state) << "the first's record stays";
+
+    // The first killed: its lock and base stay behind, and the next run takes the folder over.
+    first->process().kill();
+    ASSERT_TRUE(first->ends());
+    first.reset();
+    DemoServerProcess third(folder.path());
+    ASSERT_TRUE(third.ready());
+    EXPECT_FALSE(contentOf(basePath).isEmpty());
+    // Stopped as the script stops it: its base goes with it.
+    third.process().terminate();
+    ASSERT_TRUE(third.ends());
+    EXPECT_FALSE(QFile::exists(basePath));
+}
+
+} // namespace
+} // namespace app_test
