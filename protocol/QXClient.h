@@ -111,7 +111,7 @@ public:
     void setReconnectAttemptTimeinterval(double seconds) { reconnectAttemptTimeinterval_ = seconds; }
     // The quick attempts ran out and the session, still wanted, waits for its next attempt
     // after a pause (or makes it now): the client will connect by itself.
-    bool isRetrying() const { return retrying_ && sessionWanted_ && !isLoggedIn_; }
+    bool isRetrying() const { return retrying_ && sessionWanted_; }
     // The client has logged in since it was made: the configuration it connects with has
     // worked, whatever the configuration service said of its certificate before.
     bool hasEverLoggedIn() const { return hasEverLoggedIn_; }
@@ -374,7 +374,7 @@ private:
     QByteArray passwordDigest_;
     // Attempts of the series after the quick ones, since the session last stood.
     qint32 backOffAttempts_ = 0;
-    // The series after the quick attempts runs for the current sign-in.
+    // The series after the quick attempts runs for the current sign-in (a login ends it).
     bool retrying_ = false;
     // Observers heard that the attempts ran out since the session last logged in.
     bool ranOutReported_ = false;
