@@ -449,7 +449,8 @@ TEST_F(ProfileSignInEndToEndTest, EachOutageIsToldOnceAndSaysWhatTheClientDoes)
                 }
                 case Choice::ActivatesTheWindowMidHandshake: {
                     ASSERT_TRUE(runClock(*clock, longestPause, alertUp));
-                    const auto verdictDelay = fnd::seconds(5);
+                    constexpr int kVerdictDelay = 5;
+                    const auto verdictDelay = fnd::seconds(kVerdictDelay);
                     server->setVerdictDelay(verdictDelay);
                     setOutage(false);
                     const auto loginOnItsWay = [&] {
@@ -466,15 +467,18 @@ TEST_F(ProfileSignInEndToEndTest, EachOutageIsToldOnceAndSaysWhatTheClientDoes)
                     const auto watch = [&] {
                         alerts.look();
                         mostOpen = std::max(mostOpen, server->openSessionsOf(12345).size());
-                        return profile->isLogged();
+                        return false;
                     };
                     profile->restoreStatusCode();
                     // The server answers the login now, as the window comes up.
                     clock->advance(verdictDelay);
-                    for (int t = 0; t < 10 && !qxtest::runUntil(watch, std::chrono::milliseconds(500)); ++t)
+                    // Logged in, and still so once any other login would have been answered.
+                    for (int t = 0; t <= 2 * kVerdictDelay; ++t) {
+                        qxtest::runUntil(watch, std::chrono::milliseconds(50));
                         clock->advance(fnd::seconds(1));
+                    }
+                    qxtest::runUntil(watch, std::chrono::milliseconds(50));
                     EXPECT_TRUE(profile->isLogged());
-                    qxtest::runUntil(look, std::chrono::milliseconds(200));
                     EXPECT_EQ(logins() - loginsBefore, 1);
                     EXPECT_EQ(mostOpen, 1u);
                     EXPECT_EQ(alerts.texts, QStringList({told}));
