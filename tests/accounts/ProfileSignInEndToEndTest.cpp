@@ -272,6 +272,69 @@ TEST_F(ProfileSignInEndToEndTest, AProfileSignedInBeforeARestartKeepsTryingAFirs
     EXPECT_EQ(application->events.count(QStringLiteral("checkDatabaseState")), signIns);
 }
 
+// An account first signed in by its e-mail address learns its number at the login and signs in
+// by the number afterwards: still the same account, so an outage is told once, also when the
+// user closes the alert and the window's activation signs in again during the pauses.
+TEST_F(ProfileSignInEndToEndTest, AnOutageIsToldOnceHoweverTheAccountFirstSignedIn)
+{
+    struct Case {
+        const char* name;
+        QString number; // the profile's number before its first sign-in
+    };
+    const Case cases[] = {
+        {"by its number", QStringLiteral("12345")},
+        {"by its e-mail address", QString()},
+    };
+    server->addAccount({12345, QStringLiteral("ala@qx.pl"), QStringLiteral("secret")});
+    fnd::ScopedManualClock clock;
+    fetchConfiguration(*configuration);
+    const int longestPause = static_cast<int>(QXClient::kBackOffMaxInterval) + 1;
+    int shown = 0;
+    std::vector<ui::AlertView*> up;
+    const auto alertUp = [&] {
+        const auto now = ui::AlertView::visibleAlertViews();
+        for (ui::AlertView* alert : now)
+            shown += std::find(up.begin(), up.end(), alert) == up.end() ? 1 : 0;
+        up = now;
+        return !now.empty();
+    };
+    const auto look = [&] {
+        alertUp();
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->setReachable(true);
+        if (const auto client = context->client())
+            client->logout();
+        profile->setEditable(true);
+        profile->setQxId(c.number);
+        profile->setEmail(QStringLiteral("ala@qx.pl"));
+        profile->setQxPassword(QStringLiteral("secret"));
+        profile->loginByAppWithStatusCode(2);
+        ASSERT_TRUE(runClock(*clock, 10, [&] { return profile->isLogged(); }));
+        EXPECT_EQ(profile->qxId(), QStringLiteral("12345"));
+        serverSendsToken(QStringLiteral("session-token"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile->accessToken().isEmpty(); }));
+        clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+
+        shown = 0;
+        server->setReachable(false);
+        for (peer::IMSession* session : server->openSessionsOf(12345))
+            session->close();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+        ASSERT_TRUE(runClock(*clock, longestPause, alertUp));
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+        runClock(*clock, 1, look);
+        profile->restoreStatusCode();
+        runClock(*clock, 180, look);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(context->client()->isRetrying());
+        server->setReachable(true);
+        EXPECT_TRUE(runClock(*clock, longestPause, [&] { return profile->isLogged(); }));
+    }
+}
+
 // Every alert that comes up while the test runs, in order, each counted once however long it
 // stays up.
 class AlertLog {
