@@ -29,7 +29,11 @@ QXConnectionFailureCause QXConnectionFailureCauseOf(const QXClient& client, cons
         return QXConnectionFailureCause::NoNetwork;
     const auto& network = client.qxNetwork();
     const auto& error = network ? network->lastConnectionError() : std::optional<fnd::Error>();
-    if ((error && isCertificateRefusal(*error)) || (configuration && configuration->serverCertificateError()))
+    // The configuration service's refusal is a cause only while the configuration it left in
+    // use has not carried a login: after one, an attempt fails for reasons of its own.
+    const bool configurationRefused
+        = configuration && configuration->serverCertificateError() && !client.hasEverLoggedIn();
+    if ((error && isCertificateRefusal(*error)) || configurationRefused)
         return QXConnectionFailureCause::UntrustedCertificate;
     return QXConnectionFailureCause::ServerUnreachable;
 }

@@ -11,7 +11,7 @@ class QXConfiguratorManager;
 enum class QXConnectionFailureCause { RefusedAddress, NoNetwork, UntrustedCertificate, ServerUnreachable };
 
 // The cause of the client's last failed attempt; `configuration` (may be null) tells whether
-// the configuration service's certificate was refused.
+// the configuration service's certificate was refused, which counts until the client logs in.
 QXConnectionFailureCause QXConnectionFailureCauseOf(const QXClient& client, const QXConfiguratorManager* configuration);
 
 // The text that says the cause (localised); for an unreachable server also whether the client

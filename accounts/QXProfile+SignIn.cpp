@@ -38,6 +38,11 @@ public:
         if (const auto profile = profile_.lock())
             profile->clientDidNotConnectWithError(client, error);
     }
+    void clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>& error) override
+    {
+        if (const auto profile = profile_.lock())
+            profile->clientWillDisconnectWithError(client, error);
+    }
     void clientDidReceiveAccessToken(QXClient& client, const QString& accessToken) override
     {
         if (const auto profile = profile_.lock())
@@ -276,7 +281,17 @@ void QXProfile::clientDidNotLogin(QXClient& /*client*/)
     setAuthorized(false);
 }
 
-void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& error)
+void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& /*error*/)
+{
+    connectionAttemptsRanOut(client);
+}
+
+void QXProfile::clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>& /*error*/)
+{
+    connectionAttemptsRanOut(client);
+}
+
+void QXProfile::connectionAttemptsRanOut(QXClient& client)
 {
     const auto delegate = QXProfileDelegate::applicationDelegate();
     if (delegate && delegate->forceNoPN()) {
@@ -286,16 +301,21 @@ void QXProfile::clientDidNotConnectWithError(QXClient& client, const QString& er
         finalizeLogout();
         return;
     }
-    if (wasAlreadyConnected_ && !error.isEmpty()) {
-        // Says what failed: the network, the server's certificate, or the server (and then
-        // whether the client keeps trying), not "no internet" for each of them.
-        const auto context = context_.lock();
-        const auto configuration = context ? context->configuratorManager() : nullptr;
-        auto* alert = new ui::AlertView(QString(), QXConnectionFailureText(client, configuration.get()), {},
-                                        QStringLiteral("OK"), {});
-        alert->show();
-        connectionFailureAlert_ = alert;
-    }
+    // Only an outage of the signed-in session, which the client works through by itself, is
+    // the profile's to tell: the client hears of it once per outage (from this run's session
+    // or, after a start with the server away, from an earlier run's). A sign-in the user is
+    // making is told by its own screen; a session the user ended, or chose to keep offline,
+    // is not retried and has nothing to tell.
+    if (!client.isRetrying() || (connectionFailureAlert_ && connectionFailureAlert_->isVisible()))
+        return;
+    // Says what failed: the network, the server's certificate, or the server, and that the
+    // client keeps trying.
+    const auto context = context_.lock();
+    const auto configuration = context ? context->configuratorManager() : nullptr;
+    auto* alert = new ui::AlertView(QString(), QXConnectionFailureText(client, configuration.get()), {},
+                                    QStringLiteral("OK"), {});
+    alert->show();
+    connectionFailureAlert_ = alert;
 }
 
 void QXProfile::clientDidReceiveAccessToken(QXClient& /*client*/, const QString& accessToken)

@@ -203,7 +203,9 @@ public:
     // -- Client events
     void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber);
     void clientDidNotLogin(QXClient& client);
+    // The client's two words for "the attempts ran out" (a failed attempt, a closed connection).
     void clientDidNotConnectWithError(QXClient& client, const QString& error);
+    void clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>& error);
     void clientDidReceiveAccessToken(QXClient& client, const QString& accessToken);
     void clientDidReceiveContactListNotification(QXClient& client);
     void clientDidReceiveAccountSettingForKey(QXClient& client, const QString& setting, const QString& key);
@@ -236,6 +238,8 @@ private:
     void saveRecord();
     void sendPendingStatus(qint32 flags);
     void tellProfileDidLogout();
+    // The client's attempts ran out, however the last one ended.
+    void connectionAttemptsRanOut(QXClient& client);
     // The profile's answerer of its alerts (its client observer).
     std::weak_ptr<ui::AlertViewDelegate> alertDelegate();
 

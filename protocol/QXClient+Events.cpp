@@ -25,8 +25,9 @@ void QXClient::networkWillConnectWithInfo(QXNetwork&, const QString& info)
 
 void QXClient::networkDidConnect(QXNetwork&)
 {
+    // The attempt runs on until the login's answer: a sign-in made during the handshake
+    // abandons this connection rather than open a second one beside it.
     isConnected_ = true;
-    connecting_ = false;
     notify(&QXClientDelegate::clientDidConnect);
 }
 
@@ -35,6 +36,13 @@ void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
     connecting_ = false;
     isLoggedIn_ = true;
     hasLoggedIn_ = true;
+    hasEverLoggedIn_ = true;
+    // The outage is over: the next one is reported again, and its series starts afresh.
+    retrying_ = false;
+    ranOutReported_ = false;
+    // The account answers to its number from now on, whatever name it signed in under.
+    if (const QString number = QString::number(qxNumber); qxNumber > 0 && !accountNames_.contains(number))
+        accountNames_ << number;
     // The attempt counts as a success only once the session has stood a while (QX_reconnectAgain).
     loggedInAt_ = fnd::Clock::shared()->monotonic();
     notify(&QXClientDelegate::clientDidLoginWithQXNumber, qxNumber);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -138,17 +139,28 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     ++signInCount_;
     logoutOnLogin_ = nullptr;
     loggedInAt_.reset();
+    // Each sign-in decides anew whether it keeps trying once its quick attempts ran out.
+    retrying_ = false;
     // Another account, or the same one with another password, starts without standing.
     // (The password only as its digest: the connection keeps the one copy.)
-    const QByteArray identity = (byAlias ? *alias : QString::number(qxNumber)).toUtf8() + '\0'
-        + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
-    if (identity != signInIdentity_) {
-        signInIdentity_ = identity;
+    const QString name = byAlias ? *alias : QString::number(qxNumber);
+    const QByteArray digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+    if (!isSameAccount(name, digest)) {
+        accountNames_ = {name};
+        passwordDigest_ = digest;
         hasLoggedIn_ = false;
         backOffAttempts_ = 0;
+        ranOutReported_ = false;
+    } else if (!accountNames_.contains(name)) {
+        accountNames_ << name;
     }
     if (auto context = context_.lock())
         context->checkDatabaseStateWithClient(shared_from_this());
+}
+
+bool QXClient::isSameAccount(const QString& name, const QByteArray& passwordDigest) const
+{
+    return passwordDigest == passwordDigest_ && accountNames_.contains(name);
 }
 
 void QXClient::reconnectWithDeviceTokenAndState(const QString& deviceToken, bool pushEnabled)
@@ -251,6 +263,8 @@ void QXClient::endSession()
     sessionWanted_ = false;
     hasLoggedIn_ = false;
     backOffAttempts_ = 0;
+    retrying_ = false;
+    ranOutReported_ = false;
     cancelReconnectTimer();
 }
 
@@ -349,13 +363,14 @@ bool QXClient::QX_reconnectAgain()
     // The quick attempts ran out. A session that got through since its sign-in, or whose
     // profile is signed in from an earlier run, is still wanted: a server away for longer than
     // they last is tried again after growing pauses. One opened as not available (the short
-    // session of a sign-out) is not. The observers hear that the attempts ran out once, not
-    // after each later one.
+    // session of a sign-out, or a status chosen while offline) is not, and its caller hears
+    // the end of every round. The observers hear that the attempts ran out once per outage:
+    // an outage ends only with a login, so one that follows a return by itself is heard, at
+    // whatever stage the pauses stand.
     if (!sessionWanted_ || !hasCredentials_ || signInNotAvailable_ || !(hasLoggedIn_ || profileIsAuthorized()))
         return false;
-    const bool ranOutJustNow = backOffAttempts_ == 0;
     scheduleBackOffAttempt();
-    return !ranOutJustNow;
+    return std::exchange(ranOutReported_, true);
 }
 
 bool QXClient::profileIsAuthorized() const
@@ -376,6 +391,7 @@ double QXClient::backOffIntervalForAttempt(qint32 backOffAttempt, double draw)
 void QXClient::scheduleBackOffAttempt()
 {
     cancelReconnectTimer();
+    retrying_ = true;
     ++backOffAttempts_;
     const double pause = backOffIntervalForAttempt(backOffAttempts_, QRandomGenerator::global()->generateDouble());
     reconnectTimer_ = fnd::Timer::scheduled(fnd::seconds(pause), false, shared_from_this(), &QXClient::QX_onBackOffTimer);

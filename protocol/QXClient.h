@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -47,8 +48,13 @@ class QXNetwork;
 // doubled each time up to kBackOffMaxInterval, each drawn at random between half and all of
 // it, so that the clients of a server that comes back do not all return at the same moment),
 // and a session that stands again ends the series. Observers hear that the attempts ran out
-// (clientDidNotConnectWithError or clientWillDisconnectWithError) once, when the quick
-// attempts end, not after each later attempt; isRetrying() tells that the client keeps trying.
+// (clientDidNotConnectWithError or clientWillDisconnectWithError) once per outage, when its
+// quick attempts end, not after each later attempt: an outage ends with a login, so one that
+// follows a return by itself is heard again, whatever the stage of the series; a session that
+// does not keep trying is heard each time. isRetrying() tells that the client keeps trying.
+// An attempt runs (connecting()) from the balancer request to the login's answer or the
+// connection's end: a sign-in meanwhile abandons it, so that there is never more than one
+// connection.
 // Nothing is retried after a refused login, after the server ended the session, after logout,
 // disconnect or a not-available own status, nor after the quick attempts of a sign-in as not
 // available (a sign-out's short session). A sign-in without a number and without an alias is
@@ -104,8 +110,11 @@ public:
     double reconnectAttemptTimeinterval() const { return reconnectAttemptTimeinterval_; }
     void setReconnectAttemptTimeinterval(double seconds) { reconnectAttemptTimeinterval_ = seconds; }
     // The quick attempts ran out and the session, still wanted, waits for its next attempt
-    // after a pause (or makes it now).
-    bool isRetrying() const { return backOffAttempts_ > 0 && sessionWanted_ && !isLoggedIn_; }
+    // after a pause (or makes it now): the client will connect by itself.
+    bool isRetrying() const { return retrying_ && sessionWanted_; }
+    // The client has logged in since it was made: the configuration it connects with has
+    // worked, whatever the configuration service said of its certificate before.
+    bool hasEverLoggedIn() const { return hasEverLoggedIn_; }
     // Whether the internet route is reachable now, as the client's monitor last saw it.
     bool isNetworkReachable() const;
     const std::optional<QVariantList>& otherInstances() const { return otherInstances_; }
@@ -316,6 +325,8 @@ private:
     void endSession();
     // After a logout's not-available status: the connection closes once it is written.
     void closeSignedOutConnection();
+    // Whether a sign-in under `name` with `password` is of the account signed in last.
+    bool isSameAccount(const QString& name, const QByteArray& passwordDigest) const;
     // The login was refused (by the server, or here for want of a number or an alias).
     void loginRefused();
     void refuseSignInWithoutIdentity();
@@ -358,10 +369,18 @@ private:
     // one made again for the same account (the window activated, a status chosen) keeps the
     // session's standing.
     bool hasLoggedIn_ = false;
-    // The identity and password digest of the last sign-in, to tell a new account from the same one.
-    QByteArray signInIdentity_;
+    // The names the account signed in under (the alias or number of its sign-ins, and the
+    // number its login reported) and its password digest, to tell a new account from the same
+    // one: an account first signed in by its alias signs in by its number afterwards.
+    QStringList accountNames_;
+    QByteArray passwordDigest_;
     // Attempts of the series after the quick ones, since the session last stood.
     qint32 backOffAttempts_ = 0;
+    // The series after the quick attempts runs for the current sign-in (a login ends it).
+    bool retrying_ = false;
+    // Observers heard that the attempts ran out since the session last logged in.
+    bool ranOutReported_ = false;
+    bool hasEverLoggedIn_ = false;
     // Counts the attempts, so that a failure posted for one is dropped once another began.
     quint64 attemptSerial_ = 0;
     // The connection announced the close now being reported (networkWillDisconnectWithError).

@@ -174,6 +174,12 @@ TEST_F(DemoKeptStateTest, AnAnswerToANotificationOfTheDemosLastRunCounts)
         return !demo->imServer().openSessionsOf(own().toInt()).empty() && profile()->isLogged();
     }, std::chrono::milliseconds(60000)));
     ASSERT_GE(indexOf(gift), 0);
+    // The new run asks again under the id the client holds: still one gift.
+    ASSERT_TRUE(aMinuteLater());
+    qsizetype gifts = 0;
+    for (qsizetype i = 0; i < notifications().count(); ++i)
+        gifts += notifications().notification(i)->subtype() == gift ? 1 : 0;
+    EXPECT_EQ(gifts, 1);
     const auto& states = demo->invitations().notifications().states;
     notifications().dismissNotification(indexOf(gift));
     ASSERT_TRUE(qxtest::runUntil([&] {

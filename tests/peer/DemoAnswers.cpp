@@ -12,12 +12,17 @@ namespace {
 
 const QString kAnsweredSection = QStringLiteral("notificationsAnswered");
 
-// "demo-<run>-<count>", then "-<question>" on a notification that asks one.
+// A notification that asks names its question in its id, the same in every run (askingId).
 QString questionOf(const QString& id)
 {
-    static const QRegularExpression kAsking(QStringLiteral("^demo-[0-9a-z]+-[0-9]+-(.+)$"));
+    static const QRegularExpression kAsking(QStringLiteral("^demo-ask-(.+)$"));
     const QRegularExpressionMatch match = kAsking.match(id);
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString askingId(const QString& question)
+{
+    return QStringLiteral("demo-ask-") + question;
 }
 
 } // namespace
@@ -28,10 +33,9 @@ DemoAnswers::DemoAnswers(DemoState& state)
     answered_ = state_.names(kAnsweredSection);
 }
 
-QString DemoAnswers::newId(const QString& question)
+QString DemoAnswers::newId()
 {
-    const QString id = QStringLiteral("demo-%1-%2").arg(run_).arg(++issued_);
-    return question.isEmpty() ? id : id + QLatin1Char('-') + question;
+    return QStringLiteral("demo-%1-%2").arg(run_).arg(++issued_);
 }
 
 QJsonObject DemoAnswers::itemAsking(const QString& question, const std::function<QJsonObject(const QString& id)>& make)
@@ -39,7 +43,7 @@ QJsonObject DemoAnswers::itemAsking(const QString& question, const std::function
     const auto asked = asked_.constFind(question);
     if (asked != asked_.cend())
         return *asked;
-    const QJsonObject item = make(newId(question));
+    const QJsonObject item = make(askingId(question));
     asked_.insert(question, item);
     return item;
 }

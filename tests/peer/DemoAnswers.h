@@ -18,18 +18,18 @@ class DemoAnswers {
 public:
     explicit DemoAnswers(DemoState& state);
 
-    // An id for a notification of the demo's, unlike any of an earlier run: a client keeps the
-    // notifications it was sent, and one of the same id would be taken for one it holds. A
-    // notification that asks `question` names it in its id, so that the answer is known by the
-    // id alone, even when it comes to a later run than the one that asked (the client ran on
-    // across the demo's restart).
-    QString newId(const QString& question = QString());
+    // An id for a notification of the demo's that asks nothing, unlike any of an earlier run: a
+    // client keeps the notifications it was sent, and one of the same id would be taken for one
+    // it holds.
+    QString newId();
 
     bool wasAnswered(const QString& question) const { return answered_.contains(question); }
-    // The notification that asks `question`: made by `make` under a new id at the first asking,
-    // and the same item, id and all, at every asking after it in this run. A notification sent
-    // again is the one the client holds, which it lists once by its id; what `make` sets up
-    // (an invitation, a share) is set up once.
+    // The notification that asks `question`: made by `make` at the first asking of a run, and
+    // the same item at every asking after it. Its id names the question and is the same in every
+    // run: a notification sent again is the one the client holds, which it lists once by its id,
+    // even when the client ran on across a restart of the demo; and an answer to it is known by
+    // the id alone, whichever run it comes to. What `make` sets up (an invitation, a share) is
+    // set up once a run.
     QJsonObject itemAsking(const QString& question, const std::function<QJsonObject(const QString& id)>& make);
     // The client's report of the notification `id`'s new state.
     void noteState(const QString& id, const QString& state);

@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+#include <functional>
+
 namespace client_test {
 
 namespace {
@@ -54,6 +56,19 @@ public:
         }
         ASSERT_TRUE(qxtest::runUntil(settled)) << journal();
     }
+
+    // Lets the clock run, as runClock does, until `until` holds, at most `seconds`.
+    void runClockUntil(double seconds, const std::function<bool()>& until)
+    {
+        for (int t = 0; t < seconds && !until(); ++t) {
+            runClock(1);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    // How often observers heard that the attempts ran out, in either of its two words.
+    int ranOutCount() const { return recorder->countOf("didNotConnect") + recorder->countOf("willDisconnect"); }
 
     bool logIn()
     {
@@ -181,7 +196,8 @@ TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttempt
     EXPECT_TRUE(client->isRetrying());
 
     // Each pause lies between half and all of its nominal length, which doubles up to the
-    // cap; the ran-out event is not said again.
+    // cap. Each login ends an outage and the loss right after it starts another: observers
+    // hear that the attempts ran out again, once for each.
     double nominal = QXClient::kBackOffFirstInterval;
     int elapsed = quiet;
     for (int pause = 1; pause <= 6; ++pause) {
@@ -194,7 +210,7 @@ TEST_F(ClientReconnection, AServerThatDropsEverySessionAfterLoginGetsFiveAttempt
         nominal = std::min(nominal * 2, QXClient::kBackOffMaxInterval);
     }
     EXPECT_EQ(nominal, QXClient::kBackOffMaxInterval);
-    EXPECT_EQ(recorder->countOf("willDisconnect"), 1);
+    EXPECT_EQ(recorder->countOf("willDisconnect"), 1 + 6);
     EXPECT_EQ(server->sessions().size(), 11u);
 
     // A new sign-in gets five attempts again.
@@ -352,6 +368,154 @@ TEST_F(ClientReconnection, BeforeItsFirstLoginTheClientKeepsTryingOnlyForASigned
         EXPECT_EQ(client->isLoggedIn(), c.keepsTrying) << journal();
         EXPECT_EQ(recorder->countOf("didNotConnect"), 1);
     }
+}
+
+// Observers hear that the attempts ran out once for each outage, whatever the stage of the
+// pauses when it starts: an outage that follows a return by itself is heard (the return ended
+// the last one), and neither a sign-in made again during the pauses nor an account's second
+// name (its number after a first sign-in by its alias) makes one outage heard twice. The
+// client keeps trying throughout and is back soon after the server is.
+TEST_F(ClientReconnection, TheAttemptsRunningOutAreHeardOncePerOutage)
+{
+    struct Case {
+        const char* name;
+        // Brings the client into the outage measured, its events cleared where it starts.
+        std::function<void(ClientReconnection&)> intoOutage;
+    };
+    const auto loseAStandingSession = [](ClientReconnection& t) {
+        t.clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+        t.server->setReachable(false);
+        t.recorder->events.clear();
+        t.lastSession().close();
+        ASSERT_TRUE(t.waitFor("didDisconnect"));
+    };
+    const Case cases[] = {
+        {"a session that stood",
+         [&](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             loseAStandingSession(t);
+         }},
+        {"a session back by itself 20 s ago",
+         [&](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             loseAStandingSession(t);
+             t.runClockUntil(QXClient::kBackOffMaxInterval, [&] { return t.ranOutCount() > 0; });
+             t.server->setReachable(true);
+             t.runClockUntil(QXClient::kBackOffMaxInterval + 1, [&] { return t.client->isLoggedIn(); });
+             ASSERT_TRUE(t.client->isLoggedIn()) << t.journal();
+             t.runClock(20);
+             t.server->setReachable(false);
+             t.recorder->events.clear();
+             t.lastSession().close();
+             ASSERT_TRUE(t.waitFor("didDisconnect"));
+         }},
+        {"a start with the server away, the profile signed in before",
+         [](ClientReconnection& t) {
+             t.context->authorized = true;
+             t.server->setReachable(false);
+             t.signIn();
+         }},
+        {"an account signed in by its alias, then by its number during the pauses",
+         [&](ClientReconnection& t) {
+             t.client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
+                 0, QStringLiteral("ala@qx.pl"), QStringLiteral("secret"), 2, 0, std::nullopt);
+             ASSERT_TRUE(t.waitFor("didLogin 12345")) << t.journal();
+             loseAStandingSession(t);
+             t.runClockUntil(QXClient::kBackOffMaxInterval, [&] { return t.ranOutCount() > 0; });
+             ASSERT_TRUE(t.client->isRetrying());
+             t.signIn();
+         }},
+        {"the same account signed in again during the pauses",
+         [&](ClientReconnection& t) {
+             ASSERT_TRUE(t.logIn());
+             loseAStandingSession(t);
+             t.runClockUntil(QXClient::kBackOffMaxInterval, [&] { return t.ranOutCount() > 0; });
+             t.signIn();
+         }},
+    };
+    server->addAccount({12345, QStringLiteral("ala@qx.pl"), QStringLiteral("secret")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        recorder->events.clear();
+        context->authorized = false;
+        server->setReachable(true);
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+        c.intoOutage(*this);
+        if (HasFatalFailure())
+            return;
+        runClock(120);
+        const int attempts = recorder->countOf("attempt");
+        runClock(static_cast<int>(QXClient::kBackOffMaxInterval) + 1);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(ranOutCount(), 1) << journal();
+        EXPECT_TRUE(client->isRetrying());
+        EXPECT_GT(recorder->countOf("attempt"), attempts) << "still trying three minutes on";
+
+        server->setReachable(true);
+        runClockUntil(QXClient::kBackOffMaxInterval + 1, [&] { return client->isLoggedIn(); });
+        EXPECT_TRUE(client->isLoggedIn()) << journal();
+        EXPECT_FALSE(client->isRetrying());
+        EXPECT_EQ(ranOutCount(), 1);
+    }
+}
+
+// A status chosen offline during the pauses (a sign-in as not available) ends the retries: its
+// quick attempts run out, heard by whoever waits for them, and the client no longer says it
+// keeps trying, nor tries, even once the server is back.
+TEST_F(ClientReconnection, AStatusChosenOfflineDuringThePausesEndsTheRetries)
+{
+    ASSERT_TRUE(logIn());
+    clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+    server->setReachable(false);
+    lastSession().close();
+    ASSERT_TRUE(waitFor("didDisconnect"));
+    runClockUntil(QXClient::kBackOffMaxInterval, [&] { return ranOutCount() > 0; });
+    ASSERT_TRUE(client->isRetrying()) << journal();
+
+    recorder->events.clear();
+    signIn(QXClient::kStatusNotAvail);
+    runClockUntil(QXClient::kBackOffMaxInterval, [&] { return ranOutCount() > 0; });
+    EXPECT_EQ(ranOutCount(), 1) << journal();
+    EXPECT_FALSE(client->isRetrying());
+    EXPECT_EQ(recorder->countOf("attempt"), QXClient::kReconnectAttemptsMaxCount);
+    server->setReachable(true);
+    runClock(180);
+    EXPECT_EQ(recorder->countOf("attempt"), QXClient::kReconnectAttemptsMaxCount) << journal();
+    EXPECT_FALSE(client->isLoggedIn());
+}
+
+// A sign-in made while the login is on its way (the connection stands, the server's answer
+// has not come) abandons that connection at once, as one made during the balancer request
+// does: the answer to the abandoned login is never taken for the session, and no two
+// connections are ever open.
+TEST_F(ClientReconnection, ASignInDuringTheLoginHandshakeAbandonsItsConnection)
+{
+    const auto verdictDelay = fnd::seconds(5);
+    server->setVerdictDelay(verdictDelay);
+    signIn();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !server->sessions().empty() && lastSession().login().has_value(); }));
+    EXPECT_TRUE(client->connecting());
+    EXPECT_TRUE(client->isConnected());
+
+    signIn();
+    EXPECT_FALSE(client->isConnected());
+    // The server answers the first login now; the client let go of that connection.
+    clock->advance(verdictDelay);
+    ASSERT_TRUE(waitForSessions(2));
+    ASSERT_TRUE(qxtest::runUntil([&] { return lastSession().login().has_value(); }));
+    EXPECT_FALSE(server->sessions().front()->isOpen());
+    EXPECT_EQ(server->openSessionsOf(12345).size(), 1u);
+    clock->advance(verdictDelay);
+    ASSERT_TRUE(waitFor("didLogin 12345")) << journal();
+    settle();
+    EXPECT_EQ(recorder->countOf("didLogin"), 1) << journal();
+    EXPECT_EQ(server->openSessionsOf(12345).size(), 1u);
+    EXPECT_EQ(server->sessions().size(), 2u);
+    EXPECT_TRUE(client->isLoggedIn());
+    EXPECT_FALSE(client->connecting());
 }
 
 // Without a balancer to ask (the server address was refused) each attempt fails, heard from the
