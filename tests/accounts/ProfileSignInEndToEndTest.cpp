@@ -388,7 +388,7 @@ private:
 };
 
 // Counts the client's connection attempts.
-class AttemptCounter : public QXClientDelegate {
+class StartedAttemptCounter : public QXClientDelegate {
 public:
     int attempts = 0;
     void clientReconnectAttemptOutOf(QXClient&, qint32, qint32) override { ++attempts; }
@@ -512,7 +512,7 @@ TEST_F(ProfileSignInEndToEndTest, EachOutageIsToldOnceAndSaysWhatTheClientDoes)
                     return;
                 const QString told = start == Start::BackByItself20sAgo ? o.toldOfALoss : o.told;
                 const auto client = context->client();
-                const auto counter = std::make_shared<AttemptCounter>();
+                const auto counter = std::make_shared<StartedAttemptCounter>();
                 client->addDelegate(counter);
 
                 switch (choice) {
