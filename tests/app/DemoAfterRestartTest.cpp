@@ -64,17 +64,6 @@ protected:
                 texts << message->body();
         return texts;
     }
-    // "Ostatnie" brought on screen, as its tab does.
-    std::shared_ptr<QXRecentViewControllerIndex> recentList()
-    {
-        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
-        if (!root)
-            return nullptr;
-        root->showModuleByIdx(root->barIndexForURL(QXRootViewController::kRecentURL));
-        ui::TestDriver::layout();
-        const auto module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
-        return module ? std::dynamic_pointer_cast<QXRecentViewControllerIndex>(module->topQXViewController()) : nullptr;
-    }
 };
 
 TEST_F(DemoAfterRestartTest, ASharedFolderAcceptedStaysWithWhatItHolds)

@@ -8,11 +8,14 @@
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/recent/QXRecentViewControllerIndex.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
+#include "shell/QXModuleController.h"
+#include "shell/QXRootViewController.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
@@ -176,6 +179,17 @@ protected:
         return true;
     }
     // Where the signed-in account's notification of that subtype stands, -1 when it has none.
+    // "Ostatnie" brought on screen, as its tab does.
+    std::shared_ptr<QXRecentViewControllerIndex> recentList()
+    {
+        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        if (!root)
+            return nullptr;
+        root->showModuleByIdx(root->barIndexForURL(QXRootViewController::kRecentURL));
+        ui::TestDriver::layout();
+        const auto module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        return module ? std::dynamic_pointer_cast<QXRecentViewControllerIndex>(module->topQXViewController()) : nullptr;
+    }
     qsizetype indexOf(const QString& subtype)
     {
         for (qsizetype i = 0; i < notifications().count(); ++i)

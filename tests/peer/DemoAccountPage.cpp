@@ -1,6 +1,7 @@
 #include "tests/peer/DemoAccountPage.h"
 
 #include "tests/peer/DemoAvatars.h"
+#include "tests/peer/DemoPageColours.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -34,12 +35,7 @@ QString avatarSource(const DemoAccountPage::Account& account)
 
 QByteArray DemoAccountPage::page(const Account& account, const QString& theme)
 {
-    const bool dark = theme == QLatin1String("dark");
-    const QString page = dark ? QStringLiteral("#161618") : QStringLiteral("#eef0f3");
-    const QString card = dark ? QStringLiteral("#222225") : QStringLiteral("#ffffff");
-    const QString text = dark ? QStringLiteral("#e8e8eb") : QStringLiteral("#1c1d21");
-    const QString muted = dark ? QStringLiteral("#96969b") : QStringLiteral("#6b6f78");
-    const QString line = dark ? QStringLiteral("#3a3a3e") : QStringLiteral("#dfe2e7");
+    const DemoPageColours colours = DemoPageColours::forTheme(theme);
 
     QString rows;
     const auto row = [&rows](const QString& label, const QString& value) {
@@ -74,7 +70,7 @@ QByteArray DemoAccountPage::page(const Account& account, const QString& theme)
         "<section class=\"card\"><h2>Dane konta</h2><dl>%9</dl></section>"
         "<p class=\"note\">To konto demonstracyjne: jego dane można tu obejrzeć, ale nie zmienić.</p>"
         "</body></html>")
-                             .arg(page, text, muted, card, line, avatarSource(account), account.name.toHtmlEscaped(),
+                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, avatarSource(account), account.name.toHtmlEscaped(),
                                   account.number.toHtmlEscaped(), rows);
     return html.toUtf8();
 }

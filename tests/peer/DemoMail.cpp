@@ -1,5 +1,7 @@
 #include "tests/peer/DemoMail.h"
 
+#include "tests/peer/DemoPageColours.h"
+
 #include <QStringList>
 
 namespace peer {
@@ -35,13 +37,7 @@ const Letter kLetters[] = {
 
 QByteArray DemoMail::inboxPage(const QString& theme)
 {
-    const bool dark = theme == QLatin1String("dark");
-    const QString page = dark ? QStringLiteral("#161618") : QStringLiteral("#eef0f3");
-    const QString card = dark ? QStringLiteral("#222225") : QStringLiteral("#ffffff");
-    const QString text = dark ? QStringLiteral("#e8e8eb") : QStringLiteral("#1c1d21");
-    const QString muted = dark ? QStringLiteral("#96969b") : QStringLiteral("#6b6f78");
-    const QString line = dark ? QStringLiteral("#3a3a3e") : QStringLiteral("#dfe2e7");
-    const QString accent = dark ? QStringLiteral("#5aa0f0") : QStringLiteral("#1f6fc5");
+    const DemoPageColours colours = DemoPageColours::forTheme(theme);
 
     QString rows;
     QString letters;
@@ -94,7 +90,7 @@ QByteArray DemoMail::inboxPage(const QString& theme)
         "</script></head><body>"
         "<header id=\"skrzynka\"><h1>Odebrane</h1><span>2 nieprzeczytane</span></header>"
         "<nav class=\"list\">%7</nav>%8</body></html>")
-                             .arg(page, text, muted, card, line, accent, rows, letters);
+                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, colours.accent, rows, letters);
     return html.toUtf8();
 }
 

@@ -18,6 +18,18 @@ class ClientReconnection : public ClientSession {
 public:
     QStringList attemptJournal() const { return recorder->startingWith(kAttemptEvents); }
 
+    // A new server with the account and a new client heard by the recorder, for a case of its own.
+    void startAfresh()
+    {
+        client.reset();
+        recorder->events.clear();
+        server = std::make_unique<peer::IMServer>();
+        server->addAccount({12345, QString(), QStringLiteral("secret")});
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        client = QXClient::initWithContext(context);
+        client->addDelegate(recorder);
+    }
+
     // Advances past the retry interval `times` times, each time waiting for one more event
     // that begins with `prefix`.
     void retry(const QString& prefix, int times = 1)
@@ -650,13 +662,7 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        client.reset();
-        recorder->events.clear();
-        server = std::make_unique<peer::IMServer>();
-        server->addAccount({12345, QString(), QStringLiteral("secret")});
-        balancer.pointTo(QStringLiteral("localhost"), server->port());
-        client = QXClient::initWithContext(context);
-        client->addDelegate(recorder);
+        startAfresh();
         c.end(*this);
         if (HasFatalFailure())
             return;
@@ -846,13 +852,7 @@ TEST_F(ClientReconnection, ASignOutClosesTheConnectionOnceItsStatusIsOut)
         + wirebytes::vint(2, 8) + wirebytes::vint(3, 77) + wirebytes::fixed32(4, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        client.reset();
-        recorder->events.clear();
-        server = std::make_unique<peer::IMServer>();
-        server->addAccount({12345, QString(), QStringLiteral("secret")});
-        balancer.pointTo(QStringLiteral("localhost"), server->port());
-        client = QXClient::initWithContext(context);
-        client->addDelegate(recorder);
+        startAfresh();
         if (c.loginLandsLater) {
             server->setVerdict(peer::IMServer::Verdict::None);
             signIn();

@@ -15,6 +15,16 @@ QJsonArray events(std::initializer_list<QJsonObject> list)
     return array;
 }
 
+// The ways a request of the feed's can fail to bring its answer.
+struct AnswerFault {
+    peer::LifeService::Fault fault;
+    const char* name;
+};
+const AnswerFault kAnswerFaults[] = {{peer::LifeService::Fault::NotJson, "not json"},
+                                     {peer::LifeService::Fault::Empty, "empty"},
+                                     {peer::LifeService::Fault::ServerErrorJson, "500"},
+                                     {peer::LifeService::Fault::Dropped, "dropped"}};
+
 TEST_F(LifeTest, RequestsGoOutAsTheServiceReadsThem)
 {
     life.setFeed(events({lifeEvent(QStringLiteral("e1")), lifeEvent(QStringLiteral("a/b&c"))}));
@@ -156,16 +166,8 @@ TEST_F(LifeTest, LikesStatisticsPickTheRequestedEventAndFaultsClearIt)
     EXPECT_EQ(e2->likesCountForType(7), 8);
     EXPECT_EQ(e2->likesCountForType(6), 0);
 
-    struct Case {
-        peer::LifeService::Fault fault;
-        const char* name;
-    };
-    const Case faults[] = {{peer::LifeService::Fault::NotJson, "not json"},
-                           {peer::LifeService::Fault::Empty, "empty"},
-                           {peer::LifeService::Fault::ServerErrorJson, "500"},
-                           {peer::LifeService::Fault::Dropped, "dropped"}};
     qsizetype count = 2;
-    for (const Case& c : faults) {
+    for (const AnswerFault& c : kAnswerFaults) {
         SCOPED_TRACE(c.name);
         e2->setLikes(QList<QXLifeLike>{QXLifeLike(6, 1)});
         life.failNext(c.fault);
@@ -206,16 +208,8 @@ TEST_F(LifeTest, ACommentsReloadWithoutAListKeepsTheEventsCommentsAndCount)
     ASSERT_EQ(e1->comments()->size(), 2);
     ASSERT_EQ(e1->commentsCount(), 2);
 
-    struct Case {
-        peer::LifeService::Fault fault;
-        const char* name;
-    };
-    const Case faults[] = {{peer::LifeService::Fault::NotJson, "not json"},
-                           {peer::LifeService::Fault::Empty, "empty"},
-                           {peer::LifeService::Fault::ServerErrorJson, "500"},
-                           {peer::LifeService::Fault::Dropped, "dropped"}};
     qsizetype count = 2;
-    for (const Case& c : faults) {
+    for (const AnswerFault& c : kAnswerFaults) {
         SCOPED_TRACE(c.name);
         life.setComments(QStringLiteral("e1"), QJsonArray());
         life.failNext(c.fault);

@@ -14,6 +14,8 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <optional>
+
 namespace contactlist_test {
 namespace {
 
@@ -183,6 +185,29 @@ TEST_F(ListActionsTest, TheAddButtonTakesANumberTypedInTheSearchBar)
 // results, the stars' touches and the add button.
 class ListActionsOnScreenTest : public ListActionsTest {
 protected:
+    // Bartek away, so below Ala; where a press on his row or on his star lands in the window.
+    // None where his row is not there to be aimed at.
+    std::optional<QPointF> aimAtBartek(bool onStar)
+    {
+        live(4322)->setStatusCode(1);
+        screen->refreshTable();
+        QXContactsContactTableViewCell* bartek = cellOf(QStringLiteral("Bartek"));
+        if (shownNames().indexOf(QStringLiteral("Bartek")) <= 0 || !bartek || !bartek->favouriteButton())
+            return std::nullopt;
+        ui::View* aimed = onStar ? static_cast<ui::View*>(bartek->favouriteButton()) : bartek;
+        const QPointF at = onStar ? aimed->bounds().center() : QPointF(aimed->bounds().width() / 2, 10);
+        recording->shown.clear();
+        return aimed->convertPointToView(at, window.get());
+    }
+    // Takes Bartek's star away again, where a case gave it to him.
+    void unstarBartek()
+    {
+        if (storedFavourite(4322)) {
+            ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
+            advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.1);
+        }
+        ASSERT_FALSE(storedFavourite(4322));
+    }
     QXContactsContactTableViewCell* cellOf(const QString& name)
     {
         ui::TestDriver::layout();
@@ -272,16 +297,10 @@ TEST_F(ListActionsOnScreenTest, RowsChangingUnderAPressNeverHandItToAnotherConta
     qint64 added = 4300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        live(4322)->setStatusCode(1);
-        screen->refreshTable();
+        const std::optional<QPointF> aimed = aimAtBartek(c.onStar);
+        ASSERT_TRUE(aimed);
+        const QPointF inWindow = *aimed;
         const qsizetype row = shownNames().indexOf(QStringLiteral("Bartek"));
-        ASSERT_GT(row, 0);
-        QXContactsContactTableViewCell* bartek = cellOf(QStringLiteral("Bartek"));
-        ASSERT_TRUE(bartek && bartek->favouriteButton());
-        ui::View* pressed = c.onStar ? static_cast<ui::View*>(bartek->favouriteButton()) : bartek;
-        const QPointF at = c.onStar ? pressed->bounds().center() : QPointF(pressed->bounds().width() / 2, 10);
-        const QPointF inWindow = pressed->convertPointToView(at, window.get());
-        recording->shown.clear();
 
         ui::TestDriver::touchDown(window.get(), inWindow);
         if (c.contactAbove) {
@@ -303,11 +322,7 @@ TEST_F(ListActionsOnScreenTest, RowsChangingUnderAPressNeverHandItToAnotherConta
         EXPECT_FALSE(storedFavourite(4321)) << "Ala's star";
         for (qint64 uin = 4300; uin < added; ++uin)
             EXPECT_FALSE(storedFavourite(uin));
-        if (storedFavourite(4322)) {
-            ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
-            advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.1);
-        }
-        ASSERT_FALSE(storedFavourite(4322));
+        ASSERT_NO_FATAL_FAILURE(unstarBartek());
     }
 }
 
@@ -321,16 +336,9 @@ TEST_F(ListActionsOnScreenTest, AReSortDueWhileAPressIsOnItsWayLeavesThePressedC
     } cases[] = {{"row", false}, {"star", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        live(4322)->setStatusCode(1);
-        screen->refreshTable();
-        const qsizetype row = shownNames().indexOf(QStringLiteral("Bartek"));
-        ASSERT_GT(row, 0);
-        QXContactsContactTableViewCell* bartek = cellOf(QStringLiteral("Bartek"));
-        ASSERT_TRUE(bartek && bartek->favouriteButton());
-        ui::View* aimed = c.onStar ? static_cast<ui::View*>(bartek->favouriteButton()) : bartek;
-        const QPointF at = c.onStar ? aimed->bounds().center() : QPointF(aimed->bounds().width() / 2, 10);
-        const QPointF inWindow = aimed->convertPointToView(at, window.get());
-        recording->shown.clear();
+        const std::optional<QPointF> aimed = aimAtBartek(c.onStar);
+        ASSERT_TRUE(aimed);
+        const QPointF inWindow = *aimed;
 
         // Bartek becomes available while the pointer is on its way to his row.
         ui::TestDriver::pointerMove(window.get(), inWindow - QPointF(0, 30));
@@ -351,11 +359,7 @@ TEST_F(ListActionsOnScreenTest, AReSortDueWhileAPressIsOnItsWayLeavesThePressedC
         EXPECT_FALSE(storedFavourite(4321)) << "Ala's star";
         advance(QXContactsViewControllerIndex::kPointerRestBeforeMove + 0.1);
         EXPECT_FALSE(screen->isResortPending()) << "sorted once the pointer rested";
-        if (storedFavourite(4322)) {
-            ui::TestDriver::tap(cellOf(QStringLiteral("Bartek"))->favouriteButton());
-            advance(QXContactsViewControllerIndex::kContactPropertiesChangedDelay + 0.1);
-        }
-        ASSERT_FALSE(storedFavourite(4322));
+        ASSERT_NO_FATAL_FAILURE(unstarBartek());
         ui::TestDriver::pointerLeave();
     }
 }
