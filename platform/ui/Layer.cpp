@@ -258,8 +258,13 @@ void Layer::paintContent(QPainter& painter)
     }
     if (delegate_) {
         painter.save();
+        // What a view draws stays on the view, as on a backing store of its drawn rect: a line
+        // stroked along an edge would otherwise spill half onto its neighbour, and whether that
+        // half shows would hang on which of the two happens to be painted last.
         if (masksToBounds_)
             painter.setClipPath(shape(), Qt::IntersectClip);
+        else
+            painter.setClipRect(boundingRect(), Qt::IntersectClip);
         painter.setBrush(Qt::black);
         painter.setPen(QPen(Qt::black, 1));
         GraphicsContextScope scope(&painter);

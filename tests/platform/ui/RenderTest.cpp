@@ -14,6 +14,7 @@
 #include "tests/support/EventLoop.h"
 
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
@@ -100,6 +101,50 @@ TEST_F(RenderTest, DrawRectDrawsInTheCurrentContext)
     image = TestDriver::renderView(stripes, 1);
     EXPECT_TRUE(colorNear(pixel(image, 5, 10), Qt::blue, 1));
     EXPECT_GE(stripes->draws, 2);
+}
+
+// A row that strokes its separator along its bottom edge, half of the stroke beyond it.
+class EdgeLine : public View {
+public:
+    using View::View;
+    void drawRect(const QRectF& rect) override
+    {
+        QPainter* painter = ui::graphicsGetCurrentContext();
+        painter->setPen(QPen(Qt::red, 2));
+        painter->drawLine(QPointF(0, rect.bottom()), QPointF(rect.right(), rect.bottom()));
+    }
+};
+
+// What a view draws stays on it: its neighbour looks the same whichever of the two lies on
+// top, on the screen and in a snapshot. A list whose rows are stacked in another order after
+// a move would otherwise show some separators doubled.
+TEST_F(RenderTest, WhatAViewDrawsBeyondItsBoundsIsNotShownWhicheverViewLiesOnTop)
+{
+    const struct {
+        const char* what;
+        bool lineOnTop;
+        bool screen;
+    } cases[] = {
+        {"the row with the line on top, snapshot", true, false},
+        {"the row with the line underneath, snapshot", false, false},
+        {"the row with the line on top, screen", true, true},
+        {"the row with the line underneath, screen", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        View* root = box(QRectF(0, 0, 100, 40), Color::whiteColor(), window());
+        auto* upper = new EdgeLine(QRectF(0, 0, 100, 20));
+        upper->setBackgroundColor(Color::whiteColor());
+        auto* lower = new View(QRectF(0, 20, 100, 20));
+        lower->setBackgroundColor(Color::whiteColor());
+        root->addSubview(c.lineOnTop ? lower : upper);
+        root->addSubview(c.lineOnTop ? upper : lower);
+        const QImage image = c.screen ? TestDriver::renderScreen(1) : TestDriver::renderView(root, 1);
+        EXPECT_TRUE(colorNear(pixel(image, 50, 19), Qt::red, 1)) << "the half on the row";
+        EXPECT_TRUE(colorNear(pixel(image, 50, 20), Qt::white, 1)) << "nothing on its neighbour";
+        root->removeFromSuperview();
+        delete root;
+    }
 }
 
 TEST_F(RenderTest, ShadowsFallOutsideTheView)

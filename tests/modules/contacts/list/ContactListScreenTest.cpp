@@ -133,6 +133,49 @@ TEST_F(ContactListScreenTest, AReSortWaitsForThePointerOverTheListToRestOrLeaveB
     }
 }
 
+// Rows with and without a picture differ in height; each row's separator looks the same after
+// the rows slid to their new places as after the list was made.
+TEST_F(ContactListScreenTest, AfterAReSortEverySeparatorLooksAlike)
+{
+    for (const char* pictured : {"501", "502", "504"})
+        avatars->versions.insert(QString::fromLatin1(pictured), 3);
+    ui::TableView* table = screen->tableView();
+    table->reloadData();
+    advance(2.0);
+    ASSERT_EQ(table->rectForRowAtIndexPath(ui::IndexPath(1, 0)).height(), 47);
+    ASSERT_EQ(table->rectForRowAtIndexPath(ui::IndexPath(2, 0)).height(), 40) << "Celina has no picture";
+    const struct {
+        const char* what;
+        qint64 uin;
+        int code;
+        QStringList order;
+    } steps[] = {
+        {"Bartek becomes unavailable", 502, 1, {"Ala", "Celina", "Darek", "Bartek"}},
+        {"Bartek is back", 502, 2, {"Ala", "Bartek", "Celina", "Darek"}},
+        {"Ala becomes unavailable", 501, 1, {"Bartek", "Celina", "Darek", "Ala"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        live(step.uin)->setStatusCode(step.code);
+        advance(QXContactsViewControllerIndex::kMoveContactsDelay);
+        ASSERT_EQ(shownNames(), step.order);
+        ui::TestDriver::layout();
+        const QImage image = ui::TestDriver::renderView(table, 1);
+        // The pixels across each boundary between two rows, left of the pictures.
+        const auto across = [&](qsizetype row) {
+            const int y = int(table->rectForRowAtIndexPath(ui::IndexPath(row, 0)).top());
+            QList<QRgb> column;
+            for (int dy = -2; dy <= 2; ++dy)
+                column << image.pixel(150, y + dy);
+            return column;
+        };
+        const QList<QRgb> first = across(1);
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](QRgb c) { return qGray(c) < 250; })) << "a line shows";
+        for (qsizetype row = 2; row < 4; ++row)
+            EXPECT_EQ(across(row), first) << "between rows " << row - 1 << " and " << row;
+    }
+}
+
 TEST_F(ContactListScreenTest, AContactWithAnEqualKeyGoesAfterTheOneShownAndAContactWithoutNumberNever)
 {
     advance(2.0);
@@ -433,3 +476,4 @@ TEST_F(EmptyContactListTest, TheLoadingTextThenTheEmptyPictureFadingInOnceThenTh
 
 } // namespace
 } // namespace contactlist_test
+
