@@ -206,6 +206,12 @@ std::shared_ptr<QXConfigurator> QXContextMutable::configurator() const
     return manager ? manager->currentConfigurator() : nullptr;
 }
 
+double QXContextMutable::serverTimeInterval() const
+{
+    const auto manager = configuratorManager();
+    return manager ? manager->serverTimeInterval() : 0.0;
+}
+
 // ---- Members made on first use ----
 
 std::shared_ptr<QXAPIDataEngine> QXContextMutable::apiDataEngine()

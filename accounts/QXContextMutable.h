@@ -56,6 +56,8 @@ public:
     void setConfiguratorManager(std::shared_ptr<QXConfiguratorManager> configuratorManager);
     // The configuration manager's current configuration, read afresh each time.
     std::shared_ptr<QXConfigurator> configurator() const;
+    // How far the server's clock is ahead of the device's, in seconds (0 without a manager).
+    double serverTimeInterval() const;
 
     // ---- Members made on first use ----
     std::shared_ptr<QXAPIDataEngine> apiDataEngine();

@@ -129,11 +129,7 @@ void QXAppDelegate::alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetyp
     case kTagSetStatusConfirm: {
         if (cancel)
             return;
-        QHash<QString, QString> parameters;
-        const QVariantHash link = alert->property(kStatusLinkProperty).toHash();
-        for (auto it = link.begin(); it != link.end(); ++it)
-            parameters.insert(it.key(), it.value().toString());
-        handleSetStatusUrlWithParameters(parameters);
+        handleSetStatusUrlWithParameters(alert->property(kStatusLinkProperty).value<QHash<QString, QString>>());
         return;
     }
     case kTagAccountStateBase + 0:

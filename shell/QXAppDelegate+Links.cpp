@@ -71,12 +71,9 @@ bool QXAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
                            .replace(QStringLiteral("%@"), QXStatusCodeLabel(*code));
         }
         // Each question carries its own link: several may wait for their answers at once.
-        QVariantHash parameters;
-        for (auto it = link.parameters.begin(); it != link.parameters.end(); ++it)
-            parameters.insert(it.key(), it.value());
         ui::AlertView* alert =
             showAlert(QString(), question, QStringLiteral("Anuluj"), {QStringLiteral("Zmień")}, kTagSetStatusConfirm);
-        alert->setProperty(kStatusLinkProperty, parameters);
+        alert->setProperty(kStatusLinkProperty, QVariant::fromValue(link.parameters));
         return true;
     }
     if (!link.action.isEmpty() && link.action != QLatin1String("text_message"))

@@ -17,7 +17,6 @@
 
 #include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
 
-#include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Clock.h"
@@ -203,8 +202,7 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     // conversations and every text of the partner do; without the server's time, the device's
     // moved by the measured offset.
     const auto& profileContext = context();
-    const auto configurator = profileContext ? profileContext->configuratorManager() : nullptr;
-    const double offset = configurator ? configurator->serverTimeInterval() : 0.0;
+    const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
     const QDateTime onServer = sendOnTime.isValid() ? sendOnTime : message->timestampOnServerClock(offset);
     message->setAcked(true);
     message->setConversationId(QXMessagesController::conferencesKeyForId(conversationId));

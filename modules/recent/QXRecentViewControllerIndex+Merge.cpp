@@ -12,7 +12,6 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
 #include "modules/chats/messages/QXMessagesController.h"
 
-#include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "platform/ui/TableView.h"
@@ -67,13 +66,6 @@ QDateTime timeOf(const QXArchiveChatReading& chat)
     return time;
 }
 
-// How far the server's clock is ahead of the device's, in seconds.
-double serverTimeIntervalOf(const std::shared_ptr<QXContextMutable>& context)
-{
-    const auto configurator = context ? context->configuratorManager() : nullptr;
-    return configurator ? configurator->serverTimeInterval() : 0.0;
-}
-
 } // namespace
 
 void QXRecentViewControllerIndex::reloadChats()
@@ -91,7 +83,7 @@ void QXRecentViewControllerIndex::reloadChats()
     // With the archive off the server keeps no history, so the chat page could not reload
     // what the merge would clear: the chat keeps its messages then.
     const bool archiveOn = !preferences || preferences->archiveMessages();
-    const double offset = serverTimeIntervalOf(profileContext);
+    const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
 
     refreshWorkingChats(store);
     const std::vector<WorkingChat>& working = working_;
@@ -302,7 +294,8 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
     // The last messages read here stay loaded with the list, so the next sort finds them in
     // memory rather than in the file.
     std::vector<std::shared_ptr<QXChatsMessage>> held;
-    std::optional<double> offset;
+    const auto profileContext = context();
+    const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
     for (const Chat& chat : latestChats_) {
         QDateTime time;
         if (const auto found = known ? known(chat.get()) : std::nullopt) {
@@ -310,9 +303,7 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
         } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
             const auto last = stored->lastMessage();
             if (last) {
-                if (!offset)
-                    offset = serverTimeIntervalOf(context());
-                time = last->timestampOnServerClock(*offset);
+                time = last->timestampOnServerClock(offset);
                 held.push_back(last);
             } else {
                 time = timeOf(*chat);

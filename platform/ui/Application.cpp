@@ -436,7 +436,7 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
             }
             changed.push_back(touch.get());
             touches_[input.id] = std::move(touch);
-            notePointerActivity(input.point);
+            pointerMovedTo(input.point);
             continue;
         }
         auto it = touches_.find(input.id);
@@ -450,7 +450,7 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
         touch->phase_ = input.phase;
         touch->timestamp_ = now;
         if (input.phase != Touch::Phase::Cancelled)
-            notePointerActivity(input.point);
+            pointerMovedTo(input.point);
         if (input.phase == Touch::Phase::Ended) {
             lastTapTime_ = now;
             lastTapPoint_ = input.point;
@@ -521,17 +521,12 @@ void Application::cancelAllTouches()
 
 // The pointer ------------------------------------------------------------------------------------
 
-void Application::notePointerActivity(const QPointF& screenPoint)
+void Application::pointerMovedTo(const QPointF& screenPoint)
 {
     const auto clock = fnd::Clock::shared();
     pointerClock_ = clock;
     pointerActivityTime_ = clock->monotonic();
     pointerPoint_ = screenPoint;
-}
-
-void Application::pointerMovedTo(const QPointF& screenPoint)
-{
-    notePointerActivity(screenPoint);
 }
 
 void Application::pointerLeft()

@@ -201,8 +201,6 @@ private:
     std::vector<Scheduled> scheduled_;
     std::shared_ptr<NotificationPresenter> presenter_;
 
-    void notePointerActivity(const QPointF& screenPoint);
-
     std::map<int, std::unique_ptr<Touch>> touches_;
     std::optional<QPointF> pointerPoint_; // screen coordinates; none while outside the window
     fnd::Duration pointerActivityTime_{0};

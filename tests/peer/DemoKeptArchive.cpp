@@ -2,7 +2,7 @@
 
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/DemoHistory.h"
-#include "tests/peer/DemoKeptIds.h"
+#include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
 
 #include <QJsonValue>
@@ -80,24 +80,24 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
     if (kind == QStringLiteral("text")) {
         const auto id = keptId(change.value(QStringLiteral("id")));
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
-        const QJsonValue contact = change.value(QStringLiteral("contact"));
-        const QJsonValue time = change.value(QStringLiteral("time"));
-        if (!id || !conversation || !contact.isDouble() || !time.isDouble())
+        const auto contact = keptNumber<std::int32_t>(change.value(QStringLiteral("contact")));
+        const auto time = keptTime(change.value(QStringLiteral("time")));
+        if (!id || !conversation || !contact || !time)
             return false;
-        history_.addText(std::int32_t(contact.toInteger()), change.value(QStringLiteral("sender")).toString(),
-                         change.value(QStringLiteral("content")).toString(), time.toInteger(), *id, *conversation);
+        history_.addText(*contact, change.value(QStringLiteral("sender")).toString(),
+                         change.value(QStringLiteral("content")).toString(), *time, *id, *conversation);
         return true;
     }
     if (kind == QStringLiteral("conferenceText")) {
         const auto id = keptId(change.value(QStringLiteral("id")));
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
         const QString conference = change.value(QStringLiteral("conference")).toString();
-        const QJsonValue time = change.value(QStringLiteral("time"));
-        if (!id || !conversation || conference.isEmpty() || !time.isDouble())
+        const auto time = keptTime(change.value(QStringLiteral("time")));
+        if (!id || !conversation || conference.isEmpty() || !time)
             return false;
         history_.addConferenceText(conference, change.value(QStringLiteral("participants")).toString(),
                                    change.value(QStringLiteral("sender")).toString(), change.value(QStringLiteral("content")).toString(),
-                                   time.toInteger(), *id, *conversation);
+                                   *time, *id, *conversation);
         return true;
     }
     if (kind == QStringLiteral("interlocutorDeleted")) {

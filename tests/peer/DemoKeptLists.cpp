@@ -1,11 +1,10 @@
 #include "tests/peer/DemoKeptLists.h"
 
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/LastConversationsService.h"
 
-#include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
-#include "platform/foundation/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,10 +19,6 @@ namespace {
 const QString kContacts = QStringLiteral("contacts");
 const QString kConversations = QStringLiteral("lastConversations");
 const QString kHistoryTime = QStringLiteral("historyTime");
-// How far a kept time may lie ahead of this run's clock: a clock set back a little between two
-// runs keeps the record; a time further ahead is damage.
-constexpr qint64 kClockSlack = 24 * 3600;
-
 void unreadable(const QString& section)
 {
     std::fprintf(stderr, "qx-demo-server: the kept %s cannot be read, the demo's own are used\n", qPrintable(section));
@@ -42,7 +37,7 @@ qint64 DemoKeptLists::historyTime(qint64 now)
     // The moment of an earlier run: a later one is no such moment, and would date the whole
     // history ahead.
     const QJsonValue kept = state_.section(kHistoryTime);
-    if (const auto time = kept.isDouble() ? qxCheckedNumber<qint64>(kept, 1, now + kClockSlack) : std::nullopt)
+    if (const auto time = keptNumber<qint64>(kept, 1, now + kKeptClockSlack))
         return *time;
     if (!kept.isUndefined())
         unreadable(kHistoryTime);
@@ -57,15 +52,13 @@ void DemoKeptLists::takeKeptLists()
             unreadable(kContacts);
     if (const QJsonValue kept = state_.section(kConversations); !kept.isUndefined()) {
         // Each time one the demo gave: none after now.
-        const qint64 latest = fnd::Clock::shared()->now().toSecsSinceEpoch() + kClockSlack;
         QList<LastConversationsService::Entry> entries;
         bool readable = kept.isArray();
         for (const QJsonValue& value : kept.toArray()) {
             const QJsonObject entry = value.toObject();
             const QString id = entry.value(QStringLiteral("id")).toString();
             const int type = entry.value(QStringLiteral("type")).toInt();
-            const QJsonValue keptTime = entry.value(QStringLiteral("time"));
-            const auto time = keptTime.isDouble() ? qxCheckedNumber<qint64>(keptTime, 0, latest) : std::nullopt;
+            const auto time = keptTime(entry.value(QStringLiteral("time")));
             readable = readable && !id.isEmpty() && (type == 1 || type == 2) && time;
             entries.append({type, id, time.value_or(0)});
         }

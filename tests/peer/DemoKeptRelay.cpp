@@ -1,7 +1,7 @@
 #include "tests/peer/DemoKeptRelay.h"
 
 #include "tests/peer/ConferenceService.h"
-#include "tests/peer/DemoKeptIds.h"
+#include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/MessagesRelay.h"
 
@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace peer {
 
@@ -43,17 +44,19 @@ QJsonObject textRecord(const MessagesRelay::RelayedText& text)
 std::optional<MessagesRelay::RelayedText> textOf(const QJsonObject& record)
 {
     const auto mid = keptId(record.value(QStringLiteral("mid")));
-    const QJsonValue sender = record.value(QStringLiteral("sender"));
-    const QJsonValue receiver = record.value(QStringLiteral("receiver"));
-    const QJsonValue time = record.value(QStringLiteral("time"));
-    if (!mid || !sender.isDouble() || !receiver.isDouble() || !time.isDouble())
+    const auto sender = keptNumber<std::int32_t>(record.value(QStringLiteral("sender")));
+    const auto receiver = keptNumber<std::int32_t>(record.value(QStringLiteral("receiver")));
+    const auto classFlags = keptNumber<std::uint32_t>(record.value(QStringLiteral("classFlags")));
+    // The wire carries the time in 32 bits.
+    const auto time = keptTime(record.value(QStringLiteral("time")));
+    if (!mid || !sender || !receiver || !classFlags || !time || !std::in_range<std::uint32_t>(*time))
         return std::nullopt;
     MessagesRelay::RelayedText text;
-    text.sender = std::int32_t(sender.toInteger());
-    text.receiver = std::int32_t(receiver.toInteger());
-    text.classFlags = std::uint32_t(record.value(QStringLiteral("classFlags")).toInteger());
+    text.sender = *sender;
+    text.receiver = *receiver;
+    text.classFlags = *classFlags;
     text.mid = *mid;
-    text.time = std::uint32_t(time.toInteger());
+    text.time = std::uint32_t(*time);
     if (const QJsonValue value = record.value(QStringLiteral("text")); value.isString())
         text.text = value.toString().toStdString();
     if (const QJsonValue value = record.value(QStringLiteral("richText")); value.isString())

@@ -11,7 +11,6 @@
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
-#include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "platform/foundation/Timer.h"
@@ -515,8 +514,7 @@ double QXChatsActiveChatView::serverTimeInterval() const
 {
     const auto owner = controller_.lock();
     const auto context = owner ? owner->context() : nullptr;
-    const auto configurator = context ? context->configuratorManager() : nullptr;
-    return configurator ? configurator->serverTimeInterval() : 0.0;
+    return context ? context->serverTimeInterval() : 0.0;
 }
 
 void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)

@@ -200,8 +200,7 @@ void QXServerNotificationsController::addNotification(const QVariantMap& receive
         const double expiresAt =
             qxCheckedSecondsSince1970(item.value(QXServerNotification::kExpiresAt).toString()).value_or(0.0);
         const auto context = this->context();
-        const auto manager = context ? context->configuratorManager() : nullptr;
-        const double offset = manager ? manager->serverTimeInterval() : 0.0;
+        const double offset = context ? context->serverTimeInterval() : 0.0;
         item.insert(QXServerNotification::kRealExpiresAt, expiresAt - offset);
     }
     auto op = QXNotificationProcessingOp::operationWithNotificationInController(QXServerNotification::make(item),
