@@ -1,0 +1,168 @@
+// The cost of the demo's kept record: a text round trip with Echo (the account's text reaches
+// the demo server, Echo's answer comes back a second later on the manual clock) through the
+// demo server keeping its record on disk, on a data root whose record holds 10,000 exchanges
+// with Echo, against the same on a data root with an empty record. Each round trip changes the
+// record twice (the text, the answer): what it writes must not grow with what it holds.
+// Prints "round_trip_empty_ms X", "round_trip_10000_exchanges_ms X" and "ratio X.XX", the second
+// over the first (goal: within 1.5).
+#include "bench/reconnect/LoopbackClientContext.h"
+#include "platform/foundation/Clock.h"
+#include "platform/net/ManualReachability.h"
+#include "platform/net/TrustStore.h"
+#include "protocol/QXClient.h"
+#include "protocol/QXClientContext.h"
+#include "protocol/QXClientDelegate.h"
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/DemoState.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/LoadBalancer.h"
+#include "tests/peer/MessagesRelay.h"
+#include "tests/peer/TestCertificateAuthority.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kExchanges = 10000;
+
+using bench_loopback::runUntil;
+
+class Answers : public QXClientDelegate {
+public:
+    int logins = 0;
+    std::map<QString, int> texts;
+    void clientDidLoginWithQXNumber(QXClient&, qint32) override { ++logins; }
+    void
+    clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+        QXClient&, const QString& text, quint64, quint64, const QString&, const QList<Attachment>&, qint32,
+        const QDateTime&, qint32, bool, bool) override
+    {
+        ++texts[text];
+    }
+};
+
+// A record of `exchanges` texts to Echo and its answers, as the demo keeps them: in the
+// archive's log, with the relay's ids going on after them and Echo's chat in the recent list.
+void writeRecord(const QString& folder, int exchanges, qint64 now)
+{
+    if (exchanges == 0)
+        return;
+    const QString own = peer::DemoServer::Settings{}.number;
+    const std::int32_t echo = peer::DemoServer::kEchoNumber;
+    const QString conversation = QString::number(peer::MessagesRelay::conversationIdOf(own.toInt(), echo));
+    peer::DemoState state(folder);
+    for (int i = 0; i < 2 * exchanges; ++i) {
+        const bool answer = i % 2 == 1;
+        const QString text = QStringLiteral("Tekst numer %1 do sprawdzenia zapisu").arg(i / 2);
+        state.appendToLog(QStringLiteral("archive"),
+                          {{QStringLiteral("kind"), QStringLiteral("text")},
+                           {QStringLiteral("contact"), echo},
+                           {QStringLiteral("sender"), answer ? QString::number(echo) : own},
+                           {QStringLiteral("content"), answer ? QStringLiteral("Echo: ") + text : text},
+                           {QStringLiteral("time"), now - 2 * exchanges + i},
+                           {QStringLiteral("id"), QString::number(i + 1)},
+                           {QStringLiteral("conversation"), conversation}});
+    }
+    state.setSection(QStringLiteral("relay"),
+                     QJsonObject{{QStringLiteral("nextMessageId"), QString::number(2 * exchanges + 1)},
+                                 {QStringLiteral("nextConferenceMessageId"), QStringLiteral("5764607523034234881")},
+                                 {QStringLiteral("waitingTexts"), QJsonArray{}}});
+}
+
+void BM_TextRoundTripWithEcho(benchmark::State& state)
+{
+    const int exchanges = int(state.range(0));
+    fnd::ScopedManualClock clock;
+    auto reachability = std::make_shared<net::ManualReachability>();
+    net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
+    net::Reachability::setReachabilityForInternetConnection(reachability);
+    QTemporaryDir folder;
+    writeRecord(folder.path(), exchanges, clock->now().toSecsSinceEpoch());
+    peer::DemoServer::Settings settings;
+    settings.folder = folder.path();
+    auto demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
+    peer::LoadBalancer balancer;
+    balancer.pointTo(QStringLiteral("localhost"), demo->imServer().port());
+    auto context = std::make_shared<bench_loopback::LoopbackClientContext>();
+    context->number = settings.number;
+    context->balancerBase = balancer.baseURL();
+    auto answers = std::make_shared<Answers>();
+    auto client = QXClient::initWithContext(context);
+    client->addDelegate(answers);
+    client->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(settings.number.toInt(), std::nullopt,
+                                                                                   settings.password, 2, 0, std::nullopt);
+    if (!runUntil([&] { return answers->logins > 0; })) {
+        state.SkipWithError("the client did not sign in to the demo");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("Runda %1").arg(++round);
+        const std::uint64_t before = demo->relay().lastMessageId();
+        client->sendMessageAsPlainTextAndHtmlTextToQXNumber(text, QString(), peer::DemoServer::kEchoNumber);
+        if (!runUntil([&] { return demo->relay().lastMessageId() > before; })) {
+            state.SkipWithError("the text did not reach the demo");
+            break;
+        }
+        clock->advance(fnd::seconds(1.0));
+        if (!runUntil([&] { return answers->texts.count(QStringLiteral("Echo: ") + text) > 0; })) {
+            state.SkipWithError("Echo's answer did not come");
+            break;
+        }
+        // What the answer's event wrote is part of the round trip.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    state.counters["kept_exchanges"] = exchanges;
+    client->disconnect();
+    client.reset();
+    demo.reset();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    net::Reachability::setReachabilityForInternetConnection(nullptr);
+    net::trust::setExtraCAFiles({});
+}
+BENCHMARK(BM_TextRoundTripWithEcho)->Arg(0)->Arg(kExchanges)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// Keeps each case's mean real time of one iteration, for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::int64_t, double> milliseconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                milliseconds[std::int64_t(run.counters.at("kept_exchanges"))] =
+                    run.real_accumulated_time * 1000.0 / double(run.iterations);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.milliseconds.count(0) && reporter.milliseconds.count(kExchanges)) {
+        const double empty = reporter.milliseconds.at(0);
+        const double full = reporter.milliseconds.at(kExchanges);
+        std::printf("round_trip_empty_ms %.3f\nround_trip_%d_exchanges_ms %.3f\nratio %.2f (goal: within 1.5)\n", empty, kExchanges,
+                    full, full / empty);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
