@@ -3,8 +3,11 @@
 // demo server keeping its record on disk, on a data root whose record holds 10,000 exchanges
 // with Echo, against the same on a data root with an empty record. Each round trip changes the
 // record twice (the text, the answer): what it writes must not grow with what it holds.
-// Prints "round_trip_empty_ms X", "round_trip_10000_exchanges_ms X" and "ratio X.XX", the second
-// over the first (goal: within 1.5).
+// The same for the record's part of a round trip alone (the archive, its log, the recent list and
+// the relay's ids written as each event ends), without the network's wait, which is most of a
+// round trip on loopback. Prints "round_trip_empty_ms X", "round_trip_10000_exchanges_ms X" and
+// "round_trip_ratio X.XX", the second over the first (goal: within 1.5), and the same lines
+// starting "record_of_a_round_trip_".
 #include "bench/reconnect/LoopbackClientContext.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/ManualReachability.h"
@@ -12,9 +15,13 @@
 #include "protocol/QXClient.h"
 #include "protocol/QXClientContext.h"
 #include "protocol/QXClientDelegate.h"
+#include "tests/peer/ArchiveService.h"
+#include "tests/peer/DemoHistory.h"
+#include "tests/peer/DemoKeptArchive.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/IMServer.h"
+#include "tests/peer/LastConversationsService.h"
 #include "tests/peer/LoadBalancer.h"
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
@@ -22,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,6 +39,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -134,17 +144,92 @@ void BM_TextRoundTripWithEcho(benchmark::State& state)
 }
 BENCHMARK(BM_TextRoundTripWithEcho)->Arg(0)->Arg(kExchanges)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// Keeps each case's mean real time of one iteration, for the ratio.
+// The record's part of the same round trip alone, without the network: the text and the
+// answer into the archive (and its log), the recent list and the relay's ids, each written as
+// the event that made it ends.
+class KeptRecord {
+public:
+    KeptRecord(int exchanges, qint64 now) : now_(now)
+    {
+        writeRecord(folder_.path(), exchanges, now);
+        kept_.takeKeptArchive();
+        conversations_.onChange = [this] {
+            QJsonArray entries;
+            for (const auto& entry : conversations_.conversations())
+                entries.append(QJsonObject{{QStringLiteral("id"), entry.interlocutorId}, {QStringLiteral("time"), entry.lastMessageTime}});
+            record_.setSection(QStringLiteral("lastConversations"), entries);
+        };
+        record_.flush();
+        id_ = quint64(2 * exchanges);
+    }
+    void roundTrip()
+    {
+        const std::int32_t echo = peer::DemoServer::kEchoNumber;
+        for (const QString& sender : {own_, QString::number(echo)}) {
+            kept_.addText(echo, sender, QStringLiteral("Runda %1").arg(id_), now_, id_ + 1,
+                          peer::MessagesRelay::conversationIdOf(own_.toInt(), echo));
+            ++id_;
+            record_.setSection(QStringLiteral("relay"), QJsonObject{{QStringLiteral("nextMessageId"), QString::number(id_ + 1)}});
+            record_.flush();
+        }
+    }
+
+private:
+    qint64 now_;
+    QTemporaryDir folder_;
+    QString own_ = peer::DemoServer::Settings{}.number;
+    peer::ArchiveService archive_{own_, QStringLiteral("t"), peer::TestCertificateAuthority::shared()};
+    peer::LastConversationsService conversations_{own_, QStringLiteral("t"), peer::TestCertificateAuthority::shared()};
+    peer::DemoHistory history_{archive_, conversations_, own_};
+    peer::DemoState record_{folder_.path()};
+    peer::DemoKeptArchive kept_{record_, archive_, history_};
+    quint64 id_ = 0;
+};
+
+// Both records side by side, a round trip on each in turn, each timed on its own: the disc's
+// state (what the writes before left) weighs on both alike.
+void BM_RecordOfARoundTrip(benchmark::State& state)
+{
+    fnd::ScopedManualClock clock;
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    KeptRecord empty(0, now);
+    KeptRecord full(kExchanges, now);
+    double emptySeconds = 0;
+    double fullSeconds = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        empty.roundTrip();
+        emptySeconds += double(timer.nsecsElapsed()) / 1e9;
+        timer.start();
+        full.roundTrip();
+        fullSeconds += double(timer.nsecsElapsed()) / 1e9;
+    }
+    const double rounds = double(state.iterations());
+    state.counters["empty_ms"] = emptySeconds * 1000.0 / rounds;
+    state.counters["kept_10000_ms"] = fullSeconds * 1000.0 / rounds;
+    state.counters["ratio"] = fullSeconds / emptySeconds;
+}
+BENCHMARK(BM_RecordOfARoundTrip)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// Keeps each round trip case's mean real time of one iteration, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::int64_t, double> milliseconds;
+    // The record's round trips, side by side: empty, kept.
+    std::optional<std::pair<double, double>> record;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+                continue;
+            if (run.counters.count("kept_exchanges"))
                 milliseconds[std::int64_t(run.counters.at("kept_exchanges"))] =
                     run.real_accumulated_time * 1000.0 / double(run.iterations);
+            if (run.counters.count("empty_ms"))
+                record = {run.counters.at("empty_ms"), run.counters.at("kept_10000_ms")};
+        }
     }
 };
 
@@ -160,9 +245,13 @@ int main(int argc, char** argv)
     if (reporter.milliseconds.count(0) && reporter.milliseconds.count(kExchanges)) {
         const double empty = reporter.milliseconds.at(0);
         const double full = reporter.milliseconds.at(kExchanges);
-        std::printf("round_trip_empty_ms %.3f\nround_trip_%d_exchanges_ms %.3f\nratio %.2f (goal: within 1.5)\n", empty, kExchanges,
-                    full, full / empty);
+        std::printf("round_trip_empty_ms %.3f\nround_trip_%d_exchanges_ms %.3f\nround_trip_ratio %.2f (goal: within 1.5)\n", empty,
+                    kExchanges, full, full / empty);
     }
+    if (reporter.record)
+        std::printf("record_of_a_round_trip_empty_ms %.3f\nrecord_of_a_round_trip_%d_exchanges_ms %.3f\n"
+                    "record_of_a_round_trip_ratio %.2f (goal: within 1.5)\n",
+                    reporter.record->first, kExchanges, reporter.record->second, reporter.record->second / reporter.record->first);
     benchmark::Shutdown();
     return 0;
 }
