@@ -7,6 +7,7 @@
 // drops survived, logins made, texts sent and received (each must arrive exactly once) and the
 // growth of resident memory from drop 100 to drop 1,000.
 // Goal: 1,000/1,000 survived, nothing lost or doubled, growth under 1 MiB.
+#include "bench/reconnect/LoopbackClientContext.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/ManualReachability.h"
 #include "platform/net/TrustStore.h"
@@ -35,19 +36,7 @@
 
 namespace {
 
-// Runs the event loop until `done` holds, at most 10 s of real time (loopback I/O only:
-// everything the client times runs on the manual clock).
-bool runUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(10000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using bench_loopback::runUntil;
 
 void drainEvents()
 {
@@ -60,25 +49,6 @@ void drainEvents()
 constexpr int kDrops = 1000;
 constexpr qint32 kOwnNumber = 12345;
 constexpr qint32 kPeerNumber = 54321;
-
-class SoakContext : public QXClientContext {
-public:
-    QString balancerBase;
-    QString profileQxId() const override { return QString::number(kOwnNumber); }
-    QString profileAccessToken() const override { return {}; }
-    bool profileIsAuthorized() const override { return false; }
-    void profileLogout() override {}
-    QString appMsgServer() const override { return balancerBase; }
-    QString acceptedServerDomain() const override { return QStringLiteral("localhost"); }
-    QString outletAuthEmbeddedURLWithIMTokenAndURL(const QString&, const QString&) const override { return {}; }
-    std::shared_ptr<QXClientDelegate> messagesController() override { return nullptr; }
-    void checkDatabaseStateWithClient(const std::shared_ptr<QXClient>& client) override
-    {
-        client->reconnectWithDeviceTokenAndState(QString(), false);
-    }
-    void setNetworkActivityIndicatorVisible(bool) override {}
-    void showLoginView() override {}
-};
 
 // Counts what the session reports.
 class SoakObserver : public QXClientDelegate {
@@ -163,6 +133,7 @@ public:
         net::Reachability::setReachabilityForInternetConnection(reachability_);
         server_.addAccount({kOwnNumber, QString(), QStringLiteral("secret")});
         balancer_.pointTo(QStringLiteral("localhost"), server_.port());
+        context_->number = QString::number(kOwnNumber);
         context_->balancerBase = balancer_.baseURL();
         client_ = QXClient::initWithContext(context_);
         client_->addDelegate(observer_);
@@ -354,7 +325,7 @@ private:
     std::shared_ptr<net::ManualReachability> reachability_ = std::make_shared<net::ManualReachability>();
     peer::IMServer server_;
     peer::LoadBalancer balancer_;
-    std::shared_ptr<SoakContext> context_ = std::make_shared<SoakContext>();
+    std::shared_ptr<bench_loopback::LoopbackClientContext> context_ = std::make_shared<bench_loopback::LoopbackClientContext>();
     std::shared_ptr<SoakObserver> observer_ = std::make_shared<SoakObserver>();
     std::shared_ptr<QXClient> client_;
     std::map<qint32, int> arrivedBySeq_;

@@ -44,6 +44,7 @@ public:
 
 class DemoAfterRestartTest : public DemoRestartTest {
 protected:
+    const QString share = QStringLiteral("demo-note-share-1");
     // The archive's list of interlocutors as the client gets it.
     QVariantList archiveInterlocutors()
     {
@@ -52,6 +53,24 @@ protected:
         archive->interlocutorsRequest();
         EXPECT_TRUE(qxtest::runUntil([&] { return answers->received == 1; }));
         return archive->interlocutors();
+    }
+    // Bartek's "Przepisy", offered a minute after sign-in, accepted as the e-disc's question does.
+    void acceptBarteksShare()
+    {
+        clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !demo->edisc().shareInvitation(share).isEmpty(); }));
+        context()->ediscManager()->acceptShareInvitationWithPath(share, QStringLiteral("Przepisy"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !linkPathOf(share).isEmpty(); }));
+    }
+    // Where the own files hold the link to a share; empty when they hold none.
+    QString linkPathOf(const QString& id) const
+    {
+        const auto& nodes = demo->edisc().nodes();
+        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
+            if (it->entry.value(QStringLiteral("symlink_metadata")).toObject().value(QStringLiteral("name_slot")).toString()
+                == QStringLiteral("share,") + id)
+                return it.key();
+        return {};
     }
     // The texts of the client's chat with a contact, oldest first.
     QStringList chatTexts(qint64 number)
@@ -69,21 +88,9 @@ protected:
 TEST_F(DemoAfterRestartTest, ASharedFolderAcceptedStaysWithWhatItHolds)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    // Bartek's "Przepisy", offered a minute after sign-in, accepted as the e-disc's question does.
-    clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
-    const QString share = QStringLiteral("demo-note-share-1");
-    ASSERT_TRUE(qxtest::runUntil([&] { return !demo->edisc().shareInvitation(share).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(acceptBarteksShare());
     const QJsonObject invitation = demo->edisc().shareInvitation(share);
-    context()->ediscManager()->acceptShareInvitationWithPath(share, QStringLiteral("Przepisy"));
-    const auto linkPath = [&]() -> QString {
-        const auto& nodes = demo->edisc().nodes();
-        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
-            if (it->entry.value(QStringLiteral("symlink_metadata")).toObject().value(QStringLiteral("name_slot")).toString()
-                == QStringLiteral("share,") + share)
-                return it.key();
-        return {};
-    };
-    ASSERT_TRUE(qxtest::runUntil([&] { return !linkPath().isEmpty(); }));
+    const auto linkPath = [&] { return linkPathOf(share); };
     const QString link = linkPath();
     QMap<QString, QByteArray> held;
     const auto& nodes = demo->edisc().nodes();
@@ -113,6 +120,74 @@ TEST_F(DemoAfterRestartTest, ASharedFolderAcceptedStaysWithWhatItHolds)
     ASSERT_NO_FATAL_FAILURE(restartBoth());
     EXPECT_TRUE(linkPath().isEmpty());
     EXPECT_FALSE(demo->edisc().nodes().contains(held.firstKey()));
+}
+
+// The link cut from the own files and pasted into a folder the user made there: after a
+// restart the folder is there with the link in it, and the share is reached through it.
+TEST_F(DemoAfterRestartTest, ASharedFolderMovedIntoAFolderOfTheUsersIsReachedThereAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(acceptBarteksShare());
+    // The client's manager of this run (a restart brings a new one).
+    const auto manager = [&] { return context()->ediscManager(); };
+    const QXEdiscPath own = QXEdiscPath::pathForFolderMode(QXEdiscFolderModeUser);
+    const QString family = QStringLiteral("/me/file/user/Rodzina");
+    // A folder listed where the client stands, opened as a tap on it opens it.
+    const auto open = [&](const QString& name) {
+        QVariantMap listed;
+        const bool shown = qxtest::runUntil([&] {
+            for (const QVariantMap& entry : manager()->fileList())
+                if (QXEDiscFile::displayName(entry) == name)
+                    listed = entry;
+            return !listed.isEmpty();
+        });
+        if (!shown)
+            return false;
+        manager()->requestFileList(listed);
+        return qxtest::runUntil([&] {
+            const auto folder = manager()->folder();
+            return folder && manager()->labelForEntry(*folder) == name;
+        });
+    };
+    const auto openFamily = [&] {
+        manager()->requestRootFileList();
+        return open(QStringLiteral("Moje pliki")) && open(QStringLiteral("Rodzina"));
+    };
+    // "Nowy folder" in the own files.
+    manager()->requestRootFileList();
+    ASSERT_TRUE(open(QStringLiteral("Moje pliki")));
+    manager()->createFolderWithName(QStringLiteral("Rodzina"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().nodes().contains(family); }));
+    const QString link = linkPathOf(share);
+    manager()->cutFile(QXEDiscFile::dictionaryWithNamePathTypeNodeId(
+        QStringLiteral("Przepisy"), own.pathByAppendingName(QStringLiteral("Przepisy")), QStringLiteral("symlink"),
+        demo->edisc().nodes().value(link).entry.value(QStringLiteral("inode")).toString()));
+    ASSERT_TRUE(openFamily());
+    manager()->pasteFile();
+    const QString moved = family + QStringLiteral("/Przepisy");
+    ASSERT_TRUE(qxtest::runUntil([&] { return linkPathOf(share) == moved; }));
+    QStringList held;
+    for (auto it = demo->edisc().nodes().cbegin(); it != demo->edisc().nodes().cend(); ++it)
+        if (it.key().startsWith(QStringLiteral("/share,%1/").arg(share)))
+            held << it.key();
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(restartBoth());
+        ASSERT_TRUE(demo->edisc().nodes().contains(family)) << "the user's folder stays";
+        EXPECT_EQ(demo->edisc().nodes().value(family).entry.value(QStringLiteral("node_type")).toString(), QStringLiteral("folder"));
+        EXPECT_EQ(linkPathOf(share), moved) << "the link stays in it";
+        for (const QString& node : held)
+            EXPECT_TRUE(demo->edisc().nodes().contains(node)) << node.toStdString();
+        // Reached as the client reaches it: the folder opened lists the link.
+        ASSERT_TRUE(openFamily());
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            const QList<QVariantMap> entries = manager()->fileList();
+            return std::any_of(entries.cbegin(), entries.cend(), [](const QVariantMap& entry) {
+                return entry.value(QStringLiteral("name")).toString() == QStringLiteral("Przepisy");
+            });
+        }));
+    }
 }
 
 TEST_F(DemoAfterRestartTest, TheArchiveAnswersAfterARestartWhatItAnsweredBeforeAndIdsGoOn)

@@ -11,7 +11,9 @@
 #include "platform/game/Director.h"
 #include "platform/game/EngineView.h"
 #include "shell/QXGamesActionBarView.h"
+#include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoGames.h"
+#include "tests/peer/MessagesRelay.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/games/GameServer.h"
 #include "tests/peer/games/GameSessionsService.h"
@@ -47,6 +49,23 @@ public:
             layer->calls << QStringLiteral("own ") + data.value(QStringLiteral("o")).toObject().value(QStringLiteral("_cmd")).toString();
     }
 };
+
+// Who plays is who the README names: the contacts whose presence says they have the account among
+// their own (so that their chats offer "Zagraj") have a bot seat, and nobody else has one.
+TEST(DemoGamesPlayersTest, TheContactsWhoseChatsOfferAGameAreTheOnesWhoPlay)
+{
+    fnd::ScopedManualClock clock;
+    peer::DemoServer demo(peer::TestCertificateAuthority::shared(), {});
+    QStringList players;
+    for (const peer::DemoServer::Person& person : demo.people()) {
+        SCOPED_TRACE(person.name.toStdString());
+        const bool offersAGame = demo.relay().presenceOf(person.number).capabilities & peer::DemoEdisc::kMutualAcquaintance;
+        EXPECT_EQ(demo.games().server().hasBot(person.number), offersAGame);
+        if (offersAGame)
+            players << person.name;
+    }
+    EXPECT_EQ(players, QStringList({QStringLiteral("Echo"), QStringLiteral("Ania"), QStringLiteral("Bartek"), QStringLiteral("Celina")}));
+}
 
 // A game with a demo contact under `scripts/qx run`: the session from the demo's sessions
 // service, the demo's game server over verified TLS, and the contact's bot seat.

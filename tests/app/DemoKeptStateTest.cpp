@@ -29,6 +29,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -122,6 +123,52 @@ TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartO
     EXPECT_LT(indexOf(QStringLiteral("invitations/contacts")), 0);
 }
 
+// The feed agrees with itself from run to run: what the demo's people liked and commented, by
+// whom, and the account's like and comment among them, counted.
+TEST_F(DemoKeptStateTest, TheFeedsLikesCommentsAndTheirAuthorsAreTheSameAfterEachRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto minutes = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
+        qxtest::drainEvents();
+    };
+    minutes(3);
+    const auto strefa = lifeModule();
+    ASSERT_TRUE(strefa);
+    auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+    strefa->lifeManager()->addDelegate(heard);
+    // "Ktoś idzie na kawę?", liked and commented.
+    strefa->lifeManager()->postLikeOfTypeToEventId(6, QStringLiteral("demo-2"));
+    strefa->lifeManager()->postCommentToEventId(QStringLiteral("Idę!"), QStringLiteral("demo-2"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->life().service().posts().size() >= 2; }));
+    minutes(4);
+    const auto feed = [&] {
+        QStringList out;
+        const peer::LifeService& service = demo->life().service();
+        for (const QJsonValue& event : service.feed()) {
+            const QString id = event.toObject().value(QStringLiteral("id")).toString();
+            QStringList comments;
+            for (const QJsonValue& comment : service.comments(id))
+                comments << comment.toObject().value(QStringLiteral("sender")).toObject().value(QStringLiteral("label")).toString()
+                                + QStringLiteral(": ") + comment.toObject().value(QStringLiteral("message")).toString();
+            out << QStringLiteral("%1 likes %2 comments [%3]")
+                       .arg(id, QString::fromUtf8(QJsonDocument(service.likes(id)).toJson(QJsonDocument::Compact)),
+                            comments.join(QStringLiteral("; ")));
+        }
+        return out;
+    };
+    const QStringList before = feed();
+    ASSERT_TRUE(std::any_of(before.cbegin(), before.cend(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("demo-2 ")) && line.contains(QStringLiteral("Jan Demo: Idę!"));
+    }));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(restartBoth());
+        EXPECT_EQ(feed(), before);
+    }
+}
+
 TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrARestart)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -191,8 +238,8 @@ TEST_F(DemoKeptStateTest, AnAnswerToANotificationOfTheDemosLastRunCounts)
     EXPECT_LT(indexOf(gift), 0) << "the gift answered is not offered again";
 }
 
-// The demo's record: written whole at each change, read again by the next run; a missing or
-// damaged one starts afresh.
+// The demo's record: written whole once the event that changed it is over, read again by the
+// next run; a missing or damaged one starts afresh.
 TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
 {
     QTemporaryDir root;
@@ -224,6 +271,7 @@ TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
         peer::DemoState state(other.path());
         EXPECT_TRUE(state.section(QStringLiteral("a")).isUndefined());
         state.setSection(QStringLiteral("a"), 7);
+        qxtest::drainEvents();
         EXPECT_EQ(peer::DemoState(other.path()).section(QStringLiteral("a")), QJsonValue(7)) << "a fresh record replaces it";
         // The damaged record stays beside the fresh one.
         QFile aside(other.path() + QStringLiteral("/demo-state.json.bad"));
@@ -234,8 +282,9 @@ TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
 }
 
 // Numbers of the record out of their range (damaged, or edited by hand) are refused where they
-// are read, as unreadable: the demo's own take their place, and the next change is kept and
-// read again by the next run.
+// are read: the entry that holds them is left out (a list's version, the whole list: the demo's
+// own takes its place), a time far ahead is brought to the clock, and the next change is kept
+// and read again by the next run.
 TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
 {
     fnd::ScopedManualClock clock;
@@ -246,11 +295,17 @@ TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
                                                                                     {QStringLiteral("type"), QStringLiteral("QXNumber")},
                                                                                     {QStringLiteral("value"), QStringLiteral("2000002")}}}},
                               {QStringLiteral("gids"), QJsonArray{}}};
+    // Beside a contact that can be read (Darek, 2000004, on the demo's own list too).
+    QJsonObject readable = contact;
+    readable.insert(QStringLiteral("cid"), 101);
+    readable.insert(QStringLiteral("attributes"), QJsonArray{QJsonObject{{QStringLiteral("aid"), 1010},
+                                                                         {QStringLiteral("type"), QStringLiteral("QXNumber")},
+                                                                         {QStringLiteral("value"), QStringLiteral("2000004")}}});
     const auto contactsWith = [&](const QString& key, const QJsonValue& value, bool ofTheContact) {
         QJsonObject entry = contact;
         QJsonObject list{{QStringLiteral("version"), 5}};
         (ofTheContact ? entry : list).insert(key, value);
-        list.insert(QStringLiteral("contacts"), QJsonArray{entry});
+        list.insert(QStringLiteral("contacts"), QJsonArray{entry, readable});
         return QJsonValue(list);
     };
     const auto conversationAt = [](const QJsonValue& time) {
@@ -290,7 +345,8 @@ TEST(DemoStateTest, NumbersOutOfTheirRangeAreRefusedAndTheNextChangeIsKept)
             EXPECT_EQ(peer::DemoState(root.path()).section(QStringLiteral("historyTime")).toInteger(), started);
             EXPECT_GT(demo.contactList().version(own), 0);
             EXPECT_LT(demo.contactList().version(own), std::numeric_limits<std::int32_t>::max());
-            EXPECT_TRUE(demo.contactList().contactWithQXNumber(own, QStringLiteral("2000004"))) << "the demo's own list";
+            EXPECT_TRUE(demo.contactList().contactWithQXNumber(own, QStringLiteral("2000004")))
+                << "the demo's own list, or the contact of the kept one that can be read";
             demo.contactList().addContact(own, {{QStringLiteral("QXNumber"), QStringLiteral("3000001")},
                                                 {QStringLiteral("ShowName"), QStringLiteral("Zofia Wiśniewska")}});
         }

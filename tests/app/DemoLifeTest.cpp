@@ -57,7 +57,8 @@ TEST_F(DemoLifeTest, TheFeedLoadsAndTheDemosLikesAndCommentsArePushedToTheManage
     EXPECT_EQ(manager->events().size(), 39);
     manager->requestRankChannelEventsForUINWithLimitBeforeId(profile()->qxId(), 20, *manager->events().back()->event_id());
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 3; }));
-    EXPECT_EQ(manager->events().size(), peer::DemoLife::kEventCount);
+    // The demo's events and the account's own post (the one its notification's like is of).
+    EXPECT_EQ(manager->events().size(), peer::DemoLife::kEventCount + 1);
 
     manager->postStatus(QStringLiteral("Cześć wszystkim!"));
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->heard.size() == 4; }));

@@ -78,6 +78,7 @@ TEST(DemoServerProcessTest, ASecondServerOnAFolderInUseRefusesAndLeavesTheFirsts
     EXPECT_NE(second.process().exitCode(), 0);
     const QString word = QString::fromUtf8(second.process().readAllStandardError());
     EXPECT_TRUE(word.contains(QStringLiteral("another demo server"))) << word.toStdString();
+    EXPECT_TRUE(word.contains(folder.filePath(QStringLiteral("lock")))) << "it names the lock file: " << word.toStdString();
     EXPECT_EQ(contentOf(basePath), base) << "the first's base stays";
     EXPECT_EQ(contentOf(statePath), state) << "the first's record stays";
 
@@ -92,6 +93,34 @@ TEST(DemoServerProcessTest, ASecondServerOnAFolderInUseRefusesAndLeavesTheFirsts
     third.process().terminate();
     ASSERT_TRUE(third.ends());
     EXPECT_FALSE(QFile::exists(basePath));
+}
+
+// A lock file left by a run killed elsewhere (a data root in a home shared between machines, a
+// container with a new host name each start) names a process this machine cannot ask about:
+// nobody holds it open, so the next run takes it over.
+TEST(DemoServerProcessTest, ALockLeftUnderAnotherHostOrMachineIsTakenOver)
+{
+    const struct {
+        const char* name;
+        QByteArray lines; // pid, application, host name, machine id, boot id
+    } left[] = {
+        {"another host name", "999999\nqx-demo-server\nbuild-container-7f3a\n\n\n"},
+        {"another machine id", "999999\nqx-demo-server\nother-desk\n0123456789abcdef0123456789abcdef\nb00t\n"},
+    };
+    for (const auto& c : left) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile lock(folder.filePath(QStringLiteral("lock")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(c.lines);
+        lock.close();
+        DemoServerProcess server(folder.path());
+        ASSERT_TRUE(server.ready()) << server.process().readAllStandardError().toStdString();
+        EXPECT_NE(contentOf(folder.filePath(QStringLiteral("lock"))), c.lines) << "the lock is this run's now";
+        server.process().terminate();
+        ASSERT_TRUE(server.ends());
+    }
 }
 
 } // namespace

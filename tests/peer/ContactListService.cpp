@@ -331,7 +331,7 @@ QJsonObject ContactListService::accountRecord(const QString& number) const
     return {{QStringLiteral("version"), account->second.version}, {QStringLiteral("contacts"), contacts}};
 }
 
-bool ContactListService::restoreAccount(const QString& number, const QJsonObject& record)
+bool ContactListService::restoreAccount(const QString& number, const QJsonObject& record, int* leftOut)
 {
     const auto version = listNumber(record.value(QStringLiteral("version")));
     if (!version || !record.value(QStringLiteral("contacts")).isArray())
@@ -339,33 +339,16 @@ bool ContactListService::restoreAccount(const QString& number, const QJsonObject
     std::map<qint64, Contact> contacts;
     qint64 nextCid = nextCid_;
     qint64 nextAid = nextAid_;
+    int left = 0;
     for (const QJsonValue& element : record.value(QStringLiteral("contacts")).toArray()) {
-        const QJsonObject entry = element.toObject();
-        const auto cid = listNumber(entry.value(QStringLiteral("cid")));
-        // A contact changes with the list: never at a later version than the list's own.
-        const auto changedAt = listNumber(entry.value(QStringLiteral("changedAt")), *version);
-        if (!cid || !changedAt)
-            return false;
-        Contact contact;
-        contact.cid = *cid;
-        contact.changedAt = *changedAt;
-        for (const QJsonValue& attributeValue : entry.value(QStringLiteral("attributes")).toArray()) {
-            const QJsonObject attribute = attributeValue.toObject();
-            const auto aid = listNumber(attribute.value(QStringLiteral("aid")));
-            if (!aid)
-                return false;
-            contact.attributes.push_back(
-                {*aid, attribute.value(QStringLiteral("type")).toString(), attribute.value(QStringLiteral("value")).toString()});
-            nextAid = std::max(nextAid, *aid + 1);
+        if (auto contact = restoredContact(element.toObject(), *version)) {
+            nextCid = std::max(nextCid, contact->cid + 1);
+            for (const Attribute& attribute : contact->attributes)
+                nextAid = std::max(nextAid, attribute.aid + 1);
+            contacts[contact->cid] = std::move(*contact);
+        } else {
+            ++left;
         }
-        for (const QJsonValue& gid : entry.value(QStringLiteral("gids")).toArray()) {
-            const auto id = listNumber(gid);
-            if (!id)
-                return false;
-            contact.gids.insert(*id);
-        }
-        nextCid = std::max(nextCid, *cid + 1);
-        contacts[*cid] = std::move(contact);
     }
     nextCid_ = nextCid;
     nextAid_ = nextAid;
@@ -373,7 +356,36 @@ bool ContactListService::restoreAccount(const QString& number, const QJsonObject
     account.version = *version;
     account.historyStart = *version;
     account.contacts = std::move(contacts);
+    if (leftOut)
+        *leftOut = left;
     return true;
+}
+
+std::optional<ContactListService::Contact> ContactListService::restoredContact(const QJsonObject& entry, qint64 version)
+{
+    const auto cid = listNumber(entry.value(QStringLiteral("cid")));
+    // A contact changes with the list: never at a later version than the list's own.
+    const auto changedAt = listNumber(entry.value(QStringLiteral("changedAt")), version);
+    if (!cid || !changedAt)
+        return std::nullopt;
+    Contact contact;
+    contact.cid = *cid;
+    contact.changedAt = *changedAt;
+    for (const QJsonValue& attributeValue : entry.value(QStringLiteral("attributes")).toArray()) {
+        const QJsonObject attribute = attributeValue.toObject();
+        const auto aid = listNumber(attribute.value(QStringLiteral("aid")));
+        if (!aid)
+            return std::nullopt;
+        contact.attributes.push_back(
+            {*aid, attribute.value(QStringLiteral("type")).toString(), attribute.value(QStringLiteral("value")).toString()});
+    }
+    for (const QJsonValue& gid : entry.value(QStringLiteral("gids")).toArray()) {
+        const auto id = listNumber(gid);
+        if (!id)
+            return std::nullopt;
+        contact.gids.insert(*id);
+    }
+    return contact;
 }
 
 WebReply ContactListService::readList(Account& account, const WebRequest& request)

@@ -90,9 +90,10 @@ public:
 
     // The account's list as a record (its version, each contact's cid, attributes and groups),
     // and the list put back from such a record, its history before that version dropped; a
-    // record that cannot be read changes nothing and gives false.
+    // record whose version cannot be read changes nothing and gives false; a contact that cannot
+    // be read is left out alone, counted in `leftOut`.
     QJsonObject accountRecord(const QString& number) const;
-    bool restoreAccount(const QString& number, const QJsonObject& record);
+    bool restoreAccount(const QString& number, const QJsonObject& record, int* leftOut = nullptr);
     // Told after each change of an account's list (its number), a client's or one made here.
     std::function<void(const QString&)> onChange;
 
@@ -120,6 +121,8 @@ private:
     WebReply deleteAttributes(Account& account, const WebRequest& request);
     WebReply removeFromGroup(Account& account, const WebRequest& request);
     static WebReply versionReply(const Account& account, int status = 200);
+    // A contact of a kept record, none when it cannot be read.
+    static std::optional<Contact> restoredContact(const QJsonObject& entry, qint64 version);
     Contact* contactOf(const QString& number, qint64 cid);
     void bump(const QString& number);
     void announce(const QString& number);

@@ -31,13 +31,13 @@ QByteArray drawnArchive(const QString& name)
 } // namespace
 
 DemoGames::DemoGames(const TestCertificateAuthority& authority, WebServiceFixture& web, ConfigurationService& configuration,
-                     const QString& token, std::int32_t own, const std::vector<std::int32_t>& contacts)
+                     const QString& token, std::int32_t own, const std::vector<std::int32_t>& players)
     : server_(std::make_unique<GameServer>(authority)),
       sessions_(std::make_unique<GameSessionsService>(web, *server_, QStringLiteral("/games")))
 {
     sessions_->addAccount(own, token);
-    for (const std::int32_t contact : contacts)
-        server_->addBot(contact);
+    for (const std::int32_t player : players)
+        server_->addBot(player);
     server_->setRules(12, std::make_shared<DraughtsRules>(DraughtsRules::Variant::English));
     server_->setRules(13, std::make_shared<DraughtsRules>(DraughtsRules::Variant::Brazilian));
     server_->setRules(10, std::make_shared<PokerRules>());

@@ -5,8 +5,10 @@
 #include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -14,8 +16,33 @@ namespace peer {
 
 namespace {
 
+const QString kArchiveLog = QStringLiteral("archive");
+// Where runs before the log kept the changes: a section of the record, taken into the log.
 const QString kArchiveChanges = QStringLiteral("archiveChanges");
 const QString kKind = QStringLiteral("kind");
+const QString kText = QStringLiteral("text");
+const QString kConferenceText = QStringLiteral("conferenceText");
+const QString kInterlocutorDeleted = QStringLiteral("interlocutorDeleted");
+const QString kConversationDeleted = QStringLiteral("conversationDeleted");
+
+bool isDeletion(const QJsonObject& change)
+{
+    const QString kind = change.value(kKind).toString();
+    return kind == kInterlocutorDeleted || kind == kConversationDeleted;
+}
+
+// Whether the deletion takes the change out of the archive.
+bool deletes(const QJsonObject& deletion, const QJsonObject& change)
+{
+    const QString kind = change.value(kKind).toString();
+    if (deletion.value(kKind).toString() == kConversationDeleted)
+        return (kind == kText || kind == kConferenceText)
+               && change.value(QStringLiteral("conversation")) == deletion.value(QStringLiteral("conversation"));
+    const QJsonValue id = deletion.value(QStringLiteral("id"));
+    if (kind == kText)
+        return QJsonValue(QString::number(change.value(QStringLiteral("contact")).toInteger())) == id;
+    return kind == kConferenceText && change.value(QStringLiteral("conference")) == id;
+}
 
 } // namespace
 
@@ -26,24 +53,39 @@ DemoKeptArchive::DemoKeptArchive(DemoState& state, ArchiveService& archive, Demo
 
 void DemoKeptArchive::takeKeptArchive()
 {
-    const QJsonValue kept = state_.section(kArchiveChanges);
-    if (!kept.isUndefined()) {
-        bool readable = kept.isArray();
-        // What can be read is done; what cannot stays out of the record from now on.
-        for (const QJsonValue& change : kept.toArray()) {
-            if (replay(change.toObject()))
-                changes_.append(change);
-            else
-                readable = false;
-        }
-        if (!readable)
-            std::fprintf(stderr, "qx-demo-server: some kept changes of the archive cannot be read and are left out\n");
+    int unreadable = 0;
+    QList<QJsonObject> kept;
+    const QJsonValue earlier = state_.section(kArchiveChanges);
+    for (const QJsonValue& change : earlier.toArray()) {
+        if (change.isObject())
+            kept.append(change.toObject());
+        else
+            ++unreadable;
+    }
+    int unreadableLines = 0;
+    kept += state_.logEntries(kArchiveLog, &unreadableLines);
+    bool rewrite = !earlier.isUndefined() || unreadableLines > 0;
+    for (const QJsonObject& change : kept) {
+        // One change that cannot be read is left undone; it stays in the log, for none of the
+        // others depends on it.
+        if (!replay(change))
+            ++unreadable;
+        if (isDeletion(change))
+            rewrite = compact(change) || rewrite;
+        changes_.append(change);
+    }
+    if (unreadable + unreadableLines > 0)
+        std::fprintf(stderr, "qx-demo-server: %d kept changes of the archive cannot be read and are left undone\n",
+                     unreadable + unreadableLines);
+    if (rewrite) {
+        state_.rewriteLog(kArchiveLog, changes_);
+        state_.removeSection(kArchiveChanges);
     }
     archive_.onInterlocutorDeleted = [this](const QString& id, int type) {
-        keep({{kKind, QStringLiteral("interlocutorDeleted")}, {QStringLiteral("id"), id}, {QStringLiteral("type"), type}});
+        keep({{kKind, kInterlocutorDeleted}, {QStringLiteral("id"), id}, {QStringLiteral("type"), type}});
     };
     archive_.onConversationDeleted = [this](quint64 conversation) {
-        keep({{kKind, QStringLiteral("conversationDeleted")}, {QStringLiteral("conversation"), keptIdText(conversation)}});
+        keep({{kKind, kConversationDeleted}, {QStringLiteral("conversation"), keptIdText(conversation)}});
     };
 }
 
@@ -51,7 +93,8 @@ void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, con
                               quint64 messageId, quint64 conversation)
 {
     history_.addText(contact, senderId, text, time, messageId, conversation);
-    keep({{kKind, QStringLiteral("text")},
+    highestTextId_ = std::max<std::uint64_t>(highestTextId_, messageId);
+    keep({{kKind, kText},
           {QStringLiteral("contact"), contact},
           {QStringLiteral("sender"), senderId},
           {QStringLiteral("content"), text},
@@ -64,7 +107,8 @@ void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QStri
                                         const QString& text, qint64 time, quint64 messageId, quint64 conversation)
 {
     history_.addConferenceText(conferenceId, participants, senderId, text, time, messageId, conversation);
-    keep({{kKind, QStringLiteral("conferenceText")},
+    highestConferenceTextId_ = std::max<std::uint64_t>(highestConferenceTextId_, messageId);
+    keep({{kKind, kConferenceText},
           {QStringLiteral("conference"), conferenceId},
           {QStringLiteral("participants"), participants},
           {QStringLiteral("sender"), senderId},
@@ -77,7 +121,7 @@ void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QStri
 bool DemoKeptArchive::replay(const QJsonObject& change)
 {
     const QString kind = change.value(kKind).toString();
-    if (kind == QStringLiteral("text")) {
+    if (kind == kText) {
         const auto id = keptId(change.value(QStringLiteral("id")));
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
         const auto contact = keptNumber<std::int32_t>(change.value(QStringLiteral("contact")));
@@ -86,9 +130,10 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
             return false;
         history_.addText(*contact, change.value(QStringLiteral("sender")).toString(),
                          change.value(QStringLiteral("content")).toString(), *time, *id, *conversation);
+        highestTextId_ = std::max(highestTextId_, *id);
         return true;
     }
-    if (kind == QStringLiteral("conferenceText")) {
+    if (kind == kConferenceText) {
         const auto id = keptId(change.value(QStringLiteral("id")));
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
         const QString conference = change.value(QStringLiteral("conference")).toString();
@@ -98,16 +143,17 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
         history_.addConferenceText(conference, change.value(QStringLiteral("participants")).toString(),
                                    change.value(QStringLiteral("sender")).toString(), change.value(QStringLiteral("content")).toString(),
                                    *time, *id, *conversation);
+        highestConferenceTextId_ = std::max(highestConferenceTextId_, *id);
         return true;
     }
-    if (kind == QStringLiteral("interlocutorDeleted")) {
+    if (kind == kInterlocutorDeleted) {
         const QString id = change.value(QStringLiteral("id")).toString();
         if (id.isEmpty())
             return false;
         archive_.removeInterlocutor(id, change.value(QStringLiteral("type")).toInt());
         return true;
     }
-    if (kind == QStringLiteral("conversationDeleted")) {
+    if (kind == kConversationDeleted) {
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
         if (!conversation)
             return false;
@@ -119,8 +165,19 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
 
 void DemoKeptArchive::keep(const QJsonObject& change)
 {
+    if (!isDeletion(change)) {
+        changes_.append(change);
+        state_.appendToLog(kArchiveLog, change);
+        return;
+    }
+    compact(change);
     changes_.append(change);
-    state_.setSection(kArchiveChanges, changes_);
+    state_.rewriteLog(kArchiveLog, changes_);
+}
+
+bool DemoKeptArchive::compact(const QJsonObject& deletion)
+{
+    return changes_.removeIf([&](const QJsonObject& change) { return change == deletion || deletes(deletion, change); }) > 0;
 }
 
 } // namespace peer

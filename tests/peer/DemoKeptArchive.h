@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -13,18 +13,23 @@ class DemoHistory;
 class DemoState;
 
 // The online archive as the user left it: the texts it took since the first run (with contacts
-// and in conferences) and the
-// interlocutors and conversations the user deleted from it, kept in the demo's state in
-// the order they came; the next run on the same data root makes its history again and then does
-// each change once more, so that it answers what it answered before plus what came since.
+// and in conferences) and the interlocutors and conversations the user deleted from it, kept in
+// a log of the demo's state in the order they came; the next run on the same data root makes its
+// history again and then does each change once more, so that it answers what it answered before
+// plus what came since. A text is one line more of the log; a deletion takes the texts it
+// deletes out of the log (it stays itself, for the history the demo makes again), so the log
+// holds what the archive holds.
 class DemoKeptArchive {
 public:
     DemoKeptArchive(DemoState& state, ArchiveService& archive, DemoHistory& history);
 
-    // Once the demo has made its history: the kept changes are done again (a record that cannot
-    // be read leaves the history as made, with a line on the standard error), and the client's
-    // deletions are kept from now on.
+    // Once the demo has made its history: the kept changes are done again, each read on its own
+    // (one that cannot be read is left undone, kept as it is, with a line on the standard
+    // error), and the client's deletions are kept from now on.
     void takeKeptArchive();
+    // The highest message ids of the kept texts, with contacts and in conferences (0: none).
+    std::uint64_t highestTextId() const { return highestTextId_; }
+    std::uint64_t highestConferenceTextId() const { return highestConferenceTextId_; }
     // A text between the account and a contact, into the archive (DemoHistory::addText) and the
     // record.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
@@ -36,12 +41,18 @@ public:
 private:
     // Whether the change could be read and was done.
     bool replay(const QJsonObject& change);
+    // The change at the log's end: a text appended, a deletion with the log compacted.
     void keep(const QJsonObject& change);
+    // Takes out of changes_ what the deletion deletes (and the same deletion made earlier);
+    // whether anything went.
+    bool compact(const QJsonObject& deletion);
 
     DemoState& state_;
     ArchiveService& archive_;
     DemoHistory& history_;
-    QJsonArray changes_;
+    QList<QJsonObject> changes_;
+    std::uint64_t highestTextId_ = 0;
+    std::uint64_t highestConferenceTextId_ = 0;
 };
 
 } // namespace peer

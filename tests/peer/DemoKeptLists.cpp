@@ -34,38 +34,50 @@ DemoKeptLists::DemoKeptLists(DemoState& state, ContactListService& contacts, Las
 
 qint64 DemoKeptLists::historyTime(qint64 now)
 {
-    // The moment of an earlier run: a later one is no such moment, and would date the whole
-    // history ahead.
+    // The moment of an earlier run; one far ahead would date the whole history ahead, and is
+    // brought to now.
     const QJsonValue kept = state_.section(kHistoryTime);
-    if (const auto time = keptNumber<qint64>(kept, 1, now + kKeptClockSlack))
+    const auto time = keptTime(kept, 1);
+    if (time && QJsonValue(*time) == kept)
         return *time;
-    if (!kept.isUndefined())
+    if (!kept.isUndefined() && !time)
         unreadable(kHistoryTime);
-    state_.setSection(kHistoryTime, now);
-    return now;
+    state_.setSection(kHistoryTime, time.value_or(now));
+    return time.value_or(now);
 }
 
 void DemoKeptLists::takeKeptLists()
 {
-    if (const QJsonValue kept = state_.section(kContacts); !kept.isUndefined())
-        if (!kept.isObject() || !contacts_.restoreAccount(number_, kept.toObject()))
+    if (const QJsonValue kept = state_.section(kContacts); !kept.isUndefined()) {
+        int left = 0;
+        if (!kept.isObject() || !contacts_.restoreAccount(number_, kept.toObject(), &left))
             unreadable(kContacts);
+        else if (left > 0)
+            std::fprintf(stderr, "qx-demo-server: %d kept contacts cannot be read and are left out\n", left);
+    }
     if (const QJsonValue kept = state_.section(kConversations); !kept.isUndefined()) {
-        // Each time one the demo gave: none after now.
+        // Each entry on its own: one that cannot be read is left out, the others stay.
         QList<LastConversationsService::Entry> entries;
-        bool readable = kept.isArray();
+        int left = 0;
         for (const QJsonValue& value : kept.toArray()) {
             const QJsonObject entry = value.toObject();
             const QString id = entry.value(QStringLiteral("id")).toString();
             const int type = entry.value(QStringLiteral("type")).toInt();
             const auto time = keptTime(entry.value(QStringLiteral("time")));
-            readable = readable && !id.isEmpty() && (type == 1 || type == 2) && time;
-            entries.append({type, id, time.value_or(0)});
+            if (!id.isEmpty() && (type == 1 || type == 2) && time)
+                entries.append({type, id, *time});
+            else
+                ++left;
         }
-        if (readable)
-            conversations_.setConversations(entries);
-        else
+        if (!kept.isArray()) {
             unreadable(kConversations);
+        } else {
+            conversations_.setConversations(entries);
+            // The record as read: without what was left out, times brought to the clock.
+            keepConversations();
+        }
+        if (left > 0)
+            std::fprintf(stderr, "qx-demo-server: %d kept last conversations cannot be read and are left out\n", left);
     }
     contacts_.onChange = [this](const QString& number) {
         if (number == number_)

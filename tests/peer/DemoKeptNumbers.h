@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -13,7 +14,7 @@
 namespace peer {
 
 // The numbers of the demo's record, read as the client reads numbers from outside: each in
-// its range, or none (a record damaged or edited by hand refuses what holds it).
+// its range, or none (an entry of a record damaged or edited by hand is then left out alone).
 
 // 64-bit ids are decimal text: a JSON number would not hold every one.
 inline QString keptIdText(std::uint64_t id)
@@ -34,14 +35,19 @@ std::optional<T> keptNumber(const QJsonValue& value, T minimum = std::numeric_li
     return value.isDouble() ? qxCheckedNumber<T>(value, minimum, maximum) : std::nullopt;
 }
 
-// How far a kept time may lie ahead of this run's clock: a clock set back a little between two
-// runs keeps the record; a time further ahead is damage.
+// How far a kept time may lie ahead of this run's clock as it is: a clock set back a little
+// between two runs keeps the record's times.
 inline constexpr qint64 kKeptClockSlack = 24 * 3600;
 
-// A time kept as seconds since 1970, from `earliest` up to a day past this run's clock.
+// A time kept as seconds since 1970, from `earliest` on. One further ahead than the slack (a
+// clock set back further, or damage) is brought to this run's clock: what it dates stays, now.
 inline std::optional<qint64> keptTime(const QJsonValue& value, qint64 earliest = 0)
 {
-    return keptNumber<qint64>(value, earliest, fnd::Clock::shared()->now().toSecsSinceEpoch() + kKeptClockSlack);
+    const auto time = keptNumber<qint64>(value, earliest);
+    const qint64 now = fnd::Clock::shared()->now().toSecsSinceEpoch();
+    if (time && *time > now + kKeptClockSlack)
+        return std::max(now, earliest);
+    return time;
 }
 
 } // namespace peer

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -47,7 +48,7 @@ std::optional<MessagesRelay::RelayedText> textOf(const QJsonObject& record)
     const auto sender = keptNumber<std::int32_t>(record.value(QStringLiteral("sender")));
     const auto receiver = keptNumber<std::int32_t>(record.value(QStringLiteral("receiver")));
     const auto classFlags = keptNumber<std::uint32_t>(record.value(QStringLiteral("classFlags")));
-    // The wire carries the time in 32 bits.
+    // The wire carries the time in 32 bits; one ahead is brought to the clock.
     const auto time = keptTime(record.value(QStringLiteral("time")));
     if (!mid || !sender || !receiver || !classFlags || !time || !std::in_range<std::uint32_t>(*time))
         return std::nullopt;
@@ -77,27 +78,41 @@ void DemoKeptRelay::takeKeptRelay()
 {
     const QJsonValue kept = state_.section(kRelay);
     if (!kept.isUndefined()) {
+        // Each part on its own: the ids go on from where they stopped whatever else cannot be
+        // read (a client holds the ids it was given), and each waiting text that can be read
+        // still waits.
         const QJsonObject record = kept.toObject();
-        const auto next = keptId(record.value(kNextMessageId));
-        const auto nextInConferences = keptId(record.value(kNextConferenceMessageId));
+        std::uint64_t next = keptId(record.value(kNextMessageId)).value_or(0);
+        const std::uint64_t nextInConferences = keptId(record.value(kNextConferenceMessageId)).value_or(0);
         std::vector<MessagesRelay::RelayedText> waiting;
-        bool readable = kept.isObject() && next && *next > 0 && nextInConferences && *nextInConferences > 0;
+        int left = 0;
         for (const QJsonValue& value : record.value(kWaitingTexts).toArray()) {
-            const auto text = textOf(value.toObject());
-            readable = readable && text;
-            if (text)
+            if (const auto text = textOf(value.toObject())) {
                 waiting.push_back(*text);
+                next = std::max(next, text->mid + 1);
+            } else {
+                ++left;
+            }
         }
-        if (readable) {
-            relay_.setNextMessageId(*next);
-            conferences_.setNextMessageId(*nextInConferences);
-            relay_.setWaitingTexts(std::move(waiting));
-        } else {
-            std::fprintf(stderr, "qx-demo-server: the kept message ids and waiting texts cannot be read, the relay starts afresh\n");
-        }
+        relay_.setWaitingTexts(std::move(waiting));
+        raiseNextIds(next, nextInConferences);
+        if (left > 0 || next == 0 || nextInConferences == 0)
+            std::fprintf(stderr, "qx-demo-server: part of the relay's record cannot be read (%d waiting texts%s) and is left out\n",
+                         left, next == 0 || nextInConferences == 0 ? ", message ids" : "");
     }
     relay_.onChange = [this] { keep(); };
     conferences_.onMessageIdGiven = [this] { keep(); };
+}
+
+void DemoKeptRelay::raiseNextIds(std::uint64_t next, std::uint64_t nextInConferences)
+{
+    const bool raised = next > relay_.lastMessageId() + 1 || nextInConferences > conferences_.nextMessageId();
+    if (next > relay_.lastMessageId() + 1)
+        relay_.setNextMessageId(next);
+    if (nextInConferences > conferences_.nextMessageId())
+        conferences_.setNextMessageId(nextInConferences);
+    if (raised)
+        keep();
 }
 
 void DemoKeptRelay::keep()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace peer {
 
 class ConferenceService;
@@ -14,9 +16,12 @@ class DemoKeptRelay {
 public:
     DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences);
 
-    // Before the first login: the kept ids and texts are taken (a record that cannot be read
-    // leaves the relay as it is, with a line on the standard error), and kept from now on.
+    // Before the first login: the kept ids and texts are taken, each on its own (what cannot be
+    // read is left out, with a line on the standard error), and kept from now on.
     void takeKeptRelay();
+    // The ids given from now on are at least these (the highest the archive holds, plus one):
+    // ids already given never come again, even when the record lost where they stopped.
+    void raiseNextIds(std::uint64_t next, std::uint64_t nextInConferences);
 
 private:
     void keep();

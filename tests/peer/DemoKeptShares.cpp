@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -20,6 +21,21 @@ QJsonObject nodeRecord(const QString& path, const EdiscService::Node& node)
     return {{QStringLiteral("path"), path},
             {QStringLiteral("entry"), node.entry},
             {QStringLiteral("content"), QString::fromLatin1(node.content.toBase64())}};
+}
+
+// The folders between a root of the own files ("/me/file/user") and the node at `path`,
+// outermost first.
+QStringList foldersAbove(const QString& path)
+{
+    const QString own = QStringLiteral("/me/file/");
+    const QStringList segments = path.mid(own.size()).split(QLatin1Char('/'));
+    QStringList folders;
+    QString folder = own + segments.first();
+    for (qsizetype i = 1; i + 1 < segments.size(); ++i) {
+        folder += QLatin1Char('/') + segments.at(i);
+        folders.append(folder);
+    }
+    return folders;
 }
 
 } // namespace
@@ -46,10 +62,14 @@ void DemoKeptShares::takeKeptShares()
             const QJsonObject record = node.toObject();
             const QString path = record.value(QStringLiteral("path")).toString();
             const QJsonObject entry = record.value(QStringLiteral("entry")).toObject();
-            if (path.isEmpty() || entry.value(QStringLiteral("node_type")).toString().isEmpty()) {
+            const QString type = entry.value(QStringLiteral("node_type")).toString();
+            if (path.isEmpty() || type.isEmpty()) {
                 readable = false;
                 continue;
             }
+            // A folder the link lies in that this run made already (one of the demo's own).
+            if (type == QStringLiteral("folder") && edisc_.nodes().contains(path))
+                continue;
             edisc_.restoreNode(path, entry, QByteArray::fromBase64(record.value(QStringLiteral("content")).toString().toLatin1()));
         }
     }
@@ -70,8 +90,14 @@ void DemoKeptShares::keep()
             continue;
         const QString slot =
             it->entry.value(QStringLiteral("symlink_metadata")).toObject().value(QStringLiteral("name_slot")).toString();
-        if (slot.startsWith(QStringLiteral("share,")))
-            links[slot.mid(QStringLiteral("share,").size())].append(nodeRecord(it.key(), it.value()));
+        if (!slot.startsWith(QStringLiteral("share,")))
+            continue;
+        // The folders the user put the link in come back with it, parents first.
+        QJsonArray& nodes = links[slot.mid(QStringLiteral("share,").size())];
+        for (const QString& folder : foldersAbove(it.key()))
+            if (const auto parent = all.constFind(folder); parent != all.cend())
+                nodes.append(nodeRecord(folder, parent.value()));
+        nodes.append(nodeRecord(it.key(), it.value()));
     }
     QJsonArray shares;
     for (auto share = links.cbegin(); share != links.cend(); ++share) {

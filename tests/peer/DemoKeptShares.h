@@ -8,9 +8,10 @@ class DemoState;
 class EdiscService;
 
 // The shared folders the user accepted, kept in the demo's state with what the e-disc holds in
-// them and the links to each in the own files, as they are after each change of those files (a
-// share whose last link went is not kept): the offer of one comes once per data root, so a share
-// must not be lost at a restart.
+// them and the links to each in the own files with the folders the user put them in, as they
+// are after each change of those files (a share whose last link went is not kept): the offer of
+// one comes once per data root, so a share must not be lost at a restart, nor be out of reach
+// in a folder that is gone.
 class DemoKeptShares {
 public:
     DemoKeptShares(DemoState& state, EdiscService& edisc);

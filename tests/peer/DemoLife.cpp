@@ -2,6 +2,7 @@
 
 #include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/ConfigurationService.h"
+#include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace peer {
 
@@ -25,6 +28,11 @@ const QStringList kDemoLifeStatuses = {
 const QStringList kDemoLifeComments = {
     QStringLiteral("Super!"), QStringLiteral("Zazdroszczę :)"), QStringLiteral("Też tak myślę."), QStringLiteral("Gratulacje!"),
 };
+
+// How many times the demo's people liked or commented on this data root, and the step each post
+// of the account followed.
+const QString kActivitySection = QStringLiteral("lifeActivity");
+const QString kStep = QStringLiteral("step");
 
 QJsonObject sender(std::int32_t number, const QString& name)
 {
@@ -63,8 +71,12 @@ DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& c
 
 void DemoLife::keepTheAccountsPosts(DemoState& state)
 {
+    // The feed as the last run left it: the demo's own likes and comments done again, step by
+    // step as they came, with the account's posts between them where they came (each post
+    // notes the step it followed), so that each count, comment and author is the same.
     const QString section = QStringLiteral("life");
     QJsonArray kept = state.section(section).toArray();
+    const std::uint32_t steps = keptNumber<std::uint32_t>(state.section(kActivitySection)).value_or(0);
     for (const QJsonValue& value : kept) {
         const QJsonObject record = value.toObject();
         LifeService::Post post;
@@ -74,9 +86,14 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
         for (auto field = fields.begin(); field != fields.end(); ++field)
             post.fields.insert(field.key(), field.value().toString());
         post.at = QDateTime::fromString(record.value(QStringLiteral("at")).toString(), Qt::ISODate);
+        const std::uint32_t after = std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0));
+        while (step_ < after)
+            actOnce();
         if (!post.path.isEmpty())
             service_->replay(post);
     }
+    while (step_ < steps)
+        actOnce();
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
     service_->onPost = [this, &state, section, kept](const LifeService::Post& post) mutable {
@@ -86,12 +103,14 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
         kept.append(QJsonObject{{QStringLiteral("path"), post.path},
                                 {QStringLiteral("eventId"), post.eventId},
                                 {QStringLiteral("fields"), fields},
-                                {QStringLiteral("at"), post.at.toUTC().toString(Qt::ISODate)}});
+                                {QStringLiteral("at"), post.at.toUTC().toString(Qt::ISODate)},
+                                {kStep, qint64(step_)}});
         state.setSection(section, kept);
         if (post.eventId.isEmpty())
             return;
         push(post.path.contains(QStringLiteral("/likes/")) ? QStringLiteral("life/like") : QStringLiteral("life/comment"), post.eventId);
     };
+    state_ = &state;
 }
 
 DemoLife::~DemoLife()
@@ -170,6 +189,7 @@ void DemoLife::scheduleActivity()
             return;
         activityTask_ = 0;
         actOnce();
+        state_->setSection(kActivitySection, qint64(step_));
         scheduleActivity();
     });
 }

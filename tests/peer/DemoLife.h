@@ -19,8 +19,9 @@ class WebServiceFixture;
 // The demo account's life feed: some 40 events of the demo contacts (statuses, pictures, a
 // link, a repost) with comments and likes, on the demo's web fixture ("life" in the
 // configuration). The account's own posts, comments and likes are kept in the demo's state,
-// from run to run on one data root, and its comments and likes pushed to its sessions like
-// the others'. About
+// from run to run on one data root, with how far the demo's own activity (below) went, so that
+// the next run shows the feed as it was; the account's comments and likes are pushed to its
+// sessions like the others'. About
 // every minute a demo contact likes or comments an event and the IM server pushes it
 // ("life/like" or "life/comment") to the account's sessions. Pictures and links carry
 // thumbnails from the demo's avatar pictures, and some events come from `outsider`, a person
@@ -52,6 +53,7 @@ private:
     void push(const QString& type, const QString& eventId);
 
     IMServer& im_;
+    DemoState* state_ = nullptr;
     std::int32_t own_;
     std::vector<Person> people_;
     Person outsider_;

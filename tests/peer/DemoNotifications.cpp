@@ -19,6 +19,21 @@ namespace peer {
 DemoNotifications::DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, DemoAnswers& answers, People people)
     : im_(im), life_(life), edisc_(edisc), answers_(answers), people_(std::move(people))
 {
+    // The account's post and the friend's like of it are in the feed from the start, the same in
+    // every run: the notification only tells of the like.
+    life_.appendEvent(QJsonObject{
+        {QStringLiteral("id"), kOwnPostId},
+        {QStringLiteral("sender"), QJsonObject{{QStringLiteral("id"), QString::number(people_.own)},
+                                               {QStringLiteral("label"), people_.ownName},
+                                               {QStringLiteral("type"), QStringLiteral("user")}}},
+        {QStringLiteral("createdTime"), QDateTime::fromSecsSinceEpoch(kOwnPostTime, Qt::UTC).toString(Qt::ISODate)},
+        {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                                               QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}}},
+        {QStringLiteral("commentsCount"), 0},
+        {QStringLiteral("family"), QStringLiteral("status")},
+        {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
+        {QStringLiteral("message"), QStringLiteral("Pierwszy dzień wiosny!")}});
+    life_.addLike(kOwnPostId, 6);
     std::weak_ptr<int> alive = lifetime_;
     im_.addLoginObserver([this, alive](IMSession& session) {
         if (!alive.lock() || !session.account() || session.account()->number != people_.own)
@@ -42,25 +57,6 @@ DemoNotifications::~DemoNotifications()
 
 void DemoNotifications::notifyTheAccount()
 {
-    const auto feedHoldsOwnPost = [this] {
-        for (const auto& event : life_.feed())
-            if (event.toObject().value(QStringLiteral("id")).toString() == kOwnPostId)
-                return true;
-        return false;
-    };
-    if (!feedHoldsOwnPost())
-        life_.appendEvent(QJsonObject{
-            {QStringLiteral("id"), kOwnPostId},
-            {QStringLiteral("sender"), QJsonObject{{QStringLiteral("id"), QString::number(people_.own)},
-                                                   {QStringLiteral("label"), people_.ownName},
-                                                   {QStringLiteral("type"), QStringLiteral("user")}}},
-            {QStringLiteral("createdTime"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-            {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
-                                                   QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}}},
-            {QStringLiteral("commentsCount"), 0},
-            {QStringLiteral("family"), QStringLiteral("status")},
-            {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
-            {QStringLiteral("message"), QStringLiteral("Pierwszy dzień wiosny!")}});
     QJsonArray items;
     // Each question the user has not answered yet, as it was first asked.
     const auto ask = [this, &items](const QString& question, const std::function<ServerNotificationItem(const QString& id)>& make) {
@@ -68,7 +64,6 @@ void DemoNotifications::notifyTheAccount()
             items.append(answers_.itemAsking(question, [&make](const QString& id) { return make(id).toJson(); }));
     };
     ask(QStringLiteral("own-post-like"), [this](const QString& id) {
-        life_.addLike(kOwnPostId, 6);
         return ServerNotificationItem{id, QStringLiteral("life/like"),
                                       QStringLiteral("%1 lubi Twój wpis „Pierwszy dzień wiosny!”").arg(people_.friendName),
                                       people_.friendNumber, people_.friendName, QJsonObject{{QStringLiteral("eventId"), kOwnPostId}}};

@@ -15,8 +15,8 @@ class IMServer;
 class LifeService;
 
 // Server notifications the demo account finds in its recent list: a minute after each sign-in
-// the IM server pushes a like on the account's own life post (the post is added to the feed
-// once), a message of the demo web application "gra", a shared folder offered by a demo
+// the IM server pushes a like on the account's own life post (the post and the like are in
+// the feed from the start), a message of the demo web application "gra", a shared folder offered by a demo
 // contact (the share is registered with the e-disc service, so it can be accepted) and a gift.
 // Each comes again, the same notification under the same id, at the next sign-in until the
 // user answers it (DemoAnswers). The game and contact invitations come from DemoInvitations at
@@ -31,6 +31,8 @@ public:
     };
     static constexpr double kDelaySeconds = 60.0;
     static inline const QString kOwnPostId = QStringLiteral("demo-own-post");
+    // When the account wrote it, in seconds since 1970 (the feed's newest day).
+    static constexpr qint64 kOwnPostTime = 1765700000;
     static inline const QString kWebApp = QStringLiteral("gra");
 
     DemoNotifications(IMServer& im, LifeService& life, EdiscService& edisc, DemoAnswers& answers, People people);

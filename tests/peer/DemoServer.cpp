@@ -231,6 +231,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         history_->seed(withHistory, keptLists_->historyTime(fnd::Clock::shared()->now().toSecsSinceEpoch()));
     }
     keptArchive_->takeKeptArchive();
+    keptRelay_->raiseNextIds(keptArchive_->highestTextId() + 1, keptArchive_->highestConferenceTextId() + 1);
     keptLists_->takeKeptLists();
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
@@ -251,11 +252,17 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                  relay->lastMessageId(), MessagesRelay::conversationIdOf(own, kEchoNumber));
         });
     });
+    // Those who have the account among their own contacts (their chats offer "Zagraj") play,
+    // each from its bot seat; the others' chats offer no game, so they sit nowhere.
     std::vector<std::int32_t> players;
-    for (const Person& person : named)
-        players.push_back(person.number);
+    std::vector<std::int32_t> namedNumbers;
+    for (const Person& person : named) {
+        namedNumbers.push_back(person.number);
+        if (demoEdisc_->capabilitiesOf(person.number) & DemoEdisc::kMutualAcquaintance)
+            players.push_back(person.number);
+    }
     games_ = std::make_unique<DemoGames>(authority, *web_, *configuration_, token, own, players);
-    conferences_ = std::make_unique<DemoConferences>(*im_, own, players);
+    conferences_ = std::make_unique<DemoConferences>(*im_, own, namedNumbers);
     // The account's conferences reach each client that signs in, as the server keeps them: the
     // client shows a conference of the last conversations only when it knows it.
     im_->conferences().setSendsFullInfoDumpAfterLogin(true);
@@ -274,6 +281,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
+    // What the start changed is on disk before anybody signs in.
+    state_->flush();
 }
 
 DemoServer::~DemoServer()

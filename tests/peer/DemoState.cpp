@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QMetaObject>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -12,7 +13,17 @@
 
 namespace peer {
 
-DemoState::DemoState(const QString& folder) : file_(folder.isEmpty() ? QString() : folder + QStringLiteral("/demo-state.json"))
+namespace {
+
+QByteArray lineOf(const QJsonObject& entry)
+{
+    return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+DemoState::DemoState(const QString& folder)
+    : folder_(folder), file_(folder.isEmpty() ? QString() : folder + QStringLiteral("/demo-state.json"))
 {
     if (file_.isEmpty())
         return;
@@ -37,16 +48,27 @@ DemoState::DemoState(const QString& folder) : file_(folder.isEmpty() ? QString()
     sections_ = document.object();
 }
 
+DemoState::~DemoState()
+{
+    flush();
+}
+
 void DemoState::setSection(const QString& name, const QJsonValue& value)
 {
     if (sections_.value(name) == value)
         return;
     sections_.insert(name, value);
-    if (file_.isEmpty())
+    sectionsChanged_ = true;
+    changed();
+}
+
+void DemoState::removeSection(const QString& name)
+{
+    if (!sections_.contains(name))
         return;
-    const QByteArray bytes = QJsonDocument(sections_).toJson(QJsonDocument::Indented);
-    if (QSaveFile kept(file_); !kept.open(QIODevice::WriteOnly) || kept.write(bytes) < 0 || !kept.commit())
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(file_));
+    sections_.remove(name);
+    sectionsChanged_ = true;
+    changed();
 }
 
 QSet<QString> DemoState::names(const QString& section) const
@@ -63,6 +85,105 @@ void DemoState::setNames(const QString& section, const QSet<QString>& names)
     QStringList sorted(names.cbegin(), names.cend());
     std::sort(sorted.begin(), sorted.end());
     setSection(section, QJsonArray::fromStringList(sorted));
+}
+
+QString DemoState::logFile(const QString& log) const
+{
+    return folder_ + QStringLiteral("/demo-state.") + log + QStringLiteral(".log");
+}
+
+QList<QJsonObject> DemoState::logEntries(const QString& log, int* unreadable) const
+{
+    QList<QJsonObject> entries;
+    int passedOver = 0;
+    if (QFile file(logFile(log)); !folder_.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty())
+                continue;
+            const QJsonDocument document = QJsonDocument::fromJson(line);
+            if (document.isObject())
+                entries.append(document.object());
+            else
+                ++passedOver;
+        }
+    }
+    if (const auto pending = logs_.constFind(log); pending != logs_.cend()) {
+        if (pending->rewrite)
+            entries.clear();
+        entries.append(pending->entries);
+    }
+    if (unreadable)
+        *unreadable = passedOver;
+    return entries;
+}
+
+void DemoState::appendToLog(const QString& log, const QJsonObject& entry)
+{
+    logs_[log].entries.append(entry);
+    changed();
+}
+
+void DemoState::rewriteLog(const QString& log, const QList<QJsonObject>& entries)
+{
+    logs_[log] = Log{true, entries};
+    changed();
+}
+
+void DemoState::changed()
+{
+    if (folder_.isEmpty()) {
+        sectionsChanged_ = false;
+        logs_.clear();
+        return;
+    }
+    // An event of the demo often changes several records (a text: its id, the recent list, the
+    // archive): they are written together once it is over.
+    if (flushQueued_)
+        return;
+    flushQueued_ = true;
+    QMetaObject::invokeMethod(&flushContext_, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+void DemoState::flush()
+{
+    flushQueued_ = false;
+    if (sectionsChanged_)
+        writeSections();
+    sectionsChanged_ = false;
+    for (auto it = logs_.cbegin(); it != logs_.cend(); ++it)
+        writeLog(it.key(), it.value());
+    logs_.clear();
+}
+
+void DemoState::writeSections()
+{
+    const QByteArray bytes = QJsonDocument(sections_).toJson(QJsonDocument::Indented);
+    if (QSaveFile kept(file_); !kept.open(QIODevice::WriteOnly) || kept.write(bytes) < 0 || !kept.commit())
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(file_));
+}
+
+void DemoState::writeLog(const QString& log, const Log& pending)
+{
+    QByteArray bytes;
+    for (const QJsonObject& entry : pending.entries)
+        bytes += lineOf(entry);
+    const QString path = logFile(log);
+    if (pending.rewrite) {
+        if (QSaveFile file(path); !file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
+            std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+        return;
+    }
+    // A line cut short by a run that ended while writing it stays a line of its own.
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
+        bytes.prepend('\n');
+    if (file.write(bytes) < 0 || !file.flush())
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
 }
 
 } // namespace peer

@@ -54,21 +54,26 @@ int main(int argc, char** argv)
     }
 
     // One server per folder: two would each write their whole record over the other's, and
-    // take each other's base and ports. The lock goes with this process (a run killed leaves
-    // one that the next run takes over).
+    // take each other's base and ports. The lock goes with this process. A run killed leaves its
+    // lock file behind: when it names a process of this machine that is gone, tryLock takes it
+    // over; one written under another host name or machine id (a home shared between machines, a
+    // container with a new host name each start) names nobody this machine can ask, so it is
+    // taken over when no live process holds it open (removeStaleLockFile refuses while one does).
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "qx-demo-server: cannot make %s\n", qPrintable(folder));
         return 1;
     }
     QLockFile lock(folder + QStringLiteral("/lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    if (!lock.tryLock(0) && !(lock.error() == QLockFile::LockFailedError && lock.removeStaleLockFile() && lock.tryLock(0))) {
         qint64 holder = 0;
         QString host;
         QString application;
         if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&holder, &host, &application))
-            std::fprintf(stderr, "qx-demo-server: another demo server (process %lld) runs on %s; stop it first or give this one "
-                                 "another folder\n", holder, qPrintable(folder));
+            std::fprintf(stderr, "qx-demo-server: another demo server (process %lld on %s) runs on %s and holds %s; stop it "
+                                 "first or give this one another folder\n",
+                         holder, qPrintable(host.isEmpty() ? QStringLiteral("this machine") : host), qPrintable(folder),
+                         qPrintable(lock.fileName()));
         else
             std::fprintf(stderr, "qx-demo-server: cannot lock %s\n", qPrintable(lock.fileName()));
         return 1;

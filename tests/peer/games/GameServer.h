@@ -62,6 +62,7 @@ public:
     void setNextRoomId(int id) { nextRoomId_ = id; }
     // Players whose seat the game's rules play (the demo's contacts).
     void addBot(std::int32_t player) { bots_.insert(player); }
+    bool hasBot(std::int32_t player) const { return bots_.count(player) > 0; }
     // The rules of a game (the trivial game until set).
     void setRules(int gameId, std::shared_ptr<GameRules> rules) { rules_[gameId] = std::move(rules); }
     GameRules& rulesFor(int gameId);
