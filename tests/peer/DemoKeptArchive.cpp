@@ -16,6 +16,7 @@ namespace {
 
 const QString kArchiveChanges = QStringLiteral("archiveChanges");
 const QString kKind = QStringLiteral("kind");
+const QString kLinks = QStringLiteral("links");
 
 } // namespace
 
@@ -48,16 +49,19 @@ void DemoKeptArchive::takeKeptArchive()
 }
 
 void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
-                              quint64 messageId, quint64 conversation)
+                              quint64 messageId, quint64 conversation, const QStringList& links)
 {
-    history_.addText(contact, senderId, text, time, messageId, conversation);
-    keep({{kKind, QStringLiteral("text")},
-          {QStringLiteral("contact"), contact},
-          {QStringLiteral("sender"), senderId},
-          {QStringLiteral("content"), text},
-          {QStringLiteral("time"), time},
-          {QStringLiteral("id"), keptIdText(messageId)},
-          {QStringLiteral("conversation"), keptIdText(conversation)}});
+    history_.addText(contact, senderId, text, time, messageId, conversation, links);
+    QJsonObject change{{kKind, QStringLiteral("text")},
+                       {QStringLiteral("contact"), contact},
+                       {QStringLiteral("sender"), senderId},
+                       {QStringLiteral("content"), text},
+                       {QStringLiteral("time"), time},
+                       {QStringLiteral("id"), keptIdText(messageId)},
+                       {QStringLiteral("conversation"), keptIdText(conversation)}};
+    if (!links.isEmpty())
+        change.insert(kLinks, QJsonArray::fromStringList(links));
+    keep(change);
 }
 
 void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
@@ -82,10 +86,15 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
         const auto contact = keptNumber<std::int32_t>(change.value(QStringLiteral("contact")));
         const auto time = keptTime(change.value(QStringLiteral("time")));
-        if (!id || !conversation || !contact || !time)
+        const QJsonValue links = change.value(kLinks);
+        if (!id || !conversation || !contact || !time || !(links.isUndefined() || links.isArray()))
             return false;
+        QStringList addresses;
+        for (const QJsonValue& link : links.toArray())
+            if (link.isString())
+                addresses << link.toString();
         history_.addText(*contact, change.value(QStringLiteral("sender")).toString(),
-                         change.value(QStringLiteral("content")).toString(), *time, *id, *conversation);
+                         change.value(QStringLiteral("content")).toString(), *time, *id, *conversation, addresses);
         return true;
     }
     if (kind == QStringLiteral("conferenceText")) {
