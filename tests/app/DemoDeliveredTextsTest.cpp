@@ -1,10 +1,10 @@
 // What the demo itself delivers in a conversation (Bartek's link to the demo game, Echo's
 // answers) reaches the archive and the list of last conversations as what the account writes
 // does: a chat the sign-out took from the client's store comes back from the archive whole.
+#include "tests/app/ArchiveAnswers.h"
 #include "tests/app/DemoTestSupport.h"
 
 #include "modules/archive/QXArchiveAPI.h"
-#include "modules/archive/QXArchiveAPIDelegate.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
@@ -14,14 +14,6 @@
 
 namespace app_test {
 namespace {
-
-class ArchivePages : public QXArchiveAPIDelegate {
-public:
-    int received = 0;
-    int failed = 0;
-    void AOLDataReceived() override { ++received; }
-    void AOLDataNotReceived() override { ++failed; }
-};
 
 using DemoDeliveredTextsTest = DemoSignedInTest;
 
@@ -52,7 +44,7 @@ TEST_F(DemoDeliveredTextsTest, BarteksLinkIsArchivedListedAndComesBackFromTheArc
     // the archive for its latest messages, which end with the link and its address.
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
-    auto pages = std::make_shared<ArchivePages>();
+    auto pages = std::make_shared<ArchiveAnswers>();
     const auto archive = QXArchiveAPI::initWithContextAndDelegate(context(), pages);
     archive->lastMessagesRequestWithInterlocutorIDAndInterlocutorTypeAndNumberOfMessagesAndReferenceQxMessageIdAndReferenceConversationID(
         id, 1, 20, QString(), QString());

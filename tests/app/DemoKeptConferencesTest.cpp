@@ -8,8 +8,16 @@
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoHistory.h"
+#include "tests/peer/DemoKeptConferences.h"
+#include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/IMServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -130,6 +138,49 @@ TEST_F(DemoKeptConferencesTest, TicketNumbersGoOnAfterARestart)
     startDemo();
     const QString second = demo->edisc().sendFileBetween(echo, own(), QStringLiteral("b.txt"), QByteArrayLiteral("b"));
     EXPECT_GT(second.toInt(), first.toInt());
+}
+
+// A kept conference that cannot be read is left out alone: the others come back, and the next
+// conference still takes an id past every one given.
+TEST(DemoKeptConferencesRecordTest, AConferenceThatCannotBeReadIsLeftOutAndIdsStillGoOn)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto conference = [](const char* id, const char* conversation) {
+        return QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                           {QStringLiteral("owner"), 1000001},
+                           {QStringLiteral("version"), 3},
+                           {QStringLiteral("conversation"), QString::fromLatin1(conversation)},
+                           {QStringLiteral("members"), QJsonArray{QJsonObject{{QStringLiteral("user"), 1000001},
+                                                                              {QStringLiteral("privileges"), 31}},
+                                                                  QJsonObject{{QStringLiteral("user"), 2000004},
+                                                                              {QStringLiteral("privileges"), 30}}}},
+                           {QStringLiteral("properties"), QJsonArray{}}};
+    };
+    QJsonObject damaged = conference("4294967303", "8070450532247928840");
+    damaged.insert(QStringLiteral("members"), QStringLiteral("nobody"));
+    const QJsonObject record{
+        {QStringLiteral("conferences"),
+         QJsonObject{{QStringLiteral("nextConferenceId"), QStringLiteral("4294967304")},
+                     {QStringLiteral("nextConversationId"), QStringLiteral("8070450532247928841")},
+                     {QStringLiteral("list"), QJsonArray{conference("4294967302", "8070450532247928839"), damaged}}}}};
+    QFile file(root.path() + QStringLiteral("/demo-state.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(record).toJson());
+    file.close();
+
+    peer::DemoState state(root.path());
+    peer::IMServer im;
+    peer::DemoKeptConferences kept(state, im.conferences(), 1000001);
+    kept.takeKeptConferences();
+    const peer::ConferenceService::Conference* back = im.conferences().conference(4294967302ull);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->version, 3u);
+    EXPECT_EQ(back->conversationId, 8070450532247928839ull);
+    EXPECT_EQ(back->members, (peer::records::Members{{1000001, 31}, {2000004, 30}}));
+    EXPECT_FALSE(im.conferences().conference(4294967303ull));
+    EXPECT_EQ(im.conferences().nextConferenceId(), 4294967304ull);
+    EXPECT_EQ(im.conferences().nextConversationId(), 8070450532247928841ull);
 }
 
 } // namespace
