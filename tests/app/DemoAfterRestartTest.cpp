@@ -3,10 +3,10 @@
 // came since, message ids go on (conferences' too), the history's conference stands in "Ostatnie"
 // to be written in,
 // and a text that came while the client was away reaches its chat at the next sign-in, once.
+#include "tests/app/ArchiveAnswers.h"
 #include "tests/app/DemoRestartSupport.h"
 
 #include "modules/archive/QXArchiveAPI.h"
-#include "modules/archive/QXArchiveAPIDelegate.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
@@ -33,14 +33,6 @@
 
 namespace app_test {
 namespace {
-
-class ArchiveAnswers : public QXArchiveAPIDelegate {
-public:
-    int received = 0;
-    int deleted = 0;
-    void AOLDataReceived() override { ++received; }
-    void AOLDataDeleted() override { ++deleted; }
-};
 
 class DemoAfterRestartTest : public DemoRestartTest {
 protected:

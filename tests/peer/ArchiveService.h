@@ -114,6 +114,10 @@ public:
     {
         conversationAttachments_[conversation] = std::move(attachments);
     }
+    void addConversationAttachment(quint64 conversation, const Attachment& attachment)
+    {
+        conversationAttachments_[conversation] << attachment;
+    }
     void setContentPreview(quint64 conversation, const QString& preview) { previews_[conversation] = preview; }
     bool hasContentPreview(quint64 conversation) const { return previews_.contains(conversation); }
 

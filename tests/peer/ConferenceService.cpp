@@ -161,6 +161,7 @@ void ConferenceService::create(IMSession& session, const IMFrame& frame)
     const std::uint64_t id = conference.id;
     conferences_[id] = std::move(conference);
     session.send(kCreated, records::Writer().u64(id).u32(seq).bytes());
+    tellChanged();
 }
 
 void ConferenceService::fullState(IMSession& session, const IMFrame& frame)
@@ -228,6 +229,7 @@ void ConferenceService::accept(IMSession& session, const IMFrame& frame)
     }
     sendFullState(session, conference, seq);
     sendMembership(conference, *user, accepted->inviter, kChangeJoined, accepted->privileges, &session);
+    tellChanged();
 }
 
 std::optional<ConferenceService::Invitation> ConferenceService::admit(Conference& conference, std::uint32_t user)
@@ -280,6 +282,7 @@ void ConferenceService::leave(IMSession& session, const IMFrame& frame)
     sendMembership(*conference, user, user, kChangeLeft, 0, nullptr);
     if (conference->members.empty())
         conferences_.erase(id);
+    tellChanged();
 }
 
 void ConferenceService::kick(IMSession& session, const IMFrame& frame)
@@ -304,6 +307,7 @@ void ConferenceService::kick(IMSession& session, const IMFrame& frame)
     for (IMSession* member : sessionsOfMembers(*conference))
         member->send(kKicked, notice);
     conference->members.erase(kicked);
+    tellChanged();
 }
 
 void ConferenceService::changePrivileges(IMSession& session, const IMFrame& frame)
@@ -332,6 +336,7 @@ void ConferenceService::changePrivileges(IMSession& session, const IMFrame& fram
     const QByteArray notice = records::Writer().u64(id).u32(before).u32(conference->version).members(changed).bytes();
     for (IMSession* member : told)
         member->send(kMembershipChanged, notice);
+    tellChanged();
 }
 
 void ConferenceService::close(IMSession& session, const IMFrame& frame)
@@ -350,6 +355,7 @@ void ConferenceService::close(IMSession& session, const IMFrame& frame)
         for (IMSession* invitee : sessionsOf(user))
             invitee->send(kInviteCancelled, records::Writer().u64(id).bytes());
     conferences_.erase(id);
+    tellChanged();
 }
 
 void ConferenceService::text(IMSession& session, const IMFrame& frame)
@@ -380,6 +386,12 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     session.sendMessage(kServerAck, ack);
     if (onText)
         onText(conference.id, *user, QString::fromStdString(request.text()));
+}
+
+void ConferenceService::tellChanged()
+{
+    if (onConferencesChanged)
+        onConferencesChanged();
 }
 
 std::uint64_t ConferenceService::takeMessageId()
@@ -438,6 +450,7 @@ bool ConferenceService::acceptFor(std::uint64_t id, std::uint32_t user)
     if (!accepted)
         return false;
     sendMembership(conference, user, accepted->inviter, kChangeJoined, accepted->privileges, nullptr);
+    tellChanged();
     return true;
 }
 

@@ -94,8 +94,21 @@ public:
     std::function<void(const Conference&, std::uint32_t, const QString&, std::uint64_t, std::uint32_t)> onDelivered;
     bool acceptFor(std::uint64_t id, std::uint32_t user);
     // A conference that exists from the start, as the server kept it (its conversation id given
-    // here when it has none).
+    // here when it has none); one of the same id is replaced.
     void open(Conference conference);
+    // A conference gone from the server, without a word to anyone (one an earlier run had closed).
+    void remove(std::uint64_t id) { conferences_.erase(id); }
+    // The conference and conversation ids the next conference takes (set when the server starts
+    // on a kept record, so that no id is given twice).
+    std::uint64_t nextConferenceId() const { return nextConferenceId_; }
+    std::uint64_t nextConversationId() const { return nextConversationId_; }
+    void setNextConferenceIds(std::uint64_t conference, std::uint64_t conversation)
+    {
+        nextConferenceId_ = conference;
+        nextConversationId_ = conversation;
+    }
+    // Told after a session's request made, changed or ended a conference, or a member joined.
+    std::function<void()> onConferencesChanged;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
 
 private:
@@ -123,6 +136,7 @@ private:
     void text(IMSession& session, const IMFrame& frame);
     void sendFullInfoDump(IMSession& session);
     std::uint64_t takeMessageId();
+    void tellChanged();
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
     // own other sessions as 142, stamped `now`. Gives the message's id.
     std::uint64_t deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,

@@ -28,11 +28,13 @@ DemoConferences::DemoConferences(IMServer& im, std::int32_t own, std::vector<std
     std::weak_ptr<int> alive = lifetime_;
     ConferenceService& conferences = im_.conferences();
     conferences.onInvited = [this, alive](std::uint64_t id, std::uint32_t user) {
-        if (!isDemoPerson(user))
+        if (!isDemoPerson(user) || joinTasks_.count({id, user}))
             return;
-        fnd::Clock::shared()->schedule(fnd::seconds(kJoinSeconds), [this, alive, id, user] {
-            if (alive.lock())
-                im_.conferences().acceptFor(id, user);
+        joinTasks_[{id, user}] = fnd::Clock::shared()->schedule(fnd::seconds(kJoinSeconds), [this, alive, id, user] {
+            if (!alive.lock())
+                return;
+            joinTasks_.erase({id, user});
+            im_.conferences().acceptFor(id, user);
         });
     };
     conferences.onText = [this, alive](std::uint64_t id, std::uint32_t sender, const QString&) {
@@ -55,6 +57,8 @@ DemoConferences::~DemoConferences()
 {
     for (const auto& [id, task] : answerTasks_)
         fnd::Clock::shared()->cancel(task);
+    for (const auto& [join, task] : joinTasks_)
+        fnd::Clock::shared()->cancel(task);
     ConferenceService& conferences = im_.conferences();
     conferences.onInvited = nullptr;
     conferences.onText = nullptr;
@@ -69,6 +73,18 @@ void DemoConferences::open(std::uint64_t id, const std::vector<std::int32_t>& me
     for (const std::int32_t member : members)
         conference.members[std::uint32_t(member)] = kMemberPrivileges;
     im_.conferences().open(std::move(conference));
+}
+
+void DemoConferences::doWhatIsDue()
+{
+    for (const auto& [join, task] : std::exchange(joinTasks_, {})) {
+        fnd::Clock::shared()->cancel(task);
+        im_.conferences().acceptFor(join.first, join.second);
+    }
+    for (const auto& [id, task] : std::exchange(answerTasks_, {})) {
+        fnd::Clock::shared()->cancel(task);
+        answer(id);
+    }
 }
 
 bool DemoConferences::isDemoPerson(std::uint32_t user) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
 
     // Opens the conference `id` of the account and `members` (demo contacts).
     void open(std::uint64_t id, const std::vector<std::int32_t>& members);
+    // What is due is done now, as the demo stops: the contacts invited join, and each
+    // conference's answer is said.
+    void doWhatIsDue();
 
 private:
     bool isDemoPerson(std::uint32_t user) const;
@@ -38,8 +42,9 @@ private:
     IMServer& im_;
     std::int32_t own_;
     std::vector<std::int32_t> people_;
-    // The answer each conference waits for.
+    // The answer each conference waits for, and the joins under way (conference, user).
     std::map<std::uint64_t, fnd::Clock::TaskId> answerTasks_;
+    std::map<std::pair<std::uint64_t, std::uint32_t>, fnd::Clock::TaskId> joinTasks_;
     std::uint32_t answers_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

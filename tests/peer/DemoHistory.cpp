@@ -160,9 +160,11 @@ void DemoHistory::seed(const QList<std::int32_t>& contacts, qint64 now)
 }
 
 void DemoHistory::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
-                          quint64 messageId, quint64 conversation)
+                          quint64 messageId, quint64 conversation, const QStringList& links)
 {
     append(1, QString::number(contact), QString(), senderId, text, time, messageId, conversation);
+    for (const QString& link : links)
+        archive_.addConversationAttachment(conversation, {messageId, link, QString(), 0});
 }
 
 void DemoHistory::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,

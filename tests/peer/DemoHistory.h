@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -27,9 +28,10 @@ public:
     // back from a day before `now`, in conversations of twenty.
     void seedAtScale(const QList<std::int32_t>& contacts, int texts, qint64 now);
     // A text between the account and a contact at `time`, under the ids the IM server gave it,
-    // so that the chat's own copy and the archived one are seen as one message.
+    // so that the chat's own copy and the archived one are seen as one message; the web
+    // addresses it carried are its attachments.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
-                 quint64 conversation);
+                 quint64 conversation, const QStringList& links = {});
     // The same in a conference of the account (its id in hexadecimal, its members' numbers
     // joined by commas, as the archive lists them).
     void addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,

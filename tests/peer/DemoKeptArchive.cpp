@@ -43,6 +43,7 @@ bool deletes(const QJsonObject& deletion, const QJsonObject& change)
         return QJsonValue(QString::number(change.value(QStringLiteral("contact")).toInteger())) == id;
     return kind == kConferenceText && change.value(QStringLiteral("conference")) == id;
 }
+const QString kLinks = QStringLiteral("links");
 
 } // namespace
 
@@ -90,17 +91,20 @@ void DemoKeptArchive::takeKeptArchive()
 }
 
 void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
-                              quint64 messageId, quint64 conversation)
+                              quint64 messageId, quint64 conversation, const QStringList& links)
 {
-    history_.addText(contact, senderId, text, time, messageId, conversation);
+    history_.addText(contact, senderId, text, time, messageId, conversation, links);
     highestTextId_ = std::max<std::uint64_t>(highestTextId_, messageId);
-    keep({{kKind, kText},
-          {QStringLiteral("contact"), contact},
-          {QStringLiteral("sender"), senderId},
-          {QStringLiteral("content"), text},
-          {QStringLiteral("time"), time},
-          {QStringLiteral("id"), keptIdText(messageId)},
-          {QStringLiteral("conversation"), keptIdText(conversation)}});
+    QJsonObject change{{kKind, kText},
+                       {QStringLiteral("contact"), contact},
+                       {QStringLiteral("sender"), senderId},
+                       {QStringLiteral("content"), text},
+                       {QStringLiteral("time"), time},
+                       {QStringLiteral("id"), keptIdText(messageId)},
+                       {QStringLiteral("conversation"), keptIdText(conversation)}};
+    if (!links.isEmpty())
+        change.insert(kLinks, QJsonArray::fromStringList(links));
+    keep(change);
 }
 
 void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
@@ -126,10 +130,15 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
         const auto contact = keptNumber<std::int32_t>(change.value(QStringLiteral("contact")));
         const auto time = keptTime(change.value(QStringLiteral("time")));
-        if (!id || !conversation || !contact || !time)
+        const QJsonValue links = change.value(kLinks);
+        if (!id || !conversation || !contact || !time || !(links.isUndefined() || links.isArray()))
             return false;
+        QStringList addresses;
+        for (const QJsonValue& link : links.toArray())
+            if (link.isString())
+                addresses << link.toString();
         history_.addText(*contact, change.value(QStringLiteral("sender")).toString(),
-                         change.value(QStringLiteral("content")).toString(), *time, *id, *conversation);
+                         change.value(QStringLiteral("content")).toString(), *time, *id, *conversation, addresses);
         highestTextId_ = std::max(highestTextId_, *id);
         return true;
     }

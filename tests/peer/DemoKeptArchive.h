@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ public:
     // A text between the account and a contact, into the archive (DemoHistory::addText) and the
     // record.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
-                 quint64 conversation);
+                 quint64 conversation, const QStringList& links = {});
     // The same in a conference (DemoHistory::addConferenceText).
     void addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
                            const QString& text, qint64 time, quint64 messageId, quint64 conversation);

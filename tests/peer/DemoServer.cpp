@@ -18,6 +18,8 @@
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoKeptArchive.h"
+#include "tests/peer/DemoKeptConferences.h"
+#include "tests/peer/DemoKeptEdiscNumbers.h"
 #include "tests/peer/DemoKeptLists.h"
 #include "tests/peer/DemoKeptRelay.h"
 #include "tests/peer/DemoKeptShares.h"
@@ -36,6 +38,7 @@
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
 #include "tests/peer/LastConversationsService.h"
 #include "tests/peer/LoadBalancer.h"
 #include "tests/peer/MessagesRelay.h"
@@ -96,8 +99,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
     keptLists_ = std::make_unique<DemoKeptLists>(*state_, *contacts_, *lastConversations_, settings_.number);
     keptArchive_ = std::make_unique<DemoKeptArchive>(*state_, *archive_, *history_);
-    // A text to the account while it is away waits for its next login, as on a real server.
-    relay_->setKeepsTextsForAbsentAccounts(true);
+    // A text to the account waits until a session of it acknowledges it, as on a real server.
+    relay_->setKeepsTextsUntilAcknowledged(true);
     keptRelay_ = std::make_unique<DemoKeptRelay>(*state_, *relay_, im_->conferences());
     keptRelay_->takeKeptRelay();
 
@@ -121,6 +124,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                                                             {kFirstContactNumber + 3, kNames.value(3)}});
     keptShares_ = std::make_unique<DemoKeptShares>(*state_, *edisc_);
     keptShares_->takeKeptShares();
+    keptEdiscNumbers_ = std::make_unique<DemoKeptEdiscNumbers>(*state_, *edisc_);
+    keptEdiscNumbers_->takeKeptNumbers();
     configuration_->setAPIURL(QStringLiteral("archive"), archive_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("conversations"), lastConversations_->baseURL().toString());
     // The chat pages fetch older messages only while the account keeps an archive.
@@ -237,21 +242,24 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
     DemoKeptArchive* history = keptArchive_.get();
-    relay_->setTextObserver([this, relay, history, own](std::int32_t sender, std::int32_t receiver, const std::string& text) {
-        const auto now = [] { return fnd::Clock::shared()->now().toSecsSinceEpoch(); };
-        if (sender == own)
-            history->addText(receiver, QString::number(own), QString::fromStdString(text), now(), relay->lastMessageId(),
-                             MessagesRelay::conversationIdOf(own, receiver));
-        if (receiver != kEchoNumber)
-            return;
-        answerEchoLater([relay, history, sender, text, own, now] {
-            const std::string echo = "Echo: " + text;
-            relay->sendTextFromTo(kEchoNumber, sender, echo);
-            if (sender == own)
-                history->addText(kEchoNumber, QString::number(kEchoNumber), QString::fromStdString(echo), now(),
-                                 relay->lastMessageId(), MessagesRelay::conversationIdOf(own, kEchoNumber));
-        });
+    relay_->setTextObserver([this, relay](std::int32_t sender, std::int32_t receiver, const std::string& text) {
+        if (receiver == kEchoNumber)
+            answerEchoLater([relay, sender, text] { relay->sendTextFromTo(kEchoNumber, sender, "Echo: " + text); });
     });
+    // Every text between the account and anybody goes to the archive and the last
+    // conversations as it is handed on, whoever sent it (the account, Echo, a demo contact's
+    // link): a real server archives what it delivers. Texts with no words (the pieces of an
+    // embedded picture) are not archived.
+    relay_->onHandedOn = [history, own](const MessagesRelay::RelayedText& text) {
+        if ((text.sender != own && text.receiver != own) || !text.text || text.text->empty())
+            return;
+        QStringList links;
+        for (const std::string& link : text.links)
+            links << QString::fromStdString(link);
+        history->addText(text.sender == own ? text.receiver : text.sender, QString::number(text.sender),
+                         QString::fromStdString(*text.text), text.time, text.mid,
+                         MessagesRelay::conversationIdOf(text.sender, text.receiver), links);
+    };
     // Those who have the account among their own contacts (their chats offer "Zagraj") play,
     // each from its bot seat; the others' chats offer no game, so they sit nowhere.
     std::vector<std::int32_t> players;
@@ -279,6 +287,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     };
     if (settings_.history == 0 && withHistory.size() >= 3)
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
+    keptConferences_ = std::make_unique<DemoKeptConferences>(*state_, im_->conferences(), std::uint32_t(own));
+    keptConferences_->takeKeptConferences();
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
     // What the start changed is on disk before anybody signs in.
@@ -287,14 +297,25 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
 
 DemoServer::~DemoServer()
 {
+    stop();
+}
+
+void DemoServer::stop()
+{
+    if (std::exchange(stopped_, true))
+        return;
     if (statusTask_)
-        fnd::Clock::shared()->cancel(statusTask_);
+        fnd::Clock::shared()->cancel(std::exchange(statusTask_, 0));
+    im_->setReachable(false);
+    for (IMSession* session : im_->sessions())
+        session->close();
     // Echo has the texts it was sent: what it would answer goes now, to wait for the account in
     // the kept record, rather than being lost with the run.
     for (auto& [task, answer] : std::exchange(echoAnswers_, {})) {
         fnd::Clock::shared()->cancel(task);
         answer();
     }
+    conferences_->doWhatIsDue();
 }
 
 void DemoServer::answerEchoLater(std::function<void()> answer)

@@ -27,6 +27,8 @@ class DemoConferences;
 class DemoLife;
 class DemoInvitations;
 class DemoKeptArchive;
+class DemoKeptConferences;
+class DemoKeptEdiscNumbers;
 class DemoKeptLists;
 class DemoKeptRelay;
 class DemoKeptShares;
@@ -92,6 +94,13 @@ public:
     ~DemoServer();
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
+
+    // Stops in order, once (the destructor stops a demo not stopped yet): the sessions are closed
+    // first, since a client stopped together with the demo may look connected still, and what
+    // is handed to such a session would never be read; then what is due is done: Echo's answers
+    // go to the waiting list of the kept record, the demo contacts invited to a conference join
+    // it and each conference's answer is said (to the archive and the last conversations).
+    void stop();
 
     // The base the client's "--configuration-base" names.
     QUrl configurationBase() const;
@@ -163,11 +172,14 @@ private:
     std::unique_ptr<DemoKeptArchive> keptArchive_;
     std::unique_ptr<DemoKeptRelay> keptRelay_;
     std::unique_ptr<DemoKeptShares> keptShares_;
+    std::unique_ptr<DemoKeptEdiscNumbers> keptEdiscNumbers_;
+    std::unique_ptr<DemoKeptConferences> keptConferences_;
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;
     std::vector<std::pair<fnd::Clock::TaskId, std::function<void()>>> echoAnswers_;
     int statusChanges_ = 0;
+    bool stopped_ = false;
     std::uint32_t step_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -295,11 +295,19 @@ void EdiscService::addIncomingTicket(const QString& id, const QString& sender, c
     tickets_.append(ticket);
 }
 
+QString EdiscService::takeTicketId()
+{
+    const QString id = QString::number(nextTicket_++);
+    if (onNumberGiven)
+        onNumberGiven();
+    return id;
+}
+
 QString EdiscService::sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
                                      const QByteArray& bytes)
 {
     Ticket ticket;
-    ticket.id = QString::number(nextTicket_++);
+    ticket.id = takeTicketId();
     ticket.sender = sender;
     ticket.fields = QJsonObject{{QStringLiteral("recipient"), recipient},
                                 {QStringLiteral("file_name"), fileName},
@@ -324,7 +332,7 @@ WebReply EdiscService::createTicket(const WebRequest& request)
         || fields.value(QStringLiteral("file_name")).toString().isEmpty())
         return WebReply::text(400, "{}", "application/json");
     Ticket ticket;
-    ticket.id = QString::number(nextTicket_++);
+    ticket.id = takeTicketId();
     ticket.sender = currentUser_.isEmpty() ? owner_ : currentUser_;
     ticket.fields = fields;
     tickets_.append(ticket);
@@ -733,6 +741,8 @@ WebReply EdiscService::publink(const WebRequest& request)
         return WebReply::text(404, {});
     const QByteArray id = QByteArray::number(nextPublink_++);
     publinks_.insert(QString::fromLatin1(id), source);
+    if (onNumberGiven)
+        onNumberGiven();
     WebReply reply = WebReply::text(201, {});
     reply.withHeader("X-qxed-publink-managed-link", fixture_->url(QStringLiteral("/p/") + QString::fromLatin1(id)).toEncoded());
     return reply.withHeader("X-Qxed-Publink-Id", id);

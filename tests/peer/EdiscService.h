@@ -175,6 +175,16 @@ public:
     void restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content);
     // The decisions on invitations: id → "allow" or "reject".
     const QMap<QString, QString>& shareDecisions() const { return shareDecisions_; }
+    // The numbers the next ticket and the next public link take (set when the service starts on
+    // a kept record, so that no id is given twice); told after each one given.
+    int nextTicketNumber() const { return nextTicket_; }
+    int nextPublicLinkNumber() const { return nextPublink_; }
+    void setNextNumbers(int ticket, int publicLink)
+    {
+        nextTicket_ = ticket;
+        nextPublink_ = publicLink;
+    }
+    std::function<void()> onNumberGiven;
 
 private:
     struct PendingFault {
@@ -211,6 +221,7 @@ private:
     // Where a ticket's file comes in: the ticket is then complete (or waits for the decision).
     void takeUpload(Ticket& ticket, const QByteArray& body);
     WebReply refuse();
+    QString takeTicketId();
     WebReply withFault(const WebRequest& request, const QString& path, WebReply reply);
     Node& put(const QString& path, const QString& type);
 

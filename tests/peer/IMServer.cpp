@@ -81,6 +81,12 @@ void IMServer::setHandler(std::uint32_t type, Handler handler)
     handlers_[type] = std::move(handler);
 }
 
+IMServer::Handler IMServer::handler(std::uint32_t type) const
+{
+    const auto it = handlers_.find(type);
+    return it == handlers_.end() ? Handler() : it->second;
+}
+
 std::vector<IMSession*> IMServer::sessions() const
 {
     std::vector<IMSession*> out;

@@ -78,6 +78,8 @@ public:
     void forgetClosedSessions();
 
     void setHandler(std::uint32_t type, Handler handler);
+    // The handler of a type (empty for none), for a test to wrap or set again.
+    Handler handler(std::uint32_t type) const;
     // Called after each accepted login (once its verdict is sent), in the order added.
     void addLoginObserver(std::function<void(IMSession&)> observer) { loginObservers_.push_back(std::move(observer)); }
 

@@ -48,6 +48,7 @@ MessagesRelay::MessagesRelay(IMServer& server) : server_(server)
     for (std::uint32_t type : {13u, 14u})
         server_.setHandler(type, [this](IMSession& s, const IMFrame& f) { onContactChange(s, f); });
     server_.setHandler(56, [this](IMSession& s, const IMFrame& f) { onStatus(s, f); });
+    server_.setHandler(134, [this](IMSession& s, const IMFrame& f) { onAck(s, f); });
     std::weak_ptr<int> alive = lifetime_;
     server_.addLoginObserver([this, alive](IMSession& session) {
         if (alive.lock())
@@ -139,7 +140,7 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     const std::uint64_t mid = takeMessageId();
     const std::uint64_t cid = conversationIdOf(*sender, *receiver);
     const std::uint32_t time = relayNow();
-    RelayedText relayed{*sender, *receiver, text.classflags(), std::nullopt, std::nullopt, {}, mid, time};
+    RelayedText relayed{*sender, *receiver, text.classflags(), std::nullopt, std::nullopt, {}, mid, time, {}};
     if (text.has_text())
         relayed.text = text.text();
     if (text.has_richtext())
@@ -373,7 +374,7 @@ void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver
                                       const std::string& text, const std::optional<std::string>& richText,
                                       const std::vector<std::string>& links)
 {
-    handOn({sender, receiver, classFlags, text, richText, links, takeMessageId(), relayNow()});
+    handOn({sender, receiver, classFlags, text, richText, links, takeMessageId(), relayNow(), {}});
 }
 
 std::uint64_t MessagesRelay::takeMessageId()
@@ -386,20 +387,23 @@ std::uint64_t MessagesRelay::takeMessageId()
 
 void MessagesRelay::handOn(RelayedText text)
 {
-    const auto sessions = sessionsOf(text.receiver);
-    for (IMSession* to : sessions)
-        sendTo(*to, text);
-    if (!sessions.empty() || !keepsTextsForAbsent_)
+    for (IMSession* to : sessionsOf(text.receiver))
+        text.seqs.push_back(sendTo(*to, text));
+    if (onHandedOn)
+        onHandedOn(text);
+    if (!keepsTexts_)
         return;
     const auto& accounts = server_.accounts();
     if (std::none_of(accounts.cbegin(), accounts.cend(), [&](const IMAccount& a) { return a.number == text.receiver; }))
         return;
+    // Handed to a session or not, it waits for an acknowledgement: the session may be gone
+    // before it reads the text.
     waiting_.push_back(std::move(text));
     if (onChange)
         onChange();
 }
 
-void MessagesRelay::sendTo(IMSession& session, const RelayedText& text)
+std::uint32_t MessagesRelay::sendTo(IMSession& session, const RelayedText& text)
 {
     SrvText delivered;
     delivered.set_sender(unifiedId(text.sender));
@@ -419,6 +423,7 @@ void MessagesRelay::sendTo(IMSession& session, const RelayedText& text)
     }
     deliveries_.push_back({&session, 126, delivered.seq()});
     session.sendMessage(126, delivered);
+    return delivered.seq();
 }
 
 void MessagesRelay::deliverWaitingTexts(IMSession& session)
@@ -426,18 +431,28 @@ void MessagesRelay::deliverWaitingTexts(IMSession& session)
     const auto number = numberOf(session);
     if (!number)
         return;
-    // Taken off the list before they go: a text goes once, to the first session that logs in.
-    std::vector<RelayedText> due;
-    std::vector<RelayedText> left;
+    // They stay on the list until acknowledged: a session that ends first leaves them for the
+    // next.
     for (RelayedText& text : waiting_)
-        (text.receiver == *number ? due : left).push_back(std::move(text));
-    waiting_ = std::move(left);
-    if (due.empty())
+        if (text.receiver == *number)
+            text.seqs.push_back(sendTo(session, text));
+}
+
+void MessagesRelay::onAck(IMSession& session, const IMFrame& frame)
+{
+    const auto number = numberOf(session);
+    CliAck ack;
+    if (!number || !relayParse(frame, ack) || ack.acktype() != kTextAckType)
         return;
+    // Sequence numbers are the relay's own, one per text sent: the one acknowledged names it.
+    const auto acknowledged = std::find_if(waiting_.begin(), waiting_.end(), [&](const RelayedText& text) {
+        return text.receiver == *number && std::find(text.seqs.cbegin(), text.seqs.cend(), ack.seq()) != text.seqs.cend();
+    });
+    if (acknowledged == waiting_.end())
+        return;
+    waiting_.erase(acknowledged);
     if (onChange)
         onChange();
-    for (const RelayedText& text : due)
-        sendTo(session, text);
 }
 
 } // namespace peer

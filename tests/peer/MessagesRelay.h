@@ -28,8 +28,10 @@ namespace peer {
 //   13 and 14 add to and remove from the list;
 // - an own status (56) goes out as a status record (54) to the account's other instances and
 //   to every session that lists the account.
-// With setKeepsTextsForAbsentAccounts, a text to an account of the server none of whose sessions
-// is open waits for the account's next login and then reaches that session, in order, once.
+// With setKeepsTextsUntilAcknowledged, a text to an account of the server waits until a session of
+// the account acknowledges it (134, ack type 1, with the sequence number it came under): one
+// none of whose sessions is open gets it at its next login, in order, and a session that ends
+// before acknowledging leaves it waiting for the next (the client drops a repeat by its id).
 // Installed on the server on construction; it must not outlive the server.
 class MessagesRelay {
 public:
@@ -57,7 +59,12 @@ public:
         std::vector<std::string> links;
         std::uint64_t mid = 0;
         std::uint32_t time = 0;
+        // The sequence numbers it went to the receiver's sessions under, in this run.
+        std::vector<std::uint32_t> seqs;
     };
+
+    // The acknowledgement type of a text (126) the client read.
+    static constexpr std::uint32_t kTextAckType = 1;
 
     explicit MessagesRelay(IMServer& server);
     MessagesRelay(const MessagesRelay&) = delete;
@@ -93,13 +100,17 @@ public:
     void sendTextWithLinkFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text,
                                 const std::string& link);
 
-    // Texts to an absent account of the server wait for it (see above); off, they are dropped.
-    void setKeepsTextsForAbsentAccounts(bool keeps) { keepsTextsForAbsent_ = keeps; }
-    // The texts waiting, oldest first; set again when the relay starts on a kept record.
+    // Texts to an account of the server wait for its acknowledgement (see above); off, a text
+    // to an account away is dropped.
+    void setKeepsTextsUntilAcknowledged(bool keeps) { keepsTexts_ = keeps; }
+    // The texts not yet acknowledged, oldest first; set again when the relay starts on a kept
+    // record.
     const std::vector<RelayedText>& waitingTexts() const { return waiting_; }
     void setWaitingTexts(std::vector<RelayedText> texts) { waiting_ = std::move(texts); }
     // Told after a message id was given and after texts began or stopped waiting.
     std::function<void()> onChange;
+    // Told of every text handed on, a session's or a stand-in's, with its id and time.
+    std::function<void(const RelayedText&)> onHandedOn;
 
     // Message ids of the texts relayed from now on start here (ids above 2^63 test that they
     // are kept as unsigned numbers).
@@ -151,6 +162,7 @@ private:
     void onContactListPart(IMSession& session, const IMFrame& frame);
     void onContactChange(IMSession& session, const IMFrame& frame);
     void onStatus(IMSession& session, const IMFrame& frame);
+    void onAck(IMSession& session, const IMFrame& frame);
     std::optional<std::int32_t> numberOf(const IMSession& session) const;
     // Whether the text was an image request that a held image answered.
     bool answerImageRequest(std::int32_t asker, std::int32_t holder, std::uint32_t classFlags, const std::string& richText);
@@ -163,7 +175,8 @@ private:
     // The text to every session of its receiver; with none open, kept for it when the receiver
     // is an account of the server and texts wait.
     void handOn(RelayedText text);
-    void sendTo(IMSession& session, const RelayedText& text);
+    // Gives the sequence number the text went under.
+    std::uint32_t sendTo(IMSession& session, const RelayedText& text);
     void deliverWaitingTexts(IMSession& session);
 
     IMServer& server_;
@@ -173,7 +186,7 @@ private:
     std::function<void(std::int32_t, std::int32_t, const std::string&)> textObserver_;
     std::vector<Delivery> deliveries_;
     std::uint64_t nextMessageId_ = 1;
-    bool keepsTextsForAbsent_ = false;
+    bool keepsTexts_ = false;
     std::vector<RelayedText> waiting_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::vector<std::pair<std::uint64_t, std::string>> ackAttachments_;

@@ -199,7 +199,7 @@ TEST_F(MessagesEndToEnd, TextsReadReceiptsTypingAndStatuses)
 // once; texts to a number that is no account of the server are not kept.
 TEST_F(MessagesEndToEnd, TextsToAnAccountAwayWaitForItsNextLoginAndComeOnceInOrder)
 {
-    relay->setKeepsTextsForAbsentAccounts(true);
+    relay->setKeepsTextsUntilAcknowledged(true);
     bob.client->disconnect();
     ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(54321).empty(); }));
     ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber("Pierwszy", QString(), 54321);
@@ -220,10 +220,44 @@ TEST_F(MessagesEndToEnd, TextsToAnAccountAwayWaitForItsNextLoginAndComeOnceInOrd
         qxtest::drainEvents();
         const QStringList expected = login == 1 ? QStringList{"message Pierwszy from 12345", "message Drugi from 12345"} : QStringList{};
         EXPECT_EQ(bob.recorder->startingWith({"message"}), expected) << bob.journal();
-        EXPECT_TRUE(relay->waitingTexts().empty());
+        EXPECT_TRUE(qxtest::runUntil([&] { return relay->waitingTexts().empty(); })) << "acknowledged";
         bob.recorder->events.clear();
     }
     expectEveryDeliveryAcknowledged();
+}
+
+// A session that ends before it acknowledges what it was handed (a client killed right after its
+// login, a connection dropped) leaves the texts waiting, a text that came while it was open too;
+// the next login gets them again and they stop waiting once acknowledged.
+TEST_F(MessagesEndToEnd, TextsASessionDidNotAcknowledgeWaitForTheNextLogin)
+{
+    relay->setKeepsTextsUntilAcknowledged(true);
+    bob.client->disconnect();
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(54321).empty(); }));
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber("Pierwszy", QString(), 54321);
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->waitingTexts().size() == 1; }));
+
+    // The acknowledgements are lost on the way while bob's first session lasts.
+    const peer::IMServer::Handler acknowledge = server->handler(134);
+    server->setHandler(134, [](peer::IMSession&, const peer::IMFrame&) {});
+    ASSERT_NO_FATAL_FAILURE(logIn(bob, 54321, QStringLiteral("hasło"), 2, std::nullopt, true));
+    ASSERT_TRUE(bob.waitFor("message Pierwszy from 12345")) << bob.journal();
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber("Drugi", QString(), 54321);
+    ASSERT_TRUE(bob.waitFor("message Drugi from 12345")) << bob.journal();
+    ASSERT_TRUE(qxtest::runUntil([&] { return bob.session->receivedOfType(134).size() == 2; }));
+    EXPECT_EQ(relay->waitingTexts().size(), 2u);
+    bob.client->disconnect();
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(54321).empty(); }));
+    EXPECT_EQ(relay->waitingTexts().size(), 2u) << "the session ended first";
+
+    server->setHandler(134, acknowledge);
+    bob.recorder->events.clear();
+    const auto previous = bob.session;
+    ASSERT_NO_FATAL_FAILURE(logIn(bob, 54321, QStringLiteral("hasło"), 2, std::nullopt, true));
+    ASSERT_NE(bob.session, previous);
+    // Both come again, and the client acknowledges each.
+    ASSERT_TRUE(qxtest::runUntil([&] { return bob.session->receivedOfType(134).size() == 2; }));
+    EXPECT_TRUE(qxtest::runUntil([&] { return relay->waitingTexts().empty(); })) << "acknowledged this time";
 }
 
 TEST_F(MessagesEndToEnd, ContactListChanges)

@@ -1,0 +1,48 @@
+#include "tests/peer/DemoKeptEdiscNumbers.h"
+
+#include "tests/peer/DemoKeptNumbers.h"
+#include "tests/peer/DemoState.h"
+#include "tests/peer/EdiscService.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace peer {
+
+namespace {
+
+const QString kEdiscNumbers = QStringLiteral("ediscNumbers");
+const QString kNextTicket = QStringLiteral("nextTicket");
+const QString kNextPublicLink = QStringLiteral("nextPublicLink");
+
+} // namespace
+
+DemoKeptEdiscNumbers::DemoKeptEdiscNumbers(DemoState& state, EdiscService& edisc) : state_(state), edisc_(edisc)
+{
+}
+
+void DemoKeptEdiscNumbers::takeKeptNumbers()
+{
+    if (const QJsonValue kept = state_.section(kEdiscNumbers); !kept.isUndefined()) {
+        const auto ticket = keptNumber<int>(kept.toObject().value(kNextTicket), 1);
+        const auto publicLink = keptNumber<int>(kept.toObject().value(kNextPublicLink), 1);
+        // Each number on its own: one that cannot be read does not take the other with it.
+        edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), ticket.value_or(0)),
+                              std::max(edisc_.nextPublicLinkNumber(), publicLink.value_or(0)));
+        if (!ticket || !publicLink)
+            std::fprintf(stderr, "qx-demo-server: the kept e-disc numbers cannot be read, the service's own are used\n");
+    }
+    edisc_.onNumberGiven = [this] { keep(); };
+}
+
+void DemoKeptEdiscNumbers::keep()
+{
+    state_.setSection(kEdiscNumbers, QJsonObject{{kNextTicket, edisc_.nextTicketNumber()},
+                                                 {kNextPublicLink, edisc_.nextPublicLinkNumber()}});
+}
+
+} // namespace peer
