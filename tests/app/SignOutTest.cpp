@@ -176,6 +176,8 @@ TEST_F(SignOutTest, ASignOutDuringAReturnLeavesNothingSignedIn)
         {"an attempt to come back failed",
          [this] {
              loseTheSession(true);
+             // The IM server away, its balancer there: an attempt asks the balancer once.
+             balancer.setDropsConnections(false);
              const auto requests = balancer.requests().size();
              clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
              ASSERT_TRUE(qxtest::runUntil(
