@@ -17,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -177,6 +178,10 @@ bool QXPreferences::readSetting(const QVariantMap& setting)
 
 void QXPreferences::resetSettingsForUser()
 {
+    // The signed-out account's reads and writes still under way are dropped: a late answer
+    // would bring its settings back.
+    for (const auto& connection : std::exchange(connections_, {}))
+        connection->cancel();
     preferencesBeingRead_ = true;
     userDefaults_->setBoolForKey(false, kQXMessagesFromUnknownKey);
     userDefaults_->setBoolForKey(false, kQXFriendsOnlyKey);

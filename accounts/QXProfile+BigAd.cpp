@@ -91,6 +91,7 @@ void QXProfile::loadAwaitedBigAd()
 
 void QXProfile::resetBigAd()
 {
+    isWaitingToLoadBigAd_ = false;
     if (bigAd_)
         bigAd_->reset();
 }

@@ -1,5 +1,7 @@
 #include "accounts/QXProfile.h"
 
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "accounts/QXBigAdLoader.h"
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
 #include "accounts/QXConnectionFailure.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/AlertView.h"
 #include "protocol/QXClient.h"
 #include "protocol/QXClientDelegate.h"
+
+#include <utility>
 
 // The profile hears its client through this observer, which the profile owns (the client
 // holds its observers without keeping them alive).
@@ -293,14 +297,6 @@ void QXProfile::clientWillDisconnectWithError(QXClient& client, const std::optio
 
 void QXProfile::connectionAttemptsRanOut(QXClient& client)
 {
-    const auto delegate = QXProfileDelegate::applicationDelegate();
-    if (delegate && delegate->forceNoPN()) {
-        // The short session of a sign-out found no server: the sign-out ends here all the same
-        // (the next session tells the server what this one could not).
-        delegate->setForceNoPN(false);
-        finalizeLogout();
-        return;
-    }
     // Only an outage of the signed-in session, which the client works through by itself, is
     // the profile's to tell: the client hears of it once per outage (from this run's session
     // or, after a start with the server away, from an earlier run's). A sign-in the user is
@@ -376,9 +372,26 @@ void QXProfile::disconnect()
     logged_ = false;
 }
 
+void QXProfile::endSessionWork()
+{
+    // The listeners go first: a request cancelled below may report at once, to no one.
+    directoryListener_.reset();
+    bigAdListener_.reset();
+    if (const auto ad = std::exchange(bigAd_, nullptr))
+        ad->reset();
+    isWaitingToLoadBigAd_ = false;
+    if (const auto requestId = std::exchange(publicDirectoryRequestId_, 0)) {
+        const auto context = context_.lock();
+        if (const auto engine = context ? context->apiDataEngine() : nullptr)
+            engine->cancelRequestWithId(requestId);
+    }
+    publicDirectoryTimestampAwaitingToken_.clear();
+    stopAutoAwayStatusToggle();
+}
+
 void QXProfile::logout()
 {
-    resetBigAd();
+    endSessionWork();
     const auto delegate = QXProfileDelegate::applicationDelegate();
     if (delegate) {
         delegate->setIsLogoutSuccessfull(true);
@@ -419,17 +432,21 @@ void QXProfile::finalizeLogout()
         for (const char* attribute : {"age", "gender", "city", "pubdirTimestamp", "bigAdDisplayedDate"})
             model_->removeAttributeValueForName(QLatin1String(attribute));
     }
-    saveRecord();
     if (const auto owner = context_.lock()) {
         if (const auto statuses = owner->contactStatuses())
             statuses->clearStatuses();
     }
     if (const auto session = client())
         session->logoutWithDescription(storedStatusDescription());
+    // Whatever the session started between the choice and now ends with it too.
+    endSessionWork();
     // An outage alert promised attempts that the sign-out has just ended.
     if (connectionFailureAlert_ && connectionFailureAlert_->isVisible())
         connectionFailureAlert_->dismissWithClickedButtonIndexAnimated(connectionFailureAlert_->cancelButtonIndex(), true);
     setAuthorized(false);
+    // Saved with the end of the authorisation: a client ended before its next save starts
+    // signed out all the same.
+    saveRecord();
     accessToken_ = QString();
     logged_ = false;
     tellProfileDidLogout();
@@ -440,16 +457,21 @@ void QXProfile::logoutAndUpdatePNState()
 {
     const auto session = client();
     const auto delegate = QXProfileDelegate::applicationDelegate();
-    // While the client finds no server (it keeps trying after its quick attempts ran out, or
-    // the network is gone) no short session is opened: the sign-out ends at once.
-    const bool serverWithinReach = session && !session->isRetrying() && session->isNetworkReachable();
-    if (serverWithinReach && delegate && !session->isLoggedIn() && QXStatusCodeIsAvailable(storedStatusCode())) {
-        // A short session tells the server the push state before the logout ends it.
+    // While the client finds no server (an attempt failed since it last logged in, it keeps
+    // trying after its quick attempts ran out, or the network is gone) there is nothing the
+    // server can be told: no short session is opened.
+    if (session && delegate && session->isServerWithinReach() && !session->isLoggedIn()
+        && QXStatusCodeIsAvailable(storedStatusCode())) {
+        // A short session tells the server the push state: its login carries no push token.
+        // The logout takes it over at once, so its login, when it lands, is answered with the
+        // close and never announced; the sign-out does not wait for it.
         delegate->setForceNoPN(true);
         const qint32 number = qxId().toInt();
         session->connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescription(
             number, number == 0 ? std::optional<QString>(email()) : std::nullopt, qxPassword(), kStatusNotAvail, 0,
             std::nullopt);
+        delegate->setForceNoPN(false);
+        session->logoutWithDescription(storedStatusDescription());
     }
     logout();
 }

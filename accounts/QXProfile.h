@@ -238,6 +238,10 @@ private:
     void saveRecord();
     void sendPendingStatus(qint32 flags);
     void tellProfileDidLogout();
+    // Ends what the signed-in session started (the own directory lookup, the login ad's loader,
+    // the automatic away): its listeners are dropped, so an answer still on its way reaches no
+    // one; the next session makes its own.
+    void endSessionWork();
     // The client's attempts ran out, however the last one ended.
     void connectionAttemptsRanOut(QXClient& client);
     // The profile's answerer of its alerts (its client observer).

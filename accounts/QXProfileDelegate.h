@@ -30,15 +30,15 @@ public:
     // The profile asks to go not available: the delegate has it finish with finalizeLogout.
     virtual void profileWillSwitchToUnavailable(QXProfile&) {}
     virtual void profileDidSwitchToUnavailable(QXProfile&) {}
-    // A logout starts: unless forceNoPN is set, the delegate has the profile finish it at once
-    // (finalizeLogout).
+    // A logout starts: the delegate has the profile finish it (finalizeLogout).
     virtual void profileWillLogout(QXProfile&) {}
     virtual void profileDidLogout(QXProfile&) {}
     virtual void profileLogoutFail(QXProfile&) {}
     // The login ad's loader has its ad: the delegate presents it.
     virtual void showBigAd(const std::shared_ptr<void>& /*bigAd*/) {}
 
-    // A short session that only tells the server the push state before a logout.
+    // The next sign-in's login carries no push token and push state off (a sign-out's short
+    // session, which only tells the server the push state).
     virtual bool forceNoPN() const { return false; }
     virtual void setForceNoPN(bool /*force*/) {}
     // A logout under way may finish.

@@ -27,12 +27,18 @@ void QXClient::networkDidConnect(QXNetwork&)
 {
     // The attempt runs on until the login's answer: a sign-in made during the handshake
     // abandons this connection rather than open a second one beside it.
+    if (logoutOnLogin_)
+        return;
     isConnected_ = true;
     notify(&QXClientDelegate::clientDidConnect);
 }
 
 void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
 {
+    // The account was signed out while this login was on its way: the server hears the logout
+    // in its place, and nobody hears of the login.
+    if (const auto logout = std::exchange(logoutOnLogin_, std::nullopt))
+        return closeSignedOutConnection(*logout);
     connecting_ = false;
     isLoggedIn_ = true;
     hasLoggedIn_ = true;
@@ -45,15 +51,15 @@ void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
         accountNames_ << number;
     // The attempt counts as a success only once the session has stood a while (QX_reconnectAgain).
     loggedInAt_ = fnd::Clock::shared()->monotonic();
+    attemptFailed_ = false;
     notify(&QXClientDelegate::clientDidLoginWithQXNumber, qxNumber);
     setNetworkActivityIndicatorVisible(false);
-    if (auto logout = std::exchange(logoutOnLogin_, nullptr))
-        logout();
 }
 
 void QXClient::networkDidNotLogin(QXNetwork&)
 {
-    loginRefused();
+    if (!endConnectionTakenByLogout())
+        loginRefused();
 }
 
 void QXClient::loginRefused()
@@ -78,6 +84,9 @@ void QXClient::loginRefused()
 
 void QXClient::networkDidNotConnectWithError(QXNetwork&, const QString& error)
 {
+    if (endConnectionTakenByLogout())
+        return;
+    attemptFailed_ = true;
     isConnected_ = false;
     connecting_ = false;
     isLoggedIn_ = false;
@@ -88,6 +97,12 @@ void QXClient::networkDidNotConnectWithError(QXNetwork&, const QString& error)
 
 void QXClient::networkWillDisconnectWithError(QXNetwork&, const std::optional<fnd::Error>& error)
 {
+    // The close of a connection a logout took over ends with networkDidDisconnect.
+    if (logoutOnLogin_)
+        return;
+    // A connection lost before its login is a failed attempt.
+    if (connecting_)
+        attemptFailed_ = true;
     closeAnnounced_ = true;
     if (!QX_reconnectAgain())
         notify(&QXClientDelegate::clientWillDisconnectWithError, error);
@@ -95,6 +110,8 @@ void QXClient::networkWillDisconnectWithError(QXNetwork&, const std::optional<fn
 
 void QXClient::networkDidDisconnect(QXNetwork&)
 {
+    if (endConnectionTakenByLogout())
+        return;
     // A close the connection did not announce is the server ending the session (packet 11
     // with a body): like its empty form, it is not retried.
     if (!std::exchange(closeAnnounced_, false))
@@ -107,6 +124,8 @@ void QXClient::networkDidDisconnect(QXNetwork&)
 
 void QXClient::networkDidReceiveDisconnect(QXNetwork&)
 {
+    if (endConnectionTakenByLogout())
+        return;
     isConnected_ = false;
     connecting_ = false;
     isLoggedIn_ = false;

@@ -111,9 +111,9 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     qint32 qxNumber, const std::optional<QString>& alias, const QString& password, qint32 status, qint32 flags,
     const std::optional<QString>& description)
 {
-    // A new sign-in replaces whatever the last one was doing: an attempt in progress is
-    // abandoned, a retry waiting for its time is dropped.
-    if (connecting_) {
+    // A new sign-in replaces whatever the last one was doing: an attempt in progress (or one a
+    // logout took over) is abandoned, a retry waiting for its time is dropped.
+    if (connecting_ || logoutOnLogin_) {
         qxNetwork_->disconnect();
         connecting_ = false;
         isConnected_ = false;
@@ -137,7 +137,9 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
     signInWithoutIdentity_ = !hasCredentials_;
     signInNotAvailable_ = isNotAvailableStatus(status);
     ++signInCount_;
-    logoutOnLogin_ = nullptr;
+    registrationAwaited_ = true;
+    logoutOnLogin_.reset();
+    attemptFailed_ = false;
     loggedInAt_.reset();
     // Each sign-in decides anew whether it keeps trying once its quick attempts ran out.
     retrying_ = false;
@@ -165,6 +167,10 @@ bool QXClient::isSameAccount(const QString& name, const QByteArray& passwordDige
 
 void QXClient::reconnectWithDeviceTokenAndState(const QString& deviceToken, bool pushEnabled)
 {
+    // A registration that ends after the sign-in it was for was ended (a logout, a disconnect)
+    // starts nothing.
+    if (hasCredentials_ && !std::exchange(registrationAwaited_, false))
+        return;
     qxNetwork_->setDeviceToken(deviceToken);
     qxNetwork_->setIsPNEnabled(pushEnabled);
     reconnectAttemptsCount_ = 0;
@@ -200,55 +206,79 @@ void QXClient::setStatusWithFlagsAndDescription(qint32 status, qint32 flags, con
 
 void QXClient::logout()
 {
-    reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
-    endSession();
-    removeOutletCookies();
-    if (!isLoggedIn_) {
-        if (connecting_ || isConnected_)
-            logoutOnLogin_ = [this] { logout(); };
-        return;
-    }
-    setStatusWithFlagsAndDescription(kStatusNotAvail, kStatusUseLastDescriptionFlag, std::nullopt);
-    closeSignedOutConnection();
+    logoutWithStatus({kStatusNotAvail, kStatusUseLastDescriptionFlag, std::nullopt});
 }
 
 void QXClient::logoutWithDescription(const std::optional<QString>& description)
 {
+    if (description && !description->isEmpty())
+        logoutWithStatus({kStatusNotAvailDescr, kStatusDescrFlag, description});
+    else
+        logoutWithStatus({kStatusNotAvail, 0, std::nullopt});
+}
+
+void QXClient::logoutWithStatus(const LogoutStatus& status)
+{
     reconnectAttemptsCount_ = reconnectAttemptsMaxCount_;
     endSession();
     removeOutletCookies();
-    if (!isLoggedIn_) {
-        if (connecting_ || isConnected_)
-            logoutOnLogin_ = [this, description] { logoutWithDescription(description); };
+    if (isLoggedIn_) {
+        closeSignedOutConnection(status);
+        notify(&QXClientDelegate::clientDidDisconnect);
         return;
     }
-    if (description && !description->isEmpty())
-        setStatusWithFlagsAndDescription(kStatusNotAvailDescr, kStatusDescrFlag, description);
-    else
-        setStatusWithFlagsAndDescription(kStatusNotAvail, 0, std::nullopt);
-    closeSignedOutConnection();
+    if (logoutOnLogin_) {
+        // Taken over by an earlier logout: the last one's status is the one sent.
+        logoutOnLogin_ = status;
+        return;
+    }
+    if (!connecting_ && !isConnected_)
+        return;
+    // The attempt under way is the logout's now: for the observers the session ends here; the
+    // connection lives on only to answer a login that lands with the close.
+    connecting_ = false;
+    isConnected_ = false;
+    loggedInAt_.reset();
+    setNetworkActivityIndicatorVisible(false);
+    const quint64 signIn = signInCount_;
+    notify(&QXClientDelegate::clientDidDisconnect);
+    // An observer may have signed in again meanwhile, abandoning the connection.
+    if (signIn == signInCount_)
+        logoutOnLogin_ = status;
 }
 
 // The server has been told the not-available status; the connection ends as soon as that is
 // out, whether or not the server closes it: a signed-out account keeps no connection that
 // pings and acknowledges the server's pushes. The close is the client's own, so it is no
 // loss to retry or report as a failure.
-void QXClient::closeSignedOutConnection()
+void QXClient::closeSignedOutConnection(const LogoutStatus& status)
 {
+    qxNetwork_->sendStatusWithDescription(status.flags | status.status, status.description);
     qxNetwork_->disconnectAfterWriting();
     loggedInAt_.reset();
     isConnected_ = false;
     connecting_ = false;
     isLoggedIn_ = false;
     setNetworkActivityIndicatorVisible(false);
-    notify(&QXClientDelegate::clientDidDisconnect);
+}
+
+bool QXClient::endConnectionTakenByLogout()
+{
+    if (!logoutOnLogin_)
+        return false;
+    logoutOnLogin_.reset();
+    qxNetwork_->disconnect();
+    isConnected_ = false;
+    connecting_ = false;
+    isLoggedIn_ = false;
+    return true;
 }
 
 void QXClient::disconnect()
 {
     removeOutletCookies();
     endSession();
-    logoutOnLogin_ = nullptr;
+    logoutOnLogin_.reset();
     qxNetwork_->disconnect();
     // The connection reports nothing after disconnect: its state ends here.
     loggedInAt_.reset();
@@ -261,6 +291,7 @@ void QXClient::disconnect()
 void QXClient::endSession()
 {
     sessionWanted_ = false;
+    registrationAwaited_ = false;
     hasLoggedIn_ = false;
     backOffAttempts_ = 0;
     retrying_ = false;
@@ -326,7 +357,8 @@ void QXClient::QX_reconnect()
         // heard from the event loop as every failed connection is.
         std::weak_ptr<QXClient> weak = weak_from_this();
         fnd::dispatchMain([weak, attempt = attemptSerial_] {
-            if (auto self = weak.lock(); self && self->connecting_ && self->attemptSerial_ == attempt)
+            if (auto self = weak.lock();
+                self && (self->connecting_ || self->logoutOnLogin_) && self->attemptSerial_ == attempt)
                 self->networkDidNotConnectWithError(*self->qxNetwork_, QStringLiteral("No load balancer address"));
         });
         return;
@@ -440,6 +472,11 @@ bool QXClient::isNetworkReachable() const
     return !reachability_ || reachability_->currentReachabilityStatus() != net::NetworkStatus::NotReachable;
 }
 
+bool QXClient::isServerWithinReach() const
+{
+    return !isRetrying() && !attemptFailed_ && isNetworkReachable();
+}
+
 void QXClient::reachabilityChanged(const fnd::Notification& notification)
 {
     const auto* reachability = std::any_cast<std::shared_ptr<net::Reachability>>(&notification.payload);
@@ -459,7 +496,8 @@ void QXClient::handleReachability(const net::Reachability& reachability)
             reconnectAttemptsCount_ = 0;
         QX_reconnect();
     }
-    notify(&QXClientDelegate::clientNetworkReachabilityChanged, static_cast<qint32>(status));
+    // The network's state is no event of a connection: heard whatever the connection is.
+    multicastDelegate_->invoke(&QXClientDelegate::clientNetworkReachabilityChanged, *this, static_cast<qint32>(status));
 }
 
 // ---- Own texts -------------------------------------------------------------------------------

@@ -57,8 +57,11 @@ class QXNetwork;
 // connection.
 // Nothing is retried after a refused login, after the server ended the session, after logout,
 // disconnect or a not-available own status, nor after the quick attempts of a sign-in as not
-// available (a sign-out's short session). A sign-in without a number and without an alias is
-// refused (clientDidNotLogin) without an attempt. When the network comes back while the
+// available. A logout while an attempt is under way ends the session for the observers at once
+// (they hear clientDidDisconnect) and takes the attempt over: its login, should it land, is
+// answered with the not-available status and the close, and nothing of that connection (its
+// login, its failure, its packets) reaches an observer. A sign-in without a number and without
+// an alias is refused (clientDidNotLogin) without an attempt. When the network comes back while the
 // session should be online but no connection stands, an attempt starts at once. Without a
 // balancer address to ask, each attempt fails from the event loop.
 class QXClient : public QXNetworkDelegate, public std::enable_shared_from_this<QXClient> {
@@ -117,6 +120,10 @@ public:
     bool hasEverLoggedIn() const { return hasEverLoggedIn_; }
     // Whether the internet route is reachable now, as the client's monitor last saw it.
     bool isNetworkReachable() const;
+    // Whether an attempt made now may find the server: the network is reachable, the client
+    // is not waiting out an outage, and no attempt has failed since the session last logged
+    // in (or since the sign-in).
+    bool isServerWithinReach() const;
     const std::optional<QVariantList>& otherInstances() const { return otherInstances_; }
     void setOtherInstances(std::optional<QVariantList> instances) { otherInstances_ = std::move(instances); }
     // The connection (for the owner's inspection; nothing else talks to it).
@@ -139,8 +146,9 @@ public:
     void reconnectWithDeviceTokenAndState(const QString& deviceToken, bool pushEnabled);
     // Sends the own status (flags OR status); a not-available status ends the retries.
     void setStatusWithFlagsAndDescription(qint32 status, qint32 flags, const std::optional<QString>& description);
-    // Ends the session: no further attempt; when logged in, the not-available status is sent
-    // and the connection closes once it is written (observers hear clientDidDisconnect).
+    // Ends the session: no further attempt, and observers hear clientDidDisconnect. When
+    // logged in, the not-available status is sent and the connection closes once it is
+    // written; when an attempt is under way, its login is answered the same way should it land.
     void logout();
     void logoutWithDescription(const std::optional<QString>& description);
     // Closes the connection at once; nothing is reported and nothing is retried.
@@ -309,6 +317,10 @@ private:
     template <class... Params, class... Args>
     void notify(void (QXClientDelegate::*operation)(QXClient&, Params...), Args&&... arguments)
     {
+        // The observers heard the end of the session a logout took the connection over from:
+        // nothing of that connection reaches them.
+        if (logoutOnLogin_)
+            return;
         multicastDelegate_->invoke(operation, *this, arguments...);
     }
 
@@ -323,8 +335,18 @@ private:
     bool profileIsAuthorized() const;
     // The session may not reconnect until the next sign-in.
     void endSession();
-    // After a logout's not-available status: the connection closes once it is written.
-    void closeSignedOutConnection();
+    // The logout's not-available status, the flags it goes with and its description.
+    struct LogoutStatus {
+        qint32 status = kStatusNotAvail;
+        qint32 flags = 0;
+        std::optional<QString> description;
+    };
+    void logoutWithStatus(const LogoutStatus& status);
+    // Sends the not-available status; the connection closes once it is written.
+    void closeSignedOutConnection(const LogoutStatus& status);
+    // Ends the connection a logout took over (the attempt failed, or was closed): nothing is
+    // reported. False when the logout took no connection over.
+    bool endConnectionTakenByLogout();
     // Whether a sign-in under `name` with `password` is of the account signed in last.
     bool isSameAccount(const QString& name, const QByteArray& passwordDigest) const;
     // The login was refused (by the server, or here for want of a number or an alias).
@@ -352,15 +374,21 @@ private:
     bool signInWithoutIdentity_ = false;
     // The last sign-in opens the session as not available: it is not kept trying.
     bool signInNotAvailable_ = false;
+    // The last sign-in waits for the push registration to start it (reconnectWithDeviceTokenAndState).
+    bool registrationAwaited_ = false;
     // Counts the sign-ins, so that a refusal posted for one is dropped once another began.
     quint64 signInCount_ = 0;
     // When the current connection's login was accepted (monotonic time of the shared clock).
     std::optional<fnd::Duration> loggedInAt_;
     // The session should be online: a sign-in started it and nothing has ended it since.
     bool sessionWanted_ = false;
-    // A logout made while an attempt was still running. Should that attempt's login land, the
-    // logout is finished then, so that a profile the user signed out never stays online.
-    std::function<void()> logoutOnLogin_;
+    // A logout made while an attempt was still running took its connection over: should its
+    // login land, this status is sent and the connection closed, so that an account the user
+    // signed out is never online, and the login is never announced.
+    std::optional<LogoutStatus> logoutOnLogin_;
+    // An attempt failed (no connection, or one lost before its login) since the session last
+    // logged in or was signed in.
+    bool attemptFailed_ = false;
     std::shared_ptr<fnd::Timer> reconnectTimer_;
     // The account logged in since its session was last ended (logout, refusal, the server's
     // end, a not-available status, disconnect) or its credentials changed: only then does the

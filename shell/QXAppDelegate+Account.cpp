@@ -26,6 +26,8 @@
 
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 
 const QString kConfirmationInterval = QStringLiteral("confirmationInterval");
@@ -196,26 +198,11 @@ void QXAppDelegate::profileWillLogout(QXProfile& profile)
     if (profileLoggingOut_.lock())
         return;
     profileLoggingOut_ = profile.weak_from_this();
-    const quint64 logout = ++logoutsBegun_;
-    if (forceNoPN_) {
-        // A server that does not answer the short session in time is not told: the sign-out
-        // ends without it, and the session's own attempts end with it.
-        std::weak_ptr<QXAppDelegate> weak = shared_from_this();
-        std::weak_ptr<QXProfile> asked = profile.weak_from_this();
-        scheduleAfter(kSignOutNoticeTimeout, [weak, asked, logout] {
-            const auto self = weak.lock();
-            const auto profile = asked.lock();
-            if (!self || !profile || !self->forceNoPN_ || self->logoutsBegun_ != logout
-                || self->profileLoggingOut_.lock() != profile)
-                return;
-            self->finishBegunLogout();
-        });
-        return;
-    }
     // Finishing holds the main thread for a while (the record saved, the statuses cleared, the
     // open chats removed from the store, the screens torn down): it starts once the spinner
     // is on screen, so the user sees why the client does not answer. The profile that asked
-    // is the one finished, whichever is current by then.
+    // is the one finished, whichever is current by then. Nothing waits for the server: what it
+    // can still be told, the client tells it by itself.
     std::weak_ptr<QXAppDelegate> weak = shared_from_this();
     std::weak_ptr<QXProfile> asked = profile.weak_from_this();
     ui::Screen::mainScreen().drawThen([weak, asked] {
@@ -231,18 +218,16 @@ void QXAppDelegate::finishBegunLogout()
 {
     const auto profile = profileLoggingOut_.lock();
     profileLoggingOut_.reset();
-    if (!profile)
-        return;
-    forceNoPN_ = false;
-    profile->finalizeLogout();
+    if (profile)
+        profile->finalizeLogout();
 }
 
 void QXAppDelegate::profileDidLogout(QXProfile& profile)
 {
-    // However the logout ended (here, or by the profile when its short session found no
-    // server), none is under way any more.
+    // However the logout ended, none is under way any more, nor a session token asked for
+    // with the ended session's token.
     profileLoggingOut_.reset();
-    forceNoPN_ = false;
+    cancelSessionTokenRequest();
     fnd::NotificationCenter::defaultCenter().post(kProfileDidLogoutNotification);
     stopObservingPreferences();
     QXPreferences::sharedPreferences()->resetSettingsForUser();
@@ -260,21 +245,14 @@ void QXAppDelegate::profileLogoutFail(QXProfile&)
 {
     profileLoggingOut_.reset();
     hideSpinnerView();
-    forceNoPN_ = false;
     showAlert(QStringLiteral("Błąd wylogowania"),
               fnd::localizedString(QStringLiteral("Upewnij się, że jesteś połączony z Internetem, następnie spróbuj ponownie.")),
               QStringLiteral("OK"), {}, 0);
     rootSetMenuButtonDisabled(false);
 }
 
-void QXAppDelegate::profileDidReceiveAccessToken(QXProfile& profile)
+void QXAppDelegate::profileDidReceiveAccessToken(QXProfile&)
 {
-    if (forceNoPN_) {
-        forceNoPN_ = false;
-        profileLoggingOut_.reset();
-        profile.finalizeLogout();
-        return;
-    }
     std::weak_ptr<QXAppDelegate> weak = shared_from_this();
     fnd::dispatchMain([weak] {
         auto self = weak.lock();
@@ -390,16 +368,19 @@ public:
 
     void finish(const QString& token)
     {
-        if (!done)
-            return;
-        auto callback = std::move(done);
-        done = nullptr;
+        if (auto callback = cancel())
+            callback(token);
+    }
+    // Stops the request; what it was to call is handed back (empty once finished).
+    std::function<void(const QString&)> cancel()
+    {
+        auto callback = std::exchange(done, nullptr);
         if (timeout)
             fnd::Clock::shared()->cancel(timeout);
         timeout = 0;
         if (connection)
             connection->cancel();
-        callback(token);
+        return callback;
     }
     void connectionDidReceiveData(net::HttpConnection&, const QByteArray& chunk) override
     {
@@ -420,13 +401,18 @@ private:
     int status = 0;
 };
 
+void QXAppDelegate::cancelSessionTokenRequest()
+{
+    if (const auto request = std::exchange(sessionTokenRequest_, nullptr))
+        request->cancel();
+}
+
 void QXAppDelegate::requestSessionTokenThen(std::function<void(const QString& token)> done)
 {
     const auto profile = currentProfile();
     const auto configurator = context_ ? context_->configurator() : nullptr;
     const QUrl url(configurator && profile ? configurator->authcenterSessionTokenURLWithUser(profile->qxId()) : QString());
-    if (sessionTokenRequest_)
-        sessionTokenRequest_->done = nullptr;
+    cancelSessionTokenRequest();
     if (url.scheme() != QLatin1String("https") || !profile || profile->accessToken().isEmpty()) {
         fnd::dispatchMain([done = std::move(done)] { done(QString()); });
         return;

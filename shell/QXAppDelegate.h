@@ -112,8 +112,6 @@ public:
     static constexpr double kAccountStateReminderInterval = 86400.0;
     // The longest the account pages wait for their session token.
     static constexpr double kSessionTokenTimeout = 15.0;
-    // The longest a sign-out waits for its short session to tell the server the push state.
-    static constexpr double kSignOutNoticeTimeout = 5.0;
 
     using Settings = QXAppDelegateSettings;
 
@@ -340,6 +338,8 @@ private:
                              const QStringList& others, int tag, bool withDelegate = true);
     void setStatusFromURL(qint32 code, bool hasDescriptionParameter, const QString& description, bool codeGiven);
     void requestSessionTokenThen(std::function<void(const QString& token)> done);
+    // The session token asked for is no longer wanted: its answer calls nothing.
+    void cancelSessionTokenRequest();
     void openAccountPage(const QUrl& url, const QString& backTitle, bool withDelegate);
     void openAccountPageWithSessionToken(bool completion);
     void stopObservingPreferences();
@@ -375,11 +375,9 @@ private:
     QString deviceToken_;
     bool forceNoPN_ = false;
     bool isLogoutSuccessfull_ = false;
-    // The profile whose begun logout waits for its spinner to be drawn, or for the short session
-    // that tells the server the push state; the end of the application finishes it.
+    // The profile whose begun logout waits for its spinner to be drawn; the end of the
+    // application finishes it.
     std::weak_ptr<QXProfile> profileLoggingOut_;
-    // Counts the logouts begun, so that the bound of an earlier one's short session is dropped.
-    quint64 logoutsBegun_ = 0;
     bool preferencesChangedForced_ = false;
     std::shared_ptr<ui::ViewController> migrationViewController_;
     int migrationStep_ = 0;

@@ -149,6 +149,27 @@ TEST_F(ProfileSignInEndToEndTest, SignsInWithTheFetchedConfigurationAndSyncsTheA
     EXPECT_EQ(settings.writes().size(), 1);
 }
 
+// The account settings read with the session's token are still on their way when the profile
+// logs out: their answer, for an ended session, changes nothing, and a change made afterwards
+// stays local.
+TEST_F(ProfileSignInEndToEndTest, AnAccountSettingsAnswerAfterTheLogoutChangesNothing)
+{
+    fetchConfiguration(*configuration);
+    settings.setAnswerMode(peer::AccountSettingsService::Answer::Stalled);
+    profile->loginByAppWithStatusCode(2);
+    ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged(); }));
+    serverSendsToken(QStringLiteral("session-token"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return settings.fixture().stalledAnswers() == 1; }));
+
+    profile->logout();
+    settings.fixture().releaseStalled();
+    qxtest::runUntil([] { return false; }, 300ms);
+    EXPECT_EQ(preferences->agreedRemoteSettingsHash(), QXPreferences::kRemoteSettingsHashUnknown);
+    preferences->userDefaults()->setBoolForKey(false, kQXArchiveMessagesKey);
+    qxtest::runUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(settings.writes().isEmpty());
+}
+
 TEST_F(ProfileSignInEndToEndTest, ARefusedPasswordLeavesTheProfileUnauthorised)
 {
     fetchConfiguration(*configuration);

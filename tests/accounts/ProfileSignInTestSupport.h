@@ -51,11 +51,6 @@ public:
     void profileDidReceiveAccessToken(QXProfile& profile) override
     {
         events << QStringLiteral("didReceiveAccessToken");
-        if (forceNoPNFlag) {
-            forceNoPNFlag = false;
-            profile.finalizeLogout();
-            return;
-        }
         if (preferences)
             preferences->readSettingsForUserFromServerInContext(profile.qxId(), currentContext.lock());
     }
@@ -72,8 +67,7 @@ public:
     void profileWillLogout(QXProfile& profile) override
     {
         events << QStringLiteral("willLogout");
-        if (!forceNoPNFlag)
-            profile.finalizeLogout();
+        profile.finalizeLogout();
     }
     void profileDidLogout(QXProfile&) override
     {

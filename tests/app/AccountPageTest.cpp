@@ -95,5 +95,26 @@ TEST_F(AccountPageTest, CancellingTheCompletionPageSignsOutAndShowsTheLoginScree
     EXPECT_NE(delegate->loginViewController(), nullptr);
 }
 
+// The session token for the edit page is still on its way when the user signs out: its answer,
+// made for the ended session, opens no account page over the login screen.
+TEST_F(AccountPageTest, ASessionTokenAnsweredAfterTheSignOutOpensNoPage)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    delegate->setAccountPageMaker(qxDesktopAccountPage);
+    pages.setTokenAnswer(peer::AccountPagesService::TokenAnswer::Slow);
+    delegate->startEditProfile();
+    ASSERT_TRUE(qxtest::runUntil([&] { return pages.fixture().stalledAnswers() == 1; }));
+
+    profile()->logoutAndUpdatePNState();
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
+    pages.fixture().releaseStalled();
+    // Whatever the answer could set off would be under way by now.
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(delegate->migrationViewController(), nullptr);
+    EXPECT_TRUE(pages.pageRequests().isEmpty());
+    EXPECT_NE(delegate->loginViewController(), nullptr);
+}
+
 } // namespace
 } // namespace app_test

@@ -10,6 +10,8 @@
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/support/ClockedWait.h"
 
+#include <utility>
+
 namespace app_test {
 namespace {
 
@@ -96,6 +98,51 @@ TEST_F(DemoLoginAdTest, AFailedDirectoryLookupStillBringsTheLoginAd)
             << "no login ad asked for";
         ASSERT_NO_FATAL_FAILURE(closeLoginAd());
         EXPECT_FALSE(profile()->hasPublicDirectoryData());
+    }
+}
+
+// The own directory lookup that the login ad waits for is still on its way when the user signs
+// out. Whether it then succeeds or fails, its answer changes nothing: no login ad is asked for or
+// shown over the login screen, and the signed-out profile keeps neither the directory's data nor
+// a date of the ad.
+TEST_F(DemoLoginAdTest, ADirectoryAnswerAfterTheSignOutChangesNothing)
+{
+    peer::AdService& ads = demo->ads().service();
+    peer::PublicDirectoryService& directory = demo->directory();
+    const struct {
+        const char* name;
+        bool fails;
+    } cases[] = {
+        {"the lookup succeeds afterwards", false},
+        {"the lookup fails afterwards", true},
+    };
+    bool signedIn = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        directory.setFault(peer::PublicDirectoryService::Fault::Stalled);
+        if (!std::exchange(signedIn, true))
+            ASSERT_NO_FATAL_FAILURE(signIn());
+        else
+            ASSERT_NO_FATAL_FAILURE(signInAgain());
+        ASSERT_TRUE(qxtest::runUntil([&] { return directory.fixture().stalledAnswers() == 1; }));
+        const auto account = profile();
+        const auto adsAsked = ads.queries(peer::AdService::kLogin).size();
+
+        account->logoutAndUpdatePNState();
+        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); }));
+        if (c.fails)
+            directory.fixture().dropConnections();
+        else
+            directory.fixture().releaseStalled();
+        ASSERT_TRUE(qxtest::runUntil([&] { return directory.fixture().stalledAnswers() == 0; }));
+        // Whatever the answer could set off would be under way by now.
+        qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
+
+        EXPECT_EQ(ads.queries(peer::AdService::kLogin).size(), adsAsked);
+        EXPECT_EQ(presentedOverRoot<QXBigAdBannerViewController>(), nullptr);
+        EXPECT_NE(delegate->loginViewController(), nullptr);
+        EXPECT_TRUE(account->model()->attributeValueForName(QStringLiteral("bigAdDisplayedDate")).isNull());
+        EXPECT_FALSE(account->hasPublicDirectoryData());
     }
 }
 

@@ -126,6 +126,13 @@ protected:
         const auto account = profile();
         account->logout();
         ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); }));
+        signInAgain();
+    }
+
+    // The signed-out account signed in again from the login screen.
+    void signInAgain()
+    {
+        const auto account = profile();
         account->setQxPassword(demo->settings().password);
         account->loginByAppWithStatusCode(2);
         ASSERT_TRUE(qxtest::runUntil([&] { return account->isLogged(); }));

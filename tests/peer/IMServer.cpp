@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace peer {
 
 IMServer::IMServer(const TestCertificateAuthority& ca)
@@ -131,6 +133,10 @@ void IMServer::handleLogin(IMSession& session, const IMFrame& frame)
         session.send(9);
         return;
     }
+    if (holdsVerdicts_) {
+        heldVerdicts_.emplace_back(&session, *account);
+        return;
+    }
     if (verdictDelay_ > fnd::Duration(0) && verdict_ != Verdict::Refused && verdict_ != Verdict::RefusedDetail) {
         IMSession* held = &session;
         std::weak_ptr<int> alive = lifetime_;
@@ -141,6 +147,15 @@ void IMServer::handleLogin(IMSession& session, const IMFrame& frame)
         return;
     }
     sendVerdict(session, *account);
+}
+
+void IMServer::releaseHeldVerdicts()
+{
+    holdsVerdicts_ = false;
+    const auto held = std::exchange(heldVerdicts_, {});
+    for (const auto& [session, account] : held)
+        if (holdsSession(session) && session->isOpen())
+            sendVerdict(*session, account);
 }
 
 void IMServer::sendVerdict(IMSession& session, const IMAccount& acceptedAccount)

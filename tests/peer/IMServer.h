@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace peer {
@@ -69,6 +70,12 @@ public:
     // An accepted login gets its verdict this long after it arrived, on the shared clock (a
     // manual clock in tests); refusals are answered at once.
     void setVerdictDelay(fnd::Duration delay) { verdictDelay_ = delay; }
+    // A server that holds every accepted login's verdict until released: the clock may move
+    // while logins are in flight. Releasing answers the held logins whose connection is still
+    // open, in the order they came, and stops holding.
+    void holdVerdicts() { holdsVerdicts_ = true; }
+    void releaseHeldVerdicts();
+    std::size_t heldVerdictsCount() const { return heldVerdicts_.size(); }
 
     // Drop controls for long runs: the next `count` connections are closed as soon as their
     // TLS handshake is done, before the welcome; and the sessions whose connection has closed
@@ -108,6 +115,8 @@ private:
     QSslServer server_;
     quint16 port_ = 0;
     fnd::Duration verdictDelay_{0};
+    bool holdsVerdicts_ = false;
+    std::vector<std::pair<IMSession*, IMAccount>> heldVerdicts_;
     // Watched by delayed verdicts: a server that is gone sends nothing.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     std::vector<std::unique_ptr<IMSession>> sessions_;

@@ -167,9 +167,13 @@ WebReply PublicDirectoryService::faultReply(const WebRequest& request, bool isSe
         QTimer::singleShot(0, [fixture] { fixture->dropConnections(); });
         return reply;
     }
-    case Fault::Slow: {
+    case Fault::Slow:
+    case Fault::Stalled: {
         WebReply reply = isSearch ? search(request) : get(request.path().section(QLatin1Char('/'), 2).section(QLatin1Char('.'), 0, 0));
-        reply.inPieces(8, std::chrono::milliseconds(5));
+        if (fault_ == Fault::Slow)
+            reply.inPieces(8, std::chrono::milliseconds(5));
+        else
+            reply.stallAfter = 5;
         return reply;
     }
     case Fault::None:

@@ -26,7 +26,7 @@ class TestCertificateAuthority;
 // "Authorization: IMToken <token>" when a token is set.
 //
 // Tests can make the next answers fail: a status other than 0, a body that is not JSON, 500, a
-// dropped connection, or an answer sent slowly in small pieces.
+// dropped connection, an answer sent slowly in small pieces, or one held back part way.
 class PublicDirectoryService {
 public:
     enum class Fault {
@@ -36,6 +36,7 @@ public:
         ServerError,    // 500
         DropConnection, // the connection closes before any answer
         Slow,           // the true answer, in pieces of 8 bytes 5 ms apart
+        Stalled,        // the true answer stops after a few bytes until fixture().releaseStalled()
     };
 
     explicit PublicDirectoryService(const QString& token = QString());

@@ -2,6 +2,7 @@
 // with the retry timer on the manual clock.
 #include "tests/protocol/ClientTestSupport.h"
 #include "tests/protocol/WireBytes.h"
+#include "tests/peer/AccountEvents.h"
 
 #include <QtEndian>
 
@@ -679,30 +680,84 @@ TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
     }
 }
 
-// A logout while the attempt runs ends the round: the login that still arrives is signed out
-// and its connection closed by the client, which is no failure and starts no attempt.
-TEST_F(ClientReconnection, ALogoutDuringTheAttemptReportsTheSpentCount)
+// A logout while the attempt runs ends the session for the observers at once: they hear it
+// disconnect, and nothing of that attempt afterwards. A login that still lands is answered with
+// the not-available status and the close, never announced; a refusal or a close ends it in
+// silence. No attempt follows, and the next sign-in is heard as ever.
+TEST_F(ClientReconnection, ALogoutDuringTheAttemptEndsItWithoutAnnouncingItsLogin)
 {
-    server->setVerdict(peer::IMServer::Verdict::None);
+    enum class Answer { Login, Refusal, Close };
+    struct Case {
+        const char* name;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"the login lands, its token after it", Answer::Login},
+        {"the login is refused", Answer::Refusal},
+        {"the server closes the connection", Answer::Close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        server->setVerdict(peer::IMServer::Verdict::None);
+        signIn();
+        ASSERT_TRUE(waitForSessions(1));
+        ASSERT_TRUE(qxtest::runUntil([&] { return lastSession().login().has_value(); }));
+        client->logout();
+        EXPECT_FALSE(client->connecting());
+        EXPECT_FALSE(client->isConnected());
+        EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "didDisconnect"}));
+        const QStringList heard = recorder->events;
+        const auto requests = balancer.requests().size();
+        const int profileLogouts = context->profileLogouts;
+
+        peer::IMSession& session = lastSession();
+        switch (c.answer) {
+        case Answer::Login: {
+            SrvLoginOkGeneric ok;
+            ok.set_servercapabilities(0);
+            ok.set_qxnr(12345);
+            session.sendMessage(157, ok);
+            peer::sendAccessToken(session, QStringLiteral("im-token"));
+            // The account the user signed out is told to the server as not available, and
+            // its connection ends.
+            ASSERT_TRUE(qxtest::runUntil([&] { return !session.isOpen(); }));
+            ASSERT_EQ(statusPackets(session).size(), 1u);
+            EXPECT_EQ(statusPackets(session)[0].first, 0x2001u);
+            break;
+        }
+        case Answer::Refusal:
+            session.send(9);
+            break;
+        case Answer::Close:
+            session.close();
+            break;
+        }
+        settle();
+        clock->advance(fnd::seconds(60));
+        settle();
+        EXPECT_EQ(recorder->events, heard) << journal();
+        EXPECT_FALSE(client->isLoggedIn());
+        EXPECT_EQ(balancer.requests().size(), requests);
+        EXPECT_EQ(context->profileLogouts, profileLogouts);
+
+        server->setVerdict(peer::IMServer::Verdict::LoginOk);
+        signIn();
+        EXPECT_TRUE(waitFor("didLogin 12345")) << journal();
+    }
+}
+
+// A push registration that ends only after the user signed out starts nothing.
+TEST_F(ClientReconnection, ARegistrationEndingAfterALogoutStartsNoAttempt)
+{
+    context->startsAtOnce = false;
     signIn();
-    ASSERT_TRUE(waitForSessions(1));
-    ASSERT_TRUE(qxtest::runUntil([&] { return lastSession().login().has_value(); }));
     client->logout();
-    SrvLoginOkGeneric ok;
-    ok.set_servercapabilities(0);
-    ok.set_qxnr(12345);
-    lastSession().sendMessage(157, ok);
-    ASSERT_TRUE(waitFor("didLogin 12345"));
-    // The user signed out: the login that lands afterwards must not leave the profile online.
-    ASSERT_TRUE(qxtest::runUntil([&] { return !statusPackets(lastSession()).empty(); }));
-    EXPECT_EQ(statusPackets(lastSession())[0].first, 0x2001u);
-    EXPECT_FALSE(client->isLoggedIn());
-    lastSession().close();
-    ASSERT_TRUE(waitFor("didDisconnect"));
+    client->reconnectWithDeviceTokenAndState(QString(), false);
     clock->advance(fnd::seconds(60));
     settle();
-    EXPECT_EQ(attemptJournal(), QStringList({"attempt 1/5", "didLogin 12345", "didDisconnect"}));
-    EXPECT_EQ(balancer.requests().size(), 1);
+    EXPECT_EQ(recorder->countOf("attempt"), 0) << journal();
+    EXPECT_TRUE(balancer.requests().isEmpty());
 }
 
 // A sign-in without a number and without an alias names no one: it is refused like a login
