@@ -4,6 +4,7 @@
 #include "shell/QXViewControllerExtended.h"
 
 #include "platform/foundation/Observable.h"
+#include "platform/ui/Geometry.h"
 
 #include <QSizeF>
 #include <QVariantMap>
@@ -95,9 +96,18 @@ public:
     void loadAdViewAtLocationWithSize(int location, const QSizeF& size);
     // The ad of the screen's view when that view is a module main view; else null.
     QXAdView* adView() const;
+    // How far the banner, while it shows, covers `view` (a scroll view of the screen) from its
+    // top or bottom edge: the insets its content needs to be scrolled into sight there.
+    ui::EdgeInsets adCoverOfView(const ui::View* view) const;
     void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
+
+protected:
+    // The banner came, went or moved: a screen with content under it gives that content its
+    // insets again (adCoverOfView).
+    virtual void adViewDidMove() {}
 
 private:
     std::shared_ptr<QXContextMutable> context_;
     QVariantMap parameters_;
+    fnd::Observation adFrameObservation_;
 };

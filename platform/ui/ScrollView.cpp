@@ -70,6 +70,7 @@ void ScrollView::setContentSize(const QSizeF& size)
         return;
     contentSize_ = size;
     setNeedsLayout();
+    keepOffsetWithinContent();
 }
 
 void ScrollView::setContentInset(const EdgeInsets& insets)
@@ -78,6 +79,37 @@ void ScrollView::setContentInset(const EdgeInsets& insets)
         return;
     contentInset_ = insets;
     setNeedsLayout();
+    keepOffsetWithinContent();
+}
+
+void ScrollView::setFrame(const QRectF& frame)
+{
+    const QSizeF before = bounds().size();
+    View::setFrame(frame);
+    if (bounds().size() != before)
+        keepOffsetWithinContent();
+}
+
+void ScrollView::setBounds(const QRectF& bounds)
+{
+    const QSizeF before = this->bounds().size();
+    View::setBounds(bounds);
+    if (bounds.size() != before)
+        keepOffsetWithinContent();
+}
+
+void ScrollView::keepOffsetWithinContent()
+{
+    if (tracking_ || dragging_)
+        return;
+    const QPointF offset = contentOffset();
+    const QPointF within = clampedOffset(offset);
+    if (within == offset)
+        return;
+    // A glide or an animation aimed past the new end would carry the offset out again.
+    stopScrollAnimation();
+    decelerating_ = false;
+    setContentOffset(within);
 }
 
 void ScrollView::setScrollEnabled(bool enabled)

@@ -71,5 +71,39 @@ TEST_F(ChatBannerTest, TheTopBannerSlidesInAboveTheChatInItsColour)
     EXPECT_NE(picture.pixelColor((band.center() + QPointF(0, 60)).toPoint()), QColor(Qt::red));
 }
 
+// While the banner shows at the top, a chat scrolled to its top shows its first message below
+// the banner; a chat at its end stays there as the banner comes and goes.
+TEST_F(ChatBannerTest, TheFirstMessagesCanBeScrolledOutFromUnderTheBanner)
+{
+    ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
+    fill(chatWith(100001), 30);
+    openScreen();
+    auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
+    ASSERT_TRUE(banner);
+    if (ads.queries(peer::AdService::kChats).isEmpty())
+        banner->continueDisplay();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
+    clock->advance(fnd::seconds(2.1));
+    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
+    clock->advance(fnd::seconds(5.1));
+    qxtest::drainEvents();
+    ASSERT_TRUE(banner->isShowed());
+    ui::TestDriver::layout();
+    EXPECT_NEAR(distanceToEnd(), 0, 1.0) << "the newest message stays in sight";
+
+    const auto firstRowTop = [&] {
+        table()->setContentOffset(table()->minimumContentOffset());
+        ui::TestDriver::layout();
+        return table()->convertRectToView(table()->rectForRowAtIndexPath(ui::IndexPath(0, 0)), window.get()).top();
+    };
+    const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
+    EXPECT_NEAR(firstRowTop(), band.bottom(), 0.5) << "the first message just below the banner";
+
+    clock->advance(fnd::seconds(10.1));
+    qxtest::drainEvents();
+    ASSERT_FALSE(banner->isShowed());
+    EXPECT_NEAR(firstRowTop(), table()->convertRectToView(table()->bounds(), window.get()).top(), 0.5);
+}
+
 } // namespace
 } // namespace ads_test

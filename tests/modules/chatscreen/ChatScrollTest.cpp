@@ -3,6 +3,7 @@
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/page/QXChatsChatCustomData.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -65,6 +66,28 @@ TEST_F(ChatScrollTest, ANeverScrolledPageShowsItsEndAndAShortOneSitsAtTheBottom)
         for (const auto& chat : chats)
             chat->moveActiveToLatestOrDeleteInContext(*context);
     }
+}
+
+// Texts sent, and answers that came, while the chat was on screen have been seen: the chat
+// opened again shows its newest text at the bottom edge, not the first text of the last visit.
+TEST_F(ChatScrollTest, AChatOpenedAgainAfterManyTextsShowsItsNewest)
+{
+    const auto chat = chatWith(kAla);
+    fill(chat, 3);
+    openScreen();
+    ui::Application::sharedApplication().becomeActive();
+    const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kOwn, *context);
+    for (int i = 0; i < 20; ++i) {
+        clock->advance(fnd::seconds(1));
+        ASSERT_TRUE(module->sendInChatPlainTextMessageFrom(chat, QStringLiteral("Tekst numer %1 do Ali").arg(i), own));
+        say(chat, QStringLiteral("Odpowiedź %1").arg(i), fnd::Clock::shared()->now(), false);
+    }
+    ui::TestDriver::layout();
+
+    closeScreen(); // back to the list
+    openScreen();  // and the chat opened again
+    const qsizetype last = table()->numberOfRowsInSection(0) - 1;
+    EXPECT_NEAR(rowBottomOnScreen(last), table()->bounds().height(), 1.0) << "the newest text at the bottom edge";
 }
 
 TEST_F(ChatScrollTest, APageReloadedAfterScrollingUpKeepsItsDistanceToTheEnd)
