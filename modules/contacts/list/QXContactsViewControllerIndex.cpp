@@ -804,9 +804,15 @@ void QXContactsViewControllerIndex::adViewDidMove()
 {
     if (!tableView_)
         return;
+    // A list shown to its end goes on showing its end above a banner that slides in.
+    const QPointF offset = tableView_->contentOffset();
+    const bool atEnd = tableView_->maximumContentOffset().y() > tableView_->minimumContentOffset().y()
+        && offset.y() >= tableView_->maximumContentOffset().y() - 0.5;
     const ui::EdgeInsets insets = adCoverOfView(tableView_);
     tableView_->setContentInset(insets);
     tableView_->setScrollIndicatorInsets(insets);
+    if (atEnd && !tableView_->isDragging())
+        tableView_->setContentOffset(QPointF(offset.x(), tableView_->maximumContentOffset().y()));
 }
 
 void QXContactsViewControllerIndex::showAvatarUploadFailedAlertView()

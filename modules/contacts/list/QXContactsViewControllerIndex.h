@@ -101,7 +101,8 @@ public:
     // ---- Avatars and the ad ----
     bool isFetchingAvatars() const { return isFetchingAvatars_; }
     void showAvatarUploadFailedAlertView();
-    // The banner at the bottom covers the list's last rows: they get an inset to be scrolled to.
+    // The banner at the bottom covers the list's last rows: they get an inset to be scrolled to,
+    // and a list shown to its end keeps showing it.
     void adViewDidMove() override;
 
     // ---- Search ----

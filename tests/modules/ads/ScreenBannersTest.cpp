@@ -71,9 +71,10 @@ TEST_F(ContactListBannerTest, TheBottomBannerSlidesInOverTheListInItsColour)
         << "gone after its 10 s";
 }
 
-// Whatever the banner covers at the end of the list can be scrolled into sight above it while
-// it shows; once it goes the list ends at the bottom edge again.
-TEST_F(ContactListBannerTest, TheLastRowsCanBeScrolledOutFromUnderTheBanner)
+// A list shown to its end goes on showing its last row above the banner that slides in, and
+// whatever the banner covers can be scrolled into sight; once it goes the list ends at the
+// bottom edge again.
+TEST_F(ContactListBannerTest, TheLastRowsStayInSightAboveTheBanner)
 {
     for (int i = 0; i < 15; ++i)
         serverContact(QString::number(600 + i), QStringLiteral("Kontakt %1").arg(QChar(u'A' + i)));
@@ -82,6 +83,16 @@ TEST_F(ContactListBannerTest, TheLastRowsCanBeScrolledOutFromUnderTheBanner)
     ASSERT_NO_FATAL_FAILURE(showList());
     auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
     ASSERT_TRUE(banner);
+    ui::TableView* table = screen->tableView();
+    const auto lastRowBottom = [&] {
+        ui::TestDriver::layout();
+        const qsizetype last = table->numberOfRowsInSection(0) - 1;
+        return table->convertRectToView(table->rectForRowAtIndexPath(ui::IndexPath(last, 0)), window.get()).bottom();
+    };
+    const qreal listBottom = table->convertRectToView(table->bounds(), window.get()).bottom();
+    table->setContentOffset(table->maximumContentOffset());
+    ASSERT_NEAR(lastRowBottom(), listBottom, 0.5);
+
     if (ads.queries(peer::AdService::kContacts).isEmpty())
         banner->continueDisplay();
     ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
@@ -89,19 +100,15 @@ TEST_F(ContactListBannerTest, TheLastRowsCanBeScrolledOutFromUnderTheBanner)
     ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
     advance(5.1);
     ASSERT_TRUE(banner->isShowed());
-    ui::TableView* table = screen->tableView();
-    const auto lastRowBottom = [&] {
-        table->setContentOffset(table->maximumContentOffset());
-        ui::TestDriver::layout();
-        const qsizetype last = table->numberOfRowsInSection(0) - 1;
-        return table->convertRectToView(table->rectForRowAtIndexPath(ui::IndexPath(last, 0)), window.get()).bottom();
-    };
     const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
     EXPECT_NEAR(lastRowBottom(), band.top(), 0.5) << "the last row just above the banner";
+    table->setContentOffset(table->minimumContentOffset());
+    table->setContentOffset(table->maximumContentOffset());
+    EXPECT_NEAR(lastRowBottom(), band.top(), 0.5) << "and there again when scrolled to the end";
 
     advance(10);
     ASSERT_FALSE(banner->isShowed());
-    EXPECT_NEAR(lastRowBottom(), table->convertRectToView(table->bounds(), window.get()).bottom(), 0.5);
+    EXPECT_NEAR(lastRowBottom(), listBottom, 0.5);
 }
 
 } // namespace
