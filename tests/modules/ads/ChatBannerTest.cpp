@@ -6,6 +6,7 @@
 #include "modules/ads/QXAdViewImpl.h"
 #include "modules/ads/QXAdsModule.h"
 #include "shell/QXModuleMainView.h"
+#include "tests/modules/ads/BannerTestSupport.h"
 #include "tests/peer/AdService.h"
 
 #include <QJsonArray>
@@ -44,24 +45,25 @@ protected:
         QXAdView::setMaker({});
         ui::View::setAnimationsEnabled(true);
     }
+    // The chat screen opened over the chats made, its banner shown.
+    void openScreenWithBanner(QXAdViewImpl*& banner)
+    {
+        ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
+        openScreen();
+        banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
+        ASSERT_NO_FATAL_FAILURE(bringBannerIn(banner, ads, peer::AdService::kChats, [&](double seconds) {
+            clock->advance(fnd::seconds(seconds));
+            qxtest::drainEvents();
+        }));
+    }
     peer::AdService ads;
 };
 
 TEST_F(ChatBannerTest, TheTopBannerSlidesInAboveTheChatInItsColour)
 {
-    ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
     chatWith(100001);
-    openScreen();
-    auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
-    ASSERT_TRUE(banner);
-    if (ads.queries(peer::AdService::kChats).isEmpty())
-        banner->continueDisplay();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
-    clock->advance(fnd::seconds(2.1));
-    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
-    clock->advance(fnd::seconds(5.1));
-    qxtest::drainEvents();
-    ASSERT_TRUE(banner->isShowed());
+    QXAdViewImpl* banner = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openScreenWithBanner(banner));
     ui::TestDriver::layout();
     const QImage picture = ui::TestDriver::renderView(window.get());
     const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
@@ -75,19 +77,9 @@ TEST_F(ChatBannerTest, TheTopBannerSlidesInAboveTheChatInItsColour)
 // the banner; a chat at its end stays there as the banner comes and goes.
 TEST_F(ChatBannerTest, TheFirstMessagesCanBeScrolledOutFromUnderTheBanner)
 {
-    ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
     fill(chatWith(100001), 30);
-    openScreen();
-    auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
-    ASSERT_TRUE(banner);
-    if (ads.queries(peer::AdService::kChats).isEmpty())
-        banner->continueDisplay();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
-    clock->advance(fnd::seconds(2.1));
-    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
-    clock->advance(fnd::seconds(5.1));
-    qxtest::drainEvents();
-    ASSERT_TRUE(banner->isShowed());
+    QXAdViewImpl* banner = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openScreenWithBanner(banner));
     ui::TestDriver::layout();
     EXPECT_NEAR(distanceToEnd(), 0, 1.0) << "the newest message stays in sight";
 

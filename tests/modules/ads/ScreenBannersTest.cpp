@@ -5,6 +5,7 @@
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdViewImpl.h"
 #include "modules/ads/QXAdsModule.h"
+#include "tests/modules/ads/BannerTestSupport.h"
 #include "tests/peer/AdService.h"
 
 #include <QJsonArray>
@@ -50,14 +51,7 @@ TEST_F(ContactListBannerTest, TheBottomBannerSlidesInOverTheListInItsColour)
     ads.setDescription(peer::AdService::kContacts, ads.description(QStringLiteral("list"), 5, 10, 20, 5));
     ASSERT_NO_FATAL_FAILURE(showList());
     auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
-    ASSERT_TRUE(banner);
-    if (ads.queries(peer::AdService::kContacts).isEmpty())
-        banner->continueDisplay();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
-    advance(2.1);
-    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
-    advance(5.1);
-    ASSERT_TRUE(banner->isShowed());
+    ASSERT_NO_FATAL_FAILURE(bringBannerIn(banner, ads, peer::AdService::kContacts, [&](double seconds) { advance(seconds); }));
     ui::TestDriver::layout();
     const QImage picture = ui::TestDriver::renderView(window.get());
     const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
@@ -93,13 +87,7 @@ TEST_F(ContactListBannerTest, TheLastRowsStayInSightAboveTheBanner)
     table->setContentOffset(table->maximumContentOffset());
     ASSERT_NEAR(lastRowBottom(), listBottom, 0.5);
 
-    if (ads.queries(peer::AdService::kContacts).isEmpty())
-        banner->continueDisplay();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
-    advance(2.1);
-    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
-    advance(5.1);
-    ASSERT_TRUE(banner->isShowed());
+    ASSERT_NO_FATAL_FAILURE(bringBannerIn(banner, ads, peer::AdService::kContacts, [&](double seconds) { advance(seconds); }));
     const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
     EXPECT_NEAR(lastRowBottom(), band.top(), 0.5) << "the last row just above the banner";
     table->setContentOffset(table->minimumContentOffset());
