@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -77,9 +78,12 @@ void ScrollView::setContentInset(const EdgeInsets& insets)
 {
     if (insets == contentInset_)
         return;
-    contentInset_ = insets;
+    // An inset that grows makes room (a spinner's, a banner's) without moving what is shown;
+    // one that shrinks must not leave the offset in room that is gone.
+    const EdgeInsets before = std::exchange(contentInset_, insets);
     setNeedsLayout();
-    keepOffsetWithinContent();
+    if (insets.top < before.top || insets.bottom < before.bottom || insets.left < before.left || insets.right < before.right)
+        keepOffsetWithinContent();
 }
 
 void ScrollView::setFrame(const QRectF& frame)
