@@ -68,26 +68,34 @@ TEST_F(ChatScrollTest, ANeverScrolledPageShowsItsEndAndAShortOneSitsAtTheBottom)
     }
 }
 
-// Texts sent, and answers that came, while the chat was on screen have been seen: the chat
-// opened again shows its newest text at the bottom edge, not the first text of the last visit.
-TEST_F(ChatScrollTest, AChatOpenedAgainAfterManyTextsShowsItsNewest)
+// The user's own texts are nothing new to read: a chat opened again after many of them shows
+// its newest text at the bottom edge, not the first text of the last visit, also when the
+// window was not the active one while they went (so they were not marked read).
+TEST_F(ChatScrollTest, AChatOpenedAgainAfterManyOwnTextsShowsItsNewest)
 {
     const auto chat = chatWith(kAla);
     fill(chat, 3);
-    openScreen();
-    ui::Application::sharedApplication().becomeActive();
     const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kOwn, *context);
-    for (int i = 0; i < 20; ++i) {
-        clock->advance(fnd::seconds(1));
-        ASSERT_TRUE(module->sendInChatPlainTextMessageFrom(chat, QStringLiteral("Tekst numer %1 do Ali").arg(i), own));
-        say(chat, QStringLiteral("Odpowiedź %1").arg(i), fnd::Clock::shared()->now(), false);
+    auto& application = ui::Application::sharedApplication();
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active window" : "inactive window");
+        openScreen();
+        if (active)
+            application.becomeActive();
+        else
+            application.resignActive();
+        for (int i = 0; i < 20; ++i) {
+            clock->advance(fnd::seconds(1));
+            ASSERT_TRUE(module->sendInChatPlainTextMessageFrom(chat, QStringLiteral("Tekst numer %1 do Ali").arg(i), own));
+        }
+        ui::TestDriver::layout();
+        closeScreen(); // back to the list
+        application.becomeActive();
+        openScreen(); // and the chat opened again
+        const qsizetype last = table()->numberOfRowsInSection(0) - 1;
+        EXPECT_NEAR(rowBottomOnScreen(last), table()->bounds().height(), 1.0) << "the newest text at the bottom edge";
+        closeScreen();
     }
-    ui::TestDriver::layout();
-
-    closeScreen(); // back to the list
-    openScreen();  // and the chat opened again
-    const qsizetype last = table()->numberOfRowsInSection(0) - 1;
-    EXPECT_NEAR(rowBottomOnScreen(last), table()->bounds().height(), 1.0) << "the newest text at the bottom edge";
 }
 
 TEST_F(ChatScrollTest, APageReloadedAfterScrollingUpKeepsItsDistanceToTheEnd)
