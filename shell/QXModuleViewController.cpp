@@ -125,17 +125,18 @@ void QXModuleViewController::loadAdViewAtLocationWithSize(int location, const QS
     if (mainView->adView() != ad)
         return;
     QPointer<QXAdView> watched(ad);
-    adFrameObservation_ = ad->observe(QStringLiteral("frame"), fnd::ObservingOption::New, [this, watched](const fnd::KeyValueChange&) {
-        if (watched && isViewLoaded())
-            adViewDidMove();
-    });
+    for (const QString& key : {QStringLiteral("frame"), QXAdView::kHiddenKey})
+        adObservations_.push_back(ad->observe(key, {}, [this, watched](const fnd::KeyValueChange&) {
+            if (watched && isViewLoaded())
+                adViewDidMove();
+        }));
 }
 
 ui::EdgeInsets QXModuleViewController::adCoverOfView(const ui::View* view) const
 {
     const QXAdView* ad = adView();
     const ui::View* container = ad ? ad->superview() : nullptr;
-    if (!container || !view || !view->superview())
+    if (!container || ad->isHidden() || !view || !view->superview())
         return {};
     // What of the banner shows: the container clips it, and a hidden one lies outside it.
     const QRectF band = container->convertRectToView(ad->frame() & container->bounds(), view->superview());

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 class QXAdView;
 class QXContextMutable;
@@ -102,12 +103,12 @@ public:
     void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
 
 protected:
-    // The banner came, went or moved: a screen with content under it gives that content its
-    // insets again (adCoverOfView).
+    // The banner came, went, moved or was hidden: a screen with content under it gives that
+    // content its insets again (adCoverOfView).
     virtual void adViewDidMove() {}
 
 private:
     std::shared_ptr<QXContextMutable> context_;
     QVariantMap parameters_;
-    fnd::Observation adFrameObservation_;
+    std::vector<fnd::Observation> adObservations_;
 };
