@@ -5,7 +5,6 @@
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdViewImpl.h"
 #include "modules/ads/QXAdsModule.h"
-#include "platform/ui/Keyboard.h"
 #include "shell/QXModuleMainView.h"
 #include "tests/modules/ads/BannerTestSupport.h"
 #include "tests/peer/AdService.h"
@@ -94,18 +93,10 @@ TEST_F(ChatBannerTest, TheFirstMessagesCanBeScrolledOutFromUnderTheBanner)
     const auto tableTop = [&] { return table()->convertRectToView(table()->bounds(), window.get()).top(); };
 
     // The keyboard hides the banner in its place: the room goes with it, and comes back with it.
-    const auto keyboard = [&](const QString& name) {
-        const QRectF screenBounds = window->bounds();
-        fnd::NotificationCenter::defaultCenter().post(
-            name, nullptr,
-            {{ui::KeyboardFrameEndUserInfoKey, QRectF(0, screenBounds.height() - 216, screenBounds.width(), 216)},
-             {ui::KeyboardAnimationDurationUserInfoKey, 0.25},
-             {ui::KeyboardAnimationCurveUserInfoKey, int(ui::AnimationCurve::EaseInOut)}});
-    };
-    keyboard(ui::KeyboardWillShowNotification);
+    postKeyboard(ui::KeyboardWillShowNotification);
     ASSERT_TRUE(banner->isHidden());
     EXPECT_NEAR(firstRowTop(), tableTop(), 0.5);
-    keyboard(ui::KeyboardWillHideNotification);
+    postKeyboard(ui::KeyboardWillHideNotification);
     ASSERT_FALSE(banner->isHidden());
     EXPECT_NEAR(firstRowTop(), band.bottom(), 0.5);
 

@@ -13,17 +13,6 @@ using namespace chatpages_test;
 
 class ChatScrollTest : public ChatPagesTest {
 protected:
-    // The keyboard's notice as the phone posts it: 216 points at the bottom of the window.
-    void postKeyboard(const QString& name)
-    {
-        const QRectF screenBounds = window->bounds();
-        const QRectF end(0, screenBounds.height() - kKeyboard, screenBounds.width(), kKeyboard);
-        fnd::NotificationCenter::defaultCenter().post(
-            name, nullptr,
-            {{ui::KeyboardFrameEndUserInfoKey, end},
-             {ui::KeyboardAnimationDurationUserInfoKey, 0.25},
-             {ui::KeyboardAnimationCurveUserInfoKey, int(ui::AnimationCurve::EaseInOut)}});
-    }
     void resizeWindow(const QSizeF& size)
     {
         window->setFrame(QRectF(window->frame().topLeft(), size));
@@ -33,8 +22,6 @@ protected:
     {
         return table()->rectForRowAtIndexPath(ui::IndexPath(row, 0)).bottom() - table()->contentOffset().y();
     }
-
-    static constexpr qreal kKeyboard = 216;
 };
 
 TEST_F(ChatScrollTest, ANeverScrolledPageShowsItsEndAndAShortOneSitsAtTheBottom)
