@@ -171,9 +171,20 @@ QString QXProfile::statusDescription() const
 
 qint32 QXProfile::statusCode()
 {
-    const qint32 stored = storedStatusCode();
     const auto session = context_.lock() ? client() : nullptr;
-    if (session && session->isLoggedIn())
+    return statusCodeWhileSessionStands(session && session->isLoggedIn());
+}
+
+qint32 QXProfile::chosenStatusCode()
+{
+    const auto session = context_.lock() ? client() : nullptr;
+    return statusCodeWhileSessionStands(session && (session->isLoggedIn() || session->isReconnecting()));
+}
+
+qint32 QXProfile::statusCodeWhileSessionStands(bool stands) const
+{
+    const qint32 stored = storedStatusCode();
+    if (stands)
         return stored;
     return QXStatusCodeHasDescription(stored) ? kStatusNotAvailDescr : kStatusNotAvail;
 }

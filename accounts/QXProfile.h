@@ -160,8 +160,12 @@ public:
     QString qxIdAlias() const;
     void setAuthorized(bool authorized);
     // The stored status while the client is logged in; otherwise 21 when it carries a
-    // description, else 1.
+    // description, else 1: the status the others see.
     qint32 statusCode();
+    // The status the user chose: the stored one also while the client comes back to the
+    // server by itself (it signs in with it); 21 or 1 when no session is wanted. What a
+    // status picker marks and keeps; how the connection stands is statusCode()'s to show.
+    qint32 chosenStatusCode();
     QString statusDescription() const;
     // The pending own status: last asked of the server, stored when the server confirms it.
     qint32 newStatusCode() const { return newStatusCode_; }
@@ -233,6 +237,9 @@ public:
 private:
     class ClientObserver;
     qint32 storedStatusCode() const;
+    // The stored status while the session stands, else the not-available code that keeps its
+    // description.
+    qint32 statusCodeWhileSessionStands(bool stands) const;
     QString storedStatusDescription() const;
     void setStoredStatus(qint32 code, const QString& description);
     void saveRecord();

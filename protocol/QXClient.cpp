@@ -405,6 +405,12 @@ bool QXClient::QX_reconnectAgain()
     return std::exchange(ranOutReported_, true);
 }
 
+bool QXClient::isReconnecting() const
+{
+    return !isLoggedIn_ && sessionWanted_ && hasCredentials_ && !signInNotAvailable_
+        && (connecting_ || reconnectTimer_ != nullptr);
+}
+
 bool QXClient::profileIsAuthorized() const
 {
     const auto context = context_.lock();

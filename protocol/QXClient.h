@@ -115,6 +115,10 @@ public:
     // The quick attempts ran out and the session, still wanted, waits for its next attempt
     // after a pause (or makes it now): the client will connect by itself.
     bool isRetrying() const { return retrying_ && sessionWanted_; }
+    // The session is wanted but not logged in, and the client works on it by itself: an attempt
+    // runs or the next one is due (between the quick attempts or after a pause). Not for the
+    // short session of a sign-out.
+    bool isReconnecting() const;
     // The client has logged in since it was made: the configuration it connects with has
     // worked, whatever the configuration service said of its certificate before.
     bool hasEverLoggedIn() const { return hasEverLoggedIn_; }

@@ -18,6 +18,15 @@ std::shared_ptr<QXAdManager>& sharedAdManager()
 
 QXAdView::QXAdView(const QRectF& frame, int location) : ui::View(frame), location_(location) {}
 
+void QXAdView::setHidden(bool hidden)
+{
+    if (hidden == isHidden())
+        return;
+    willChangeValueForKey(kHiddenKey);
+    ui::View::setHidden(hidden);
+    didChangeValueForKey(kHiddenKey);
+}
+
 void QXAdView::setMaker(Maker maker)
 {
     adViewMaker() = std::move(maker);

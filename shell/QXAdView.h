@@ -26,8 +26,13 @@ class QXAdView : public ui::View {
 public:
     static constexpr int kLocationTop = 1;
     static constexpr int kLocationBottom = 2;
+    static inline const QString kHiddenKey = QStringLiteral("hidden");
 
     QXAdView(const QRectF& frame, int location);
+
+    // Announced as "hidden" (a banner the keyboard hides keeps its place): the screen under it
+    // hears of it as of a move.
+    void setHidden(bool hidden) override;
 
     int location() const { return location_; }
     bool isShowed() const { return showed_; }

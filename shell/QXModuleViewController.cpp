@@ -7,6 +7,10 @@
 #include "shell/QXModuleHost.h"
 #include "shell/QXModuleMainView.h"
 
+#include "platform/foundation/KeyValueChange.h"
+
+#include <QPointer>
+
 QXModuleViewController::QXModuleViewController(std::shared_ptr<QXContextMutable> context) : context_(std::move(context)) {}
 
 QXModuleViewController::~QXModuleViewController() = default;
@@ -118,6 +122,33 @@ void QXModuleViewController::loadAdViewAtLocationWithSize(int location, const QS
     }
     ad->setDelegate(mainView->adViewDelegate());
     mainView->setAdView(ad);
+    if (mainView->adView() != ad)
+        return;
+    QPointer<QXAdView> watched(ad);
+    for (const QString& key : {QStringLiteral("frame"), QXAdView::kHiddenKey})
+        adObservations_.push_back(ad->observe(key, {}, [this, watched](const fnd::KeyValueChange&) {
+            if (watched && isViewLoaded())
+                adViewDidMove();
+        }));
+}
+
+ui::EdgeInsets QXModuleViewController::adCoverOfView(const ui::View* view) const
+{
+    const QXAdView* ad = adView();
+    const ui::View* container = ad ? ad->superview() : nullptr;
+    if (!container || ad->isHidden() || !view || !view->superview())
+        return {};
+    // What of the banner shows: the container clips it, and a hidden one lies outside it.
+    const QRectF band = container->convertRectToView(ad->frame() & container->bounds(), view->superview());
+    const QRectF frame = view->frame();
+    if (band.isEmpty() || band.right() <= frame.left() || band.left() >= frame.right())
+        return {};
+    ui::EdgeInsets cover;
+    if (band.center().y() < frame.center().y())
+        cover.top = std::max<qreal>(0, band.bottom() - frame.top());
+    else
+        cover.bottom = std::max<qreal>(0, frame.bottom() - band.top());
+    return cover;
 }
 
 QXAdView* QXModuleViewController::adView() const

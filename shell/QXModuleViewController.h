@@ -4,12 +4,14 @@
 #include "shell/QXViewControllerExtended.h"
 
 #include "platform/foundation/Observable.h"
+#include "platform/ui/Geometry.h"
 
 #include <QSizeF>
 #include <QVariantMap>
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 class QXAdView;
 class QXContextMutable;
@@ -95,9 +97,18 @@ public:
     void loadAdViewAtLocationWithSize(int location, const QSizeF& size);
     // The ad of the screen's view when that view is a module main view; else null.
     QXAdView* adView() const;
+    // How far the banner, while it shows, covers `view` (a scroll view of the screen) from its
+    // top or bottom edge: the insets its content needs to be scrolled into sight there.
+    ui::EdgeInsets adCoverOfView(const ui::View* view) const;
     void willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation orientation, double duration) override;
+
+protected:
+    // The banner came, went, moved or was hidden: a screen with content under it gives that
+    // content its insets again (adCoverOfView).
+    virtual void adViewDidMove() {}
 
 private:
     std::shared_ptr<QXContextMutable> context_;
     QVariantMap parameters_;
+    std::vector<fnd::Observation> adObservations_;
 };

@@ -4,6 +4,7 @@
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAd.h"
 
+#include "Framework/QXFramework/QXCategories/UIButton+QXExtension.h"
 #include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "platform/foundation/StringTable.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/StringDrawing.h"
 #include "shell/QXAppDelegate.h"
 
 #include <QPointer>
@@ -92,21 +92,15 @@ void QXBigAdBannerViewController::loadNavigationBar()
     title->setFont(ui::Font::fontWithNameSize(QStringLiteral("SohoGothicPro-Bold"), 16));
     title->setBackgroundColor(ui::Color::clearColor());
     title->setAutoresizingMask(ui::View::FlexibleWidth);
-    closeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    const QString closeTitle = fnd::localizedString(QStringLiteral("Zamknij"));
-    const ui::Font closeFont = ui::Font::boldSystemFontOfSize(12);
-    closeButton_->setTitleForState(closeTitle, ui::ControlStateFlag::Normal);
-    closeButton_->setBackgroundColor(ui::Color::clearColor());
-    closeButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateFlag::Highlighted);
-    closeButton_->setTitleColorForState(ui::Color::colorWithWhiteAlpha(200 / 255.0, 1), ui::ControlStateFlag::Normal);
-    closeButton_->setTitleShadowColorForState(ui::Color::colorWithWhiteAlpha(100 / 255.0, 1), ui::ControlStateFlag::Normal);
-    closeButton_->titleLabel()->setFont(closeFont);
-    closeButton_->titleLabel()->setShadowOffset(QSizeF(0, 1));
-    closeButton_->setFrame(QRectF(0, 0, ui::sizeWithFont(closeTitle, closeFont).width() + 10, 44));
+    // The application's bar button, with the room the other bars give it beside its divider
+    // and from the edge.
+    closeButton_ = qxBarButtonWithTitleAndCrook(fnd::localizedString(QStringLiteral("Zamknij")), 0);
     closeButton_->addTargetActionForControlEvents(ui::Target(), [this](ui::Control*, ui::Event*) { closePressed(); },
                                                   ui::ControlEvent::TouchUpInside);
+    const auto gap = [](qreal width) { return new ui::View(QRectF(0, 0, width, 1)); };
     navigationBar_->setComponents({backButton_, QXCustomNavigationBar::defaultSeparatorView(), title,
-                                   QXCustomNavigationBar::defaultSeparatorView(), closeButton_});
+                                   QXCustomNavigationBar::defaultSeparatorView(), gap(kQXBarButtonGap), closeButton_,
+                                   gap(kQXBarButtonGap)});
     view()->addSubview(navigationBar_);
 }
 

@@ -90,7 +90,9 @@ void QXGamesMainViewController::loadView()
     director.setView(engineView_);
     director.setContentScaleFactor(0); // the screen's scale: two pixels a point on a scale-2 screen
     director.setAnimationInterval(1.0 / 60);
-    director.setDisplayFPS(true);
+    // The engine's frame counter is for whoever tunes the engine: over the game's bottom-left
+    // corner it reads as a clock that runs into the turn panel's mark and the window's edge.
+    director.setDisplayFPS(false);
 
     GameManager::sharedGameManager()->runSceneWithGameIdWithOpponentIdWithOpponentNameWithContext(
         gameId_, opponentId_, opponentName_, context_.lock());

@@ -201,10 +201,25 @@ void AlertView::drawRect(const QRectF&)
     p->restore();
 }
 
+bool AlertView::saysTheSameAs(const AlertView& other) const
+{
+    return title_ == other.title_ && message_ == other.message_ && titles_ == other.titles_
+        && cancelIndex_ == other.cancelIndex_;
+}
+
 void AlertView::show()
 {
     if (visible_)
         return;
+    // An alert whose answer nobody hears, saying what one on screen already says, adds only a
+    // copy to close: the one on screen stands for it, and this one goes.
+    if (delegate_.expired()) {
+        for (AlertView* shown : visibleAlertViews())
+            if (shown != this && !shown->dismissing_ && shown->delegate_.expired() && saysTheSameAs(*shown)) {
+                deleteLater();
+                return;
+            }
+    }
     QPointer<AlertView> self(this);
     if (auto d = delegate_.lock())
         d->willPresentAlertView(this);
@@ -214,7 +229,7 @@ void AlertView::show()
     dismissing_ = false;
     setNeedsLayout();
     layoutIfNeeded();
-    OverlayWindow::shared().present(this);
+    OverlayWindow::shared().present(this, buttonPanelKeys(this));
     setAlpha(0);
     setTransform(QTransform::fromScale(1.1, 1.1));
     View::animateWithDurationAnimationsCompletion(0.2, [this] {

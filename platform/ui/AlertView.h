@@ -16,7 +16,9 @@ class Label;
 // A modal message with a title, a text and buttons, shown over everything. The buttons are
 // numbered in the order given: the cancel button first (when there is one), then the others.
 // Pressing one tells the delegate and dismisses the alert. Made with new and shown: from
-// show() on the screen owns it and deletes it after it is dismissed.
+// show() on the screen owns it and deletes it after it is dismissed. An alert without a
+// delegate shown while the same one (title, text, buttons) is on screen is not stacked: it is
+// deleted on the next turn of the event loop. While it is up an alert takes the keyboard.
 class AlertView : public View {
 public:
     AlertView(const QString& title, const QString& message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -53,6 +55,7 @@ public:
 private:
     void rebuildButtons();
     void buttonPressed(qsizetype index);
+    bool saysTheSameAs(const AlertView& other) const;
 
     QString title_;
     QString message_;

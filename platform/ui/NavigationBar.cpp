@@ -239,16 +239,26 @@ void NavigationBar::layoutSubviews()
         f.moveTop(std::round((b.height() - f.height()) / 2));
         view->setFrame(f);
     };
+    // An item may draw past its frame (the divider beside a bar button): the title keeps its
+    // margin from what the item draws.
+    auto drawnExtent = [](View* view) {
+        const QRectF frame = view->frame();
+        QRectF extent = frame;
+        for (View* subview : view->subviews())
+            if (!subview->isHidden())
+                extent |= subview->frame().translated(frame.topLeft() - view->bounds().topLeft());
+        return extent;
+    };
     qreal leftEdge = margin;
     qreal rightEdge = b.width() - margin;
     View* leftView = left_.view ? left_.view : backButton_;
     if (leftView) {
         placeVertically(leftView, margin);
-        leftEdge = leftView->frame().right() + margin;
+        leftEdge = drawnExtent(leftView).right() + margin;
     }
     if (right_.view) {
         placeVertically(right_.view, b.width() - margin - right_.view->frame().width());
-        rightEdge = right_.view->frame().left() - margin;
+        rightEdge = drawnExtent(right_.view).left() - margin;
     }
     // The title is centred on the bar, pushed aside only as far as the items need, and narrowed
     // (a label cuts its text) where it would reach an item.

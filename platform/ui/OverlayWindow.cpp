@@ -1,15 +1,47 @@
 #include "platform/ui/OverlayWindow.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Layer.h"
 
 #include "platform/foundation/Dispatch.h"
 
 #include <QCoreApplication>
+#include <QGraphicsItem>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include <algorithm>
 
 namespace ui {
+
+// Holds the keyboard while the window shows something: a text field behind a modal alert keeps
+// its place as first responder but gets no keys until the alert goes. Draws nothing.
+class OverlayWindow::KeyCatcher : public QGraphicsItem {
+public:
+    KeyCatcher(OverlayWindow* owner, QGraphicsItem* parent) : QGraphicsItem(parent), owner_(owner)
+    {
+        setFlag(ItemIsFocusable);
+    }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    void holdKeyboard()
+    {
+        if (scene() && isVisible())
+            grabKeyboard();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        owner_->keyPressed(event->key());
+        event->accept(); // nothing behind the window hears it
+    }
+    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+    void inputMethodEvent(QInputMethodEvent* event) override { event->accept(); }
+
+private:
+    OverlayWindow* owner_;
+};
 
 OverlayWindow& OverlayWindow::shared()
 {
@@ -22,13 +54,18 @@ OverlayWindow::OverlayWindow()
 {
     setWindowLevel(WindowLevelAlert);
     setBackgroundColor(Color::colorWithWhiteAlpha(0, 0.4));
+    keyCatcher_ = new KeyCatcher(this, layer());
 }
 
-void OverlayWindow::present(View* view)
+void OverlayWindow::present(View* view, KeyHandler keys)
 {
     purge();
-    presented_.erase(std::remove(presented_.begin(), presented_.end(), view), presented_.end());
+    if (auto it = std::find(presented_.begin(), presented_.end(), view); it != presented_.end()) {
+        keyHandlers_.erase(keyHandlers_.begin() + (it - presented_.begin()));
+        presented_.erase(it);
+    }
     presented_.push_back(view);
+    keyHandlers_.push_back(std::move(keys));
     if (view->superview() != this)
         addSubview(view);
     update();
@@ -39,6 +76,7 @@ void OverlayWindow::dismiss(View* view)
     auto it = std::find(presented_.begin(), presented_.end(), view);
     if (it == presented_.end())
         return;
+    keyHandlers_.erase(keyHandlers_.begin() + (it - presented_.begin()));
     presented_.erase(it);
     view->setHidden(true);
     view->removeFromSuperview();
@@ -69,11 +107,21 @@ void OverlayWindow::update()
             Application::sharedApplication().endCoveringNativeViews();
     }
     if (presented_.empty()) {
-        setHidden(true);
+        setHidden(true); // which lets the keyboard go
     } else {
         setHidden(false);
         bringSubviewToFront(presented_.back());
+        keyCatcher_->holdKeyboard();
     }
+}
+
+bool OverlayWindow::keyPressed(int key)
+{
+    if (keyHandlers_.empty() || !keyHandlers_.back())
+        return false;
+    // The handler may dismiss the view and so change the lists.
+    const KeyHandler keys = keyHandlers_.back();
+    return keys(key);
 }
 
 } // namespace ui

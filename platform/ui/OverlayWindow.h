@@ -1,32 +1,66 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <vector>
 
 namespace ui {
 
 // The window above the application's that shows alerts and action sheets: visible (dimming the
-// screen and taking every touch) while it shows one; only the latest shown is on screen, the
-// earlier ones come back as the later ones go. Views it lets go are deleted on the next turn
-// of the event loop (or when the next one is shown).
+// screen and taking every touch and every key) while it shows one; only the latest shown is on
+// screen, the earlier ones come back as the later ones go. Views it lets go are deleted on the
+// next turn of the event loop (or when the next one is shown).
 class OverlayWindow : public Window {
 public:
+    // What the view on screen does with a key (a Qt::Key); true when the key did something.
+    using KeyHandler = std::function<bool(int key)>;
+
     static OverlayWindow& shared();
 
-    void present(View* view);
+    void present(View* view, KeyHandler keys = {});
     void dismiss(View* view);
     // The views shown, oldest first (the last is on screen).
     const std::vector<View*>& presented() const { return presented_; }
 
 private:
+    class KeyCatcher;
     OverlayWindow();
     void update();
     void purge();
+    bool keyPressed(int key);
 
     std::vector<View*> presented_;
+    std::vector<KeyHandler> keyHandlers_; // one for each presented view
     std::vector<View*> dismissed_;
+    KeyCatcher* keyCatcher_ = nullptr;
     bool coveringNativeViews_ = false;
 };
+
+// The keys of a panel of buttons (an alert, an action sheet) while it is on screen: Escape
+// presses its cancel button, or its only button; Return and Enter press its only button (with
+// a choice to make, nothing is chosen for the user by a key).
+template <class Panel>
+OverlayWindow::KeyHandler buttonPanelKeys(Panel* panel)
+{
+    return [panel = QPointer<Panel>(panel)](int key) {
+        if (!panel)
+            return false;
+        const qsizetype count = panel->numberOfButtons();
+        qsizetype index = -1;
+        if (key == Qt::Key_Escape)
+            index = panel->cancelButtonIndex() >= 0 ? panel->cancelButtonIndex() : (count == 1 ? 0 : -1);
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            index = count == 1 ? 0 : -1;
+        Button* button = index >= 0 ? panel->buttonAtIndex(index) : nullptr;
+        if (!button)
+            return false;
+        button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        return true;
+    };
+}
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -70,14 +71,49 @@ void ScrollView::setContentSize(const QSizeF& size)
         return;
     contentSize_ = size;
     setNeedsLayout();
+    keepOffsetWithinContent();
 }
 
 void ScrollView::setContentInset(const EdgeInsets& insets)
 {
     if (insets == contentInset_)
         return;
-    contentInset_ = insets;
+    // An inset that grows makes room (a spinner's, a banner's) without moving what is shown;
+    // one that shrinks must not leave the offset in room that is gone.
+    const EdgeInsets before = std::exchange(contentInset_, insets);
     setNeedsLayout();
+    if (insets.top < before.top || insets.bottom < before.bottom || insets.left < before.left || insets.right < before.right)
+        keepOffsetWithinContent();
+}
+
+void ScrollView::setFrame(const QRectF& frame)
+{
+    const QSizeF before = bounds().size();
+    View::setFrame(frame);
+    if (bounds().size() != before)
+        keepOffsetWithinContent();
+}
+
+void ScrollView::setBounds(const QRectF& bounds)
+{
+    const QSizeF before = this->bounds().size();
+    View::setBounds(bounds);
+    if (bounds.size() != before)
+        keepOffsetWithinContent();
+}
+
+void ScrollView::keepOffsetWithinContent()
+{
+    if (tracking_ || dragging_)
+        return;
+    const QPointF offset = contentOffset();
+    const QPointF within = clampedOffset(offset);
+    if (within == offset)
+        return;
+    // A glide or an animation aimed past the new end would carry the offset out again.
+    stopScrollAnimation();
+    decelerating_ = false;
+    setContentOffset(within);
 }
 
 void ScrollView::setScrollEnabled(bool enabled)

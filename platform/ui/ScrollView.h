@@ -21,6 +21,9 @@ public:
     explicit ScrollView(const QRectF& frame = QRectF());
     ~ScrollView() override;
 
+    void setFrame(const QRectF& frame) override;
+    void setBounds(const QRectF& bounds) override;
+
     QSizeF contentSize() const { return contentSize_; }
     virtual void setContentSize(const QSizeF& size);
     QPointF contentOffset() const { return bounds().topLeft(); }
@@ -103,6 +106,9 @@ private:
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     QPointF clampedOffset(const QPointF& offset) const;
+    // Content that shrank, or an inset or a size that changed, must not leave the offset past
+    // the content's ends; a finger holding the content settles it on release instead.
+    void keepOffsetWithinContent();
     View* zoomingView() const;
 
     QSizeF contentSize_;

@@ -28,8 +28,8 @@ ui::Button* qxBarButtonWithTitleAndCrook(const QString& title, int crook)
     button->titleLabel()->setShadowOffset(QSizeF(0, 1));
     button->setFrame(QRectF(0, 0, ui::sizeWithFont(title, font).width() + 10, 44));
     if (crook == 1 || crook == 3)
-        barButtonAddLine(button, -6, ui::View::FlexibleRightMargin);
+        barButtonAddLine(button, -kQXBarButtonGap - 1, ui::View::FlexibleRightMargin);
     if (crook == 2 || crook == 3)
-        barButtonAddLine(button, button->frame().width() + 5, ui::View::FlexibleLeftMargin);
+        barButtonAddLine(button, button->frame().width() + kQXBarButtonGap, ui::View::FlexibleLeftMargin);
     return button;
 }

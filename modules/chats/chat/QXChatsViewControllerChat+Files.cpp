@@ -8,12 +8,10 @@
 #include "modules/edisc/QXEdiscManager.h"
 
 #include "accounts/QXContextMutable.h"
-#include "accounts/QXProfile.h"
 #include "accounts/QXStatusCodes.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/net/Reachability.h"
-#include "platform/ui/AlertView.h"
 #include "shell/QXPicturePicker.h"
 
 #include <QBuffer>
@@ -65,11 +63,9 @@ qreal QXChatsViewControllerChat::sentPictureQuality()
 
 void QXChatsViewControllerChat::sendFile()
 {
-    const auto profile = context() ? context()->profile() : nullptr;
-    if (!profile || !profile->isLogged()) {
-        showMenuAlert(menuText("Zaloguj się, żeby wysłać plik."));
+    if (!canSendElseAlert("Zaloguj się, żeby wysłać plik.",
+                          "Trwa ponowne łączenie z serwerem. Plik będzie można wysłać po połączeniu."))
         return;
-    }
     const auto picker = picturePicker();
     if (!picker)
         return;

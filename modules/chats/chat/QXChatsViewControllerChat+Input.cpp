@@ -15,7 +15,6 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -27,8 +26,6 @@ namespace {
 
 // The strip between the pages and the bar where the page indicator sits.
 constexpr qreal kPageIndicatorStrip = 15.0;
-
-const QString kNotLoggedInMessage = QStringLiteral("Zaloguj się, żeby wysłać wiadomość.");
 
 std::shared_ptr<QXChatsChatState> stateOf(const std::shared_ptr<QXChatsChat>& chat)
 {
@@ -218,11 +215,10 @@ void QXChatsViewControllerChat::sendMessage()
     if (!inputView_ || !context)
         return;
     ui::TextField* field = inputView_->textField();
-    if (!context->profile() || !context->profile()->isLogged()) {
-        auto* alert = new ui::AlertView(QString(), kNotLoggedInMessage, {}, QStringLiteral("OK"), {});
-        alert->show();
+    // The text stays in the field, to be sent again.
+    if (!canSendElseAlert("Zaloguj się, żeby wysłać wiadomość.",
+                          "Trwa ponowne łączenie z serwerem. Wiadomość nie została wysłana – wyślij ją po połączeniu."))
         return;
-    }
     auto* module = dynamic_cast<QXChatsModuleController*>(moduleController());
     const auto chat = dataSrcs_->currentChat();
     if (!module || !chat)

@@ -19,12 +19,14 @@
 
 #include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
 #include "games/core/GameManager.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
+#include "protocol/QXClient.h"
 
 namespace {
 
@@ -54,6 +56,16 @@ QString QXChatsViewControllerChat::menuText(const char* text)
 void QXChatsViewControllerChat::showMenuAlert(const QString& message)
 {
     (new ui::AlertView(QString(), message, {}, menuText("OK"), {}))->show();
+}
+
+bool QXChatsViewControllerChat::canSendElseAlert(const char* signIn, const char* reconnecting)
+{
+    const auto profile = context() ? context()->profile() : nullptr;
+    if (profile && profile->isLogged())
+        return true;
+    const auto client = profile ? profile->client() : nullptr;
+    showMenuAlert(menuText(client && client->isReconnecting() ? reconnecting : signIn));
+    return false;
 }
 
 void QXChatsViewControllerChat::menusViewWillAppear()

@@ -50,9 +50,10 @@ void QXChatsViewControllerChat::updateScrollInChatView(QXChatsActiveChatView* vi
     const qreal height = table->bounds().height();
     const qreal content = table->contentSize().height();
     const qreal distance = qreal(memory->distToBottomTimesWidth()) / width;
-    // A conversation shorter than the page sits at its bottom. The inset is set before the
+    // A conversation shorter than the page sits at its bottom; the first messages of a longer
+    // one can be scrolled out from under the banner at the top. The inset is set before the
     // offset is clamped to it, so one pass puts a short list in place.
-    const qreal top = std::max<qreal>(0, height - content);
+    const qreal top = std::max({qreal(0), height - content, adCoverOfView(horizScrollView_).top});
     const ui::EdgeInsets insets = table->contentInset();
     qreal y = (content - height) - std::max(distance, -insets.bottom);
     if (y < -top)
@@ -62,6 +63,13 @@ void QXChatsViewControllerChat::updateScrollInChatView(QXChatsActiveChatView* vi
         table->setContentOffset(QPointF(table->contentOffset().x(), y));
     });
     view->setLoadFromAOLViewYWithDistanceToBottom(top);
+}
+
+void QXChatsViewControllerChat::adViewDidMove()
+{
+    for (QXChatsActiveChatView* page : {prevChatView(), currChatView(), nextChatView()})
+        if (page)
+            updateScrollInChatView(page);
 }
 
 // ---- Appearing ---------------------------------------------------------------------------------

@@ -230,6 +230,8 @@ public:
     // keyboard and frame changes.
     void handleChatTableViewScrolling(ui::TableView* tableView);
     void updateScrollInChatView(QXChatsActiveChatView* view);
+    // The banner at the top came or went: the pages' first messages get room below it.
+    void adViewDidMove() override;
     void registerKeyboardNotifications();
     void unregisterKeyboardNotifications();
     void keyboardWillShow(const fnd::Notification& notification);
@@ -403,6 +405,10 @@ public:
     ui::ActionSheet* showSheetWithTag(qint32 tag, const QString& title, const QStringList& entries);
     static QString menuText(const char* text);
     static void showMenuAlert(const QString& message);
+    // Whether the profile is signed in, so that a text or a file can go; if not, says why it
+    // cannot: `reconnecting` while the client comes back to the server by itself, `signIn`
+    // otherwise.
+    bool canSendElseAlert(const char* signIn, const char* reconnecting);
     void presentOverChat(const std::shared_ptr<ui::ViewController>& screen);
     void dismissPresentedOverChat(ui::ViewController* screen);
 

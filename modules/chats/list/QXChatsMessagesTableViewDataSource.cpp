@@ -143,7 +143,7 @@ void QXChatsMessagesTableViewDataSource::tableViewSetMessages(ui::TableView* tab
     messages_ = std::move(messages);
     firstUnreadMsgIdx_ = kNoUnreadMessage;
     for (size_t i = 0; i < messages_.size(); ++i) {
-        if (!messages_[i]->read()) {
+        if (waitsToBeRead(*messages_[i])) {
             firstUnreadMsgIdx_ = qint32(i);
             break;
         }
@@ -151,6 +151,15 @@ void QXChatsMessagesTableViewDataSource::tableViewSetMessages(ui::TableView* tab
     if (tableView)
         tableView->reloadData();
     announceChangeUnlessShownIn(tableView);
+}
+
+bool QXChatsMessagesTableViewDataSource::waitsToBeRead(const QXChatsMessage& message) const
+{
+    if (message.read())
+        return false;
+    const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(message.interlocutor());
+    const auto number = author ? author->qxNumber() : std::nullopt;
+    return !(number && me_ && number == me_->qxNumber());
 }
 
 void QXChatsMessagesTableViewDataSource::announceChangeUnlessShownIn(ui::TableView* tableView)
@@ -166,7 +175,7 @@ void QXChatsMessagesTableViewDataSource::tableViewAppendMessages(ui::TableView* 
     if (firstUnreadMsgIdx_ == kNoUnreadMessage) {
         firstUnreadMsgIdx_ = qint32(messages_.size());
         for (const auto& message : messages) {
-            if (!message->read())
+            if (waitsToBeRead(*message))
                 break;
             ++firstUnreadMsgIdx_;
         }

@@ -101,6 +101,9 @@ protected:
 
 private:
     std::shared_ptr<QXContextMutable> context() const;
+    // A message the user has yet to read: not read, and written by someone else. The user's
+    // own texts stay unread in the store until the chat is marked read, but hold nothing new.
+    bool waitsToBeRead(const QXChatsMessage& message) const;
     // The messages changed and no table was named: a table showing the list must not keep rows
     // the list no longer has.
     void announceChangeUnlessShownIn(ui::TableView* tableView);

@@ -117,7 +117,6 @@ QXContactsViewControllerIndex::QXContactsViewControllerIndex(std::shared_ptr<QXC
 QXContactsViewControllerIndex::~QXContactsViewControllerIndex()
 {
     registrations_.clear();
-    adFrameObservation_.reset();
     contactsObservation_.reset();
     dataReadyObservation_.reset();
     resetContacts();
@@ -508,14 +507,6 @@ void QXContactsViewControllerIndex::viewDidLoad()
     if (const auto root = host())
         lastHeaderStateWasVisible_ = root->isTheNavigationBarVisible();
     loadAdViewAtLocationWithSize(2, QSizeF(kMainViewWidth, kMainViewHeight));
-    if (QXAdView* ad = adView()) {
-        QPointer<QXAdView> watched(ad);
-        adFrameObservation_ = ad->observe(QStringLiteral("frame"), fnd::ObservingOption::New, [this, watched](const fnd::KeyValueChange&) {
-            if (watched && tableView_ && tableView_->superview())
-                adViewFrameChanged(watched->superview() ? watched->superview()->convertRectToView(watched->frame(), tableView_->superview())
-                                                        : watched->frame());
-        });
-    }
 }
 
 void QXContactsViewControllerIndex::viewWillAppear(bool animated)
@@ -809,16 +800,19 @@ void QXContactsViewControllerIndex::avatarNotice(const fnd::Notification& notifi
     }
 }
 
-void QXContactsViewControllerIndex::adViewFrameChanged(const QRectF& adFrame)
+void QXContactsViewControllerIndex::adViewDidMove()
 {
     if (!tableView_)
         return;
-    const qreal top = adFrame.top() - tableView_->frame().top();
-    const qreal bottom = std::max<qreal>(0, tableView_->frame().height() - top);
-    ui::EdgeInsets insets;
-    insets.bottom = bottom;
+    // A list shown to its end goes on showing its end above a banner that slides in.
+    const QPointF offset = tableView_->contentOffset();
+    const bool atEnd = tableView_->maximumContentOffset().y() > tableView_->minimumContentOffset().y()
+        && offset.y() >= tableView_->maximumContentOffset().y() - 0.5;
+    const ui::EdgeInsets insets = adCoverOfView(tableView_);
     tableView_->setContentInset(insets);
     tableView_->setScrollIndicatorInsets(insets);
+    if (atEnd && !tableView_->isDragging())
+        tableView_->setContentOffset(QPointF(offset.x(), tableView_->maximumContentOffset().y()));
 }
 
 void QXContactsViewControllerIndex::showAvatarUploadFailedAlertView()

@@ -100,9 +100,10 @@ public:
 
     // ---- Avatars and the ad ----
     bool isFetchingAvatars() const { return isFetchingAvatars_; }
-    // The table's bottom insets for an ad view of that frame (in the table's superview).
-    void adViewFrameChanged(const QRectF& adFrame);
     void showAvatarUploadFailedAlertView();
+    // The banner at the bottom covers the list's last rows: they get an inset to be scrolled to,
+    // and a list shown to its end keeps showing it.
+    void adViewDidMove() override;
 
     // ---- Search ----
     bool isSearchActive() const;
@@ -213,6 +214,5 @@ private:
     std::shared_ptr<fnd::Timer> searchPauseTimer_;
     fnd::Observation contactsObservation_;
     fnd::Observation dataReadyObservation_;
-    fnd::Observation adFrameObservation_;
     std::vector<fnd::ObserverRegistration> registrations_;
 };

@@ -61,7 +61,7 @@ qsizetype QXCustomActionSheet::shownCount()
 
 qint32 QXCustomActionSheet::currentStatusCode() const
 {
-    return context_ && context_->profile() ? context_->profile()->statusCode() : 0;
+    return context_ && context_->profile() ? context_->profile()->chosenStatusCode() : 0;
 }
 
 void QXCustomActionSheet::show()

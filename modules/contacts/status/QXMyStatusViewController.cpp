@@ -115,7 +115,7 @@ void QXMyStatusViewController::observeProfile()
     profileObservations_.push_back(model->observe(QStringLiteral("statusCode"), {}, [weak](const fnd::KeyValueChange&) {
         const auto self = weak.lock();
         if (self && self->shouldApplyObservedStatusAndDescription_)
-            self->setFreshStatusCode(self->profile_->statusCode());
+            self->setFreshStatusCode(self->profile_->chosenStatusCode());
     }));
 }
 
@@ -278,7 +278,7 @@ void QXMyStatusViewController::loadView()
     main->addSubview(barShadow);
 
     setView(main);
-    setFreshStatusCode(profile_->statusCode());
+    setFreshStatusCode(profile_->chosenStatusCode());
 }
 
 ui::TextField* QXMyStatusViewController::makeDescriptionField()

@@ -3,6 +3,7 @@
 #include "modules/ads/QXBigAd.h"
 #include "modules/ads/QXBigAdBannerViewController.h"
 
+#include "Framework/QXFramework/QXCategories/UIButton+QXExtension.h"
 #include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
 #include "accounts/QXProfileDelegate.h"
 #include "accounts/QXProfileModel.h"
@@ -136,6 +137,28 @@ TEST_F(BigAdTest, TheScreenScrollsATallPictureCountsAndOpensTheLanding)
     EXPECT_EQ(screenEvents->events, QStringList{QStringLiteral("opened")});
     screen->closePressed();
     EXPECT_EQ(screenEvents->events.last(), QStringLiteral("dismiss"));
+}
+
+// The bar's "Zamknij" is the text button of the other bars: their font and colours, as far
+// from the bar's right edge and from its divider as they keep theirs.
+TEST_F(BigAdTest, TheCloseButtonIsTheOtherBarsButtonWithTheirMargins)
+{
+    const auto ad = loaded(service.fixture().url(QStringLiteral("/landing/login")).toString());
+    auto screen = std::make_shared<QXBigAdBannerViewController>(ad);
+    screen->view();
+    QXCustomNavigationBar* bar = screen->navigationBar();
+    bar->layoutIfNeeded();
+    ui::Button* close = screen->closeButton();
+    const std::unique_ptr<ui::Button> other(qxBarButtonWithTitleAndCrook(QStringLiteral("Zamknij"), 1));
+    EXPECT_EQ(close->titleLabel()->font(), other->titleLabel()->font());
+    EXPECT_EQ(close->titleColorForState(ui::ControlStateFlag::Normal), other->titleColorForState(ui::ControlStateFlag::Normal));
+    EXPECT_EQ(close->frame().width(), other->frame().width());
+    EXPECT_EQ(bar->bounds().width() - close->frame().right(), kQXBarButtonGap) << "off the bar's edge";
+    qreal divider = -1;
+    for (ui::View* view : bar->subviews())
+        if (view->frame().width() == 1 && view->frame().right() <= close->frame().left())
+            divider = std::max(divider, view->frame().right());
+    EXPECT_EQ(close->frame().left() - divider, kQXBarButtonGap) << "off its divider";
 }
 
 TEST_F(BigAdTest, ATopUpLinkFillsTheChatAfterTheScreenIsGone)

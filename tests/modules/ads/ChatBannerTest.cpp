@@ -6,6 +6,7 @@
 #include "modules/ads/QXAdViewImpl.h"
 #include "modules/ads/QXAdsModule.h"
 #include "shell/QXModuleMainView.h"
+#include "tests/modules/ads/BannerTestSupport.h"
 #include "tests/peer/AdService.h"
 
 #include <QJsonArray>
@@ -44,24 +45,25 @@ protected:
         QXAdView::setMaker({});
         ui::View::setAnimationsEnabled(true);
     }
+    // The chat screen opened over the chats made, its banner shown.
+    void openScreenWithBanner(QXAdViewImpl*& banner)
+    {
+        ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
+        openScreen();
+        banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
+        ASSERT_NO_FATAL_FAILURE(bringBannerIn(banner, ads, peer::AdService::kChats, [&](double seconds) {
+            clock->advance(fnd::seconds(seconds));
+            qxtest::drainEvents();
+        }));
+    }
     peer::AdService ads;
 };
 
 TEST_F(ChatBannerTest, TheTopBannerSlidesInAboveTheChatInItsColour)
 {
-    ads.setDescription(peer::AdService::kChats, ads.description(QStringLiteral("chat"), 5, 10, 20, 5));
     chatWith(100001);
-    openScreen();
-    auto* banner = dynamic_cast<QXAdViewImpl*>(screen->adView());
-    ASSERT_TRUE(banner);
-    if (ads.queries(peer::AdService::kChats).isEmpty())
-        banner->continueDisplay();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !banner->advertismentData().isEmpty(); }));
-    clock->advance(fnd::seconds(2.1));
-    ASSERT_TRUE(qxtest::runUntil([&] { return banner->portraitBanner().state() == QXAdViewImageHandler::Loaded; }));
-    clock->advance(fnd::seconds(5.1));
-    qxtest::drainEvents();
-    ASSERT_TRUE(banner->isShowed());
+    QXAdViewImpl* banner = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openScreenWithBanner(banner));
     ui::TestDriver::layout();
     const QImage picture = ui::TestDriver::renderView(window.get());
     const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
@@ -69,6 +71,39 @@ TEST_F(ChatBannerTest, TheTopBannerSlidesInAboveTheChatInItsColour)
     EXPECT_NEAR(band.top(), content.top() + QXModuleMainView::kTopAdHeight, 1) << "at the top of the chat's content";
     EXPECT_EQ(picture.pixelColor(band.center().toPoint()), QColor(Qt::red));
     EXPECT_NE(picture.pixelColor((band.center() + QPointF(0, 60)).toPoint()), QColor(Qt::red));
+}
+
+// While the banner shows at the top, a chat scrolled to its top shows its first message below
+// the banner; a chat at its end stays there as the banner comes and goes.
+TEST_F(ChatBannerTest, TheFirstMessagesCanBeScrolledOutFromUnderTheBanner)
+{
+    fill(chatWith(100001), 30);
+    QXAdViewImpl* banner = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openScreenWithBanner(banner));
+    ui::TestDriver::layout();
+    EXPECT_NEAR(distanceToEnd(), 0, 1.0) << "the newest message stays in sight";
+
+    const auto firstRowTop = [&] {
+        table()->setContentOffset(table()->minimumContentOffset());
+        ui::TestDriver::layout();
+        return table()->convertRectToView(table()->rectForRowAtIndexPath(ui::IndexPath(0, 0)), window.get()).top();
+    };
+    const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
+    EXPECT_NEAR(firstRowTop(), band.bottom(), 0.5) << "the first message just below the banner";
+    const auto tableTop = [&] { return table()->convertRectToView(table()->bounds(), window.get()).top(); };
+
+    // The keyboard hides the banner in its place: the room goes with it, and comes back with it.
+    postKeyboard(ui::KeyboardWillShowNotification);
+    ASSERT_TRUE(banner->isHidden());
+    EXPECT_NEAR(firstRowTop(), tableTop(), 0.5);
+    postKeyboard(ui::KeyboardWillHideNotification);
+    ASSERT_FALSE(banner->isHidden());
+    EXPECT_NEAR(firstRowTop(), band.bottom(), 0.5);
+
+    clock->advance(fnd::seconds(10.1));
+    qxtest::drainEvents();
+    ASSERT_FALSE(banner->isShowed());
+    EXPECT_NEAR(firstRowTop(), tableTop(), 0.5);
 }
 
 } // namespace

@@ -112,6 +112,31 @@ TEST_F(ChatInputTest, SignedOutSendingShowsTheAlertAndKeepsTheText)
     EXPECT_EQ(withAla->messagesCount(), 0);
 }
 
+// The server goes while the chat is open and the client comes back by itself: the user need
+// not sign in. The words say so and that the text did not go; it stays in the field, and a
+// repeated Return does not stack the same alert again.
+TEST_F(ChatInputTest, SendingWhileTheClientReconnectsSaysSoAndKeepsTheText)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    openScreen();
+    showChat(withAla);
+    server->setReachable(false);
+    ownSession->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+    ASSERT_TRUE(context->client()->isReconnecting());
+
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("a1\n")));
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("\n")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ui::AlertView::visibleAlertViews().size(), 1u);
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(),
+              QStringLiteral("Trwa ponowne łączenie z serwerem. Wiadomość nie została wysłana – wyślij ją po połączeniu."));
+    EXPECT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+    EXPECT_EQ(field()->text(), QStringLiteral("a1"));
+    EXPECT_EQ(withAla->messagesCount(), 0);
+}
+
 TEST_F(ChatInputTest, EachChatKeepsItsUnsentTextAcrossPagesAndScreens)
 {
     withBob->activeOrLatest()->setInput(QStringLiteral("dla Boba"));

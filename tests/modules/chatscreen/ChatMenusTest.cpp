@@ -3,6 +3,7 @@
 // the archive filtered by the chat's route, the contact screens and the acquaintance
 // invitation.
 #include "tests/modules/chatscreen/ChatActionsTestSupport.h"
+#include "tests/modules/chatscreen/KeyboardNotice.h"
 
 #include "modules/archive/QXArchiveViewControllerIndex.h"
 #include "modules/chats/QXChatsChat.h"
@@ -34,16 +35,7 @@ protected:
             return navigation->topViewController();
         return top;
     }
-    // The keyboard's notice as the phone posts it, 216 points high.
-    void postKeyboard(const QString& name)
-    {
-        const QRectF bounds = window->bounds();
-        fnd::NotificationCenter::defaultCenter().post(
-            name, nullptr,
-            {{ui::KeyboardFrameEndUserInfoKey, QRectF(0, bounds.height() - 216, bounds.width(), 216)},
-             {ui::KeyboardAnimationDurationUserInfoKey, 0.0},
-             {ui::KeyboardAnimationCurveUserInfoKey, int(ui::AnimationCurve::EaseInOut)}});
-    }
+    void postKeyboard(const QString& name) { chatscreen_test::postKeyboardNotice(*window, name); }
     template <class Page>
     static Page* find(ui::View* root)
     {

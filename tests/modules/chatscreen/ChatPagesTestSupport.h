@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/modules/chats/MessagesTestSupport.h"
+#include "tests/modules/chatscreen/KeyboardNotice.h"
 
 #include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsModuleController.h"
@@ -99,6 +100,9 @@ protected:
         screen.reset();
         module.reset();
     }
+
+    void postKeyboard(const QString& name) { chatscreen_test::postKeyboardNotice(*window, name); }
+    static constexpr qreal kKeyboard = chatscreen_test::kKeyboardHeight;
 
     std::shared_ptr<QXChatsActiveChatsDataSourcesArray> pages() const { return screen->dataSrcs(); }
     qsizetype current() const { return pages()->currentChatIdx(); }

@@ -3,6 +3,7 @@
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/page/QXChatsChatCustomData.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -12,17 +13,6 @@ using namespace chatpages_test;
 
 class ChatScrollTest : public ChatPagesTest {
 protected:
-    // The keyboard's notice as the phone posts it: 216 points at the bottom of the window.
-    void postKeyboard(const QString& name)
-    {
-        const QRectF screenBounds = window->bounds();
-        const QRectF end(0, screenBounds.height() - kKeyboard, screenBounds.width(), kKeyboard);
-        fnd::NotificationCenter::defaultCenter().post(
-            name, nullptr,
-            {{ui::KeyboardFrameEndUserInfoKey, end},
-             {ui::KeyboardAnimationDurationUserInfoKey, 0.25},
-             {ui::KeyboardAnimationCurveUserInfoKey, int(ui::AnimationCurve::EaseInOut)}});
-    }
     void resizeWindow(const QSizeF& size)
     {
         window->setFrame(QRectF(window->frame().topLeft(), size));
@@ -32,8 +22,6 @@ protected:
     {
         return table()->rectForRowAtIndexPath(ui::IndexPath(row, 0)).bottom() - table()->contentOffset().y();
     }
-
-    static constexpr qreal kKeyboard = 216;
 };
 
 TEST_F(ChatScrollTest, ANeverScrolledPageShowsItsEndAndAShortOneSitsAtTheBottom)
@@ -64,6 +52,36 @@ TEST_F(ChatScrollTest, ANeverScrolledPageShowsItsEndAndAShortOneSitsAtTheBottom)
         closeScreen();
         for (const auto& chat : chats)
             chat->moveActiveToLatestOrDeleteInContext(*context);
+    }
+}
+
+// The user's own texts are nothing new to read: a chat opened again after many of them shows
+// its newest text at the bottom edge, not the first text of the last visit, also when the
+// window was not the active one while they went (so they were not marked read).
+TEST_F(ChatScrollTest, AChatOpenedAgainAfterManyOwnTextsShowsItsNewest)
+{
+    const auto chat = chatWith(kAla);
+    fill(chat, 3);
+    const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kOwn, *context);
+    auto& application = ui::Application::sharedApplication();
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active window" : "inactive window");
+        openScreen();
+        if (active)
+            application.becomeActive();
+        else
+            application.resignActive();
+        for (int i = 0; i < 20; ++i) {
+            clock->advance(fnd::seconds(1));
+            ASSERT_TRUE(module->sendInChatPlainTextMessageFrom(chat, QStringLiteral("Tekst numer %1 do Ali").arg(i), own));
+        }
+        ui::TestDriver::layout();
+        closeScreen(); // back to the list
+        application.becomeActive();
+        openScreen(); // and the chat opened again
+        const qsizetype last = table()->numberOfRowsInSection(0) - 1;
+        EXPECT_NEAR(rowBottomOnScreen(last), table()->bounds().height(), 1.0) << "the newest text at the bottom edge";
+        closeScreen();
     }
 }
 

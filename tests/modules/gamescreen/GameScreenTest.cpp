@@ -216,6 +216,7 @@ TEST_F(GameScreenTest, TheEngineViewRunsTheGamesScene)
     EXPECT_EQ(director.runningScene(), GameManager::sharedGameManager()->sceneToRun());
     EXPECT_TRUE(director.runningScene());
     EXPECT_DOUBLE_EQ(director.animationInterval(), 1.0 / 60);
+    EXPECT_FALSE(director.displayFPS()) << "no frame counter over the game's corner";
     // The bar lies over the game.
     EXPECT_EQ(game->actionBar()->superview(), game->view());
     const auto& layers = game->view()->subviews();

@@ -92,6 +92,44 @@ TEST_F(StatusScreensTest, SheetSetsTheStatusAtOnceKeepingTheDescriptionForm)
     }
 }
 
+// While the server is away and the client comes back by itself, the status the user chose is
+// still the one the client signs in with: both pickers keep it (the own-status screen's "Ustaw"
+// must not turn it into "Niedostępny"); once no session is wanted, "Niedostępny" is the status.
+TEST_F(StatusScreensTest, DuringAnOutageThePickersKeepTheChosenStatus)
+{
+    ASSERT_TRUE(signInAvailable());
+    profile->clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilities(client(), 3, 0, QString(), 0);
+    const auto sheetTicks = [&] {
+        QXCustomActionSheet* sheet = QXCustomActionSheet::init();
+        sheet->setContext(context);
+        sheet->show();
+        const QStringList ticked = tickedRows(sheet->statusSelectionTableView());
+        sheet->dismiss();
+        qxtest::drainEvents();
+        return ticked;
+    };
+    const auto screenShows = [&] {
+        openMyStatus();
+        const QString shown = statusButtonText();
+        root->dismissModalViewControllerAnimated(false);
+        myStatus.reset();
+        qxtest::drainEvents();
+        return shown;
+    };
+
+    server.setReachable(false);
+    server.sessions().back()->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+    ASSERT_TRUE(client().isReconnecting());
+    EXPECT_EQ(profile->statusCode(), QXProfile::kStatusNotAvail) << "the others see it so";
+    EXPECT_EQ(sheetTicks(), QStringList{"Zaraz wracam"});
+    EXPECT_EQ(screenShows(), QStringLiteral("Zaraz wracam"));
+
+    client().disconnect();
+    EXPECT_EQ(sheetTicks(), QStringList{"Niedostępny"});
+    EXPECT_EQ(screenShows(), QStringLiteral("Niedostępny"));
+}
+
 TEST_F(StatusScreensTest, TapOnTheDimmingClosesTheSheetAndChangesNothing)
 {
     ASSERT_TRUE(signIn());

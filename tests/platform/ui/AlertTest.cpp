@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -72,6 +73,39 @@ TEST_F(AlertTest, ALaterAlertCoversAnEarlierOneUntilDismissed)
     EXPECT_EQ(delegate->log.back(), "didDismiss 1 0");
     EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "clicked 1 0"), 0);
     EXPECT_EQ(TestDriver::visibleAlertView(), nullptr);
+}
+
+// The same alert shown again while it is up (a key or a tap repeated behind it) is not stacked
+// as a copy to close: only an alert nobody answers, saying the same in the same buttons.
+TEST_F(AlertTest, AnAlertNobodyAnswersIsNotStackedOverTheSameOne)
+{
+    const QString text = QStringLiteral("Trwa ponowne łączenie z serwerem.");
+    auto* shown = new ui::AlertView(QString(), text, {}, QStringLiteral("OK"), {});
+    shown->show();
+    struct Case {
+        const char* name;
+        ui::AlertView* again;
+        bool stacked;
+    };
+    const Case cases[] = {
+        {"the same", new ui::AlertView(QString(), text, {}, QStringLiteral("OK"), {}), false},
+        {"another text", new ui::AlertView(QString(), QStringLiteral("Inny tekst."), {}, QStringLiteral("OK"), {}), true},
+        {"another title", new ui::AlertView(QStringLiteral("Błąd"), text, {}, QStringLiteral("OK"), {}), true},
+        {"other buttons", new ui::AlertView(QString(), text, {}, QStringLiteral("OK"), {QStringLiteral("Ponów")}), true},
+        {"answered by a delegate", new ui::AlertView(QString(), text, delegate, QStringLiteral("OK"), {}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<ui::AlertView> again(c.again);
+        c.again->show();
+        EXPECT_EQ(c.again->isVisible(), c.stacked);
+        EXPECT_EQ(ui::AlertView::visibleAlertViews().size(), c.stacked ? 2u : 1u);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bool(again), c.stacked) << "a copy not shown goes";
+        if (again)
+            again->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    EXPECT_EQ(TestDriver::visibleAlertView(), shown);
 }
 
 TEST_F(AlertTest, TwoButtonsSitSideBySideWithCancelOnTheLeft)

@@ -159,6 +159,7 @@ TEST_F(NavigationTest, ATitleViewIsNarrowedToTheRoomBetweenTheItems)
         qreal leftWidth;  // 0: no left item
         qreal rightWidth; // 0: no right item
         QRectF frame;     // where the title view is shown
+        bool dividers = false; // the items draw a divider 4 points past their inner edges
     };
     // The bar is 320 wide with 5-point margins beside each item.
     const Case cases[] = {
@@ -167,6 +168,13 @@ TEST_F(NavigationTest, ATitleViewIsNarrowedToTheRoomBetweenTheItems)
         {"short title stays centred", 100, 40, 80, QRectF(110, 7, 100, 30)},
         {"short title pushed left of a wide right item", 100, 0, 180, QRectF(30, 7, 100, 30)},
         {"no items", 400, 0, 0, QRectF(5, 7, 310, 30)},
+        {"wide title clear of the items' dividers", 280, 40, 80, QRectF(55, 7, 170, 30), true},
+    };
+    const auto item = [](qreal width, qreal divider) {
+        auto* view = new ui::View(QRectF(0, 0, width, 30));
+        if (divider != 0)
+            view->addSubview(new ui::View(QRectF(divider, 0, 1, 30)));
+        return std::make_shared<ui::BarButtonItem>(view);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,9 +183,9 @@ TEST_F(NavigationTest, ATitleViewIsNarrowedToTheRoomBetweenTheItems)
         screen->navigationItem()->setTitleView(title);
         screen->navigationItem()->setHidesBackButton(true);
         if (c.leftWidth > 0)
-            screen->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(new ui::View(QRectF(0, 0, c.leftWidth, 30))));
+            screen->navigationItem()->setLeftBarButtonItem(item(c.leftWidth, c.dividers ? c.leftWidth + 4 : 0));
         if (c.rightWidth > 0)
-            screen->navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(new ui::View(QRectF(0, 0, c.rightWidth, 30))));
+            screen->navigationItem()->setRightBarButtonItem(item(c.rightWidth, c.dividers ? -5 : 0));
         nav->pushViewControllerAnimated(screen, false);
         TestDriver::layout();
         EXPECT_EQ(title->frame(), c.frame);

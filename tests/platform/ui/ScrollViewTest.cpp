@@ -5,6 +5,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using ui::ScrollView;
@@ -97,6 +100,53 @@ TEST_F(ScrollViewTest, InsetsWidenTheRangeAndAnimatedScrollsReport)
     EXPECT_EQ(recorder->log, std::vector<std::string>{"animated"});
     scroll->scrollRectToVisibleAnimated(QRectF(0, 900, 10, 100), false);
     EXPECT_EQ(scroll->contentOffset(), QPointF(0, 600));
+}
+
+// Whatever takes room from the content (it shrinks, an inset goes, the view grows) leaves the
+// offset within the content's ends; only a finger holding the content keeps it past them until
+// the release.
+TEST_F(ScrollViewTest, TheOffsetStaysWithinContentThatShrinksOrAViewThatGrows)
+{
+    struct Case {
+        const char* name;
+        qreal from; // at the top or the end of the content, insets included
+        std::function<void()> change;
+        qreal to;
+    };
+    const qreal top = -50, end = 1000 + 80 - 400;
+    const Case cases[] = {
+        {"shorter content", end, [&] { scroll->setContentSize(QSizeF(320, 700)); }, 700 + 80 - 400},
+        {"content shorter than the view", end, [&] { scroll->setContentSize(QSizeF(320, 100)); }, top},
+        {"no bottom inset", end, [&] { scroll->setContentInset(ui::EdgeInsets{50, 0, 0, 0}); }, 1000 - 400},
+        {"no top inset", top, [&] { scroll->setContentInset(ui::EdgeInsets{0, 0, 80, 0}); }, 0},
+        {"a taller view", end, [&] { scroll->setFrame(QRectF(0, 0, 320, 480)); }, 1000 + 80 - 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setFrame(QRectF(0, 0, 320, 400));
+        scroll->setContentSize(QSizeF(320, 1000));
+        scroll->setContentInset(ui::EdgeInsets{50, 0, 80, 0});
+        scroll->setContentOffset(QPointF(0, c.from));
+        c.change();
+        EXPECT_EQ(scroll->contentOffset(), QPointF(0, c.to));
+    }
+
+    // Held by a finger the content stays where the finger put it; the release brings it back.
+    scroll->setFrame(QRectF(0, 0, 320, 400));
+    scroll->setContentInset(ui::EdgeInsets{});
+    scroll->setContentSize(QSizeF(320, 1000));
+    scroll->setContentOffset(QPointF(0, 600));
+    TestDriver::touchDown(window(), QPointF(160, 300));
+    TestDriver::touchMove(window(), QPointF(160, 290));
+    TestDriver::touchMove(window(), QPointF(160, 280));
+    ASSERT_TRUE(scroll->isDragging());
+    const QPointF held = scroll->contentOffset();
+    scroll->setContentSize(QSizeF(320, 500));
+    EXPECT_EQ(scroll->contentOffset(), held);
+    clock_->advance(fnd::seconds(1)); // a slow release: no glide
+    TestDriver::touchMove(window(), QPointF(160, 280));
+    TestDriver::touchUp(window(), QPointF(160, 280));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 100));
 }
 
 TEST_F(ScrollViewTest, PinchZoomsTheDelegatesView)

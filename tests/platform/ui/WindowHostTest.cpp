@@ -12,6 +12,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/WindowHost.h"
 #include "tests/support/WindowPaints.h"
 
@@ -179,6 +180,69 @@ TEST_F(WindowHostTest, MinimisingSendsTheApplicationToTheBackground)
     EXPECT_EQ(app.applicationState(), ui::Application::State::Background);
     host.setWindowState(Qt::WindowNoState);
     EXPECT_EQ(app.applicationState(), ui::Application::State::Active);
+}
+
+// A modal alert takes the keyboard from the field behind it while it is up: typed keys reach
+// neither the field nor its delegate's Return; Escape takes the cancel button, Return the only
+// button; once the alert goes the field has its keys again.
+TEST_F(WindowHostTest, AnAlertTakesTheKeysFromTheFieldBehindItWhileItIsUp)
+{
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    auto* field = new ui::TextField(QRectF(20, 430, 280, 32));
+    window()->addSubview(field);
+    struct Returns : ui::TextFieldDelegate {
+        bool textFieldShouldReturn(ui::TextField*) override { return ++count, true; }
+        int count = 0;
+    };
+    const auto returns = std::make_shared<Returns>();
+    field->setDelegate(returns);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    QTest::keyClicks(&host, QStringLiteral("a"));
+    ASSERT_EQ(field->text(), QStringLiteral("a"));
+
+    struct Case {
+        const char* name;
+        QStringList others;
+        int key;            // the key that closes the alert
+        qsizetype pressed;  // the button it presses
+    };
+    const Case cases[] = {
+        {"one button, Return", {}, Qt::Key_Return, 0},
+        {"one button, Escape", {}, Qt::Key_Escape, 0},
+        {"a choice, Escape cancels", {QStringLiteral("Usuń")}, Qt::Key_Escape, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Clicks : ui::AlertViewDelegate {
+            void alertViewClickedButtonAtIndex(ui::AlertView*, qsizetype index) override { clicked.push_back(index); }
+            std::vector<qsizetype> clicked;
+        };
+        const auto clicks = std::make_shared<Clicks>();
+        auto* alert = new ui::AlertView(QString(), QStringLiteral("Trwa ponowne łączenie z serwerem."), clicks,
+                                        QStringLiteral("OK"), c.others);
+        alert->show();
+        QTest::keyClicks(&host, QStringLiteral("bc"));
+        QTest::keyClick(&host, Qt::Key_Backspace);
+        if (!c.others.isEmpty()) {
+            QTest::keyClick(&host, Qt::Key_Return);
+            EXPECT_TRUE(alert->isVisible()) << "Return chooses nothing between two buttons";
+        }
+        EXPECT_EQ(field->text(), QStringLiteral("a"));
+        EXPECT_EQ(returns->count, 0);
+        EXPECT_TRUE(field->isFirstResponder());
+        QTest::keyClick(&host, Qt::Key(c.key));
+        EXPECT_EQ(clicks->clicked, std::vector<qsizetype>{c.pressed});
+        EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("a"));
+        EXPECT_EQ(returns->count, 0);
+    }
+    QTest::keyClicks(&host, QStringLiteral("d"));
+    QTest::keyClick(&host, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("ad"));
+    EXPECT_EQ(returns->count, 1);
 }
 
 // A picture that changes a few times a second costs the window a few repaints of the picture

@@ -369,16 +369,6 @@ TEST_F(ContactListScreenTest, AnAvatarNoticeReachesOnlyItsVisibleRow)
                          {{QXAvatarManagerInterface::kQXAvatarManagerNotificationUinKey, QStringLiteral("999")}});
 }
 
-TEST_F(ContactListScreenTest, AnAdGivesTheTableItsOverlapAsBottomInset)
-{
-    const QRectF table = screen->tableView()->frame();
-    screen->adViewFrameChanged(QRectF(0, table.bottom() - 50, 320, 50));
-    EXPECT_EQ(screen->tableView()->contentInset().bottom, 50);
-    EXPECT_EQ(screen->tableView()->scrollIndicatorInsets().bottom, 50);
-    screen->adViewFrameChanged(QRectF(0, table.bottom() + 10, 320, 50));
-    EXPECT_EQ(screen->tableView()->contentInset().bottom, 0);
-}
-
 TEST_F(ContactListScreenTest, LandscapeHidesTheModuleBarAndPortraitShowsItOnlyIfItWasVisible)
 {
     module->willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation::LandscapeLeft, 0.3);
