@@ -335,6 +335,7 @@ void QXRecentViewControllerIndex::conversationsDataNotDeleted()
 void QXRecentViewControllerIndex::removeChatFromLatestSource(const QXArchiveChatReading& chat)
 {
     const QString key = serviceIdOf(chat);
+    sourceTimes_.remove(chat.conversationKey());
     for (qsizetype i = 0; i < latestSource_.size(); ++i) {
         if (latestSource_.at(i).toMap().value(kServiceIdKey).toString() == key) {
             latestSource_.removeAt(i);

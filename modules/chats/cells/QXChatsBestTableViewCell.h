@@ -109,6 +109,7 @@ private:
 
     std::shared_ptr<QXArchiveMessageReading> message_;
     fnd::Observation ackedObservation_;
+    fnd::Observation waitingObservation_;
     QStringList refactoredMessage_;
     std::vector<Part> refactoredParts_;
     QString interlocutorShowName_;
