@@ -6,6 +6,7 @@
 #include "accounts/QXProfile.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsChatState.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
@@ -108,6 +109,10 @@ TEST_F(DemoRecentRowsTest, AConferenceOpenedFromTheListWrittenInAndAnsweredStand
         };
         const auto answered = answers();
         ASSERT_NO_FATAL_FAILURE(sendInOpenChat(chat, QStringLiteral("Kto na kręgle?")));
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto& texts = demo->imServer().conferences().texts();
+            return !texts.empty() && texts.back().text == QStringLiteral("Kto na kręgle?");
+        }));
         clock->advance(fnd::seconds(peer::DemoConferences::kAnswerSeconds));
         ASSERT_TRUE(qxtest::runUntil([&] { return answers() == answered + 1; }));
         ASSERT_NO_FATAL_FAILURE(leaveChat());
@@ -190,7 +195,6 @@ TEST_F(DemoRecentRowsTest, ATextToAConferenceTheServerForgotStandsAsNotDelivered
     const auto screen = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
     EXPECT_EQ(screen->actionBarTitle(), QStringLiteral("Celina")) << "called after the members the client keeps";
 
-    clock->advance(fnd::seconds(60));
     ASSERT_NO_FATAL_FAILURE(sendInOpenChat(chat, QStringLiteral("Jest tu kto?")));
     const auto sent = chat->lastMessage();
     ASSERT_TRUE(sent);

@@ -427,6 +427,29 @@ TEST_F(RecentScreenTest, OpeningAListedConversationKeepsItsOneRowAndItsTime)
     EXPECT_EQ(times(), shown);
 }
 
+// A chat page closed that had no message: its conversation stays only where the server lists
+// it (with the server's time), as the next merge, a restart's too, shows it.
+TEST_F(RecentScreenTest, AChatClosedWithoutMessagesStaysOnlyWhereTheServerListsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const qint64 alasTime = secondsFromNow(-3600);
+    recent.setConversations({{1, QString::number(kAla), alasTime}});
+    ASSERT_NO_FATAL_FAILURE(show());
+    const auto ala = chatWith(kAla);
+    const auto stranger = chatWith(500);
+    store()->save();
+    appearAgain();
+    ASSERT_EQ(rows(screen), (QStringList{QStringLiteral("500"), QString::number(kAla)}));
+
+    for (const auto& closed : {ala, stranger})
+        closed->deleteProfileManagedObject();
+    store()->save();
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kAla) + QStringLiteral("+")});
+    EXPECT_EQ(screen->shownTimeOf(*screen->latestChats().front()).toSecsSinceEpoch(), alasTime);
+    screen->reloadChats();
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kAla) + QStringLiteral("+")}) << "as the next merge shows it";
+}
+
 TEST_F(RecentScreenTest, EmptyListFadesInOnceAndTheLoadingTextStaysDuringAFetch)
 {
     ASSERT_NO_FATAL_FAILURE(signInWithToken());
