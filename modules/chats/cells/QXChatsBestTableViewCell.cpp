@@ -124,8 +124,17 @@ QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(
                                                                                 const QXArchiveMessageReading& message,
                                                                                 bool withInterlocutor)
 {
-    return chatViewSizeForWidthBodyAttachmentsWithInterlocutor(width, message.body(), message.attachments(),
-                                                               withInterlocutor);
+    const QSizeF size = chatViewSizeForWidthBodyAttachmentsWithInterlocutor(textWidthForMessage(width, message), message.body(),
+                                                                            message.attachments(), withInterlocutor);
+    return {width, size.height()};
+}
+
+qreal QXChatsBestTableViewCell::textWidthForMessage(qreal width, const QXArchiveMessageReading& message)
+{
+    // The clock or the not-delivered mark stands at the right of the first line: the text
+    // keeps clear of it.
+    const auto* stored = dynamic_cast<const QXChatsMessage*>(&message);
+    return stored && !stored->acked() ? width - kMarkReserve : width;
 }
 
 std::vector<QXChatsBestTableViewCell::Part> QXChatsBestTableViewCell::splitBodyWithAttachments(const QString& body,
@@ -362,6 +371,7 @@ void QXChatsBestTableViewCell::layoutSubviews()
     sendingIcon_->setFrame(QRectF(qRound(width - icon.width() - 10), y, icon.width(), icon.height()));
     sendingIcon_->setHidden(acked);
     const bool awaited = !acked && !undelivered;
+    const qreal textWidth = message_ ? textWidthForMessage(width, *message_) : width;
 
     const auto source = QXEmoticonsLabelDataSource::sharedEmoticonsLabelDataSource();
     const qreal cellWidth = bounds().width();
@@ -385,11 +395,11 @@ void QXChatsBestTableViewCell::layoutSubviews()
             label->setTextColor(qxchatscells::themeColor(me_ ? kQXThemeChatMineTextColor : kQXThemeChatTheirTextColor));
             label->setHighlightedBackgroundColor(qxchatscells::themeColor(kQXThemeNewEmoticonLabelHighlightedBackgroundColor));
             label->setDataSource(source);
-            const auto refactored = source->refactoredTextForWidth(part, width);
+            const auto refactored = source->refactoredTextForWidth(part, textWidth);
             const qreal height = refactored ? sum(QXEmoticonsLabelDataSource::calculateLineHeightsForRefactoredTextFontWidth(
-                                                      *refactored, messageFont(), width))
+                                                      *refactored, messageFont(), textWidth))
                                             : 0;
-            label->setFrame(QRectF(5, y, cellWidth - 10, height));
+            label->setFrame(QRectF(5, y, cellWidth - 10 - (width - textWidth), height));
             label->setPlainTextAndRefactoredText(part, refactored);
             label->setTextOffsetFromBody(offset);
             label->setHighlightedTextRanges(highlightedTextRanges_);
