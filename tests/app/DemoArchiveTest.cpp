@@ -4,6 +4,8 @@
 #include "modules/archive/QXArchiveViewControllerConversations.h"
 #include "modules/archive/QXArchiveViewControllerIndex.h"
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
+#include "protocol/QXClient.h"
+#include "tests/peer/ArchiveService.h"
 #include "tests/peer/DemoServer.h"
 
 #include "platform/ui/Label.h"
