@@ -57,6 +57,15 @@ std::shared_ptr<QXArchiveChatsChat> placeholderFor(qint64 number, const QDateTim
     return chat;
 }
 
+// Whether the value was not in the set before; it is now.
+template <class Set, class Value>
+bool insertedFirst(Set& set, const Value& value)
+{
+    const auto before = set.size();
+    set.insert(value);
+    return set.size() != before;
+}
+
 QDateTime timeOf(const QXArchiveChatReading& chat)
 {
     QDateTime time = chat.timestamp();
@@ -112,9 +121,21 @@ void QXRecentViewControllerIndex::reloadChats()
             peopledInW[i] = !conferencePeople[i].isEmpty();
         }
     }
-    // Each conversation stands once, whatever mix of stored chats and server entries names it.
-    QSet<QString> listedConversations;
-    sourceTimes_.clear();
+    // Each conversation stands once, whatever mix of stored chats and server entries names it:
+    // conferences by id, one-to-one chats by partner (chats of several partners without a
+    // conference by their conversation key).
+    QSet<QString> listedConferences;
+    QSet<qint64> listedPartners;
+    QSet<QString> listedOthers;
+    const auto firstOfConversation = [&](const QString& conference, const QList<qint64>& partners) {
+        if (!conference.isEmpty())
+            return insertedFirst(listedConferences, conference);
+        if (partners.size() == 1)
+            return insertedFirst(listedPartners, partners.front());
+        return insertedFirst(listedOthers, QXArchiveChatReading::conversationKeyOf(QString(), partners));
+    };
+    sourceConferenceTimes_.clear();
+    sourcePartnerTimes_.clear();
     const auto setPeopled = [&](const QXArchiveChatReading* chat, bool value) {
         if (const auto at = placeInW(chat))
             peopledInW[*at] = value;
@@ -125,7 +146,8 @@ void QXRecentViewControllerIndex::reloadChats()
     for (const QVariant& value : std::as_const(latestSource_)) {
         const QVariantMap entry = value.toMap();
         const QDateTime time = dateOfEntry(entry);
-        QString conversation;
+        QString conference;
+        QList<qint64> partners;
         Chat chat;
         std::shared_ptr<QXChatsChat> stored;
         std::optional<std::size_t> at;
@@ -136,7 +158,9 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!ok)
                 continue;
             const QString key = QString::number(id);
-            conversation = QXArchiveChatReading::conversationKeyOf(key, {});
+            conference = key;
+            if (!sourceConferenceTimes_.contains(key))
+                sourceConferenceTimes_.insert(key, time);
             // The conference finder answers the active chat of a conference first: W has them all.
             const auto active = workingConferences_.constFind(key);
             if (active != workingConferences_.cend()) {
@@ -166,7 +190,9 @@ void QXRecentViewControllerIndex::reloadChats()
             const auto number = personOfEntry(entry);
             if (!number)
                 continue;
-            conversation = QXArchiveChatReading::conversationKeyOf(QString(), {*number});
+            partners = {*number};
+            if (!sourcePartnerTimes_.contains(*number))
+                sourcePartnerTimes_.insert(*number, time);
             // The last one-to-one chat of W with the partner not yet taken.
             const auto range = std::equal_range(workingPartners_.begin(), workingPartners_.end(), std::pair<qint64, std::size_t>(*number, 0),
                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -184,8 +210,6 @@ void QXRecentViewControllerIndex::reloadChats()
         } else {
             continue;
         }
-        if (!sourceTimes_.contains(conversation))
-            sourceTimes_.insert(conversation, time);
 
         if (stored && !(at ? peopledInW[*at] : peopledOutside[stored.get()])) {
             if (at)
@@ -220,9 +244,8 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!first)
                 continue;
         }
-        if (listedConversations.contains(conversation))
+        if (!firstOfConversation(conference, partners))
             continue;
-        listedConversations.insert(conversation);
         latestChats_.push_back(chat);
     }
     for (std::size_t i = 0; i < working.size(); ++i) {
@@ -230,10 +253,8 @@ void QXRecentViewControllerIndex::reloadChats()
             continue;
         // A second chat of a conversation listed already (two chats of one conference, say)
         // adds no second row.
-        const QString conversation = QXArchiveChatReading::conversationKeyOf(working[i].conferenceId, working[i].partners);
-        if (listedConversations.contains(conversation))
+        if (!firstOfConversation(working[i].conferenceId, working[i].partners))
             continue;
-        listedConversations.insert(conversation);
         latestChats_.push_back(working[i].chat);
     }
 
@@ -300,9 +321,21 @@ QDateTime QXRecentViewControllerIndex::timeWithoutMessages(const QXArchiveChatRe
     // Opening a chat is no activity in it: a chat the server lists shows the server's time (the
     // one the next merge, a restart's too, stamps on it), not the moment it was opened.
     if (!chat.isPlaceholder())
-        if (const auto known = sourceTimes_.constFind(chat.conversationKey()); known != sourceTimes_.cend())
+        if (const auto known = sourceTimeOf(chat))
             return *known;
     return timeOf(chat);
+}
+
+std::optional<QDateTime> QXRecentViewControllerIndex::sourceTimeOf(const QXArchiveChatReading& chat) const
+{
+    const QString conference = chat.conferenceId();
+    if (!conference.isEmpty()) {
+        const auto found = sourceConferenceTimes_.constFind(conference);
+        return found == sourceConferenceTimes_.cend() ? std::nullopt : std::optional<QDateTime>(*found);
+    }
+    const auto partner = chat.anyQXNumber();
+    const auto found = partner ? sourcePartnerTimes_.constFind(*partner) : sourcePartnerTimes_.cend();
+    return found == sourcePartnerTimes_.cend() ? std::nullopt : std::optional<QDateTime>(*found);
 }
 
 QDateTime QXRecentViewControllerIndex::shownTimeOf(const QXArchiveChatReading& chat) const
@@ -438,8 +471,8 @@ void QXRecentViewControllerIndex::chatRemovedFromActiveOrLatests(const std::shar
         if (!chat->lastActivityMessage()) {
             // Without a message of its own it is the server's conversation, or none: a row the
             // next merge (a restart's too) would not show does not stay.
-            const auto known = sourceTimes_.constFind(chat->conversationKey());
-            if (known == sourceTimes_.cend()) {
+            const auto known = sourceTimeOf(*chat);
+            if (!known) {
                 latestChats_.erase(latestChats_.begin() + path->row());
                 reloadTable();
                 return;

@@ -210,6 +210,8 @@ private:
     void sortChatsWithTimes(const KnownTimes& known);
     // The time of a chat that has no message counting as activity.
     QDateTime timeWithoutMessages(const QXArchiveChatReading& chat) const;
+    // The server's time of the chat's conversation, when the last merge read one.
+    std::optional<QDateTime> sourceTimeOf(const QXArchiveChatReading& chat) const;
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     // The row's red close button, titled for the section ("Usuń" for a conversation, "Zamknij"
     // for a notification), shown.
@@ -245,9 +247,10 @@ private:
     std::unordered_map<const QXArchiveChatReading*, std::size_t> workingPlaces_;
     std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
-    // The server's time of each conversation of latestSource_ (by conversationKey), as the last
-    // merge read it.
-    QHash<QString, QDateTime> sourceTimes_;
+    // The server's time of each conversation of latestSource_, as the last merge read it: a
+    // conference's by its id, a person's by the number.
+    QHash<QString, QDateTime> sourceConferenceTimes_;
+    QHash<qint64, QDateTime> sourcePartnerTimes_;
     Chat chatBeingDeleted_;
     bool archiveRemovalRunning_ = false;
     QPointer<QXChatsListTableViewCell> currentlyEditedCell_;
