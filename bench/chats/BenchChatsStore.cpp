@@ -53,6 +53,7 @@ std::shared_ptr<QXChatsMessage> appendMessage(QXContextMutable& context, const s
     message->setTimestamp(kStart.addSecs(i));
     message->setOrder(order);
     message->setMessageId(qxChatsIdText(std::uint64_t(i) + 1));
+    message->setAcked(true); // delivered, as a stored chat's messages are but an own text waiting or refused
     message->setInterlocutor(author);
     message->setChat(chat);
     if (order == 0)

@@ -72,6 +72,7 @@ void fillStore(Profile& p)
         message->setTimestamp(chatTime(i));
         message->setOrder(0);
         message->setRead(true);
+        message->setAcked(true); // delivered, as a stored chat's messages are but an own text waiting or refused
         message->setInterlocutor(author);
         message->setChat(chat);
         chat->setFirstMessage(message);

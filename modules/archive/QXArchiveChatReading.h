@@ -36,4 +36,9 @@ public:
     // By any one partner's number; a chat without partners sorts first, whatever the other, and
     // any chat with one sorts after one without. Stored chats and placeholders sort alike.
     std::weak_ordering compareByInterlocutors(const QXArchiveChatReading& other) const;
+
+    // Which conversation the chat belongs to, the same for a stored chat and a placeholder of
+    // it: "c" and the conference's id, else "p" and the partners' numbers in ascending order.
+    QString conversationKey() const;
+    static QString conversationKeyOf(const QString& conferenceId, QList<qint64> partners);
 };

@@ -22,6 +22,8 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "shell/QXRootViewControllerModalViewDelegate.h"
 
+#include <utility>
+
 namespace {
 
 constexpr qreal kSearchBoardAlpha = 0.8;
@@ -85,6 +87,12 @@ void QXArchiveViewControllerIndex::viewDidLoad()
 void QXArchiveViewControllerIndex::viewWillAppear(bool animated)
 {
     QXModuleTableViewController::viewWillAppear(animated);
+    // Shown again, the list reads what changed since it was last read; the rows it shows stay
+    // until the answer replaces them.
+    if (dataLoaded_ && !spinnerIndexPath_ && aolAPI_) {
+        refreshing_ = true;
+        aolAPI_->interlocutorsRequest();
+    }
     const auto item = navigationItem();
     item->setTitleView(QXArchiveScreenParts::titleView(fnd::localizedString(QStringLiteral("Archiwum"))));
     const bool opened = checkForInterlocutorFromContext(false) || checkForConferenceFromContext(false);
@@ -276,6 +284,7 @@ void QXArchiveViewControllerIndex::setNetworkActivityIndicatorVisible(bool visib
 void QXArchiveViewControllerIndex::AOLDataReceived()
 {
     spinnerIndexPath_.reset();
+    refreshing_ = false;
     interlocutors_ = aolAPI_ ? aolAPI_->interlocutors() : QVariantList();
     dataLoaded_ = true;
     if (isSearchEnabled_)
@@ -288,5 +297,8 @@ void QXArchiveViewControllerIndex::AOLDataReceived()
 
 void QXArchiveViewControllerIndex::AOLDataNotReceived()
 {
+    // A list read again that cannot be read keeps the rows it shows.
+    if (std::exchange(refreshing_, false))
+        return;
     showAlert(QString(), fnd::localizedString(QXArchiveScreenParts::kLoadFailedAlertText), kClosingAlertTag);
 }

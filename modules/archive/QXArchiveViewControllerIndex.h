@@ -139,5 +139,6 @@ private:
     QPointer<ui::View> searchBoard_;
     bool isSearchEnabled_ = false;
     bool dataLoaded_ = false;
+    bool refreshing_ = false; // the list shown is being read again
     bool filteredDataLoaded_ = true;
 };

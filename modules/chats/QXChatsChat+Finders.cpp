@@ -213,7 +213,12 @@ std::shared_ptr<QXChatsChat> QXChatsChat::anyChatWithConferenceInContext(const Q
 std::shared_ptr<QXChatsChat> QXChatsChat::activeChatWithConferenceInContext(const QString& conferenceId,
                                                                             QXContextMutable& context)
 {
-    return conferenceChatLookingInStates(context, conferenceId, {true}, true);
+    // A conference is one conversation: its latest chat (the one the recent list shows) becomes
+    // the page, rather than a second chat beside it that would split its messages and its rows.
+    const auto chat = conferenceChatLookingInStates(context, conferenceId, {true, false}, true);
+    if (chat && !chat->isActive())
+        chat->moveLatestToActive();
+    return chat;
 }
 
 std::shared_ptr<QXChatsChat> QXChatsChat::latestChatWithConferenceInContext(const QString& conferenceId,

@@ -101,6 +101,24 @@ std::shared_ptr<QXChatsMessage> QXChatsChat::lastMessage() const
     return objectForKeyAs<QXChatsMessage>(kLastMessage);
 }
 
+std::shared_ptr<QXChatsMessage> QXChatsChat::lastActivityMessage() const
+{
+    auto last = lastMessage();
+    if (!last || !last->isUndelivered())
+        return last;
+    auto fetch = qxchats::fetchInObjectContext<QXChatsMessage>(*this);
+    if (!fetch)
+        return nullptr;
+    using store::key;
+    fetch->request.setPredicate(key(QStringLiteral("chat")) == objectID()
+                                && (key(QStringLiteral("acked")) == true || key(QStringLiteral("waiting")) == true));
+    fetch->request.setSortDescriptors({store::SortDescriptor(QStringLiteral("order"), false)});
+    fetch->request.setFetchLimit(1);
+    fetch->request.setReturnsObjectsAsFaults(false);
+    const auto found = fetch->objects<QXChatsMessage>(QStringLiteral("Fetching the last delivered message failed."));
+    return found.empty() ? nullptr : found.front();
+}
+
 void QXChatsChat::setLastMessage(const std::shared_ptr<QXChatsMessage>& message)
 {
     setObjectForKey(message, kLastMessage);
@@ -136,7 +154,7 @@ int QXChatsChat::unreadMessagesCount() const
 
 QDateTime QXChatsChat::timestamp() const
 {
-    if (const auto last = lastMessage())
+    if (const auto last = lastActivityMessage())
         return last->timestamp();
     return stateTimestamp(*this);
 }

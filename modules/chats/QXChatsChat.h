@@ -69,6 +69,9 @@ public:
     std::shared_ptr<QXChatsMessage> firstMessage() const;
     void setFirstMessage(const std::shared_ptr<QXChatsMessage>& message);
     std::shared_ptr<QXChatsMessage> lastMessage() const;
+    // The last message that counts as activity of the chat: the last one, passing over own
+    // texts that were not delivered. None when no message counts.
+    std::shared_ptr<QXChatsMessage> lastActivityMessage() const;
     void setLastMessage(const std::shared_ptr<QXChatsMessage>& message);
     std::shared_ptr<QXChatsChatState> activeOrLatest() const;
     void setActiveOrLatest(const std::shared_ptr<QXChatsChatState>& state);
@@ -185,6 +188,7 @@ public:
     static std::shared_ptr<QXChatsChat> chatWithConferenceActiveOrLatestInContext(const QString& conferenceId, bool active,
                                                                                   QXContextMutable& context);
     static std::shared_ptr<QXChatsChat> anyChatWithConferenceInContext(const QString& conferenceId, QXContextMutable& context);
+    // The active chat of the conference; else its latest chat, made active; else a new one.
     static std::shared_ptr<QXChatsChat> activeChatWithConferenceInContext(const QString& conferenceId,
                                                                           QXContextMutable& context);
     static std::shared_ptr<QXChatsChat> latestChatWithConferenceInContext(const QString& conferenceId,

@@ -159,6 +159,23 @@ std::shared_ptr<QXChatsMessage> QXChatsMessage::messageForMidInContext(const QSt
     return found.empty() ? nullptr : found.front();
 }
 
+void QXChatsMessage::endWaitsOfEarlierRunInContext(QXContextMutable& context)
+{
+    auto fetch = qxchats::fetchInContext<QXChatsMessage>(context);
+    if (!fetch)
+        return;
+    fetch->request.setPredicate(store::key(QStringLiteral("waiting")) == true);
+    fetch->request.setReturnsObjectsAsFaults(false);
+    const auto waiting = fetch->objects<QXChatsMessage>(QStringLiteral("Fetching waiting messages failed."));
+    if (waiting.empty())
+        return;
+    for (const auto& message : waiting) {
+        message->setWaiting(false);
+        message->setAcked(false);
+    }
+    fetch->context->save();
+}
+
 bool QXChatsMessage::hasArchiveIds() const
 {
     const QString id = messageId();

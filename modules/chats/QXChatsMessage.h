@@ -43,6 +43,12 @@ public:
     void setAcked(bool acked) { setValueForKey(acked, QStringLiteral("acked")); }
     bool waiting() const { return boolForKey(QStringLiteral("waiting")); }
     void setWaiting(bool waiting) { setValueForKey(waiting, QStringLiteral("waiting")); }
+    // An own text the server refused, or whose wait ended without an acknowledgement: it was
+    // not delivered, and it is no activity of its chat.
+    bool isUndelivered() const { return !acked() && !waiting(); }
+    // The texts stored as waiting by a sender that is gone: no acknowledgement can reach them
+    // any more, so they stand as not delivered.
+    static void endWaitsOfEarlierRunInContext(QXContextMutable& context);
     // Unsigned decimal texts (see QXChatsIds.h); null until known.
     QString messageId() const { return stringForKey(QStringLiteral("messageId")); }
     void setMessageId(const QString& id) { setValueForKey(id, QStringLiteral("messageId")); }

@@ -56,9 +56,14 @@ std::shared_ptr<QXChatsModuleApplication> chatsModuleApplication()
 QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutable> context)
     : QXModuleController(std::move(context))
 {
-    if (const auto& profileContext = this->context())
+    if (const auto& profileContext = this->context()) {
+        // Texts wait for an acknowledgement only while the module that sent them lives: any
+        // stored as waiting now were left by an earlier one that ended abruptly, and stand as
+        // not delivered rather than waiting for good.
+        QXChatsMessage::endWaitsOfEarlierRunInContext(*profileContext);
         if (const auto client = profileContext->client())
             client->addDelegate(std::shared_ptr<QXClientDelegate>(observerAnchor_, static_cast<QXClientDelegate*>(this)));
+    }
     auto& center = fnd::NotificationCenter::defaultCenter();
     ticketObservation_ = fnd::ObserverRegistration(
         center, center.addObserver(kQXEdiscReceivedTicketNotification, nullptr,
@@ -220,19 +225,31 @@ void QXChatsModuleController::clientReconnectAttemptOutOf(QXClient&, qint32, qin
     forgetWaitingMessages();
 }
 
+void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
+    QXClient&, qint32, qint32 messageSeq, qint32, const QList<qint32>&, const QByteArray&, qint32)
+{
+    if (const auto refused = waitingMessages_.take(messageSeq))
+        endWaitsUndelivered({refused});
+}
+
 void QXChatsModuleController::forgetWaitingMessages()
 {
-    if (waitingMessages_.isEmpty())
-        return;
-    // No acknowledgement can reach these any more: stored as no longer waiting (and not
-    // acknowledged), so no message claims a wait that nothing can end.
-    const auto forgotten = std::exchange(waitingMessages_, {});
-    for (const auto& message : forgotten) {
+    // No acknowledgement can reach these any more.
+    if (!waitingMessages_.isEmpty())
+        endWaitsUndelivered(std::exchange(waitingMessages_, {}).values());
+}
+
+void QXChatsModuleController::endWaitsUndelivered(const QList<std::shared_ptr<QXChatsMessage>>& messages)
+{
+    for (const auto& message : messages) {
         message->setWaiting(false);
         message->setAcked(false);
     }
-    disableBackgroundTask();
+    if (waitingMessages_.isEmpty())
+        disableBackgroundTask();
     saveStore();
+    for (const auto& message : messages)
+        fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
 }
 
 void QXChatsModuleController::clientNetworkReachabilityChanged(QXClient& client, qint32 status)

@@ -72,6 +72,10 @@ public:
     void clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
         QXClient& client, qint32 seqNumber, quint64 messageId, quint64 conversationId,
         const QList<Attachment>& attachments, const QDateTime& sendOnTime) override;
+    // The server refused a text (a conference it no longer knows, say): its wait ends.
+    void clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
+        QXClient& client, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
+        const QByteArray& additionalData, qint32 sequenceNumber) override;
     void clientReconnectAttemptOutOf(QXClient& client, qint32 attempt, qint32 maximum) override;
     void clientNetworkReachabilityChanged(QXClient& client, qint32 status) override;
     void
@@ -129,6 +133,9 @@ private:
     bool chatScreenOnTop() const;
     void incomingInChat(const std::shared_ptr<QXChatsChat>& chat);
     void forgetWaitingMessages();
+    // The messages taken out of waitingMessages_ end their wait without an acknowledgement:
+    // stored as not delivered, so none claims a wait that nothing can end.
+    void endWaitsUndelivered(const QList<std::shared_ptr<QXChatsMessage>>& messages);
     void saveStore() const;
 
     QHash<qint32, std::shared_ptr<QXChatsMessage>> waitingMessages_;

@@ -85,10 +85,18 @@ QString QXConference::nameInContext(QXContextMutable& context) const
     const QString own = name();
     if (!own.isEmpty())
         return own;
+    const std::vector<qint64> members = users();
+    return nameOfMembersInContext(QList<qint64>(members.begin(), members.end()), context);
+}
+
+QString QXConference::nameOfMembersInContext(const QList<qint64>& members, QXContextMutable& context)
+{
     const QString ownNumber = context.profile() ? context.profile()->qxId() : QString();
+    const auto manager = context.interlocutorsManager();
     QStringList names;
-    for (const auto& interlocutor : interlocutorsInContext(context)) {
-        if (interlocutor->uinString() == ownNumber)
+    for (const qint64 member : members) {
+        const auto interlocutor = manager ? manager->contactWithUin(member) : nullptr;
+        if (!interlocutor || interlocutor->uinString() == ownNumber)
             continue;
         const QString shown = interlocutor->showName();
         if (!names.contains(shown))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -57,6 +58,9 @@ public:
     // once, the own number left out) in the user's locale order, case ignored, joined with
     // ", "; else, with nobody else left, the profile's own name.
     QString nameInContext(QXContextMutable& context) const;
+    // The same name made from member numbers alone (no "name" property): what a conference the
+    // server no longer knows is called after the members its chat keeps.
+    static QString nameOfMembersInContext(const QList<qint64>& members, QXContextMutable& context);
 
 private:
     Users users_;

@@ -45,9 +45,10 @@ void QXRecentViewControllerIndex::resetHasNewMessagesTimerForChat(const std::sha
         if (hasNewMessagesTimoutTimer_ == 0)
             scheduleHighlightTimer(kHighlightDuration);
     }
-    // At the top at once, wherever the order would put it.
-    const auto* reading = static_cast<const QXArchiveChatReading*>(chat.get());
-    std::erase_if(latestChats_, [&](const Chat& listed) { return listed.get() == reading; });
+    // At the top at once, wherever the order would put it, in place of any row of the same
+    // conversation.
+    const QString conversation = chat->conversationKey();
+    std::erase_if(latestChats_, [&](const Chat& listed) { return listed->conversationKey() == conversation; });
     latestChats_.insert(latestChats_.begin(), chat);
     reloadTable();
 }

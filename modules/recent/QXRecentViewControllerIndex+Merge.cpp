@@ -57,6 +57,15 @@ std::shared_ptr<QXArchiveChatsChat> placeholderFor(qint64 number, const QDateTim
     return chat;
 }
 
+// Whether the value was not in the set before; it is now.
+template <class Set, class Value>
+bool insertedFirst(Set& set, const Value& value)
+{
+    const auto before = set.size();
+    set.insert(value);
+    return set.size() != before;
+}
+
 QDateTime timeOf(const QXArchiveChatReading& chat)
 {
     QDateTime time = chat.timestamp();
@@ -112,6 +121,21 @@ void QXRecentViewControllerIndex::reloadChats()
             peopledInW[i] = !conferencePeople[i].isEmpty();
         }
     }
+    // Each conversation stands once, whatever mix of stored chats and server entries names it:
+    // conferences by id, one-to-one chats by partner (chats of several partners without a
+    // conference by their conversation key).
+    QSet<QString> listedConferences;
+    QSet<qint64> listedPartners;
+    QSet<QString> listedOthers;
+    const auto firstOfConversation = [&](const QString& conference, const QList<qint64>& partners) {
+        if (!conference.isEmpty())
+            return insertedFirst(listedConferences, conference);
+        if (partners.size() == 1)
+            return insertedFirst(listedPartners, partners.front());
+        return insertedFirst(listedOthers, QXArchiveChatReading::conversationKeyOf(QString(), partners));
+    };
+    sourceConferenceTimes_.clear();
+    sourcePartnerTimes_.clear();
     const auto setPeopled = [&](const QXArchiveChatReading* chat, bool value) {
         if (const auto at = placeInW(chat))
             peopledInW[*at] = value;
@@ -122,6 +146,8 @@ void QXRecentViewControllerIndex::reloadChats()
     for (const QVariant& value : std::as_const(latestSource_)) {
         const QVariantMap entry = value.toMap();
         const QDateTime time = dateOfEntry(entry);
+        QString conference;
+        QList<qint64> partners;
         Chat chat;
         std::shared_ptr<QXChatsChat> stored;
         std::optional<std::size_t> at;
@@ -132,6 +158,9 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!ok)
                 continue;
             const QString key = QString::number(id);
+            conference = key;
+            if (!sourceConferenceTimes_.contains(key))
+                sourceConferenceTimes_.insert(key, time);
             // The conference finder answers the active chat of a conference first: W has them all.
             const auto active = workingConferences_.constFind(key);
             if (active != workingConferences_.cend()) {
@@ -161,6 +190,9 @@ void QXRecentViewControllerIndex::reloadChats()
             const auto number = personOfEntry(entry);
             if (!number)
                 continue;
+            partners = {*number};
+            if (!sourcePartnerTimes_.contains(*number))
+                sourcePartnerTimes_.insert(*number, time);
             // The last one-to-one chat of W with the partner not yet taken.
             const auto range = std::equal_range(workingPartners_.begin(), workingPartners_.end(), std::pair<qint64, std::size_t>(*number, 0),
                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -188,7 +220,7 @@ void QXRecentViewControllerIndex::reloadChats()
             continue;
         }
         if (stored) {
-            const auto last = stored->lastMessage();
+            const auto last = stored->lastActivityMessage();
             if (last)
                 shownLastMessages_.push_back(last);
             // Compared on the server's clock: only a time the device stamped (a text the server
@@ -212,11 +244,19 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!first)
                 continue;
         }
+        if (!firstOfConversation(conference, partners))
+            continue;
         latestChats_.push_back(chat);
     }
-    for (std::size_t i = 0; i < working.size(); ++i)
-        if (!taken[i] && !std::exchange(listedInW[i], 1))
-            latestChats_.push_back(working[i].chat);
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        if (taken[i] || std::exchange(listedInW[i], 1))
+            continue;
+        // A second chat of a conversation listed already (two chats of one conference, say)
+        // adds no second row.
+        if (!firstOfConversation(working[i].conferenceId, working[i].partners))
+            continue;
+        latestChats_.push_back(working[i].chat);
+    }
 
     sortChatsWithTimes([&](const QXArchiveChatReading* chat) -> std::optional<QDateTime> {
         if (const auto at = placeInW(chat))
@@ -276,6 +316,35 @@ QString QXRecentViewControllerIndex::showNameForNumber(qint64 number) const
     return contact ? contact->showName() : QString();
 }
 
+QDateTime QXRecentViewControllerIndex::timeWithoutMessages(const QXArchiveChatReading& chat) const
+{
+    // Opening a chat is no activity in it: a chat the server lists shows the server's time (the
+    // one the next merge, a restart's too, stamps on it), not the moment it was opened.
+    if (!chat.isPlaceholder())
+        if (const auto known = sourceTimeOf(chat))
+            return *known;
+    return timeOf(chat);
+}
+
+std::optional<QDateTime> QXRecentViewControllerIndex::sourceTimeOf(const QXArchiveChatReading& chat) const
+{
+    const QString conference = chat.conferenceId();
+    if (!conference.isEmpty()) {
+        const auto found = sourceConferenceTimes_.constFind(conference);
+        return found == sourceConferenceTimes_.cend() ? std::nullopt : std::optional<QDateTime>(*found);
+    }
+    const auto partner = chat.anyQXNumber();
+    const auto found = partner ? sourcePartnerTimes_.constFind(*partner) : sourcePartnerTimes_.cend();
+    return found == sourcePartnerTimes_.cend() ? std::nullopt : std::optional<QDateTime>(*found);
+}
+
+QDateTime QXRecentViewControllerIndex::shownTimeOf(const QXArchiveChatReading& chat) const
+{
+    const auto* stored = dynamic_cast<const QXChatsChat*>(&chat);
+    const auto last = stored ? stored->lastActivityMessage() : nullptr;
+    return last ? last->timestamp() : timeWithoutMessages(chat);
+}
+
 void QXRecentViewControllerIndex::sortChats()
 {
     sortChatsWithTimes({});
@@ -301,12 +370,12 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
         if (const auto found = known ? known(chat.get()) : std::nullopt) {
             time = *found;
         } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
-            const auto last = stored->lastMessage();
+            const auto last = stored->lastActivityMessage();
             if (last) {
                 time = last->timestampOnServerClock(offset);
                 held.push_back(last);
             } else {
-                time = timeOf(*chat);
+                time = timeWithoutMessages(*chat);
             }
         } else {
             time = timeOf(*chat);
@@ -368,15 +437,15 @@ void QXRecentViewControllerIndex::activeChatWasCreated(const std::shared_ptr<QXC
     for (const Chat& listed : latestChats_)
         if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(listed); stored && stored != chat && stored->isActive())
             active.push_back(stored);
-    const QList<qint64> members = chat->qxNumbers();
-    for (auto i = latestChats_.size(); i-- > 0;) {
-        const Chat& listed = latestChats_[i];
-        // A chat the list holds already moves to its new place rather than standing twice.
-        const bool same = listed.get() == static_cast<QXArchiveChatReading*>(chat.get());
-        const bool stoodIn = listed->isPlaceholder() && listed->conferenceId().isEmpty() && listed->anyQXNumber()
-            && members.contains(*listed->anyQXNumber());
-        if (same || stoodIn)
-            latestChats_.erase(latestChats_.begin() + std::ptrdiff_t(i));
+    // The row that stood for the same conversation (the chat itself, its placeholder, another
+    // chat of the conference) gives way to the chat: a conversation has one row.
+    const QString conversation = chat->conversationKey();
+    std::erase_if(latestChats_, [&](const Chat& listed) { return listed->conversationKey() == conversation; });
+    if (!chat->conferenceId().isEmpty()) {
+        const auto messages = context() ? context()->messagesController() : nullptr;
+        const bool known = messages && messages->conferenceForIdString(chat->conferenceId());
+        if (chat->conferenceActive() != known)
+            chat->setConferenceActive(known);
     }
     const auto index = std::min<qsizetype>(chat->findIndexForSelfInActiveChats(active), qsizetype(latestChats_.size()));
     latestChats_.insert(latestChats_.begin() + index, chat);
@@ -399,14 +468,16 @@ void QXRecentViewControllerIndex::chatRemovedFromActiveOrLatests(const std::shar
         if (!partner)
             return;
         QDateTime time = chat->timestamp();
-        if (chat->messagesCount() == 0) {
-            for (const QVariant& value : std::as_const(latestSource_)) {
-                const QVariantMap entry = value.toMap();
-                if (entry.value(kEntryTypeKey).toInt() == 1 && personOfEntry(entry) == partner) {
-                    time = dateOfEntry(entry);
-                    break;
-                }
+        if (!chat->lastActivityMessage()) {
+            // Without a message of its own it is the server's conversation, or none: a row the
+            // next merge (a restart's too) would not show does not stay.
+            const auto known = sourceTimeOf(*chat);
+            if (!known) {
+                latestChats_.erase(latestChats_.begin() + path->row());
+                reloadTable();
+                return;
             }
+            time = *known;
         }
         latestChats_[std::size_t(path->row())] = placeholderFor(*partner, time);
         return;

@@ -16,7 +16,6 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/store/ObjectID.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -150,20 +149,11 @@ QString QXRecentViewControllerIndex::rowKeyAtIndexPath(const ui::IndexPath& inde
         const auto item = notifications ? notifications->notification(indexPath.row()) : nullptr;
         return item ? QStringLiteral("n:") + item->idText() : QString();
     }
-    // By what the chat is, never by its object: a placeholder is made anew at each merge, and a
-    // new object may take the place in memory of one that has gone.
+    // By the conversation, never by the chat object: a placeholder is made anew at each merge,
+    // a stored chat takes the place of a placeholder when it opens, and a new object may take
+    // the place in memory of one that has gone.
     const Chat chat = chatAtIndexPath(indexPath);
-    if (!chat)
-        return QString();
-    if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat))
-        return QStringLiteral("c:%1").arg(stored->objectID().primaryKey());
-    // A conversation only the server lists: its conference, else its partners.
-    if (!chat->conferenceId().isEmpty())
-        return QStringLiteral("p:c%1").arg(chat->conferenceId());
-    QStringList partners;
-    for (const qint64 number : chat->qxNumbers())
-        partners << QString::number(number);
-    return QStringLiteral("p:%1").arg(partners.join(QLatin1Char(',')));
+    return chat ? QStringLiteral("r:") + chat->conversationKey() : QString();
 }
 
 QVariant QXRecentViewControllerIndex::tableViewIdentityForRowAtIndexPath(ui::TableView*, const ui::IndexPath& indexPath)
@@ -227,10 +217,7 @@ void QXRecentViewControllerIndex::configureCellWithChatAtIndexPath(QXChatsListTa
         currentCalendar_ = QCalendar();
     if (!dateFormatter_)
         dateFormatter_ = QXDateFormatter::dateFormatter();
-    QDateTime time = chat->timestamp();
-    if (chat->isPlaceholder())
-        if (const auto state = chat->activeOrLatestReading())
-            time = state->timestamp();
+    const QDateTime time = shownTimeOf(*chat);
     cell->setTimestamp(time.isValid() ? QXDateFormatter::formattedTimeIntervalFromDateWithCalendarAndDateFormatter(
                                             time, currentCalendar_, dateFormatter_)
                                       : QString());

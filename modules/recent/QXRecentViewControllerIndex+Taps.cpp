@@ -335,6 +335,10 @@ void QXRecentViewControllerIndex::conversationsDataNotDeleted()
 void QXRecentViewControllerIndex::removeChatFromLatestSource(const QXArchiveChatReading& chat)
 {
     const QString key = serviceIdOf(chat);
+    if (!chat.conferenceId().isEmpty())
+        sourceConferenceTimes_.remove(chat.conferenceId());
+    else if (const auto partner = chat.anyQXNumber())
+        sourcePartnerTimes_.remove(*partner);
     for (qsizetype i = 0; i < latestSource_.size(); ++i) {
         if (latestSource_.at(i).toMap().value(kServiceIdKey).toString() == key) {
             latestSource_.removeAt(i);

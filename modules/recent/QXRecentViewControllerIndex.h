@@ -128,6 +128,9 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     void clientDidSendContactListNotification(QXClient& client) override;
     void configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath);
+    // The time a conversation's row shows: its last message that counts as activity, else the
+    // server's time of the conversation, else the chat's own.
+    QDateTime shownTimeOf(const QXArchiveChatReading& chat) const;
     void showNoChatsView();
     void showLoadingChatsView();
     void showNoChatsViewWithMessage(const QString& text);
@@ -205,6 +208,10 @@ private:
     // The order, with the times the merge has read already (empty: read them all).
     using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
     void sortChatsWithTimes(const KnownTimes& known);
+    // The time of a chat that has no message counting as activity.
+    QDateTime timeWithoutMessages(const QXArchiveChatReading& chat) const;
+    // The server's time of the chat's conversation, when the last merge read one.
+    std::optional<QDateTime> sourceTimeOf(const QXArchiveChatReading& chat) const;
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     // The row's red close button, titled for the section ("Usuń" for a conversation, "Zamknij"
     // for a notification), shown.
@@ -240,6 +247,10 @@ private:
     std::unordered_map<const QXArchiveChatReading*, std::size_t> workingPlaces_;
     std::vector<std::shared_ptr<QXChatsMessage>> shownLastMessages_;
     QVariantList latestSource_;
+    // The server's time of each conversation of latestSource_, as the last merge read it: a
+    // conference's by its id, a person's by the number.
+    QHash<QString, QDateTime> sourceConferenceTimes_;
+    QHash<qint64, QDateTime> sourcePartnerTimes_;
     Chat chatBeingDeleted_;
     bool archiveRemovalRunning_ = false;
     QPointer<QXChatsListTableViewCell> currentlyEditedCell_;

@@ -124,8 +124,18 @@ def sending(x, y, s):
     hand = (abs(x - cx) < 1 and y <= cy) or (abs(y - cy) < 1 and x >= cx)
     return (120, 120, 120, 255) if (s / 2 - 1.5) ** 2 <= d2 <= (s / 2) ** 2 or (hand and d2 < (s / 2) ** 2) else (0, 0, 0, 0)
 
+def not_delivered(x, y, s):
+    # A red disc with a white exclamation mark: an own text the server did not take.
+    c = (s - 1) / 2
+    if (x - c) ** 2 + (y - c) ** 2 > (s / 2) ** 2:
+        return (0, 0, 0, 0)
+    stem = abs(x - c) < s / 10 + 0.2 and s * 0.2 <= y < s * 0.62
+    dot = abs(x - c) < s / 10 + 0.2 and s * 0.72 <= y < s * 0.84
+    return (255, 255, 255, 255) if stem or dot else (205, 40, 40, 255)
+
 for name, width, height, draw in (("default_link_gfx", 55, 56, link), ("close", 22, 22, close),
-                                  ("ic_sending_message", 12, 12, sending)):
+                                  ("ic_sending_message", 12, 12, sending),
+                                  ("ic_message_not_delivered", 12, 12, not_delivered)):
     for scale, suffix in ((1, ""), (2, "@2x")):
         w, h = width * scale, height * scale
         png(f"{name}{suffix}.png", w, h, lambda x, y, dr=draw, s=min(w, h): dr(x, y, s))

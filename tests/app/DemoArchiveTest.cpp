@@ -4,6 +4,8 @@
 #include "modules/archive/QXArchiveViewControllerConversations.h"
 #include "modules/archive/QXArchiveViewControllerIndex.h"
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
+#include "protocol/QXClient.h"
+#include "tests/peer/ArchiveService.h"
 #include "tests/peer/DemoServer.h"
 
 #include "platform/ui/Label.h"
@@ -26,7 +28,29 @@
 namespace app_test {
 namespace {
 
-using DemoArchiveTest = DemoSignedInTest;
+class DemoArchiveTest : public DemoSignedInTest {
+protected:
+    // The archive chosen in the toolbox, as a module among the others; null when it is not.
+    std::shared_ptr<ui::NavigationController> archiveFromToolbox(QXRootViewController& root)
+    {
+        root.showModuleByIdx(4);
+        const auto toolbox = delegate->toolbox()->toolboxViewController();
+        if (!toolbox)
+            return nullptr;
+        const auto& entries = toolbox->entries();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [](const QXToolboxEntry& e) { return e.scheme == QStringLiteral("qx-archive"); });
+        if (entry == entries.end())
+            return nullptr;
+        for (QXToolboxModuleView* button : toolbox->buttons())
+            if (button != toolbox->closeButton() && button->tag() == entry->identifier)
+                ui::TestDriver::tap(button);
+        clock->advance(fnd::seconds(1)); // the toolbox hands the choice over after its highlight
+        qxtest::drainEvents();
+        const auto module = delegate->moduleController();
+        return module && module->urlScheme() == QStringLiteral("qx-archive") ? module : nullptr;
+    }
+};
 
 // The archive's navigation presented somewhere over the root screen.
 std::shared_ptr<ui::NavigationController> presentedArchive(const std::shared_ptr<ui::ViewController>& root)
@@ -151,24 +175,7 @@ TEST_F(DemoArchiveTest, EitherWayInEachScreenShowsItsTitleAndABackArrow)
     const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
     ASSERT_TRUE(root);
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    const auto fromToolbox = [&]() -> std::shared_ptr<ui::NavigationController> {
-        root->showModuleByIdx(4);
-        const auto toolbox = delegate->toolbox()->toolboxViewController();
-        if (!toolbox)
-            return nullptr;
-        const auto& entries = toolbox->entries();
-        const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [](const QXToolboxEntry& e) { return e.scheme == QStringLiteral("qx-archive"); });
-        if (entry == entries.end())
-            return nullptr;
-        for (QXToolboxModuleView* button : toolbox->buttons())
-            if (button != toolbox->closeButton() && button->tag() == entry->identifier)
-                ui::TestDriver::tap(button);
-        clock->advance(fnd::seconds(1)); // the toolbox hands the choice over after its highlight
-        qxtest::drainEvents();
-        const auto module = delegate->moduleController();
-        return module && module->urlScheme() == QStringLiteral("qx-archive") ? module : nullptr;
-    };
+    const auto fromToolbox = [&] { return archiveFromToolbox(*root); };
     const auto fromMenu = [&]() -> std::shared_ptr<ui::NavigationController> {
         root->notifyFirefoxButtonPressed();
         if (!ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Archiwum")))
@@ -260,6 +267,40 @@ TEST_F(DemoArchiveTest, EitherWayInEachScreenShowsItsTitleAndABackArrow)
     ASSERT_TRUE(module->navigationBar()->leftItemView());
     ui::TestDriver::tap(module->navigationBar()->leftItemView());
     EXPECT_TRUE(qxtest::runUntil([&] { return std::dynamic_pointer_cast<QXArchiveViewControllerIndex>(module->topViewController()) != nullptr; }));
+}
+
+// "Archiwum" chosen again in the toolbox after texts to Echo: the list shows them, not what it
+// read the first time.
+TEST_F(DemoArchiveTest, ChosenAgainInTheToolboxTheListShowsWhatCameSince)
+{
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const QString echo = QString::number(peer::DemoServer::kEchoNumber);
+    const auto echosEnd = [&](const QXArchiveViewControllerIndex& index) {
+        for (const QVariant& entry : index.source())
+            if (entry.toMap().value(QStringLiteral("interlocutorID")).toString() == echo)
+                return entry.toMap().value(QStringLiteral("lastConversationEndTime")).toLongLong();
+        return qint64(0);
+    };
+    auto navigation = archiveFromToolbox(*root);
+    ASSERT_TRUE(navigation);
+    const auto index = std::dynamic_pointer_cast<QXArchiveViewControllerIndex>(navigation->viewControllers().front());
+    ASSERT_TRUE(index);
+    ASSERT_TRUE(qxtest::runUntil([&] { return index->isDataLoaded() && !index->source().isEmpty(); }));
+    const qint64 before = echosEnd(*index);
+    delegate->showModuleForDefaultURLAnimated(false);
+
+    clock->advance(fnd::seconds(600));
+    const qsizetype kept = demo->archive().history(echo).size();
+    context()->client()->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("później"), QString(),
+                                                                     peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->archive().history(echo).size() == kept + 1; }));
+
+    navigation = archiveFromToolbox(*root);
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->viewControllers().front(), index) << "the module kept its list";
+    EXPECT_TRUE(qxtest::runUntil([&] { return echosEnd(*index) >= before + 600; })) << before;
 }
 
 } // namespace

@@ -23,6 +23,7 @@ namespace {
 
 const QString kContent = QStringLiteral("content");
 const QString kAcked = QStringLiteral("acked");
+const QString kWaiting = QStringLiteral("waiting");
 
 // The label's gesture delegate is held weakly; this small object stands for the cell.
 class GestureForwarder : public QXNewEmoticonLabelGestureDelegate {
@@ -97,6 +98,7 @@ QXChatsBestTableViewCell::~QXChatsBestTableViewCell()
 {
     menuWillHide_.reset();
     ackedObservation_.reset();
+    waitingObservation_.reset();
     // Cached views out of the tree belong to the cell; those in it go with the content view.
     for (QXNewEmoticonLabel* label : cachedLabels_)
         if (!label->superview())
@@ -122,8 +124,17 @@ QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthAndMessageWithInterlocutor(
                                                                                 const QXArchiveMessageReading& message,
                                                                                 bool withInterlocutor)
 {
-    return chatViewSizeForWidthBodyAttachmentsWithInterlocutor(width, message.body(), message.attachments(),
-                                                               withInterlocutor);
+    const QSizeF size = chatViewSizeForWidthBodyAttachmentsWithInterlocutor(textWidthForMessage(width, message), message.body(),
+                                                                            message.attachments(), withInterlocutor);
+    return {width, size.height()};
+}
+
+qreal QXChatsBestTableViewCell::textWidthForMessage(qreal width, const QXArchiveMessageReading& message)
+{
+    // The clock or the not-delivered mark stands at the right of the first line: the text
+    // keeps clear of it.
+    const auto* stored = dynamic_cast<const QXChatsMessage*>(&message);
+    return stored && !stored->acked() ? width - kMarkReserve : width;
 }
 
 std::vector<QXChatsBestTableViewCell::Part> QXChatsBestTableViewCell::splitBodyWithAttachments(const QString& body,
@@ -201,14 +212,17 @@ QSizeF QXChatsBestTableViewCell::chatViewSizeForWidthBodyAttachmentsWithInterloc
 void QXChatsBestTableViewCell::setMessage(const std::shared_ptr<QXArchiveMessageReading>& message)
 {
     ackedObservation_.reset();
+    waitingObservation_.reset();
     message_ = message;
     refactoredMessage_.clear();
     refactoredParts_.clear();
     if (!message_)
         return;
-    // Archived messages never change; only a stored one is acknowledged later.
-    if (const auto stored = std::dynamic_pointer_cast<QXChatsMessage>(message_))
+    // Archived messages never change; only a stored one is acknowledged later, or refused.
+    if (const auto stored = std::dynamic_pointer_cast<QXChatsMessage>(message_)) {
         ackedObservation_ = stored->observe(kAcked, {}, [this](const fnd::KeyValueChange&) { setNeedsLayout(); });
+        waitingObservation_ = stored->observe(kWaiting, {}, [this](const fnd::KeyValueChange&) { setNeedsLayout(); });
+    }
     refactoredParts_ = splitBodyWithAttachments(message_->body(), message_->attachments());
     for (const Part& part : refactoredParts_)
         refactoredMessage_ << part.text;
@@ -342,14 +356,22 @@ void QXChatsBestTableViewCell::layoutSubviews()
 
     qreal y = header ? timeLabel_->frame().bottom() + 3 : 3;
 
+    // The clock while the server's acknowledgement is awaited; the red mark once the text is
+    // known not to be delivered (refused, or its wait ended without an acknowledgement).
+    const auto stored = std::dynamic_pointer_cast<QXChatsMessage>(message_);
+    const bool acked = !stored || stored->acked();
+    const bool undelivered = stored && stored->isUndelivered();
     if (!sendingIcon_) {
-        sendingIcon_ = new ui::ImageView(ui::Image::imageNamed(QStringLiteral("ic_sending_message")));
+        sendingIcon_ = new ui::ImageView(ui::Image());
         content->addSubview(sendingIcon_);
     }
+    sendingIcon_->setImage(ui::Image::imageNamed(undelivered ? QStringLiteral("ic_message_not_delivered")
+                                                             : QStringLiteral("ic_sending_message")));
     const QSizeF icon = sendingIcon_->image().size();
     sendingIcon_->setFrame(QRectF(qRound(width - icon.width() - 10), y, icon.width(), icon.height()));
-    const bool acked = !message_ || message_->acked();
     sendingIcon_->setHidden(acked);
+    const bool awaited = !acked && !undelivered;
+    const qreal textWidth = message_ ? textWidthForMessage(width, *message_) : width;
 
     const auto source = QXEmoticonsLabelDataSource::sharedEmoticonsLabelDataSource();
     const qreal cellWidth = bounds().width();
@@ -373,15 +395,15 @@ void QXChatsBestTableViewCell::layoutSubviews()
             label->setTextColor(qxchatscells::themeColor(me_ ? kQXThemeChatMineTextColor : kQXThemeChatTheirTextColor));
             label->setHighlightedBackgroundColor(qxchatscells::themeColor(kQXThemeNewEmoticonLabelHighlightedBackgroundColor));
             label->setDataSource(source);
-            const auto refactored = source->refactoredTextForWidth(part, width);
+            const auto refactored = source->refactoredTextForWidth(part, textWidth);
             const qreal height = refactored ? sum(QXEmoticonsLabelDataSource::calculateLineHeightsForRefactoredTextFontWidth(
-                                                      *refactored, messageFont(), width))
+                                                      *refactored, messageFont(), textWidth))
                                             : 0;
-            label->setFrame(QRectF(5, y, cellWidth - 10, height));
+            label->setFrame(QRectF(5, y, cellWidth - 10 - (width - textWidth), height));
             label->setPlainTextAndRefactoredText(part, refactored);
             label->setTextOffsetFromBody(offset);
             label->setHighlightedTextRanges(highlightedTextRanges_);
-            label->setAlpha(acked ? 1.0 : 0.3);
+            label->setAlpha(awaited ? 0.3 : 1.0);
             label->setBackgroundColor(background);
             if (label->superview() != content)
                 content->addSubview(label);

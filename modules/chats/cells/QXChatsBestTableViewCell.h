@@ -34,6 +34,8 @@ class QXChatsBestTableViewCell : public ui::TableViewCell, public QXNewEmoticonL
 public:
     static inline const QString kReuseIdentifier = QStringLiteral("BEST");
     static constexpr qreal kLinkHeight = 60;
+    // What the text leaves free at its right for the clock or the not-delivered mark.
+    static constexpr qreal kMarkReserve = 30;
 
     QXChatsBestTableViewCell(ui::TableViewCellStyle style, const QString& reuseIdentifier);
     ~QXChatsBestTableViewCell() override;
@@ -66,6 +68,8 @@ public:
     static QSizeF chatViewSizeForWidthBodyAttachmentsWithInterlocutor(qreal width, const QString& body,
                                                                       const QVariantList& attachments,
                                                                       bool withInterlocutor);
+    // The width the message's text is laid out in: less the mark's room while it shows a mark.
+    static qreal textWidthForMessage(qreal width, const QXArchiveMessageReading& message);
 
     // A stored message or one of the archive; a stored one is redrawn when it is acknowledged.
     void setMessage(const std::shared_ptr<QXArchiveMessageReading>& message);
@@ -109,6 +113,7 @@ private:
 
     std::shared_ptr<QXArchiveMessageReading> message_;
     fnd::Observation ackedObservation_;
+    fnd::Observation waitingObservation_;
     QStringList refactoredMessage_;
     std::vector<Part> refactoredParts_;
     QString interlocutorShowName_;

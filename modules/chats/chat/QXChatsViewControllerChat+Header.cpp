@@ -434,8 +434,7 @@ QString QXChatsViewControllerChat::actionBarTitle() const
         return {};
     if (chat->isConference()) {
         const auto messages = context->messagesController();
-        const auto conference = messages ? messages->conferenceForIdString(chat->conferenceId()) : nullptr;
-        return conference ? conference->nameInContext(*context) : QString();
+        return messages ? messages->nameOfConferenceChat(*chat) : QString();
     }
     const auto partner = currentPartner();
     return partner ? partner->showName() : QString();

@@ -1,5 +1,6 @@
 #include "modules/chats/chat/QXConferenceStatusView.h"
 
+#include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXConference.h"
 #include "modules/chats/messages/QXMessagesController.h"
 
@@ -93,9 +94,12 @@ void QXConferenceStatusView::setConference(const QString& conferenceId)
     QString name;
     const auto context = context_.lock();
     if (context && !conference_.isNull())
-        if (const auto messages = context->messagesController())
+        if (const auto messages = context->messagesController()) {
             if (const auto conference = messages->conferenceForIdString(conference_))
                 name = conference->nameInContext(*context);
+            else if (const auto chat = QXChatsChat::chatWithConferenceActiveOrLatestInContext(conference_, true, *context))
+                name = messages->nameOfConferenceChat(*chat);
+        }
     name_->setText(name);
     setNeedsLayout();
 }

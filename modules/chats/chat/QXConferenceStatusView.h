@@ -15,7 +15,8 @@ class Label;
 }
 
 // The header of a conference chat: the conference icon, its name as the profile's conference
-// table gives it (following the table's changes), a badge and the leave button.
+// table gives it (following the table's changes; for a conference the server no longer knows,
+// the name of the members its chat keeps), a badge and the leave button.
 class QXConferenceStatusView : public ui::Button {
 public:
     QXConferenceStatusView(const QRectF& frame, std::weak_ptr<QXConferenceStatusViewDelegate> delegate,

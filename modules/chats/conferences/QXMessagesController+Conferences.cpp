@@ -56,6 +56,16 @@ std::shared_ptr<QXConference> QXMessagesController::conferenceForIdString(const 
     return conferences_.value(conferenceId);
 }
 
+QString QXMessagesController::nameOfConferenceChat(const QXChatsChat& chat) const
+{
+    const auto context = context_.lock();
+    if (!context)
+        return {};
+    if (const auto conference = conferenceForIdString(chat.conferenceId()))
+        return conference->nameInContext(*context);
+    return QXConference::nameOfMembersInContext(chat.qxNumbers(), *context);
+}
+
 void QXMessagesController::setConferenceForIdString(const std::shared_ptr<QXConference>& conference,
                                                     const QString& conferenceId, bool announced)
 {

@@ -88,6 +88,9 @@ public:
     static std::uint64_t conferenceIdForStr(const QString& text);
     std::shared_ptr<QXConference> conferenceForId(std::uint64_t id) const;
     std::shared_ptr<QXConference> conferenceForIdString(const QString& conferenceId) const;
+    // What a conference chat is called: its conference's name while the server knows the
+    // conference; else the name made from the members the chat keeps, never an empty title.
+    QString nameOfConferenceChat(const QXChatsChat& chat) const;
     // Stores a conference under the id text; announced as a change of "conferences" unless
     // `announced` is false.
     void setConferenceForIdString(const std::shared_ptr<QXConference>& conference, const QString& conferenceId,

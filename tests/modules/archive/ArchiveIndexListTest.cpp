@@ -11,6 +11,7 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/TestDriver.h"
 
 #include <QJsonDocument>
 
@@ -120,6 +121,31 @@ TEST_F(ArchiveIndexListTest, RouteParametersOpenTheirInterlocutorOnceTheListIsTh
         alertSaying(message)->dismissWithClickedButtonIndexAnimated(0, false);
         EXPECT_EQ(presenter->closed.last(), index.get());
     }
+}
+
+// Shown again (opened once more from the toolbox, or back from a conversation), the list reads
+// what changed since; a list that cannot be read again keeps the rows it shows, unreported.
+TEST_F(ArchiveIndexListTest, ShownAgainTheListIsCurrentOrKeepsItsRows)
+{
+    seed();
+    const auto index = openLoaded();
+    ASSERT_EQ(ids(index->source()), (QStringList{"2001", "ff", "bot"}));
+    archive.addInterlocutor(QStringLiteral("2002"), 1);
+    index->viewWillAppear(false);
+    EXPECT_EQ(index->tableView()->numberOfRowsInSection(0), 3) << "the rows stay until the answer";
+    ASSERT_TRUE(qxtest::runUntil([&] { return index->source().size() == 4; }));
+    EXPECT_TRUE(ids(index->source()).contains(QStringLiteral("2002")));
+    EXPECT_EQ(index->tableView()->numberOfRowsInSection(0), 4);
+
+    archive.setFault(Step::Interlocutors, peer::ServiceFault::ServerError);
+    const auto asked = archive.fixture().requests().size();
+    index->viewWillAppear(false);
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().requests().size() == asked + 1; }));
+    // The failed answer is let in, as a late answer would be.
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+    EXPECT_TRUE(presenter->closed.isEmpty());
+    EXPECT_EQ(index->source().size(), 4);
 }
 
 TEST_F(ArchiveIndexListTest, AListThatCannotBeLoadedIsReportedAndClosesTheArchive)

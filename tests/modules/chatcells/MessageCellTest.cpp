@@ -157,22 +157,44 @@ TEST_F(MessageCellTest, RowHeights)
               width);
 }
 
-TEST_F(MessageCellTest, WaitingTextTurnsOpaqueWhenAcknowledged)
+// An own text waiting for the server: faint, with the clock. Acknowledged, it turns opaque and
+// the clock goes; refused (or its wait ended otherwise), it turns opaque with the not-delivered
+// mark in place of the clock.
+TEST_F(MessageCellTest, AWaitingTextShowsItsAcknowledgementOrItsRefusal)
 {
-    auto waiting = message(QStringLiteral("hello"));
-    waiting->setAcked(false);
-    auto* made = cell(waiting, QStringLiteral("Ala"));
-    auto labels = shown<QXNewEmoticonLabel>(made);
-    ASSERT_EQ(labels.size(), 1u);
-    EXPECT_DOUBLE_EQ(labels[0]->alpha(), 0.3);
-    EXPECT_FALSE(made->sendingIcon()->isHidden());
-    EXPECT_FALSE(made->timeLabel()->text().isEmpty());
-    EXPECT_FALSE(made->separatorView()->isHidden());
+    struct Case {
+        const char* ending;
+        bool acked;
+        bool iconHidden;
+        const char* icon;
+    };
+    for (const Case& c : {Case{"acknowledged", true, true, "ic_sending_message"},
+                          Case{"refused", false, false, "ic_message_not_delivered"}}) {
+        SCOPED_TRACE(c.ending);
+        auto waiting = message(QStringLiteral("hello"));
+        waiting->setAcked(false);
+        waiting->setWaiting(true);
+        auto* made = cell(waiting, QStringLiteral("Ala"));
+        auto labels = shown<QXNewEmoticonLabel>(made);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_DOUBLE_EQ(labels[0]->alpha(), 0.3);
+        EXPECT_FALSE(made->sendingIcon()->isHidden());
+        EXPECT_EQ(made->sendingIcon()->image().name(), QStringLiteral("ic_sending_message"));
+        EXPECT_LE(labels[0]->frame().right(), made->sendingIcon()->frame().left()) << "the text keeps clear of the clock";
+        EXPECT_FALSE(made->timeLabel()->text().isEmpty());
+        EXPECT_FALSE(made->separatorView()->isHidden());
 
-    waiting->setAcked(true);
-    made->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(labels[0]->alpha(), 1.0);
-    EXPECT_TRUE(made->sendingIcon()->isHidden());
+        waiting->setAcked(c.acked);
+        waiting->setWaiting(false);
+        made->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(labels[0]->alpha(), 1.0);
+        EXPECT_EQ(made->sendingIcon()->isHidden(), c.iconHidden);
+        EXPECT_EQ(made->sendingIcon()->image().name(), QString::fromLatin1(c.icon));
+        EXPECT_FALSE(made->sendingIcon()->image().isNull());
+        if (!c.iconHidden) {
+            EXPECT_LE(labels[0]->frame().right(), made->sendingIcon()->frame().left()) << "the text keeps clear of the mark";
+        }
+    }
 }
 
 TEST_F(MessageCellTest, NoNameMeansNoHeaderAndNoTime)

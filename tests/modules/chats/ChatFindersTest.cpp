@@ -20,7 +20,7 @@ struct FinderCase {
 TEST_F(ChatFindersTest, EdgeCases)
 {
     const std::vector<FinderCase> cases = {
-        {"any chat of an unknown conference is a new latest chat, announced to nobody; the active finder then makes another",
+        {"any chat of an unknown conference is a new latest chat, announced to nobody; the active finder then makes it active",
          [](ChatFindersTest& t, QXContextMutable& c) {
              const auto latest = QXChatsChat::anyChatWithConferenceInContext(kConference, c);
              ASSERT_TRUE(latest);
@@ -30,13 +30,15 @@ TEST_F(ChatFindersTest, EdgeCases)
              EXPECT_TRUE(t.posted.isEmpty());
              EXPECT_EQ(QXChatsChat::anyChatWithConferenceInContext(kConference, c), latest) << "found, not made again";
 
+             // One conversation, one chat: the latest chat becomes the page, no second one is made.
              const auto active = QXChatsChat::activeChatWithConferenceInContext(kConference, c);
              ASSERT_TRUE(active);
-             EXPECT_NE(active, latest);
+             EXPECT_EQ(active, latest);
              EXPECT_TRUE(active->isActive());
-             EXPECT_EQ(t.posted, QStringList{kQXChatsActiveChatWasCreatedNotification});
-             EXPECT_EQ(QXChatsChat::chatsCountInContext(c), 2);
-             EXPECT_EQ(QXChatsChat::anyChatWithConferenceInContext(kConference, c), active) << "active first";
+             EXPECT_EQ(t.posted, (QStringList{kQXChatsChatRemovedFromActiveOrLatestsNotification, kQXChatsActiveChatWasCreatedNotification}));
+             EXPECT_EQ(QXChatsChat::chatsCountInContext(c), 1);
+             EXPECT_EQ(QXChatsChat::activeChatWithConferenceInContext(kConference, c), active) << "found, not made again";
+             EXPECT_EQ(QXChatsChat::chatsCountInContext(c), 1);
          }},
         {"the latest finder prefers an active chat of the conference, and makes a latest one only when there is none",
          [](ChatFindersTest& t, QXContextMutable& c) {

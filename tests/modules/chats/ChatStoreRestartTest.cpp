@@ -23,6 +23,7 @@ TEST_F(ChatStoreRestartTest, ChatsStatesInterlocutorsMessagesAndAttachmentsSurvi
 
     const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({person(kA)}, *context);
     const auto incoming = append(chat, kA, QStringLiteral("przychodząca"));
+    incoming->setAcked(false); // a flag that is off survives as off
     incoming->setMessageId(qxChatsIdText(kLargestId));
     incoming->setConversationId(QStringLiteral("77"));
     incoming->setAttachments({QXChatsMessage::attachment(QStringLiteral("qx-gift://index_notifMsg=Hi"), kLargestId),

@@ -203,6 +203,70 @@ TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgemen
     EXPECT_TRUE(message->messageId().isNull());
 }
 
+// The server refuses a text (a conference it no longer knows): the refusal, not a late
+// acknowledgement, ends its wait; it stands as not delivered and counts as no activity.
+TEST_F(ChatsModuleTest, ARefusedTextEndsItsWaitAsNotDelivered)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    relay->setHoldsAcks(true);
+    const auto earlier = send(QStringLiteral("cześć"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+    relay->releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return earlier->acked(); }));
+    clock->advance(1min);
+    const auto refused = send(QStringLiteral("odmowa"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+    ASSERT_EQ(module->waitingMessages().size(), 1);
+    const qint32 sequence = module->waitingMessages().keys().front();
+    int ended = 0;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const fnd::ObserverRegistration heard(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr,
+                                                                     [&](const fnd::Notification&) { ++ended; }));
+
+    module->clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(*context->client(), 1, sequence + 1, 0, {},
+                                                                                         {}, 0);
+    EXPECT_TRUE(refused->waiting()) << "another text's refusal";
+    module->clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(*context->client(), 1, sequence, 0, {}, {},
+                                                                                         0);
+    EXPECT_FALSE(refused->waiting());
+    EXPECT_TRUE(refused->isUndelivered());
+    EXPECT_TRUE(module->waitingMessages().isEmpty());
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(store()->hasChanges());
+    const auto chat = refused->chat();
+    EXPECT_EQ(chat->lastMessage(), refused);
+    EXPECT_EQ(chat->lastActivityMessage(), earlier);
+    EXPECT_EQ(chat->timestamp(), earlier->timestamp());
+}
+
+// A text an earlier run left waiting (the process ended before its module did) stands as not
+// delivered once the next run's module starts on the same stores, never as waiting for good.
+TEST_F(ChatsModuleTest, ATextAnEarlierRunLeftWaitingIsNotDeliveredInTheNextRun)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext(
+        {QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kAla, *context)}, *context);
+    auto left = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+    left->setBody(QStringLiteral("w drodze"));
+    left->setTimestamp(clock->now());
+    left->setAcked(false);
+    left->setWaiting(true);
+    left->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kOwn, *context));
+    chat->appendMessage(left);
+    ASSERT_FALSE(store()->save());
+
+    restartOnTheSameStores();
+    makeModule();
+    const auto again = activeChatWith(kAla);
+    ASSERT_TRUE(again && again->lastMessage());
+    EXPECT_EQ(again->lastMessage()->body(), QStringLiteral("w drodze"));
+    EXPECT_FALSE(again->lastMessage()->waiting());
+    EXPECT_TRUE(again->lastMessage()->isUndelivered());
+    EXPECT_FALSE(store()->hasChanges());
+}
+
 TEST_F(ChatsModuleTest, SigningOutWhileATextWaitsAndStartingAgainOnTheSameStores)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());

@@ -102,6 +102,8 @@ public:
         auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
         const auto last = chat->lastMessage();
         message->setBody(body);
+        // Delivered, as every stored message but an own text waiting or refused.
+        message->setAcked(true);
         message->setOrder(last ? last->order() + 1 : 0);
         message->setTimestamp(clock->now().addSecs(secondsFromNow));
         message->setInterlocutor(person(author));

@@ -29,6 +29,20 @@ protected:
         list->reloadChats();
         return list;
     }
+    // One more active chat of the conference, or with these people, beside any there is.
+    std::shared_ptr<QXChatsChat> secondActiveChat(const QString& conferenceId, const QList<qint64>& people)
+    {
+        auto state = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsChatState>(*context);
+        auto chat = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsChat>(*context);
+        state->setActive(true);
+        state->setTimestamp(clock->now());
+        chat->setActiveOrLatest(state);
+        if (!conferenceId.isEmpty())
+            chat->setConferenceId(conferenceId);
+        for (const qint64 number : people)
+            chat->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(number, *context));
+        return chat;
+    }
 };
 
 TEST_F(RecentMergeTest, EntriesGiveStoredChatsOncePlaceholdersOrNothing)
@@ -174,6 +188,7 @@ TEST_F(RecentMergeTest, ANewerLastMessageOnTheServerIsSeenThroughTheClockOffset)
         const auto text = message(ala, c.author, c.messageSeconds);
         if (c.stampedHere) {
             text->setAcked(false);
+            text->setWaiting(true);
             text->setMessageId(QString());
             text->setConversationId(QString());
         }
@@ -212,16 +227,76 @@ TEST_F(RecentMergeTest, KnownConferenceGetsItsMembersAndTheSameChatNeverStandsTw
     const auto ala = chatWith(kAla);
     message(ala, kAla, -20);
     store()->save();
-    // Two entries for Ala: the second finds no chat left in the working list and stands in.
+    // Two entries for Ala: the second names a conversation that has its row already.
     const auto list = merged({{2, QStringLiteral("1234"), secondsFromNow(-1)},
                               {1, QString::number(kAla), secondsFromNow(-30)},
                               {1, QString::number(kAla), secondsFromNow(-40)}});
-    EXPECT_EQ(rows(list), (QStringList{QStringLiteral("c4660"), QString::number(kAla), QString::number(kAla) + QStringLiteral("+")}));
+    EXPECT_EQ(rows(list), (QStringList{QStringLiteral("c4660"), QString::number(kAla)}));
     const auto conference = list->latestChats().front();
     EXPECT_TRUE(conference->conferenceActive());
     QList<qint64> members = conference->qxNumbers();
     std::sort(members.begin(), members.end());
     EXPECT_EQ(members, (QList<qint64>{kOwn, kAla, kBob}));
+}
+
+// Two stored chats of one conversation (as an earlier run could leave them), with or without the
+// server's entry for it: one row, whichever chat stands for it.
+TEST_F(RecentMergeTest, EachConversationStandsOnceWhateverChatsAndEntriesNameIt)
+{
+    struct Case {
+        const char* what;
+        QList<Entry> entries;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"listed by the server", {{2, QStringLiteral("1234"), secondsFromNow(-1)}, {1, QString::number(kAla), secondsFromNow(-30)}},
+         {QStringLiteral("c4660"), QString::number(kAla)}},
+        {"not listed", {}, {QStringLiteral("c4660"), QString::number(kAla)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& chat : QXChatsChat::chatsInContext(*context))
+            chat->deleteProfileManagedObject();
+        for (int copy = 0; copy < 2; ++copy) {
+            message(secondActiveChat(QStringLiteral("4660"), {kOwn, kBob}), kBob, -10 - copy);
+            message(secondActiveChat(QString(), {kAla}), kAla, -40 - copy);
+        }
+        store()->save();
+        EXPECT_EQ(rows(merged(c.entries)), c.rows);
+    }
+}
+
+// An own text the server refused is no activity: its chat keeps the place of its last delivered
+// message, while a text still waiting counts.
+TEST_F(RecentMergeTest, ATextNotDeliveredDoesNotMoveItsChatUp)
+{
+    struct Case {
+        const char* what;
+        bool waiting;
+        QStringList rows;
+        int secondsOfAla;
+    };
+    const Case cases[] = {
+        {"still waiting", true, {QString::number(kAla), QString::number(kBob)}, -5},
+        {"refused", false, {QString::number(kBob), QString::number(kAla)}, -100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& chat : QXChatsChat::chatsInContext(*context))
+            chat->deleteProfileManagedObject();
+        const auto ala = chatWith(kAla);
+        message(ala, kAla, -100);
+        const auto own = message(ala, kOwn, -5);
+        own->setAcked(false);
+        own->setWaiting(c.waiting);
+        own->setMessageId(QString());
+        message(chatWith(kBob), kBob, -50);
+        store()->save();
+        const auto list = merged({{1, QString::number(kAla), secondsFromNow(-100)}, {1, QString::number(kBob), secondsFromNow(-50)}});
+        EXPECT_EQ(rows(list), c.rows);
+        EXPECT_EQ(ala->timestamp(), clock->now().addSecs(c.secondsOfAla));
+        EXPECT_EQ(ala->lastMessage(), own) << "kept in its chat";
+    }
 }
 
 TEST_F(RecentMergeTest, ChatsWithoutTimeComeFirstByLabel)

@@ -383,6 +383,73 @@ TEST_F(RecentScreenTest, AChatPageClosedElsewhereLeavesAPlaceholderWithItsTime)
     EXPECT_EQ(screen->latestChats().front().get(), static_cast<QXArchiveChatReading*>(again.get()));
 }
 
+// Conversations only the server lists, opened as a tap or the contact list opens them: the
+// conference's stored chat becomes its page and its row stays one; a person's chat takes the
+// row of its placeholder with the server's time, as the next merge (also after a restart)
+// gives it, since opening a chat is no activity in it.
+TEST_F(RecentScreenTest, OpeningAListedConversationKeepsItsOneRowAndItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    messages().setConferenceForIdString(QXConference::conferenceWithUsersAndProperties({{kOwn, 30}, {kBob, 30}}, {}),
+                                        QStringLiteral("4660"));
+    const qint64 alasTime = secondsFromNow(-3600);
+    recent.setConversations({{1, QString::number(kAla), alasTime}, {2, QStringLiteral("1234"), secondsFromNow(-7200)}});
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_EQ(rows(screen), (QStringList{QString::number(kAla) + QStringLiteral("+"), QStringLiteral("c4660")}));
+    clock->advance(fnd::seconds(600));
+
+    const auto conference = QXChatsChat::activeChatWithConferenceInContext(QStringLiteral("4660"), *context);
+    store()->save();
+    advance(0.2);
+    EXPECT_EQ(rows(screen), (QStringList{QString::number(kAla) + QStringLiteral("+"), QStringLiteral("c4660")}));
+    EXPECT_EQ(QXChatsChat::chatsCountInContext(*context), 1) << "the listed chat became the page";
+    EXPECT_TRUE(conference->isActive());
+    EXPECT_TRUE(screen->latestChats().back()->conferenceActive());
+
+    const QString listedTime = cellAt(0)->timestamp();
+    chatWith(kAla);
+    store()->save();
+    appearAgain();
+    EXPECT_EQ(rows(screen), (QStringList{QString::number(kAla), QStringLiteral("c4660")}));
+    EXPECT_EQ(screen->shownTimeOf(*screen->latestChats().front()).toSecsSinceEpoch(), alasTime)
+        << "the server's time, not the opening's";
+    EXPECT_EQ(cellAt(0)->timestamp(), listedTime);
+
+    // The list merged again on the same stores, as after a restart, shows the same.
+    const auto times = [&] {
+        QStringList out;
+        for (const auto& chat : screen->latestChats())
+            out << chat->conversationKey() + QLatin1Char('@') + QString::number(screen->shownTimeOf(*chat).toSecsSinceEpoch());
+        return out;
+    };
+    const QStringList shown = times();
+    screen->reloadChats();
+    EXPECT_EQ(times(), shown);
+}
+
+// A chat page closed that had no message: its conversation stays only where the server lists
+// it (with the server's time), as the next merge, a restart's too, shows it.
+TEST_F(RecentScreenTest, AChatClosedWithoutMessagesStaysOnlyWhereTheServerListsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    const qint64 alasTime = secondsFromNow(-3600);
+    recent.setConversations({{1, QString::number(kAla), alasTime}});
+    ASSERT_NO_FATAL_FAILURE(show());
+    const auto ala = chatWith(kAla);
+    const auto stranger = chatWith(500);
+    store()->save();
+    appearAgain();
+    ASSERT_EQ(rows(screen), (QStringList{QStringLiteral("500"), QString::number(kAla)}));
+
+    for (const auto& closed : {ala, stranger})
+        closed->deleteProfileManagedObject();
+    store()->save();
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kAla) + QStringLiteral("+")});
+    EXPECT_EQ(screen->shownTimeOf(*screen->latestChats().front()).toSecsSinceEpoch(), alasTime);
+    screen->reloadChats();
+    EXPECT_EQ(rows(screen), QStringList{QString::number(kAla) + QStringLiteral("+")}) << "as the next merge shows it";
+}
+
 TEST_F(RecentScreenTest, EmptyListFadesInOnceAndTheLoadingTextStaysDuringAFetch)
 {
     ASSERT_NO_FATAL_FAILURE(signInWithToken());

@@ -132,6 +132,24 @@ TEST_F(ConferenceEventsTest, FullInfoOfIdZeroOnlyEndsTheDumpAndInvitationsAreAcc
     EXPECT_TRUE(qxtest::runUntil([&] { return !ownSession->receivedOfType(81).empty(); }));
 }
 
+// The server no longer knows the conference (it forgot it between two runs): its chat keeps the
+// name made from the members it stored, not an empty title.
+TEST_F(ConferenceEventsTest, AConferenceTheServerForgotKeepsTheNameOfItsStoredMembers)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto conference = QXChatsChat::activeChatWithConferenceInContext(key(), *context);
+    ASSERT_TRUE(conference);
+    fullInfo(members({kOwn, kAla, kBob}));
+    ASSERT_EQ(conference->qxNumbers().size(), 3);
+    const QString known = messages().nameOfConferenceChat(*conference);
+    EXPECT_EQ(known, messages().conferenceForId(kConference)->nameInContext(*context));
+    EXPECT_FALSE(known.isEmpty());
+
+    messages().removeConferenceForIdString(key());
+    ASSERT_FALSE(messages().conferenceForIdString(key()));
+    EXPECT_EQ(messages().nameOfConferenceChat(*conference), known);
+}
+
 TEST_F(ConferenceEventsTest, ACreatedEventOfAnUnknownRequestAsksTheFullStateAndOpensTheChat)
 {
     signIn();
