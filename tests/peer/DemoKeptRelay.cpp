@@ -21,6 +21,7 @@ const QString kRelay = QStringLiteral("relay");
 const QString kNextMessageId = QStringLiteral("nextMessageId");
 const QString kNextConferenceMessageId = QStringLiteral("nextConferenceMessageId");
 const QString kWaitingTexts = QStringLiteral("waitingTexts");
+const QString kWaitingConferenceTexts = QStringLiteral("waitingConferenceTexts");
 
 QJsonObject textRecord(const MessagesRelay::RelayedText& text)
 {
@@ -67,6 +68,35 @@ std::optional<MessagesRelay::RelayedText> textOf(const QJsonObject& record)
     return text;
 }
 
+QJsonObject conferenceTextRecord(const ConferenceService::WaitingText& text)
+{
+    return QJsonObject{{QStringLiteral("conference"), keptIdText(text.conference)},
+                       {QStringLiteral("sender"), qint64(text.sender)},
+                       {QStringLiteral("receiver"), qint64(text.receiver)},
+                       {QStringLiteral("classFlags"), qint64(text.classFlags)},
+                       {QStringLiteral("mid"), keptIdText(text.mid)},
+                       {QStringLiteral("time"), qint64(text.time)},
+                       {QStringLiteral("text"), QString::fromStdString(text.text)}};
+}
+
+std::optional<ConferenceService::WaitingText> conferenceTextOf(const QJsonObject& record)
+{
+    const auto conference = keptId(record.value(QStringLiteral("conference")));
+    const auto mid = keptId(record.value(QStringLiteral("mid")));
+    const auto sender = keptNumber<std::uint32_t>(record.value(QStringLiteral("sender")));
+    const auto receiver = keptNumber<std::uint32_t>(record.value(QStringLiteral("receiver")));
+    const auto classFlags = keptNumber<std::uint32_t>(record.value(QStringLiteral("classFlags")));
+    // The wire carries the time in 32 bits; one ahead is brought to the clock.
+    const auto time = keptTime(record.value(QStringLiteral("time")));
+    const QJsonValue text = record.value(QStringLiteral("text"));
+    if (!conference || !mid || !sender || !receiver || !classFlags || !time || !std::in_range<std::uint32_t>(*time)
+        || !text.isString())
+        return std::nullopt;
+    return ConferenceService::WaitingText{.conference = *conference, .receiver = *receiver, .sender = *sender,
+                                          .classFlags = *classFlags, .text = text.toString().toStdString(),
+                                          .mid = *mid, .time = std::uint32_t(*time), .seqs = {}};
+}
+
 } // namespace
 
 DemoKeptRelay::DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences)
@@ -95,13 +125,25 @@ void DemoKeptRelay::takeKeptRelay()
             }
         }
         relay_.setWaitingTexts(std::move(waiting));
-        raiseNextIds(next, nextInConferences);
+        std::uint64_t nextInConferencesSeen = nextInConferences;
+        std::vector<ConferenceService::WaitingText> waitingInConferences;
+        for (const QJsonValue& value : record.value(kWaitingConferenceTexts).toArray()) {
+            if (const auto text = conferenceTextOf(value.toObject())) {
+                waitingInConferences.push_back(*text);
+                nextInConferencesSeen = std::max(nextInConferencesSeen, text->mid + 1);
+            } else {
+                ++left;
+            }
+        }
+        conferences_.setWaitingTexts(std::move(waitingInConferences));
+        raiseNextIds(next, nextInConferencesSeen);
         if (left > 0 || next == 0 || nextInConferences == 0)
             std::fprintf(stderr, "qx-demo-server: part of the relay's record cannot be read (%d waiting texts%s) and is left out\n",
                          left, next == 0 || nextInConferences == 0 ? ", message ids" : "");
     }
     relay_.onChange = [this] { keep(); };
     conferences_.onMessageIdGiven = [this] { keep(); };
+    conferences_.onWaitingChanged = [this] { keep(); };
 }
 
 void DemoKeptRelay::raiseNextIds(std::uint64_t next, std::uint64_t nextInConferences)
@@ -120,9 +162,13 @@ void DemoKeptRelay::keep()
     QJsonArray waiting;
     for (const MessagesRelay::RelayedText& text : relay_.waitingTexts())
         waiting.append(textRecord(text));
+    QJsonArray waitingInConferences;
+    for (const ConferenceService::WaitingText& text : conferences_.waitingTexts())
+        waitingInConferences.append(conferenceTextRecord(text));
     state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(relay_.lastMessageId() + 1)},
                                           {kNextConferenceMessageId, keptIdText(conferences_.nextMessageId())},
-                                          {kWaitingTexts, waiting}});
+                                          {kWaitingTexts, waiting},
+                                          {kWaitingConferenceTexts, waitingInConferences}});
 }
 
 } // namespace peer
