@@ -54,7 +54,7 @@ void ConferenceService::tellWaitingChanged()
         onWaitingChanged();
 }
 
-std::uint32_t ConferenceService::sendWaiting(IMSession& session, const WaitingText& text, std::uint64_t conversationId)
+std::uint32_t ConferenceService::sendText(IMSession& session, const WaitingText& text, std::uint64_t conversationId)
 {
     SrvConferenceText delivered;
     delivered.set_sender(records::unifiedIdOfNumber(static_cast<std::int32_t>(text.sender)));
@@ -83,7 +83,7 @@ void ConferenceService::deliverWaitingTexts(IMSession& session)
     // next.
     for (WaitingText& text : waiting_)
         if (text.receiver == *user)
-            text.seqs.push_back(sendWaiting(session, text, conference(text.conference)->conversationId));
+            text.seqs.push_back(sendText(session, text, conference(text.conference)->conversationId));
     if (gone > 0)
         tellWaitingChanged();
 }
@@ -498,7 +498,7 @@ std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint
         WaitingText delivered{.conference = conference.id, .receiver = member, .sender = user, .classFlags = classFlags,
                               .text = text, .mid = messageId, .time = now, .seqs = {}};
         for (IMSession* target : sessionsOf(member))
-            delivered.seqs.push_back(sendWaiting(*target, delivered, conference.conversationId));
+            delivered.seqs.push_back(sendText(*target, delivered, conference.conversationId));
         // Handed to a session or not, it waits for an acknowledgement: the session may be gone
         // before it reads the text.
         if (keepsTexts_ && isAccount(member)) {

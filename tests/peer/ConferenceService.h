@@ -163,9 +163,9 @@ private:
     void sendFullInfoDump(IMSession& session);
     void acknowledge(IMSession& session, const IMFrame& frame);
     void deliverWaitingTexts(IMSession& session);
-    // A waiting text to one session of its receiver: gives the sequence number it went under.
-    // Also the first delivery of any conference text to a member other than its sender.
-    std::uint32_t sendWaiting(IMSession& session, const WaitingText& text, std::uint64_t conversationId);
+    // A conference text to one session of its receiver (a member other than its sender), when it
+    // is said or again while it waits: gives the sequence number it went under.
+    std::uint32_t sendText(IMSession& session, const WaitingText& text, std::uint64_t conversationId);
     bool isAccount(std::uint32_t user) const;
     void tellWaitingChanged();
     std::uint64_t takeMessageId();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace peer {
 
@@ -97,6 +98,24 @@ std::optional<ConferenceService::WaitingText> conferenceTextOf(const QJsonObject
                                           .mid = *mid, .time = std::uint32_t(*time), .seqs = {}};
 }
 
+// The waiting texts of a kept list that can be read, each on its own: `left` counts the others,
+// and `next` rises past every message id the list shows.
+template <class Text>
+std::vector<Text> keptWaitingTexts(const QJsonArray& records, std::optional<Text> (*read)(const QJsonObject&),
+                                   std::uint64_t& next, int& left)
+{
+    std::vector<Text> texts;
+    for (const QJsonValue& value : records) {
+        if (const auto text = read(value.toObject())) {
+            texts.push_back(*text);
+            next = std::max(next, text->mid + 1);
+        } else {
+            ++left;
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 DemoKeptRelay::DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences)
@@ -114,28 +133,11 @@ void DemoKeptRelay::takeKeptRelay()
         const QJsonObject record = kept.toObject();
         std::uint64_t next = keptId(record.value(kNextMessageId)).value_or(0);
         const std::uint64_t nextInConferences = keptId(record.value(kNextConferenceMessageId)).value_or(0);
-        std::vector<MessagesRelay::RelayedText> waiting;
         int left = 0;
-        for (const QJsonValue& value : record.value(kWaitingTexts).toArray()) {
-            if (const auto text = textOf(value.toObject())) {
-                waiting.push_back(*text);
-                next = std::max(next, text->mid + 1);
-            } else {
-                ++left;
-            }
-        }
-        relay_.setWaitingTexts(std::move(waiting));
+        relay_.setWaitingTexts(keptWaitingTexts(record.value(kWaitingTexts).toArray(), &textOf, next, left));
         std::uint64_t nextInConferencesSeen = nextInConferences;
-        std::vector<ConferenceService::WaitingText> waitingInConferences;
-        for (const QJsonValue& value : record.value(kWaitingConferenceTexts).toArray()) {
-            if (const auto text = conferenceTextOf(value.toObject())) {
-                waitingInConferences.push_back(*text);
-                nextInConferencesSeen = std::max(nextInConferencesSeen, text->mid + 1);
-            } else {
-                ++left;
-            }
-        }
-        conferences_.setWaitingTexts(std::move(waitingInConferences));
+        conferences_.setWaitingTexts(keptWaitingTexts(record.value(kWaitingConferenceTexts).toArray(), &conferenceTextOf,
+                                                      nextInConferencesSeen, left));
         raiseNextIds(next, nextInConferencesSeen);
         if (left > 0 || next == 0 || nextInConferences == 0)
             std::fprintf(stderr, "qx-demo-server: part of the relay's record cannot be read (%d waiting texts%s) and is left out\n",
