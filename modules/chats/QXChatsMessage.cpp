@@ -176,6 +176,21 @@ void QXChatsMessage::endWaitsOfEarlierRunInContext(QXContextMutable& context)
     fetch->context->save();
 }
 
+bool QXChatsMessage::hasMessageForMidFromInterlocutorInContext(const QString& mid,
+                                                               const std::shared_ptr<QXChatsInterlocutor>& interlocutor,
+                                                               QXContextMutable& context)
+{
+    if (!interlocutor)
+        return false;
+    auto fetch = qxchats::fetchInContext<QXChatsMessage>(context);
+    if (!fetch)
+        return false;
+    fetch->request.setPredicate(store::key(QStringLiteral("messageId")) == mid
+                                && store::key(QStringLiteral("interlocutor")) == interlocutor);
+    fetch->request.setFetchLimit(1);
+    return !fetch->objects<QXChatsMessage>(QStringLiteral("Fetching message for id and sender.")).empty();
+}
+
 bool QXChatsMessage::hasArchiveIds() const
 {
     const QString id = messageId();

@@ -89,6 +89,12 @@ public:
                                                                                  QXContextMutable& context);
     // The message of the server's message id (decimal text), or none.
     static std::shared_ptr<QXChatsMessage> messageForMidInContext(const QString& mid, QXContextMutable& context);
+    // Whether a message of the server's message id (decimal text) from this interlocutor is
+    // stored: a text the server hands on again after its acknowledgement was lost. Looked up by
+    // the message id's index.
+    static bool hasMessageForMidFromInterlocutorInContext(const QString& mid,
+                                                          const std::shared_ptr<QXChatsInterlocutor>& interlocutor,
+                                                          QXContextMutable& context);
 
     QVariant valueForKey(const QString& key) const override;
     void setValueForKey(const QVariant& value, const QString& key) override;

@@ -1,8 +1,12 @@
 // The account's conferences on one data root: one the account made stays its own across a
 // restart, under its ids, to be written in; the next one made takes ids no earlier one had; and
-// an answer due when the demo stops is said, not dropped. The e-disc's ticket numbers go on too.
+// an answer due when the demo stops is said, not dropped, and one said while the account is away
+// waits for its next sign-in. The e-disc's ticket numbers go on too.
 #include "tests/app/DemoRestartSupport.h"
 
+#include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/messages/QXMessagesController.h"
 #include "protocol/QXClient.h"
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/ConferenceService.h"
@@ -52,6 +56,17 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return conferences().texts().back().sender != ownNumber(); }));
     }
     qsizetype archived(quint64 id) { return demo->archive().history(QString::number(id, 16)).size(); }
+    // How many times the client's chat of the conference holds the text.
+    qsizetype timesInChat(quint64 id, const QString& text)
+    {
+        const auto chat =
+            QXChatsChat::anyChatWithConferenceInContext(QXMessagesController::conferencesKeyForId(id), *context());
+        qsizetype times = 0;
+        if (chat)
+            for (const auto& message : chat->messages())
+                times += message->body() == text ? 1 : 0;
+        return times;
+    }
 };
 
 TEST_F(DemoKeptConferencesTest, AConferenceTheAccountMadeIsWritableAfterARestartAndTheNextTakesNewIds)
@@ -125,6 +140,34 @@ TEST_F(DemoKeptConferencesTest, AnAnswerDueWhenTheDemoStopsIsSaidNotDropped)
     startDemo();
     ASSERT_EQ(archived(id), before + 2) << "kept";
     EXPECT_EQ(demo->archive().history(peer::DemoHistory::kConferenceId).last().senderId, member);
+}
+
+// An answer said in a conference while the client is away waits for the account: it comes at the
+// next sign-in, on the demo's next run too, once, and signing in again brings it no second time.
+TEST_F(DemoKeptConferencesTest, AnAnswerSaidWhileTheAccountIsAwayComesAtTheNextSignInOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const quint64 id = peer::DemoHistory::kConferenceId.toULongLong(nullptr, 16);
+    const QString question = QStringLiteral("Kto na kręgle?");
+    context()->client()->sendConferenceMessageAsPlainTextAndHtmlText(id, question, QString());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !conferences().texts().empty() && conferences().texts().back().text == question; }));
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->imServer().openSessionsOf(std::int32_t(ownNumber())).empty(); }));
+    clock->advance(fnd::seconds(peer::DemoConferences::kAnswerSeconds));
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences().texts().back().sender != ownNumber(); }));
+    const QString answer = conferences().texts().back().text;
+    ASSERT_EQ(conferences().waitingTexts().size(), 1u) << "the answer waits for the account";
+
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    ASSERT_TRUE(qxtest::runUntil([&] { return timesInChat(id, answer) > 0 && conferences().waitingTexts().empty(); }))
+        << "it came, and was acknowledged";
+    qxtest::drainEvents();
+    const qsizetype times = timesInChat(id, answer);
+    EXPECT_EQ(times, 1);
+
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    qxtest::drainEvents();
+    EXPECT_EQ(timesInChat(id, answer), times);
 }
 
 // The e-disc's tickets: the next run's first one takes a number the last run did not give.

@@ -34,7 +34,75 @@ ConferenceService::ConferenceService(IMServer& server) : server_(server)
     server_.setHandler(kChangePrivileges, bind(&ConferenceService::changePrivileges));
     server_.setHandler(kClose, bind(&ConferenceService::close));
     server_.setHandler(kClientText, bind(&ConferenceService::text));
-    server_.addLoginObserver([this](IMSession& session) { sendFullInfoDump(session); });
+    // The relay of one-to-one texts, set up later, passes on the acknowledgements of other types.
+    server_.setHandler(kClientAck, bind(&ConferenceService::acknowledge));
+    server_.addLoginObserver([this](IMSession& session) {
+        sendFullInfoDump(session);
+        deliverWaitingTexts(session);
+    });
+}
+
+bool ConferenceService::isAccount(std::uint32_t user) const
+{
+    const auto& accounts = server_.accounts();
+    return std::any_of(accounts.cbegin(), accounts.cend(), [&](const IMAccount& a) { return a.number == std::int32_t(user); });
+}
+
+void ConferenceService::tellWaitingChanged()
+{
+    if (onWaitingChanged)
+        onWaitingChanged();
+}
+
+std::uint32_t ConferenceService::sendText(IMSession& session, const WaitingText& text, std::uint64_t conversationId)
+{
+    SrvConferenceText delivered;
+    delivered.set_sender(records::unifiedIdOfNumber(static_cast<std::int32_t>(text.sender)));
+    delivered.set_classflags(text.classFlags);
+    delivered.set_seq(nextServerSeq_++);
+    delivered.set_time(text.time);
+    delivered.set_text(text.text);
+    delivered.set_mid(text.mid);
+    delivered.set_confid(text.conference);
+    delivered.set_cid(conversationId);
+    session.sendMessage(kText, delivered);
+    return delivered.seq();
+}
+
+void ConferenceService::deliverWaitingTexts(IMSession& session)
+{
+    const auto user = userOf(session);
+    if (!user)
+        return;
+    // A text of a conference gone, or one the receiver left, no longer waits.
+    const auto gone = std::erase_if(waiting_, [&](const WaitingText& text) {
+        const Conference* in = conference(text.conference);
+        return text.receiver == *user && (!in || !in->members.count(*user));
+    });
+    // They stay on the list until acknowledged: a session that ends first leaves them for the
+    // next.
+    for (WaitingText& text : waiting_)
+        if (text.receiver == *user)
+            text.seqs.push_back(sendText(session, text, conference(text.conference)->conversationId));
+    if (gone > 0)
+        tellWaitingChanged();
+}
+
+void ConferenceService::acknowledge(IMSession& session, const IMFrame& frame)
+{
+    CliAck ack;
+    const auto user = userOf(session);
+    if (!user || !ack.ParseFromArray(frame.body.constData(), static_cast<int>(frame.body.size()))
+        || ack.acktype() != kTextAckType)
+        return;
+    // Sequence numbers are the service's own, one per text sent: the one acknowledged names it.
+    const auto acknowledged = std::find_if(waiting_.begin(), waiting_.end(), [&](const WaitingText& text) {
+        return text.receiver == *user && std::find(text.seqs.cbegin(), text.seqs.cend(), ack.seq()) != text.seqs.cend();
+    });
+    if (acknowledged == waiting_.end())
+        return;
+    waiting_.erase(acknowledged);
+    tellWaitingChanged();
 }
 
 void ConferenceService::sendFullInfoDump(IMSession& session)
@@ -409,11 +477,12 @@ std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint
     texts_.push_back({conference.id, user, QString::fromStdString(text)});
     if (onDelivered)
         onDelivered(conference, user, texts_.back().text, messageId, now);
+    bool waits = false;
     for (const auto& [member, privileges] : conference.members) {
-        for (IMSession* target : sessionsOf(member)) {
-            if (target == from)
-                continue;
-            if (member == user) {
+        if (member == user) {
+            for (IMSession* target : sessionsOf(member)) {
+                if (target == from)
+                    continue;
                 SrvConferenceForwardedText copy;
                 copy.set_classflags(classFlags);
                 copy.set_seq(nextServerSeq_++);
@@ -423,20 +492,22 @@ std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint
                 copy.set_confid(conference.id);
                 copy.set_cid(conference.conversationId);
                 target->sendMessage(kForwardedText, copy);
-            } else {
-                SrvConferenceText delivered;
-                delivered.set_sender(records::unifiedIdOfNumber(static_cast<std::int32_t>(user)));
-                delivered.set_classflags(classFlags);
-                delivered.set_seq(nextServerSeq_++);
-                delivered.set_time(now);
-                delivered.set_text(text);
-                delivered.set_mid(messageId);
-                delivered.set_confid(conference.id);
-                delivered.set_cid(conference.conversationId);
-                target->sendMessage(kText, delivered);
             }
+            continue;
+        }
+        WaitingText delivered{.conference = conference.id, .receiver = member, .sender = user, .classFlags = classFlags,
+                              .text = text, .mid = messageId, .time = now, .seqs = {}};
+        for (IMSession* target : sessionsOf(member))
+            delivered.seqs.push_back(sendText(*target, delivered, conference.conversationId));
+        // Handed to a session or not, it waits for an acknowledgement: the session may be gone
+        // before it reads the text.
+        if (keepsTexts_ && isAccount(member)) {
+            waiting_.push_back(std::move(delivered));
+            waits = true;
         }
     }
+    if (waits)
+        tellWaitingChanged();
     return messageId;
 }
 

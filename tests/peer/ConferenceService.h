@@ -36,6 +36,11 @@ class IMSession;
 //   message's id. A text from a non-member is answered with 159 (error type 1).
 // - after each accepted login, once a test turns it on: 147 for every conference the user is a
 //   member of, then 147 for conference 0, which ends the dump.
+// With setKeepsTextsUntilAcknowledged, a conference text to a member that is an account of the
+// server waits until a session of the member acknowledges it (134, ack type 2, with the sequence
+// number it came under): a member none of whose sessions is open gets it at its next login, after
+// the conferences (above), and a session that ends before acknowledging leaves it waiting for the
+// next (the client drops a repeat by its id).
 // A request the server cannot carry out is answered with 71 and one of the ErrorCode values.
 class ConferenceService {
 public:
@@ -48,6 +53,19 @@ public:
     static constexpr std::uint32_t kOwnerPrivileges = 31;
     static constexpr std::uint64_t kFirstConferenceId = 0x100000001ull; // above 2^32 on purpose
     static constexpr std::uint32_t kTextAckType = 2;
+
+    // A conference text to one member as it waits for that member's acknowledgement.
+    struct WaitingText {
+        std::uint64_t conference = 0;
+        std::uint32_t receiver = 0;
+        std::uint32_t sender = 0;
+        std::uint32_t classFlags = 0;
+        std::string text;
+        std::uint64_t mid = 0;
+        std::uint32_t time = 0;
+        // The sequence numbers it went to the receiver's sessions under, in this run.
+        std::vector<std::uint32_t> seqs;
+    };
 
     struct Invitation {
         std::uint32_t privileges = 0;
@@ -68,6 +86,14 @@ public:
     ConferenceService& operator=(const ConferenceService&) = delete;
 
     void setSendsFullInfoDumpAfterLogin(bool sends) { sendsFullInfoDump_ = sends; }
+    // Conference texts to the server's accounts wait for their acknowledgement (see above).
+    void setKeepsTextsUntilAcknowledged(bool keeps) { keepsTexts_ = keeps; }
+    // The conference texts not yet acknowledged, oldest first; set again when the server starts
+    // on a kept record.
+    const std::vector<WaitingText>& waitingTexts() const { return waiting_; }
+    void setWaitingTexts(std::vector<WaitingText> texts) { waiting_ = std::move(texts); }
+    // Told after texts began or stopped waiting.
+    std::function<void()> onWaitingChanged;
 
     const Conference* conference(std::uint64_t id) const;
     std::vector<std::uint64_t> conferenceIds() const;
@@ -115,7 +141,7 @@ private:
     // Packet types the service reads (requests) and writes (notices).
     enum Packet : std::uint32_t {
         kCreate = 71, kFullState = 72, kReject = 80, kAccept = 81, kLeave = 82, kKick = 83, kClose = 88,
-        kClientText = 141, kInvite = 144, kChangePrivileges = 145,
+        kClientAck = 134, kClientText = 141, kInvite = 144, kChangePrivileges = 145,
         kCreated = 69, kCreationFailed = 70, kError = 71, kInviteCancelled = 80, kKicked = 82, kClosed = 83,
         kRejected = 87, kForwardedLeft = 102, kServerAck = 135, kText = 136, kForwardedText = 142, kInvited = 146,
         kFullInfo = 147, kMembershipChanged = 148, kForwardedInvite = 149, kMembership = 158, kServerError = 159,
@@ -135,6 +161,13 @@ private:
     void close(IMSession& session, const IMFrame& frame);
     void text(IMSession& session, const IMFrame& frame);
     void sendFullInfoDump(IMSession& session);
+    void acknowledge(IMSession& session, const IMFrame& frame);
+    void deliverWaitingTexts(IMSession& session);
+    // A conference text to one session of its receiver (a member other than its sender), when it
+    // is said or again while it waits: gives the sequence number it went under.
+    std::uint32_t sendText(IMSession& session, const WaitingText& text, std::uint64_t conversationId);
+    bool isAccount(std::uint32_t user) const;
+    void tellWaitingChanged();
     std::uint64_t takeMessageId();
     void tellChanged();
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
@@ -164,6 +197,8 @@ private:
     std::uint32_t nextServerSeq_ = 70000;
     std::vector<DeliveredText> texts_;
     bool sendsFullInfoDump_ = false;
+    bool keepsTexts_ = false;
+    std::vector<WaitingText> waiting_;
 };
 
 } // namespace peer

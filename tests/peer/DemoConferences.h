@@ -32,7 +32,7 @@ public:
     // Opens the conference `id` of the account and `members` (demo contacts).
     void open(std::uint64_t id, const std::vector<std::int32_t>& members);
     // What is due is done now, as the demo stops: the contacts invited join, and each
-    // conference's answer is said.
+    // conference's answer is said (with the sessions closed, it waits for the account).
     void doWhatIsDue();
 
 private:

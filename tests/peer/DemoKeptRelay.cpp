@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace peer {
 
@@ -21,6 +22,7 @@ const QString kRelay = QStringLiteral("relay");
 const QString kNextMessageId = QStringLiteral("nextMessageId");
 const QString kNextConferenceMessageId = QStringLiteral("nextConferenceMessageId");
 const QString kWaitingTexts = QStringLiteral("waitingTexts");
+const QString kWaitingConferenceTexts = QStringLiteral("waitingConferenceTexts");
 
 QJsonObject textRecord(const MessagesRelay::RelayedText& text)
 {
@@ -67,6 +69,53 @@ std::optional<MessagesRelay::RelayedText> textOf(const QJsonObject& record)
     return text;
 }
 
+QJsonObject conferenceTextRecord(const ConferenceService::WaitingText& text)
+{
+    return QJsonObject{{QStringLiteral("conference"), keptIdText(text.conference)},
+                       {QStringLiteral("sender"), qint64(text.sender)},
+                       {QStringLiteral("receiver"), qint64(text.receiver)},
+                       {QStringLiteral("classFlags"), qint64(text.classFlags)},
+                       {QStringLiteral("mid"), keptIdText(text.mid)},
+                       {QStringLiteral("time"), qint64(text.time)},
+                       {QStringLiteral("text"), QString::fromStdString(text.text)}};
+}
+
+std::optional<ConferenceService::WaitingText> conferenceTextOf(const QJsonObject& record)
+{
+    const auto conference = keptId(record.value(QStringLiteral("conference")));
+    const auto mid = keptId(record.value(QStringLiteral("mid")));
+    const auto sender = keptNumber<std::uint32_t>(record.value(QStringLiteral("sender")));
+    const auto receiver = keptNumber<std::uint32_t>(record.value(QStringLiteral("receiver")));
+    const auto classFlags = keptNumber<std::uint32_t>(record.value(QStringLiteral("classFlags")));
+    // The wire carries the time in 32 bits; one ahead is brought to the clock.
+    const auto time = keptTime(record.value(QStringLiteral("time")));
+    const QJsonValue text = record.value(QStringLiteral("text"));
+    if (!conference || !mid || !sender || !receiver || !classFlags || !time || !std::in_range<std::uint32_t>(*time)
+        || !text.isString())
+        return std::nullopt;
+    return ConferenceService::WaitingText{.conference = *conference, .receiver = *receiver, .sender = *sender,
+                                          .classFlags = *classFlags, .text = text.toString().toStdString(),
+                                          .mid = *mid, .time = std::uint32_t(*time), .seqs = {}};
+}
+
+// The waiting texts of a kept list that can be read, each on its own: `left` counts the others,
+// and `next` rises past every message id the list shows.
+template <class Text>
+std::vector<Text> keptWaitingTexts(const QJsonArray& records, std::optional<Text> (*read)(const QJsonObject&),
+                                   std::uint64_t& next, int& left)
+{
+    std::vector<Text> texts;
+    for (const QJsonValue& value : records) {
+        if (const auto text = read(value.toObject())) {
+            texts.push_back(*text);
+            next = std::max(next, text->mid + 1);
+        } else {
+            ++left;
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 DemoKeptRelay::DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences)
@@ -84,24 +133,19 @@ void DemoKeptRelay::takeKeptRelay()
         const QJsonObject record = kept.toObject();
         std::uint64_t next = keptId(record.value(kNextMessageId)).value_or(0);
         const std::uint64_t nextInConferences = keptId(record.value(kNextConferenceMessageId)).value_or(0);
-        std::vector<MessagesRelay::RelayedText> waiting;
         int left = 0;
-        for (const QJsonValue& value : record.value(kWaitingTexts).toArray()) {
-            if (const auto text = textOf(value.toObject())) {
-                waiting.push_back(*text);
-                next = std::max(next, text->mid + 1);
-            } else {
-                ++left;
-            }
-        }
-        relay_.setWaitingTexts(std::move(waiting));
-        raiseNextIds(next, nextInConferences);
+        relay_.setWaitingTexts(keptWaitingTexts(record.value(kWaitingTexts).toArray(), &textOf, next, left));
+        std::uint64_t nextInConferencesSeen = nextInConferences;
+        conferences_.setWaitingTexts(keptWaitingTexts(record.value(kWaitingConferenceTexts).toArray(), &conferenceTextOf,
+                                                      nextInConferencesSeen, left));
+        raiseNextIds(next, nextInConferencesSeen);
         if (left > 0 || next == 0 || nextInConferences == 0)
             std::fprintf(stderr, "qx-demo-server: part of the relay's record cannot be read (%d waiting texts%s) and is left out\n",
                          left, next == 0 || nextInConferences == 0 ? ", message ids" : "");
     }
     relay_.onChange = [this] { keep(); };
     conferences_.onMessageIdGiven = [this] { keep(); };
+    conferences_.onWaitingChanged = [this] { keep(); };
 }
 
 void DemoKeptRelay::raiseNextIds(std::uint64_t next, std::uint64_t nextInConferences)
@@ -120,9 +164,13 @@ void DemoKeptRelay::keep()
     QJsonArray waiting;
     for (const MessagesRelay::RelayedText& text : relay_.waitingTexts())
         waiting.append(textRecord(text));
+    QJsonArray waitingInConferences;
+    for (const ConferenceService::WaitingText& text : conferences_.waitingTexts())
+        waitingInConferences.append(conferenceTextRecord(text));
     state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(relay_.lastMessageId() + 1)},
                                           {kNextConferenceMessageId, keptIdText(conferences_.nextMessageId())},
-                                          {kWaitingTexts, waiting}});
+                                          {kWaitingTexts, waiting},
+                                          {kWaitingConferenceTexts, waitingInConferences}});
 }
 
 } // namespace peer

@@ -11,7 +11,7 @@ class MessagesRelay;
 // The IM server's texts as the last run left them on the same data root: the message ids of the
 // relay and of the conferences go on from where they stopped (a client keeps the ids it was
 // given, and takes one it holds for that message), and the texts that waited for the account,
-// away when the run ended, still wait for its next login.
+// away when the run ended (its contacts' and its conferences'), still wait for its next login.
 class DemoKeptRelay {
 public:
     DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences);

@@ -99,8 +99,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
     keptLists_ = std::make_unique<DemoKeptLists>(*state_, *contacts_, *lastConversations_, settings_.number);
     keptArchive_ = std::make_unique<DemoKeptArchive>(*state_, *archive_, *history_);
-    // A text to the account waits until a session of it acknowledges it, as on a real server.
+    // A text to the account, in a conference too, waits until a session of it acknowledges it, as
+    // on a real server.
     relay_->setKeepsTextsUntilAcknowledged(true);
+    im_->conferences().setKeepsTextsUntilAcknowledged(true);
     keptRelay_ = std::make_unique<DemoKeptRelay>(*state_, *relay_, im_->conferences());
     keptRelay_->takeKeptRelay();
 

@@ -48,7 +48,11 @@ MessagesRelay::MessagesRelay(IMServer& server) : server_(server)
     for (std::uint32_t type : {13u, 14u})
         server_.setHandler(type, [this](IMSession& s, const IMFrame& f) { onContactChange(s, f); });
     server_.setHandler(56, [this](IMSession& s, const IMFrame& f) { onStatus(s, f); });
-    server_.setHandler(134, [this](IMSession& s, const IMFrame& f) { onAck(s, f); });
+    // Acknowledgements of other types go on to the handler set before (the conferences').
+    server_.setHandler(134, [this, earlier = server_.handler(134)](IMSession& s, const IMFrame& f) {
+        if (!onAck(s, f) && earlier)
+            earlier(s, f);
+    });
     std::weak_ptr<int> alive = lifetime_;
     server_.addLoginObserver([this, alive](IMSession& session) {
         if (alive.lock())
@@ -438,21 +442,24 @@ void MessagesRelay::deliverWaitingTexts(IMSession& session)
             text.seqs.push_back(sendTo(session, text));
 }
 
-void MessagesRelay::onAck(IMSession& session, const IMFrame& frame)
+bool MessagesRelay::onAck(IMSession& session, const IMFrame& frame)
 {
     const auto number = numberOf(session);
     CliAck ack;
-    if (!number || !relayParse(frame, ack) || ack.acktype() != kTextAckType)
-        return;
+    if (!relayParse(frame, ack) || ack.acktype() != kTextAckType)
+        return false;
+    if (!number)
+        return true;
     // Sequence numbers are the relay's own, one per text sent: the one acknowledged names it.
     const auto acknowledged = std::find_if(waiting_.begin(), waiting_.end(), [&](const RelayedText& text) {
         return text.receiver == *number && std::find(text.seqs.cbegin(), text.seqs.cend(), ack.seq()) != text.seqs.cend();
     });
     if (acknowledged == waiting_.end())
-        return;
+        return true;
     waiting_.erase(acknowledged);
     if (onChange)
         onChange();
+    return true;
 }
 
 } // namespace peer

@@ -162,7 +162,8 @@ private:
     void onContactListPart(IMSession& session, const IMFrame& frame);
     void onContactChange(IMSession& session, const IMFrame& frame);
     void onStatus(IMSession& session, const IMFrame& frame);
-    void onAck(IMSession& session, const IMFrame& frame);
+    // Whether the acknowledgement was of a text (126): one of another type is not the relay's.
+    bool onAck(IMSession& session, const IMFrame& frame);
     std::optional<std::int32_t> numberOf(const IMSession& session) const;
     // Whether the text was an image request that a held image answered.
     bool answerImageRequest(std::int32_t asker, std::int32_t holder, std::uint32_t classFlags, const std::string& richText);

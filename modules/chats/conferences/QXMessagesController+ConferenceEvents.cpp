@@ -44,7 +44,7 @@ void QXMessagesController::
         qint32 sequenceNumber, bool isQueued, bool shouldAppearInNewWindow)
 {
     const auto context = context_.lock();
-    if (!context || isBlankIncomingText(text, html))
+    if (!context || isBlankIncomingText(text, html) || isStoredTextFrom(messageId, fromQXNumber))
         return;
     const auto sender = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *context);
     const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(ownNumber(), *context);
@@ -70,7 +70,7 @@ void QXMessagesController::
         const QString& html, const QList<Attachment>& attachments, const QDateTime& sendOnTime, qint32, bool, bool)
 {
     const auto context = context_.lock();
-    if (!context || (text.isEmpty() && html.isEmpty()))
+    if (!context || (text.isEmpty() && html.isEmpty()) || isStoredTextFrom(messageId, ownNumber()))
         return;
     const auto chat = QXChatsChat::activeChatWithConferenceInContext(conferencesKeyForId(conference), *context);
     if (!chat)

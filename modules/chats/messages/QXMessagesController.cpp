@@ -107,6 +107,17 @@ bool QXMessagesController::isBlankIncomingText(const QString& text, const QStrin
     return (text.isEmpty() && html.isEmpty()) || text == QString(QChar(0x00A0)) || html.startsWith(QStringLiteral("<img"));
 }
 
+bool QXMessagesController::isStoredTextFrom(quint64 messageId, qint64 number) const
+{
+    // Id 0 is no server id: such texts are told apart by nothing.
+    const auto context = context_.lock();
+    if (!context || messageId == 0)
+        return false;
+    const auto interlocutor = QXChatsQXInterlocutor::interlocutorForQXNumberInContext(number, *context);
+    return interlocutor
+        && QXChatsMessage::hasMessageForMidFromInterlocutorInContext(conferencesKeyForId(messageId), interlocutor, *context);
+}
+
 QVariantList QXMessagesController::storedAttachments(const QList<Attachment>& attachments)
 {
     QVariantList stored;
@@ -151,7 +162,8 @@ void QXMessagesController::
         bool isQueued, bool shouldAppearInNewWindow)
 {
     const auto context = context_.lock();
-    if (!context || qint64(fromQXNumber) == ownNumber() || isBlankIncomingText(text, html))
+    if (!context || qint64(fromQXNumber) == ownNumber() || isBlankIncomingText(text, html)
+        || isStoredTextFrom(messageId, fromQXNumber))
         return;
     const auto sender = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *context);
     const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext({sender}, *context);
@@ -174,6 +186,8 @@ void QXMessagesController::
         QXClient&, const QString& text, quint64 messageId, quint64 conversationId, const QString& html,
         const QList<Attachment>& attachments, qint32 toQXNumber, const QDateTime& sendOnTime, qint32, bool, bool)
 {
+    if (isStoredTextFrom(messageId, ownNumber()))
+        return;
     storeForwardedMessage(text, messageId, conversationId, html, attachments, toQXNumber, sendOnTime);
 }
 

@@ -226,6 +226,11 @@ public:
     static QVariantList storedAttachments(const QList<Attachment>& attachments);
     // An empty text, a lone no-break space or an inline picture: nothing to keep as a chat line.
     static bool isBlankIncomingText(const QString& text, const QString& html);
+    // A text of this server message id from this number is stored already: the server hands a
+    // text on again until it has the client's acknowledgement, and one lost on the way (a
+    // dropped connection, a killed client) brings the stored text a second time. The client
+    // acknowledges the repeat all the same; it is neither stored nor announced again.
+    bool isStoredTextFrom(quint64 messageId, qint64 number) const;
 
     // ---- Client events ----
     void

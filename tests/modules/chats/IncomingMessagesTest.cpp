@@ -124,5 +124,41 @@ TEST_F(MessagesTest, OwnTextsFromElsewhereAreStoredReadAndReadsElsewhereWithdraw
     EXPECT_FALSE(activeChatWith(kBob));
 }
 
+// The server hands a text on again until the client's acknowledgement reaches it: with the
+// acknowledgement lost, the text already stored comes again at the next sign-in, and after a
+// restart on the same stores. It stays one message, one unread, one announcement, and each
+// repeat is acknowledged, so that the server stops handing it on.
+TEST_F(MessagesTest, ATextWhoseAcknowledgementWasLostIsKeptOnceWhenItComesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    relay->setKeepsTextsUntilAcknowledged(true);
+    loseAcknowledgements(true);
+    const QString url = QStringLiteral("qx-chats:/chat?chat_interlocutors=%1").arg(kAla);
+    ala.client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QStringLiteral("Cześć"), QString(), kOwn);
+    ASSERT_TRUE(qxtest::runUntil([&] { return acknowledgements(peer::MessagesRelay::kTextAckType) == 1; }));
+    ASSERT_EQ(relay->waitingTexts().size(), 1u);
+
+    const struct {
+        const char* name;
+        bool restart;
+        bool acknowledgementLost;
+    } cases[] = {{"signed in again", false, true}, {"restarted on the same stores", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loseAcknowledgements(c.acknowledgementLost);
+        ASSERT_NO_FATAL_FAILURE(signInAgain(c.restart));
+        ASSERT_TRUE(qxtest::runUntil([&] { return acknowledgements(peer::MessagesRelay::kTextAckType) == 1; }))
+            << "the text came again and was acknowledged";
+        qxtest::drainEvents();
+        const auto chat = activeChatWith(kAla);
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(bodies(chat), QStringList({QStringLiteral("Cześć")}));
+        EXPECT_EQ(chat->unreadMessagesCount(), 1);
+        EXPECT_EQ(records(), QStringList({url + QStringLiteral(" 1")}));
+        EXPECT_EQ(heard(), QStringList({QStringLiteral("sound msg_snd.wav"), QStringLiteral("vibrate")}));
+    }
+    EXPECT_TRUE(relay->waitingTexts().empty()) << "the repeat's acknowledgement reached the server";
+}
+
 } // namespace
 } // namespace messages_test

@@ -16,6 +16,8 @@
 #include "tests/peer/MessagesRelay.h"
 #include "tests/protocol/ClientTestSupport.h"
 
+#include <optional>
+
 namespace messages_test {
 
 using namespace std::chrono_literals;
@@ -84,6 +86,41 @@ protected:
         alaSession = server->sessions().back();
     }
 
+    // The profile signs out and in again, after a restart on the same stores when asked; its
+    // new session is ownSession.
+    void signInAgain(bool restart)
+    {
+        const peer::IMSession* before = ownSession;
+        profile->logout();
+        ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(kOwn).empty(); }));
+        if (restart)
+            restartOnTheSameStores();
+        profile->setQxPassword(QStringLiteral("secret"));
+        profile->loginByAppWithStatusCode(2);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return profile->isLogged() && relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != before;
+        }));
+        ownSession = relay->sessionsOf(kOwn).front();
+    }
+    // The acknowledgements of the given type the server received from the profile's session.
+    qsizetype acknowledgements(std::uint32_t type)
+    {
+        qsizetype count = 0;
+        for (const auto& frame : ownSession->receivedOfType(134)) {
+            CliAck ack;
+            if (ack.ParseFromArray(frame.body.constData(), int(frame.body.size())) && ack.acktype() == type)
+                ++count;
+        }
+        return count;
+    }
+    // From now on the server loses what the profile acknowledges, or reads it again.
+    void loseAcknowledgements(bool lose)
+    {
+        if (!acknowledge)
+            acknowledge = server->handler(134);
+        server->setHandler(134, lose ? peer::IMServer::Handler([](peer::IMSession&, const peer::IMFrame&) {}) : acknowledge);
+    }
+
     struct Party {
         std::shared_ptr<QXClient> client;
     };
@@ -129,21 +166,25 @@ protected:
         return out;
     }
 
-    // Events as the client delivers them, for texts given straight to the controller.
-    void receive(const QString& text, qint32 from, const QString& html = QString(), quint64 id = 7)
+    // Events as the client delivers them, for texts given straight to the controller. Each text
+    // gets a message id of its own unless one is given: the controller drops a repeated id.
+    void receive(const QString& text, qint32 from, const QString& html = QString(), std::optional<quint64> id = std::nullopt)
     {
         messages()
             .clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
-                *context->client(), text, id, 9, html, {}, from, fnd::Clock::shared()->now(), 1, false, false);
+                *context->client(), text, id.value_or(nextTestMessageId++), 9, html, {}, from, fnd::Clock::shared()->now(),
+                1, false, false);
     }
-    void receiveForwarded(const QString& text, qint32 to, quint64 id = 8)
+    void receiveForwarded(const QString& text, qint32 to, std::optional<quint64> id = std::nullopt)
     {
         messages()
             .clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
-                *context->client(), text, id, 9, QString(), {}, to, fnd::Clock::shared()->now(), 1, false, false);
+                *context->client(), text, id.value_or(nextTestMessageId++), 9, QString(), {}, to,
+                fnd::Clock::shared()->now(), 1, false, false);
     }
 
     static constexpr std::uint64_t kHighId = 0x8000000000000010ull; // above 2^63
+    quint64 nextTestMessageId = 1000; // below the relay's ids
 
     fnd::ScopedManualClock clock;
     std::shared_ptr<QXPreferences> preferences;
@@ -153,6 +194,7 @@ protected:
     std::unique_ptr<peer::MessagesRelay> relay;
     peer::IMSession* ownSession = nullptr;
     peer::IMSession* alaSession = nullptr;
+    peer::IMServer::Handler acknowledge; // the server's own, while lost
     Party ala;
     std::shared_ptr<client_test::FakeClientContext> alaContext = std::make_shared<client_test::FakeClientContext>();
     std::shared_ptr<client_test::RecordingClientDelegate> alaEvents = std::make_shared<client_test::RecordingClientDelegate>();

@@ -111,4 +111,33 @@ TEST_F(ConferenceEndToEndTest, TheServersDumpAfterLoginEndsWithConferenceZero)
     EXPECT_TRUE(qxtest::runUntil([&] { return bobMember->dumpEnded; }));
 }
 
+
+// A conference text whose acknowledgement was lost comes again at the next sign-in, after the
+// conference: it stays one message, one unread, one announcement, and the repeat is acknowledged.
+TEST_F(ConferenceEndToEndTest, AConferenceTextWhoseAcknowledgementWasLostIsKeptOnceWhenItComesAgain)
+{
+    signInAll();
+    server->conferences().setKeepsTextsUntilAcknowledged(true);
+    messages().createConferenceWithInterlocutors({kAla});
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaMember->conference != 0 && members() == 2; }));
+    loseAcknowledgements(true);
+    const QString text = QStringLiteral("Cześć wszystkim");
+    ala.client->sendConferenceMessageAsPlainTextAndHtmlText(alaMember->conference, text, QString());
+    ASSERT_TRUE(qxtest::runUntil([&] { return acknowledgements(peer::ConferenceService::kTextAckType) == 1; }));
+    ASSERT_EQ(lines().count(text), 1);
+    ASSERT_EQ(server->conferences().waitingTexts().size(), 1u);
+    const qsizetype unread = chat()->unreadMessagesCount();
+    const qsizetype announced = heard().size();
+
+    loseAcknowledgements(false);
+    ASSERT_NO_FATAL_FAILURE(signInAgain(false));
+    ASSERT_TRUE(qxtest::runUntil([&] { return acknowledgements(peer::ConferenceService::kTextAckType) == 1; }))
+        << "the text came again and was acknowledged";
+    EXPECT_TRUE(server->conferences().waitingTexts().empty());
+    qxtest::drainEvents();
+    EXPECT_EQ(lines().count(text), 1);
+    EXPECT_EQ(chat()->unreadMessagesCount(), unread);
+    EXPECT_EQ(heard().size(), announced);
+}
+
 } // namespace
