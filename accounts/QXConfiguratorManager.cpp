@@ -10,6 +10,7 @@
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -505,25 +506,15 @@ void QXConfiguratorManager::initFromArguments(const QStringList& arguments)
     // "--flag URL" and "--flag=URL" alike. A flag without its value (last, or followed by another
     // flag) names an empty address, which is refused like any bad one: falling back to the
     // built-in deployment would connect the user somewhere they did not name.
-    const auto valueOf = [&arguments](qsizetype& i, QLatin1String flag) -> std::optional<QString> {
-        const QString& argument = arguments[i];
-        if (argument == flag) {
-            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
-                return arguments[++i];
-            return QString();
-        }
-        if (argument.size() > flag.size() && argument.startsWith(flag) && argument[flag.size()] == QLatin1Char('='))
-            return argument.mid(flag.size() + 1);
-        return std::nullopt;
-    };
+    using fnd::commandLine::flagValue;
     std::optional<QString> production;
     QUrl test;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (auto value = valueOf(i, QLatin1String("--configuration-base")))
+        if (auto value = flagValue(arguments, i, QLatin1String("--configuration-base")))
             production = std::move(value);
-        else if (auto value = valueOf(i, QLatin1String("--server")))
+        else if (auto value = flagValue(arguments, i, QLatin1String("--server")))
             production = std::move(value);
-        else if (auto value = valueOf(i, QLatin1String("--configuration-test-base")))
+        else if (auto value = flagValue(arguments, i, QLatin1String("--configuration-test-base")))
             test = configurationBaseFromText(*value);
     }
     // An empty variable is one left unset by a script, not an address.

@@ -2,6 +2,7 @@
 #include "accounts/QXConfiguratorManager.h"
 #include "app/QXDesktopStartup.h"
 #include "app/QXLinkForwarder.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -20,9 +21,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
 #include <exception>
 #include <future>
@@ -30,30 +34,52 @@
 
 namespace {
 
+// The screen drawn at most ten times its size: already far more than any display shows.
+constexpr int kMostScale = 10;
+
 // "--scale 2" draws the screen at twice its size; an argument with a scheme is a link the
-// client was opened with. ("--server URL", the configuration service of the deployment to use,
-// is read by the configuration manager.)
+// client was opened with. ("--data-root DIR" is read by the paths; "--server URL", the
+// configuration service of the deployment to use, by the configuration manager.)
 struct Options {
     qreal scale = 1;
     QUrl launch;
+    // What is wrong with the command line, said in a "qx: " line before the client ends; empty
+    // when nothing is.
+    QString refusal;
 };
 
 Options parseOptions(const QStringList& arguments)
 {
+    using fnd::commandLine::flagValue;
     Options options;
+    // A flag without its value is refused rather than run on a default the user did not name,
+    // or with the next flag taken for a folder. (An address flag without its address is refused
+    // by the configuration manager, which says so on screen too.)
+    const QString missing = fnd::commandLine::flagWithoutValue(
+        arguments, {QLatin1String("--data-root"), QLatin1String("--configuration-test-base"), QLatin1String("--scale")});
+    if (!missing.isEmpty()) {
+        options.refusal = QStringLiteral("%1 is given without its value").arg(missing);
+        return options;
+    }
+    const QLatin1String readElsewhere[] = {QLatin1String("--data-root"), QLatin1String("--server"),
+                                         QLatin1String("--configuration-base"), QLatin1String("--configuration-test-base")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (const auto scale = flagValue(arguments, i, QLatin1String("--scale"))) {
+            bool number = false;
+            options.scale = scale->toDouble(&number);
+            if (!number || !(options.scale > 0 && options.scale <= kMostScale)) {
+                options.refusal = QStringLiteral("--scale takes a number above 0 and at most %1, not \"%2\"")
+                                      .arg(kMostScale)
+                                      .arg(*scale);
+                return options;
+            }
+            continue;
+        }
+        if (std::any_of(std::begin(readElsewhere), std::end(readElsewhere),
+                        [&](QLatin1String flag) { return flagValue(arguments, i, flag).has_value(); }))
+            continue;
         const QString& arg = arguments[i];
-        if (arg == QStringLiteral("--scale") && i + 1 < arguments.size()) {
-            options.scale = arguments[++i].toDouble();
-        } else if (arg.startsWith(QStringLiteral("--scale="))) {
-            options.scale = arg.mid(8).toDouble();
-        } else if (arg == QStringLiteral("--data-root") || arg == QStringLiteral("--server")
-                   || arg == QStringLiteral("--configuration-base") || arg == QStringLiteral("--configuration-test-base")) {
-            // Read by the paths and the configuration manager, which refuse such a flag without
-            // its value: a flag after it is still this parser's.
-            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
-                ++i;
-        } else if (!arg.startsWith(QLatin1Char('-'))) {
+        if (!arg.startsWith(QLatin1Char('-'))) {
             const QUrl url(arg, QUrl::StrictMode);
             if (url.isValid() && !url.scheme().isEmpty())
                 options.launch = url;
@@ -82,15 +108,20 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "qx: running as root: web pages are shown without the engine's sandbox\n");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    ui::chooseWindowingPlatform();
-    QApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Options options = parseOptions(arguments);
+    if (!options.refusal.isEmpty()) {
+        std::fprintf(stderr, "qx: %s; the client does not start\n", qPrintable(options.refusal));
+        return 1;
+    }
+    const auto app = ui::openApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
     QApplication::setApplicationVersion(QStringLiteral(QX_BUNDLE_VERSION));
     fnd::paths::initFromArguments(QApplication::arguments());
     fnd::installLogSinks();
-
-    const Options options = parseOptions(QApplication::arguments());
 
     // A second client on the same data root hands its link to the first and ends.
     QXLinkForwarder links(QXLinkForwarder::socketPathForDataRoot(QDir(fnd::paths::dataRoot()).absolutePath()));

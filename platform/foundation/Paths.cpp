@@ -1,5 +1,7 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/CommandLine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,14 +41,12 @@ void setDataRoot(const QString& root)
 
 void initFromArguments(const QStringList& arguments)
 {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--data-root") && i + 1 < arguments.size()) {
-            setDataRoot(arguments[i + 1]);
-            return;
-        }
-        if (arg.startsWith(QLatin1String("--data-root="))) {
-            setDataRoot(arg.mid(12));
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (const auto root = commandLine::flagValue(arguments, i, QLatin1String("--data-root"))) {
+            // A flag without its folder, which the client refuses at start, changes nothing: the
+            // flag after it is no folder name.
+            if (!root->isEmpty())
+                setDataRoot(*root);
             return;
         }
     }

@@ -124,6 +124,12 @@ struct Socket::Impl {
     void postFlush();
     void flushWrites();
     void tearDownSocket();
+    // Ends the connection (or the attempt) without a word to the delegate; its writes under way
+    // are forgotten, and a later connection starts afresh.
+    void endConnection();
+    // A close after writing under way goes on by itself, away from this Socket: the last words
+    // still reach the peer while a new connection starts.
+    void letTheCloseGoOnAlone();
     void finish(std::optional<fnd::Error> error);
 };
 
@@ -357,21 +363,44 @@ void Socket::Impl::tearDownSocket()
     socket = nullptr;
 }
 
-void Socket::Impl::finish(std::optional<fnd::Error> error)
+void Socket::Impl::letTheCloseGoOnAlone()
 {
-    if (!active)
+    QSslSocket* s = socket;
+    if (!closing || !s)
         return;
+    QObject::disconnect(s, nullptr, &context, nullptr);
+    socket = nullptr;
+    if (s->state() == QAbstractSocket::UnconnectedState) {
+        s->deleteLater();
+        return;
+    }
+    QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+    QObject::connect(s, &QSslSocket::errorOccurred, s, &QObject::deleteLater);
+}
+
+void Socket::Impl::endConnection()
+{
     active = false;
     connected = false;
     closing = false;
     ++generation;
-    reads.clear();
     pendingWrites.clear();
+    tearDownSocket();
+    // Let go only after the caller's call: the last owner may be the one being let go of.
+    if (auto kept = std::move(keptWhileClosing))
+        fnd::dispatchMain([kept = std::move(kept)] {});
+}
+
+void Socket::Impl::finish(std::optional<fnd::Error> error)
+{
+    if (!active)
+        return;
+    reads.clear();
     {
         std::lock_guard lock(outboxMutex);
         outbox.clear();
     }
-    tearDownSocket();
+    endConnection();
     if (error)
         qCInfo(lcQXNet) << "socket to" << host << port << "ended:" << error->debugDescription();
     // Reported from the event loop, never from inside the caller's own call.
@@ -389,9 +418,6 @@ void Socket::Impl::finish(std::optional<fnd::Error> error)
                 d->socketDidDisconnectWithError(*who, error);
         },
         Qt::QueuedConnection);
-    // Let go only after this call: the last owner may be the one being let go of.
-    if (auto kept = std::move(keptWhileClosing))
-        fnd::dispatchMain([kept = std::move(kept)] {});
 }
 
 Socket::Socket(std::weak_ptr<SocketDelegate> delegate) : impl_(std::make_unique<Impl>())
@@ -419,13 +445,11 @@ void Socket::connectToHostOnPort(const QString& host, quint16 port, bool useTLS)
 {
     Impl& d = *impl_;
     d.noteOwner(*this);
+    // A new connection replaces the old one silently, a close after writing still under way
+    // included.
     if (d.active) {
-        // A new connection replaces the old one silently.
-        d.active = false;
-        d.connected = false;
-        ++d.generation;
-        d.pendingWrites.clear();
-        d.tearDownSocket();
+        d.letTheCloseGoOnAlone();
+        d.endConnection();
     }
     d.host = host;
     d.port = port;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <signal.h>
+#include <sys/types.h>
 
 namespace app_test {
 namespace {
@@ -120,6 +122,32 @@ TEST(DemoServerProcessTest, ALockLeftUnderAnotherHostOrMachineIsTakenOver)
         EXPECT_NE(contentOf(folder.filePath(QStringLiteral("lock"))), c.lines) << "the lock is this run's now";
         server.process().terminate();
         ASSERT_TRUE(server.ends());
+    }
+}
+
+// The script stops the demo with SIGTERM, a terminal with SIGINT (Ctrl-C) or SIGHUP (closed):
+// however soon after the ready line it comes, the server ends in order, leaving neither its
+// base nor its lock behind, and the next run starts on the same folder.
+TEST(DemoServerProcessTest, AStopRightAfterTheReadyLineEndsItInOrder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString basePath = folder.filePath(QStringLiteral("configuration-base"));
+    const QString lockPath = folder.filePath(QStringLiteral("lock"));
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoServerProcess server(folder.path());
+        ASSERT_TRUE(server.ready());
+        ASSERT_EQ(::kill(pid_t(server.process().processId()), c.signal), 0);
+        ASSERT_TRUE(server.ends());
+        EXPECT_EQ(server.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.process().exitCode(), 0) << server.process().readAllStandardError().constData();
+        EXPECT_FALSE(QFile::exists(basePath));
+        EXPECT_FALSE(QFile::exists(lockPath));
     }
 }
 

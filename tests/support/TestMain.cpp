@@ -2,6 +2,7 @@
 // private data root so tests never touch a user's files or each other's.
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/WindowingPlatform.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -115,7 +116,8 @@ int main(int argc, char** argv)
     if (limit > 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog(std::chrono::seconds(limit)));
     ::testing::UnitTest::GetInstance()->listeners().Append(new LeftAlertsDismissal);
-    QApplication app(argc, argv);
+    // Made as the client makes it: a test run where no display opens says so and ends.
+    const auto app = ui::openApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
     const int status = RUN_ALL_TESTS();

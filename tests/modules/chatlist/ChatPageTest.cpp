@@ -548,7 +548,9 @@ TEST_F(ChatPageTest, AnArchiveAnswerStaysWithTheChatThatAskedWhenThePageShowsAno
         show();
         ASSERT_TRUE(asked->shouldBeReloaded());
         page->forceChatReloadFromAOL();
-        ASSERT_TRUE(answered(requests + 2));
+        ASSERT_TRUE(answered(requests + 2))
+            << archive.lastMessagesRequests().size() - requests << " requests, still loading: " << page->isLoadingFromAOL()
+            << ", alerts: " << ui::AlertView::visibleAlertViews().size();
         EXPECT_EQ(list->messages().size(), 5u);
         EXPECT_EQ(asked->messages().size(), 5u);
         EXPECT_FALSE(asked->shouldBeReloaded());

@@ -4,6 +4,7 @@
 #include "tests/peer/IMServer.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/demo/StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QLockFile>
 #include <QSaveFile>
 
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -23,6 +23,10 @@ int main(int argc, char** argv)
     // application; the server shows no window, so the offscreen platform serves any display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A stop (the script's, a terminal's Ctrl-C or its closing) is taken from here on, so one
+    // that comes while the server starts or right after it says it is ready still ends it in
+    // order: its base removed, its lock let go.
+    const peer::StopSignals stopSignals([] { QCoreApplication::quit(); });
     QCoreApplication::setApplicationName(QStringLiteral("qx-demo-server"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Loopback services with a demo account, for trying the client out."));
@@ -132,8 +136,6 @@ int main(int argc, char** argv)
                 qPrintable(authority.caFile()), qPrintable(settings.number));
     std::fflush(stdout);
 
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
     const int status = QCoreApplication::exec();
     QFile::remove(folder + QStringLiteral("/configuration-base"));
     return status;

@@ -377,6 +377,35 @@ TEST_F(SocketTest, EndsAreReportedOnce)
     }
 }
 
+// A connection asked for while the last one still closes after its writes (the last word to a
+// server, then straight to another) stands on its own: it reads and writes, the old one's last
+// words still arrive, and the old end is not reported as the new one's.
+TEST_F(SocketTest, ANewConnectionReplacesOneStillClosingAfterItsWrites)
+{
+    TlsServer server(ca());
+    auto rec = std::make_shared<Recorder>();
+    auto socket = connected(server, rec);
+    socket->writeDataWithTag("bye", 1);
+    socket->disconnectAfterWriting();
+    socket->connectToHostOnPort(QStringLiteral("localhost"), server.port());
+    ASSERT_TRUE(qxtest::runUntil([&] { return rec->connects == 2 && server.clientCount() == 2; }));
+    EXPECT_TRUE(socket->isConnected());
+
+    socket->readDataToLengthWithTag(5, 2);
+    server.client(1)->write("hello");
+    ASSERT_TRUE(qxtest::runUntil([&] { return !rec->reads.empty(); }));
+    EXPECT_EQ(rec->reads[0], std::make_pair(2L, QByteArray("hello")));
+    socket->writeDataWithTag("again", 3);
+    EXPECT_TRUE(qxtest::runUntil([&] { return server.received(1) == "again"; })) << server.received(1).constData();
+
+    EXPECT_TRUE(qxtest::runUntil([&] {
+        return server.received(0) == "bye" && server.client(0)->state() == QAbstractSocket::UnconnectedState;
+    })) << server.received(0).constData();
+    qxtest::drainEvents();
+    EXPECT_EQ(rec->disconnects, 0);
+    EXPECT_EQ(rec->writes, std::vector<long>{3}) << "the old connection is replaced silently";
+}
+
 TEST_F(SocketTest, DataBeforePeerCloseStillAnswersReads)
 {
     TlsServer server(ca());

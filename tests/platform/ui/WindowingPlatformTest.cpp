@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,52 @@ TEST(WindowingPlatformTest, AStaleX11DisplayFallsThroughToTheNextPlatform)
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
     EXPECT_EQ(child.exitCode(), 0) << output.constData();
+}
+
+// With no display to open at all, the client says which displays it tried and ends with status
+// 1, not with Qt's abort advising to reinstall. The child is this test binary, whose application
+// object is made as the client's is.
+TEST(WindowingPlatformTest, NoDisplayToOpenIsSaidAndEndsWithStatusOne)
+{
+    if (qEnvironmentVariableIsSet("QX_WINDOWING_CHILD"))
+        return; // not reached: the child ends while making its application object
+    struct Case {
+        const char* name;
+        QByteArray wayland, x11;
+        QStringList named; // the displays the line names
+    };
+    const Case cases[] = {
+        {"a stale DISPLAY with no Wayland compositor", "qx-no-compositor", ":9999",
+         {QStringLiteral("X11 display \":9999\""), QStringLiteral("Wayland display \"qx-no-compositor\"")}},
+        {"a stale DISPLAY alone", {}, ":9998", {QStringLiteral("X11 display \":9998\"")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QX_WINDOWING_CHILD"), QStringLiteral("1"));
+        // The platform as the client's start would choose it in such a session.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           QString::fromLatin1(c.wayland.isEmpty() ? QByteArray("xcb")
+                                                                   : ui::windowingPlatformForSession({}, c.wayland, c.x11)));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!c.wayland.isEmpty())
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(c.wayland));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.x11));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=WindowingPlatformTest.NoDisplayToOpenIsSaidAndEndsWithStatusOne")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(child.exitCode(), 1) << said.toStdString();
+        const QStringList lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("qx: no display could be opened"))) << said.toStdString();
+        for (const QString& display : c.named)
+            EXPECT_TRUE(lines.last().contains(display)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Reinstalling"))) << said.toStdString();
+    }
 }
 
 } // namespace
