@@ -16,6 +16,7 @@
 #include "protocol/QXClient.h"
 #include "platform/store/Context.h"
 #include "tests/peer/ConferenceService.h"
+#include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/IMServer.h"
@@ -139,7 +140,14 @@ TEST_F(DemoRecentRowsTest, ChatsOnlyOpenedKeepTheirRowsOrderAndTimesThroughARest
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const auto list = loadedRecentList();
     ASSERT_TRUE(list);
-    const QStringList before = shownRows(list);
+    // Bartek's link comes a minute after the sign-in; it is his chat's latest text before the
+    // chats are opened, or a restart would list a text the first run had not shown yet.
+    const qint64 bartek = demo->people()[2].number;
+    clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
+    const QString linkRow = QStringLiteral("p%1@%2").arg(bartek).arg(clock->now().toSecsSinceEpoch());
+    ASSERT_TRUE(qxtest::runUntil([&] { return shownRows(recentList()).contains(linkRow); }))
+        << shownRows(recentList()).join(u' ').toStdString();
+    const QStringList before = shownRows(recentList());
     const qint64 gosia = demo->people()[7].number;
     const qint64 kasia = demo->people()[11].number;
     clock->advance(fnd::seconds(3600));
