@@ -99,10 +99,9 @@ public:
 
     // The next `count` requests get the fault instead of their answer. The HTTP client sends a
     // request again, up to three more times, when its connection drops before the answer is
-    // complete, and a read unanswered that way goes out once more with as many attempts: a
-    // dropped request drops all of them.
+    // complete: a dropped request drops all of its attempts.
     void setFault(Fault fault, int count = 1);
-    static constexpr int kAttemptsPerDroppedRequest = 8;
+    static constexpr int kAttemptsPerDroppedRequest = 4;
 
     QList<WebRequest> requests() const { return fixture_->requests(); }
     QList<WebRequest> requestsOfMethod(const QString& method) const;

@@ -55,10 +55,9 @@ public:
     void setPageSize(int size) { pageSize_ = size; }
 
     // The next `count` requests get the fault instead of their answer. A dropped request is
-    // sent again by the HTTP client up to three more times, and a read unanswered that way goes
-    // out once more with as many attempts: all of them are dropped.
+    // sent again by the HTTP client up to three more times: all of its attempts are dropped.
     void setFault(Fault fault, int count = 1, int failureStatus = 7);
-    static constexpr int kAttemptsPerDroppedRequest = 8;
+    static constexpr int kAttemptsPerDroppedRequest = 4;
 
     QList<WebRequest> requests() const { return fixture_->requests(); }
     // The query texts of the searches received, exactly as they came on the wire.
