@@ -22,6 +22,9 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     // What the current hop asks for: the request, or where its redirects led.
     HttpRequest hop;
     int hops = 0;
+    // Set once a hop has been sent again after its connection closed unanswered: a load resends
+    // at most once, so a server that keeps dropping it ends it with the error.
+    bool resent = false;
     std::weak_ptr<HttpConnectionDelegate> delegate;
     std::atomic<bool> started{false};
     std::atomic<bool> cancelled{false};
@@ -199,6 +202,15 @@ void HttpConnection::State::onFinished()
     // fails the new request unsent. Forgetting the idle connections sends the next one on its own.
     if (reply->error() == QNetworkReply::RemoteHostClosedError)
         reply->manager()->clearConnectionCache();
+    // A cancelled load never sees the close of its connection, so the manager may still hand the
+    // next request to it: the request fails unsent. A read is safe to send once more, and goes
+    // out on a new connection now that the idle ones are forgotten.
+    if (error && !resent && !responseDelivered && bodyBytes == 0 && access::isResendable(*reply, hop)) {
+        resent = true;
+        stop();
+        begin();
+        return;
+    }
     if (!error) {
         if (std::optional<access::RedirectStep> step = access::redirectStep(*reply, hop, hops)) {
             if (!step->error) {

@@ -207,6 +207,15 @@ bool hasResponse(const QNetworkReply& reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+bool isResendable(const QNetworkReply& reply, const HttpRequest& request)
+{
+    const QString& method = request.HTTPMethod();
+    const bool isRead = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 ||
+                        method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+    return isRead && reply.error() == QNetworkReply::RemoteHostClosedError && !hasResponse(reply) &&
+           reply.bytesAvailable() == 0;
+}
+
 bool isFinalResponse(const QNetworkReply& reply)
 {
     return hasResponse(reply) && statusOf(reply) >= 200 && !isRedirect(reply);

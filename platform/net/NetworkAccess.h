@@ -54,6 +54,11 @@ bool isSameOrigin(const QUrl& a, const QUrl& b);
 double effectiveTimeout(const HttpRequest& request);
 
 bool hasResponse(const QNetworkReply& reply);
+// Whether `reply`, which asked for `request`, may be sent once more as it is: a read (GET or
+// HEAD, which change nothing on the server) whose connection closed before any byte of the
+// answer came. That is how a kept-alive connection the server has already closed looks when a
+// request is handed to it before its close is noticed; the request never reached the server.
+bool isResendable(const QNetworkReply& reply, const HttpRequest& request);
 // A head that is neither informational (1xx) nor a redirect about to be followed (a
 // redirect's head is shown only when the load ends on it).
 bool isFinalResponse(const QNetworkReply& reply);

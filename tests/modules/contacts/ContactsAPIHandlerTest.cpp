@@ -111,7 +111,8 @@ TEST_F(ContactsAPIHandlerTest, FaultsLeaveOnlyTheStatusOrAnError)
     result = resultOf(send(kQXContactsImport, {{kQXContactsAPIUser, kOwnNumber}}));
     EXPECT_EQ(result, (QVariantMap{{kQXContactsAPIStatus, 200}}));
 
-    service.setFault(peer::ContactListService::Fault::DropConnection);
+    // A read whose connection closes unanswered is sent once more: both sends are dropped.
+    service.setFault(peer::ContactListService::Fault::DropConnection, 2);
     const auto dropped = send(kQXContactsImport, {{kQXContactsAPIUser, kOwnNumber}});
     EXPECT_TRUE(dropped->error().has_value()) << service.requests().size();
     EXPECT_EQ(application->indicator, 0);

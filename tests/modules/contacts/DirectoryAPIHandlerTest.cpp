@@ -246,7 +246,8 @@ TEST_F(DirectoryAPIHandlerTest, MissingParametersAndFaults)
     EXPECT_EQ(resultOf(send(kQXPubDirAPISearchUserData, search)), QXPubDirAPIResult());
     directory.setFault(peer::PublicDirectoryService::Fault::FailureStatus);
     EXPECT_EQ(resultOf(send(kQXPubDirAPISearchUserData, search)).status, 7);
-    directory.setFault(peer::PublicDirectoryService::Fault::DropConnection);
+    // A read whose connection closes unanswered is sent once more: both sends are dropped.
+    directory.setFault(peer::PublicDirectoryService::Fault::DropConnection, 2);
     EXPECT_TRUE(send(kQXPubDirAPISearchUserData, search)->error().has_value());
 
     profile->setAccessToken(QString());

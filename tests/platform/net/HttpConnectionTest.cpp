@@ -846,6 +846,62 @@ TEST_F(HttpHostileAnswerTest, AConnectionClosedWithoutAnAnswerFailsOnlyItsOwnReq
     }
 }
 
+// A connection closed before any byte of the answer: a read goes out once more on a new
+// connection (what a kept-alive connection the server closed looks like when a request is handed
+// to it before the close is noticed), a write never does, and a read dropped again fails.
+TEST_F(HttpHostileAnswerTest, AReadClosedUnansweredIsSentOnceMoreAndAWriteNever)
+{
+    int dropsLeft = 0;
+    web_->route(QString(), QStringLiteral("/flaky"), [&dropsLeft](const peer::WebRequest& request) {
+        if (dropsLeft > 0) {
+            --dropsLeft;
+            return peer::WebReply::raw({});
+        }
+        return peer::WebReply::text(200, "answered " + request.method.toLatin1());
+    });
+    const auto send = [&](const char* method, int drops) {
+        dropsLeft = drops;
+        web_->clearRequests();
+        net::HttpRequest request(web_->url(QStringLiteral("/flaky")));
+        request.setHTTPMethod(QString::fromLatin1(method));
+        auto rec = load(request);
+        qxtest::drainEvents();
+        return rec;
+    };
+    // How many times the transport itself tries one send of a dropped request.
+    constexpr int kEndless = 1000;
+    ASSERT_TRUE(send("PUT", kEndless)->error.has_value());
+    const int perSend = int(web_->requests().size());
+    ASSERT_GE(perSend, 1);
+
+    struct Case {
+        const char* method;
+        int drops;
+        bool answered;
+        int requests;
+    };
+    const std::vector<Case> cases = {
+        {"GET", perSend, true, perSend + 1},
+        {"HEAD", perSend, true, perSend + 1},
+        {"GET", 2 * perSend, false, 2 * perSend},
+        {"POST", perSend, false, perSend},
+        {"PUT", perSend, false, perSend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " dropped " + std::to_string(c.drops));
+        auto rec = send(c.method, c.drops);
+        if (c.answered) {
+            ASSERT_FALSE(rec->error.has_value()) << rec->error->debugDescription().toStdString();
+            ASSERT_TRUE(rec->response.has_value());
+            EXPECT_EQ(rec->response->statusCode(), 200);
+        } else {
+            ASSERT_TRUE(rec->error.has_value());
+            EXPECT_EQ(rec->error->code, net::URLErrorNetworkConnectionLost);
+        }
+        EXPECT_EQ(web_->requests().size(), c.requests);
+    }
+}
+
 TEST_F(HttpHostileAnswerTest, CredentialsNeverLeaveTheirOrigin)
 {
     // The fixture answers as "localhost" too: another origin on the same server.
