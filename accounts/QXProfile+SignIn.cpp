@@ -388,9 +388,8 @@ void QXProfile::endSessionWork()
     // The listeners go first: a request cancelled below may report at once, to no one.
     directoryListener_.reset();
     bigAdListener_.reset();
-    if (const auto ad = std::exchange(bigAd_, nullptr))
-        ad->reset();
-    isWaitingToLoadBigAd_ = false;
+    resetBigAd();
+    bigAd_ = nullptr;
     if (const auto requestId = std::exchange(publicDirectoryRequestId_, 0)) {
         const auto context = context_.lock();
         if (const auto engine = context ? context->apiDataEngine() : nullptr)
