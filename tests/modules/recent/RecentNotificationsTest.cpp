@@ -726,6 +726,16 @@ TEST_F(RecentNotificationsTest, TheLastNotificationTakesItsHeaderWithItWhichever
              ASSERT_TRUE(alert());
              ui::TestDriver::pressAlertButtonAtIndex(0);
          }},
+        {"its line in a chat tapped", false,
+         [&](const QString& id) {
+             // A chat's message list answers the link through its own actions.
+             const auto chatActions = QXChatsNotificationLinkActions::initWithContextCallerViewAndPresenter(
+                 context, QXChatsNotificationLinkActions::Caller::MessageList, [] { return nullptr; }, [] { return nullptr; });
+             notifications().notificationForId(id)->setValue(QXServerNotification::kSubtype, QStringLiteral("life/like"));
+             notifications().notificationForId(id)->setValue(QXServerNotification::kArgs,
+                                                              QVariantMap{{QStringLiteral("eventId"), QStringLiteral("e1")}});
+             chatActions->notificationLinkTapped(lineOf(id));
+         }},
         {"consumed by its row", false, [&](const QString& id) { notifications().consumeNotification(row(id)); }},
         {"consumed by its id", false, [&](const QString& id) { notifications().consumeNotificationWithId(id); }},
         {"consumed as an item", false,
