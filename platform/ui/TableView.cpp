@@ -210,6 +210,9 @@ void TableView::loadSections(bool)
         kept.insert(views.header);
         kept.insert(views.footer);
     }
+    // A view retired by an earlier load of this turn and handed again is the table's again:
+    // the purge must not delete it before a layout puts it back on screen.
+    std::erase_if(retired_, [&](View* view) { return kept.count(view) > 0; });
     for (SectionViews& old : stale) {
         for (View* view : {old.header, old.footer})
             if (view && !kept.count(view))

@@ -24,15 +24,22 @@
 #include "platform/store/Context.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QXAppDelegate.h"
+#include "tests/peer/ConferenceServerNotices.h"
 #include "tests/peer/InvitationsService.h"
 #include "tests/peer/PublicDirectoryService.h"
 #include "tests/peer/ServerNotificationItems.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -655,6 +662,133 @@ TEST_F(RecentNotificationsTest, AnOpenRedButtonGoesWithItsNotificationWhenAnothe
     EXPECT_FALSE(listed(QStringLiteral("a")));
     for (const char* id : {"b", "c", "d"})
         EXPECT_TRUE(listed(QString::fromLatin1(id))) << id;
+}
+
+
+// Every way the last notification can go takes the section and its header with it at once,
+// wherever the list stands: on screen, scrolled to its end, or under a screen presented over
+// it; with the animations the user sees.
+TEST_F(RecentNotificationsTest, TheLastNotificationTakesItsHeaderWithItWhicheverWayItGoes)
+{
+    ui::View::setAnimationsEnabled(true);
+    // Enough conversations for the list to scroll.
+    QList<Entry> conversations;
+    for (int i = 0; i < 14; ++i)
+        conversations.append({1, QString::number(70000 + i), secondsFromNow(-100 - i)});
+    recent.setConversations(conversations);
+    screen->reloadActiveChat();
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->latestChats().size() == 14 && !screen->isLoadingDataSource(); }));
+    ui::TableView* table = screen->tableView();
+    // The titles of the section headers the user sees, top to bottom.
+    const auto shownTitles = [&] {
+        ui::TestDriver::layout();
+        std::vector<std::pair<qreal, QString>> shown;
+        for (ui::View* child : table->subviews()) {
+            if (dynamic_cast<ui::TableViewCell*>(child) || child->isHidden() || child->alpha() <= 0 || child->frame().height() <= 0)
+                continue;
+            if (auto* title = dynamic_cast<ui::Label*>(child->viewWithTag(QXRecentViewControllerIndex::kHeaderLabelTag)))
+                shown.emplace_back(child->frame().y(), title->text());
+        }
+        std::sort(shown.begin(), shown.end());
+        QStringList titles;
+        for (const auto& [y, text] : shown)
+            titles << text;
+        return titles;
+    };
+    // The server's word on a notification, as the IM server pushes it.
+    const auto serverState = [&](const QString& id, const QString& state) {
+        const QJsonArray items{QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("state"), state}}};
+        server->serverNotices().sendEvent(*ownSession, 0,
+                                          QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact),
+                                          QStringLiteral("notifications/state"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !listed(id); }));
+    };
+    const auto row = [&](const QString& id) { return notifications().indexOfNotificationWithId(id); };
+
+    enum class Where { OnScreen, ScrolledToTheEnd, Covered };
+    struct Way {
+        const char* name;
+        bool needsTheRow; // a tap on the row: only where the user sees it
+        std::function<void(const QString& id)> remove;
+    };
+    const std::vector<Way> ways = {
+        {"its red close button", true,
+         [&](const QString& id) {
+             QXChatsListTableViewCell* cell = cellAt(row(id), 0);
+             ASSERT_TRUE(cell);
+             ui::TestDriver::tap(cell->closeButton());
+             advance(0.5);
+             ui::TestDriver::tap(cell->redCloseButton());
+         }},
+        {"its tap and the alert's OK", true,
+         [&](const QString& id) {
+             ASSERT_NO_FATAL_FAILURE(tapNotification(id));
+             ASSERT_TRUE(alert());
+             ui::TestDriver::pressAlertButtonAtIndex(0);
+         }},
+        {"its line in a chat tapped", false,
+         [&](const QString& id) {
+             // A chat's message list answers the link through its own actions.
+             const auto chatActions = QXChatsNotificationLinkActions::initWithContextCallerViewAndPresenter(
+                 context, QXChatsNotificationLinkActions::Caller::MessageList, [] { return nullptr; }, [] { return nullptr; });
+             notifications().notificationForId(id)->setValue(QXServerNotification::kSubtype, QStringLiteral("life/like"));
+             notifications().notificationForId(id)->setValue(QXServerNotification::kArgs,
+                                                              QVariantMap{{QStringLiteral("eventId"), QStringLiteral("e1")}});
+             chatActions->notificationLinkTapped(lineOf(id));
+         }},
+        {"consumed by its row", false, [&](const QString& id) { notifications().consumeNotification(row(id)); }},
+        {"consumed by its id", false, [&](const QString& id) { notifications().consumeNotificationWithId(id); }},
+        {"consumed as an item", false,
+         [&](const QString& id) { notifications().consumeNotificationWithNotification(notifications().notificationForId(id)); }},
+        {"dismissed", false, [&](const QString& id) { notifications().dismissNotification(row(id)); }},
+        {"read elsewhere, says the server", false,
+         [&](const QString& id) { ASSERT_NO_FATAL_FAILURE(serverState(id, QXServerNotification::kStateRead)); }},
+        {"expired, says the server", false,
+         [&](const QString& id) { ASSERT_NO_FATAL_FAILURE(serverState(id, QXServerNotification::kStateExpired)); }},
+        {"its expiry time passed", false, [&](const QString& id) {
+             notifications().notificationForId(id)->setValue(QXServerNotification::kRealExpiresAt,
+                                                              double(clock->now().addSecs(1).toMSecsSinceEpoch()) / 1000);
+             notifications().launchExpireTimer();
+             advance(1.5);
+         }},
+    };
+    int made = 0;
+    for (const Where where : {Where::OnScreen, Where::ScrolledToTheEnd, Where::Covered}) {
+        for (const Way& way : ways) {
+            if (way.needsTheRow && where != Where::OnScreen)
+                continue;
+            SCOPED_TRACE(testing::Message() << way.name << " / " << int(where));
+            const QString earlier = QStringLiteral("n%1").arg(++made);
+            const QString last = QStringLiteral("n%1").arg(++made);
+            notify(earlier, QStringLiteral("gifts/gift/new"));
+            notify(last, QStringLiteral("gifts/gift/new"));
+            table->setContentOffset(QPointF(0, 0));
+            ASSERT_EQ(shownTitles(), (QStringList{QStringLiteral("Powiadomienia"), QStringLiteral("Rozmowy")}));
+            notifications().dismissNotification(row(earlier));
+            std::shared_ptr<ui::ViewController> cover;
+            if (where == Where::ScrolledToTheEnd)
+                table->setContentOffset(QPointF(0, table->contentSize().height() - table->bounds().height()));
+            if (where == Where::Covered) {
+                cover = std::make_shared<ui::ViewController>();
+                module->presentModalViewControllerAnimated(cover, true);
+                advance(1);
+            }
+            ui::TestDriver::layout();
+            ASSERT_NO_FATAL_FAILURE(way.remove(last));
+            qxtest::drainEvents();
+            EXPECT_FALSE(listed(last));
+            if (cover) {
+                module->dismissModalViewControllerAnimated(true);
+                advance(1);
+            }
+            advance(1);
+            table->setContentOffset(QPointF(0, 0));
+            EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+            EXPECT_EQ(table->rectForHeaderInSection(0).height(), 0);
+            EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("Rozmowy")});
+            EXPECT_EQ(table->rectForHeaderInSection(1).y(), 0);
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/support/TextContrast.h"
 
+#include "tests/support/EventLoop.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -605,6 +607,37 @@ TEST_F(TableViewTest, AReloadEndsOnlyThePressesOfRowsThatChanged)
         EXPECT_EQ(source->log, QStringList{c.outcome});
         list->removeFromSuperview();
         delete list;
+    }
+}
+
+
+// A section view the delegate takes back and hands again before the event loop turns (a
+// section emptied and filled again in one go) is the table's again: it is neither deleted
+// nor left off the screen, whether the table is on screen or not.
+TEST_F(TableViewTest, ASectionViewHandedAgainBeforeTheLoopTurnsStaysShown)
+{
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen);
+        model->sections = {rows(3), rows(2)};
+        auto* header = new ui::View(QRectF(0, 0, 320, 22));
+        model->customHeader = header;
+        load();
+        if (!onScreen)
+            table->removeFromSuperview();
+        model->customHeader = nullptr;
+        table->reloadData();
+        EXPECT_EQ(table->headerViewForSection(1), nullptr);
+        model->customHeader = header;
+        table->reloadData();
+        qxtest::drainEvents();
+        if (!onScreen)
+            window()->addSubview(table);
+        TestDriver::layout();
+        ASSERT_FALSE(model->customHeader.isNull());
+        EXPECT_EQ(table->headerViewForSection(1), header);
+        EXPECT_EQ(header->superview(), table);
+        EXPECT_FALSE(header->isHidden());
+        EXPECT_EQ(header->frame(), table->rectForHeaderInSection(1));
     }
 }
 
