@@ -543,6 +543,37 @@ TEST_F(APIDataEngineTest, CancellingARunningRequestDeliversItNowWithTheBodySoFar
     EXPECT_EQ(next->error().value_or(fnd::Error()).code, 3072);
 }
 
+// The session's end: the running request is delivered at once, the waiting ones at their turn
+// without a handler, each once with the cancellation; what is asked afterwards runs as usual.
+TEST_F(APIDataEngineTest, CancellingAllEndsTheRunningAndTheWaitingButNotWhatComesAfter)
+{
+    service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [](const peer::WebRequest&) {
+        auto reply = peer::WebReply::text(200, patternBody(1000));
+        reply.stallAfter = 10;
+        return reply;
+    });
+    auto running = makeRequest(service->url(QStringLiteral("/stall")));
+    auto waiting = makeRequest(service->url(QStringLiteral("/fast")));
+    engine->getData(running);
+    engine->getData(waiting);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service->stalledAnswers() == 1; }));
+
+    engine->cancelAllRequests();
+    auto after = makeRequest(service->url(QStringLiteral("/fast")));
+    engine->getData(after);
+    service->releaseStalled();
+    ASSERT_TRUE(waitForDeliveries(3));
+    qxtest::drainEvents();
+    EXPECT_EQ(requester->delivered, (std::vector{running, waiting, after}));
+    for (const auto& cancelled : {running, waiting}) {
+        EXPECT_TRUE(QXAPIDataOperation::isCancelledError(cancelled->error()));
+        EXPECT_EQ(requester->timesDelivered(cancelled), 1);
+    }
+    EXPECT_FALSE(after->error());
+    EXPECT_EQ(*after->resultAs<QString>(), QStringLiteral("fast"));
+    EXPECT_EQ(service->requestsForPath(QStringLiteral("/fast")).size(), 1);
+}
+
 TEST_F(APIDataEngineTest, DetachedRequesterHearsNothingButTheRequestStillRuns)
 {
     auto request = makeRequest(service->url(QStringLiteral("/fast")));
