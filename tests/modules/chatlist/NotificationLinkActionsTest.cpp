@@ -228,6 +228,29 @@ TEST_F(NotificationLinkActionsTest, AddingAContactNotListedOpensTheFormAfterTheP
     EXPECT_EQ(service.statusChanges().front().status, QStringLiteral("hidden"));
 }
 
+// The directory look-up still on its way when the session ends: its answer opens no form.
+TEST_F(NotificationLinkActionsTest, ALookUpCutByTheSessionsEndOpensNoForm)
+{
+    QXPubDirAPIHandler::registerInContext(context);
+    directory.addPerson(QString::number(kAla), {{QStringLiteral("label"), QStringLiteral("Ala z Łodzi")}});
+    directory.setFault(peer::PublicDirectoryService::Fault::Stalled);
+    notify(QStringLiteral("c2"), QStringLiteral("invitations/contacts/accepted"),
+           {{QStringLiteral("invitationId"), QStringLiteral("701")}}, QStringLiteral("Ala przyjęła zaproszenie"),
+           QStringLiteral("invitations/contacts/accepted/unilateral"));
+    service.addReceived({QStringLiteral("701"), QString::number(kAla), QStringLiteral("Ala"), QString(), QStringLiteral("Dodasz?"),
+                         {{QStringLiteral("Dodaj"), QStringLiteral("accepted"), std::nullopt}}});
+    tap(QStringLiteral("c2"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !sheets().empty(); }));
+    actions().actionSheetClickedButtonAtIndex(sheets().front(), 0);
+    ASSERT_TRUE(qxtest::runUntil([&] { return directory.fixture().stalledAnswers() == 1; }));
+
+    context->endSessionRequests();
+    directory.fixture().releaseStalled();
+    qxtest::drainEvents();
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(module->presentedViewController());
+}
+
 TEST_F(NotificationLinkActionsTest, ALifeNotificationOpensItsEventOnceItNamesOne)
 {
     struct Case {
