@@ -202,6 +202,16 @@ protected:
         return request;
     }
 
+    // "/stall" answers 1000 bytes, holding back all after the first `bytes` until released.
+    void routeStallingAfter(int bytes)
+    {
+        service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [bytes](const peer::WebRequest&) {
+            auto reply = peer::WebReply::text(200, patternBody(1000));
+            reply.stallAfter = bytes;
+            return reply;
+        });
+    }
+
     // Generous: a first request's handshake on a loaded sanitizer build alone took over 10 s.
     bool waitForDeliveries(std::size_t count)
     {
@@ -482,11 +492,7 @@ TEST_F(APIDataEngineTest, DownloadNamesStayInsideTheirFolderAndLinksAreNotFollow
 
 TEST_F(APIDataEngineTest, CancellingAWaitingRequestDeliversItAtItsTurnWithoutAHandler)
 {
-    service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [](const peer::WebRequest&) {
-        auto reply = peer::WebReply::text(200, patternBody(1000));
-        reply.stallAfter = 10;
-        return reply;
-    });
+    routeStallingAfter(10);
     auto running = makeRequest(service->url(QStringLiteral("/stall")));
     auto waiting = makeRequest(service->url(QStringLiteral("/fast")));
     auto after = makeRequest(service->url(QStringLiteral("/fast")));
@@ -511,11 +517,7 @@ TEST_F(APIDataEngineTest, CancellingAWaitingRequestDeliversItAtItsTurnWithoutAHa
 
 TEST_F(APIDataEngineTest, CancellingARunningRequestDeliversItNowWithTheBodySoFar)
 {
-    service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [](const peer::WebRequest&) {
-        auto reply = peer::WebReply::text(200, patternBody(1000));
-        reply.stallAfter = 100;
-        return reply;
-    });
+    routeStallingAfter(100);
     auto progress = std::make_shared<ProgressLog>();
     auto running = makeRequest(service->url(QStringLiteral("/stall")));
     running->setProgressReceiver(progress);
@@ -547,11 +549,7 @@ TEST_F(APIDataEngineTest, CancellingARunningRequestDeliversItNowWithTheBodySoFar
 // without a handler, each once with the cancellation; what is asked afterwards runs as usual.
 TEST_F(APIDataEngineTest, CancellingAllEndsTheRunningAndTheWaitingButNotWhatComesAfter)
 {
-    service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [](const peer::WebRequest&) {
-        auto reply = peer::WebReply::text(200, patternBody(1000));
-        reply.stallAfter = 10;
-        return reply;
-    });
+    routeStallingAfter(10);
     auto running = makeRequest(service->url(QStringLiteral("/stall")));
     auto waiting = makeRequest(service->url(QStringLiteral("/fast")));
     engine->getData(running);
