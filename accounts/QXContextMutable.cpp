@@ -222,6 +222,18 @@ std::shared_ptr<QXAPIDataEngine> QXContextMutable::apiDataEngine()
     return apiDataEngine_;
 }
 
+void QXContextMutable::endSessionRequests()
+{
+    std::shared_ptr<QXAPIDataEngine> engine;
+    {
+        std::lock_guard lock(lock_);
+        engine = apiDataEngine_;
+    }
+    if (engine)
+        engine->cancelAllRequests();
+    sessionRequests_.endSession();
+}
+
 void QXContextMutable::setApiDataEngine(std::shared_ptr<QXAPIDataEngine> engine)
 {
     std::lock_guard lock(lock_);

@@ -2,6 +2,7 @@
 
 #include "Framework/QXFramework/QXContext/QXContext.h"
 #include "accounts/QXContextMemberMakers.h"
+#include "accounts/QXSessionRequests.h"
 #include "platform/foundation/Observable.h"
 
 #include <QHash>
@@ -61,6 +62,10 @@ public:
 
     // ---- Members made on first use ----
     std::shared_ptr<QXAPIDataEngine> apiDataEngine();
+    // The requests made with the session's token outside the engine (main thread).
+    QXSessionRequests& sessionRequests() { return sessionRequests_; }
+    // The session has ended: every web request made for it stops, the engine's and the others.
+    void endSessionRequests();
     void setApiDataEngine(std::shared_ptr<QXAPIDataEngine> engine);
     std::shared_ptr<QXErrorHandler> errorHandler() override;
     void setErrorHandler(std::shared_ptr<QXErrorHandler> errorHandler);
@@ -124,6 +129,7 @@ private:
     std::shared_ptr<ClientContext> clientContext_;
 
     std::shared_ptr<QXAPIDataEngine> apiDataEngine_;
+    QXSessionRequests sessionRequests_;
     std::shared_ptr<QXErrorHandler> errorHandler_;
     std::shared_ptr<QXClient> client_;
     QXContextClientObserver<QXMessagesController> messagesController_;

@@ -390,11 +390,11 @@ void QXProfile::endSessionWork()
     bigAdListener_.reset();
     resetBigAd();
     bigAd_ = nullptr;
-    if (const auto requestId = std::exchange(publicDirectoryRequestId_, 0)) {
-        const auto context = context_.lock();
-        if (const auto engine = context ? context->apiDataEngine() : nullptr)
-            engine->cancelRequestWithId(requestId);
-    }
+    // Every web request of the session goes with it (the own directory look-up among them):
+    // none may answer into the signed-out profile or onto the login screen.
+    publicDirectoryRequestId_ = 0;
+    if (const auto context = context_.lock())
+        context->endSessionRequests();
     publicDirectoryTimestampAwaitingToken_.clear();
     stopAutoAwayStatusToggle();
 }

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <utility>
+
 namespace W = GameNetworkWords;
 
 namespace {
@@ -46,6 +48,7 @@ GameNetworkManager::~GameNetworkManager()
     }
     if (qxUrlConnection_)
         qxUrlConnection_->cancel();
+    leaveAccountSession();
     if (alertError_)
         alertError_->setDelegate({});
 }
@@ -87,12 +90,29 @@ void GameNetworkManager::autorizationToGameServer()
         qxUrlConnection_->cancel();
     qxUrlConnection_ = std::make_shared<QXURLConnection>(weak_from_this());
     const auto connection = qxUrlConnection_;
+    leaveAccountSession();
+    // Asked with the account's token: a sign-out before the answer leaves the game as the player
+    // leaving would, so the answer logs in nowhere and alerts no one.
+    if (context_)
+        sessionRequestKey_ = context_->sessionRequests().add([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->sessionRequestKey_ = 0;
+                self->disconnectFromGame();
+            }
+        });
     connection->sendAsyncRequestAndTag(request, kSessionRequestTag);
+}
+
+void GameNetworkManager::leaveAccountSession()
+{
+    if (const auto key = std::exchange(sessionRequestKey_, 0); key && context_)
+        context_->sessionRequests().remove(key);
 }
 
 void GameNetworkManager::endSessionRequest(const QXURLConnection& connection)
 {
     if (&connection == qxUrlConnection_.get()) {
+        leaveAccountSession();
         // Released after the callback that is running in it has returned.
         fnd::dispatchMain([released = std::move(qxUrlConnection_)] {});
         qxUrlConnection_.reset();
@@ -239,6 +259,7 @@ void GameNetworkManager::disconnectFromGame()
         qxUrlConnection_->cancel();
         qxUrlConnection_.reset();
     }
+    leaveAccountSession();
     if (client_)
         client_->disconnect();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/QXFramework/QXURLConnection/QXURLConnectionDelegate.h"
+#include "accounts/QXSessionRequests.h"
 #include "games/core/GameNetworkDelegate.h"
 #include "platform/foundation/Timer.h"
 #include "platform/net/GameServerClientDelegate.h"
@@ -144,6 +145,7 @@ protected:
 private:
     void pingTimerFired(fnd::Timer& timer);
     void endSessionRequest(const QXURLConnection& connection);
+    void leaveAccountSession();
     void showErrorAlert();
     void showAuthorizationAlert();
     void goBackToIM();
@@ -159,6 +161,7 @@ private:
     QPointer<ui::AlertView> alertError_;
     bool gameStarted_ = false;
     std::shared_ptr<QXURLConnection> qxUrlConnection_;
+    QXSessionRequests::Key sessionRequestKey_ = 0;
     QByteArray receivedData_;
     QString serverAdd_;
     QString serverPort_;

@@ -6,6 +6,8 @@
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/net/HttpResponse.h"
 
+#include <utility>
+
 std::optional<QUrl> QXUserServiceConnection::urlForPath(const std::shared_ptr<QXContextMutable>& context, const QString& base,
                                                         const QString& path)
 {
@@ -16,7 +18,8 @@ std::optional<QUrl> QXUserServiceConnection::urlForPath(const std::shared_ptr<QX
 }
 
 void QXUserServiceConnection::start(net::HttpRequest request, const std::shared_ptr<QXContextMutable>& context,
-                                    std::weak_ptr<net::HttpConnectionDelegate> delegate)
+                                    std::weak_ptr<net::HttpConnectionDelegate> delegate,
+                                    std::function<void()> sessionEnded)
 {
     cancel();
     setIndicatorVisible(true);
@@ -26,15 +29,34 @@ void QXUserServiceConnection::start(net::HttpRequest request, const std::shared_
     overflowed_ = false;
     statusCode_ = 0;
     urlConnection_ = net::HttpConnection::connectionWithRequestDelegate(request, std::move(delegate));
+    if (context) {
+        context_ = context;
+        // The registration leaves with the request (cancel, finish, failure, destruction), so
+        // the stop never runs on a connection that is gone.
+        sessionKey_ = context->sessionRequests().add([this, sessionEnded = std::move(sessionEnded)] {
+            sessionKey_ = 0;
+            cancel();
+            if (sessionEnded)
+                sessionEnded();
+        });
+    }
 }
 
 void QXUserServiceConnection::cancel()
 {
+    leaveSession();
     if (!urlConnection_)
         return;
     urlConnection_->cancel();
     urlConnection_.reset();
     setIndicatorVisible(false);
+}
+
+void QXUserServiceConnection::leaveSession()
+{
+    if (const auto key = std::exchange(sessionKey_, 0))
+        if (const auto context = context_.lock())
+            context->sessionRequests().remove(key);
 }
 
 void QXUserServiceConnection::didReceiveResponse(const net::HttpResponse& response)
@@ -56,11 +78,13 @@ void QXUserServiceConnection::didReceiveData(const QByteArray& chunk)
 void QXUserServiceConnection::didFinish()
 {
     // The finished connection stays: it is the one calling.
+    leaveSession();
     setIndicatorVisible(false);
 }
 
 void QXUserServiceConnection::didFail()
 {
+    leaveSession();
     urlConnection_.reset();
     setIndicatorVisible(false);
 }

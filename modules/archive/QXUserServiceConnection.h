@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/QXSessionRequests.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpRequest.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,9 +35,11 @@ public:
     static std::optional<QUrl> urlForPath(const std::shared_ptr<QXContextMutable>& context, const QString& base,
                                           const QString& path);
 
-    // Stops the running request, then starts this one with the profile's token.
+    // Stops the running request, then starts this one with the profile's token. The request
+    // belongs to the session: when the session ends first it is cancelled, and then
+    // `sessionEnded` (if any) lets the owner drop what it waited for.
     void start(net::HttpRequest request, const std::shared_ptr<QXContextMutable>& context,
-               std::weak_ptr<net::HttpConnectionDelegate> delegate);
+               std::weak_ptr<net::HttpConnectionDelegate> delegate, std::function<void()> sessionEnded = {});
     // Stops the running request; nothing more is heard of it.
     void cancel();
 
@@ -52,6 +56,7 @@ public:
 
 private:
     void setIndicatorVisible(bool visible);
+    void leaveSession();
 
     qsizetype maxAnswerBytes_;
     std::shared_ptr<net::HttpConnection> urlConnection_;
@@ -59,4 +64,6 @@ private:
     bool overflowed_ = false;
     int statusCode_ = 0;
     bool indicatorShown_ = false;
+    std::weak_ptr<QXContextMutable> context_;
+    QXSessionRequests::Key sessionKey_ = 0;
 };

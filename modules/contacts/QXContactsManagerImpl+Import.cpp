@@ -14,6 +14,7 @@
 #include "modules/status/QXTextValues.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXRootDataManager.h"
@@ -90,8 +91,10 @@ void QXContactsManagerImpl::handleImportResult(const QXAPIDataRequest& request)
 {
     if (const auto& error = request.error()) {
         importContactListFinish();
-        // Without a token the request never left; the token's arrival starts the next import.
-        if (!(error->domain == kQXAPIDataEngineErrorDomain && error->code == QXAPIDataEngineErrorNeedsAccessToken))
+        // Without a token the request never left, and a cancelled one went with its session:
+        // the next token's arrival starts the next import.
+        if (!(error->domain == kQXAPIDataEngineErrorDomain && error->code == QXAPIDataEngineErrorNeedsAccessToken)
+            && !QXAPIDataOperation::isCancelledError(error))
             scheduleImportRetry();
         return;
     }

@@ -41,8 +41,12 @@ QXInvitationsAPI::QXInvitationsAPI(const std::shared_ptr<QXContextMutable>& cont
 
 QXInvitationsAPI::~QXInvitationsAPI()
 {
-    for (Request& request : urlConnections_)
+    const auto context = context_.lock();
+    for (Request& request : urlConnections_) {
         request.connection->cancel();
+        if (context)
+            context->sessionRequests().remove(request.sessionKey);
+    }
 }
 
 std::shared_ptr<QXInvitationsList> QXInvitationsAPI::invitationsList() const
@@ -153,7 +157,17 @@ void QXInvitationsAPI::startRequest(const QString& method, const QString& path, 
     running.invitationObjectId = invitationObjectId_;
     urlConnections_.push_back(std::move(running));
     keptAlive_ = shared_from_this();
-    urlConnections_.back().connection = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
+    Request& started = urlConnections_.back();
+    started.connection = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
+    // Sent with the session's token, the request ends with the session: its answer would speak
+    // of an account that is signed out.
+    started.sessionKey = context->sessionRequests().add(
+        [weak = weak_from_this(), connection = started.connection.get()] {
+            if (const auto self = weak.lock()) {
+                connection->cancel();
+                self->forget(*connection);
+            }
+        });
 }
 
 // ---- Receiving ----
@@ -167,6 +181,10 @@ QXInvitationsAPI::Request* QXInvitationsAPI::requestFor(const net::HttpConnectio
 
 void QXInvitationsAPI::forget(const net::HttpConnection& connection)
 {
+    if (const auto context = context_.lock())
+        for (const Request& request : urlConnections_)
+            if (request.connection.get() == &connection)
+                context->sessionRequests().remove(request.sessionKey);
     std::erase_if(urlConnections_, [&](const Request& request) { return request.connection.get() == &connection; });
     if (urlConnections_.empty())
         keptAlive_.reset(); // may be the last hold: the caller keeps its own while it runs

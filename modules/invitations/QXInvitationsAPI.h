@@ -2,6 +2,7 @@
 
 #include "modules/contacts/card/QXInvitationsAPIDelegate.h"
 
+#include "accounts/QXSessionRequests.h"
 #include "platform/net/HttpConnectionDelegate.h"
 
 #include <QByteArray>
@@ -110,6 +111,7 @@ public:
 private:
     struct Request {
         std::shared_ptr<net::HttpConnection> connection;
+        QXSessionRequests::Key sessionKey = 0;
         Action action = kInviteToContacts;
         QString invitationId;
         QString invitationUser;

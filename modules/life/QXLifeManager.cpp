@@ -4,6 +4,7 @@
 #include "modules/life/QXLifeAPIHandler.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/Log.h"
@@ -159,6 +160,9 @@ std::optional<qint32> QXLifeManager::statusOfPostResponse(const std::optional<QJ
 
 void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    // Cancelled with the session: the feed stays as it was.
+    if (QXAPIDataOperation::isCancelledError(request->error()))
+        return;
     const auto self = shared_from_this(); // a delegate may let the manager go
     const QVariantMap& params = request->params();
     const QString eventId = params.value(kQXLifeAPIEventIdParam).toString();

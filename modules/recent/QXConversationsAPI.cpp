@@ -104,7 +104,8 @@ void QXConversationsAPI::run(const Request& request)
     if (!request.url)
         return reportFailure(request.action);
     net::HttpRequest http = qxRequestWithURLMethodBody(*request.url, request.method, std::nullopt);
-    connection_.start(std::move(http), context_.lock(), weak_from_this());
+    // Ended with the session, the list waits for the next one's fetch: nothing queued goes on.
+    connection_.start(std::move(http), context_.lock(), weak_from_this(), [this] { cancelConnection(); });
 }
 
 void QXConversationsAPI::finishedRequest(quint64 generation)

@@ -202,6 +202,16 @@ protected:
         return request;
     }
 
+    // "/stall" answers 1000 bytes, holding back all after the first `bytes` until released.
+    void routeStallingAfter(int bytes)
+    {
+        service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [bytes](const peer::WebRequest&) {
+            auto reply = peer::WebReply::text(200, patternBody(1000));
+            reply.stallAfter = bytes;
+            return reply;
+        });
+    }
+
     // Generous: a first request's handshake on a loaded sanitizer build alone took over 10 s.
     bool waitForDeliveries(std::size_t count)
     {
@@ -482,11 +492,7 @@ TEST_F(APIDataEngineTest, DownloadNamesStayInsideTheirFolderAndLinksAreNotFollow
 
 TEST_F(APIDataEngineTest, CancellingAWaitingRequestDeliversItAtItsTurnWithoutAHandler)
 {
-    service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [](const peer::WebRequest&) {
-        auto reply = peer::WebReply::text(200, patternBody(1000));
-        reply.stallAfter = 10;
-        return reply;
-    });
+    routeStallingAfter(10);
     auto running = makeRequest(service->url(QStringLiteral("/stall")));
     auto waiting = makeRequest(service->url(QStringLiteral("/fast")));
     auto after = makeRequest(service->url(QStringLiteral("/fast")));
@@ -511,11 +517,7 @@ TEST_F(APIDataEngineTest, CancellingAWaitingRequestDeliversItAtItsTurnWithoutAHa
 
 TEST_F(APIDataEngineTest, CancellingARunningRequestDeliversItNowWithTheBodySoFar)
 {
-    service->route(QStringLiteral("GET"), QStringLiteral("/stall"), [](const peer::WebRequest&) {
-        auto reply = peer::WebReply::text(200, patternBody(1000));
-        reply.stallAfter = 100;
-        return reply;
-    });
+    routeStallingAfter(100);
     auto progress = std::make_shared<ProgressLog>();
     auto running = makeRequest(service->url(QStringLiteral("/stall")));
     running->setProgressReceiver(progress);
@@ -541,6 +543,33 @@ TEST_F(APIDataEngineTest, CancellingARunningRequestDeliversItNowWithTheBodySoFar
     EXPECT_EQ(requester->timesDelivered(running), 1);
     // The type's waiting request was cancelled too.
     EXPECT_EQ(next->error().value_or(fnd::Error()).code, 3072);
+}
+
+// The session's end: the running request is delivered at once, the waiting ones at their turn
+// without a handler, each once with the cancellation; what is asked afterwards runs as usual.
+TEST_F(APIDataEngineTest, CancellingAllEndsTheRunningAndTheWaitingButNotWhatComesAfter)
+{
+    routeStallingAfter(10);
+    auto running = makeRequest(service->url(QStringLiteral("/stall")));
+    auto waiting = makeRequest(service->url(QStringLiteral("/fast")));
+    engine->getData(running);
+    engine->getData(waiting);
+    ASSERT_TRUE(qxtest::runUntil([&] { return service->stalledAnswers() == 1; }));
+
+    engine->cancelAllRequests();
+    auto after = makeRequest(service->url(QStringLiteral("/fast")));
+    engine->getData(after);
+    service->releaseStalled();
+    ASSERT_TRUE(waitForDeliveries(3));
+    qxtest::drainEvents();
+    EXPECT_EQ(requester->delivered, (std::vector{running, waiting, after}));
+    for (const auto& cancelled : {running, waiting}) {
+        EXPECT_TRUE(QXAPIDataOperation::isCancelledError(cancelled->error()));
+        EXPECT_EQ(requester->timesDelivered(cancelled), 1);
+    }
+    EXPECT_FALSE(after->error());
+    EXPECT_EQ(*after->resultAs<QString>(), QStringLiteral("fast"));
+    EXPECT_EQ(service->requestsForPath(QStringLiteral("/fast")).size(), 1);
 }
 
 TEST_F(APIDataEngineTest, DetachedRequesterHearsNothingButTheRequestStillRuns)

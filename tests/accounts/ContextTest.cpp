@@ -6,6 +6,7 @@
 #include "accounts/QXContextManager.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
+#include "accounts/QXSessionRequests.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
 #include "Framework/QXFramework/QXErrorHandler/QXErrorHandler.h"
@@ -196,3 +197,36 @@ TEST_F(ContextTest, TheConfigurationIsReadAfreshAndServesTheClient)
 
 } // namespace
 } // namespace accounts_test
+
+// The end of a session stops each request registered for it once; a request that left first,
+// or one whose owner another stop ended, is not stopped; one started from a stop belongs to the
+// next session.
+TEST(SessionRequestsTest, TheEndStopsEachRequestOnceAndOnlyThoseStillOpen)
+{
+    QXSessionRequests requests;
+    QStringList stopped;
+    const auto left = requests.add([&] { stopped << QStringLiteral("left"); });
+    QXSessionRequests::Key endedByOther = 0;
+    QXSessionRequests::Key startedFromAStop = 0;
+    requests.add([&] {
+        stopped << QStringLiteral("owner");
+        // This owner takes another's request down with it, and asks anew at once.
+        requests.remove(endedByOther);
+        startedFromAStop = requests.add([&] { stopped << QStringLiteral("next session"); });
+    });
+    endedByOther = requests.add([&] { stopped << QStringLiteral("ended by other"); });
+    requests.add([&] { stopped << QStringLiteral("plain"); });
+    requests.remove(left);
+    requests.remove(0);
+
+    requests.endSession();
+    stopped.sort();
+    EXPECT_EQ(stopped, (QStringList{QStringLiteral("owner"), QStringLiteral("plain")}));
+    EXPECT_NE(startedFromAStop, 0u);
+    EXPECT_EQ(requests.count(), 1);
+
+    stopped.clear();
+    requests.endSession();
+    EXPECT_EQ(stopped, QStringList{QStringLiteral("next session")});
+    EXPECT_EQ(requests.count(), 0);
+}

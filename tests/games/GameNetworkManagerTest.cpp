@@ -237,15 +237,20 @@ TEST_F(GameLinkTest, SessionAnswers)
 
 // The player leaves while the session is on its way; what comes of it afterwards, the session
 // or the failed transfer, neither logs in nor shows an alert.
+// Left by the player, or by the end of the account's session (a sign-out).
 TEST_F(GameLinkTest, LeavingBeforeTheSessionAnswerEndsTheLinkQuietly)
 {
+    for (const bool bySignOut : {false, true})
     for (const bool answered : {true, false}) {
-        SCOPED_TRACE(answered ? "answered" : "dropped");
+        SCOPED_TRACE(std::string(bySignOut ? "signed out, " : "left, ") + (answered ? "answered" : "dropped"));
         sessions.failNext(peer::GameSessionsService::Fault::Stalled);
         auto layer = std::make_shared<RecordingLayer>();
         auto link = open(13, layer);
         ASSERT_TRUE(qxtest::runUntil([&] { return web->stalledAnswers() == 1; }));
-        link->disconnectFromGame();
+        if (bySignOut)
+            context->endSessionRequests();
+        else
+            link->disconnectFromGame();
         EXPECT_FALSE(link->hasSessionRequest());
         if (answered)
             web->releaseStalled();

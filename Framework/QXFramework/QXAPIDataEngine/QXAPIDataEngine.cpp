@@ -94,6 +94,17 @@ void QXAPIDataEngine::cancelRequestsForType(const QString& requestType)
     cancelRequestsWithIds(ids);
 }
 
+void QXAPIDataEngine::cancelAllRequests()
+{
+    QList<std::uint32_t> ids;
+    {
+        std::lock_guard lock(lock_);
+        for (const auto& operation : operationQueue_)
+            ids.append(operation->request()->requestId());
+    }
+    cancelRequestsWithIds(ids);
+}
+
 void QXAPIDataEngine::cancelRequestsForDelegate(const QXAPIDataRequestDelegate* delegate)
 {
     std::lock_guard lock(lock_);

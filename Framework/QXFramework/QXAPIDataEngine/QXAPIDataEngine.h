@@ -53,6 +53,10 @@ public:
     void cancelRequestWithId(std::uint32_t requestId);
     void cancelRequestsWithIds(const QList<std::uint32_t>& requestIds);
     void cancelRequestsForType(const QString& requestType);
+    // Cancels every waiting and running request: the session they were asked for has ended, and
+    // its answers must change nothing. Each requester still hears once, with the cancellation
+    // error, so that it lets go of what it waited for; none acts on a cancelled answer.
+    void cancelAllRequests();
     // Detaches the requester from its queued and running requests: they still run, and nobody
     // hears of them. Safe to call from the requester's destructor.
     void cancelRequestsForDelegate(const QXAPIDataRequestDelegate* delegate);

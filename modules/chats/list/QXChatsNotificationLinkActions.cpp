@@ -18,6 +18,7 @@
 #include "modules/life/QXLifeCaller.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
 #include "games/core/GameManager.h"
@@ -353,8 +354,11 @@ void QXChatsNotificationLinkActions::askPublicDirectoryForSender(const QString& 
 
 void QXChatsNotificationLinkActions::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    // A look-up cancelled with the session offers no form to a signed-out user.
+    if (!request || QXAPIDataOperation::isCancelledError(request->error()))
+        return;
     QXPubDirAPIContact person;
-    if (request && request->requestType() == kQXPubDirAPIGetUserData)
+    if (request->requestType() == kQXPubDirAPIGetUserData)
         if (const auto* result = request->resultAs<QXPubDirAPIResult>();
             result && result->status == 0 && result->users && !result->users->isEmpty())
             person = result->users->front();

@@ -5,6 +5,7 @@
 #include "modules/contacts/directory/QXPubDirAPIHandler.h"
 #include "modules/contacts/QXContactsManager.h"
 
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 
@@ -296,6 +297,8 @@ void QXAddContactViewController::handleResult(const std::shared_ptr<QXAPIDataReq
     if (!request || request->requestId() != lookupRequestId_)
         return;
     lookupRequestId_ = 0;
+    if (QXAPIDataOperation::isCancelledError(request->error()))
+        return;
     std::optional<QXPubDirAPIContact> person;
     if (request->requestType() == kQXPubDirAPIGetUserData && !request->error()) {
         const auto* result = request->resultAs<QXPubDirAPIResult>();

@@ -3,6 +3,7 @@
 #include "accounts/QXContextMutable.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 
 std::shared_ptr<QXPubDirFetcher> QXPubDirFetcher::initWithContext(std::shared_ptr<QXContextMutable> context)
@@ -127,6 +128,9 @@ void QXPubDirFetcher::handleResult(const std::shared_ptr<QXAPIDataRequest>& requ
     if (!request || requestId_ <= 0 || qint64(request->requestId()) != requestId_)
         return;
     requestId_ = -1;
+    // Cancelled with the session: nobody is left to tell of a failure.
+    if (QXAPIDataOperation::isCancelledError(request->error()))
+        return;
     if (request->requestType() != kQXPubDirAPISearchUserData || fetchedQueryIndex_ >= queriesQueue_.size())
         return;
     // Keeps the fetcher alive through the delegate's calls, which may drop its owner's hold.

@@ -74,6 +74,21 @@ protected:
     static std::vector<ui::ActionSheet*> sheets() { return ui::ActionSheet::visibleActionSheets(); }
     void graphicsLoaded() { QDir().mkpath(QXGamesGraphicsController::imagePathForNameInGames(QStringLiteral("GameCenter"))); }
     QXChatsNotificationLinkActions& actions() { return messageList->notificationActions(); }
+    // Ala accepted the account's invitation, listed in the directory; the user taps the
+    // notification and picks "Dodaj" (the directory look-up starts).
+    void acceptAlasInvitationWithAdd()
+    {
+    QXPubDirAPIHandler::registerInContext(context);
+    directory.addPerson(QString::number(kAla), {{QStringLiteral("label"), QStringLiteral("Ala z Łodzi")}});
+    notify(QStringLiteral("c2"), QStringLiteral("invitations/contacts/accepted"),
+           {{QStringLiteral("invitationId"), QStringLiteral("701")}}, QStringLiteral("Ala przyjęła zaproszenie"),
+           QStringLiteral("invitations/contacts/accepted/unilateral"));
+    service.addReceived({QStringLiteral("701"), QString::number(kAla), QStringLiteral("Ala"), QString(), QStringLiteral("Dodasz?"),
+                         {{QStringLiteral("Dodaj"), QStringLiteral("accepted"), std::nullopt}}});
+    tap(QStringLiteral("c2"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !sheets().empty(); }));
+    actions().actionSheetClickedButtonAtIndex(sheets().front(), 0);
+    }
 
     peer::PublicDirectoryService directory{kToken};
     std::shared_ptr<QXChatsModuleController> module;
@@ -200,16 +215,7 @@ TEST_F(NotificationLinkActionsTest, AddingAContactAlreadyListedSaysSoAndConsumes
 
 TEST_F(NotificationLinkActionsTest, AddingAContactNotListedOpensTheFormAfterThePublicDirectoryAndCancelHidesTheInvitation)
 {
-    QXPubDirAPIHandler::registerInContext(context);
-    directory.addPerson(QString::number(kAla), {{QStringLiteral("label"), QStringLiteral("Ala z Łodzi")}});
-    notify(QStringLiteral("c2"), QStringLiteral("invitations/contacts/accepted"),
-           {{QStringLiteral("invitationId"), QStringLiteral("701")}}, QStringLiteral("Ala przyjęła zaproszenie"),
-           QStringLiteral("invitations/contacts/accepted/unilateral"));
-    service.addReceived({QStringLiteral("701"), QString::number(kAla), QStringLiteral("Ala"), QString(), QStringLiteral("Dodasz?"),
-                         {{QStringLiteral("Dodaj"), QStringLiteral("accepted"), std::nullopt}}});
-    tap(QStringLiteral("c2"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return !sheets().empty(); }));
-    actions().actionSheetClickedButtonAtIndex(sheets().front(), 0);
+    ASSERT_NO_FATAL_FAILURE(acceptAlasInvitationWithAdd());
     EXPECT_FALSE(module->presentedViewController());
     ASSERT_TRUE(qxtest::runUntil([&] { return bool(module->presentedViewController()); }));
     // The form comes inside its own navigation.
@@ -226,6 +232,20 @@ TEST_F(NotificationLinkActionsTest, AddingAContactNotListedOpensTheFormAfterTheP
     EXPECT_FALSE(listed(QStringLiteral("c2")));
     ASSERT_TRUE(qxtest::runUntil([&] { return service.statusChanges().size() == 1; }));
     EXPECT_EQ(service.statusChanges().front().status, QStringLiteral("hidden"));
+}
+
+// The directory look-up still on its way when the session ends: its answer opens no form.
+TEST_F(NotificationLinkActionsTest, ALookUpCutByTheSessionsEndOpensNoForm)
+{
+    directory.setFault(peer::PublicDirectoryService::Fault::Stalled);
+    ASSERT_NO_FATAL_FAILURE(acceptAlasInvitationWithAdd());
+    ASSERT_TRUE(qxtest::runUntil([&] { return directory.fixture().stalledAnswers() == 1; }));
+
+    context->endSessionRequests();
+    directory.fixture().releaseStalled();
+    qxtest::drainEvents();
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(module->presentedViewController());
 }
 
 TEST_F(NotificationLinkActionsTest, ALifeNotificationOpensItsEventOnceItNamesOne)

@@ -283,6 +283,25 @@ TEST_F(ContactsSyncTest, AFailedImportIsTriedAgainEvery15Seconds)
     EXPECT_EQ(imports(), done);
 }
 
+// An import under way when the session ends is not tried again in the ended session; the next
+// session's import reads the list.
+TEST_F(ContactsSyncTest, AnImportCutByTheSessionsEndIsNotTriedAgainUntilTheNextSession)
+{
+    fnd::ScopedManualClock clock;
+    serverAdd(QStringLiteral("500"), QStringLiteral("Ala"));
+    const auto imports = [this] { return service.requestsOfMethod(QStringLiteral("GET")).size(); };
+    manager()->importContactList();
+    context->endSessionRequests();
+    ASSERT_TRUE(settle());
+    clock->advance(fnd::seconds(30));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(imports(), 0);
+    EXPECT_TRUE(manager()->contacts().empty());
+
+    ASSERT_TRUE(importAndSettle());
+    EXPECT_EQ(showNames(manager()->contacts()), QStringList{QStringLiteral("Ala")});
+}
+
 TEST_F(ContactsSyncTest, AStaleVersionRebuildsTheListFromTheServer)
 {
     serverAdd(QStringLiteral("500"), QStringLiteral("Ala"));

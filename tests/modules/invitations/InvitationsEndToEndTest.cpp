@@ -218,6 +218,37 @@ TEST_F(InvitationsEndToEndTest, SigningOutStopsInvitationsButNotAnswersAndAResta
     EXPECT_FALSE(list().getDataForInvitation(*id));
 }
 
+// An invitation under way when the account signs out: its answer, arriving after, files nothing
+// and reaches no one (no alert over the login screen); the next session invites as before.
+TEST_F(InvitationsEndToEndTest, AnInvitationUnderWayAtTheSignOutFilesNothingAndTheNextSessionInvites)
+{
+    int posts = 0;
+    service.fixture().route(QStringLiteral("POST"), QStringLiteral("/invitations.json"), [&posts](const peer::WebRequest&) {
+        peer::WebReply reply = peer::WebReply::text(
+            200, QStringLiteral(R"({"result":{"invitationId":%1}})").arg(++posts).toUtf8(), "application/json");
+        if (posts == 1)
+            reply.stallAfter = 0;
+        return reply;
+    });
+    client->inviteToGameRequestWithUserAndGame(kAla, QStringLiteral("13"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+
+    profile->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile->isLogged(); }));
+    EXPECT_EQ(client->runningRequests(), 0);
+    service.fixture().releaseStalled();
+    qxtest::drainEvents();
+    EXPECT_TRUE(recorder->heard.isEmpty());
+    EXPECT_TRUE(alerts().isEmpty());
+    EXPECT_EQ(list().count(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(signInWithToken());
+    client->inviteToGameRequestWithUserAndGame(kAla, QStringLiteral("13"));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(recorder->heard, QStringList{QStringLiteral("game ok")});
+    EXPECT_TRUE(list().invitationWithUserIdAndType(QString::number(kAla), QXInvitationsList::kPreGameType));
+}
+
 // The contact card and the contact list reach the service through the registered maker.
 TEST_F(InvitationsEndToEndTest, TheContactScreensInviteAndWithdrawThroughTheRegisteredClient)
 {

@@ -161,6 +161,28 @@ TEST_F(ConversationsAPITest, FaultsEndEveryRequestWithItsNegativeCallback)
     }
 }
 
+// The session ends with a fetch running and another waiting: neither is heard of, the indicator
+// goes back, and the next session's fetch is not stuck behind them.
+TEST_F(ConversationsAPITest, TheSessionsEndDropsItsFetchesAndTheNextOneRuns)
+{
+    recent.setFault(Step::List, Fault::Stalled);
+    api->lastConversationsRequest();
+    ASSERT_TRUE(qxtest::runUntil([&] { return recent.fixture().stalledAnswers() == 1; }));
+    api->lastConversationsRequest();
+
+    context->endSessionRequests();
+    EXPECT_EQ(api->pendingRequests(), 0);
+    EXPECT_EQ(application->indicator, 0);
+    recent.fixture().releaseStalled();
+    qxtest::drainEvents();
+    EXPECT_TRUE(recorder->calls.isEmpty());
+
+    recent.setFault(Step::List, Fault::None);
+    ASSERT_TRUE(completes([&] { api->lastConversationsRequest(); }));
+    EXPECT_EQ(last(), QStringLiteral("received"));
+    EXPECT_EQ(recorder->list.size(), 3);
+}
+
 TEST_F(ConversationsAPITest, ASilentDelegateOrNoneStillLetsTheRequestEnd)
 {
     const auto silent = std::make_shared<QXConversationsAPIDelegate>();
