@@ -76,18 +76,6 @@ protected:
         qxtest::drainEvents();
         ui::TestDriver::layout();
     }
-    // The link view in the chat that shows the notification with this id.
-    static QXChatsLinkView* linkViewOfNotification(ui::View* root, const QString& notificationId)
-    {
-        if (auto* link = dynamic_cast<QXChatsLinkView*>(root);
-            link && !link->isHidden()
-            && QXChatsLinkView::paramsForLink(link->link()).value(QStringLiteral("index_notificationId")).toString() == notificationId)
-            return link;
-        for (ui::View* child : root->subviews())
-            if (QXChatsLinkView* found = linkViewOfNotification(child, notificationId))
-                return found;
-        return nullptr;
-    }
     std::shared_ptr<QXServerNotification> acceptanceFrom(qint64 sender)
     {
         const auto notifications = context()->messagesController()->serverNotifications();

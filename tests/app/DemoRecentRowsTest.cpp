@@ -4,6 +4,9 @@
 #include "tests/app/DemoRestartSupport.h"
 
 #include "accounts/QXProfile.h"
+#include "games/core/GameManager.h"
+#include "games/core/QXGamesGraphicsController.h"
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsChatState.h"
@@ -12,8 +15,13 @@
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+#include "modules/contacts/QXContactProtocol.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/games/QXGamesMainViewController.h"
+#include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "protocol/QXClient.h"
+#include "platform/game/Director.h"
 #include "platform/store/Context.h"
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/DemoApps.h"
@@ -21,6 +29,7 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/IMServer.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace app_test {
@@ -167,6 +176,68 @@ TEST_F(DemoRecentRowsTest, ChatsOnlyOpenedKeepTheirRowsOrderAndTimesThroughARest
     const auto again = loadedRecentList();
     ASSERT_TRUE(again);
     EXPECT_EQ(shownRows(again), opened);
+}
+
+// Ania's acceptance of a game the user proposed in her chat comes as a line of the chat; tapped,
+// it opens the game and goes with its answered notification: "Ostatnie" keeps Ania on top at the
+// line's time, also after the client and the demo start again on the same stores.
+TEST_F(DemoRecentRowsTest, AnAnsweredGameAcceptanceKeepsItsTimeInTheListThroughARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const qint64 ania = demo->people()[1].number;
+    ASSERT_TRUE(qxtest::runUntil([] {
+        return QFileInfo::exists(QXGamesGraphicsController::getPathForResourceFileName(1, QStringLiteral("15_off.png")));
+    }));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto found = context()->contactsManager()->contactWithUin(ania);
+        return !found.empty() && found.front()->statusCode() != 0;
+    }));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_TRUE(loadedRecentList());
+    const QString conversation = QStringLiteral("p%1").arg(ania);
+
+    QXChatsCaller::caller()->activeChatWithInterlocutor(ania);
+    ASSERT_TRUE(openedChat(conversation));
+    const auto screen = std::dynamic_pointer_cast<QXChatsViewControllerChat>(chatsModule()->topViewController());
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->currentChatAction() == QXChatsViewControllerChat::StartGame; }));
+    ui::TestDriver::tap(screen->buttonForAction(QXChatsViewControllerChat::StartGame));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Kółko i krzyżyk")));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    clock->advance(fnd::seconds(1.0));
+    QString acceptance;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        for (const auto& item : notifications().notifications())
+            if (item->isInvitationToGameAccept() && QXInvitationsAPI::senderIDForNotification(item->data()).toLongLong() == ania)
+                acceptance = item->idText();
+        return !acceptance.isEmpty() && QXChatsChat::serverNotificationLineInContext(acceptance, *context());
+    }));
+    const QDateTime lineTime = QXChatsChat::serverNotificationLineInContext(acceptance, *context())->timestamp();
+    QXChatsLinkView* link = nullptr;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        ui::TestDriver::layout();
+        link = linkViewOfNotification(screen->view(), acceptance);
+        return link != nullptr;
+    }));
+    ui::TestDriver::tap(link);
+    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !QXChatsChat::serverNotificationLineInContext(acceptance, *context()); }))
+        << "the answered notification takes its line";
+    GameManager::sharedGameManager()->quitGame();
+    game::Director::sharedDirector().end();
+    if (const auto host = presentedOverRoot<QXGamesMainViewController>(); host && host->presentingViewController())
+        host->presentingViewController()->dismissModalViewControllerAnimated(false);
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+
+    const auto list = recentList();
+    ASSERT_TRUE(list);
+    list->sortChats();
+    const QStringList played = shownRows(list);
+    ASSERT_FALSE(played.isEmpty());
+    EXPECT_EQ(played.first(), conversation + QLatin1Char('@') + QString::number(lineTime.toSecsSinceEpoch()));
+
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_EQ(shownRows(loadedRecentList()), played);
 }
 
 // A conference the account made in an earlier run, which the server no longer knows: its chat is

@@ -5,6 +5,7 @@
 #include "accounts/login/QXAddProfileViewController.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAdBannerViewController.h"
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
@@ -26,6 +27,19 @@
 #include <QJsonObject>
 
 namespace app_test {
+
+// The link view under `root` (a chat's view) that shows the notification with this id, or null.
+inline QXChatsLinkView* linkViewOfNotification(ui::View* root, const QString& notificationId)
+{
+    if (auto* link = dynamic_cast<QXChatsLinkView*>(root);
+        link && !link->isHidden()
+        && QXChatsLinkView::paramsForLink(link->link()).value(QStringLiteral("index_notificationId")).toString() == notificationId)
+        return link;
+    for (ui::View* child : root->subviews())
+        if (QXChatsLinkView* found = linkViewOfNotification(child, notificationId))
+            return found;
+    return nullptr;
+}
 
 // The demo server in this process and the desktop client's own start-up wiring; signIn() types
 // the demo account into the login screen, as a newcomer does under `scripts/qx run`.
