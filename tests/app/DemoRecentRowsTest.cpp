@@ -5,8 +5,6 @@
 
 #include "accounts/QXProfile.h"
 #include "games/core/GameManager.h"
-#include "games/core/QXGamesGraphicsController.h"
-#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsChatState.h"
@@ -15,10 +13,7 @@
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
-#include "modules/contacts/QXContactProtocol.h"
-#include "modules/contacts/QXContactsManager.h"
 #include "modules/games/QXGamesMainViewController.h"
-#include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "protocol/QXClient.h"
 #include "platform/game/Director.h"
@@ -29,7 +24,6 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/IMServer.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 namespace app_test {
@@ -185,13 +179,7 @@ TEST_F(DemoRecentRowsTest, AnAnsweredGameAcceptanceKeepsItsTimeInTheListThroughA
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     const qint64 ania = demo->people()[1].number;
-    ASSERT_TRUE(qxtest::runUntil([] {
-        return QFileInfo::exists(QXGamesGraphicsController::getPathForResourceFileName(1, QStringLiteral("15_off.png")));
-    }));
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const auto found = context()->contactsManager()->contactWithUin(ania);
-        return !found.empty() && found.front()->statusCode() != 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(ania));
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     ASSERT_TRUE(loadedRecentList());
     const QString conversation = QStringLiteral("p%1").arg(ania);
@@ -199,27 +187,17 @@ TEST_F(DemoRecentRowsTest, AnAnsweredGameAcceptanceKeepsItsTimeInTheListThroughA
     QXChatsCaller::caller()->activeChatWithInterlocutor(ania);
     ASSERT_TRUE(openedChat(conversation));
     const auto screen = std::dynamic_pointer_cast<QXChatsViewControllerChat>(chatsModule()->topViewController());
-    ASSERT_TRUE(qxtest::runUntil([&] { return screen->currentChatAction() == QXChatsViewControllerChat::StartGame; }));
-    ui::TestDriver::tap(screen->buttonForAction(QXChatsViewControllerChat::StartGame));
-    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Kółko i krzyżyk")));
-    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
-    ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    ASSERT_TRUE(screen);
+    ASSERT_NO_FATAL_FAILURE(proposeGame(*screen, QStringLiteral("Kółko i krzyżyk")));
     clock->advance(fnd::seconds(1.0));
     QString acceptance;
     ASSERT_TRUE(qxtest::runUntil([&] {
-        for (const auto& item : notifications().notifications())
-            if (item->isInvitationToGameAccept() && QXInvitationsAPI::senderIDForNotification(item->data()).toLongLong() == ania)
-                acceptance = item->idText();
+        const auto item = gameAcceptanceFrom(ania);
+        acceptance = item ? item->idText() : QString();
         return !acceptance.isEmpty() && QXChatsChat::serverNotificationLineInContext(acceptance, *context());
     }));
     const QDateTime lineTime = QXChatsChat::serverNotificationLineInContext(acceptance, *context())->timestamp();
-    QXChatsLinkView* link = nullptr;
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        ui::TestDriver::layout();
-        link = linkViewOfNotification(screen->view(), acceptance);
-        return link != nullptr;
-    }));
-    ui::TestDriver::tap(link);
+    ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(screen->view(), acceptance));
     ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
     ASSERT_TRUE(qxtest::runUntil([&] { return !QXChatsChat::serverNotificationLineInContext(acceptance, *context()); }))
         << "the answered notification takes its line";
