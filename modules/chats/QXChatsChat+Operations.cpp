@@ -292,7 +292,21 @@ void QXChatsChat::moveActiveToLatestOrDeleteInContext(QXContextMutable& context)
                 return;
         }
     }
+    // The page's chat goes with its messages; what only this device had of its activity stays.
+    if (const auto last = lastActivityMessage())
+        keepActivityOfMessage(*last);
     deleteChat();
+}
+
+void QXChatsChat::keepActivityOfMessage(const QXChatsMessage& message)
+{
+    if (isConference() || message.isUndelivered() || !message.isStampedHere())
+        return;
+    const auto people = interlocutors();
+    if (people.size() != 1)
+        return;
+    if (const auto partner = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(*people.begin()))
+        partner->keepActivityTimestamp(message.timestamp());
 }
 
 void QXChatsChat::leaveConferenceInContext(QXContextMutable& context)

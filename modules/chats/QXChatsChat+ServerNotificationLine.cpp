@@ -100,6 +100,7 @@ std::shared_ptr<QXChatsChat> QXChatsChat::deleteServerNotificationLineInContext(
     if (!store)
         return nullptr;
     if (chat) {
+        chat->keepActivityOfMessage(*line);
         if (chat->lastMessage() == line)
             chat->setLastMessage(nullptr);
         if (chat->firstMessage() == line)

@@ -160,11 +160,17 @@ public:
     // saves; posts "moved to latest" (and "removed" for the one replaced).
     void moveActiveToLatest();
     // Closing the chat's page: leaves a conference with fewer than two users, keeps a chat
-    // waiting for a bot's auto-message, deletes the rest.
+    // waiting for a bot's auto-message, deletes the rest (the partner keeping the time of the
+    // last activity only this device had, keepActivityOfMessage).
     void moveActiveToLatestOrDeleteInContext(QXContextMutable& context);
     void leaveConferenceInContext(QXContextMutable& context);
     // Deletes the chat and saves ("Removing chat failed." on failure).
     void deleteChat();
+    // The message of this chat is about to leave the store: when it counts as activity and only
+    // this device has it (a local line, an own text the server has not taken), a one-to-one
+    // chat's partner keeps its time, so the conversation's time does not go back with it. Not
+    // saved.
+    void keepActivityOfMessage(const QXChatsMessage& message);
     // Deletes the chats that are not active, one at a time, through the clean-up's delegate
     // (the application's), each deletion on the main thread in fetch order. Returns at once.
     static void cleanUpChatsInContext(QXContextMutable& context);
@@ -178,8 +184,9 @@ public:
     // line); null when there is none.
     static std::shared_ptr<QXChatsMessage> serverNotificationLineInContext(const QString& notificationId,
                                                                          QXContextMutable& context);
-    // Deletes that line, lets its chat find its first and last message again and saves; the
-    // chat that held it, or null when there was no line.
+    // Deletes that line (its partner keeps its time, keepActivityOfMessage), lets its chat find
+    // its first and last message again and saves; the chat that held it, or null when there was
+    // no line.
     static std::shared_ptr<QXChatsChat> deleteServerNotificationLineInContext(const QString& notificationId,
                                                                             QXContextMutable& context);
 

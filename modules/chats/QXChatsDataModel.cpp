@@ -9,6 +9,7 @@
 #include "modules/chats/QXChatsSMSMessage.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/store/Entity.h"
 #include "platform/store/Model.h"
 #include "platform/store/ObjectFactory.h"
 
@@ -30,7 +31,8 @@ void registerRecordClasses()
     });
 }
 
-void declareVersion10(store::Model& model)
+// Version 1.1 adds the time a person's interlocutor keeps of activity no stored message holds.
+void declareVersion(store::Model& model, bool keptActivity)
 {
     using store::Attribute;
     using store::AttributeType;
@@ -55,10 +57,12 @@ void declareVersion10(store::Model& model)
     model.addEntity(M::kInterlocutorEntity)
         .setAbstract(true)
         .addToMany(QStringLiteral("chats"), M::kChatEntity, QStringLiteral("interlocutors"));
-    model.addEntity(M::kQXInterlocutorEntity)
-        .setParentEntityName(M::kInterlocutorEntity)
-        .setClassName(QXChatsQXInterlocutor::className())
-        .addAttribute(Attribute::make(QStringLiteral("qxNumber"), AttributeType::Integer64).setIndexed());
+    store::Entity& person = model.addEntity(M::kQXInterlocutorEntity)
+                                .setParentEntityName(M::kInterlocutorEntity)
+                                .setClassName(QXChatsQXInterlocutor::className())
+                                .addAttribute(Attribute::make(QStringLiteral("qxNumber"), AttributeType::Integer64).setIndexed());
+    if (keptActivity)
+        person.addAttribute(QXChatsQXInterlocutor::kKeptActivityTimestampKey, AttributeType::Date);
     model.addEntity(M::kMessageEntity)
         .setAbstract(true)
         .addAttribute(QStringLiteral("body"), AttributeType::String)
@@ -89,11 +93,11 @@ void declareVersion10(store::Model& model)
         .setClassName(QXChatsSMSMessage::className());
 }
 
-std::shared_ptr<store::Model> makeVersion10()
+std::shared_ptr<store::Model> makeVersion(bool keptActivity)
 {
     registerRecordClasses();
     auto model = store::Model::create();
-    declareVersion10(*model);
+    declareVersion(*model, keptActivity);
     if (const auto error = model->finalize()) {
         qCCritical(lcQXStore) << "The chats model is inconsistent:" << error->debugDescription();
         return nullptr;
@@ -101,16 +105,26 @@ std::shared_ptr<store::Model> makeVersion10()
     return model;
 }
 
+std::shared_ptr<store::Model> makeVersion10()
+{
+    return makeVersion(false);
+}
+
+std::shared_ptr<store::Model> makeVersion11()
+{
+    return makeVersion(true);
+}
+
 } // namespace
 
 std::shared_ptr<store::Model> QXChatsDataModel::managedObjectModel()
 {
-    return makeVersion10();
+    return makeVersion11();
 }
 
 QXModuleDataModel QXChatsDataModel::dataModel()
 {
-    return QXModuleDataModel(kName, {{kCurrentVersionName, makeVersion10}}, kCurrentVersionName);
+    return QXModuleDataModel(kName, {{kFirstVersionName, makeVersion10}, {kCurrentVersionName, makeVersion11}}, kCurrentVersionName);
 }
 
 QXModuleDataModelEntry QXChatsDataModel::moduleDataModelEntry()

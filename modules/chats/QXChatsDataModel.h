@@ -16,7 +16,8 @@ class Model;
 //                         messages <->> ChatsMessage.chat (deleted with the chat), firstMessage,
 //                         lastMessage, activeOrLatest <-> ChatsChatState.chat (deleted with the chat)
 //   ChatsChatState        timestamp, active, input, chat
-//   ChatsInterlocutor     (abstract) chats;  ChatsQXInterlocutor adds qxNumber
+//   ChatsInterlocutor     (abstract) chats;  ChatsQXInterlocutor adds qxNumber and, from
+//                         version 1.1, keptActivityTimestamp
 //   ChatsMessage          (abstract) body, timestamp, order, read, acked, waiting, messageId,
 //                         conversationId, attachments, chat, interlocutor (the author);
 //                         kinds ChatsPlainTextMessage, ChatsHTMLMessage, ChatsRichTextMessage,
@@ -26,7 +27,8 @@ class Model;
 class QXChatsDataModel {
 public:
     static inline const QString kName = QStringLiteral("QXChatsDataModel");
-    static inline const QString kCurrentVersionName = QStringLiteral("QXChatsDataModel_1_0");
+    static inline const QString kFirstVersionName = QStringLiteral("QXChatsDataModel_1_0");
+    static inline const QString kCurrentVersionName = QStringLiteral("QXChatsDataModel_1_1");
     static inline const QString kModuleControllerClassName = QStringLiteral("QXChatsModuleController");
     static inline const QString kURLScheme = QStringLiteral("qx-chats");
 

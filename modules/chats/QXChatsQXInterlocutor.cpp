@@ -47,6 +47,39 @@ void QXChatsQXInterlocutor::setQxNumber(std::optional<qint64> number)
     setValueForKey(number ? QVariant(qlonglong(*number)) : QVariant(), kQXNumber);
 }
 
+QDateTime QXChatsQXInterlocutor::keptActivityTimestamp() const
+{
+    return dateForKey(kKeptActivityTimestampKey);
+}
+
+void QXChatsQXInterlocutor::setKeptActivityTimestamp(const QDateTime& at)
+{
+    setValueForKey(at.isValid() ? QVariant(at) : QVariant(), kKeptActivityTimestampKey);
+}
+
+void QXChatsQXInterlocutor::keepActivityTimestamp(const QDateTime& at)
+{
+    const QDateTime kept = keptActivityTimestamp();
+    if (at.isValid() && (!kept.isValid() || kept < at))
+        setKeptActivityTimestamp(at);
+}
+
+QHash<qint64, QDateTime> QXChatsQXInterlocutor::keptActivityTimestampsInContext(QXContextMutable& context)
+{
+    QHash<qint64, QDateTime> kept;
+    auto fetch = qxchats::fetchInContext<QXChatsQXInterlocutor>(context);
+    if (!fetch)
+        return kept;
+    fetch->request.setPredicate(store::key(kKeptActivityTimestampKey) != nullptr);
+    for (const auto& person : fetch->objects<QXChatsQXInterlocutor>(QStringLiteral("Fetching the kept activity times failed."))) {
+        const auto number = person->qxNumber();
+        const QDateTime at = person->keptActivityTimestamp();
+        if (number && at.isValid() && (!kept.contains(*number) || kept.value(*number) < at))
+            kept.insert(*number, at);
+    }
+    return kept;
+}
+
 std::shared_ptr<QXChatsQXInterlocutor> QXChatsQXInterlocutor::interlocutorForQXNumberInContext(qint64 number,
                                                                                                QXContextMutable& context)
 {

@@ -2,6 +2,8 @@
 
 #include "modules/chats/QXChatsInterlocutor.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 
@@ -14,10 +16,21 @@ class QXContextMutable;
 class QXChatsQXInterlocutor : public QXChatsInterlocutor {
 public:
     static QString className() { return QStringLiteral("QXChatsQXInterlocutor"); }
+    static inline const QString kKeptActivityTimestampKey = QStringLiteral("keptActivityTimestamp");
 
     // Absent on an interlocutor that never had it.
     std::optional<qint64> qxNumber() const;
     void setQxNumber(std::optional<qint64> number);
+    // The time of the latest activity with this person that no stored message holds any more (a
+    // line of this device gone with its notification or with the chat's page), as this device
+    // stamped it; null when there is none. It outlives the chat, as the conversation does.
+    QDateTime keptActivityTimestamp() const;
+    void setKeptActivityTimestamp(const QDateTime& at);
+    // The kept time becomes `at` when that is later.
+    void keepActivityTimestamp(const QDateTime& at);
+    // The numbers of the people with a kept time, with the time: one fetch. Empty when the
+    // fetch fails.
+    static QHash<qint64, QDateTime> keptActivityTimestampsInContext(QXContextMutable& context);
 
     // The last interlocutor of the number, or none.
     static std::shared_ptr<QXChatsQXInterlocutor> interlocutorForQXNumberInContext(qint64 number, QXContextMutable& context);

@@ -136,6 +136,7 @@ void QXRecentViewControllerIndex::reloadChats()
     };
     sourceConferenceTimes_.clear();
     sourcePartnerTimes_.clear();
+    keptPartnerTimes_ = QXChatsQXInterlocutor::keptActivityTimestampsInContext(store);
     const auto setPeopled = [&](const QXArchiveChatReading* chat, bool value) {
         if (const auto at = placeInW(chat))
             peopledInW[*at] = value;
@@ -342,7 +343,57 @@ QDateTime QXRecentViewControllerIndex::shownTimeOf(const QXArchiveChatReading& c
 {
     const auto* stored = dynamic_cast<const QXChatsChat*>(&chat);
     const auto last = stored ? stored->lastActivityMessage() : nullptr;
-    return last ? last->timestamp() : timeWithoutMessages(chat);
+    return withKeptTimeOf(chat, last ? last->timestamp() : timeWithoutMessages(chat), 0.0);
+}
+
+QDateTime QXRecentViewControllerIndex::withKeptTimeOf(const QXArchiveChatReading& chat, const QDateTime& time, double offset) const
+{
+    if (keptPartnerTimes_.isEmpty() || !chat.conferenceId().isEmpty())
+        return time;
+    const auto at = workingPlaces_.find(&chat);
+    std::optional<qint64> partner;
+    if (at != workingPlaces_.end()) {
+        const QList<qint64>& partners = working_[at->second].partners;
+        if (partners.size() == 1)
+            partner = partners.front();
+    } else {
+        partner = chat.anyQXNumber();
+    }
+    const auto kept = partner ? keptPartnerTimes_.constFind(*partner) : keptPartnerTimes_.cend();
+    if (kept == keptPartnerTimes_.cend())
+        return time;
+    // A kept time is the device's, as a local line's: on the server's clock it moves by the offset.
+    const QDateTime moved = kept->addMSecs(qRound64(offset * 1000.0));
+    return !time.isValid() || time < moved ? moved : time;
+}
+
+void QXRecentViewControllerIndex::readKeptTimeOf(const QXChatsChat& chat)
+{
+    if (chat.isConference())
+        return;
+    const auto people = chat.interlocutors();
+    const auto partner = people.size() == 1 ? std::dynamic_pointer_cast<QXChatsQXInterlocutor>(*people.begin()) : nullptr;
+    const auto number = partner ? partner->qxNumber() : std::nullopt;
+    if (!number)
+        return;
+    const QDateTime kept = partner->keptActivityTimestamp();
+    if (kept.isValid())
+        keptPartnerTimes_.insert(*number, kept);
+    else
+        keptPartnerTimes_.remove(*number);
+}
+
+bool QXRecentViewControllerIndex::forgetKeptTimeOf(const QXArchiveChatReading& chat)
+{
+    const auto partner = chat.conferenceId().isEmpty() ? chat.anyQXNumber() : std::nullopt;
+    if (!partner || !keptPartnerTimes_.remove(*partner))
+        return false;
+    const auto& profileContext = context();
+    const auto person = profileContext ? QXChatsQXInterlocutor::interlocutorForQXNumberInContext(*partner, *profileContext) : nullptr;
+    if (!person)
+        return false;
+    person->setKeptActivityTimestamp(QDateTime());
+    return true;
 }
 
 void QXRecentViewControllerIndex::sortChats()
@@ -380,6 +431,7 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
         } else {
             time = timeOf(*chat);
         }
+        time = withKeptTimeOf(*chat, time, offset);
         keyed.push_back({chat, time.isValid() ? std::optional<qint64>(time.toMSecsSinceEpoch()) : std::nullopt, std::nullopt});
     }
     if (known)
@@ -467,19 +519,18 @@ void QXRecentViewControllerIndex::chatRemovedFromActiveOrLatests(const std::shar
         const auto partner = chat->anyQXNumber();
         if (!partner)
             return;
-        QDateTime time = chat->timestamp();
-        if (!chat->lastActivityMessage()) {
-            // Without a message of its own it is the server's conversation, or none: a row the
-            // next merge (a restart's too) would not show does not stay.
-            const auto known = sourceTimeOf(*chat);
-            if (!known) {
-                latestChats_.erase(latestChats_.begin() + path->row());
-                reloadTable();
-                return;
-            }
-            time = *known;
+        // Closing the page kept what only this device had of the chat's activity with its partner.
+        readKeptTimeOf(*chat);
+        const auto last = chat->lastActivityMessage();
+        const auto known = sourceTimeOf(*chat);
+        // Without a message the server has it is the server's listed conversation, or none: a
+        // row the next merge (a restart's too) would not show does not stay.
+        if (!known && (!last || last->isStampedHere())) {
+            latestChats_.erase(latestChats_.begin() + path->row());
+            reloadTable();
+            return;
         }
-        latestChats_[std::size_t(path->row())] = placeholderFor(*partner, time);
+        latestChats_[std::size_t(path->row())] = placeholderFor(*partner, last ? last->timestamp() : *known);
         return;
     }
     if (conferenceRemovalTask_ != 0)

@@ -105,6 +105,8 @@ void QXRecentViewControllerIndex::removeChatLineOfNotification(const QXServerNot
     const auto chat = QXChatsChat::deleteServerNotificationLineInContext(notification.idText(), *profileContext);
     if (!chat)
         return;
+    // The line's time stays with its partner: the row keeps it.
+    readKeptTimeOf(*chat);
     fnd::NotificationCenter::defaultCenter().post(kQXMessageWasRemovedNotification, this,
                                                   QVariantMap{{QStringLiteral("chat"), fnd::variantFromObject(chat)}});
 }

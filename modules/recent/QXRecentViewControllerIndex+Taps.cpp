@@ -369,16 +369,18 @@ void QXRecentViewControllerIndex::finishDeletion()
             placeholder->setConferenceActive(false);
     }
     removeChatFromLatestSource(*chat);
+    const bool forgetsKeptTime = forgetKeptTimeOf(*chat);
     if (stored) {
         if (const auto center = profileContext->notificationCenter())
             center->removeNotificationWithURL(QXMessagesController::notificationURLForChat(*stored));
         if (!stored->isConference())
             QXChatsChat::deleteInactiveChatsLikeInContext(stored, *profileContext);
         stored->deleteProfileManagedObject();
+    }
+    if (stored || forgetsKeptTime)
         if (const auto& profile = profileContext->profile())
             if (const auto store = profile->managedObjectContext())
                 store->save();
-    }
     std::erase_if(latestChats_, [&](const Chat& listed) { return listed == chat; });
     reloadTable();
     if (isViewLoaded())

@@ -129,7 +129,8 @@ public:
     void clientDidSendContactListNotification(QXClient& client) override;
     void configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath);
     // The time a conversation's row shows: its last message that counts as activity, else the
-    // server's time of the conversation, else the chat's own.
+    // server's time of the conversation, else the chat's own; the time its partner keeps of
+    // activity whose line is gone (QXChatsQXInterlocutor) when that is later.
     QDateTime shownTimeOf(const QXArchiveChatReading& chat) const;
     void showNoChatsView();
     void showLoadingChatsView();
@@ -212,6 +213,14 @@ private:
     QDateTime timeWithoutMessages(const QXArchiveChatReading& chat) const;
     // The server's time of the chat's conversation, when the last merge read one.
     std::optional<QDateTime> sourceTimeOf(const QXArchiveChatReading& chat) const;
+    // The later of `time` and the time the one-to-one chat's partner keeps, moved by `offset`
+    // seconds (the server clock's lead, for an order; 0 for what the row shows).
+    QDateTime withKeptTimeOf(const QXArchiveChatReading& chat, const QDateTime& time, double offset) const;
+    // Reads again the time the chat's partner keeps, after the chats changed it.
+    void readKeptTimeOf(const QXChatsChat& chat);
+    // The conversation is deleted: its partner's kept time goes; whether there was one (and the
+    // store has a change to save).
+    bool forgetKeptTimeOf(const QXArchiveChatReading& chat);
     void hideRedCloseButtonsExcept(QXChatsListTableViewCell* keep);
     // The row's red close button, titled for the section ("Usuń" for a conversation, "Zamknij"
     // for a notification), shown.
@@ -251,6 +260,9 @@ private:
     // conference's by its id, a person's by the number.
     QHash<QString, QDateTime> sourceConferenceTimes_;
     QHash<qint64, QDateTime> sourcePartnerTimes_;
+    // The times people keep of activity whose lines are gone, by number, as the last merge read
+    // them and the list changed them since.
+    QHash<qint64, QDateTime> keptPartnerTimes_;
     Chat chatBeingDeleted_;
     bool archiveRemovalRunning_ = false;
     QPointer<QXChatsListTableViewCell> currentlyEditedCell_;

@@ -5,24 +5,19 @@
 
 #include "games/core/GameManager.h"
 #include "games/core/GameScene.h"
-#include "games/core/QXGamesGraphicsController.h"
 #include "games/draughts/DraughtsGameScene.h"
 #include "games/faller/FallerGameScene.h"
 #include "games/poker/PokerGameScene.h"
 #include "games/ships/ShipsGameScene.h"
 #include "games/tictactoe/TTTGameScene.h"
 #include "modules/chats/QXChatsCaller.h"
-#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
-#include "modules/contacts/QXContactProtocol.h"
 #include "modules/contacts/QXContactDataModel.h"
-#include "modules/contacts/QXContactsManager.h"
 #include "modules/games/QXGamesMainViewController.h"
-#include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/invitations/QXInvitationsList.h"
 #include "platform/game/Director.h"
 #include "platform/ui/AlertView.h"
@@ -32,7 +27,6 @@
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/games/GameSessionsService.h"
 
-#include <QFileInfo>
 
 namespace app_test {
 namespace {
@@ -76,42 +70,13 @@ protected:
         qxtest::drainEvents();
         ui::TestDriver::layout();
     }
-    // The link view in the chat that shows the notification with this id.
-    static QXChatsLinkView* linkViewOfNotification(ui::View* root, const QString& notificationId)
-    {
-        if (auto* link = dynamic_cast<QXChatsLinkView*>(root);
-            link && !link->isHidden()
-            && QXChatsLinkView::paramsForLink(link->link()).value(QStringLiteral("index_notificationId")).toString() == notificationId)
-            return link;
-        for (ui::View* child : root->subviews())
-            if (QXChatsLinkView* found = linkViewOfNotification(child, notificationId))
-                return found;
-        return nullptr;
-    }
-    std::shared_ptr<QXServerNotification> acceptanceFrom(qint64 sender)
-    {
-        const auto notifications = context()->messagesController()->serverNotifications();
-        for (const auto& item : notifications->notifications())
-            if (item->isInvitationToGameAccept() && QXInvitationsAPI::senderIDForNotification(item->data()).toLongLong() == sender)
-                return item;
-        return nullptr;
-    }
 };
 
 TEST_P(DemoChatGamesTest, TheContactsAcceptanceTappedInTheChatOpensTheGame)
 {
     const ChatGame& chosen = GetParam();
     const std::int32_t ania = demo->people()[1].number;
-    // Asked before they are in, the graphics answer with an alert: the test waits for their files.
-    ASSERT_TRUE(qxtest::runUntil([] {
-        return QFileInfo::exists(QXGamesGraphicsController::getPathForResourceFileName(1, QStringLiteral("15_off.png")));
-    }));
-    // As a person does, the chat is opened once Ania shows on the list with her status: a status
-    // that comes to an open chat later does not bring its game button.
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const auto found = context()->contactsManager()->contactWithUin(ania);
-        return !found.empty() && found.front()->statusCode() != 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(ania));
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
 
     delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(ania)}), false);
@@ -120,29 +85,16 @@ TEST_P(DemoChatGamesTest, TheContactsAcceptanceTappedInTheChatOpensTheGame)
     settle();
     const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
     ASSERT_TRUE(chat);
-    ASSERT_TRUE(qxtest::runUntil([&] { return chat->currentChatAction() == QXChatsViewControllerChat::StartGame; }));
-
-    // "Zagraj", then the game from the list.
-    ui::TestDriver::tap(chat->buttonForAction(QXChatsViewControllerChat::StartGame));
-    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QString::fromUtf8(chosen.name)));
-    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
-    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Zaproszenie do gry wysłano pomyślnie."));
-    ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(chosen.name)));
     ASSERT_FALSE(demo->invitations().service().sent().isEmpty());
     EXPECT_EQ(demo->invitations().service().sent().back().contextId, QString::number(chosen.gameId));
 
     // Ania accepts a moment later; her answer is no invitation of hers to be answered.
     clock->advance(fnd::seconds(1.0));
-    ASSERT_TRUE(qxtest::runUntil([&] { return acceptanceFrom(ania) != nullptr; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(ania) != nullptr; }));
     EXPECT_FALSE(context()->invitationsList()->invitationWithUserIdAndType(QString::number(ania), QXInvitationsList::kGameType));
-    const QString notificationId = acceptanceFrom(ania)->idText();
-    QXChatsLinkView* acceptance = nullptr;
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        ui::TestDriver::layout();
-        acceptance = linkViewOfNotification(chat->view(), notificationId);
-        return acceptance != nullptr;
-    }));
-    ui::TestDriver::tap(acceptance);
+    const QString notificationId = gameAcceptanceFrom(ania)->idText();
+    ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), notificationId));
 
     std::shared_ptr<QXGamesMainViewController> host;
     ASSERT_TRUE(qxtest::runUntil([&] {

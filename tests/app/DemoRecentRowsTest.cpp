@@ -4,6 +4,7 @@
 #include "tests/app/DemoRestartSupport.h"
 
 #include "accounts/QXProfile.h"
+#include "games/core/GameManager.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsChatState.h"
@@ -12,8 +13,10 @@
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+#include "modules/games/QXGamesMainViewController.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "protocol/QXClient.h"
+#include "platform/game/Director.h"
 #include "platform/store/Context.h"
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/DemoApps.h"
@@ -167,6 +170,52 @@ TEST_F(DemoRecentRowsTest, ChatsOnlyOpenedKeepTheirRowsOrderAndTimesThroughARest
     const auto again = loadedRecentList();
     ASSERT_TRUE(again);
     EXPECT_EQ(shownRows(again), opened);
+}
+
+// Ania's acceptance of a game the user proposed in her chat comes as a line of the chat; tapped,
+// it opens the game and goes with its answered notification: "Ostatnie" keeps Ania on top at the
+// line's time, also after the client and the demo start again on the same stores.
+TEST_F(DemoRecentRowsTest, AnAnsweredGameAcceptanceKeepsItsTimeInTheListThroughARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const qint64 ania = demo->people()[1].number;
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(ania));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_TRUE(loadedRecentList());
+    const QString conversation = QStringLiteral("p%1").arg(ania);
+
+    QXChatsCaller::caller()->activeChatWithInterlocutor(ania);
+    ASSERT_TRUE(openedChat(conversation));
+    const auto screen = std::dynamic_pointer_cast<QXChatsViewControllerChat>(chatsModule()->topViewController());
+    ASSERT_TRUE(screen);
+    ASSERT_NO_FATAL_FAILURE(proposeGame(*screen, QStringLiteral("Kółko i krzyżyk")));
+    clock->advance(fnd::seconds(1.0));
+    QString acceptance;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto item = gameAcceptanceFrom(ania);
+        acceptance = item ? item->idText() : QString();
+        return !acceptance.isEmpty() && QXChatsChat::serverNotificationLineInContext(acceptance, *context());
+    }));
+    const QDateTime lineTime = QXChatsChat::serverNotificationLineInContext(acceptance, *context())->timestamp();
+    ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(screen->view(), acceptance));
+    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !QXChatsChat::serverNotificationLineInContext(acceptance, *context()); }))
+        << "the answered notification takes its line";
+    GameManager::sharedGameManager()->quitGame();
+    game::Director::sharedDirector().end();
+    if (const auto host = presentedOverRoot<QXGamesMainViewController>(); host && host->presentingViewController())
+        host->presentingViewController()->dismissModalViewControllerAnimated(false);
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+
+    const auto list = recentList();
+    ASSERT_TRUE(list);
+    list->sortChats();
+    const QStringList played = shownRows(list);
+    ASSERT_FALSE(played.isEmpty());
+    EXPECT_EQ(played.first(), conversation + QLatin1Char('@') + QString::number(lineTime.toSecsSinceEpoch()));
+
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_EQ(shownRows(loadedRecentList()), played);
 }
 
 // A conference the account made in an earlier run, which the server no longer knows: its chat is

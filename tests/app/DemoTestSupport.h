@@ -5,12 +5,19 @@
 #include "accounts/login/QXAddProfileViewController.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAdBannerViewController.h"
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/servernotifications/QXServerNotification.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactProtocol.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
+#include "games/core/QXGamesGraphicsController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
@@ -22,10 +29,36 @@
 #include "tests/peer/ServerNotificationItems.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace app_test {
+
+// The link view under `root` (a chat's view) that shows the notification with this id, or null.
+inline QXChatsLinkView* linkViewOfNotification(ui::View* root, const QString& notificationId)
+{
+    if (auto* link = dynamic_cast<QXChatsLinkView*>(root);
+        link && !link->isHidden()
+        && QXChatsLinkView::paramsForLink(link->link()).value(QStringLiteral("index_notificationId")).toString() == notificationId)
+        return link;
+    for (ui::View* child : root->subviews())
+        if (QXChatsLinkView* found = linkViewOfNotification(child, notificationId))
+            return found;
+    return nullptr;
+}
+
+// Taps the notification's link in the chat once the chat, laid out anew, shows it.
+inline void tapLinkOfNotification(ui::View* chatView, const QString& notificationId)
+{
+    QXChatsLinkView* link = nullptr;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        ui::TestDriver::layout();
+        link = linkViewOfNotification(chatView, notificationId);
+        return link != nullptr;
+    }));
+    ui::TestDriver::tap(link);
+}
 
 // The demo server in this process and the desktop client's own start-up wiring; signIn() types
 // the demo account into the login screen, as a newcomer does under `scripts/qx run`.
@@ -152,6 +185,38 @@ protected:
     }
     // The day's login ad comes over the root screen after sign-in; the user closes it once it is
     // on screen (its showing is noted then, which keeps it from coming again that day).
+    // What a user waits for before proposing a game in `person`'s chat: the games' pictures on
+    // disk (asked before they are in, they answer with an alert) and the person on the contact
+    // list with a status (a status that comes to an open chat later brings no game button).
+    void waitForGamesWith(qint64 person)
+    {
+        ASSERT_TRUE(qxtest::runUntil([] {
+            return QFileInfo::exists(QXGamesGraphicsController::getPathForResourceFileName(1, QStringLiteral("15_off.png")));
+        }));
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto found = context()->contactsManager()->contactWithUin(person);
+            return !found.empty() && found.front()->statusCode() != 0;
+        }));
+    }
+    // "Zagraj" in the open chat, the game chosen from its list, the alert of the invitation sent
+    // closed.
+    static void proposeGame(QXChatsViewControllerChat& chat, const QString& game)
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] { return chat.currentChatAction() == QXChatsViewControllerChat::StartGame; }));
+        ui::TestDriver::tap(chat.buttonForAction(QXChatsViewControllerChat::StartGame));
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(game));
+        ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+        EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Zaproszenie do gry wysłano pomyślnie."));
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    }
+    // The acceptance of the user's game invitation from `sender` among the notifications, or null.
+    std::shared_ptr<QXServerNotification> gameAcceptanceFrom(qint64 sender)
+    {
+        for (const auto& item : notifications().notifications())
+            if (item->isInvitationToGameAccept() && QXInvitationsAPI::senderIDForNotification(item->data()).toLongLong() == sender)
+                return item;
+        return nullptr;
+    }
     void closeLoginAd()
     {
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() != nullptr; }));

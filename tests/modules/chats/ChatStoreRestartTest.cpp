@@ -100,5 +100,35 @@ TEST_F(ChatStoreRestartTest, ChatsStatesInterlocutorsMessagesAndAttachmentsSurvi
     EXPECT_EQ(again->messagesCount(), 2);
 }
 
+// A store written before people kept the time of activity whose lines are gone opens with its
+// chats, and the time kept from then on outlives a restart.
+TEST_F(ChatStoreRestartTest, AStoreOfTheFirstVersionOpensWithItsChatsAndKeepsActivityTimesFromThenOn)
+{
+    stop();
+    const QXModuleDataModel current = QXChatsDataModel::dataModel();
+    ASSERT_EQ(current.versions().front().name, QXChatsDataModel::kFirstVersionName);
+    QXModuleDataModelRegistry::setModules({{QXChatsDataModel::kModuleControllerClassName, QXChatsDataModel::kURLScheme,
+                                            QXModuleDataModel(QXChatsDataModel::kName, {current.versions().front()},
+                                                              QXChatsDataModel::kFirstVersionName)}});
+    start();
+    append(QXChatsChat::activeChatWithInterlocutorsInContext({person(kA)}, *context), kA, QStringLiteral("sprzed zmiany"));
+    ASSERT_FALSE(store()->save());
+    stop();
+    QXModuleDataModelRegistry::setModules({});
+    QXChatsDataModel::registerInProfileStore();
+    start();
+
+    const auto active = QXChatsChat::chatsWithActiveOrLatestInContext(true, *context);
+    ASSERT_EQ(active.size(), 1u);
+    ASSERT_TRUE(active.front()->lastMessage());
+    EXPECT_EQ(active.front()->lastMessage()->body(), QStringLiteral("sprzed zmiany"));
+    EXPECT_FALSE(person(kA)->keptActivityTimestamp().isValid());
+    person(kA)->keepActivityTimestamp(clock->now());
+    person(kA)->keepActivityTimestamp(clock->now().addSecs(-60)); // an earlier time changes nothing
+    restart();
+    EXPECT_EQ(person(kA)->keptActivityTimestamp(), clock->now());
+    EXPECT_EQ(QXChatsQXInterlocutor::keptActivityTimestampsInContext(*context), (QHash<qint64, QDateTime>{{kA, clock->now()}}));
+}
+
 } // namespace
 } // namespace chats_test
