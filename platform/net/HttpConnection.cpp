@@ -201,7 +201,7 @@ void HttpConnection::State::onFinished()
     // TCP) and may hand the next request to that connection in between: the late notice then
     // fails the new request unsent. Forgetting the idle connections sends the next one on its own.
     if (reply->error() == QNetworkReply::RemoteHostClosedError)
-        reply->manager()->clearConnectionCache();
+        access::forgetKeptConnectionsAfterClose(*reply);
     // A cancelled load never sees the close of its connection, so the manager may still hand the
     // next request to it: the request fails unsent. A read is safe to send once more, and goes
     // out on a new connection now that the idle ones are forgotten.

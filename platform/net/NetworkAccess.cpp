@@ -216,6 +216,18 @@ bool isResendable(const QNetworkReply& reply, const HttpRequest& request)
            reply.bytesAvailable() == 0;
 }
 
+void forgetKeptConnectionsAfterClose(QNetworkReply& reply)
+{
+    QNetworkAccessManager* manager = reply.manager();
+    if (!manager)
+        return;
+    const auto loads = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    const bool othersInFlight =
+        std::any_of(loads.cbegin(), loads.cend(), [&](const QNetworkReply* load) { return load != &reply && load->isRunning(); });
+    if (!othersInFlight)
+        manager->clearConnectionCache();
+}
+
 bool isFinalResponse(const QNetworkReply& reply)
 {
     return hasResponse(reply) && statusOf(reply) >= 200 && !isRedirect(reply);

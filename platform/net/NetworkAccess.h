@@ -59,6 +59,12 @@ bool hasResponse(const QNetworkReply& reply);
 // answer came. That is how a kept-alive connection the server has already closed looks when a
 // request is handed to it before its close is noticed; the request never reached the server.
 bool isResendable(const QNetworkReply& reply, const HttpRequest& request);
+// After `reply`'s connection closed unanswered: makes the manager forget its kept-alive
+// connections, so that the next request is not handed to the closed one before the manager has
+// heard all of its close. The manager forgets them only by ending its network thread, and every
+// load still on that thread would end unheard with it: they are forgotten only while `reply` is
+// the manager's one load in flight.
+void forgetKeptConnectionsAfterClose(QNetworkReply& reply);
 // A head that is neither informational (1xx) nor a redirect about to be followed (a
 // redirect's head is shown only when the load ends on it).
 bool isFinalResponse(const QNetworkReply& reply);

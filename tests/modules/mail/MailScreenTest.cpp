@@ -92,6 +92,13 @@ protected:
     {
         return qxtest::runUntil([&] { return screen_->ended >= pages; }, kLoadLimit);
     }
+    // The engine tells the shared store of the page's cookies on its own path, which may come
+    // after the page's load ended; the next opening decides between the form and the cookie by
+    // the store.
+    bool waitForSignInCookie()
+    {
+        return qxtest::runUntil([&] { return !cookies_->cookiesForURL(QUrl(address())).isEmpty(); }, kLoadLimit);
+    }
 
     QVariant evaluate(const QString& script)
     {
@@ -160,7 +167,7 @@ TEST_F(MailScreenTest, TheFormSignsInOnceThenTheCookieUntilSignOut)
     EXPECT_EQ(mail_->signedInPages(), 1);
     EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Odebrane"));
     EXPECT_TRUE(screen_->loadingIndicator()->isHidden());
-    ASSERT_FALSE(cookies_->cookiesForURL(QUrl(address())).isEmpty());
+    ASSERT_TRUE(waitForSignInCookie());
     const auto post = server_->requestsForPath(peer::MailService::kPath).at(0);
     EXPECT_EQ(post.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
 
@@ -183,6 +190,7 @@ TEST_F(MailScreenTest, AKeptCookieSignsInToANewRunOfTheService)
 {
     ASSERT_TRUE(open());
     ASSERT_EQ(mail_->formPosts(), 1);
+    ASSERT_TRUE(waitForSignInCookie());
     screen_.reset();
     mail_.reset();
     server_ = peer::WebServiceFixture::https();

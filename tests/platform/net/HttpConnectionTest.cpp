@@ -902,6 +902,42 @@ TEST_F(HttpHostileAnswerTest, AReadClosedUnansweredIsSentOnceMoreAndAWriteNever)
     }
 }
 
+// A connection closed unanswered is one request's fault: loads in flight on other connections,
+// to the same server and to another, still get their answers, which came after the close.
+TEST_F(HttpHostileAnswerTest, AConnectionClosedUnansweredLeavesTheLoadsInFlightElsewhere)
+{
+    auto other = peer::WebServiceFixture::https();
+    web_->route(QString(), QStringLiteral("/drop"), peer::WebReply::raw({}));
+    auto held = peer::WebReply::text(200, "held");
+    held.stallBeforeHead = true;
+    web_->route(QString(), QStringLiteral("/held"), held);
+    other->route(QString(), QStringLiteral("/held"), held);
+
+    struct InFlight {
+        std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+        std::shared_ptr<net::HttpConnection> connection;
+    };
+    std::vector<InFlight> loads(2);
+    loads[0].connection = net::HttpConnection::connectionWithRequestDelegate(
+        net::HttpRequest(web_->url(QStringLiteral("/held"))), loads[0].recorder);
+    loads[1].connection = net::HttpConnection::connectionWithRequestDelegate(
+        net::HttpRequest(other->url(QStringLiteral("/held"))), loads[1].recorder);
+    ASSERT_TRUE(qxtest::runUntil([&] { return web_->stalledAnswers() == 1 && other->stalledAnswers() == 1; }));
+
+    net::HttpRequest drop(web_->url(QStringLiteral("/drop")));
+    drop.setHTTPMethod(QStringLiteral("PUT"));
+    drop.setHTTPBody(QByteArray("xyz"));
+    ASSERT_TRUE(load(drop)->error.has_value());
+
+    web_->releaseStalled();
+    other->releaseStalled();
+    for (const InFlight& inFlight : loads) {
+        ASSERT_TRUE(qxtest::runUntil([&] { return inFlight.recorder->done(); }));
+        ASSERT_FALSE(inFlight.recorder->error.has_value()) << inFlight.recorder->error->debugDescription().toStdString();
+        EXPECT_EQ(inFlight.recorder->data, "held");
+    }
+}
+
 TEST_F(HttpHostileAnswerTest, CredentialsNeverLeaveTheirOrigin)
 {
     // The fixture answers as "localhost" too: another origin on the same server.
