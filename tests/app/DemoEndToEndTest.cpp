@@ -212,7 +212,7 @@ TEST_F(DemoEndToEndTest, TheRecentListShowsTheDemosConversationsAndEchosAnswerOn
 TEST_F(DemoEndToEndTest, ARestartOfTheDemoAndTheClientSignsInAgainByItself)
 {
     demo.reset();
-    peer::ListenPorts::plan({});
+    peer::ListenPorts::planBelowEphemeralPorts();
     const auto clearPlan = qScopeGuard([] { peer::ListenPorts::clear(); });
     demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
     const std::vector<quint16> ports = peer::ListenPorts::recorded();

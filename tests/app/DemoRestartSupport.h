@@ -24,7 +24,7 @@ protected:
         DemoTest::SetUp();
         ASSERT_TRUE(dataRoot.isValid());
         demo.reset();
-        peer::ListenPorts::plan({});
+        peer::ListenPorts::planBelowEphemeralPorts();
         startDemo();
         ports = peer::ListenPorts::recorded();
     }

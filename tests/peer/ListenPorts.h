@@ -14,6 +14,10 @@ class ListenPorts {
 public:
     // Starts a plan: the listeners from now on try `preferred` in order and are recorded.
     static void plan(std::vector<quint16> preferred);
+    // Starts a plan whose listeners take free ports below the system's range of ephemeral ports:
+    // a test that stops its servers and starts them again on the same ports then finds them
+    // free, as no other process that asks for any free port is handed one of them meanwhile.
+    static void planBelowEphemeralPorts();
     // Ends the plan: listeners take free ports again.
     static void clear();
     // The port the next listener should try first; 0 when there is no plan or it is used up.
@@ -28,11 +32,21 @@ public:
     template <class Listen, class Actual>
     static void listenPlanned(Listen listen, Actual actual)
     {
-        const quint16 wanted = next();
-        if (!(wanted != 0 && listen(wanted)))
-            listen(0);
+        // A port below the ephemeral range may be held by another test: another one is tried.
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const quint16 wanted = next();
+            if (wanted != 0 && listen(wanted))
+                return record(actual());
+            if (wanted == 0 || !isBelowEphemeralPlan())
+                break;
+        }
+        listen(0);
         record(actual());
     }
+
+private:
+    static constexpr int kAttempts = 50;
+    static bool isBelowEphemeralPlan();
 };
 
 } // namespace peer
