@@ -223,16 +223,23 @@ void QXAppsAPI::cancelActualRequest()
     }
 }
 
-void QXAppsAPI::setAuthorizationCookie()
+QUrl QXAppsAPI::authorizationCookieURL() const
 {
     const auto context = context_.lock();
     const auto own = profile();
     if (!context || !own)
-        return;
+        return {};
     const QString address = context->configurator() ? context->configurator()->outletAuthEmbeddedURLWithIMTokenAndURL(own->accessToken(), QString()) : QString();
     const QUrl url(address);
     // The token travels in this address: only to a verified server.
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+void QXAppsAPI::fetchAuthorizationCookieFrom(const QUrl& url)
+{
+    if (url.isEmpty())
         return;
     const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(qxRequestWithURLMethodBody(
         url, QStringLiteral("GET"), std::nullopt));

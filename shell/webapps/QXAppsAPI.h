@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include "platform/foundation/Clock.h"
@@ -69,9 +70,13 @@ public:
     // getInfoForApp:withParameters:
     void getInfoForAppWithParameters(const QString& shortName, const QString& parameters);
     void cancelActualRequest();
-    // Fetches the web authorisation cookie into the shared cookie store. Blocks: run it on a
-    // worker.
-    void setAuthorizationCookie();
+    // The address that hands out the web authorisation cookie for the session's token; empty when
+    // there is none to ask or it is not a verified server. Main thread: it reads the profile.
+    QUrl authorizationCookieURL() const;
+    // Fetches the cookie from that address into the shared cookie store. Blocks: run it on a
+    // worker, with the address read before; it holds nothing of the session, so the session's
+    // objects never end on the worker.
+    static void fetchAuthorizationCookieFrom(const QUrl& url);
 
     // Agreements of an application as stored ({"enabled": [...], "disabled": [...]}); none when
     // nothing readable is stored.

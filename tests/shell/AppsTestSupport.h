@@ -85,8 +85,8 @@ protected:
     void setCookieOnAWorker()
     {
         std::atomic<bool> done = false;
-        fnd::dispatchBackground([client = client, &done] {
-            client->setAuthorizationCookie();
+        fnd::dispatchBackground([url = client->authorizationCookieURL(), &done] {
+            QXAppsAPI::fetchAuthorizationCookieFrom(url);
             done = true;
         });
         ASSERT_TRUE(qxtest::runUntil([&] { return done.load(); }));

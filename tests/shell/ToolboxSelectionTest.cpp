@@ -246,5 +246,25 @@ TEST_F(ToolboxSelectionTest, ABigAdIsNeverPutOverAnAlert)
     EXPECT_FALSE(root->presentedViewController());
 }
 
+// The worker that fetches the web authorisation cookie holds nothing of the session while it
+// waits for the outlet: a client let go meanwhile is gone at once, so the session's objects are
+// never torn down on the worker.
+TEST_F(ToolboxSelectionTest, TheCookiesWorkerHoldsNothingOfTheSessionWhileItWaits)
+{
+    server->route(QStringLiteral("GET"), peer::AppsService::kOutletPath, [](const peer::WebRequest&) {
+        auto reply = peer::WebReply::text(200, "ok");
+        reply.stallAfter = 0;
+        return reply;
+    });
+    selection->profileDidReceiveAccessToken(context);
+    ASSERT_TRUE(qxtest::runUntil([&] { return server->stalledAnswers() == 1; }));
+    const std::weak_ptr<QXAppsAPI> client = selection->appsAPI();
+    ASSERT_FALSE(client.expired());
+    selection->resetAppsAPI();
+    EXPECT_TRUE(client.expired());
+    server->releaseStalled();
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
+}
+
 } // namespace
 } // namespace shell_test
