@@ -1,6 +1,5 @@
 #include "accounts/QXProfile.h"
 
-#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataEngine.h"
 #include "accounts/QXBigAdLoader.h"
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
