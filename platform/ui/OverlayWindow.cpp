@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -15,7 +17,8 @@
 namespace ui {
 
 // Holds the keyboard while the window shows something: a text field behind a modal alert keeps
-// its place as first responder but gets no keys until the alert goes. Draws nothing.
+// its place as first responder but gets no keys until the alert goes. What is typed into a
+// field of the alert or sheet on screen passes through it to that field. Draws nothing.
 class OverlayWindow::KeyCatcher : public QGraphicsItem {
 public:
     KeyCatcher(OverlayWindow* owner, QGraphicsItem* parent) : QGraphicsItem(parent), owner_(owner)
@@ -26,21 +29,44 @@ public:
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
     void holdKeyboard()
     {
-        if (scene() && isVisible())
+        if (scene() && isVisible() && !holding_)
             grabKeyboard();
     }
 
 protected:
+    bool sceneEvent(QEvent* event) override
+    {
+        // Grabbing again while holding only makes the scene complain.
+        if (event->type() == QEvent::GrabKeyboard || event->type() == QEvent::UngrabKeyboard)
+            holding_ = event->type() == QEvent::GrabKeyboard;
+        return QGraphicsItem::sceneEvent(event);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
-        owner_->keyPressed(event->key());
+        if (!owner_->keyPressed(event->key()))
+            passOn(event);
         event->accept(); // nothing behind the window hears it
     }
-    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
-    void inputMethodEvent(QInputMethodEvent* event) override { event->accept(); }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        passOn(event);
+        event->accept();
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        passOn(event);
+        event->accept();
+    }
 
 private:
+    void passOn(QEvent* event)
+    {
+        if (QGraphicsItem* input = owner_->inputOnScreen())
+            scene()->sendEvent(input, event);
+    }
+
     OverlayWindow* owner_;
+    bool holding_ = false;
 };
 
 OverlayWindow& OverlayWindow::shared()
@@ -113,6 +139,15 @@ void OverlayWindow::update()
         bringSubviewToFront(presented_.back());
         keyCatcher_->holdKeyboard();
     }
+}
+
+QGraphicsItem* OverlayWindow::inputOnScreen() const
+{
+    QGraphicsScene* scene = layer()->scene();
+    QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
+    if (!focus || focus == keyCatcher_ || presented_.empty())
+        return nullptr;
+    return presented_.back()->layer()->isAncestorOf(focus) ? focus : nullptr;
 }
 
 bool OverlayWindow::keyPressed(int key)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 #include <QPointer>
+
+class QGraphicsItem;
 
 #include <functional>
 #include <vector>
@@ -32,6 +35,8 @@ private:
     void update();
     void purge();
     bool keyPressed(int key);
+    // The text input that has the focus inside the view on screen, or null.
+    QGraphicsItem* inputOnScreen() const;
 
     std::vector<View*> presented_;
     std::vector<KeyHandler> keyHandlers_; // one for each presented view
@@ -42,7 +47,9 @@ private:
 
 // The keys of a panel of buttons (an alert, an action sheet) while it is on screen: Escape
 // presses its cancel button, or its only button; Return and Enter press its only button (with
-// a choice to make, nothing is chosen for the user by a key).
+// a choice to make, nothing is chosen for the user by a key), or, while a field of the panel is
+// being typed in, the one button beside the cancel button: the typed text is what it confirms.
+// Every other key goes to that field.
 template <class Panel>
 OverlayWindow::KeyHandler buttonPanelKeys(Panel* panel)
 {
@@ -51,10 +58,16 @@ OverlayWindow::KeyHandler buttonPanelKeys(Panel* panel)
             return false;
         const qsizetype count = panel->numberOfButtons();
         qsizetype index = -1;
-        if (key == Qt::Key_Escape)
+        if (key == Qt::Key_Escape) {
             index = panel->cancelButtonIndex() >= 0 ? panel->cancelButtonIndex() : (count == 1 ? 0 : -1);
-        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            index = count == 1 ? 0 : -1;
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const auto* input = dynamic_cast<const View*>(Responder::currentFirstResponder());
+            const bool typing = input && input->isDescendantOfView(panel);
+            if (count == 1)
+                index = 0;
+            else if (typing && count == 2 && panel->cancelButtonIndex() >= 0)
+                index = panel->firstOtherButtonIndex();
+        }
         Button* button = index >= 0 ? panel->buttonAtIndex(index) : nullptr;
         if (!button)
             return false;

@@ -7,12 +7,23 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Range.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/WindowHost.h"
+#include "shell/QXPicturePickerFiles.h"
+
+#include <QTest>
+
+#include <functional>
 
 namespace edisc_test {
 namespace {
 
 class EdiscOperationsTest : public EdiscScreenTest {
 protected:
+    void TearDown() override
+    {
+        QXPicturePicker::setMaker(nullptr);
+        EdiscScreenTest::TearDown();
+    }
     // Taps the row's menu button; the sheet's titles (empty without a sheet).
     QStringList sheetFor(const QString& name)
     {
@@ -146,6 +157,87 @@ TEST_F(EdiscOperationsTest, NameDialogsRefuseCharactersAndEmptyNames)
     EXPECT_EQ(question->message(), QStringLiteral("Czy na pewno chcesz usunąć 'Inny'?"));
     ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Tak")));
     ASSERT_TRUE(qxtest::runUntil([&] { return !rows().contains(QStringLiteral("Inny")); }));
+}
+
+// The name dialogs take what is typed into the window, key by key, as a user types: the letters
+// reach the dialog's field (after a click into it too), Return confirms the name and Escape
+// closes the dialog; a field behind the dialog gets none of it.
+TEST_F(EdiscOperationsTest, NameDialogsTakeWhatIsTypedIntoTheWindow)
+{
+    service.addFolder(QStringLiteral("/me/file/user/Stary"));
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    auto* behind = new ui::TextField(QRectF(20, 430, 280, 32));
+    window->addSubview(behind);
+    ui::TestDriver::layout();
+
+    QXPicturePickerFiles::install(); // the add menu is the picture picker's sheet
+    const auto newFolder = [&] {
+        screen->uploadFile(); // what the status bar's add button does
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+    };
+    const auto rename = [&] {
+        ASSERT_EQ(sheetFor(QStringLiteral("Stary")).value(3), QStringLiteral("Zmień nazwę"));
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zmień nazwę")));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QString title;
+        int erase; // backspaces before the name
+        QString typed;
+        Qt::Key closing;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"a new folder, Escape", newFolder, QStringLiteral("Tworzenie folderu"), 0, QStringLiteral("Kopie"), Qt::Key_Escape,
+         {QStringLiteral("Stary")}},
+        {"a new folder, Return", newFolder, QStringLiteral("Tworzenie folderu"), 0, QStringLiteral("Wakacje"), Qt::Key_Return,
+         {QStringLiteral("Stary"), QStringLiteral("Wakacje")}},
+        {"a new name, Escape", rename, QStringLiteral("Zmiana nazwy folderu"), 2, QStringLiteral("xy"), Qt::Key_Escape,
+         {QStringLiteral("Stary"), QStringLiteral("Wakacje")}},
+        {"a new name, Return", rename, QStringLiteral("Zmiana nazwy folderu"), 5, QStringLiteral("Nowy"), Qt::Key_Return,
+         {QStringLiteral("Nowy"), QStringLiteral("Wakacje")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(behind->becomeFirstResponder());
+        behind->setText(QString());
+        QTest::keyClicks(&host, QStringLiteral("a"));
+        ASSERT_EQ(behind->text(), QStringLiteral("a")) << "the field behind had the keys before";
+
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        auto* alert = ui::TestDriver::visibleAlertView();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        ui::TextField* field = dialogField();
+        ASSERT_TRUE(field);
+        const QString before = field->text();
+        // A click into the field, where it is drawn, keeps the keys there.
+        ui::TestDriver::layout();
+        const QPoint drawn = host.mapFromScene(ui::TestDriver::screenPoint(field, field->bounds().center()));
+        QTest::mouseClick(host.viewport(), Qt::LeftButton, {}, drawn);
+        for (int i = 0; i < c.erase; ++i)
+            QTest::keyClick(&host, Qt::Key_Backspace);
+        QTest::keyClicks(&host, c.typed + QStringLiteral("/"));
+        EXPECT_EQ(field->text(), before.left(before.size() - c.erase) + c.typed) << "the slash is refused";
+        EXPECT_EQ(behind->text(), QStringLiteral("a"));
+
+        const qsizetype requests = service.requestLog().size();
+        QTest::keyClick(&host, c.closing);
+        EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+        if (c.closing == Qt::Key_Escape)
+            EXPECT_EQ(service.requestLog().size(), requests) << "nothing is sent";
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            QStringList shown = rows();
+            shown.sort();
+            return shown == c.rows;
+        })) << rows().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(behind->text(), QStringLiteral("a"));
+    }
 }
 
 TEST_F(EdiscOperationsTest, PublicLinkGoesToThePasteboard)
