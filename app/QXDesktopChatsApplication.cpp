@@ -27,10 +27,10 @@ void QXDesktopChatsApplication::finalizeProfileProtocolConnection()
         delegate->finalizeProfileProtocolConnection();
 }
 
-bool QXDesktopChatsApplication::isApplicationActive() const
+bool QXDesktopChatsApplication::isApplicationInBackground() const
 {
     const auto delegate = delegate_.lock();
-    return delegate && delegate->isApplicationActive();
+    return delegate && delegate->isApplicationInBackground();
 }
 
 void QXDesktopChatsApplication::removeModalModuleController(const std::shared_ptr<QXModuleController>& module)

@@ -17,7 +17,7 @@ public:
     bool isBackgroundTaskPending() const override;
     void setBackgroundTaskPending(bool pending) override;
     void finalizeProfileProtocolConnection() override;
-    bool isApplicationActive() const override;
+    bool isApplicationInBackground() const override;
     void removeModalModuleController(const std::shared_ptr<QXModuleController>& module) override;
 
 private:

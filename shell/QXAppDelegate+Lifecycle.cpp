@@ -12,6 +12,11 @@
 // On the desktop: the window's focus is active/inactive; minimising is the background, whose
 // time budget is the application's setting; closing the window terminates.
 
+bool QXAppDelegate::isApplicationInBackground() const
+{
+    return ui::Application::sharedApplication().applicationState() == ui::Application::State::Background;
+}
+
 void QXAppDelegate::applicationDidBecomeActive(ui::Application*)
 {
     const auto profile = currentProfile();
@@ -89,7 +94,7 @@ void QXAppDelegate::applicationDidEnterBackground(ui::Application* application)
             if (!self)
                 return;
             self->backgroundTaskPending_ = false;
-            if (!self->applicationActive_)
+            if (self->isApplicationInBackground())
                 self->finalizeProfileProtocolConnection();
             self->endBackgroundTask();
         });
@@ -114,8 +119,7 @@ void QXAppDelegate::backgroundWorkerTick()
     if (backgroundTask_ == ui::BackgroundTaskInvalid)
         return;
     const bool timeUp = ui::Application::sharedApplication().backgroundTimeRemaining() <= kBackgroundTimeReserve;
-    if (!timeUp && !applicationActive_
-        && ui::Application::sharedApplication().applicationState() == ui::Application::State::Background) {
+    if (!timeUp && isApplicationInBackground()) {
         std::weak_ptr<QXAppDelegate> weak = shared_from_this();
         backgroundWorkerTask_ = fnd::Clock::shared()->schedule(fnd::seconds(1.0), [weak] {
             if (auto self = weak.lock())
@@ -125,7 +129,7 @@ void QXAppDelegate::backgroundWorkerTick()
     }
     setIntentionalAppQuit(false);
     backgroundTaskPending_ = false;
-    if (!applicationActive_ && ui::Application::sharedApplication().applicationState() == ui::Application::State::Background)
+    if (isApplicationInBackground())
         finalizeProfileProtocolConnection();
     endBackgroundTask();
 }

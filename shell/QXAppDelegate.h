@@ -151,6 +151,10 @@ public:
     void setWindow(ui::Window* window) { window_ = window; }
     bool isApplicationActive() const { return applicationActive_; }
     void setApplicationActive(bool active) { applicationActive_ = active; }
+    // Only the background may end the kept connection. On the desktop that is a minimised
+    // window, whose time is budgeted; a window that merely lost the focus stays in front of the
+    // user, a running messenger, however long it is inactive.
+    bool isApplicationInBackground() const;
     bool isBackgroundTaskPending() const { return backgroundTaskPending_; }
     void setBackgroundTaskPending(bool pending) { backgroundTaskPending_ = pending; }
     // The delegate's own background task (kept while minimised and signed in) is running.

@@ -274,7 +274,7 @@ void QXChatsModuleController::enableBackgroundTask()
             return;
         if (const auto delegate = chatsModuleApplication()) {
             delegate->setBackgroundTaskPending(false);
-            if (!delegate->isApplicationActive())
+            if (delegate->isApplicationInBackground())
                 delegate->finalizeProfileProtocolConnection();
         }
         ui::Application::sharedApplication().endBackgroundTask(backgroundTaskAcks_);
@@ -287,7 +287,7 @@ void QXChatsModuleController::disableBackgroundTask()
     const auto delegate = chatsModuleApplication();
     if (delegate && delegate->isBackgroundTaskPending()) {
         delegate->setBackgroundTaskPending(false);
-        if (!delegate->isApplicationActive())
+        if (delegate->isApplicationInBackground())
             delegate->finalizeProfileProtocolConnection();
     }
     // Ended whatever the flag says, so a task never outlives the wait it stood for.

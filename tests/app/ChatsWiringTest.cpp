@@ -5,6 +5,7 @@
 #include "app/QXDesktopStartup.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsChatState.h"
+#include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
@@ -26,6 +27,14 @@
 #include "shell/QXActionBarView.h"
 #include "shell/QXRootViewController.h"
 #include "tests/peer/MessagesRelay.h"
+#include "tests/support/ClockedWait.h"
+#include "protocol/QXNetwork.h"
+#include "protocol/qxprotocol.pb.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <functional>
 
 namespace app_test {
 namespace {
@@ -110,6 +119,87 @@ TEST_F(ChatsWiringTest, AWaitingTextHoldsTheConnectionAndAMinimisedClientStaysOn
     ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
     application.enterForeground();
     application.becomeActive();
+}
+
+// A desktop window that merely lost the focus is a running messenger in front of the user:
+// however a text's wait ends while another program's window is in front (its acknowledgement,
+// the server's refusal, the end of waits as the link is lost and the client reconnects), the
+// client stays online and the partner's answer arrives with the window still inactive. Minimised,
+// the window is the background again: the connection is kept for the budget, then closed.
+TEST_F(ChatsWiringTest, AWindowThatLostTheFocusStaysOnlineHoweverATextsWaitEnds)
+{
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    const auto client = profile()->client();
+    ui::Application& application = ui::Application::sharedApplication();
+    const auto ownSession = [&]() -> peer::IMSession* {
+        const auto sessions = relay.sessionsOf(kNumber);
+        return sessions.empty() ? nullptr : sessions.back();
+    };
+    relay.setHoldsAcks(true);
+
+    const struct {
+        const char* name;
+        std::function<void()> endWait;
+    } cases[] = {
+        {"its acknowledgement", [&] { relay.releaseHeldAcks(); }},
+        {"the server's refusal",
+         [&] {
+             SrvError error;
+             error.set_errortype(1);
+             error.set_seq(9000);
+             error.set_msgtype(QXNetwork::kPacketClientText);
+             error.set_msgseq(std::uint32_t(module->waitingMessages().keys().front()));
+             ownSession()->sendMessage(QXNetwork::kPacketServerError, error);
+         }},
+        {"the link lost", [&] { ownSession()->close(); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        send(QStringLiteral("tekst %1").arg(round));
+        ASSERT_TRUE(qxtest::runUntil([&] { return relay.heldAcks() == 1; }));
+        // A click into another program's window: the client's window loses the activation.
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_EQ(application.applicationState(), ui::Application::State::Inactive);
+        ASSERT_FALSE(delegate->isApplicationActive());
+
+        c.endWait();
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(1), [&] {
+            return module->waitingMessages().empty() && client->isLoggedIn() && ownSession() && ownSession()->isOpen();
+        })) << "online (after a reconnection when the link was lost)";
+        clock->advance(fnd::seconds(60));
+        qxtest::drainEvents();
+        EXPECT_TRUE(client->isLoggedIn());
+        EXPECT_TRUE(neighbours->calls.filter(QStringLiteral("buffer")).isEmpty()) << "the connection was never closed";
+
+        // The partner's answer reaches the client while the window is still inactive.
+        const std::size_t read = ownSession()->receivedOfType(134).size();
+        relay.sendTextFromTo(kPartner, kNumber, QStringLiteral("odpowiedź %1").arg(round).toStdString());
+        EXPECT_TRUE(qxtest::runUntil([&] { return ownSession()->receivedOfType(134).size() == read + 1; }));
+        EXPECT_EQ(application.applicationState(), ui::Application::State::Inactive);
+
+        relay.releaseHeldAcks(); // what the refusal or the lost link left held: it matches no wait
+        QApplication::setActiveWindow(&host); // a click back into the client's window
+        ASSERT_EQ(application.applicationState(), ui::Application::State::Active);
+    }
+
+    // Minimised with a text waiting: online while the background's budget lasts, then closed.
+    send(QStringLiteral("przed zminimalizowaniem"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay.heldAcks() == 1; }));
+    host.setWindowState(Qt::WindowMinimized);
+    ASSERT_EQ(application.applicationState(), ui::Application::State::Background);
+    relay.releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return module->waitingMessages().empty(); }));
+    clock->advance(fnd::seconds(60));
+    qxtest::drainEvents();
+    EXPECT_TRUE(client->isLoggedIn()) << "minimised, the client stays online for the budget";
+    clock->advance(fnd::seconds(531));
+    EXPECT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); })) << "then the background closes it";
+    host.setWindowState(Qt::WindowNoState);
 }
 
 TEST_F(ChatsWiringTest, TheChatsBackButtonClosesTheChatAndTheDefaultModuleFillsAnEmptyContentArea)

@@ -29,9 +29,9 @@ public:
     {
         events << QStringLiteral("remove ") + module->className();
     }
-    bool isApplicationActive() const override { return active; }
+    bool isApplicationInBackground() const override { return background; }
     bool pending = false;
-    bool active = true;
+    bool background = false;
     QStringList events;
 };
 
@@ -111,7 +111,7 @@ TEST_F(ChatsModuleTest, ASentTextWaitsAndIsAcknowledgedWithTheServersIdsAndAttac
     EXPECT_EQ(moduleApplication->events, QStringList({"pending 1", "pending 0", "pending 1", "pending 0"}));
 
     // In the background the end of the wait closes the connection.
-    moduleApplication->active = false;
+    moduleApplication->background = true;
     const auto third = send(QStringLiteral("trzy"));
     relay->releaseHeldAcks();
     ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
