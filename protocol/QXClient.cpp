@@ -290,6 +290,7 @@ void QXClient::disconnect()
 
 void QXClient::endSession()
 {
+    ++sessionEnds_;
     sessionWanted_ = false;
     registrationAwaited_ = false;
     hasLoggedIn_ = false;
@@ -380,7 +381,13 @@ bool QXClient::QX_reconnectAgain()
     const bool stood = loggedInAt_
         && fnd::Clock::shared()->monotonic() - *loggedInAt_ >= fnd::seconds(kSessionSuccessInterval);
     loggedInAt_.reset();
+    const quint64 sessionEnds = sessionEnds_;
+    const quint64 signIn = signInCount_;
     notify(&QXClientDelegate::clientReconnectAttemptFailureOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
+    // An observer ended the session on hearing of the failure (a login screen whose user gave
+    // up), or began another: that session has had its last word.
+    if (sessionEnds_ != sessionEnds || signInCount_ != signIn)
+        return true;
     if (stood && sessionWanted_) {
         reconnectAttemptsCount_ = 0;
         backOffAttempts_ = 0;

@@ -211,6 +211,10 @@ public:
 
     // -- Connection attempts (the reconnection policy)
     void QX_reconnect();
+    // After a failed attempt or a lost connection: tells the observers, then schedules the next
+    // attempt when one remains. False when the observers are still to hear that the attempts
+    // ran out; true when nothing more is to be said (a retry follows, the outage was heard
+    // already, or an observer ended the session or signed in anew on hearing of the failure).
     bool QX_reconnectAgain();
     bool QX_shouldReconnect() const;
     void QX_onReconnectTimer(fnd::Timer& timer);
@@ -382,6 +386,9 @@ private:
     bool registrationAwaited_ = false;
     // Counts the sign-ins, so that a refusal posted for one is dropped once another began.
     quint64 signInCount_ = 0;
+    // Counts the ends of sessions, so that an end made by an observer while it hears of an
+    // event is seen by the code that raised the event.
+    quint64 sessionEnds_ = 0;
     // When the current connection's login was accepted (monotonic time of the shared clock).
     std::optional<fnd::Duration> loggedInAt_;
     // The session should be online: a sign-in started it and nothing has ended it since.

@@ -98,6 +98,8 @@ void QXLoginViewController::loadView()
         if (const auto strong = weak.lock())
             strong->addButtonPressed();
     }, ui::ControlEvent::TouchUpInside);
+    // Dimmed while a sign-in runs.
+    addButton_->setTitleColorForState(ui::Color::colorWithWhiteAlpha(1, 60.0 / 255), ui::ControlStateFlag::Disabled);
     addLoginBarButtonAtRight(navigationBar_, addButton_);
 
     const ui::Image logotype = loginThemeImage(kQXThemeQXLogotypeImage);
@@ -155,9 +157,10 @@ void QXLoginViewController::viewDidLoad()
 
 void QXLoginViewController::setEditButtonEditingLook(bool editing)
 {
-    editButton_->setTitleForState(fnd::localizedString(editing ? QStringLiteral("Gotowe") : QStringLiteral("Edytuj")),
-                                  ui::ControlStateFlag::Normal);
-    editButton_->setTitleColorForState(editing ? kEditingTitleColor : loginBarButtonTitleColor(),
+    // While a sign-in runs, the button is the way to stop waiting.
+    const QString title = signingIn_ ? QStringLiteral("Anuluj") : editing ? QStringLiteral("Gotowe") : QStringLiteral("Edytuj");
+    editButton_->setTitleForState(fnd::localizedString(title), ui::ControlStateFlag::Normal);
+    editButton_->setTitleColorForState(editing && !signingIn_ ? kEditingTitleColor : loginBarButtonTitleColor(),
                                        ui::ControlStateFlag::Normal);
     editButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateFlag::Highlighted);
 }
@@ -237,7 +240,7 @@ ui::TableViewCell* QXLoginViewController::tableViewCellForRowAtIndexPath(ui::Tab
 std::optional<ui::IndexPath> QXLoginViewController::tableViewWillSelectRowAtIndexPath(ui::TableView*,
                                                                                      const ui::IndexPath& indexPath)
 {
-    view()->setUserInteractionEnabled(false);
+    setSigningIn(true);
     return indexPath;
 }
 
@@ -278,7 +281,7 @@ void QXLoginViewController::signInActionWithIndex(qsizetype index)
 {
     const auto profiles = notEditableProfiles();
     if (index < 0 || index >= qsizetype(profiles.size())) {
-        view()->setUserInteractionEnabled(true);
+        setSigningIn(false);
         return;
     }
     const auto profile = profiles[size_t(index)];
@@ -288,7 +291,7 @@ void QXLoginViewController::signInActionWithIndex(qsizetype index)
         tableView_->deselectRowAtIndexPathAnimated(path, true);
         if (auto* cell = dynamic_cast<QXLoginProfileTableViewCell*>(tableView_->cellForRowAtIndexPath(path)))
             cell->hideSpinnerAnimated(true);
-        view()->setUserInteractionEnabled(true);
+        setSigningIn(false);
         return;
     }
     context_ = contextWithProfile(profile);
@@ -327,9 +330,50 @@ void QXLoginViewController::endSignIn()
         if (const auto application = QXContextMutable::application())
             application->setNetworkActivityIndicatorVisible(false);
     }
-    if (isViewLoaded())
-        view()->setUserInteractionEnabled(true);
+    setSigningIn(false);
     stopObservingClient();
+}
+
+void QXLoginViewController::setSigningIn(bool signingIn)
+{
+    signingIn_ = signingIn;
+    if (!isViewLoaded())
+        return;
+    // The screen stays locked but for the button that stops the wait.
+    tableView_->setUserInteractionEnabled(!signingIn);
+    addButton_->setEnabled(!signingIn);
+    setEditButtonEditingLook(tableView_->isEditing());
+}
+
+void QXLoginViewController::closeSignInConnection()
+{
+    if (const auto profile = context_ ? context_->profile() : nullptr)
+        profile->disconnect();
+}
+
+void QXLoginViewController::cancelSignIn()
+{
+    if (!signingIn_)
+        return;
+    const bool connecting = observedClient_.lock() != nullptr;
+    endSignIn();
+    if (connecting)
+        closeSignInConnection();
+    hideAllSpinnersAnimated(true);
+    if (isViewLoaded())
+        tableView_->deselectRowAtIndexPathAnimated(tableView_->indexPathForSelectedRow(), true);
+}
+
+void QXLoginViewController::clientReconnectAttemptFailureOutOf(QXClient& client, qint32, qint32)
+{
+    // Further attempts would go on behind an alert that said the sign-in failed, and one that
+    // got through would sign the account in unasked: the sign-in ends with its first failure,
+    // and the row tried again is a fresh one.
+    const auto configuration = context_ ? context_->configuratorManager() : nullptr;
+    const fnd::Error error = connectionFailureError(client, configuration.get());
+    endSignIn();
+    closeSignInConnection();
+    didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, error);
 }
 
 void QXLoginViewController::clientDidLoginWithQXNumber(QXClient&, qint32)
@@ -434,6 +478,10 @@ void QXLoginViewController::addButtonPressed()
 
 void QXLoginViewController::editButtonPressed()
 {
+    if (signingIn_) {
+        cancelSignIn();
+        return;
+    }
     const bool editing = !tableView_->isEditing();
     tableView_->setEditingAnimated(editing, true);
     if (!editing)

@@ -72,6 +72,12 @@ public:
     void didFinishLoginWithProfile(const std::shared_ptr<QXProfile>& profile);
     void didFailLoginWithProfileError(const std::shared_ptr<QXProfile>& profile, const std::optional<fnd::Error>& error);
     void signInActionWithIndex(qsizetype index);
+    // A row was chosen and its sign-in has not ended: the row spins, the other rows and "Dodaj"
+    // wait, and the left bar button reads "Anuluj".
+    bool isSigningIn() const { return signingIn_; }
+    // The user stops waiting: the attempt's connection is closed (a login on its way lands on
+    // nothing, and no attempt follows) and the screen is free at once.
+    void cancelSignIn();
 
     void presentAddProfileViewControllerAnimatedWithCancelButtonVisibleAndKeyboardPresentedAutomatically(
         bool animated, bool cancelButtonVisible, bool keyboardPresentedAutomatically);
@@ -124,6 +130,9 @@ public:
     // A connection that failed after it was opened, with no attempt to follow: no connection
     // could be made either.
     void clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>& error) override;
+    // The first failed attempt ends the sign-in: the user hears at once that the server does
+    // not answer rather than after every attempt of the client.
+    void clientReconnectAttemptFailureOutOf(QXClient& client, qint32 attempt, qint32 maxCount) override;
 
     // Rows
     QXLoginProfileTableViewCell* selectedCell() override;
@@ -142,6 +151,9 @@ private:
     std::shared_ptr<QXContextMutable> contextWithProfile(const std::shared_ptr<QXProfile>& profile) const;
     // Ends observing the client of a sign-in: indicator off, touches back.
     void endSignIn();
+    // Closes the connection of the sign-in, so that nothing of it signs the account in later.
+    void closeSignInConnection();
+    void setSigningIn(bool signingIn);
     void stopObservingClient();
     void setEditButtonEditingLook(bool editing);
     void leaveEditModeAnimated();
@@ -156,6 +168,7 @@ private:
     qreal offset_ = 0;
     std::weak_ptr<QXClient> observedClient_;
     bool indicatorTaken_ = false;
+    bool signingIn_ = false;
 
     ui::ImageView* backgroundImageView_ = nullptr;
     ui::View* navigationBar_ = nullptr;

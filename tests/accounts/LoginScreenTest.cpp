@@ -7,7 +7,9 @@
 #include "platform/ui/Screen.h"
 
 #include "accounts/QXConfiguratorManager.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/ManualReachability.h"
+#include "protocol/QXNetwork.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QTcpServer>
@@ -18,7 +20,22 @@
 namespace accounts_test {
 namespace {
 
-using LoginScreen = LoginScreensTest;
+// While a sign-in runs only its way out takes touches: the left bar button reads "Anuluj",
+// "Dodaj" and the rows wait.
+class LoginScreen : public LoginScreensTest {
+protected:
+    QString editButtonTitle() const { return login->editButton()->titleForState(ui::ControlStateFlag::Normal); }
+    bool screenIsFree() const
+    {
+        return login->view()->isUserInteractionEnabled() && login->tableView()->isUserInteractionEnabled()
+            && login->addButton()->isEnabled() && editButtonTitle() == QStringLiteral("Edytuj");
+    }
+    bool screenWaitsForSignIn() const
+    {
+        return !login->tableView()->isUserInteractionEnabled() && !login->addButton()->isEnabled()
+            && editButtonTitle() == QStringLiteral("Anuluj");
+    }
+};
 
 TEST_F(LoginScreen, ListsSavedAccountsByIdentifierAndNeverOneBeingAdded)
 {
@@ -70,14 +87,14 @@ TEST_F(LoginScreen, ARowSignsItsAccountInAndGivesTheIndicatorBack)
     showLogin();
     ui::TestDriver::tap(row(1));
     EXPECT_TRUE(row(1)->isSpinnerVisible());
-    EXPECT_FALSE(login->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(screenWaitsForSignIn());
     EXPECT_GE(application->indicator, 1);
     ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
     EXPECT_EQ(application->events, QStringList({"didLogin 1002 1002"}));
     EXPECT_EQ(login->context()->profile(), second);
     EXPECT_TRUE(second->isAuthorized());
     EXPECT_EQ(application->indicator, 0);
-    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(screenIsFree());
 }
 
 TEST_F(LoginScreen, AClosedVersionGateAbandonsTheSignIn)
@@ -88,7 +105,7 @@ TEST_F(LoginScreen, AClosedVersionGateAbandonsTheSignIn)
     ui::TestDriver::tap(row(0));
     EXPECT_EQ(application->versionChecks, 1);
     EXPECT_FALSE(row(0)->isSpinnerVisible());
-    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(screenIsFree());
     EXPECT_FALSE(application->indicatorEverOn);
     qxtest::drainEvents();
     EXPECT_TRUE(balancer.requests().isEmpty());
@@ -135,9 +152,9 @@ TEST_F(LoginScreen, AWrongPasswordLeadsToTheFormForThatAccountOnlyAfterOK)
     EXPECT_EQ(application->indicator, 0);
 }
 
-// Each way the attempts can fail says what failed, not "no internet" for all of them; nothing
-// untrusted is let through.
-TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
+// Each way the first attempt can fail says what failed, not "no internet" for all of them;
+// nothing untrusted is let through, and nothing is tried after the user was told.
+TEST_F(LoginScreen, NoConnectionAtTheFirstAttemptSaysWhatFailed)
 {
     savedAccount(1001);
     peer::IMServer untrustedServer(peer::TestCertificateAuthority::untrusted());
@@ -195,23 +212,25 @@ TEST_F(LoginScreen, NoConnectionAfterTheAttemptsSaysWhatFailed)
         c.fail();
         balancer.clearRequests();
         ui::TestDriver::tap(row(0));
-        ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
         ASSERT_TRUE(waitForAlert());
         EXPECT_EQ(alertMessage(), c.message);
-        EXPECT_LE(balancer.requests().size(), c.asksBalancer ? QXClient::kReconnectAttemptsMaxCount : 0);
+        EXPECT_LE(balancer.requests().size(), c.asksBalancer ? 1 : 0);
         EXPECT_TRUE(server.sessions().empty());
         EXPECT_TRUE(untrustedServer.sessions().empty());
         EXPECT_EQ(application->indicator, 0);
-        EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+        EXPECT_TRUE(screenIsFree());
         EXPECT_TRUE(application->events.isEmpty());
         // OK closes it and opens nothing.
         ui::TestDriver::pressAlertButtonAtIndex(0);
         EXPECT_EQ(addProfile(), nullptr);
-        if (reachability->currentReachabilityStatus() == net::NetworkStatus::NotReachable) {
-            // The network's return starts a round by itself, here against a server still away.
-            reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
-            ASSERT_TRUE(exhaustConnectionAttempts(*login->context()->client()));
-        }
+        // The sign-in ended with the message: neither the pause after it nor the network's
+        // return starts another attempt.
+        balancer.clearRequests();
+        reachability->setStatus(net::NetworkStatus::ReachableViaWiFi);
+        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
+        qxtest::drainEvents();
+        EXPECT_TRUE(balancer.requests().isEmpty());
+        EXPECT_FALSE(login->context()->client()->isReconnecting());
         server.setReachable(true);
         balancer.pointTo(QStringLiteral("localhost"), server.port());
         QXConfiguratorManager::setConfigurationServiceBases(configurationService.baseURL(), {});
@@ -243,6 +262,101 @@ TEST_F(LoginScreen, TheScreenTakesNoTouchesWhileTheServerTakesItsTime)
     ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
     EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
     EXPECT_EQ(server.sessions().size(), 1u);
+}
+
+// A server that does not answer is told after the first attempt's time-out, not after every
+// attempt of the client; none follows, and an answer that comes later signs nothing in.
+TEST_F(LoginScreen, AServerThatDoesNotAnswerIsToldAfterTheFirstAttempt)
+{
+    const auto account = savedAccount(1001);
+    struct Case {
+        const char* name;
+        std::function<void()> hang;
+        std::function<bool()> hanging;
+        double timeOut;
+    };
+    const Case cases[] = {
+        {"the load balancer takes the request and never answers", [this] { balancer.setHoldsRequests(true); },
+         [this] { return balancer.requests().size() == 1; }, net::HttpRequest::kDefaultTimeoutInterval},
+        {"the IM server holds the login's verdict", [this] { server.holdVerdicts(); },
+         [this] { return server.heldVerdictsCount() == 1; }, double(QXNetwork::kHandshakeTimeout.count())},
+    };
+    showLogin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balancer.clearRequests();
+        c.hang();
+        ui::TestDriver::tap(row(0));
+        ASSERT_TRUE(qxtest::runUntil(c.hanging));
+        clock->advance(fnd::seconds(c.timeOut - 1));
+        qxtest::drainEvents();
+        EXPECT_TRUE(row(0)->isSpinnerVisible());
+        EXPECT_EQ(alertsOnScreen(), 0);
+        clock->advance(fnd::seconds(1));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertMessage(), QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny."));
+        EXPECT_FALSE(row(0)->isSpinnerVisible());
+        EXPECT_TRUE(screenIsFree());
+        EXPECT_EQ(application->indicator, 0);
+        ui::TestDriver::pressAlertButtonAtIndex(0);
+
+        balancer.setHoldsRequests(false);
+        server.releaseHeldVerdicts();
+        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval * QXClient::kReconnectAttemptsMaxCount));
+        qxtest::drainEvents();
+        EXPECT_EQ(balancer.requests().size(), 1);
+        EXPECT_TRUE(server.openSessionsOf(1001).empty());
+        EXPECT_TRUE(application->events.isEmpty());
+        EXPECT_FALSE(account->isAuthorized());
+        EXPECT_EQ(alertsOnScreen(), 0);
+    }
+}
+
+// "Anuluj" stops the wait at any moment: the screen is free at once, and the login the server
+// answers after it signs nothing in; the row signs in afresh afterwards.
+TEST_F(LoginScreen, CancellingASignInFreesTheScreenAndNothingSignsInLater)
+{
+    const auto account = savedAccount(1001);
+    savedAccount(1002);
+    server.holdVerdicts();
+    showLogin();
+    ui::TestDriver::tap(row(0));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.heldVerdictsCount() == 1; }));
+    EXPECT_TRUE(screenWaitsForSignIn());
+    ui::TestDriver::tap(login->addButton());
+    ui::TestDriver::tap(row(1));
+    EXPECT_EQ(addProfile(), nullptr);
+    EXPECT_FALSE(row(1)->isSpinnerVisible());
+
+    ui::TestDriver::tap(login->editButton());
+    EXPECT_TRUE(screenIsFree());
+    EXPECT_FALSE(row(0)->isSpinnerVisible());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_EQ(alertsOnScreen(), 0);
+    // "Edytuj" works at once.
+    ui::TestDriver::tap(login->editButton());
+    EXPECT_TRUE(login->tableView()->isEditing());
+    EXPECT_EQ(editButtonTitle(), QStringLiteral("Gotowe"));
+    ui::TestDriver::tap(login->editButton());
+    EXPECT_FALSE(login->tableView()->isEditing());
+
+    server.releaseHeldVerdicts();
+    clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval * QXClient::kReconnectAttemptsMaxCount));
+    qxtest::drainEvents();
+    EXPECT_TRUE(application->events.isEmpty());
+    EXPECT_FALSE(account->isAuthorized());
+    EXPECT_FALSE(login->context()->client()->isLoggedIn());
+    EXPECT_TRUE(server.openSessionsOf(1001).empty());
+    EXPECT_EQ(balancer.requests().size(), 1);
+    EXPECT_EQ(alertsOnScreen(), 0);
+
+    ui::TestDriver::tap(row(0));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 1001 1001"}));
+    EXPECT_TRUE(screenIsFree());
+    // "Dodaj" too.
+    ui::TestDriver::tap(login->addButton());
+    EXPECT_NE(addProfile(), nullptr);
 }
 
 TEST_F(LoginScreen, TurningKeepsTheLogoReachableAndTheBackgroundFollows)

@@ -74,6 +74,8 @@ bool LoadBalancer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         socket->abort();
         return true;
     }
+    if (holds_)
+        return true;
     makeResponder(request, socket)
         .write(body_, "text/plain", static_cast<QHttpServerResponder::StatusCode>(status_));
     return true;

@@ -35,6 +35,8 @@ public:
     void pointTo(const QString& host, quint16 port);
     // Closes each connection without an answer.
     void setDropsConnections(bool drops) { drops_ = drops; }
+    // A balancer that hangs: each request is recorded and left unanswered, its connection open.
+    void setHoldsRequests(bool holds) { holds_ = holds; }
 
     const QList<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
@@ -48,6 +50,7 @@ private:
     int status_ = 404;
     QByteArray body_;
     bool drops_ = false;
+    bool holds_ = false;
     QList<Request> requests_;
 };
 

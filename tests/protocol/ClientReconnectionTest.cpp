@@ -572,6 +572,54 @@ TEST_F(ClientReconnection, ThePausesAfterTheQuickAttemptsGrowToTheCap)
 }
 
 // Each way a session ends for good: afterwards no attempt comes, however long one waits.
+// An observer that ends the session as it hears of a failed attempt (a login screen whose user
+// is told at once) has the last word: no retry follows, and nobody hears afterwards that the
+// attempts ran out.
+TEST_F(ClientReconnection, ASessionEndedOnHearingOfAFailureEndsThere)
+{
+    struct EndsOnFailure : QXClientDelegate {
+        std::function<void(QXClient&)> end;
+        void clientReconnectAttemptFailureOutOf(QXClient& client, qint32, qint32) override { end(client); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ClientReconnection&)> fail;
+        std::function<void(QXClient&)> end;
+        QStringList journal;
+    };
+    const QStringList refused = {"attempt 1/5", "failure 1/5"};
+    // The close that was under way still ends with its own word.
+    const QStringList lost = {"attempt 1/5", "failure 1/5", "didDisconnect"};
+    const auto disconnect = [](QXClient& c) { c.disconnect(); };
+    const auto logout = [](QXClient& c) { c.logout(); };
+    const auto refuseBalancer = [](ClientReconnection& t) { t.balancer.setReply(404, {}); };
+    const auto dropBeforeWelcome = [](ClientReconnection& t) { t.server->dropNextConnectionsBeforeWelcome(5); };
+    const Case cases[] = {
+        {"the balancer refuses, the session is disconnected", refuseBalancer, disconnect, refused},
+        {"the balancer refuses, the session is logged out", refuseBalancer, logout, refused},
+        {"the connection is lost before the welcome, the session is disconnected", dropBeforeWelcome, disconnect, lost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        balancer.pointTo(QStringLiteral("localhost"), server->port());
+        balancer.clearRequests();
+        auto ender = std::make_shared<EndsOnFailure>();
+        ender->end = c.end;
+        client->addDelegate(ender);
+        c.fail(*this);
+        signIn();
+        ASSERT_TRUE(waitFor("failure 1/5")) << journal();
+        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval * QXClient::kReconnectAttemptsMaxCount));
+        settle();
+        EXPECT_EQ(attemptJournal(), c.journal);
+        EXPECT_EQ(balancer.requests().size(), 1);
+        EXPECT_FALSE(client->connecting());
+        EXPECT_FALSE(client->isReconnecting());
+        EXPECT_EQ(context->indicatorCount, 0);
+    }
+}
+
 TEST_F(ClientReconnection, NoRetryAfterTheSessionWasEnded)
 {
     struct Case {
