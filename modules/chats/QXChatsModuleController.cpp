@@ -18,6 +18,7 @@
 #include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
 
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StringTable.h"
@@ -57,10 +58,7 @@ QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutabl
     : QXModuleController(std::move(context))
 {
     if (const auto& profileContext = this->context()) {
-        // Texts wait for an acknowledgement only while the module that sent them lives: any
-        // stored as waiting now were left by an earlier one that ended abruptly, and stand as
-        // not delivered rather than waiting for good.
-        QXChatsMessage::endWaitsOfEarlierRunInContext(*profileContext);
+        takeWaitsOfEarlierRun(*profileContext);
         if (const auto client = profileContext->client())
             client->addDelegate(std::shared_ptr<QXClientDelegate>(observerAnchor_, static_cast<QXClientDelegate*>(this)));
     }
@@ -77,9 +75,47 @@ QXChatsModuleController::~QXChatsModuleController()
     if (const auto& profileContext = context())
         if (const auto client = profileContext->client())
             client->removeDelegate(this);
-    // Signing out ends the module: nothing can acknowledge what still waits.
-    forgetWaitingMessages();
+    // Signing out ends the module: what still waits stays stored as waiting, which the next
+    // module reads as not known yet (the server may have taken it). Nothing is written here: the
+    // sign-out may have taken the texts' store, or their chats, already.
+    waitingMessages_.clear();
+    endedWaits_.clear();
+    disableBackgroundTask();
     dropStatusStrip();
+}
+
+void QXChatsModuleController::takeWaitsOfEarlierRun(QXContextMutable& profileContext)
+{
+    // Texts wait for an acknowledgement only while the module that sent them lives: any stored
+    // as waiting now were left by an earlier one (a restart, a sign-out). Whether the server took
+    // them is not known; the archive's latest page of their chat tells, so their chats fetch it
+    // when shown. With the archive off the server keeps nothing that could tell: they stand as
+    // not delivered rather than waiting for good.
+    const auto left = QXChatsMessage::waitingMessagesInContext(profileContext);
+    if (left.empty())
+        return;
+    const auto preferences = QXPreferences::sharedPreferences();
+    if (preferences && !preferences->archiveMessages()) {
+        for (const auto& message : left)
+            message->setWaiting(false);
+        saveStore();
+        return;
+    }
+    for (const auto& message : left) {
+        const auto chat = message->chat();
+        if (!chat || std::find(unsettledChats_.begin(), unsettledChats_.end(), chat) != unsettledChats_.end())
+            continue;
+        chat->setShouldBeReloaded(true);
+        unsettledChats_.push_back(chat);
+    }
+}
+
+bool QXChatsModuleController::isAwaitingAcknowledgement(const QXChatsMessage& message) const
+{
+    for (const auto& waiting : waitingMessages_)
+        if (waiting.get() == &message)
+            return true;
+    return false;
 }
 
 void QXChatsModuleController::registerModule()
@@ -198,24 +234,26 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     QXClient&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments,
     const QDateTime& sendOnTime)
 {
-    const auto message = waitingMessages_.take(seqNumber);
-    if (!message)
-        return;
-    if (waitingMessages_.isEmpty())
-        disableBackgroundTask();
+    auto message = waitingMessages_.take(seqNumber);
+    if (message) {
+        if (waitingMessages_.isEmpty())
+            disableBackgroundTask();
+    } else {
+        // A late acknowledgement of a text whose wait ended (the link dropped, an error came):
+        // the server took it after all. Sequence numbers are unique in the process.
+        message = endedWaits_.take(seqNumber);
+        if (!message || message->acked() || !message->managedObjectContext() || message->isDeleted())
+            return;
+    }
     // From here on the text carries the server's clock, as the archive, the server's list of
     // conversations and every text of the partner do; without the server's time, the device's
     // moved by the measured offset.
     const auto& profileContext = context();
     const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
     const QDateTime onServer = sendOnTime.isValid() ? sendOnTime : message->timestampOnServerClock(offset);
-    message->setAcked(true);
-    message->setConversationId(QXMessagesController::conferencesKeyForId(conversationId));
-    message->setMessageId(QXMessagesController::conferencesKeyForId(messageId));
-    message->setWaiting(false);
-    message->setAttachments(QXMessagesController::storedAttachments(attachments));
-    if (onServer.isValid() && onServer != message->timestamp())
-        message->setTimestamp(onServer);
+    message->takeServerCopy(QXMessagesController::conferencesKeyForId(messageId),
+                            QXMessagesController::conferencesKeyForId(conversationId),
+                            onServer, QXMessagesController::storedAttachments(attachments));
     fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
     saveStore();
 }
@@ -229,21 +267,31 @@ void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAddi
     QXClient&, qint32, qint32 messageSeq, qint32, const QList<qint32>&, const QByteArray&, qint32)
 {
     if (const auto refused = waitingMessages_.take(messageSeq))
-        endWaitsUndelivered({refused});
+        endWaitsUndelivered({{messageSeq, refused}});
 }
 
 void QXChatsModuleController::forgetWaitingMessages()
 {
     // No acknowledgement can reach these any more.
     if (!waitingMessages_.isEmpty())
-        endWaitsUndelivered(std::exchange(waitingMessages_, {}).values());
+        endWaitsUndelivered(std::exchange(waitingMessages_, {}));
 }
 
-void QXChatsModuleController::endWaitsUndelivered(const QList<std::shared_ptr<QXChatsMessage>>& messages)
+void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
 {
-    for (const auto& message : messages) {
-        message->setWaiting(false);
-        message->setAcked(false);
+    // Kept by sequence number for a late acknowledgement, a bounded few: a text whose wait ended
+    // long ago is settled by the archive's copy instead.
+    constexpr qsizetype kEndedWaitsKept = 64;
+    for (auto item = messages.cbegin(); item != messages.cend(); ++item) {
+        // The archive's copy may have come first.
+        if (item.value()->acked())
+            continue;
+        item.value()->setWaiting(false);
+        item.value()->setAcked(false);
+        if (endedWaits_.size() >= kEndedWaitsKept)
+            endedWaits_.erase(std::min_element(endedWaits_.begin(), endedWaits_.end(),
+                                               [](const auto& a, const auto& b) { return a->order() < b->order(); }));
+        endedWaits_.insert(item.key(), item.value());
     }
     if (waitingMessages_.isEmpty())
         disableBackgroundTask();
