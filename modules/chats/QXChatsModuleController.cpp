@@ -25,6 +25,7 @@
 #include "platform/store/Context.h"
 #include "platform/ui/View.h"
 #include "protocol/QXClient.h"
+#include "shell/QXAppDelegate.h"
 #include "shell/QXCaller.h"
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
@@ -36,6 +37,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 
 namespace {
@@ -66,22 +68,48 @@ QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutabl
     ticketObservation_ = fnd::ObserverRegistration(
         center, center.addObserver(kQXEdiscReceivedTicketNotification, nullptr,
                                    [this](const fnd::Notification& notification) { ediscTicketReceived(notification); }));
+    // The module outlives a sign-out (it is kept with the profile's context); the session's waits
+    // do not.
+    logoutObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kProfileDidLogoutNotification, nullptr, [this](const fnd::Notification&) {
+            const auto& profileContext = this->context();
+            const auto profile = profileContext ? profileContext->profile() : nullptr;
+            if (profile && !profile->isLogged())
+                endWaitsOfSession();
+        }));
     setModal(true);
 }
 
 QXChatsModuleController::~QXChatsModuleController()
 {
     ticketObservation_.reset();
+    logoutObservation_.reset();
     if (const auto& profileContext = context())
         if (const auto client = profileContext->client())
             client->removeDelegate(this);
-    // Signing out ends the module: what still waits stays stored as waiting, which the next
-    // module reads as not known yet (the server may have taken it). Nothing is written here: the
-    // sign-out may have taken the texts' store, or their chats, already.
+    endWaitsOfSession();
+    dropStatusStrip();
+}
+
+void QXChatsModuleController::endWaitsOfSession()
+{
+    // What still waits stays stored as waiting: the server may have taken it, so it is not known
+    // yet, and its chat fetches the archive's page that settles it when shown. Nothing is written:
+    // the sign-out may have taken the texts' chats (or their store) already, and those are gone.
+    for (const auto& message : std::as_const(waitingMessages_))
+        if (message->managedObjectContext() && !message->isDeleted())
+            markUnsettled(message->chat());
     waitingMessages_.clear();
     endedWaits_.clear();
     disableBackgroundTask();
-    dropStatusStrip();
+}
+
+void QXChatsModuleController::markUnsettled(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || std::find(unsettledChats_.begin(), unsettledChats_.end(), chat) != unsettledChats_.end())
+        return;
+    chat->setShouldBeReloaded(true);
+    unsettledChats_.push_back(chat);
 }
 
 void QXChatsModuleController::takeWaitsOfEarlierRun(QXContextMutable& profileContext)
@@ -101,13 +129,8 @@ void QXChatsModuleController::takeWaitsOfEarlierRun(QXContextMutable& profileCon
         saveStore();
         return;
     }
-    for (const auto& message : left) {
-        const auto chat = message->chat();
-        if (!chat || std::find(unsettledChats_.begin(), unsettledChats_.end(), chat) != unsettledChats_.end())
-            continue;
-        chat->setShouldBeReloaded(true);
-        unsettledChats_.push_back(chat);
-    }
+    for (const auto& message : left)
+        markUnsettled(message->chat());
 }
 
 bool QXChatsModuleController::isAwaitingAcknowledgement(const QXChatsMessage& message) const
@@ -283,8 +306,8 @@ void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::share
     // long ago is settled by the archive's copy instead.
     constexpr qsizetype kEndedWaitsKept = 64;
     for (auto item = messages.cbegin(); item != messages.cend(); ++item) {
-        // The archive's copy may have come first.
-        if (item.value()->acked())
+        // The archive's copy may have come first; a text whose chat went is no one's to mark.
+        if (item.value()->acked() || !item.value()->managedObjectContext() || item.value()->isDeleted())
             continue;
         item.value()->setWaiting(false);
         item.value()->setAcked(false);

@@ -142,6 +142,9 @@ private:
     // acknowledgement of one still makes it delivered.
     void endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
     void takeWaitsOfEarlierRun(QXContextMutable& profileContext);
+    // The session ends (a sign-out, the module's end): its waits end without a word to the texts.
+    void endWaitsOfSession();
+    void markUnsettled(const std::shared_ptr<QXChatsChat>& chat);
     void saveStore() const;
 
     QHash<qint32, std::shared_ptr<QXChatsMessage>> waitingMessages_;
@@ -153,6 +156,7 @@ private:
     // Anchors the client's weak hold on this module as its observer.
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);
     fnd::ObserverRegistration ticketObservation_;
+    fnd::ObserverRegistration logoutObservation_;
     std::weak_ptr<QXRootViewController> rootScreen_;
     // The strip stays the module's while the root screen shows it; the view it carries is
     // handed back to its owner when the strip goes.

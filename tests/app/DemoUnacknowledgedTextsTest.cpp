@@ -113,8 +113,9 @@ TEST_F(DemoUnacknowledgedTextsTest, ATextLeftWaitingByAnEarlierRunIsSettledByThe
 }
 
 // "Wyloguj" right after Enter: the wait ends with the session without writing to a text the
-// sign-out let go (nothing logged of it); signed in again no wait is left.
-TEST_F(DemoUnacknowledgedTextsTest, SigningOutWithATextWaitingWritesNothingToIt)
+// sign-out let go (nothing logged of it, then or later), and signed in again the chat shows the
+// text once, as the server has it.
+TEST_F(DemoUnacknowledgedTextsTest, SigningOutWithATextWaitingShowsItOnceAfterSigningIn)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
@@ -133,12 +134,23 @@ TEST_F(DemoUnacknowledgedTextsTest, SigningOutWithATextWaitingWritesNothingToIt)
     const auto account = profile();
     account->logout();
     const bool signedOut = qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); });
+    if (signedOut) {
+        demo->relay().setHoldsAcks(false);
+        signInAgain();
+    }
+    const auto chat = signedOut ? openChatWith(ania) : nullptr;
+    const bool settled = chat && qxtest::runUntil([&] {
+        const auto texts = storedTexts(chat, text);
+        return texts.size() == 1 && texts.front()->acked();
+    });
     qInstallMessageHandler(previous);
     ASSERT_TRUE(signedOut);
     EXPECT_TRUE(capturedLog().filter(QStringLiteral("without a context")).isEmpty()) << capturedLog().join(u'\n').toStdString();
-    demo->relay().setHoldsAcks(false);
-    ASSERT_NO_FATAL_FAILURE(signInAgain());
-    EXPECT_TRUE(chatsModule() == nullptr || chatsModule()->waitingMessages().isEmpty());
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(settled) << described(chat);
+    EXPECT_EQ(rowsOnPage(text), 1);
+    EXPECT_FALSE(storedTexts(chat, text).front()->isUndelivered());
+    EXPECT_TRUE(chatsModule()->waitingMessages().isEmpty());
 }
 
 } // namespace
