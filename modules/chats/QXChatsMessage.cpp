@@ -159,21 +159,47 @@ std::shared_ptr<QXChatsMessage> QXChatsMessage::messageForMidInContext(const QSt
     return found.empty() ? nullptr : found.front();
 }
 
-void QXChatsMessage::endWaitsOfEarlierRunInContext(QXContextMutable& context)
+std::vector<std::shared_ptr<QXChatsMessage>> QXChatsMessage::waitingMessagesInContext(QXContextMutable& context)
 {
     auto fetch = qxchats::fetchInContext<QXChatsMessage>(context);
     if (!fetch)
-        return;
+        return {};
     fetch->request.setPredicate(store::key(QStringLiteral("waiting")) == true);
     fetch->request.setReturnsObjectsAsFaults(false);
-    const auto waiting = fetch->objects<QXChatsMessage>(QStringLiteral("Fetching waiting messages failed."));
-    if (waiting.empty())
-        return;
-    for (const auto& message : waiting) {
-        message->setWaiting(false);
-        message->setAcked(false);
-    }
-    fetch->context->save();
+    return fetch->objects<QXChatsMessage>(QStringLiteral("Fetching waiting messages failed."));
+}
+
+void QXChatsMessage::takeServerCopy(const QString& messageId, const QString& conversationId, const QDateTime& serverTime,
+                                    const QVariantList& attachments)
+{
+    setAcked(true);
+    setWaiting(false);
+    setMessageId(messageId);
+    setConversationId(conversationId);
+    setAttachments(attachments);
+    if (serverTime.isValid() && serverTime != timestamp())
+        setTimestamp(serverTime);
+}
+
+bool QXChatsMessage::mayBeServerCopy(qint64 ownNumber, qint64 sender, const QString& body, const QDateTime& serverTime,
+                                     double serverTimeInterval) const
+{
+    // The device's clock against the server's is known to a few seconds; the server may hold a
+    // text a while before it takes it in.
+    constexpr qint64 kEarlierAllowanceSeconds = 120;
+    constexpr qint64 kLaterWindowSeconds = 3600;
+    if (acked() || sender != ownNumber || ownNumber == 0 || body != this->body() || !serverTime.isValid())
+        return false;
+    const auto author = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutor());
+    if (!author || author->qxNumber() != std::optional<qint64>(ownNumber))
+        return false;
+    // The time read both ways, the device's and the server's by the measured offset: the
+    // offset itself may be off (measured against another clock, or not yet at all).
+    const auto within = [&](const QDateTime& sent) {
+        const qint64 after = sent.secsTo(serverTime);
+        return sent.isValid() && after >= -kEarlierAllowanceSeconds && after <= kLaterWindowSeconds;
+    };
+    return within(timestamp()) || within(timestampOnServerClock(serverTimeInterval));
 }
 
 bool QXChatsMessage::hasMessageForMidFromInterlocutorInContext(const QString& mid,

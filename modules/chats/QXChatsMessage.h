@@ -44,11 +44,22 @@ public:
     bool waiting() const { return boolForKey(QStringLiteral("waiting")); }
     void setWaiting(bool waiting) { setValueForKey(waiting, QStringLiteral("waiting")); }
     // An own text the server refused, or whose wait ended without an acknowledgement: it was
-    // not delivered, and it is no activity of its chat.
+    // not delivered, and it is no activity of its chat. A text still marked waiting that no
+    // live wait holds (its sender ended: a restart, a sign-out) is not known yet: the server's
+    // copy, or the archive answering for its time without it, settles it.
     bool isUndelivered() const { return !acked() && !waiting(); }
-    // The texts stored as waiting by a sender that is gone: no acknowledgement can reach them
-    // any more, so they stand as not delivered.
-    static void endWaitsOfEarlierRunInContext(QXContextMutable& context);
+    // The texts stored as waiting: those a sender that is gone left are not known yet.
+    static std::vector<std::shared_ptr<QXChatsMessage>> waitingMessagesInContext(QXContextMutable& context);
+    // The server's copy of this own text came (its acknowledgement, the archive's entry): it is
+    // delivered, under the server's ids, time and attachments.
+    void takeServerCopy(const QString& messageId, const QString& conversationId, const QDateTime& serverTime,
+                        const QVariantList& attachments);
+    // Whether an entry of the server (its sender, body and time on the server's clock) is the
+    // server's copy of this own text that is not known to be delivered: sent by `ownNumber`, the
+    // same body, and a time from a little before this text to an hour after it (the server may
+    // have taken it late), on the device's clock or on the server's by the measured offset. The caller keeps to one entry per text, first unmatched first.
+    bool mayBeServerCopy(qint64 ownNumber, qint64 sender, const QString& body, const QDateTime& serverTime,
+                         double serverTimeInterval) const;
     // Unsigned decimal texts (see QXChatsIds.h); null until known.
     QString messageId() const { return stringForKey(QStringLiteral("messageId")); }
     void setMessageId(const QString& id) { setValueForKey(id, QStringLiteral("messageId")); }

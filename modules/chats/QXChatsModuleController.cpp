@@ -18,12 +18,14 @@
 #include "Framework/QXFramework/QXNavigationBar/QXShadowViewWithState.h"
 
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/store/Context.h"
 #include "platform/ui/View.h"
 #include "protocol/QXClient.h"
+#include "shell/QXAppDelegate.h"
 #include "shell/QXCaller.h"
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
@@ -35,6 +37,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 
 namespace {
@@ -57,10 +60,7 @@ QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutabl
     : QXModuleController(std::move(context))
 {
     if (const auto& profileContext = this->context()) {
-        // Texts wait for an acknowledgement only while the module that sent them lives: any
-        // stored as waiting now were left by an earlier one that ended abruptly, and stand as
-        // not delivered rather than waiting for good.
-        QXChatsMessage::endWaitsOfEarlierRunInContext(*profileContext);
+        takeWaitsOfEarlierRun(*profileContext);
         if (const auto client = profileContext->client())
             client->addDelegate(std::shared_ptr<QXClientDelegate>(observerAnchor_, static_cast<QXClientDelegate*>(this)));
     }
@@ -68,18 +68,77 @@ QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutabl
     ticketObservation_ = fnd::ObserverRegistration(
         center, center.addObserver(kQXEdiscReceivedTicketNotification, nullptr,
                                    [this](const fnd::Notification& notification) { ediscTicketReceived(notification); }));
+    // The module outlives a sign-out (it is kept with the profile's context); the session's waits
+    // do not.
+    logoutObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kProfileDidLogoutNotification, nullptr, [this](const fnd::Notification&) {
+            const auto& profileContext = this->context();
+            const auto profile = profileContext ? profileContext->profile() : nullptr;
+            if (profile && !profile->isLogged())
+                endWaitsOfSession();
+        }));
     setModal(true);
 }
 
 QXChatsModuleController::~QXChatsModuleController()
 {
     ticketObservation_.reset();
+    logoutObservation_.reset();
     if (const auto& profileContext = context())
         if (const auto client = profileContext->client())
             client->removeDelegate(this);
-    // Signing out ends the module: nothing can acknowledge what still waits.
-    forgetWaitingMessages();
+    endWaitsOfSession();
     dropStatusStrip();
+}
+
+void QXChatsModuleController::endWaitsOfSession()
+{
+    // What still waits stays stored as waiting: the server may have taken it, so it is not known
+    // yet, and its chat fetches the archive's page that settles it when shown. Nothing is written:
+    // the sign-out may have taken the texts' chats (or their store) already, and those are gone.
+    for (const auto& message : std::as_const(waitingMessages_))
+        if (message->managedObjectContext() && !message->isDeleted())
+            markUnsettled(message->chat());
+    waitingMessages_.clear();
+    endedWaits_.clear();
+    disableBackgroundTask();
+}
+
+void QXChatsModuleController::markUnsettled(const std::shared_ptr<QXChatsChat>& chat)
+{
+    if (!chat || std::find(unsettledChats_.begin(), unsettledChats_.end(), chat) != unsettledChats_.end())
+        return;
+    chat->setShouldBeReloaded(true);
+    unsettledChats_.push_back(chat);
+}
+
+void QXChatsModuleController::takeWaitsOfEarlierRun(QXContextMutable& profileContext)
+{
+    // Texts wait for an acknowledgement only while the module that sent them lives: any stored
+    // as waiting now were left by an earlier one (a restart, a sign-out). Whether the server took
+    // them is not known; the archive's latest page of their chat tells, so their chats fetch it
+    // when shown. With the archive off the server keeps nothing that could tell: they stand as
+    // not delivered rather than waiting for good.
+    const auto left = QXChatsMessage::waitingMessagesInContext(profileContext);
+    if (left.empty())
+        return;
+    const auto preferences = QXPreferences::sharedPreferences();
+    if (preferences && !preferences->archiveMessages()) {
+        for (const auto& message : left)
+            message->setWaiting(false);
+        saveStore();
+        return;
+    }
+    for (const auto& message : left)
+        markUnsettled(message->chat());
+}
+
+bool QXChatsModuleController::isAwaitingAcknowledgement(const QXChatsMessage& message) const
+{
+    for (const auto& waiting : waitingMessages_)
+        if (waiting.get() == &message)
+            return true;
+    return false;
 }
 
 void QXChatsModuleController::registerModule()
@@ -198,24 +257,26 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     QXClient&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments,
     const QDateTime& sendOnTime)
 {
-    const auto message = waitingMessages_.take(seqNumber);
-    if (!message)
-        return;
-    if (waitingMessages_.isEmpty())
-        disableBackgroundTask();
+    auto message = waitingMessages_.take(seqNumber);
+    if (message) {
+        if (waitingMessages_.isEmpty())
+            disableBackgroundTask();
+    } else {
+        // A late acknowledgement of a text whose wait ended (the link dropped, an error came):
+        // the server took it after all. Sequence numbers are unique in the process.
+        message = endedWaits_.take(seqNumber);
+        if (!message || message->acked() || !message->managedObjectContext() || message->isDeleted())
+            return;
+    }
     // From here on the text carries the server's clock, as the archive, the server's list of
     // conversations and every text of the partner do; without the server's time, the device's
     // moved by the measured offset.
     const auto& profileContext = context();
     const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
     const QDateTime onServer = sendOnTime.isValid() ? sendOnTime : message->timestampOnServerClock(offset);
-    message->setAcked(true);
-    message->setConversationId(QXMessagesController::conferencesKeyForId(conversationId));
-    message->setMessageId(QXMessagesController::conferencesKeyForId(messageId));
-    message->setWaiting(false);
-    message->setAttachments(QXMessagesController::storedAttachments(attachments));
-    if (onServer.isValid() && onServer != message->timestamp())
-        message->setTimestamp(onServer);
+    message->takeServerCopy(QXMessagesController::conferencesKeyForId(messageId),
+                            QXMessagesController::conferencesKeyForId(conversationId),
+                            onServer, QXMessagesController::storedAttachments(attachments));
     fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
     saveStore();
 }
@@ -229,21 +290,31 @@ void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAddi
     QXClient&, qint32, qint32 messageSeq, qint32, const QList<qint32>&, const QByteArray&, qint32)
 {
     if (const auto refused = waitingMessages_.take(messageSeq))
-        endWaitsUndelivered({refused});
+        endWaitsUndelivered({{messageSeq, refused}});
 }
 
 void QXChatsModuleController::forgetWaitingMessages()
 {
     // No acknowledgement can reach these any more.
     if (!waitingMessages_.isEmpty())
-        endWaitsUndelivered(std::exchange(waitingMessages_, {}).values());
+        endWaitsUndelivered(std::exchange(waitingMessages_, {}));
 }
 
-void QXChatsModuleController::endWaitsUndelivered(const QList<std::shared_ptr<QXChatsMessage>>& messages)
+void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
 {
-    for (const auto& message : messages) {
-        message->setWaiting(false);
-        message->setAcked(false);
+    // Kept by sequence number for a late acknowledgement, a bounded few: a text whose wait ended
+    // long ago is settled by the archive's copy instead.
+    constexpr qsizetype kEndedWaitsKept = 64;
+    for (auto item = messages.cbegin(); item != messages.cend(); ++item) {
+        // The archive's copy may have come first; a text whose chat went is no one's to mark.
+        if (item.value()->acked() || !item.value()->managedObjectContext() || item.value()->isDeleted())
+            continue;
+        item.value()->setWaiting(false);
+        item.value()->setAcked(false);
+        if (endedWaits_.size() >= kEndedWaitsKept)
+            endedWaits_.erase(std::min_element(endedWaits_.begin(), endedWaits_.end(),
+                                               [](const auto& a, const auto& b) { return a->order() < b->order(); }));
+        endedWaits_.insert(item.key(), item.value());
     }
     if (waitingMessages_.isEmpty())
         disableBackgroundTask();

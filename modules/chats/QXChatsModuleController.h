@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QXChatsChat;
 class QXChatsInterlocutor;
@@ -64,6 +65,9 @@ public:
     static std::uint64_t longlongWithConferenceIdStr(const QString& conferenceId);
     // The messages waiting for their acknowledgement, by sequence number.
     const QHash<qint32, std::shared_ptr<QXChatsMessage>>& waitingMessages() const { return waitingMessages_; }
+    // Whether this module waits for the text's acknowledgement; a text stored as waiting that it
+    // does not wait for was left by an earlier module and is not known yet.
+    bool isAwaitingAcknowledgement(const QXChatsMessage& message) const;
     ui::BackgroundTaskIdentifier backgroundTaskAcks() const { return backgroundTaskAcks_; }
     void enableBackgroundTask();
     void disableBackgroundTask();
@@ -134,15 +138,25 @@ private:
     void incomingInChat(const std::shared_ptr<QXChatsChat>& chat);
     void forgetWaitingMessages();
     // The messages taken out of waitingMessages_ end their wait without an acknowledgement:
-    // stored as not delivered, so none claims a wait that nothing can end.
-    void endWaitsUndelivered(const QList<std::shared_ptr<QXChatsMessage>>& messages);
+    // stored as not delivered, so none claims a wait that nothing can end; a late
+    // acknowledgement of one still makes it delivered.
+    void endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
+    void takeWaitsOfEarlierRun(QXContextMutable& profileContext);
+    // The session ends (a sign-out, the module's end): its waits end without a word to the texts.
+    void endWaitsOfSession();
+    void markUnsettled(const std::shared_ptr<QXChatsChat>& chat);
     void saveStore() const;
 
     QHash<qint32, std::shared_ptr<QXChatsMessage>> waitingMessages_;
+    QHash<qint32, std::shared_ptr<QXChatsMessage>> endedWaits_;
+    // The chats holding texts an earlier module left waiting, kept in memory with their mark to
+    // fetch the archive's page when shown.
+    std::vector<std::shared_ptr<QXChatsChat>> unsettledChats_;
     ui::BackgroundTaskIdentifier backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
     // Anchors the client's weak hold on this module as its observer.
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);
     fnd::ObserverRegistration ticketObservation_;
+    fnd::ObserverRegistration logoutObservation_;
     std::weak_ptr<QXRootViewController> rootScreen_;
     // The strip stays the module's while the root screen shows it; the view it carries is
     // handed back to its owner when the strip goes.

@@ -1,7 +1,7 @@
 // "Ostatnie" as the user sees it against the demo: one row per conversation whatever opened it,
 // the same rows in the same order with the same times before and after a restart, and a text
 // the server refused standing as not delivered without moving its conference up.
-#include "tests/app/DemoRestartSupport.h"
+#include "tests/app/DemoChatScreenSupport.h"
 
 #include "accounts/QXProfile.h"
 #include "games/core/GameManager.h"
@@ -29,31 +29,8 @@
 namespace app_test {
 namespace {
 
-class DemoRecentRowsTest : public DemoRestartTest {
+class DemoRecentRowsTest : public DemoChatScreenTest {
 protected:
-    std::shared_ptr<QXChatsModuleController> chatsModule() const
-    {
-        return std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
-    }
-    // The chat the chat screen shows, once it shows the conversation.
-    std::shared_ptr<QXChatsChat> openedChat(const QString& conversation)
-    {
-        std::shared_ptr<QXChatsChat> shown;
-        EXPECT_TRUE(qxtest::runUntil([&] {
-            const auto module = chatsModule();
-            const auto screen = module ? std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController()) : nullptr;
-            shown = screen && screen->dataSrcs() ? screen->dataSrcs()->currentChat() : nullptr;
-            return shown && shown->conversationKey() == conversation;
-        })) << conversation.toStdString();
-        return shown;
-    }
-    // The chat screen closed with its back button, as the user leaves it.
-    void leaveChat()
-    {
-        if (const auto module = chatsModule())
-            module->backPressed();
-        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->modalModuleController() == nullptr; }));
-    }
     // Each row of the conversations as the user reads it: which conversation, and its time.
     static QStringList shownRows(const std::shared_ptr<QXRecentViewControllerIndex>& list)
     {
@@ -73,11 +50,6 @@ protected:
         const auto list = recentList();
         EXPECT_TRUE(list && qxtest::runUntil([&] { return !list->isLoadingDataSource() && !list->shouldReloadConversations(); }));
         return list;
-    }
-    void sendInOpenChat(const std::shared_ptr<QXChatsChat>& chat, const QString& text)
-    {
-        const auto me = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(own().toLongLong(), *context());
-        ASSERT_TRUE(chatsModule()->sendInChatPlainTextMessageFrom(chat, text, me));
     }
     QString historysConference() const
     {

@@ -2,6 +2,8 @@
 
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
+#include "modules/chats/QXChatsModuleController.h"
+
 // The screen's header hands out these views inline, so their types are needed wherever it is used.
 #include "Framework/QXFramework/QXBadge/QXBadgeButton.h"
 #include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
@@ -66,4 +68,11 @@ std::shared_ptr<QXContextMutable> QXChatsChatPagesDelegate::context()
 {
     const auto screen = screen_.lock();
     return screen ? screen->context() : nullptr;
+}
+
+bool QXChatsChatPagesDelegate::isAwaitingAcknowledgement(const QXChatsMessage& message)
+{
+    const auto screen = screen_.lock();
+    const auto* module = screen ? dynamic_cast<QXChatsModuleController*>(screen->moduleController()) : nullptr;
+    return module && module->isAwaitingAcknowledgement(message);
 }

@@ -25,6 +25,7 @@ public:
 
     void updateScrollInChatView(QXChatsActiveChatView* view) override;
     std::shared_ptr<QXContextMutable> context() override;
+    bool isAwaitingAcknowledgement(const QXChatsMessage& message) override;
 
 private:
     std::weak_ptr<QXChatsViewControllerChat> screen_;

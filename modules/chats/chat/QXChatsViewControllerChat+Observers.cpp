@@ -136,6 +136,11 @@ void QXChatsViewControllerChat::deleteAllChats()
             QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the chats at logout"));
 }
 
+bool QXChatsViewControllerChat::pageFetchesArchiveFor(const QXChatsChat& chat)
+{
+    return chat.shouldBeReloaded() || !chat.lastMessage();
+}
+
 void QXChatsViewControllerChat::reloadActiveChat()
 {
     // The page view that fetches the history again comes with the pages; until then the mark

@@ -126,7 +126,7 @@ void QXChatsViewControllerChat::loadActiveChatViews()
         currChatView()->setIsSingleChatView(true);
         currChatView()->setNeedsLayout();
     }
-    if (const auto chat = dataSrcs_->currentChat(); chat && chat->shouldBeReloaded())
+    if (const auto chat = dataSrcs_->currentChat(); chat && pageFetchesArchiveFor(*chat))
         currChatView()->forceChatReloadFromAOL();
 }
 
@@ -297,7 +297,7 @@ void QXChatsViewControllerChat::handleHorizontalScrolling()
     const auto chat = dataSrcs_->currentChat();
     readShownChat();
     setCurrentPageColorForPage(dataSrcs_->currentChatIdx());
-    if (chat && chat->shouldBeReloaded())
+    if (chat && pageFetchesArchiveFor(*chat))
         currChatView()->forceChatReloadFromAOL();
 }
 

@@ -95,7 +95,7 @@ void QXChatsViewControllerChat::pagesViewDidAppear()
         current->tableView()->flashScrollIndicators();
     if (const auto list = currentDataSource())
         list->resetUnreadMessages();
-    if (chat->shouldBeReloaded() && currChatView())
+    if (pageFetchesArchiveFor(*chat) && currChatView())
         currChatView()->forceChatReloadFromAOL();
 }
 

@@ -112,6 +112,10 @@ public:
     void deleteAllChats();
     // A new access token: chats with messages fetch their history again.
     void reloadActiveChat();
+    // Whether the chat's page, when shown, fetches the archive's latest page: the chat was
+    // marked for it, or it holds no text at all (a chat made anew after a sign-out took the
+    // stored ones), whose history only the archive has.
+    static bool pageFetchesArchiveFor(const QXChatsChat& chat);
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 

@@ -13,7 +13,9 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
+#include "accounts/QXProfile.h"
 #include "platform/foundation/Timer.h"
+#include "platform/store/Context.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,6 +70,17 @@ bool goesBefore(const ServerPlace& a, const ServerPlace& b)
     if (a.second != b.second)
         return a.second < b.second;
     return !(a.id && b.id) || *a.id < *b.id;
+}
+
+// The text of an archive entry, as the chat stores it.
+QString bodyOfEntry(const QVariantMap& entry)
+{
+    return entry.value(QStringLiteral("content")).toString().replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+QString conversationOfEntry(const QVariantMap& entry)
+{
+    return decimalOfHex(entry.value(QStringLiteral("conversationID"))).value_or(QStringLiteral("0"));
 }
 
 // Gives the chat orders that read back as the page shows them, with the chat's stored messages
@@ -498,12 +512,12 @@ std::shared_ptr<QXChatsMessage> QXChatsActiveChatView::messageFromAOL(const QVar
     message->setAcked(true);
     message->setRead(true);
     message->setWaiting(false);
-    message->setBody(entry.value(QStringLiteral("content")).toString().replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    message->setBody(bodyOfEntry(entry));
     message->setTimestamp(QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong()));
     message->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(
         entry.value(QStringLiteral("senderID")).toString().toLongLong(), *context));
     message->setMessageId(id);
-    message->setConversationId(decimalOfHex(entry.value(QStringLiteral("conversationID"))).value_or(QStringLiteral("0")));
+    message->setConversationId(conversationOfEntry(entry));
     message->setAttachments(attachments);
     message->setOrder(order);
     message->setChat(chat);
@@ -526,7 +540,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // A forced reload brings the archive's latest page in beside what the page shows: the
     // archive may lag behind the chat (texts it never got, or not yet), so nothing the page
     // holds is taken away.
-    isForcedToReload_ = false;
+    const bool latestPage = std::exchange(isForcedToReload_, false);
     const QVariantList fetched = answer.value(0).toList();
     const QVariantList attachments = answer.value(1).toList();
     bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();
@@ -553,22 +567,29 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         page.push_back({*id, QDateTime::fromSecsSinceEpoch(sent, Qt::UTC), entry});
     }
     const double offset = serverTimeInterval();
+    const auto owner = controller_.lock();
+    const auto context = owner ? owner->context() : nullptr;
+    const qint64 ownNumber = context && context->profile() ? context->profile()->qxId().toLongLong() : 0;
     // The listed messages the page also holds are placed by the page: they keep the list's
     // objects but take the archive's time. The others keep their order among themselves.
     QHash<QString, std::shared_ptr<QXChatsMessage>> listedOnPage;
-    std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> others;
-    for (const auto& message : list) {
-        const QString id = message->messageId();
-        if (!id.isEmpty() && onPage.contains(id))
+    for (const auto& message : list)
+        if (const QString id = message->messageId(); !id.isEmpty() && onPage.contains(id))
             listedOnPage.insert(id, message);
-        else
-            others.emplace_back(message, serverPlaceOf(*message, offset));
-    }
     QHash<QString, std::shared_ptr<QXChatsMessage>> stored;
-    if (chat)
-        for (const auto& message : chat->messages())
+    // The own texts not known to be delivered, in the chat's order: the archive's copy of one
+    // whose acknowledgement never came takes its place rather than standing beside it.
+    std::vector<std::shared_ptr<QXChatsMessage>> unconfirmed;
+    if (chat) {
+        for (const auto& message : chat->messages()) {
             if (!message->messageId().isEmpty() && onPage.contains(message->messageId()))
                 stored.insert(message->messageId(), message);
+            else if (!message->acked())
+                unconfirmed.push_back(message);
+        }
+        std::sort(unconfirmed.begin(), unconfirmed.end(), [](const auto& a, const auto& b) { return a->order() < b->order(); });
+    }
+    QSet<const QXChatsMessage*> confirmed;
     std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> placed;
     placed.reserve(page.size());
     for (const Fetched& item : page) {
@@ -582,13 +603,46 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
                 if (map.value(QStringLiteral("qxMessageID")) == item.entry.value(QStringLiteral("qxMessageID")))
                     own << QXChatsMessage::attachment(map.value(QStringLiteral("content")).toString(), item.id.toULongLong());
             }
-            message = messageFromAOL(item.entry, item.id, own, chat ? chat->nextMessageOrder() : 0);
+            const qint64 sender = item.entry.value(QStringLiteral("senderID")).toString().toLongLong();
+            const QString body = bodyOfEntry(item.entry);
+            const auto local = std::find_if(unconfirmed.begin(), unconfirmed.end(), [&](const auto& candidate) {
+                return !confirmed.contains(candidate.get()) && candidate->mayBeServerCopy(ownNumber, sender, body, item.sent, offset);
+            });
+            if (local != unconfirmed.end()) {
+                message = *local;
+                confirmed.insert(message.get());
+                message->takeServerCopy(item.id, conversationOfEntry(item.entry), item.sent, own);
+            } else {
+                message = messageFromAOL(item.entry, item.id, own, chat ? chat->nextMessageOrder() : 0);
+            }
             if (!message)
                 continue;
         } else if (message->timestamp() != item.sent) {
             message->setTimestamp(item.sent);
         }
         placed.emplace_back(message, ServerPlace{item.sent.toSecsSinceEpoch(), item.id.toULongLong()});
+    }
+    std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> others;
+    for (const auto& message : list)
+        if (!onPage.contains(message->messageId()))
+            others.emplace_back(message, serverPlaceOf(*message, offset));
+    // The latest page answers for the time it spans (all time when it is not full): a text an
+    // earlier run left not known yet that it does not hold was not delivered.
+    bool settled = !confirmed.isEmpty();
+    if (latestPage) {
+        const std::optional<qint64> spanStart =
+            page.size() >= std::size_t(kArchivePageSize) ? std::optional<qint64>(page.front().sent.toSecsSinceEpoch()) : std::nullopt;
+        for (const auto& message : unconfirmed) {
+            if (confirmed.contains(message.get()) || !message->waiting() || (owner && owner->isAwaitingAcknowledgement(*message)))
+                continue;
+            // Either reading of its time, the device's or the server's by the measured offset.
+            const qint64 sent = std::min(message->timestamp().toSecsSinceEpoch(),
+                                         message->timestampOnServerClock(offset).toSecsSinceEpoch());
+            if (!spanStart || sent >= *spanStart) {
+                message->setWaiting(false);
+                settled = true;
+            }
+        }
     }
     // Both runs in the server's order; a message made above may have been appended to the list
     // by the chat's observer, and the list is written whole here.
@@ -607,6 +661,10 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // not show (a list given without some of the chat's messages).
     if (chat)
         renumberChatAroundList(*chat, list, offset);
+    // What settled a text is kept at once: a text made delivered stays so after a restart.
+    if (settled && context && context->profile())
+        if (const auto store = context->profile()->managedObjectContext())
+            store->save(); // a failed save keeps the changes for the next one
     tableView_->reloadData();
     notifyOwner();
     if (isContentHigherThenView() && keepPosition)

@@ -14,6 +14,8 @@
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/LastConversationsService.h"
 
+#include <QSet>
+
 #include <chrono>
 
 namespace chatlist_test {
@@ -26,7 +28,9 @@ public:
     explicit RecordingOwner(std::shared_ptr<QXContextMutable> context) : context_(std::move(context)) {}
     void updateScrollInChatView(QXChatsActiveChatView*) override { ++updates; }
     std::shared_ptr<QXContextMutable> context() override { return context_; }
+    bool isAwaitingAcknowledgement(const QXChatsMessage& message) override { return awaited.contains(&message); }
     int updates = 0;
+    QSet<const QXChatsMessage*> awaited;
 
 private:
     std::shared_ptr<QXContextMutable> context_;
@@ -419,6 +423,68 @@ TEST_F(ChatPageTest, AReloadAfterSignInKeepsTheChatInTimeOrderAndTheOwnWaitingTe
     const auto next = message(chat, kAla, QStringLiteral("nowa"), false, 0);
     EXPECT_EQ(chatByOrder().first.last(), QStringLiteral("nowa"));
     EXPECT_GT(next->order(), waiting->order());
+}
+
+// Own texts whose acknowledgement never came, against the archive's latest page: the archive's
+// copy of one takes its place (one row, delivered, under the archive's id and time), each copy
+// settles one text (the first in order), and a text an earlier run left not known yet that the
+// page does not hold is not delivered, while a text this run still waits for stays waiting.
+TEST_F(ChatPageTest, TheArchivesCopyOfAnOwnTextSettlesItOnceAndInItsPlace)
+{
+    enum Local { NotDelivered, NotKnownYet, Awaited };
+    const struct {
+        const char* name;
+        QList<Local> locals;       // each an own text "hej", a second apart
+        int ownCopies;             // own entries "hej" on the archive's page
+        QStringList rows;          // the page after the reload
+        QList<bool> delivered;     // the locals after it
+        QList<bool> waiting;
+    } cases[] = {
+        {"a text marked not delivered", {NotDelivered}, 1, {"hej", "odpowiedź"}, {true}, {false}},
+        {"two same texts, one copy", {NotDelivered, NotDelivered}, 1, {"hej", "hej", "odpowiedź"}, {true, false}, {false, false}},
+        {"a text not known yet, copied", {NotKnownYet}, 1, {"hej", "odpowiedź"}, {true}, {false}},
+        {"a text not known yet, not on the page", {NotKnownYet}, 0, {"hej", "odpowiedź"}, {false}, {false}},
+        {"a text still awaited, not on the page", {Awaited}, 0, {"hej", "odpowiedź"}, {false}, {true}},
+    };
+    const qint64 sent = clock->now().toSecsSinceEpoch() - 100;
+    qint64 partner = kAla;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat = chatWith(++partner);
+        owner->awaited.clear();
+        std::vector<std::shared_ptr<QXChatsMessage>> locals;
+        for (const Local kind : c.locals) {
+            const auto local = message(chat, kOwn, QStringLiteral("hej"), true, -100 + int(locals.size()));
+            local->setAcked(false);
+            local->setWaiting(kind != NotDelivered);
+            if (kind == Awaited)
+                owner->awaited.insert(local.get());
+            locals.push_back(local);
+        }
+        QList<Archived> archived;
+        for (int i = 0; i < c.ownCopies; ++i)
+            archived << Archived{0x900 + quint64(i), 0x11, sent + 3, QString::number(kOwn), QStringLiteral("hej"), 1, {}, 0, {}};
+        archived << Archived{0x950, 0x11, sent + 10, QString::number(partner), QStringLiteral("odpowiedź"), 1, {}, 0, {}};
+        archive.setHistory(QString::number(partner), archived);
+        show();
+        const qsizetype requests = archive.lastMessagesRequests().size();
+        chat->setShouldBeReloaded(true);
+        page->forceChatReloadFromAOL();
+        ASSERT_TRUE(answered(requests + 1));
+        EXPECT_EQ(bodies(), c.rows);
+        EXPECT_EQ(chat->messages().size(), std::size_t(c.rows.size())) << "no second row in the store either";
+        for (std::size_t i = 0; i < locals.size(); ++i) {
+            EXPECT_EQ(locals[i]->acked(), c.delivered[qsizetype(i)]) << i;
+            EXPECT_EQ(locals[i]->waiting(), c.waiting[qsizetype(i)]) << i;
+        }
+        if (c.delivered.front()) {
+            EXPECT_EQ(locals.front()->messageId(), QString::number(0x900));
+            EXPECT_EQ(locals.front()->timestamp().toSecsSinceEpoch(), sent + 3) << "the server's time";
+        }
+        ASSERT_FALSE(store()->save());
+        makeList(chat);
+        EXPECT_EQ(bodies(), c.rows) << "the same after a restart";
+    }
 }
 
 // An own text and a reply the page missed, on a device whose clock runs behind, with or ahead

@@ -12,9 +12,16 @@
 #include "shell/QXRootViewController.h"
 #include "platform/store/Context.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
+#include "accounts/QXPreferences.h"
 
 namespace messages_test {
 namespace {
+
+QStringList& capturedLog()
+{
+    static QStringList lines;
+    return lines;
+}
 
 class RecordingModuleApplication : public QXChatsModuleApplication {
 public:
@@ -173,7 +180,9 @@ TEST_F(ChatsModuleTest, TextsWithNothingVisibleAreNotSentWhoeverSendsThem)
         << alaEvents->events.join(", ").toStdString();
 }
 
-TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgementChangesNothing)
+// The link drops while a text waits: its wait ends as not delivered; the server had taken it,
+// and its late acknowledgement on the next session makes that one text delivered.
+TEST_F(ChatsModuleTest, ALostLinkEndsTheWaitAndALateAcknowledgementMakesTheTextDelivered)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     makeModule();
@@ -195,12 +204,16 @@ TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgemen
         clock->advance(1s);
         return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != ownSession && profile->isLogged();
     }));
+    const qsizetype rows = message->chat()->messagesCount();
     relay->releaseHeldAcks();
     ownSession = relay->sessionsOf(kOwn).front();
-    qxtest::runUntil([] { return false; }, 200ms);
-    EXPECT_FALSE(message->acked());
+    ASSERT_TRUE(qxtest::runUntil([&] { return message->acked(); }));
     EXPECT_FALSE(message->waiting());
-    EXPECT_TRUE(message->messageId().isNull());
+    EXPECT_FALSE(message->isUndelivered());
+    EXPECT_FALSE(message->messageId().isEmpty());
+    EXPECT_EQ(message->chat()->messagesCount(), rows) << "the same text, not a second one";
+    EXPECT_FALSE(store()->hasChanges());
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
 }
 
 // The server refuses a text (a conference it no longer knows): the refusal, not a late
@@ -239,11 +252,28 @@ TEST_F(ChatsModuleTest, ARefusedTextEndsItsWaitAsNotDelivered)
     EXPECT_EQ(chat->lastMessage(), refused);
     EXPECT_EQ(chat->lastActivityMessage(), earlier);
     EXPECT_EQ(chat->timestamp(), earlier->timestamp());
+
+    // Should an acknowledgement of the same sequence come after all, the server has the text:
+    // the one text becomes delivered; one of a sequence nobody sent changes nothing.
+    const qsizetype rows = chat->messagesCount();
+    module->clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        *context->client(), sequence + 7, 99, 17, {}, clock->now());
+    EXPECT_FALSE(refused->acked());
+    module->clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime(
+        *context->client(), sequence, 98, 17, {}, clock->now());
+    EXPECT_TRUE(refused->acked());
+    EXPECT_FALSE(refused->waiting());
+    EXPECT_EQ(refused->messageId(), QStringLiteral("98"));
+    EXPECT_EQ(chat->messagesCount(), rows);
+    EXPECT_EQ(chat->lastActivityMessage(), refused);
+    EXPECT_FALSE(store()->hasChanges());
 }
 
-// A text an earlier run left waiting (the process ended before its module did) stands as not
-// delivered once the next run's module starts on the same stores, never as waiting for good.
-TEST_F(ChatsModuleTest, ATextAnEarlierRunLeftWaitingIsNotDeliveredInTheNextRun)
+// A text an earlier run left waiting (the process ended before its module did) is not known
+// yet once the next run's module starts on the same stores: it keeps its mark of waiting, no
+// wait of this run holds it, and its chat fetches the archive's page that settles it when shown.
+// With the archive off nothing could settle it: it stands as not delivered.
+TEST_F(ChatsModuleTest, ATextAnEarlierRunLeftWaitingIsNotKnownYetInTheNextRun)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext(
@@ -257,11 +287,28 @@ TEST_F(ChatsModuleTest, ATextAnEarlierRunLeftWaitingIsNotDeliveredInTheNextRun)
     chat->appendMessage(left);
     ASSERT_FALSE(store()->save());
 
+    const auto preferences = QXPreferences::sharedPreferences();
+    const bool archiving = preferences->archiveMessages();
     restartOnTheSameStores();
+    preferences->setArchiveMessages(true);
     makeModule();
-    const auto again = activeChatWith(kAla);
+    auto again = activeChatWith(kAla);
     ASSERT_TRUE(again && again->lastMessage());
     EXPECT_EQ(again->lastMessage()->body(), QStringLiteral("w drodze"));
+    EXPECT_TRUE(again->lastMessage()->waiting());
+    EXPECT_FALSE(again->lastMessage()->isUndelivered());
+    EXPECT_FALSE(module->isAwaitingAcknowledgement(*again->lastMessage()));
+    EXPECT_TRUE(again->shouldBeReloaded()) << "the archive's page settles it";
+    EXPECT_FALSE(store()->hasChanges());
+
+    module.reset();
+    again.reset();
+    restartOnTheSameStores();
+    preferences->setArchiveMessages(false);
+    makeModule();
+    preferences->setArchiveMessages(archiving);
+    again = activeChatWith(kAla);
+    ASSERT_TRUE(again && again->lastMessage());
     EXPECT_FALSE(again->lastMessage()->waiting());
     EXPECT_TRUE(again->lastMessage()->isUndelivered());
     EXPECT_FALSE(store()->hasChanges());
@@ -277,9 +324,16 @@ TEST_F(ChatsModuleTest, SigningOutWhileATextWaitsAndStartingAgainOnTheSameStores
     send(QStringLiteral("już idę"));
     ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
 
-    // Signing out ends the module: the wait ends with it and the text is kept as not sent.
+    // Signing out ends the module: the wait ends with it, and the text, which the server may
+    // have taken, is kept as not known yet; nothing is written to texts the sign-out let go.
+    capturedLog().clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        capturedLog() << text;
+    });
     profile->logout();
     module.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(capturedLog().filter(QStringLiteral("without a context")).isEmpty()) << capturedLog().join(u'\n').toStdString();
     EXPECT_FALSE(moduleApplication->pending);
     EXPECT_FALSE(store()->hasChanges());
 
@@ -290,7 +344,7 @@ TEST_F(ChatsModuleTest, SigningOutWhileATextWaitsAndStartingAgainOnTheSameStores
     ASSERT_TRUE(chat);
     EXPECT_EQ(bodies(chat), QStringList({QStringLiteral("jesteś?"), QStringLiteral("już idę")}));
     const auto unsent = chat->lastMessage();
-    EXPECT_FALSE(unsent->waiting());
+    EXPECT_TRUE(unsent->waiting()) << "not known yet";
     EXPECT_FALSE(unsent->acked());
     EXPECT_TRUE(unsent->messageId().isNull());
     EXPECT_EQ(records(), QStringList({alaURL + QStringLiteral(" 1")}));
