@@ -71,9 +71,12 @@ Sender senderOf(const QJsonObject& element, const QXArchiveAPI::Reader& reader)
     sender.me = !senderId.isEmpty() && senderId == reader.ownId;
     if (sender.me)
         sender.name = reader.ownName;
-    else if (int32Value(element.value(QStringLiteral("senderType"))) == 2)
-        sender.name = fnd::localizedString(QStringLiteral("Uczestnik konferencji"));
-    else
+    else if (int32Value(element.value(QStringLiteral("senderType"))) == 2) {
+        // The answer names the member by number: who said it is shown whenever it is known.
+        sender.name = reader.nameOfMember && !senderId.isEmpty() ? reader.nameOfMember(senderId.toLongLong()) : QString();
+        if (sender.name.isEmpty())
+            sender.name = fnd::localizedString(QStringLiteral("Uczestnik konferencji"));
+    } else
         sender.name = reader.nameOfNumber ? reader.nameOfNumber(senderId.toLongLong()) : senderId;
     return sender;
 }
@@ -93,13 +96,19 @@ QString QXArchiveAPI::archivedFileLink(const QString& fileName, qint32 fileSize,
              qxStringByAddingPercentEscapes(fileUrl));
 }
 
-QString QXArchiveAPI::interlocutorNameWithIdAndContext(qint64 number, QXContextMutable& context)
+QString QXArchiveAPI::contactNameWithIdAndContext(qint64 number, QXContextMutable& context)
 {
     if (const auto contacts = context.contactsManager())
         for (const auto& contact : contacts->contactWithUin(number))
             if (contact && !contact->showName().isEmpty())
                 return contact->showName();
-    return QString::number(number);
+    return {};
+}
+
+QString QXArchiveAPI::interlocutorNameWithIdAndContext(qint64 number, QXContextMutable& context)
+{
+    const QString name = contactNameWithIdAndContext(number, context);
+    return name.isEmpty() ? QString::number(number) : name;
 }
 
 QXArchiveAPI::Reader QXArchiveAPI::reader() const
@@ -116,6 +125,11 @@ QXArchiveAPI::Reader QXArchiveAPI::reader() const
     reader.nameOfNumber = [weak](qint64 number) {
         const auto context = weak.lock();
         return context ? interlocutorNameWithIdAndContext(number, *context) : QString::number(number);
+    };
+    reader.nameOfMember = [weak, members = nameOfConferenceMember_](qint64 number) {
+        const auto context = weak.lock();
+        const QString contact = context ? contactNameWithIdAndContext(number, *context) : QString();
+        return !contact.isEmpty() || !members ? contact : members(number);
     };
     return reader;
 }
@@ -203,6 +217,7 @@ QVariantList QXArchiveAPI::messagesFromData(QByteArrayView body, const Reader& r
         message.insert(QStringLiteral("sender"), senderText(sender));
         message.insert(QStringLiteral("viaSMS"), type == 3);
         message.insert(QStringLiteral("senderName"), sender.name);
+        copyValue(element, QStringLiteral("senderID"), message);
         messages << message;
     }
     return messages;

@@ -98,18 +98,23 @@ public:
     // service gives none);
     QVariantList conversations() const;
     // "messageType", "qxMessageID", "sentTime", "content" (a file's link for type 6), "sender"
-    // ("me" or "he"), "viaSMS" (type 3), "senderName";
+    // ("me" or "he"), "viaSMS" (type 3), "senderName", "senderID";
     QVariantList messages() const;
     // "qxMessageID", "content" (a file's link when the attachment is a file).
     QVariantList attachments() const;
 
-    // Who the parse operations take as the user: the own number and name, and the display name
-    // of any other number.
+    // Who the parse operations take as the user: the own number and name, the display name
+    // of any other number, and the name of a conference's member (empty when unknown: the
+    // member is then the generic conference participant).
     struct Reader {
         QString ownId;
         QString ownName;
         std::function<QString(qint64)> nameOfNumber;
+        std::function<QString(qint64)> nameOfMember;
     };
+    // Names the members of conferences whom the contact list does not name (the conferences the
+    // chats know); without it such a member is the generic participant.
+    void setNameOfConferenceMember(std::function<QString(qint64)> names) { nameOfConferenceMember_ = std::move(names); }
     static QVariantList lastMessagesFromData(QByteArrayView body, const Reader& reader);
     static QVariantList interlocutorsFromData(QByteArrayView body);
     static QVariantList conversationsFromData(QByteArrayView body);
@@ -123,6 +128,8 @@ public:
     static quint64 numberWithAutomaticBase(const QString& text);
     // The display name of a number: any one listed contact's show name, else the number.
     static QString interlocutorNameWithIdAndContext(qint64 number, QXContextMutable& context);
+    // Any one listed contact's show name, else an empty text.
+    static QString contactNameWithIdAndContext(qint64 number, QXContextMutable& context);
     // The screens' own copy of a pattern and of a text, for finding where a hit lies: the
     // pattern without the search operators ( ) | ! @ ~ " ^ $ < and backslash; the text in
     // lower case with the Polish letters written without their marks.
@@ -161,6 +168,7 @@ private:
     Reader reader() const;
 
     std::weak_ptr<QXContextMutable> context_;
+    std::function<QString(qint64)> nameOfConferenceMember_;
     std::weak_ptr<QXArchiveAPIDelegate> delegate_;
     QXUserServiceConnection connection_{kMaxAnswerBytes};
     qint32 archiveAPIAction_ = -1;

@@ -3,6 +3,7 @@
 #include "Framework/QXFramework/QXCategories/NSNumber+QXCategories.h"
 #include "accounts/QXPreferences.h"
 #include "modules/emoticons/QString+QXStringFoldingCalculations.h"
+#include "platform/ui/LinkLabel.h"
 #include "resources/QXResources.h"
 
 #include <QFile>
@@ -31,6 +32,43 @@ QString matchableText(const QString& line)
     }
     return copy;
 }
+
+// The e-mail addresses of a line: a code inside one ("xd" in "maxdom@...") is no emoticon.
+QList<ui::Range> mailAddressRanges(const QString& line)
+{
+    QList<ui::Range> ranges;
+    if (!line.contains(QLatin1Char('@')))
+        return ranges;
+    static const QRegularExpression pattern(QStringLiteral("[\\w.%+\\-]+@[\\w\\-]+(?:[.][\\w\\-]+)+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    auto matches = pattern.globalMatch(line);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        ranges.append({match.capturedStart(), match.capturedLength()});
+    }
+    return ranges;
+}
+
+// The web addresses of a line (as a tap on one opens them) and, with them, its e-mail addresses:
+// the places where no code is an emoticon.
+struct Addresses {
+    QList<ui::Range> web;
+    QList<ui::Range> kept;
+
+    explicit Addresses(const QString& line)
+    {
+        if (line.contains(QLatin1Char(':')) || line.contains(QLatin1Char('.')))
+            web = ui::LinkLabel::linkRangesInText(line);
+        kept = web + mailAddressRanges(line);
+    }
+    static const ui::Range* overlapped(const QList<ui::Range>& ranges, qsizetype start, qsizetype end)
+    {
+        for (const ui::Range& range : ranges)
+            if (range.location < end && start < range.location + range.length)
+                return &range;
+        return nullptr;
+    }
+};
 
 std::vector<QXEmoticon::Frame> framesFrom(const QJsonValue& value)
 {
@@ -201,8 +239,11 @@ void QXEmoticonsLabelDataSource::clearCaches()
     lineHeightsCache_.clear();
 }
 
-void QXEmoticonsLabelDataSource::appendRun(QXRefactoredText& out, QStringView run, qreal width) const
+void QXEmoticonsLabelDataSource::appendRun(QXRefactoredText& out, QStringView line, qsizetype from, qsizetype length,
+                                           const QList<ui::Range>& webAddresses, qreal width) const
 {
+    QStringView run = line.mid(from, length);
+    qsizetype at = from;
     // Every piece takes at least one character, so even a width nothing fits ends.
     // The last piece's length guesses the next one's: a long word is cut with a few measurements
     // of one line each.
@@ -217,7 +258,11 @@ void QXEmoticonsLabelDataSource::appendRun(QXRefactoredText& out, QStringView ru
         }
         run = run.mid(piece.size());
         lastLength = piece.size();
-        out.push_back(QXRefactoredTextElement::piece(piece, pieceWidth));
+        // A piece of a web address (a long one is cut into several) opens the whole address.
+        const ui::Range* address = Addresses::overlapped(webAddresses, at, at + piece.size());
+        at += piece.size();
+        out.push_back(QXRefactoredTextElement::piece(
+            piece, pieceWidth, address ? line.mid(address->location, address->length).toString() : QString()));
     }
 }
 
@@ -241,6 +286,7 @@ std::shared_ptr<const QXRefactoredText> QXEmoticonsLabelDataSource::refactoredTe
     for (const QString& line : lines) {
         const QString subject = matchableText(line);
         const QStringView view(line);
+        const Addresses addresses(subject);
         qsizetype separatorEnd = 0;
         QRegularExpressionMatchIterator matches = expression.globalMatch(subject);
         while (matches.hasNext()) {
@@ -251,20 +297,22 @@ std::shared_ptr<const QXRefactoredText> QXEmoticonsLabelDataSource::refactoredTe
             if (matched.compare(kHttpStart, Qt::CaseInsensitive) == 0
                 || matched.compare(kHttpsStart, Qt::CaseInsensitive) == 0)
                 continue;
+            const qsizetype start = match.capturedStart();
+            if (Addresses::overlapped(addresses.kept, start, match.capturedEnd()))
+                continue; // a code inside a web or e-mail address is part of the address
             std::shared_ptr<QXEmoticon> emoticon;
             if (const auto found = table.constFind(matched.toString().toLower()); found != table.constEnd())
                 emoticon = found.value();
             else if (matched.size() > 1)
                 continue; // not a code after all (case folding): it stays in the text
-            const qsizetype start = match.capturedStart();
             if (start > separatorEnd)
-                appendRun(*result, view.mid(separatorEnd, start - separatorEnd), width);
+                appendRun(*result, view, separatorEnd, start - separatorEnd, addresses.web, width);
             if (emoticon)
                 result->push_back(QXRefactoredTextElement::emoticonElement(emoticon));
             separatorEnd = match.capturedEnd();
         }
         if (separatorEnd < view.size())
-            appendRun(*result, view.mid(separatorEnd), width);
+            appendRun(*result, view, separatorEnd, view.size() - separatorEnd, addresses.web, width);
         result->push_back(QXRefactoredTextElement::lineBreak());
     }
     result->pop_back();

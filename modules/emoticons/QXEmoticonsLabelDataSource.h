@@ -3,6 +3,7 @@
 #include "modules/emoticons/QXEmoticon.h"
 #include "modules/emoticons/QXNewEmoticonLabelDataSource.h"
 #include "modules/emoticons/QXTextMeasure.h"
+#include "platform/ui/Range.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -19,7 +20,8 @@
 inline const QString kQXEmoticonsTablePath = QStringLiteral(":/emoticons/emots.json");
 
 // The emoticon table of the client and the refactoring of message texts: loads the table once,
-// finds its codes in a text (case-insensitively, longest code first, web addresses left alone),
+// finds its codes in a text (case-insensitively, longest code first, none inside a web or e-mail
+// address),
 // splits the text into pieces, emoticons and line breaks fitted to a width, measures the lines,
 // and caches both results. Shared by every label, the message cells and the emoticon keyboard.
 // Whether codes are recognised follows the emoticons preference (0: not at all).
@@ -68,7 +70,9 @@ private:
     void loadTableIfNeeded(); // under mutex_
     bool emoticonsEnabled() const;
     const QRegularExpression& pattern();
-    void appendRun(QXRefactoredText& out, QStringView run, qreal width) const;
+    // The pieces of line[from, from + length), each knowing the web address it lies in.
+    void appendRun(QXRefactoredText& out, QStringView line, qsizetype from, qsizetype length,
+                   const QList<ui::Range>& webAddresses, qreal width) const;
     static QList<qreal> calculateLineHeights(const QXRefactoredText& text, const QXTextMeasure& measure, qreal width);
 
     QString tablePath_;

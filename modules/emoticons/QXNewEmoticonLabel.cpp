@@ -4,8 +4,11 @@
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 #include "modules/emoticons/QXTextMeasure.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 #include <QPainter>
 
@@ -36,6 +39,16 @@ const LabelFont& labelFont()
     return font;
 }
 
+// A tap is the label's only where it falls on a web address: elsewhere it stays the row's.
+class LinkTapFilter : public ui::GestureRecognizerDelegate {
+public:
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer* recognizer) override
+    {
+        const auto* label = dynamic_cast<const QXNewEmoticonLabel*>(recognizer->view());
+        return label && !label->linkAtPoint(recognizer->locationInView(label)).isEmpty();
+    }
+};
+
 } // namespace
 
 QXNewEmoticonLabel::QXNewEmoticonLabel(const QRectF& frame)
@@ -48,6 +61,11 @@ QXNewEmoticonLabel::QXNewEmoticonLabel(const QRectF& frame)
     press->setMinimumPressDuration(0.3);
     press->setAllowableMovement(20);
     addGestureRecognizer(press);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(
+        ui::Target(this), [this](ui::GestureRecognizer* recognizer) { handleTap(recognizer); });
+    static const auto linkTapFilter = std::make_shared<LinkTapFilter>();
+    tap->setDelegate(linkTapFilter);
+    addGestureRecognizer(tap);
 }
 
 QXNewEmoticonLabel::~QXNewEmoticonLabel()
@@ -224,8 +242,24 @@ void QXNewEmoticonLabel::handleLongPress(ui::GestureRecognizer* recognizer)
         delegate->longPressRecognizedInEmoticonLabel(recognizer, this);
 }
 
+void QXNewEmoticonLabel::handleTap(ui::GestureRecognizer* recognizer)
+{
+    const QString link = linkAtPoint(recognizer->locationInView(this));
+    if (const auto delegate = gestureDelegate_.lock(); delegate && !link.isEmpty())
+        delegate->linkTappedInEmoticonLabel(ui::LinkLabel::urlForAddress(link), this);
+}
+
+QString QXNewEmoticonLabel::linkAtPoint(const QPointF& point) const
+{
+    for (const LinkBox& box : linkBoxes_)
+        if (box.frame.contains(point))
+            return box.link;
+    return {};
+}
+
 void QXNewEmoticonLabel::drawRect(const QRectF& rect)
 {
+    linkBoxes_.clear();
     QString plain = plainText_;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     resetCacheCounter();
@@ -282,6 +316,8 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             x = 0;
         }
         qreal advance = 0;
+        if (element.isText() && !element.link.isEmpty())
+            linkBoxes_.push_back({QRectF(x, y, std::min(w, W - x), L), element.link});
         if (element.isText()) {
             const QString& piece = element.text;
             const ui::Range r = highlightedTextRange();
@@ -323,6 +359,11 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             placeEmoticonView(view, QRectF(x, std::ceil(y - (h - L)), w, h), animated && emoticon.framesCount() > 1);
             advance = w;
             carretLocation_ += emoticon.stringRepresentation().size();
+        }
+        // A web address is underlined over the highlight, as the text is drawn over it.
+        if (painter && element.isText() && !element.link.isEmpty()) {
+            const QRectF& box = linkBoxes_.back().frame;
+            painter->fillRect(QRectF(box.left(), y + ascent + 1, box.width(), 1), textColor_.brush());
         }
         if (shouldHighlightRange(ui::Range{carretLocation_, 1}))
             fillBox(QRectF(std::floor(x + advance), y, std::ceil(blank), L));

@@ -24,8 +24,8 @@ inline constexpr qsizetype kQXNotFound = std::numeric_limits<qsizetype>::max();
 // The text of one run of a chat message: draws a refactored text word by word in the 12-point
 // system font wrapped to its width, shows every emoticon in a pooled image view (animated when
 // the emoticons preference says so), and paints a background behind the characters that fall
-// into the highlighted ranges (given in message-body positions). A long press goes to the
-// gesture delegate.
+// into the highlighted ranges (given in message-body positions). Pieces of a web address are
+// underlined; a tap on one, and a long press anywhere, go to the gesture delegate.
 class QXNewEmoticonLabel : public ui::View {
 public:
     explicit QXNewEmoticonLabel(const QRectF& frame = QRectF()); // initWithFrame:
@@ -76,6 +76,16 @@ public:
     void hideUnusedEmoticonViews();
     void stopAnimatingEmoticons();
     void handleLongPress(ui::GestureRecognizer* recognizer);
+    void handleTap(ui::GestureRecognizer* recognizer);
+
+    // Where the last drawing put the pieces of web addresses, and which address each shows.
+    struct LinkBox {
+        QRectF frame;
+        QString link;
+    };
+    const std::vector<LinkBox>& linkBoxes() const { return linkBoxes_; }
+    // The address drawn under a point of the label, or an empty text.
+    QString linkAtPoint(const QPointF& point) const;
 
     void drawRect(const QRectF& rect) override;
 
@@ -91,4 +101,5 @@ private:
     qsizetype carretLocation_ = 0;
     QMap<QString, std::vector<ui::ImageView*>> imageViewsCache_;
     QMap<QString, qsizetype> imageViewsCounter_;
+    std::vector<LinkBox> linkBoxes_;
 };

@@ -8,7 +8,8 @@
 #include <vector>
 
 // One element of a refactored text: a piece of text (no whitespace, no line break), an
-// emoticon of the table, or a line break.
+// emoticon of the table, or a line break. A piece inside a web address knows the address, so
+// the label can draw it as a link and open it.
 struct QXRefactoredTextElement {
     enum class Kind { Text, Emoticon, LineBreak };
 
@@ -17,10 +18,12 @@ struct QXRefactoredTextElement {
     std::shared_ptr<QXEmoticon> emoticon;
     // A piece's width in the refactoring font, measured while cutting it; negative when unknown.
     qreal width = -1;
+    // The web address a piece shows (part of), as written in the text; empty for other pieces.
+    QString link;
 
-    static QXRefactoredTextElement piece(const QString& text, qreal width = -1)
+    static QXRefactoredTextElement piece(const QString& text, qreal width = -1, const QString& link = QString())
     {
-        return {Kind::Text, text, nullptr, width};
+        return {Kind::Text, text, nullptr, width, link};
     }
     static QXRefactoredTextElement lineBreak() { return {Kind::LineBreak, QStringLiteral("\n"), nullptr}; }
     static QXRefactoredTextElement emoticonElement(std::shared_ptr<QXEmoticon> emoticon)

@@ -341,9 +341,29 @@ std::optional<QDateTime> QXRecentViewControllerIndex::sourceTimeOf(const QXArchi
 
 QDateTime QXRecentViewControllerIndex::shownTimeOf(const QXArchiveChatReading& chat) const
 {
-    const auto* stored = dynamic_cast<const QXChatsChat*>(&chat);
-    const auto last = stored ? stored->lastActivityMessage() : nullptr;
-    return withKeptTimeOf(chat, last ? last->timestamp() : timeWithoutMessages(chat), 0.0);
+    const auto& profileContext = context();
+    return timeOnServerClockOf(chat, profileContext ? profileContext->serverTimeInterval() : 0.0, nullptr);
+}
+
+QDateTime QXRecentViewControllerIndex::timeOnServerClockOf(const QXArchiveChatReading& chat, double offset,
+                                                           std::shared_ptr<QXChatsMessage>* last) const
+{
+    // What the server stamped stays as it is; what the device stamped (a text the server has
+    // not taken in, a kept time) moves by the measured offset, so a conversation shows the
+    // time the archive and the server's list show, whichever clock the device has.
+    QDateTime time;
+    if (const auto* stored = dynamic_cast<const QXChatsChat*>(&chat)) {
+        if (auto message = stored->lastActivityMessage()) {
+            time = message->timestampOnServerClock(offset);
+            if (last)
+                *last = std::move(message);
+        } else {
+            time = timeWithoutMessages(chat);
+        }
+    } else {
+        time = timeOf(chat);
+    }
+    return withKeptTimeOf(chat, time, offset);
 }
 
 QDateTime QXRecentViewControllerIndex::withKeptTimeOf(const QXArchiveChatReading& chat, const QDateTime& time, double offset) const
@@ -419,19 +439,13 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
     for (const Chat& chat : latestChats_) {
         QDateTime time;
         if (const auto found = known ? known(chat.get()) : std::nullopt) {
-            time = *found;
-        } else if (const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat)) {
-            const auto last = stored->lastActivityMessage();
-            if (last) {
-                time = last->timestampOnServerClock(offset);
-                held.push_back(last);
-            } else {
-                time = timeWithoutMessages(*chat);
-            }
+            time = withKeptTimeOf(*chat, *found, offset);
         } else {
-            time = timeOf(*chat);
+            std::shared_ptr<QXChatsMessage> last;
+            time = timeOnServerClockOf(*chat, offset, &last);
+            if (last)
+                held.push_back(std::move(last));
         }
-        time = withKeptTimeOf(*chat, time, offset);
         keyed.push_back({chat, time.isValid() ? std::optional<qint64>(time.toMSecsSinceEpoch()) : std::nullopt, std::nullopt});
     }
     if (known)

@@ -128,9 +128,10 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     void clientDidSendContactListNotification(QXClient& client) override;
     void configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath);
-    // The time a conversation's row shows: its last message that counts as activity, else the
-    // server's time of the conversation, else the chat's own; the time its partner keeps of
-    // activity whose line is gone (QXChatsQXInterlocutor) when that is later.
+    // The time a conversation's row shows, the one it is sorted by: its last message that counts
+    // as activity, else the server's time of the conversation, else the chat's own; the time its
+    // partner keeps of activity whose line is gone (QXChatsQXInterlocutor) when that is later;
+    // all on the server's clock.
     QDateTime shownTimeOf(const QXArchiveChatReading& chat) const;
     void showNoChatsView();
     void showLoadingChatsView();
@@ -213,8 +214,12 @@ private:
     QDateTime timeWithoutMessages(const QXArchiveChatReading& chat) const;
     // The server's time of the chat's conversation, when the last merge read one.
     std::optional<QDateTime> sourceTimeOf(const QXArchiveChatReading& chat) const;
+    // shownTimeOf with the server clock's lead `offset` (seconds) read already; the last message
+    // read, when `last` is given.
+    QDateTime timeOnServerClockOf(const QXArchiveChatReading& chat, double offset,
+                                  std::shared_ptr<QXChatsMessage>* last) const;
     // The later of `time` and the time the one-to-one chat's partner keeps, moved by `offset`
-    // seconds (the server clock's lead, for an order; 0 for what the row shows).
+    // seconds (the server clock's lead).
     QDateTime withKeptTimeOf(const QXArchiveChatReading& chat, const QDateTime& time, double offset) const;
     // Reads again the time the chat's partner keeps, after the chats changed it.
     void readKeptTimeOf(const QXChatsChat& chat);

@@ -4,7 +4,11 @@
 #include "modules/archive/QXArchiveChatsMessage.h"
 #include "modules/archive/QXArchiveScreenParts.h"
 #include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXConference.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
 #include "modules/edisc/QXEdiscManager.h"
 
 #include "accounts/QXContextMutable.h"
@@ -22,9 +26,30 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace {
 
 const QString kMessageRowIdentifier = QStringLiteral("messages");
+
+// A member of a conference the chats know is named as its chat names it (its directory name, else
+// its number); anybody else is unknown here.
+std::function<QString(qint64)> conferenceMemberNames(const std::shared_ptr<QXContextMutable>& context)
+{
+    const std::weak_ptr<QXContextMutable> weak = context;
+    return [weak](qint64 number) {
+        const auto context = weak.lock();
+        const auto messages = context ? context->messagesController() : nullptr;
+        const auto interlocutors = context ? context->interlocutorsManager() : nullptr;
+        if (!messages || !interlocutors)
+            return QString();
+        for (const auto& conference : messages->conferences())
+            if (conference && conference->privilegeForUser(number) != 0)
+                if (const auto member = interlocutors->contactWithUin(number))
+                    return member->showName();
+        return QString();
+    };
+}
 
 bool isKnownMessageType(int type)
 {
@@ -80,9 +105,11 @@ QXArchiveViewControllerMessages::~QXArchiveViewControllerMessages()
 
 std::shared_ptr<QXArchiveAPI> QXArchiveViewControllerMessages::archiveAPI()
 {
-    if (!aolAPI_)
+    if (!aolAPI_) {
         aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(
             context(), std::weak_ptr<QXArchiveAPIDelegate>(std::static_pointer_cast<QXArchiveViewControllerMessages>(shared_from_this())));
+        aolAPI_->setNameOfConferenceMember(conferenceMemberNames(context()));
+    }
     return aolAPI_;
 }
 
@@ -298,8 +325,12 @@ bool QXArchiveViewControllerMessages::showsSenderLine(qsizetype row) const
     const QVariantMap entry = messages_.value(row).toMap();
     if (row == 0 || entry.value(QStringLiteral("viaSMS")).toBool())
         return true;
-    return entry.value(QStringLiteral("senderName")).toString()
-        != messages_.value(row - 1).toMap().value(QStringLiteral("senderName")).toString();
+    // Two members may bear one name (the generic participant): a run is one sender's.
+    const QVariantMap previous = messages_.value(row - 1).toMap();
+    for (const QString& key : {QStringLiteral("sender"), QStringLiteral("senderID"), QStringLiteral("senderName")})
+        if (entry.value(key).toString() != previous.value(key).toString())
+            return true;
+    return false;
 }
 
 QList<ui::Range> QXArchiveViewControllerMessages::highlightRanges(const QString& body, const QString& pattern)

@@ -33,6 +33,10 @@ public:
     {
         cell_->longPressRecognizedInEmoticonLabel(recognizer, label);
     }
+    void linkTappedInEmoticonLabel(const QUrl& url, QXNewEmoticonLabel* label) override
+    {
+        cell_->linkTappedInEmoticonLabel(url, label);
+    }
 
 private:
     QXChatsBestTableViewCell* cell_;
@@ -253,6 +257,13 @@ void QXChatsBestTableViewCell::stopAnimatingEmoticons()
 {
     for (QXNewEmoticonLabel* label : cachedLabels_)
         label->stopAnimatingEmoticons();
+}
+
+void QXChatsBestTableViewCell::linkTappedInEmoticonLabel(const QUrl& url, QXNewEmoticonLabel*)
+{
+    // A web address written in the text opens as the same address given as a link would.
+    if (const auto delegate = delegate_.lock())
+        delegate->linkViewClickedURL(nullptr, url);
 }
 
 QXNewEmoticonLabel* QXChatsBestTableViewCell::labelAtIndex(qsizetype index)

@@ -91,6 +91,7 @@ public:
     bool canPerformActionWithSender(const QString& action, const void* sender) const override;
     void copy(const void* sender) override;
     void longPressRecognizedInEmoticonLabel(ui::GestureRecognizer* recognizer, QXNewEmoticonLabel* label) override;
+    void linkTappedInEmoticonLabel(const QUrl& url, QXNewEmoticonLabel* label) override;
 
     void prepareForReuse() override;
     void layoutSubviews() override;

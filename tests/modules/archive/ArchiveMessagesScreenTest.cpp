@@ -6,8 +6,13 @@
 #include "modules/archive/QXArchiveChatsMessage.h"
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
 #include "modules/chats/QXChatsLinkView.h"
+#include "modules/chats/QXConference.h"
+#include "modules/chats/interlocutors/QXChatsInterlocutorContactManager.h"
+#include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 
+#include "accounts/QXContextMemberMakers.h"
+#include "accounts/QXProfile.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
 #include "tests/peer/DemoHistory.h"
@@ -130,6 +135,53 @@ TEST_F(ArchiveMessagesScreenTest, RowsShowTheMessagesWithTheirOwnAttachmentsAndS
     const auto sms = cellAt(table, 3);
     ASSERT_TRUE(sms);
     EXPECT_TRUE(sms->viaSMS());
+}
+
+// In a conference every member is named: a contact by the contact list, a member of a
+// conference the chats know as its chat names it, anybody else as the generic participant;
+// a run of texts is one member's, even when two members bear one name.
+TEST_F(ArchiveMessagesScreenTest, AConferencesMembersAreNamedAndEachSpeaksInHisOwnRun)
+{
+    QXContextMemberMakers makers = QXContextMutable::memberMakers();
+    QXMessagesController::registerMemberMaker(makers);
+    QXChatsInterlocutorContactManager::registerMemberMaker(makers);
+    QXContextMutable::setMemberMakers(makers);
+    context->messagesController()->setConferenceForIdString(
+        QXConference::conferenceWithUsersAndProperties({{kOwnNumberText().toLongLong(), 1}, {3005, 1}}, {}),
+        QStringLiteral("ee"));
+    const auto said = [](quint64 id, const char* sender) {
+        return Archived{id, 0x77, qint64(id), QString::fromLatin1(sender), QStringLiteral("tekst"), 1, {}, 0, {}, 2};
+    };
+    Archived own = said(0x70, "");
+    own.senderId = kOwnNumberText();
+    own.senderType = 1;
+    archive.setHistory(QStringLiteral("ff"), {said(0x71, "2001"), said(0x72, "2002"), said(0x73, "2002"), own,
+                                              said(0x74, "3003"), said(0x75, "3004"), said(0x76, "3005")});
+    const auto screen = open(QStringLiteral("77"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded(); }));
+    ASSERT_EQ(screen->messages().size(), 7);
+    const struct {
+        QString name;
+        bool senderLine;
+    } rows[] = {
+        {QStringLiteral("Ala"), true},
+        {QStringLiteral("Bolek"), true},
+        {QStringLiteral("Bolek"), false},
+        {profile->name(), true},
+        {QStringLiteral("Uczestnik konferencji"), true},
+        {QStringLiteral("Uczestnik konferencji"), true},
+        {QStringLiteral("3005"), true},
+    };
+    for (qsizetype row = 0; row < 7; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(screen->messages().at(row).toMap().value(QStringLiteral("senderName")).toString(), rows[row].name);
+        EXPECT_EQ(screen->showsSenderLine(row), rows[row].senderLine);
+        screen->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath(row, 0),
+                                                                           ui::TableViewScrollPosition::Middle, false);
+        QXChatsBestTableViewCell* cell = cellAt(screen->tableView(), row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->interlocutorShowName(), rows[row].senderLine ? rows[row].name : QString());
+    }
 }
 
 TEST(ArchiveHighlightTest, HitsAreRangesInTheSimplifiedBodyWithCrlfAsOne)

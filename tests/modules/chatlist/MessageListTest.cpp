@@ -6,6 +6,7 @@
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/imagepreview/QXImagePreviewViewController.h"
+#include "modules/emoticons/QXNewEmoticonLabel.h"
 
 #include "platform/store/Context.h"
 #include "platform/ui/MenuController.h"
@@ -218,6 +219,60 @@ TEST_F(MessageListTest, LinkTapsGoByScheme)
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a")), QUrl(QStringLiteral("http://example.invalid/b"))}));
     EXPECT_TRUE(appDelegate->opened.isEmpty());
     EXPECT_FALSE(module->presentedViewController());
+}
+
+// A web address written in a text (no attachment stands for it) is drawn whole, with no
+// emoticon made of the codes inside it, and a tap where it is drawn opens it; an e-mail
+// address keeps its codes as letters too.
+TEST_F(MessageListTest, AddressesInATextAreDrawnWholeAndOpenWhereTheyAreDrawn)
+{
+    const struct {
+        QString address; // as written
+        QString opens;   // empty: an e-mail address, drawn whole and not opened
+    } cases[] = {
+        {QStringLiteral("https://127.0.0.1:36781/p/1"), QStringLiteral("https://127.0.0.1:36781/p/1")},
+        {QStringLiteral("http://example.pl/a:Pb"), QStringLiteral("http://example.pl/a:Pb")},
+        {QStringLiteral("https://example.pl/kot_(mruczy;)"), QStringLiteral("https://example.pl/kot_(mruczy;)")},
+        {QStringLiteral("www.example.pl/(8)"), QStringLiteral("http://www.example.pl/(8)")},
+        {QStringLiteral("https://example.pl"), QStringLiteral("https://example.pl")},
+        {QStringLiteral("maxdom@example.pl"), QString()},
+    };
+    const auto chat = chatWith(kAla);
+    makeList(chat);
+    Messages shown;
+    for (const auto& c : cases)
+        shown.push_back(message(chat, kAla, QStringLiteral("zobacz ") + c.address + QStringLiteral(" :)")));
+    list->tableViewSetMessages(table, shown);
+    for (qsizetype row = 0; row < qsizetype(std::size(cases)); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.address.toStdString());
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath(row, 0), ui::TableViewScrollPosition::Middle, false);
+        ui::TestDriver::layout();
+        ui::TestDriver::renderScreen(); // the label knows where it drew the address
+        auto* cell = dynamic_cast<QXChatsBestTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(row, 0)));
+        ASSERT_TRUE(cell);
+        QXNewEmoticonLabel* label = nullptr;
+        for (ui::View* view : cell->contentView()->subviews())
+            if (auto* found = dynamic_cast<QXNewEmoticonLabel*>(view); found && !found->isHidden())
+                label = found;
+        ASSERT_TRUE(label);
+        QStringList drawn;
+        for (const QXRefactoredTextElement& element : *label->refactoredText())
+            drawn << (element.isEmoticon() ? QStringLiteral("[%1]").arg(element.text) : element.text);
+        EXPECT_EQ(drawn, (QStringList{QStringLiteral("zobacz"), c.address, QStringLiteral("[:)]")}));
+        if (c.opens.isEmpty()) {
+            EXPECT_TRUE(label->linkBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(label->linkBoxes().size(), 1u);
+        EXPECT_EQ(label->linkBoxes().front().link, c.address);
+        opened.clear();
+        // A tap beside the address (on "zobacz") opens nothing; one on the address opens it.
+        ui::TestDriver::tap(label, QPointF(2, label->linkBoxes().front().frame.center().y()));
+        EXPECT_TRUE(opened.isEmpty());
+        ui::TestDriver::tap(label, label->linkBoxes().front().frame.center());
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(c.opens)});
+    }
 }
 
 TEST_F(MessageListTest, UncachedEmbeddedImageOpensAnEmptyPreviewAndAsksTheSenderOnce)
