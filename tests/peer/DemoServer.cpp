@@ -296,6 +296,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     keptConferences_ = std::make_unique<DemoKeptConferences>(*state_, im_->conferences(), std::uint32_t(own));
     keptConferences_->takeKeptConferences();
+    conferences_->joinTheInvited();
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
     // What the start changed is on disk before anybody signs in.
