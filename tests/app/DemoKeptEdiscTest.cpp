@@ -11,6 +11,7 @@
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/ClockedWait.h"
 
 #include <QDateTime>
 #include <QJsonObject>
