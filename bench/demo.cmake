@@ -2,3 +2,5 @@
 # exchanges, against the same on an empty record.
 qx_benchmark(bench_demo_record SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/demo/BenchDemoRecord.cpp
              DEPS qx_protocol qx_peer Qt6::Gui)
+# The demo server's start on a record of a day's feed activity, against one of ten years.
+qx_benchmark(bench_demo_start SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/demo/BenchDemoStart.cpp DEPS qx_peer Qt6::Gui)

@@ -104,6 +104,31 @@ TEST_F(DemoKeptConferencesTest, AConferenceTheAccountMadeIsWritableAfterARestart
     EXPECT_EQ(conferences().conference(next)->members.size(), 1u);
 }
 
+// A demo contact invited right before the demo is killed (before it joined, three seconds
+// later): the next run keeps the invitation with the conference and the contact joins then.
+TEST_F(DemoKeptConferencesTest, AContactInvitedRightBeforeAKillJoinsAfterTheRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::uint32_t ania = std::uint32_t(demo->people()[1].number);
+    const quint64 id = makeConference();
+    ASSERT_NE(id, 0u);
+    context()->client()->sendConferenceInviteUsersWithPrivileges(id, {{QString::number(ania), 30}});
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences().conference(id)->invitations.count(ania) == 1; }));
+    qxtest::drainEvents();
+    ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+    const peer::ConferenceService::Conference* kept = conferences().conference(id);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->invitations.count(ania), 1u) << "the invitation is kept with the conference";
+    EXPECT_EQ(kept->invitations.at(ania).inviter, ownNumber());
+    EXPECT_FALSE(kept->members.count(ania));
+    clock->advance(fnd::seconds(peer::DemoConferences::kJoinSeconds));
+    ASSERT_TRUE(qxtest::runUntil([&] { return conferences().conference(id)->members.count(ania) == 1; })) << "she joins";
+    EXPECT_TRUE(conferences().conference(id)->invitations.empty());
+    // And she is there in the run after, as a member.
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_EQ(conferences().conference(id)->members.count(ania), 1u);
+}
+
 // The account leaves the demo's own conference: a restart does not bring it back.
 TEST_F(DemoKeptConferencesTest, TheHistorysConferenceLeftStaysLeft)
 {

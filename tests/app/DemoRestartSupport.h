@@ -9,8 +9,12 @@
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 namespace app_test {
@@ -46,17 +50,45 @@ protected:
         ASSERT_NO_FATAL_FAILURE(closeClient());
         ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
     }
-    // The same once the window is closed already.
-    void restartDemoAndLaunch()
+    // The demo killed (kill -9) right now: the next run finds its files as they are now,
+    // whatever its stop would have written; then the window closed and both started again.
+    void killAndRestartBoth()
+    {
+        QTemporaryDir left;
+        ASSERT_TRUE(left.isValid());
+        ASSERT_TRUE(copyTree(dataRoot.path(), left.path()));
+        ASSERT_NO_FATAL_FAILURE(closeClient());
+        ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch([&] {
+            ASSERT_TRUE(QDir(dataRoot.path()).removeRecursively());
+            ASSERT_TRUE(copyTree(left.path(), dataRoot.path()));
+        }));
+    }
+    // The same once the window is closed already; `meanwhile` runs once the demo has ended.
+    void restartDemoAndLaunch(const std::function<void()>& meanwhile = {})
     {
         demo.reset();
         qxtest::drainEvents();
+        if (meanwhile) {
+            ASSERT_NO_FATAL_FAILURE(meanwhile());
+        }
         peer::ListenPorts::plan(ports);
         startDemo();
         launch();
         ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
     }
     QString own() const { return demo->settings().number; }
+    static bool copyTree(const QString& from, const QString& to)
+    {
+        if (!QDir().mkpath(to))
+            return false;
+        const QDir source(from);
+        for (const QFileInfo& item : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString target = QDir(to).filePath(item.fileName());
+            if (item.isDir() ? !copyTree(item.filePath(), target) : !QFile::copy(item.filePath(), target))
+                return false;
+        }
+        return true;
+    }
     // A minute after sign-in, until the demo's batch has come.
     bool aMinuteLater()
     {

@@ -151,5 +151,33 @@ TEST(DemoServerProcessTest, AStopRightAfterTheReadyLineEndsItInOrder)
     }
 }
 
+// The feed's activity of a demo that ran for years, or a number no demo could reach (edited by
+// hand): the server is ready all the same, without doing each minute again; the number it cannot
+// take is refused with a word, and the activity starts afresh.
+TEST(DemoServerProcessTest, AStartOnYearsOfFeedActivityComesReady)
+{
+    const struct {
+        const char* name;
+        QByteArray steps;
+        bool refused;
+    } cases[] = {{"nine years of minutes", "4800000", false}, {"four billion", "4000000000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile record(folder.filePath(QStringLiteral("demo-state.json")));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write("{\"lifeActivity\": " + c.steps + "}");
+        record.close();
+        DemoServerProcess server(folder.path());
+        ASSERT_TRUE(server.ready()) << server.process().readAllStandardError().toStdString();
+        server.process().terminate();
+        ASSERT_TRUE(server.ends());
+        const QString word = QString::fromUtf8(server.process().readAllStandardError());
+        EXPECT_EQ(word.contains(QStringLiteral("the kept activity of the feed (%1)").arg(QString::fromLatin1(c.steps))), c.refused)
+            << word.toStdString();
+    }
+}
+
 } // namespace
 } // namespace app_test

@@ -273,6 +273,8 @@ void ConferenceService::invite(IMSession& session, const IMFrame& frame)
     for (IMSession* other : sessionsOf(inviter))
         if (other != &session)
             other->send(kForwardedInvite, records::Writer().u64(id).u32(seq).members(invited).bytes());
+    // The invitations are the conference's until they are taken.
+    tellChanged();
 }
 
 void ConferenceService::accept(IMSession& session, const IMFrame& frame)

@@ -28,14 +28,8 @@ DemoConferences::DemoConferences(IMServer& im, std::int32_t own, std::vector<std
     std::weak_ptr<int> alive = lifetime_;
     ConferenceService& conferences = im_.conferences();
     conferences.onInvited = [this, alive](std::uint64_t id, std::uint32_t user) {
-        if (!isDemoPerson(user) || joinTasks_.count({id, user}))
-            return;
-        joinTasks_[{id, user}] = fnd::Clock::shared()->schedule(fnd::seconds(kJoinSeconds), [this, alive, id, user] {
-            if (!alive.lock())
-                return;
-            joinTasks_.erase({id, user});
-            im_.conferences().acceptFor(id, user);
-        });
+        if (alive.lock())
+            joinLater(id, user);
     };
     conferences.onText = [this, alive](std::uint64_t id, std::uint32_t sender, const QString&) {
         if (sender != std::uint32_t(own_))
@@ -73,6 +67,27 @@ void DemoConferences::open(std::uint64_t id, const std::vector<std::int32_t>& me
     for (const std::int32_t member : members)
         conference.members[std::uint32_t(member)] = kMemberPrivileges;
     im_.conferences().open(std::move(conference));
+}
+
+void DemoConferences::joinLater(std::uint64_t id, std::uint32_t user)
+{
+    if (!isDemoPerson(user) || joinTasks_.count({id, user}))
+        return;
+    std::weak_ptr<int> alive = lifetime_;
+    joinTasks_[{id, user}] = fnd::Clock::shared()->schedule(fnd::seconds(kJoinSeconds), [this, alive, id, user] {
+        if (!alive.lock())
+            return;
+        joinTasks_.erase({id, user});
+        im_.conferences().acceptFor(id, user);
+    });
+}
+
+void DemoConferences::joinTheInvited()
+{
+    const ConferenceService& conferences = im_.conferences();
+    for (const std::uint64_t id : conferences.conferenceIds())
+        for (const auto& [user, invitation] : conferences.conference(id)->invitations)
+            joinLater(id, user);
 }
 
 void DemoConferences::doWhatIsDue()

@@ -31,12 +31,16 @@ public:
 
     // Opens the conference `id` of the account and `members` (demo contacts).
     void open(std::uint64_t id, const std::vector<std::int32_t>& members);
+    // The demo contacts invited to a conference in an earlier run (a run killed before they
+    // joined) join it a moment from now.
+    void joinTheInvited();
     // What is due is done now, as the demo stops: the contacts invited join, and each
     // conference's answer is said (with the sessions closed, it waits for the account).
     void doWhatIsDue();
 
 private:
     bool isDemoPerson(std::uint32_t user) const;
+    void joinLater(std::uint64_t id, std::uint32_t user);
     void answer(std::uint64_t id);
 
     IMServer& im_;

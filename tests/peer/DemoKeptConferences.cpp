@@ -33,12 +33,18 @@ QJsonObject conferenceRecord(const ConferenceService::Conference& conference)
         properties.append(QJsonObject{{QStringLiteral("key"), property.key},
                                       {QStringLiteral("value"), property.value},
                                       {QStringLiteral("privileges"), qint64(property.privileges)}});
+    QJsonArray invitations;
+    for (const auto& [user, invitation] : conference.invitations)
+        invitations.append(QJsonObject{{QStringLiteral("user"), qint64(user)},
+                                       {QStringLiteral("privileges"), qint64(invitation.privileges)},
+                                       {QStringLiteral("inviter"), qint64(invitation.inviter)}});
     return {{QStringLiteral("id"), keptIdText(conference.id)},
             {QStringLiteral("owner"), qint64(conference.owner)},
             {QStringLiteral("version"), qint64(conference.version)},
             {QStringLiteral("conversation"), keptIdText(conference.conversationId)},
             {QStringLiteral("members"), members},
-            {QStringLiteral("properties"), properties}};
+            {QStringLiteral("properties"), properties},
+            {QStringLiteral("invitations"), invitations}};
 }
 
 std::optional<ConferenceService::Conference> conferenceOf(const QJsonObject& record)
@@ -70,6 +76,19 @@ std::optional<ConferenceService::Conference> conferenceOf(const QJsonObject& rec
             return std::nullopt;
         conference.properties.push_back(
             {property.value(QStringLiteral("key")).toString(), property.value(QStringLiteral("value")).toString(), *privileges});
+    }
+    // A record of a run that kept no invitations has none.
+    const QJsonValue invitations = record.value(QStringLiteral("invitations"));
+    if (!invitations.isUndefined() && !invitations.isArray())
+        return std::nullopt;
+    for (const QJsonValue& value : invitations.toArray()) {
+        const QJsonObject invitation = value.toObject();
+        const auto user = keptNumber<std::uint32_t>(invitation.value(QStringLiteral("user")));
+        const auto privileges = keptNumber<std::uint32_t>(invitation.value(QStringLiteral("privileges")));
+        const auto inviter = keptNumber<std::uint32_t>(invitation.value(QStringLiteral("inviter")));
+        if (!user || !privileges || !inviter)
+            return std::nullopt;
+        conference.invitations[*user] = {*privileges, *inviter};
     }
     return conference;
 }

@@ -8,7 +8,7 @@ class ConferenceService;
 class DemoState;
 
 // The account's conferences as the last run left them on the same data root: each with its id,
-// owner, version, conversation id, properties and members, and the conference and conversation
+// owner, version, conversation id, properties, members and the invitations not yet taken, and the conference and conversation
 // ids the next one takes, so that a conference made in this run gets none an earlier one had
 // (nor its texts in the archive). The demo's own conference is opened before, and takes its kept
 // state; one the account is no longer in is gone.

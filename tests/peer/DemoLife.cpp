@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace peer {
 
@@ -71,12 +72,21 @@ DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& c
 
 void DemoLife::keepTheAccountsPosts(DemoState& state)
 {
-    // The feed as the last run left it: the demo's own likes and comments done again, step by
-    // step as they came, with the account's posts between them where they came (each post
-    // notes the step it followed), so that each count, comment and author is the same.
+    // The feed as the last run left it: the demo's own likes and comments done again as they
+    // came (actUntil), with the account's posts between them where they came (each post notes
+    // the step it followed), so that each count, kept comment and author is the same.
     const QString section = QStringLiteral("life");
     QJsonArray kept = state.section(section).toArray();
-    const std::uint32_t steps = keptNumber<std::uint32_t>(state.section(kActivitySection)).value_or(0);
+    std::uint32_t steps = 0;
+    if (const QJsonValue activity = state.section(kActivitySection); !activity.isUndefined()) {
+        const auto number = keptNumber<std::uint32_t>(activity, 0, kMostActivitySteps);
+        if (!number)
+            std::fprintf(stderr, "qx-demo-server: the kept activity of the feed (%s) is not a number of steps up to %u, "
+                                 "the demo's people like and comment afresh\n",
+                         activity.isDouble() ? qPrintable(QString::number(activity.toDouble(), 'g', 17)) : "not a number",
+                         kMostActivitySteps);
+        steps = number.value_or(0);
+    }
     for (const QJsonValue& value : kept) {
         const QJsonObject record = value.toObject();
         LifeService::Post post;
@@ -86,14 +96,11 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
         for (auto field = fields.begin(); field != fields.end(); ++field)
             post.fields.insert(field.key(), field.value().toString());
         post.at = QDateTime::fromString(record.value(QStringLiteral("at")).toString(), Qt::ISODate);
-        const std::uint32_t after = std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0));
-        while (step_ < after)
-            actOnce();
+        actUntil(std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0)));
         if (!post.path.isEmpty())
             service_->replay(post);
     }
-    while (step_ < steps)
-        actOnce();
+    actUntil(steps);
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
     service_->onPost = [this, &state, section, kept](const LifeService::Post& post) mutable {
@@ -194,26 +201,57 @@ void DemoLife::scheduleActivity()
     });
 }
 
+QString DemoLife::eventAt(std::uint32_t step) const
+{
+    // The newest events get the attention.
+    const QJsonArray& feed = service_->feed();
+    return feed.at(qsizetype(step % kEventsInTurn) % feed.size()).toObject().value(QStringLiteral("id")).toString();
+}
+
 void DemoLife::actOnce()
 {
-    // The newest events get the attention; likes and comments take turns.
+    // Likes and comments take turns.
     ++step_;
-    const QJsonArray& feed = service_->feed();
-    if (feed.isEmpty())
+    if (service_->feed().isEmpty())
         return;
-    const QString eventId = feed.at(qsizetype(step_ % 5) % feed.size()).toObject().value(QStringLiteral("id")).toString();
+    const QString eventId = eventAt(step_);
     const Person& person = people_[step_ % people_.size()];
     if (step_ % 2) {
         service_->addLike(eventId, 6);
         push(QStringLiteral("life/like"), eventId);
     } else {
-        QJsonArray comments = service_->comments(eventId);
-        comments.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
-                                    {QStringLiteral("sender"), sender(person.number, person.name)},
-                                    {QStringLiteral("message"), kDemoLifeComments.value(int(step_ % kDemoLifeComments.size()))}});
-        service_->setComments(eventId, comments);
+        service_->addComment(eventId, {{QStringLiteral("sender"), sender(person.number, person.name)},
+                                       {QStringLiteral("message"), kDemoLifeComments.value(int(step_ % kDemoLifeComments.size()))}});
         push(QStringLiteral("life/comment"), eventId);
     }
+}
+
+void DemoLife::actUntil(std::uint32_t step)
+{
+    // Every turn of 2 × kEventsInTurn steps gives each event in turn a like and a comment at
+    // least: the last kCommentsKept turns leave it only comments of theirs.
+    constexpr std::uint32_t kTurn = 2 * kEventsInTurn;
+    constexpr std::uint32_t kStepsDone = kTurn * std::uint32_t(LifeService::kCommentsKept);
+    if (step > step_ + kStepsDone && !service_->feed().isEmpty()) {
+        const std::uint32_t counted = step - kStepsDone;
+        // The steps in (step_, counted] by their place in a turn: odd ones like, even ones comment.
+        const auto upTo = [](std::uint32_t last, std::uint32_t place) -> qint64 {
+            return last < place ? 0 : (last - place) / kTurn + 1;
+        };
+        for (std::uint32_t place = 0; place < kTurn; ++place) {
+            const qint64 times = upTo(counted, place) - upTo(step_, place);
+            if (times == 0)
+                continue;
+            const QString eventId = eventAt(place);
+            if (place % 2)
+                service_->addLike(eventId, 6, times);
+            else
+                service_->passComments(eventId, times);
+        }
+        step_ = counted;
+    }
+    while (step_ < step)
+        actOnce();
 }
 
 void DemoLife::push(const QString& type, const QString& eventId)

@@ -35,6 +35,11 @@ public:
     };
     static constexpr double kActivitySeconds = 60.0;
     static constexpr int kEventCount = 40;
+    // The most activity a record may hold: ten years of the demo's minutes. A record holding
+    // more (edited by hand, or damaged) is refused, with a word, and the activity starts afresh.
+    static constexpr std::uint32_t kMostActivitySteps = 60u * 24u * 366u * 10u;
+    // The newest events take turns to be liked or commented on.
+    static constexpr std::uint32_t kEventsInTurn = 5;
 
     DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, DemoState& state, const QString& token,
              Person own, std::vector<Person> people, Person outsider);
@@ -49,7 +54,14 @@ private:
     // The account's posts of earlier runs taken again, and each new one kept.
     void keepTheAccountsPosts(DemoState& state);
     void scheduleActivity();
+    // The event a step likes or comments on: one of the first kEventsInTurn of the feed.
+    QString eventAt(std::uint32_t step) const;
     void actOnce();
+    // The steps up to `step`, with the feed as it is, as actOnce() does them one by one; of a
+    // long stretch only the last steps are done so, those before them counted: their likes added
+    // up and their comments' ids taken (the last steps leave none of their comments kept). A
+    // start costs the same after a day of the demo or a year.
+    void actUntil(std::uint32_t step);
     void push(const QString& type, const QString& eventId);
 
     IMServer& im_;

@@ -19,6 +19,7 @@
 #include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoKeptArchive.h"
 #include "tests/peer/DemoKeptConferences.h"
+#include "tests/peer/DemoKeptEdiscFiles.h"
 #include "tests/peer/DemoKeptEdiscNumbers.h"
 #include "tests/peer/DemoKeptLists.h"
 #include "tests/peer/DemoKeptRelay.h"
@@ -124,6 +125,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
                                              std::vector<DemoEdisc::Friend>{{kFirstContactNumber + 1, kNames.value(1)},
                                                                             {kFirstContactNumber + 2, kNames.value(2)},
                                                                             {kFirstContactNumber + 3, kNames.value(3)}});
+    // The own files first: the shares' links come back into the folders they lie in.
+    keptEdiscFiles_ = std::make_unique<DemoKeptEdiscFiles>(
+        settings_.folder.isEmpty() ? QString() : settings_.folder + QStringLiteral("/edisc"), *edisc_);
+    keptEdiscFiles_->takeKeptFiles();
     keptShares_ = std::make_unique<DemoKeptShares>(*state_, *edisc_);
     keptShares_->takeKeptShares();
     keptEdiscNumbers_ = std::make_unique<DemoKeptEdiscNumbers>(*state_, *edisc_);
@@ -291,6 +296,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     keptConferences_ = std::make_unique<DemoKeptConferences>(*state_, im_->conferences(), std::uint32_t(own));
     keptConferences_->takeKeptConferences();
+    conferences_->joinTheInvited();
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
     // What the start changed is on disk before anybody signs in.

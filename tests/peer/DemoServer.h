@@ -28,6 +28,7 @@ class DemoLife;
 class DemoInvitations;
 class DemoKeptArchive;
 class DemoKeptConferences;
+class DemoKeptEdiscFiles;
 class DemoKeptEdiscNumbers;
 class DemoKeptLists;
 class DemoKeptRelay;
@@ -173,6 +174,8 @@ private:
     std::unique_ptr<DemoKeptRelay> keptRelay_;
     std::unique_ptr<DemoKeptShares> keptShares_;
     std::unique_ptr<DemoKeptEdiscNumbers> keptEdiscNumbers_;
+    // The user's own files, tickets and public links, beside the record.
+    std::unique_ptr<DemoKeptEdiscFiles> keptEdiscFiles_;
     std::unique_ptr<DemoKeptConferences> keptConferences_;
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;

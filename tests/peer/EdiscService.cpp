@@ -105,6 +105,8 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     const auto changing = [this](WebReply reply) {
         if (onTreeChanged)
             onTreeChanged();
+        if (onChanged)
+            onChanged();
         return reply;
     };
     serve(put, QStringLiteral("/me/file/.+"),
@@ -336,6 +338,8 @@ WebReply EdiscService::createTicket(const WebRequest& request)
     ticket.sender = currentUser_.isEmpty() ? owner_ : currentUser_;
     ticket.fields = fields;
     tickets_.append(ticket);
+    if (onChanged)
+        onChanged();
     QJsonObject answer{{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}};
     if (ticketAnswerStatus_ != 0)
         answer.insert(QStringLiteral("status"), ticketAnswerStatus_);
@@ -417,9 +421,21 @@ void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, co
 {
     Node& node = put(path, entry.value(QStringLiteral("node_type")).toString());
     for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
-        if (it.key() != QStringLiteral("inode"))
+        if (it.key() != QStringLiteral("inode") || it.value().toString().startsWith(QLatin1Char('t')))
             node.entry.insert(it.key(), it.value());
     node.content = content;
+}
+
+void EdiscService::restoreTicket(const Ticket& ticket)
+{
+    tickets_.append(ticket);
+    nextTicket_ = std::max(nextTicket_, ticket.id.toInt() + 1);
+}
+
+void EdiscService::restorePublicLink(const QString& id, const QString& path)
+{
+    publinks_.insert(id, path);
+    nextPublink_ = std::max(nextPublink_, id.toInt() + 1);
 }
 
 void EdiscService::setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit)
@@ -463,6 +479,8 @@ WebReply EdiscService::quota(const QString&)
 
 void EdiscService::ticketChanged(const Ticket& ticket)
 {
+    if (onChanged)
+        onChanged();
     if (!eventSink_)
         return;
     const QJsonObject event = ticketObject(ticket);
@@ -727,6 +745,8 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
         shareDecisions_.insert(id, QString::fromLatin1(ack));
         if (ack == "allow" && onTreeChanged)
             onTreeChanged();
+        if (ack == "allow" && onChanged)
+            onChanged();
         if (eventSink_)
             eventSink_(owner_, QStringLiteral("edisc/share_changed"),
                        {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});
@@ -743,6 +763,8 @@ WebReply EdiscService::publink(const WebRequest& request)
     publinks_.insert(QString::fromLatin1(id), source);
     if (onNumberGiven)
         onNumberGiven();
+    if (onChanged)
+        onChanged();
     WebReply reply = WebReply::text(201, {});
     reply.withHeader("X-qxed-publink-managed-link", fixture_->url(QStringLiteral("/p/") + QString::fromLatin1(id)).toEncoded());
     return reply.withHeader("X-Qxed-Publink-Id", id);

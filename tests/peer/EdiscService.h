@@ -171,8 +171,17 @@ public:
     // Told after a client's request may have changed the own files (a write, a removal, a share
     // accepted).
     std::function<void()> onTreeChanged;
-    // A node as an earlier run left it: its entry (with a fresh "inode") and its bytes.
+    // A node as an earlier run left it: its entry (with a fresh "inode", but for a ticket's
+    // "t<id>", which no other node takes) and its bytes.
     void restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content);
+    // A ticket as an earlier run left it (its number is kept from being given again).
+    void restoreTicket(const Ticket& ticket);
+    // The public links given: id → the content path it shows; one of an earlier run again.
+    const QMap<QString, QString>& publicLinks() const { return publinks_; }
+    void restorePublicLink(const QString& id, const QString& path);
+    // Told after anything a user keeps changed: the own files (a write, a removal, a share
+    // accepted), a ticket (made, uploaded, decided) or a public link given.
+    std::function<void()> onChanged;
     // The decisions on invitations: id → "allow" or "reject".
     const QMap<QString, QString>& shareDecisions() const { return shareDecisions_; }
     // The numbers the next ticket and the next public link take (set when the service starts on

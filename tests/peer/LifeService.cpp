@@ -157,20 +157,35 @@ WebReply LifeService::likesOf(const WebRequest& request)
     return answer({{QStringLiteral("events"), statistics}});
 }
 
-void LifeService::addLike(const QString& eventId, int type)
+void LifeService::addLike(const QString& eventId, int type, qint64 count)
 {
-    QJsonArray likes = likes_.value(eventId);
+    QJsonArray& likes = likes_[eventId];
     for (qsizetype i = 0; i < likes.size(); ++i) {
         QJsonObject like = likes.at(i).toObject();
         if (like.value(QStringLiteral("type")).toInt() == type) {
-            like.insert(QStringLiteral("value"), like.value(QStringLiteral("value")).toInt() + 1);
+            like.insert(QStringLiteral("value"), like.value(QStringLiteral("value")).toInteger() + count);
             likes.replace(i, like);
-            likes_.insert(eventId, likes);
             return;
         }
     }
-    likes.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("value"), 1}});
-    likes_.insert(eventId, likes);
+    likes.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("value"), count}});
+}
+
+void LifeService::setComments(const QString& eventId, const QJsonArray& comments)
+{
+    comments_.insert(eventId, comments);
+    commentNumbers_.insert(eventId, comments.size());
+}
+
+void LifeService::addComment(const QString& eventId, QJsonObject comment)
+{
+    qint64& number = commentNumbers_[eventId];
+    comment.insert(QStringLiteral("id"), QStringLiteral("c%1").arg(++number));
+    // Changed in place: a copy of a long list at each comment would cost its length each time.
+    QJsonArray& comments = comments_[eventId];
+    comments.append(comment);
+    while (comments.size() > kCommentsKept)
+        comments.removeFirst();
 }
 
 WebReply LifeService::post(const WebRequest& request)
@@ -207,13 +222,10 @@ int LifeService::apply(const Post& post)
             event.insert(QStringLiteral("sender"), commenter);
         feed_.prepend(event);
     } else if (post.path.contains(QStringLiteral("/comments/"))) {
-        QJsonArray comments = comments_.value(post.eventId);
-        QJsonObject comment{{QStringLiteral("id"), QStringLiteral("c%1").arg(comments.size() + 1)},
-                            {QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
+        QJsonObject comment{{QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
         if (!commenter.isEmpty())
             comment.insert(QStringLiteral("sender"), commenter);
-        comments.append(comment);
-        comments_.insert(post.eventId, comments);
+        addComment(post.eventId, comment);
     } else {
         const auto type = QRegularExpression(QStringLiteral("typeId,([^/.]+)")).match(post.path).captured(1).toInt();
         if (likedByAccount_.contains(post.eventId))

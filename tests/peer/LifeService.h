@@ -64,12 +64,22 @@ public:
     void setFeed(const QJsonArray& events) { feed_ = events; }
     void appendEvent(const QJsonObject& event) { feed_.append(event); }
     const QJsonArray& feed() const { return feed_; }
-    void setComments(const QString& eventId, const QJsonArray& comments) { comments_.insert(eventId, comments); }
+    // An event holds its last comments, this many at most: the older ones are gone, as a long
+    // thread of a real feed is cut.
+    static constexpr qsizetype kCommentsKept = 100;
+    // The event's comments from now on (their ids go on from the last of them).
+    void setComments(const QString& eventId, const QJsonArray& comments);
+    // One comment more, under the event's next id ("c<n>", never one given before); the oldest
+    // goes past kCommentsKept.
+    void addComment(const QString& eventId, QJsonObject comment);
+    // `count` comments came and went, as many that the last kCommentsKept left none of them:
+    // only their ids are taken.
+    void passComments(const QString& eventId, qint64 count) { commentNumbers_[eventId] += count; }
     void setLikes(const QString& eventId, const QJsonArray& likes) { likes_.insert(eventId, likes); }
     QJsonArray likes(const QString& eventId) const { return likes_.value(eventId); }
     QJsonArray comments(const QString& eventId) const { return comments_.value(eventId); }
-    // Adds one to the count of likes of `type` (6 or 7) of the event.
-    void addLike(const QString& eventId, int type);
+    // Adds `count` to the count of likes of `type` (6 or 7) of the event.
+    void addLike(const QString& eventId, int type, qint64 count = 1);
 
     const QList<Post>& posts() const { return posts_; }
     // Told after each post is recorded and applied (not of a refused one).
@@ -94,6 +104,8 @@ private:
     QJsonArray feed_;
     QMap<QString, QJsonArray> comments_;
     QMap<QString, QJsonArray> likes_;
+    // How many comments each event has had, its last comment's number.
+    QMap<QString, qint64> commentNumbers_;
     QList<Post> posts_;
     QSet<QString> likedByAccount_;
     int nextEvent_ = 1;

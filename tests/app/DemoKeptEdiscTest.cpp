@@ -1,0 +1,221 @@
+// The user's own e-disc on one data root outlives a restart of the demo, stopped in order or
+// killed right after the change: a folder made in "Moje pliki", a file copied into "Publiczne"
+// and its public link (which answers the file's bytes to anyone), a picture sent to Echo and
+// Echo's copy accepted (their bubbles open), each with its date, and the demo's own files with
+// the first run's dates.
+#include "tests/app/DemoRestartSupport.h"
+
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
+#include "modules/edisc/QXEdiscManager.h"
+#include "modules/edisc/QXEdiscSentFile.h"
+#include "tests/peer/DemoServer.h"
+#include "tests/peer/EdiscService.h"
+#include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/ClockedWait.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+#include <memory>
+
+namespace app_test {
+namespace {
+
+const QString kOwn = QStringLiteral("/me/file/user");
+
+class DemoKeptEdiscTest : public DemoRestartTest {
+protected:
+    std::shared_ptr<QXEdiscManager> manager() { return context()->ediscManager(); }
+    const QMap<QString, peer::EdiscService::Node>& nodes() { return demo->edisc().nodes(); }
+    qint64 dateOf(const QString& path) { return nodes().value(path).entry.value(QStringLiteral("mod_time")).toInteger(); }
+
+    // The folder listed where the client stands, opened as a tap on it opens it.
+    bool open(const QString& name)
+    {
+        QVariantMap listed;
+        if (!qxtest::runUntil([&] { return !(listed = entryNamed(name)).isEmpty(); }))
+            return false;
+        manager()->requestFileList(listed);
+        return qxtest::runUntil([&] {
+            const auto folder = manager()->folder();
+            return folder && manager()->labelForEntry(*folder) == name;
+        });
+    }
+    QVariantMap entryNamed(const QString& name)
+    {
+        for (const QVariantMap& entry : manager()->fileList())
+            if (QXEDiscFile::displayName(entry) == name)
+                return entry;
+        return {};
+    }
+    bool openOwn(const QString& folder)
+    {
+        manager()->requestRootFileList();
+        return open(QStringLiteral("Moje pliki")) && (folder.isEmpty() || open(folder));
+    }
+    // What anyone with the link gets: the bytes, or nothing.
+    QByteArray fetchPublicly(const QString& id)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(demo->edisc().baseURL().resolved(QUrl(QStringLiteral("/p/") + id)));
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates({peer::TestCertificateAuthority::shared().caCertificate()});
+        request.setSslConfiguration(ssl);
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        if (!qxtest::runUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+            return {};
+        return reply->readAll();
+    }
+    // Echo's copy of the last file sent to it, once it came back.
+    QString echosCopy(const QString& name)
+    {
+        QString id;
+        (void)qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+            for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+                if (ticket.sender == QString::number(peer::DemoServer::kEchoNumber)
+                    && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
+                    id = ticket.id;
+            return !id.isEmpty();
+        });
+        return id;
+    }
+    static QString receivedLink(const QString& ticket, const QString& name)
+    {
+        return QStringLiteral("qx-edisc:///index?index_mode=received&index_ticketId=%1&index_fileName=%2").arg(ticket, name);
+    }
+};
+
+TEST_F(DemoKeptEdiscTest, TheUsersFilesFoldersLinksAndDatesOutliveAStopAndAKill)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QString welcome = kOwn + QStringLiteral("/Publiczne/witaj.txt");
+    // The demo's own files keep the first run's dates.
+    const qint64 welcomeDate = dateOf(welcome);
+    const struct {
+        const char* name;
+        bool kill; // killed right after the change, or stopped in order
+        const char* copied; // a file of "Dokumenty" copied into "Publiczne"
+        const char* copiedPath;
+    } cases[] = {
+        {"stopped", false, "plan.txt", "plan.txt"},
+        {"killed", true, "lista zakupów.txt", "lista%20zakup%C3%B3w.txt"},
+    };
+    struct Done {
+        QString folder;
+        QString copy;
+        qint64 folderDate;
+        qint64 copyDate;
+        QString link;
+        QString sent;
+        QString echoed;
+        QString echoedName;
+    };
+    QList<Done> done;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        Done now;
+        // "Nowy folder" in the own files.
+        ASSERT_TRUE(openOwn({}));
+        const QString folderName = QStringLiteral("Rodzina %1").arg(round);
+        manager()->createFolderWithName(folderName);
+        now.folder = kOwn + QStringLiteral("/Rodzina%20") + QString::number(round);
+        ASSERT_TRUE(qxtest::runUntil([&] { return nodes().contains(now.folder); }));
+        // A file of "Dokumenty" copied and pasted into "Publiczne", and a public link to it.
+        ASSERT_TRUE(openOwn(QStringLiteral("Dokumenty")));
+        const QString copied = QString::fromUtf8(c.copied);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(copied).isEmpty(); }));
+        manager()->copyFile(entryNamed(copied));
+        ASSERT_TRUE(openOwn(QStringLiteral("Publiczne")));
+        manager()->pasteFile();
+        now.copy = kOwn + QStringLiteral("/Publiczne/") + QString::fromUtf8(c.copiedPath);
+        ASSERT_TRUE(qxtest::runUntil([&] { return nodes().contains(now.copy); }));
+        // The folder listed again, with the copy.
+        ASSERT_TRUE(openOwn(QStringLiteral("Publiczne")));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(copied).isEmpty(); }));
+        const auto links = demo->edisc().publicLinks().size();
+        manager()->createPublink(entryNamed(copied));
+        ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().publicLinks().size() == links + 1; }));
+        now.link = demo->edisc().publicLinks().key(now.copy);
+        ASSERT_EQ(fetchPublicly(now.link), nodes().value(now.copy).content);
+        // A picture to Echo, and Echo's copy of it accepted.
+        now.echoedName = QStringLiteral("zdjęcie %1.png").arg(round);
+        const QByteArray picture(3000 + round, char('a' + round));
+        const auto tickets = demo->edisc().tickets().size();
+        manager()->sendFileFileNameToRecipient(picture, now.echoedName, peer::DemoServer::kEchoNumber);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return demo->edisc().tickets().size() > tickets && demo->edisc().tickets().at(tickets).file == picture;
+        }));
+        now.sent = demo->edisc().tickets().at(tickets).id;
+        now.echoed = echosCopy(now.echoedName);
+        ASSERT_FALSE(now.echoed.isEmpty());
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return manager()->sentFileStateForTicketId(now.echoed) == QXEdiscSentFileStateAwaitingDecision;
+        }));
+        manager()->processURLInViewController(receivedLink(now.echoed, now.echoedName), nullptr);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+                if (ticket.id == now.echoed)
+                    return ticket.ackStatus == QStringLiteral("allow");
+            return false;
+        }));
+        now.folderDate = dateOf(now.folder);
+        now.copyDate = dateOf(now.copy);
+        done.append(now);
+        // The service dates by the wall clock: the next start comes a second later at least, so a
+        // date it gave afresh would differ.
+        ASSERT_TRUE(qxtest::runUntil([&] { return QDateTime::currentSecsSinceEpoch() > welcomeDate; }));
+        if (c.kill) {
+            qxtest::drainEvents();
+            ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(restartBoth());
+        }
+
+        EXPECT_EQ(dateOf(welcome), welcomeDate) << "the demo's own file keeps its date";
+        for (const Done& kept : done) {
+            ASSERT_TRUE(nodes().contains(kept.folder)) << kept.folder.toStdString();
+            EXPECT_EQ(nodes().value(kept.folder).entry.value(QStringLiteral("node_type")).toString(), QStringLiteral("folder"));
+            EXPECT_EQ(dateOf(kept.folder), kept.folderDate);
+            ASSERT_TRUE(nodes().contains(kept.copy)) << kept.copy.toStdString();
+            EXPECT_EQ(dateOf(kept.copy), kept.copyDate);
+            EXPECT_EQ(fetchPublicly(kept.link), nodes().value(kept.copy).content) << "the link of the last run opens";
+            // Echo's chat: the bubble of Echo's copy finds its ticket and opens the file.
+            const auto received = manager()->sentFileForTicketId(kept.echoed);
+            ASSERT_TRUE(qxtest::runUntil([&] { return received->state() != QXEdiscSentFileStateNone; }));
+            EXPECT_NE(received->state(), QXEdiscSentFileStateError) << kept.echoed.toStdString();
+            manager()->processURLInViewController(receivedLink(kept.echoed, kept.echoedName), nullptr);
+            EXPECT_TRUE(qxtest::runUntil([&] {
+                const auto record = manager()->existingSentFileForKey(kept.echoed);
+                return record && record->hasFile();
+            })) << "it opens";
+            const auto sent = manager()->sentFileForTicketId(kept.sent);
+            ASSERT_TRUE(qxtest::runUntil([&] { return sent->state() != QXEdiscSentFileStateNone; }));
+            EXPECT_NE(sent->state(), QXEdiscSentFileStateError) << "the bubble of the picture sent";
+        }
+        // "Wysłane" and "Odebrane" list them.
+        manager()->requestRootFileList();
+        ASSERT_TRUE(open(QStringLiteral("Wysłane")));
+        EXPECT_TRUE(qxtest::runUntil([&] { return !entryNamed(done.last().echoedName).isEmpty(); }));
+        manager()->requestRootFileList();
+        ASSERT_TRUE(open(QStringLiteral("Odebrane")));
+        EXPECT_TRUE(qxtest::runUntil([&] { return !entryNamed(done.last().echoedName).isEmpty(); }));
+    }
+    // A new link takes a number no earlier one had.
+    ASSERT_TRUE(openOwn(QStringLiteral("Publiczne")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(QStringLiteral("witaj.txt")).isEmpty(); }));
+    manager()->createPublink(entryNamed(QStringLiteral("witaj.txt")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().publicLinks().values().contains(welcome); }));
+    const QString fresh = demo->edisc().publicLinks().key(welcome);
+    for (const Done& kept : done)
+        EXPECT_NE(fresh, kept.link);
+    EXPECT_EQ(fetchPublicly(fresh), QByteArrayLiteral("Witaj na e-dysku!\n"));
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,335 @@
+#include "tests/peer/DemoKeptEdiscFiles.h"
+
+#include "tests/peer/DemoKeptNumbers.h"
+#include "tests/peer/EdiscService.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+namespace peer {
+
+namespace {
+
+const QString kOwnFiles = QStringLiteral("/me/file/");
+const QString kNodes = QStringLiteral("nodes");
+const QString kTickets = QStringLiteral("tickets");
+const QString kPublicLinks = QStringLiteral("publicLinks");
+const QString kPath = QStringLiteral("path");
+const QString kEntry = QStringLiteral("entry");
+const QString kFile = QStringLiteral("file");
+const QString kId = QStringLiteral("id");
+
+QString nodeType(const QJsonObject& entry)
+{
+    return entry.value(QStringLiteral("node_type")).toString();
+}
+
+// A node of the own files the keeper holds: below one of the roots ("/me/file/user", "outbox"…,
+// which every run makes), and no link to a share (kept with the record).
+bool isKept(const QString& path, const EdiscService::Node& node)
+{
+    return path.startsWith(kOwnFiles) && path.indexOf(QLatin1Char('/'), kOwnFiles.size()) > 0
+           && nodeType(node.entry) != QStringLiteral("symlink");
+}
+
+// A kept path as one below a root of the own files, each segment a name of its own: no empty
+// one, none that climbs ("..") or stays (".") once decoded.
+bool isCheckedPath(const QString& path)
+{
+    if (!path.startsWith(kOwnFiles))
+        return false;
+    const QStringList segments = path.mid(kOwnFiles.size()).split(QLatin1Char('/'));
+    if (segments.size() < 2)
+        return false;
+    for (const QString& segment : segments) {
+        const QString name = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (segment.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+            return false;
+    }
+    return true;
+}
+
+QString hashOf(const QByteArray& content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// A ticket's or a public link's id: a number as the service gives them.
+bool isNumberId(const QString& id)
+{
+    const auto number = keptId(QJsonValue(id));
+    return number && *number >= 1 && *number <= std::uint64_t(std::numeric_limits<int>::max()) && keptIdText(*number) == id;
+}
+
+bool isStoredName(const QString& name)
+{
+    static const QRegularExpression kHex(QStringLiteral("^[0-9a-f]{64}$"));
+    return kHex.match(name).hasMatch();
+}
+
+QJsonObject ticketRecord(const EdiscService::Ticket& ticket, const QString& file)
+{
+    QJsonObject record{{kId, ticket.id},
+                       {QStringLiteral("sender"), ticket.sender},
+                       {QStringLiteral("fields"), ticket.fields},
+                       {QStringLiteral("sendStatus"), ticket.sendStatus},
+                       {QStringLiteral("ackStatus"), ticket.ackStatus},
+                       {QStringLiteral("uploadedAt"), ticket.uploadedAt}};
+    if (!file.isEmpty())
+        record.insert(kFile, file);
+    return record;
+}
+
+} // namespace
+
+DemoKeptEdiscFiles::DemoKeptEdiscFiles(const QString& folder, EdiscService& edisc) : folder_(folder), edisc_(edisc)
+{
+}
+
+DemoKeptEdiscFiles::~DemoKeptEdiscFiles()
+{
+    edisc_.onChanged = nullptr;
+    flush();
+}
+
+QString DemoKeptEdiscFiles::filesFolder() const
+{
+    return folder_ + QStringLiteral("/files");
+}
+
+void DemoKeptEdiscFiles::takeKeptFiles()
+{
+    if (folder_.isEmpty())
+        return;
+    if (!QDir().mkpath(filesFolder()))
+        std::fprintf(stderr, "qx-demo-server: cannot make %s\n", qPrintable(filesFolder()));
+    // What a run stopped while writing a file left beside it goes; the files named stay.
+    const QDir files(filesFolder());
+    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden)) {
+        if (isStoredName(name))
+            onDisk_.insert(name);
+        else
+            QFile::remove(files.filePath(name));
+    }
+    const QString indexPath = folder_ + QStringLiteral("/index.json");
+    QFile index(indexPath);
+    if (index.exists()) {
+        QJsonParseError error{};
+        const QJsonDocument document = index.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(index.readAll(), &error) : QJsonDocument();
+        index.close();
+        if (document.isObject()) {
+            restore(document.object());
+        } else {
+            const QString aside = indexPath + QStringLiteral(".bad");
+            QFile::remove(aside);
+            const bool keptAside = QFile::rename(indexPath, aside);
+            std::fprintf(stderr, "qx-demo-server: %s cannot be read, the demo's e-disc starts afresh%s%s\n", qPrintable(indexPath),
+                         keptAside ? "; it is kept as " : "", keptAside ? qPrintable(aside) : "");
+        }
+    }
+    edisc_.onChanged = [this] { changed(); };
+    // The first run's files (or those left after damage) are on disk before anybody signs in,
+    // with the dates they have now.
+    dirty_ = true;
+    flush();
+}
+
+void DemoKeptEdiscFiles::restore(const QJsonObject& index)
+{
+    bool readable = index.value(kNodes).isArray() && index.value(kTickets).isArray() && index.value(kPublicLinks).isArray();
+    // The kept tree takes the place of the demo's own: what the user deleted stays deleted.
+    QStringList made;
+    for (auto it = edisc_.nodes().cbegin(); it != edisc_.nodes().cend(); ++it)
+        if (isKept(it.key(), it.value()))
+            made << it.key();
+    for (const QString& path : made)
+        if (edisc_.nodes().contains(path))
+            edisc_.removeNode(path);
+    // Parents before children: a node whose folder is not there is left out.
+    QMap<QString, QJsonObject> nodes;
+    for (const QJsonValue& value : index.value(kNodes).toArray()) {
+        const QString path = value.toObject().value(kPath).toString();
+        if (isCheckedPath(path))
+            nodes.insert(path, value.toObject());
+        else
+            readable = false;
+    }
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+        const QJsonObject entry = it->value(kEntry).toObject();
+        const QString type = nodeType(entry);
+        const auto parent = edisc_.nodes().constFind(it.key().left(it.key().lastIndexOf(QLatin1Char('/'))));
+        if ((type != QStringLiteral("file") && type != QStringLiteral("folder")) || parent == edisc_.nodes().cend()
+            || nodeType(parent->entry) != QStringLiteral("folder")) {
+            readable = false;
+            continue;
+        }
+        bool found = true;
+        const QByteArray content = type == QStringLiteral("file") ? readStored(it->value(kFile).toString(), &found) : QByteArray();
+        if (!found) {
+            readable = false;
+            continue;
+        }
+        edisc_.restoreNode(it.key(), entry, content);
+        if (type == QStringLiteral("file"))
+            stored_.insert(it.key(), {content, it->value(kFile).toString()});
+    }
+    for (const QJsonValue& value : index.value(kTickets).toArray()) {
+        const QJsonObject record = value.toObject();
+        EdiscService::Ticket ticket;
+        ticket.id = record.value(kId).toString();
+        ticket.sender = record.value(QStringLiteral("sender")).toString();
+        ticket.fields = record.value(QStringLiteral("fields")).toObject();
+        ticket.sendStatus = record.value(QStringLiteral("sendStatus")).toString();
+        ticket.ackStatus = record.value(QStringLiteral("ackStatus")).toString();
+        const auto uploadedAt = keptTime(record.value(QStringLiteral("uploadedAt")));
+        if (!isNumberId(ticket.id) || ticket.sender.isEmpty() || ticket.sendStatus.isEmpty()
+            || ticket.ackStatus.isEmpty() || !uploadedAt) {
+            readable = false;
+            continue;
+        }
+        ticket.uploadedAt = *uploadedAt;
+        if (record.contains(kFile)) {
+            bool found = true;
+            ticket.file = readStored(record.value(kFile).toString(), &found);
+            if (!found) {
+                readable = false;
+                continue;
+            }
+            // Bytes, even none: the upload came.
+            if (ticket.file.isNull())
+                ticket.file = QByteArray("");
+            stored_.insert(QStringLiteral("ticket ") + ticket.id, {ticket.file, record.value(kFile).toString()});
+        }
+        edisc_.restoreTicket(ticket);
+    }
+    for (const QJsonValue& value : index.value(kPublicLinks).toArray()) {
+        const QString id = value.toObject().value(kId).toString();
+        const QString path = value.toObject().value(kPath).toString();
+        if (!isNumberId(id) || !isCheckedPath(path)) {
+            readable = false;
+            continue;
+        }
+        edisc_.restorePublicLink(id, path);
+    }
+    if (!readable)
+        std::fprintf(stderr, "qx-demo-server: some kept e-disc files cannot be read and are left out\n");
+}
+
+QByteArray DemoKeptEdiscFiles::readStored(const QString& name, bool* readable) const
+{
+    QFile file(filesFolder() + QLatin1Char('/') + name);
+    QByteArray content;
+    *readable = isStoredName(name) && file.open(QIODevice::ReadOnly);
+    if (*readable) {
+        content = file.readAll();
+        // Bytes changed on disk are not the file the index names.
+        *readable = hashOf(content) == name;
+    }
+    return content;
+}
+
+void DemoKeptEdiscFiles::changed()
+{
+    dirty_ = true;
+    // One request often changes several things (an upload: the ticket, then its node): they
+    // are written together once it is over.
+    if (flushQueued_)
+        return;
+    flushQueued_ = true;
+    QMetaObject::invokeMethod(&flushContext_, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+void DemoKeptEdiscFiles::flush()
+{
+    flushQueued_ = false;
+    if (folder_.isEmpty() || !std::exchange(dirty_, false))
+        return;
+    write();
+}
+
+QString DemoKeptEdiscFiles::stored(const QString& key, const QByteArray& content, bool* failed)
+{
+    auto known = stored_.find(key);
+    if (known == stored_.end() || !known->content.isSharedWith(content))
+        known = stored_.insert(key, {content, hashOf(content)});
+    const QString name = known->name;
+    if (!onDisk_.contains(name)) {
+        const QString path = filesFolder() + QLatin1Char('/') + name;
+        if (QSaveFile file(path); !file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit()) {
+            std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+            *failed = true;
+            return {};
+        }
+        onDisk_.insert(name);
+    }
+    return name;
+}
+
+void DemoKeptEdiscFiles::write()
+{
+    bool failed = false;
+    QSet<QString> named;
+    QJsonArray nodes;
+    for (auto it = edisc_.nodes().cbegin(); it != edisc_.nodes().cend(); ++it) {
+        if (!isKept(it.key(), it.value()))
+            continue;
+        QJsonObject record{{kPath, it.key()}, {kEntry, it->entry}};
+        if (nodeType(it->entry) == QStringLiteral("file")) {
+            const QString name = stored(it.key(), it->content, &failed);
+            record.insert(kFile, name);
+            named.insert(name);
+        }
+        nodes.append(record);
+    }
+    QJsonArray tickets;
+    for (const EdiscService::Ticket& ticket : edisc_.tickets()) {
+        QString name;
+        if (!ticket.file.isNull()) {
+            name = stored(QStringLiteral("ticket ") + ticket.id, ticket.file, &failed);
+            named.insert(name);
+        }
+        tickets.append(ticketRecord(ticket, name));
+    }
+    QJsonArray links;
+    for (auto it = edisc_.publicLinks().cbegin(); it != edisc_.publicLinks().cend(); ++it)
+        links.append(QJsonObject{{kId, it.key()}, {kPath, it.value()}});
+    // An index naming a file that could not be written would lose it at the next start: the
+    // last index stays until the next change.
+    if (failed) {
+        dirty_ = true;
+        return;
+    }
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{kNodes, nodes}, {kTickets, tickets}, {kPublicLinks, links}}).toJson(QJsonDocument::Indented);
+    const QString path = folder_ + QStringLiteral("/index.json");
+    if (QSaveFile index(path); !index.open(QIODevice::WriteOnly) || index.write(bytes) < 0 || !index.commit()) {
+        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+        dirty_ = true;
+        return;
+    }
+    QSet<QString> gone = onDisk_;
+    gone.subtract(named);
+    for (const QString& name : gone)
+        if (QFile::remove(filesFolder() + QLatin1Char('/') + name))
+            onDisk_.remove(name);
+    // The bytes of what is gone are not held for it either.
+    for (auto it = stored_.begin(); it != stored_.end();)
+        it = named.contains(it->name) ? std::next(it) : stored_.erase(it);
+}
+
+} // namespace peer

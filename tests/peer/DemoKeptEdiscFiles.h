@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace peer {
+
+class EdiscService;
+
+// The user's own e-disc from run to run on one data root: the own files and folders (the
+// demo's and the user's, with their dates, as the user left them: renamed, moved, deleted),
+// the tickets with their files ("Wysłane", "Odebrane", the chats' file bubbles) and the public
+// links. They lie beside the demo's record, not in it: each file's bytes as a file of its own
+// named by their SHA-256 (no name a client gave reaches a path), under "files/", and a small
+// index of the nodes, tickets and links, "index.json". What one event of the demo changes is
+// written once it is over: the new files, then the index in place of the last one (a temporary
+// file renamed), then the files no longer named go; a run stopped at any moment leaves an index
+// whose files are all there. The first run writes the demo's own files at once, so that they
+// keep the first run's dates. An unreadable index is kept aside as "index.json.bad" and the
+// demo's e-disc starts afresh; an entry that cannot be read (or whose bytes are gone) is left
+// out alone; each with a line on the standard error. Shared folders and the links to them are
+// kept with the record (DemoKeptShares).
+class DemoKeptEdiscFiles {
+public:
+    // `folder` holds the files and the index; empty, nothing outlives this run.
+    DemoKeptEdiscFiles(const QString& folder, EdiscService& edisc);
+    // Writes what is still to be written.
+    ~DemoKeptEdiscFiles();
+    DemoKeptEdiscFiles(const DemoKeptEdiscFiles&) = delete;
+    DemoKeptEdiscFiles& operator=(const DemoKeptEdiscFiles&) = delete;
+
+    // Once the demo has made its e-disc, before the first request: the kept files take the
+    // place of the demo's own, and what changes from now on is kept.
+    void takeKeptFiles();
+    // Writes at once what the events so far changed.
+    void flush();
+
+private:
+    void changed();
+    void write();
+    void restore(const QJsonObject& index);
+    // The name of the file holding `content`, written when it is not there yet; empty when it
+    // cannot be written. `key` names the node or ticket, so that unchanged bytes are not hashed
+    // again.
+    QString stored(const QString& key, const QByteArray& content, bool* failed);
+    QByteArray readStored(const QString& name, bool* readable) const;
+    QString filesFolder() const;
+
+    QString folder_;
+    EdiscService& edisc_;
+    // The bytes last stored for each node or ticket, with their file's name.
+    struct Stored {
+        QByteArray content;
+        QString name;
+    };
+    QHash<QString, Stored> stored_;
+    // The files in "files/" now.
+    QSet<QString> onDisk_;
+    bool dirty_ = false;
+    bool flushQueued_ = false;
+    // The queued flush is posted to this object: it goes with the keeper.
+    QObject flushContext_;
+};
+
+} // namespace peer
