@@ -26,7 +26,7 @@ std::uint64_t quotaNumber(const QVariant& value)
 
 } // namespace
 
-void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view)
+void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view, bool unasked)
 {
     const QVariantMap args = notification.value(QStringLiteral("args")).toMap();
     const QString folderName = args.value(QStringLiteral("folder")).toString();
@@ -43,6 +43,7 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
     auto* sheet = new ui::ActionSheet(title, weak_from_this(), fnd::localizedString(QStringLiteral("Odrzuć")), {},
                                       {fnd::localizedString(QStringLiteral("Akceptuj"))});
     sheet->setTag(0);
+    sheet->setUnasked(unasked);
     if (!view)
         // An event of the IM connection comes with no screen: the sheet goes over the one on top.
         if (auto* window = ui::Window::keyWindow())
@@ -57,10 +58,12 @@ void QXEdiscManager::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsi
         return;
     const QString invitationId = std::exchange(invitationId_, QString());
     const QString folderName = std::exchange(invitationFolder_, QString());
-    if (index == sheet->cancelButtonIndex())
-        rejectShareInvitation(invitationId);
-    else
+    // A refusal from a sheet nobody asked for may be a click meant for the screen below: the
+    // offer is put aside, not refused, and stays among the notifications until answered.
+    if (index != sheet->cancelButtonIndex())
         acceptShareInvitationWithPath(invitationId, folderName);
+    else if (!sheet->isUnasked())
+        rejectShareInvitation(invitationId);
 }
 
 void QXEdiscManager::acceptShareInvitationWithPath(const QString& invitationId, const QString& folderName)

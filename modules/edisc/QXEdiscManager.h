@@ -138,7 +138,8 @@ public:
 
     // ---- Events ----
     // A session event whose type begins with "edisc": a changed send ticket updates its
-    // record (a cancelled one stops its download).
+    // record (a cancelled one stops its download); a folder offered comes as a sheet nobody
+    // asked for.
     void processEventType(const QVariantMap& event, const QString& type);
     // The same for a tapped e-disc server notification, shown over `view`.
     void processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view);
@@ -210,8 +211,10 @@ public:
 
     // ---- Shares and quota (QXEdiscManager+Shares.cpp) ----
     // The sheet offering a folder another user shares; with no view (an IM event), over the
-    // main window's top screen.
-    void showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view);
+    // main window's top screen. A sheet that comes unasked (the IM event, not a tap on the
+    // notification) is answered only by "Akceptuj": its "Odrzuć", which may be a click aimed at
+    // the screen below, puts the offer aside, and the offer waits among the notifications.
+    void showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view, bool unasked = false);
     void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
     void acceptShareInvitationWithPath(const QString& invitationId, const QString& folderName);
     void rejectShareInvitation(const QString& invitationId);

@@ -44,6 +44,11 @@ public:
     void setDestructiveButtonIndex(qsizetype index);
     qsizetype firstOtherButtonIndex() const;
     bool isVisible() const { return visible_; }
+    // A sheet nobody asked for (an offer the service raises while the user does something
+    // else): it answers no touch and no key in its first moment, and what the user types
+    // goes on to the field it went to before.
+    bool isUnasked() const { return unasked_; }
+    void setUnasked(bool unasked) { unasked_ = unasked; }
 
     void showInView(View* view);
     void showFromToolbar(Toolbar* toolbar);
@@ -73,6 +78,7 @@ private:
     Label* titleLabel_ = nullptr;
     bool visible_ = false;
     bool dismissing_ = false;
+    bool unasked_ = false;
 };
 
 } // namespace ui

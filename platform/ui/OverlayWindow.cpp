@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Layer.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!owner_->keyPressed(event->key()))
+        if (owner_->keysGoPast() || !owner_->keyPressed(event->key()))
             passOn(event);
         event->accept(); // nothing behind the window hears it
     }
@@ -83,15 +84,15 @@ OverlayWindow::OverlayWindow()
     keyCatcher_ = new KeyCatcher(this, layer());
 }
 
-void OverlayWindow::present(View* view, KeyHandler keys)
+void OverlayWindow::present(View* view, KeyHandler keys, Arrival arrival)
 {
     purge();
     if (auto it = std::find(presented_.begin(), presented_.end(), view); it != presented_.end()) {
-        keyHandlers_.erase(keyHandlers_.begin() + (it - presented_.begin()));
+        presentations_.erase(presentations_.begin() + (it - presented_.begin()));
         presented_.erase(it);
     }
     presented_.push_back(view);
-    keyHandlers_.push_back(std::move(keys));
+    presentations_.push_back({std::move(keys), arrival});
     if (view->superview() != this)
         addSubview(view);
     update();
@@ -102,14 +103,30 @@ void OverlayWindow::dismiss(View* view)
     auto it = std::find(presented_.begin(), presented_.end(), view);
     if (it == presented_.end())
         return;
-    keyHandlers_.erase(keyHandlers_.begin() + (it - presented_.begin()));
+    presentations_.erase(presentations_.begin() + (it - presented_.begin()));
     presented_.erase(it);
+    if (onScreen_ == view)
+        onScreen_ = nullptr;
     view->setHidden(true);
     view->removeFromSuperview();
     dismissed_.push_back(view);
     if (dismissed_.size() == 1 && QCoreApplication::instance())
         fnd::dispatchMain([] { OverlayWindow::shared().purge(); });
     update();
+}
+
+bool OverlayWindow::takesInput() const
+{
+    if (presentations_.empty() || presentations_.back().arrival != Arrival::Unasked)
+        return true;
+    return fnd::Clock::shared()->monotonic() - onScreenSince_ >= fnd::seconds(kUnaskedSettleSeconds);
+}
+
+View* OverlayWindow::hitTestWithEvent(const QPointF& point, Event* event)
+{
+    View* hit = Window::hitTestWithEvent(point, event);
+    // The window itself does nothing with a touch.
+    return hit && !takesInput() ? this : hit;
 }
 
 void OverlayWindow::purge()
@@ -133,10 +150,17 @@ void OverlayWindow::update()
             Application::sharedApplication().endCoveringNativeViews();
     }
     if (presented_.empty()) {
+        onScreen_ = nullptr;
         setHidden(true); // which lets the keyboard go
     } else {
         setHidden(false);
         bringSubviewToFront(presented_.back());
+        // A view counts as come each time it is the one on screen: one that comes back as a
+        // later one goes appears again under the pointer.
+        if (onScreen_ != presented_.back()) {
+            onScreen_ = presented_.back();
+            onScreenSince_ = fnd::Clock::shared()->monotonic();
+        }
         keyCatcher_->holdKeyboard();
     }
 }
@@ -147,15 +171,31 @@ QGraphicsItem* OverlayWindow::inputOnScreen() const
     QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
     if (!focus || focus == keyCatcher_ || presented_.empty())
         return nullptr;
-    return presented_.back()->layer()->isAncestorOf(focus) ? focus : nullptr;
+    // The keys go to the field of the view on screen; past views that came unasked, to the one
+    // below, and past them all to the field behind the window.
+    for (size_t i = presented_.size(); i-- > 0;) {
+        if (presented_[i]->layer()->isAncestorOf(focus))
+            return focus;
+        if (presentations_[i].arrival != Arrival::Unasked)
+            return nullptr;
+    }
+    return layer()->isAncestorOf(focus) ? nullptr : focus;
+}
+
+bool OverlayWindow::keysGoPast() const
+{
+    if (presentations_.empty() || presentations_.back().arrival != Arrival::Unasked)
+        return false;
+    QGraphicsItem* input = inputOnScreen();
+    return input && !presented_.back()->layer()->isAncestorOf(input);
 }
 
 bool OverlayWindow::keyPressed(int key)
 {
-    if (keyHandlers_.empty() || !keyHandlers_.back())
+    if (presentations_.empty() || !presentations_.back().keys || !takesInput())
         return false;
     // The handler may dismiss the view and so change the lists.
-    const KeyHandler keys = keyHandlers_.back();
+    const KeyHandler keys = presentations_.back().keys;
     return keys(key);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
@@ -21,13 +22,25 @@ class OverlayWindow : public Window {
 public:
     // What the view on screen does with a key (a Qt::Key); true when the key did something.
     using KeyHandler = std::function<bool(int key)>;
+    // How a view comes: asked for by the user (a tap, a key), or unasked, raised by something
+    // else (an offer from the service) while the user may be aiming at or typing into the
+    // screen below.
+    enum class Arrival { Asked, Unasked };
+    // How long a view that came unasked answers no touch and no key once it is on screen: a
+    // click aimed at what was there before it lands nowhere.
+    static constexpr double kUnaskedSettleSeconds = 0.8;
 
     static OverlayWindow& shared();
 
-    void present(View* view, KeyHandler keys = {});
+    void present(View* view, KeyHandler keys = {}, Arrival arrival = Arrival::Asked);
     void dismiss(View* view);
     // The views shown, oldest first (the last is on screen).
     const std::vector<View*>& presented() const { return presented_; }
+    // False in the first moment of a view that came unasked: a touch then goes nowhere and a
+    // key presses none of its buttons.
+    bool takesInput() const;
+
+    View* hitTestWithEvent(const QPointF& point, Event* event) override;
 
 private:
     class KeyCatcher;
@@ -35,11 +48,23 @@ private:
     void update();
     void purge();
     bool keyPressed(int key);
-    // The text input that has the focus inside the view on screen, or null.
+    // The text input that has the focus inside the view on screen, or, past views on top that
+    // came unasked, inside the one below them or behind the window; null when there is none.
     QGraphicsItem* inputOnScreen() const;
 
+    // What goes with a presented view.
+    struct Presentation {
+        KeyHandler keys;
+        Arrival arrival = Arrival::Asked;
+    };
+    // Whether keys go past the view on screen: one that came unasked has no field of its own,
+    // so what the user types goes on to the field it went to before the view came.
+    bool keysGoPast() const;
+
     std::vector<View*> presented_;
-    std::vector<KeyHandler> keyHandlers_; // one for each presented view
+    std::vector<Presentation> presentations_; // one for each presented view
+    View* onScreen_ = nullptr;
+    fnd::Duration onScreenSince_{};
     std::vector<View*> dismissed_;
     KeyCatcher* keyCatcher_ = nullptr;
     bool coveringNativeViews_ = false;

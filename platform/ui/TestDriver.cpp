@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
@@ -76,7 +77,8 @@ void TestDriver::waitUntilAtRest(const View* view)
         for (const View* v = view; v; v = v->superview())
             if (Animator::shared().isAnimating(v))
                 return true;
-        return false;
+        // A sheet that came unasked is not answered in its first moment: a user sees it first.
+        return view->window() == &OverlayWindow::shared() && !OverlayWindow::shared().takesInput();
     };
     constexpr auto kFrame = std::chrono::milliseconds(16);
     constexpr int kLongestWaitInFrames = 5 * 60;

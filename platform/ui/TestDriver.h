@@ -29,7 +29,8 @@ public:
     // Touches land where a view is seen, so the fingers below wait, as a user would, until the
     // view they are given (and every view around it) has come to rest: the test's manual clock
     // moves on frame by frame meanwhile, or, on a real clock, the events run. A view that
-    // never stops (an endless animation) is touched after a few seconds where it then is.
+    // never stops (an endless animation) is touched after a few seconds where it then is. A
+    // sheet that came unasked is touched once it takes touches (OverlayWindow::takesInput).
     static void waitUntilAtRest(const View* view);
     static void touchDown(View* view, const QPointF& point, int finger = 0);
     static void touchMove(View* view, const QPointF& point, int finger = 0);

@@ -19,6 +19,7 @@
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/LifeService.h"
+#include "tests/support/ClockedWait.h"
 
 #include <QImage>
 #include <QSet>
@@ -82,14 +83,20 @@ TEST_F(DemoNotificationsTest, AMinuteAfterSignInEachCommonKindStandsUnderTheHead
     EXPECT_LT(indexOf(QStringLiteral("gifts/gift/new")), 0);
 
     // The shared folder is offered with the e-disc's own question (the demo's other offer,
-    // pushed at the same minute as an e-disc event, is answered first).
+    // pushed at the same minute as an e-disc event and listed beside it, is put aside first).
     while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
         sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
-    list->tableViewDidSelectRowAtIndexPath(list->tableView(),
-                                           ui::IndexPath::indexPathForRowInSection(indexOf(QStringLiteral("edisc/new_shared_folder")), 0));
+    const auto recipes = [&] {
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            if (notifications().notification(i)->args().value(QStringLiteral("folder")).toString() == QStringLiteral("Przepisy"))
+                return i;
+        return qsizetype(-1);
+    };
+    ASSERT_GE(recipes(), 0);
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), ui::IndexPath::indexPathForRowInSection(recipes(), 0));
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
     EXPECT_TRUE(ui::TestDriver::visibleActionSheet()->title().contains(QStringLiteral("Przepisy")));
-    EXPECT_LT(indexOf(QStringLiteral("edisc/new_shared_folder")), 0);
+    EXPECT_LT(recipes(), 0);
 }
 
 // The demo sends what the user has not answered again a minute after each sign-in, and the
@@ -105,10 +112,16 @@ TEST_F(DemoNotificationsTest, ANotificationSentAgainAtEachReturnIsListedAndCount
             listed += record->url.toString().startsWith(QXServerNotificationsController::kSystemNotificationURLPrefix) ? 1 : 0;
         return listed;
     };
+    // The six the demo sends, and the folder it offers by itself about the same minute (listed
+    // until it is answered; its sheet is put away unanswered).
+    constexpr qsizetype kListed = 7;
     clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
     ASSERT_TRUE(everythingSentArrived());
-    ASSERT_EQ(notifications().count(), 6);
-    EXPECT_EQ(records(), 6);
+    ASSERT_EQ(notifications().count(), kListed);
+    EXPECT_EQ(records(), kListed);
     QStringList ids;
     for (qsizetype i = 0; i < notifications().count(); ++i)
         ids << notifications().notification(i)->idText();
@@ -127,11 +140,11 @@ TEST_F(DemoNotificationsTest, ANotificationSentAgainAtEachReturnIsListedAndCount
         for (qsizetype i = 0; i < notifications().count(); ++i)
             listed << notifications().notification(i)->idText();
         EXPECT_EQ(listed, ids);
-        EXPECT_EQ(records(), 6);
+        EXPECT_EQ(records(), kListed);
     }
     const auto list = recentList();
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->tableView(), 0), 6);
+    EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->tableView(), 0), kListed);
 }
 
 } // namespace

@@ -2,8 +2,16 @@
 // ad, and once per data root, however often the user signs in or the demo starts again.
 #include "tests/app/DemoTestSupport.h"
 
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowHost.h"
+#include "tests/peer/EdiscService.h"
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoApps.h"
@@ -13,7 +21,9 @@
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace app_test {
 namespace {
@@ -64,6 +74,78 @@ TEST_F(DemoOffersTest, TheSharedFolderIsOfferedOnceTheLoginAdIsClosedAndOnlyOnce
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     EXPECT_FALSE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
+}
+
+// The offer comes by itself while the user types in a chat: the letters keep going to the
+// chat's field, a click aimed before the sheet came presses none of its buttons, and its
+// "Odrzuć" only puts the offer aside: it waits in "Powiadomienia" until it is answered there.
+TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const auto clickAt = [&](ui::View* view) {
+        ui::TestDriver::layout();
+        QTest::mouseClick(host.viewport(), Qt::LeftButton, {},
+                          host.mapFromScene(ui::TestDriver::screenPoint(view, view->bounds().center())));
+    };
+    delegate->showModuleForURLAnimated(
+        QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(demo->people()[2].number)}), false);
+    const auto module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+    ASSERT_TRUE(module);
+    const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
+    ASSERT_TRUE(chat && chat->inputView());
+    ui::TextField* field = chat->inputView()->textField();
+    clickAt(field);
+    ASSERT_TRUE(field->isFirstResponder());
+    QTest::keyClicks(&host, QStringLiteral("Hej"));
+    ASSERT_EQ(field->text(), QStringLiteral("Hej"));
+
+    ASSERT_TRUE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
+    ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+    ASSERT_EQ(sheet->title(), kShareOffer);
+    const QPointer<ui::ActionSheet> offer(sheet);
+    QTest::keyClicks(&host, QStringLiteral(" Ania"));
+    // The click meant for the field lands where "Odrzuć" has just come.
+    clickAt(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
+    clickAt(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet(), sheet) << "the sheet was answered by a stray click";
+    EXPECT_EQ(field->text(), QStringLiteral("Hej Ania")) << "the typing went nowhere";
+    const auto decided = [&] {
+        const QStringList& log = demo->edisc().requestLog();
+        return std::count_if(log.cbegin(), log.cend(),
+                             [](const QString& line) { return line.startsWith(QStringLiteral("PUT /share/invitation/")); });
+    };
+    EXPECT_EQ(decided(), 0);
+
+    // Once the sheet has been seen, "Odrzuć" is pressed: the offer is put aside, not refused.
+    clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+    clickAt(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !offer; }));
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet(), nullptr);
+    const auto listed = [&] {
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            if (notifications().notification(i)->args().value(QStringLiteral("folder")).toString() == QStringLiteral("Wspólne zdjęcia"))
+                return i;
+        return qsizetype(-1);
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return listed() >= 0; })) << "the offer is not in Powiadomienia";
+    qxtest::drainEvents();
+    EXPECT_EQ(decided(), 0);
+
+    // Answered from "Powiadomienia", it is accepted and goes from there.
+    const auto list = recentList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->tableViewTitleForHeaderInSection(list->tableView(), 0), QStringLiteral("Powiadomienia"));
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), ui::IndexPath::indexPathForRowInSection(listed(), 0));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    EXPECT_EQ(ui::TestDriver::visibleActionSheet()->title(), kShareOffer);
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Akceptuj")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return decided() == 1; }));
+    EXPECT_TRUE(qxtest::runUntil([&] { return listed() < 0; }));
 }
 
 // Bartek's link to the demo application comes a minute after the first sign-in and not after

@@ -7,6 +7,7 @@
 #include "tests/peer/ExtendedStatuses.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
+#include "tests/peer/ServerNotificationItems.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -108,6 +109,8 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
         const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
         for (IMSession* session : im_.openSessionsOf(own_))
             im_.serverNotices().sendEvent(*session, 0, data, type);
+        if (type == QStringLiteral("edisc/share_changed"))
+            withdrawShareNote(event.value(QStringLiteral("invitation_id")).toString());
     });
     im_.addLoginObserver([this, alive](IMSession& session) {
         if (!alive.lock() || !session.account() || session.account()->number != own_)
@@ -206,8 +209,28 @@ void DemoEdisc::offerShare()
                                                                  {QStringLiteral("folder"), folder},
                                                                  {QStringLiteral("senderNick"), sharer.name}}}};
     const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
-    for (IMSession* session : im_.openSessionsOf(own_))
+    // The offer is listed among the notifications too, where it waits until it is answered.
+    const QString note = QStringLiteral("%1-note").arg(id);
+    shareNotes_.insert(id, note);
+    const QJsonArray items{ServerNotificationItem{note, QStringLiteral("edisc/new_shared_folder"),
+                                                  QStringLiteral("%1 udostępnia Ci folder „%2”").arg(sharer.name, folder),
+                                                  sharer.number, sharer.name, event.value(QStringLiteral("args")).toObject()}
+                               .toJson()};
+    for (IMSession* session : im_.openSessionsOf(own_)) {
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("edisc/new_shared_folder"));
+        sendServerNotifications(im_.serverNotices(), *session, items);
+    }
+}
+
+void DemoEdisc::withdrawShareNote(const QString& invitationId)
+{
+    const QString note = shareNotes_.take(invitationId);
+    if (note.isEmpty())
+        return;
+    const QJsonArray items{QJsonObject{{QStringLiteral("id"), note}, {QStringLiteral("state"), QStringLiteral("NS_DELETED")}}};
+    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact);
+    for (IMSession* session : im_.openSessionsOf(own_))
+        im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("notifications/state"));
 }
 
 } // namespace peer

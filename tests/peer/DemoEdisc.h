@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -20,7 +21,8 @@ class IMServer;
 // Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
 // (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
 // the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder"
-// (with the demo's offers set, once per data root and only while the screen is free).
+// and listed among the notifications until answered (with the demo's offers set, once per
+// data root and only while the screen is free).
 // The echo contact is a mutual acquaintance (the chat can send it files): a file the account
 // sends to it comes back from it through a new ticket, and a
 // minute after the account's first sign-in the first friend sends it a photo.
@@ -53,6 +55,8 @@ public:
 private:
     void offerShare();
     void offerShareWhenFree();
+    // The listed offer goes from the notifications once the invitation is answered.
+    void withdrawShareNote(const QString& invitationId);
     void echoFile(const QString& ticketId);
     void sendPhoto();
 
@@ -61,6 +65,7 @@ private:
     std::int32_t own_;
     std::vector<Friend> friends_;
     int offers_ = 0;
+    QHash<QString, QString> shareNotes_; // invitation id -> its notification's id
     DemoOffers* demoOffers_ = nullptr;
     int photosSent_ = 0;
     QSet<QString> echoed_;

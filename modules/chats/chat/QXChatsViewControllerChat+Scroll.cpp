@@ -53,7 +53,8 @@ void QXChatsViewControllerChat::updateScrollInChatView(QXChatsActiveChatView* vi
     // A conversation shorter than the page sits at its bottom; the first messages of a longer
     // one can be scrolled out from under the banner at the top. The inset is set before the
     // offset is clamped to it, so one pass puts a short list in place.
-    const qreal top = std::max({qreal(0), height - content, adCoverOfView(horizScrollView_).top});
+    const qreal covered = adCoverOfView(horizScrollView_).top;
+    const qreal top = std::max({qreal(0), height - content, covered});
     const ui::EdgeInsets insets = table->contentInset();
     qreal y = (content - height) - std::max(distance, -insets.bottom);
     if (y < -top)
@@ -62,7 +63,7 @@ void QXChatsViewControllerChat::updateScrollInChatView(QXChatsActiveChatView* vi
         table->setContentInset(ui::EdgeInsets{top, 0, 0, 0});
         table->setContentOffset(QPointF(table->contentOffset().x(), y));
     });
-    view->setLoadFromAOLViewYWithDistanceToBottom(top);
+    view->setLoadFromAOLViewYWithDistanceToBottom(top, covered);
 }
 
 void QXChatsViewControllerChat::adViewDidMove()

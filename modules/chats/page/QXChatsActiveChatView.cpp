@@ -344,11 +344,15 @@ bool QXChatsActiveChatView::isPulled() const
     return tableView_->contentOffset().y() + distToBottom_ < -kPullThreshold;
 }
 
-void QXChatsActiveChatView::setLoadFromAOLViewYWithDistanceToBottom(qreal distance)
+void QXChatsActiveChatView::setLoadFromAOLViewYWithDistanceToBottom(qreal distance, qreal covered)
 {
     QRectF frame = loadFromAOLView_->frame();
-    frame.moveTop(isContentHigherThenView() ? -distance - kPullViewHeight
-                                            : tableView_->contentSize().height() - tableView_->frame().height());
+    // Whatever covers the top of the page (a banner) leaves the hint below it, where it is read
+    // and tapped: at the top of a short chat's empty room, just above the first message of a
+    // longer one when it is pulled out (never over a message).
+    frame.moveTop(isContentHigherThenView()
+                      ? -distance - kPullViewHeight + covered
+                      : std::min(tableView_->contentSize().height() - tableView_->frame().height() + covered, -kPullViewHeight));
     loadFromAOLView_->setFrame(frame);
     distToBottom_ = distance;
     updateLoadFromAOLView();

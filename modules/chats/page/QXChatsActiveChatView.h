@@ -61,7 +61,8 @@ public:
     void loadDataFromAOL();
     void forceChatReloadFromAOL();
     void checkForAOLLoadRequest();
-    void setLoadFromAOLViewYWithDistanceToBottom(qreal distance);
+    // `covered`: how much of the page's top something over it (the banner) hides.
+    void setLoadFromAOLViewYWithDistanceToBottom(qreal distance, qreal covered = 0);
     void updateLoadFromAOLView();
     void resetAOLView();
     void setLoadFromAOLViewVisibility();

@@ -4,7 +4,9 @@
 #include "modules/ads/QXAdEnvironment.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXAdViewImpl.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/ads/QXAdsModule.h"
+#include "platform/ui/Label.h"
 #include "shell/QXModuleMainView.h"
 #include "tests/modules/ads/BannerTestSupport.h"
 #include "tests/peer/AdService.h"
@@ -104,6 +106,35 @@ TEST_F(ChatBannerTest, TheFirstMessagesCanBeScrolledOutFromUnderTheBanner)
     qxtest::drainEvents();
     ASSERT_FALSE(banner->isShowed());
     EXPECT_NEAR(firstRowTop(), tableTop(), 0.5);
+}
+
+// The hint at the top of a short chat that loads earlier messages stays clear of the banner: a
+// tap where the hint is drawn, once the banner is in, reaches the hint (not the banner's ad)
+// and asks the archive.
+TEST_F(ChatBannerTest, TheHintToLoadEarlierMessagesStaysClearOfTheBanner)
+{
+    fill(chatWith(100001), 2);
+    QXAdViewImpl* banner = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openScreenWithBanner(banner));
+    ui::TestDriver::layout();
+    QXChatsActiveChatView* page = screen->currChatView();
+    ASSERT_FALSE(page->isContentHigherThenView()) << "a short chat";
+    ASSERT_FALSE(page->loadFromAOLView()->isHidden());
+    ui::Label* hint = page->loadLabel();
+    ASSERT_EQ(hint->text(), QXChatsActiveChatView::kPullText);
+    const QRectF band = banner->convertRectToView(banner->bounds(), window.get());
+    const QRectF drawn = hint->convertRectToView(hint->bounds(), window.get());
+    EXPECT_GE(drawn.top(), band.bottom() - 0.5) << "below the banner";
+    const QRectF firstRow = table()->convertRectToView(table()->rectForRowAtIndexPath(ui::IndexPath(0, 0)), window.get());
+    EXPECT_LE(page->loadFromAOLView()->convertRectToView(page->loadFromAOLView()->bounds(), window.get()).bottom(),
+              firstRow.top() + 0.5)
+        << "over no message";
+
+    const QPointF onText(30, hint->bounds().center().y());
+    EXPECT_EQ(window->hitTestWithEvent(hint->convertPointToView(onText, window.get()), nullptr), hint)
+        << "the banner takes the tap";
+    ui::TestDriver::tap(hint, onText);
+    EXPECT_TRUE(page->isLoadingFromAOL()) << "the archive is asked";
 }
 
 } // namespace
