@@ -133,7 +133,8 @@ public:
         nextConferenceId_ = conference;
         nextConversationId_ = conversation;
     }
-    // Told after a session's request made, changed or ended a conference, or a member joined.
+    // Told after a session's request made, changed or ended a conference, or a member joined
+    // (a conference made: before its ids go to the session).
     std::function<void()> onConferencesChanged;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
 

@@ -16,6 +16,7 @@
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoEdisc.h"
+#include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoKeptArchive.h"
 #include "tests/peer/DemoKeptConferences.h"
@@ -238,7 +239,10 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         history_->seed(withHistory, keptLists_->historyTime(fnd::Clock::shared()->now().toSecsSinceEpoch()));
     }
     keptArchive_->takeKeptArchive();
+    // Whatever the record lost, no id goes out again that the archive or the e-disc's files show.
     keptRelay_->raiseNextIds(keptArchive_->highestTextId() + 1, keptArchive_->highestConferenceTextId() + 1);
+    const EdiscNumbersSeen ediscSeen = settings_.folder.isEmpty() ? EdiscNumbersSeen{} : ediscNumbersSeen(settings_.folder + QStringLiteral("/edisc"));
+    keptEdiscNumbers_->raisePast(ediscSeen.ticket, std::max(ediscSeen.publicLink, keptArchive_->highestPublicLink()));
     keptLists_->takeKeptLists();
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
@@ -291,6 +295,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     keptConferences_ = std::make_unique<DemoKeptConferences>(*state_, im_->conferences(), std::uint32_t(own));
     keptConferences_->takeKeptConferences();
+    keptConferences_->raiseNextIds(keptArchive_->highestConferenceId() + 1, keptArchive_->highestConferenceConversationId() + 1);
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
     // What the start changed is on disk before anybody signs in.
