@@ -1,13 +1,16 @@
 // The cost of the demo's kept record: a text round trip with Echo (the account's text reaches
 // the demo server, Echo's answer comes back a second later on the manual clock) through the
 // demo server keeping its record on disk, on a data root whose record holds 10,000 exchanges
-// with Echo, against the same on a data root with an empty record. Each round trip changes the
-// record twice (the text, the answer): what it writes must not grow with what it holds.
+// with Echo, against the same on a data root with an empty record; and the same on a record whose
+// account has 20,000 contacts (its list changed once, so the record holds it), against one with
+// twelve. Each round trip changes the record twice (the text, the answer): what it writes must
+// grow neither with what the archive holds nor with the contact list.
 // The same for the record's part of a round trip alone (the archive, its log, the recent list and
 // the relay's ids written as each event ends), without the network's wait, which is most of a
 // round trip on loopback. Prints "round_trip_empty_ms X", "round_trip_10000_exchanges_ms X" and
-// "round_trip_ratio X.XX", the second over the first (goal: within 1.5), and the same lines
-// starting "record_of_a_round_trip_".
+// "round_trip_ratio X.XX", the second over the first (goal: within 1.5), the same lines starting
+// "round_trip_12_contacts_ms", "round_trip_20000_contacts_ms", "round_trip_contacts_ratio", and
+// the same starting "record_of_a_round_trip_".
 #include "bench/reconnect/LoopbackClientContext.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/ManualReachability.h"
@@ -16,6 +19,7 @@
 #include "protocol/QXClientContext.h"
 #include "protocol/QXClientDelegate.h"
 #include "tests/peer/ArchiveService.h"
+#include "tests/peer/ContactListService.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoKeptArchive.h"
 #include "tests/peer/DemoServer.h"
@@ -35,6 +39,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -45,6 +50,7 @@
 namespace {
 
 constexpr int kExchanges = 10000;
+constexpr int kManyContacts = 20000;
 
 using bench_loopback::runUntil;
 
@@ -90,17 +96,33 @@ void writeRecord(const QString& folder, int exchanges, qint64 now)
                                  {QStringLiteral("waitingTexts"), QJsonArray{}}});
 }
 
-void BM_TextRoundTripWithEcho(benchmark::State& state)
+// A record whose account has `contacts` contacts, its list changed once (Zofia added), so that
+// the record holds the list as a user's does.
+void writeContactList(const QString& folder, int contacts)
 {
-    const int exchanges = int(state.range(0));
+    peer::DemoServer::Settings settings;
+    settings.folder = folder;
+    settings.contacts = contacts;
+    peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
+    demo.contactList().addContact(settings.number, {{QStringLiteral("QXNumber"), QStringLiteral("3000001")},
+                                                    {QStringLiteral("ShowName"), QStringLiteral("Zofia Wiśniewska")}});
+}
+
+// Round trips with Echo on a record of `exchanges` exchanges and, when `contacts` is not 0, a
+// changed list of that many contacts.
+void roundTrips(benchmark::State& state, int exchanges, int contacts)
+{
     fnd::ScopedManualClock clock;
     auto reachability = std::make_shared<net::ManualReachability>();
     net::trust::setExtraCAFiles({peer::TestCertificateAuthority::shared().caFile()});
     net::Reachability::setReachabilityForInternetConnection(reachability);
     QTemporaryDir folder;
     writeRecord(folder.path(), exchanges, clock->now().toSecsSinceEpoch());
+    if (contacts > 0)
+        writeContactList(folder.path(), contacts);
     peer::DemoServer::Settings settings;
     settings.folder = folder.path();
+    settings.contacts = std::max(contacts, peer::DemoServer::kContactCount);
     auto demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), settings);
     peer::LoadBalancer balancer;
     balancer.pointTo(QStringLiteral("localhost"), demo->imServer().port());
@@ -133,7 +155,6 @@ void BM_TextRoundTripWithEcho(benchmark::State& state)
         // What the answer's event wrote is part of the round trip.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    state.counters["kept_exchanges"] = exchanges;
     client->disconnect();
     client.reset();
     demo.reset();
@@ -142,7 +163,25 @@ void BM_TextRoundTripWithEcho(benchmark::State& state)
     net::Reachability::setReachabilityForInternetConnection(nullptr);
     net::trust::setExtraCAFiles({});
 }
+
+void BM_TextRoundTripWithEcho(benchmark::State& state)
+{
+    roundTrips(state, int(state.range(0)), 0);
+    state.counters["kept_exchanges"] = double(state.range(0));
+}
 BENCHMARK(BM_TextRoundTripWithEcho)->Arg(0)->Arg(kExchanges)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+void BM_TextRoundTripAmongContacts(benchmark::State& state)
+{
+    roundTrips(state, 0, int(state.range(0)));
+    state.counters["contacts"] = double(state.range(0));
+}
+BENCHMARK(BM_TextRoundTripAmongContacts)
+    ->Arg(peer::DemoServer::kContactCount)
+    ->Arg(kManyContacts)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 // The record's part of the same round trip alone, without the network: the text and the
 // answer into the archive (and its log), the recent list and the relay's ids, each written as
@@ -216,6 +255,8 @@ BENCHMARK(BM_RecordOfARoundTrip)->Unit(benchmark::kMillisecond)->MinTime(3.0)->U
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::int64_t, double> milliseconds;
+    // By the account's number of contacts.
+    std::map<std::int64_t, double> amongContacts;
     // The record's round trips, side by side: empty, kept.
     std::optional<std::pair<double, double>> record;
     void ReportRuns(const std::vector<Run>& runs) override
@@ -227,6 +268,8 @@ public:
             if (run.counters.count("kept_exchanges"))
                 milliseconds[std::int64_t(run.counters.at("kept_exchanges"))] =
                     run.real_accumulated_time * 1000.0 / double(run.iterations);
+            if (run.counters.count("contacts"))
+                amongContacts[std::int64_t(run.counters.at("contacts"))] = run.real_accumulated_time * 1000.0 / double(run.iterations);
             if (run.counters.count("empty_ms"))
                 record = {run.counters.at("empty_ms"), run.counters.at("kept_10000_ms")};
         }
@@ -247,6 +290,12 @@ int main(int argc, char** argv)
         const double full = reporter.milliseconds.at(kExchanges);
         std::printf("round_trip_empty_ms %.3f\nround_trip_%d_exchanges_ms %.3f\nround_trip_ratio %.2f (goal: within 1.5)\n", empty,
                     kExchanges, full, full / empty);
+    }
+    if (reporter.amongContacts.count(peer::DemoServer::kContactCount) && reporter.amongContacts.count(kManyContacts)) {
+        const double few = reporter.amongContacts.at(peer::DemoServer::kContactCount);
+        const double many = reporter.amongContacts.at(kManyContacts);
+        std::printf("round_trip_%d_contacts_ms %.3f\nround_trip_%d_contacts_ms %.3f\nround_trip_contacts_ratio %.2f (goal: within 1.5)\n",
+                    peer::DemoServer::kContactCount, few, kManyContacts, many, many / few);
     }
     if (reporter.record)
         std::printf("record_of_a_round_trip_empty_ms %.3f\nrecord_of_a_round_trip_%d_exchanges_ms %.3f\n"

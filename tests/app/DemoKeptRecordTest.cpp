@@ -13,7 +13,9 @@
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/support/EventLoop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -166,6 +168,110 @@ TEST(DemoKeptRecordTest, WhatAnEventChangesIsWrittenOnceItIsOverAndALogLineAtATi
     EXPECT_EQ(peer::DemoState(root.path()).logEntries(kRecordArchiveLog, &unreadable),
               (QList<QJsonObject>{{{QStringLiteral("n"), 1}}, {{QStringLiteral("n"), 3}}}));
     EXPECT_EQ(unreadable, 1);
+}
+
+// A write that fails (the file's place not writable for a moment) loses nothing: the sections
+// and the log's lines wait for the next change, or the end of the run, and go then, once.
+TEST(DemoKeptRecordTest, AWriteThatFailsIsTriedAgainWithTheNextChangeAndAtTheEnd)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = root.filePath(QStringLiteral("demo-state.json"));
+    const QString logFile = root.filePath(QStringLiteral("demo-state.") + kRecordArchiveLog + QStringLiteral(".log"));
+    // As root, a directory in a file's place is what makes its writes fail; the file waits aside.
+    const auto block = [&](bool blocked) {
+        for (const QString& path : {file, logFile}) {
+            const QString aside = path + QStringLiteral(".held");
+            if (blocked) {
+                ASSERT_TRUE(!QFile::exists(path) || QFile::rename(path, aside));
+                ASSERT_TRUE(QDir().mkdir(path));
+            } else {
+                ASSERT_TRUE(QDir().rmdir(path));
+                ASSERT_TRUE(!QFile::exists(aside) || QFile::rename(aside, path));
+            }
+        }
+    };
+    const auto entry = [](int n) { return QJsonObject{{QStringLiteral("n"), n}}; };
+    {
+        peer::DemoState state(root.path());
+        ASSERT_NO_FATAL_FAILURE(block(true));
+        state.setSection(QStringLiteral("a"), 1);
+        state.appendToLog(kRecordArchiveLog, entry(1));
+        qxtest::drainEvents();
+        ASSERT_NO_FATAL_FAILURE(block(false));
+        state.setSection(QStringLiteral("b"), 2);
+        qxtest::drainEvents();
+        const peer::DemoState again(root.path());
+        EXPECT_EQ(again.section(QStringLiteral("a")), QJsonValue(1)) << "written with the next change";
+        EXPECT_EQ(again.section(QStringLiteral("b")), QJsonValue(2));
+        EXPECT_EQ(again.logEntries(kRecordArchiveLog), (QList<QJsonObject>{entry(1)}));
+
+        ASSERT_NO_FATAL_FAILURE(block(true));
+        state.setSection(QStringLiteral("a"), 3);
+        state.appendToLog(kRecordArchiveLog, entry(2));
+        qxtest::drainEvents();
+        ASSERT_NO_FATAL_FAILURE(block(false));
+    }
+    const peer::DemoState atTheEnd(root.path());
+    EXPECT_EQ(atTheEnd.section(QStringLiteral("a")), QJsonValue(3)) << "written at the end of the run";
+    EXPECT_EQ(atTheEnd.logEntries(kRecordArchiveLog), (QList<QJsonObject>{entry(1), entry(2)}));
+}
+
+// The contact list and the shared folders lie in files of their own, written only when they
+// change (not with every text); a record of one file from earlier runs is read, and split at its
+// next write; every file is compact.
+TEST(DemoKeptRecordTest, TheContactListAndSharesAreSplitOffAndWrittenOnlyWhenTheyChange)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = root.filePath(QStringLiteral("demo-state.json"));
+    const QString contactsFile = root.filePath(QStringLiteral("demo-state.contacts.json"));
+    const QString sharesFile = root.filePath(QStringLiteral("demo-state.acceptedShares.json"));
+    const QJsonObject contacts{{QStringLiteral("version"), 5}, {QStringLiteral("contacts"), QJsonArray{}}};
+    const QJsonObject changedContacts{{QStringLiteral("version"), 6}, {QStringLiteral("contacts"), QJsonArray{}}};
+    const QJsonArray shares{QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")}}};
+    const QJsonObject relay{{QStringLiteral("nextMessageId"), QStringLiteral("600")}};
+    {
+        QFile single(file);
+        ASSERT_TRUE(single.open(QIODevice::WriteOnly));
+        single.write(QJsonDocument(QJsonObject{{QStringLiteral("contacts"), contacts},
+                                               {QStringLiteral("acceptedShares"), shares},
+                                               {QStringLiteral("relay"), relay}})
+                         .toJson(QJsonDocument::Indented));
+    }
+    const auto read = [](const QString& path) {
+        QFile kept(path);
+        return kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray();
+    };
+    {
+        peer::DemoState state(root.path());
+        EXPECT_EQ(state.section(QStringLiteral("contacts")), QJsonValue(contacts)) << "a record of one file is read";
+        EXPECT_EQ(state.section(QStringLiteral("acceptedShares")), QJsonValue(shares));
+        EXPECT_EQ(state.section(QStringLiteral("relay")), QJsonValue(relay));
+        qxtest::drainEvents();
+        const QJsonObject main = QJsonDocument::fromJson(read(file)).object();
+        EXPECT_EQ(main, (QJsonObject{{QStringLiteral("relay"), relay}})) << "split";
+        EXPECT_EQ(QJsonDocument::fromJson(read(contactsFile)).object(), (QJsonObject{{QStringLiteral("contacts"), contacts}}));
+        EXPECT_EQ(QJsonDocument::fromJson(read(sharesFile)).object(), (QJsonObject{{QStringLiteral("acceptedShares"), shares}}));
+        for (const QString& path : {file, contactsFile, sharesFile})
+            EXPECT_FALSE(read(path).contains('\n')) << "compact: " << path.toStdString();
+
+        // Another hand's mark in the contacts' file: a text's change leaves it alone.
+        const QByteArray marked = QJsonDocument(QJsonObject{{QStringLiteral("contacts"), QStringLiteral("znak")}}).toJson();
+        {
+            QFile own(contactsFile);
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write(marked);
+        }
+        state.setSection(QStringLiteral("relay"), QJsonObject{{QStringLiteral("nextMessageId"), QStringLiteral("601")}});
+        qxtest::drainEvents();
+        EXPECT_EQ(read(contactsFile), marked) << "not written with a change of another section";
+        state.setSection(QStringLiteral("contacts"), changedContacts);
+        qxtest::drainEvents();
+    }
+    const peer::DemoState again(root.path());
+    EXPECT_EQ(again.section(QStringLiteral("contacts")), QJsonValue(changedContacts));
+    EXPECT_EQ(again.section(QStringLiteral("relay")), QJsonValue(QJsonObject{{QStringLiteral("nextMessageId"), QStringLiteral("601")}}));
 }
 
 // The archive's log holds what the archive holds: a deletion takes the texts it deletes out

@@ -228,8 +228,9 @@ void ConferenceService::create(IMSession& session, const IMFrame& frame)
     conference.members[*user] = kOwnerPrivileges;
     const std::uint64_t id = conference.id;
     conferences_[id] = std::move(conference);
-    session.send(kCreated, records::Writer().u64(id).u32(seq).bytes());
+    // Told before the ids go out: a server keeps what it hands out first.
     tellChanged();
+    session.send(kCreated, records::Writer().u64(id).u32(seq).bytes());
 }
 
 void ConferenceService::fullState(IMSession& session, const IMFrame& frame)

@@ -134,7 +134,7 @@ public:
         nextConversationId_ = conversation;
     }
     // Told after a session's request made, changed or ended a conference (invitations too), or a
-    // member joined.
+    // member joined (a conference made: before its ids go to the session).
     std::function<void()> onConferencesChanged;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
 

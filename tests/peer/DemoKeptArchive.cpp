@@ -1,6 +1,7 @@
 #include "tests/peer/DemoKeptArchive.h"
 
 #include "tests/peer/ArchiveService.h"
+#include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
@@ -64,7 +65,8 @@ void DemoKeptArchive::takeKeptArchive()
             ++unreadable;
     }
     int unreadableLines = 0;
-    kept += state_.logEntries(kArchiveLog, &unreadableLines);
+    QList<QByteArray> linesSetAside;
+    kept += state_.logEntries(kArchiveLog, &unreadableLines, &linesSetAside);
     bool rewrite = !earlier.isUndefined() || unreadableLines > 0;
     for (const QJsonObject& change : kept) {
         // One change that cannot be read is left undone; it stays in the log, for none of the
@@ -76,10 +78,12 @@ void DemoKeptArchive::takeKeptArchive()
         changes_.append(change);
     }
     if (unreadable + unreadableLines > 0)
-        std::fprintf(stderr, "qx-demo-server: %d kept changes of the archive cannot be read and are left undone\n",
-                     unreadable + unreadableLines);
+        std::fprintf(stderr, "qx-demo-server: %d kept changes of the archive cannot be read and are left undone%s\n",
+                     unreadable + unreadableLines,
+                     unreadableLines > 0 ? "; the lines that cannot be read are kept in demo-state.archive.log.bad" : "");
     if (rewrite) {
-        state_.rewriteLog(kArchiveLog, changes_);
+        // A line that cannot be read leaves the log only once it is kept beside it.
+        state_.rewriteLog(kArchiveLog, changes_, linesSetAside);
         state_.removeSection(kArchiveChanges);
     }
     archive_.onInterlocutorDeleted = [this](const QString& id, int type) {
@@ -95,6 +99,7 @@ void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, con
 {
     history_.addText(contact, senderId, text, time, messageId, conversation, links);
     highestTextId_ = std::max<std::uint64_t>(highestTextId_, messageId);
+    see(text, links);
     QJsonObject change{{kKind, kText},
                        {QStringLiteral("contact"), contact},
                        {QStringLiteral("sender"), senderId},
@@ -112,6 +117,8 @@ void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QStri
 {
     history_.addConferenceText(conferenceId, participants, senderId, text, time, messageId, conversation);
     highestConferenceTextId_ = std::max<std::uint64_t>(highestConferenceTextId_, messageId);
+    seeConference(conferenceId, conversation);
+    see(text, {});
     keep({{kKind, kConferenceText},
           {QStringLiteral("conference"), conferenceId},
           {QStringLiteral("participants"), participants},
@@ -140,6 +147,7 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
         history_.addText(*contact, change.value(QStringLiteral("sender")).toString(),
                          change.value(QStringLiteral("content")).toString(), *time, *id, *conversation, addresses);
         highestTextId_ = std::max(highestTextId_, *id);
+        see(change.value(QStringLiteral("content")).toString(), addresses);
         return true;
     }
     if (kind == kConferenceText) {
@@ -153,6 +161,8 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
                                    change.value(QStringLiteral("sender")).toString(), change.value(QStringLiteral("content")).toString(),
                                    *time, *id, *conversation);
         highestConferenceTextId_ = std::max(highestConferenceTextId_, *id);
+        seeConference(conference, *conversation);
+        see(change.value(QStringLiteral("content")).toString(), {});
         return true;
     }
     if (kind == kInterlocutorDeleted) {
@@ -170,6 +180,23 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
         return true;
     }
     return false;
+}
+
+void DemoKeptArchive::see(const QString& text, const QStringList& links)
+{
+    highestPublicLink_ = std::max(highestPublicLink_, highestPublicLinkIn(text));
+    for (const QString& link : links)
+        highestPublicLink_ = std::max(highestPublicLink_, highestPublicLinkIn(link));
+}
+
+void DemoKeptArchive::seeConference(const QString& conferenceId, std::uint64_t conversation)
+{
+    // Conference ids are kept as the archive names them, in hexadecimal.
+    bool ok = false;
+    const std::uint64_t id = conferenceId.toULongLong(&ok, 16);
+    if (ok)
+        highestConferenceId_ = std::max(highestConferenceId_, id);
+    highestConferenceConversationId_ = std::max(highestConferenceConversationId_, conversation);
 }
 
 void DemoKeptArchive::keep(const QJsonObject& change)

@@ -26,11 +26,17 @@ public:
 
     // Once the demo has made its history: the kept changes are done again, each read on its own
     // (one that cannot be read is left undone, kept as it is, with a line on the standard
-    // error), and the client's deletions are kept from now on.
+    // error; a line that cannot be read goes to "demo-state.archive.log.bad"), and the client's
+    // deletions are kept from now on.
     void takeKeptArchive();
     // The highest message ids of the kept texts, with contacts and in conferences (0: none).
     std::uint64_t highestTextId() const { return highestTextId_; }
     std::uint64_t highestConferenceTextId() const { return highestConferenceTextId_; }
+    // The highest conference and conversation ids of the kept conferences' texts (0: none).
+    std::uint64_t highestConferenceId() const { return highestConferenceId_; }
+    std::uint64_t highestConferenceConversationId() const { return highestConferenceConversationId_; }
+    // The highest e-disc public link the kept texts name (0: none).
+    int highestPublicLink() const { return highestPublicLink_; }
     // A text between the account and a contact, into the archive (DemoHistory::addText) and the
     // record.
     void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
@@ -42,6 +48,9 @@ public:
 private:
     // Whether the change could be read and was done.
     bool replay(const QJsonObject& change);
+    // The ids and public links a text shows, taken into the highest.
+    void see(const QString& text, const QStringList& links);
+    void seeConference(const QString& conferenceId, std::uint64_t conversation);
     // The change at the log's end: a text appended, a deletion with the log compacted.
     void keep(const QJsonObject& change);
     // Takes out of changes_ what the deletion deletes (and the same deletion made earlier);
@@ -54,6 +63,9 @@ private:
     QList<QJsonObject> changes_;
     std::uint64_t highestTextId_ = 0;
     std::uint64_t highestConferenceTextId_ = 0;
+    std::uint64_t highestConferenceId_ = 0;
+    std::uint64_t highestConferenceConversationId_ = 0;
+    int highestPublicLink_ = 0;
 };
 
 } // namespace peer

@@ -140,6 +140,16 @@ void DemoKeptConferences::takeKeptConferences()
     keep();
 }
 
+void DemoKeptConferences::raiseNextIds(std::uint64_t conference, std::uint64_t conversation)
+{
+    const std::uint64_t nextConference = std::max(conferences_.nextConferenceId(), conference);
+    const std::uint64_t nextConversation = std::max(conferences_.nextConversationId(), conversation);
+    if (nextConference == conferences_.nextConferenceId() && nextConversation == conferences_.nextConversationId())
+        return;
+    conferences_.setNextConferenceIds(nextConference, nextConversation);
+    keep();
+}
+
 void DemoKeptConferences::keep()
 {
     QJsonArray list;
@@ -149,6 +159,13 @@ void DemoKeptConferences::keep()
     state_.setSection(kConferences, QJsonObject{{kNextConferenceId, keptIdText(conferences_.nextConferenceId())},
                                                 {kNextConversationId, keptIdText(conferences_.nextConversationId())},
                                                 {kList, list}});
+    // A conference made: its ids are on disc before the client hears them.
+    const bool idsMoved = keptNextConference_ != conferences_.nextConferenceId()
+                          || keptNextConversation_ != conferences_.nextConversationId();
+    keptNextConference_ = conferences_.nextConferenceId();
+    keptNextConversation_ = conferences_.nextConversationId();
+    if (idsMoved)
+        state_.flush();
 }
 
 } // namespace peer

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -33,6 +34,8 @@ const QString kPath = QStringLiteral("path");
 const QString kEntry = QStringLiteral("entry");
 const QString kFile = QStringLiteral("file");
 const QString kId = QStringLiteral("id");
+const QString kNextTicket = QStringLiteral("nextTicket");
+const QString kNextPublicLink = QStringLiteral("nextPublicLink");
 
 QString nodeType(const QJsonObject& entry)
 {
@@ -226,6 +229,9 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
         }
         edisc_.restorePublicLink(id, path);
     }
+    // Numbers a lost record would give again: those of tickets and links deleted since, too.
+    edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), index.value(kNextTicket).toInt(0)),
+                          std::max(edisc_.nextPublicLinkNumber(), index.value(kNextPublicLink).toInt(0)));
     if (!readable)
         std::fprintf(stderr, "qx-demo-server: some kept e-disc files cannot be read and are left out\n");
 }
@@ -315,7 +321,14 @@ void DemoKeptEdiscFiles::write()
         return;
     }
     const QByteArray bytes =
-        QJsonDocument(QJsonObject{{kNodes, nodes}, {kTickets, tickets}, {kPublicLinks, links}}).toJson(QJsonDocument::Indented);
+        QJsonDocument(QJsonObject{{kNodes, nodes},
+                                  {kTickets, tickets},
+                                  {kPublicLinks, links},
+                                  // Tickets and links deleted since leave no entry: the numbers
+                                  // still go on past them when the record is lost.
+                                  {kNextTicket, edisc_.nextTicketNumber()},
+                                  {kNextPublicLink, edisc_.nextPublicLinkNumber()}})
+            .toJson(QJsonDocument::Indented);
     const QString path = folder_ + QStringLiteral("/index.json");
     if (QSaveFile index(path); !index.open(QIODevice::WriteOnly) || index.write(bytes) < 0 || !index.commit()) {
         std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));

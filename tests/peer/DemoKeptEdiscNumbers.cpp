@@ -39,10 +39,22 @@ void DemoKeptEdiscNumbers::takeKeptNumbers()
     edisc_.onNumberGiven = [this] { keep(); };
 }
 
+void DemoKeptEdiscNumbers::raisePast(int ticket, int publicLink)
+{
+    const int nextTicket = std::max(edisc_.nextTicketNumber(), ticket + 1);
+    const int nextPublicLink = std::max(edisc_.nextPublicLinkNumber(), publicLink + 1);
+    if (nextTicket == edisc_.nextTicketNumber() && nextPublicLink == edisc_.nextPublicLinkNumber())
+        return;
+    edisc_.setNextNumbers(nextTicket, nextPublicLink);
+    keep();
+}
+
 void DemoKeptEdiscNumbers::keep()
 {
     state_.setSection(kEdiscNumbers, QJsonObject{{kNextTicket, edisc_.nextTicketNumber()},
                                                  {kNextPublicLink, edisc_.nextPublicLinkNumber()}});
+    // Told as a number is given, before it goes out.
+    state_.flush();
 }
 
 } // namespace peer

@@ -7,7 +7,8 @@ class EdiscService;
 
 // The e-disc's ticket and public-link numbers go on from where the last run on the same data
 // root stopped: a client keeps the tickets it was given by id, and a public link handed out
-// names one file for good, so neither number is given twice.
+// names one file for good, so neither number is given twice. A number is written before the
+// client hears it, so that a run killed right after does not give it again.
 class DemoKeptEdiscNumbers {
 public:
     DemoKeptEdiscNumbers(DemoState& state, EdiscService& edisc);
@@ -15,6 +16,9 @@ public:
     // Before the first request: the kept numbers are taken (one that cannot be read leaves the
     // service's own, with a line on the standard error), and kept from now on.
     void takeKeptNumbers();
+    // The numbers given from now on are past these (the highest that traces outside the record
+    // show): numbers already given never come again, even when the record lost where they stopped.
+    void raisePast(int ticket, int publicLink);
 
 private:
     void keep();

@@ -155,22 +155,38 @@ void DemoKeptRelay::raiseNextIds(std::uint64_t next, std::uint64_t nextInConfere
         relay_.setNextMessageId(next);
     if (nextInConferences > conferences_.nextMessageId())
         conferences_.setNextMessageId(nextInConferences);
+    // What the record reserved stays reserved; the ids from here on are not given yet.
+    reserved_ = std::max(reserved_, relay_.lastMessageId() + 1);
+    reservedInConferences_ = std::max(reservedInConferences_, conferences_.nextMessageId());
     if (raised)
         keep();
 }
 
 void DemoKeptRelay::keep()
 {
+    // Told right after an id was taken and before it goes out: one past the reservation takes
+    // a new block, written at once.
+    bool reserve = false;
+    if (relay_.lastMessageId() >= reserved_) {
+        reserved_ = relay_.lastMessageId() + 1 + kReservedIds;
+        reserve = true;
+    }
+    if (conferences_.nextMessageId() > reservedInConferences_) {
+        reservedInConferences_ = conferences_.nextMessageId() + kReservedIds;
+        reserve = true;
+    }
     QJsonArray waiting;
     for (const MessagesRelay::RelayedText& text : relay_.waitingTexts())
         waiting.append(textRecord(text));
     QJsonArray waitingInConferences;
     for (const ConferenceService::WaitingText& text : conferences_.waitingTexts())
         waitingInConferences.append(conferenceTextRecord(text));
-    state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(relay_.lastMessageId() + 1)},
-                                          {kNextConferenceMessageId, keptIdText(conferences_.nextMessageId())},
+    state_.setSection(kRelay, QJsonObject{{kNextMessageId, keptIdText(reserved_)},
+                                          {kNextConferenceMessageId, keptIdText(reservedInConferences_)},
                                           {kWaitingTexts, waiting},
                                           {kWaitingConferenceTexts, waitingInConferences}});
+    if (reserve)
+        state_.flush();
 }
 
 } // namespace peer

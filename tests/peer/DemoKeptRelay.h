@@ -12,6 +12,10 @@ class MessagesRelay;
 // relay and of the conferences go on from where they stopped (a client keeps the ids it was
 // given, and takes one it holds for that message), and the texts that waited for the account,
 // away when the run ended (its contacts' and its conferences'), still wait for its next login.
+// The record reserves message ids ahead of those given, a block at a time: an id goes to a client
+// only once the record that reserves it is written, so that a run killed right after cannot give
+// it again (the client would drop the new text as one it holds), and a text seldom waits for a
+// write of its own.
 class DemoKeptRelay {
 public:
     DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences);
@@ -23,12 +27,18 @@ public:
     // ids already given never come again, even when the record lost where they stopped.
     void raiseNextIds(std::uint64_t next, std::uint64_t nextInConferences);
 
+    // How many ids the record reserves at a time.
+    static constexpr std::uint64_t kReservedIds = 64;
+
 private:
     void keep();
 
     DemoState& state_;
     MessagesRelay& relay_;
     ConferenceService& conferences_;
+    // The first ids the record on disc does not reserve.
+    std::uint64_t reserved_ = 0;
+    std::uint64_t reservedInConferences_ = 0;
 };
 
 } // namespace peer

@@ -243,7 +243,9 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         history_->seed(withHistory, keptLists_->historyTime(fnd::Clock::shared()->now().toSecsSinceEpoch()));
     }
     keptArchive_->takeKeptArchive();
+    // Whatever the record lost, no id goes out again that the archive or the e-disc's files show.
     keptRelay_->raiseNextIds(keptArchive_->highestTextId() + 1, keptArchive_->highestConferenceTextId() + 1);
+    keptEdiscNumbers_->raisePast(0, keptArchive_->highestPublicLink());
     keptLists_->takeKeptLists();
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
@@ -296,6 +298,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     keptConferences_ = std::make_unique<DemoKeptConferences>(*state_, im_->conferences(), std::uint32_t(own));
     keptConferences_->takeKeptConferences();
+    keptConferences_->raiseNextIds(keptArchive_->highestConferenceId() + 1, keptArchive_->highestConferenceConversationId() + 1);
     conferences_->joinTheInvited();
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();

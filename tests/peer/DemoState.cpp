@@ -15,37 +15,68 @@ namespace peer {
 
 namespace {
 
+// The sections that are large and change seldom: each in a file of its own.
+const QStringList kOwnFileSections = {QStringLiteral("contacts"), QStringLiteral("acceptedShares")};
+
 QByteArray lineOf(const QJsonObject& entry)
 {
     return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
 }
 
+bool saveWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    std::fprintf(stderr, "qx-demo-server: cannot write %s, it is tried again with the next change\n", qPrintable(path));
+    return false;
+}
+
+// `bytes` at the end of the file, all or nothing: what a failed write left is taken back, so
+// that the next try does not leave a part twice.
+bool appendWhole(const QString& path, QByteArray bytes)
+{
+    QFile file(path);
+    bool written = false;
+    qint64 size = -1;
+    if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        size = file.size();
+        // A line cut short by a run that ended while writing it stays a line of its own.
+        if (size > 0 && file.seek(size - 1) && file.peek(1) != "\n")
+            bytes.prepend('\n');
+        written = file.write(bytes) == bytes.size() && file.flush();
+        if (!written)
+            file.resize(size);
+    }
+    if (!written)
+        std::fprintf(stderr, "qx-demo-server: cannot write %s, it is tried again with the next change\n", qPrintable(path));
+    return written;
+}
+
 } // namespace
 
-DemoState::DemoState(const QString& folder)
-    : folder_(folder), file_(folder.isEmpty() ? QString() : folder + QStringLiteral("/demo-state.json"))
+DemoState::DemoState(const QString& folder) : folder_(folder)
 {
-    if (file_.isEmpty())
+    if (folder_.isEmpty())
         return;
-    QFile kept(file_);
-    if (!kept.exists()) {
-        std::fprintf(stderr, "qx-demo-server: nothing kept in %s yet, the demo starts afresh\n", qPrintable(file_));
-        return;
+    if (const auto kept = readFile(QString()))
+        sections_ = *kept;
+    for (const QString& name : kOwnFileSections) {
+        const bool inMain = sections_.contains(name);
+        if (inMain)
+            mainHolds_.insert(name);
+        // The own file's copy is the newer: the main record drops its copy once the own file is
+        // written (a run stopped between the two leaves both).
+        if (const auto own = readFile(name); own && own->contains(name)) {
+            sections_.insert(name, own->value(name));
+            if (inMain)
+                changedFiles_.insert(QString());
+        } else if (inMain) {
+            changedFiles_.insert(name);
+        }
     }
-    QJsonParseError error{};
-    const QJsonDocument document = kept.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(kept.readAll(), &error) : QJsonDocument();
-    if (!document.isObject()) {
-        // The next change writes a fresh record: the damaged one stays beside it, for a look.
-        kept.close();
-        const QString aside = file_ + QStringLiteral(".bad");
-        QFile::remove(aside);
-        const bool keptAside = QFile::rename(file_, aside);
-        std::fprintf(stderr, "qx-demo-server: %s cannot be read (%s), the demo starts afresh%s%s\n", qPrintable(file_),
-                     error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "not a record",
-                     keptAside ? "; it is kept as " : "", keptAside ? qPrintable(aside) : "");
-        return;
-    }
-    sections_ = document.object();
+    if (!changedFiles_.isEmpty())
+        queueFlush();
 }
 
 DemoState::~DemoState()
@@ -53,13 +84,47 @@ DemoState::~DemoState()
     flush();
 }
 
+QString DemoState::fileKeyOf(const QString& section)
+{
+    return kOwnFileSections.contains(section) ? section : QString();
+}
+
+QString DemoState::pathOf(const QString& fileKey) const
+{
+    return folder_ + (fileKey.isEmpty() ? QStringLiteral("/demo-state.json") : QStringLiteral("/demo-state.%1.json").arg(fileKey));
+}
+
+std::optional<QJsonObject> DemoState::readFile(const QString& fileKey) const
+{
+    const QString path = pathOf(fileKey);
+    QFile kept(path);
+    if (!kept.exists()) {
+        if (fileKey.isEmpty())
+            std::fprintf(stderr, "qx-demo-server: nothing kept in %s yet, the demo starts afresh\n", qPrintable(path));
+        return std::nullopt;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = kept.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(kept.readAll(), &error) : QJsonDocument();
+    if (document.isObject())
+        return document.object();
+    // The next change writes a fresh file: the damaged one stays beside it, for a look.
+    kept.close();
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    const bool keptAside = QFile::rename(path, aside);
+    std::fprintf(stderr, "qx-demo-server: %s cannot be read (%s), %s starts afresh%s%s\n", qPrintable(path),
+                 error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "not a record",
+                 fileKey.isEmpty() ? "the demo" : qPrintable(QStringLiteral("its part of the record (%1)").arg(fileKey)),
+                 keptAside ? "; it is kept as " : "", keptAside ? qPrintable(aside) : "");
+    return std::nullopt;
+}
+
 void DemoState::setSection(const QString& name, const QJsonValue& value)
 {
     if (sections_.value(name) == value)
         return;
     sections_.insert(name, value);
-    sectionsChanged_ = true;
-    changed();
+    changed(name);
 }
 
 void DemoState::removeSection(const QString& name)
@@ -67,8 +132,7 @@ void DemoState::removeSection(const QString& name)
     if (!sections_.contains(name))
         return;
     sections_.remove(name);
-    sectionsChanged_ = true;
-    changed();
+    changed(name);
 }
 
 QSet<QString> DemoState::names(const QString& section) const
@@ -92,7 +156,7 @@ QString DemoState::logFile(const QString& log) const
     return folder_ + QStringLiteral("/demo-state.") + log + QStringLiteral(".log");
 }
 
-QList<QJsonObject> DemoState::logEntries(const QString& log, int* unreadable) const
+QList<QJsonObject> DemoState::logEntries(const QString& log, int* unreadable, QList<QByteArray>* unreadableLines) const
 {
     QList<QJsonObject> entries;
     int passedOver = 0;
@@ -102,10 +166,13 @@ QList<QJsonObject> DemoState::logEntries(const QString& log, int* unreadable) co
             if (line.isEmpty())
                 continue;
             const QJsonDocument document = QJsonDocument::fromJson(line);
-            if (document.isObject())
+            if (document.isObject()) {
                 entries.append(document.object());
-            else
+            } else {
                 ++passedOver;
+                if (unreadableLines)
+                    unreadableLines->append(line);
+            }
         }
     }
     if (const auto pending = logs_.constFind(log); pending != logs_.cend()) {
@@ -120,23 +187,33 @@ QList<QJsonObject> DemoState::logEntries(const QString& log, int* unreadable) co
 
 void DemoState::appendToLog(const QString& log, const QJsonObject& entry)
 {
-    logs_[log].entries.append(entry);
-    changed();
-}
-
-void DemoState::rewriteLog(const QString& log, const QList<QJsonObject>& entries)
-{
-    logs_[log] = Log{true, entries};
-    changed();
-}
-
-void DemoState::changed()
-{
-    if (folder_.isEmpty()) {
-        sectionsChanged_ = false;
-        logs_.clear();
+    if (folder_.isEmpty())
         return;
-    }
+    logs_[log].entries.append(entry);
+    queueFlush();
+}
+
+void DemoState::rewriteLog(const QString& log, const QList<QJsonObject>& entries, const QList<QByteArray>& setAside)
+{
+    if (folder_.isEmpty())
+        return;
+    Log& pending = logs_[log];
+    pending.rewrite = true;
+    pending.entries = entries;
+    pending.setAside += setAside;
+    queueFlush();
+}
+
+void DemoState::changed(const QString& section)
+{
+    if (folder_.isEmpty())
+        return;
+    changedFiles_.insert(fileKeyOf(section));
+    queueFlush();
+}
+
+void DemoState::queueFlush()
+{
     // An event of the demo often changes several records (a text: its id, the recent list, the
     // archive): they are written together once it is over.
     if (flushQueued_)
@@ -145,45 +222,82 @@ void DemoState::changed()
     QMetaObject::invokeMethod(&flushContext_, [this] { flush(); }, Qt::QueuedConnection);
 }
 
-void DemoState::flush()
+bool DemoState::flush()
 {
     flushQueued_ = false;
-    if (sectionsChanged_)
-        writeSections();
-    sectionsChanged_ = false;
-    for (auto it = logs_.cbegin(); it != logs_.cend(); ++it)
-        writeLog(it.key(), it.value());
-    logs_.clear();
+    if (folder_.isEmpty())
+        return true;
+    bool all = true;
+    // The log first: the sections may name what it holds (the ids past its texts).
+    for (auto it = logs_.begin(); it != logs_.end();) {
+        if (writeLog(it.key(), it.value())) {
+            it = logs_.erase(it);
+        } else {
+            all = false;
+            ++it;
+        }
+    }
+    // The own files before the main record, which drops its copy of a section only once the
+    // section's own file is written.
+    for (const QString& name : kOwnFileSections) {
+        if (!changedFiles_.contains(name))
+            continue;
+        if (writeFile(name)) {
+            changedFiles_.remove(name);
+            if (mainHolds_.contains(name))
+                changedFiles_.insert(QString());
+        } else {
+            all = false;
+        }
+    }
+    if (changedFiles_.contains(QString())) {
+        if (writeFile(QString()))
+            changedFiles_.remove(QString());
+        else
+            all = false;
+    }
+    return all;
 }
 
-void DemoState::writeSections()
+bool DemoState::writeFile(const QString& fileKey)
 {
-    const QByteArray bytes = QJsonDocument(sections_).toJson(QJsonDocument::Indented);
-    if (QSaveFile kept(file_); !kept.open(QIODevice::WriteOnly) || kept.write(bytes) < 0 || !kept.commit())
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(file_));
+    QJsonObject content;
+    QSet<QString> holds;
+    if (fileKey.isEmpty()) {
+        for (auto it = sections_.constBegin(); it != sections_.constEnd(); ++it) {
+            const QString own = fileKeyOf(it.key());
+            // A section whose own file is not written yet stays here meanwhile.
+            if (!own.isEmpty() && !changedFiles_.contains(own))
+                continue;
+            content.insert(it.key(), it.value());
+            if (!own.isEmpty())
+                holds.insert(own);
+        }
+    } else if (sections_.contains(fileKey)) {
+        content.insert(fileKey, sections_.value(fileKey));
+    }
+    if (!saveWhole(pathOf(fileKey), QJsonDocument(content).toJson(QJsonDocument::Compact)))
+        return false;
+    if (fileKey.isEmpty())
+        mainHolds_ = holds;
+    return true;
 }
 
-void DemoState::writeLog(const QString& log, const Log& pending)
+bool DemoState::writeLog(const QString& log, Log& pending)
 {
+    const QString path = logFile(log);
+    if (!pending.setAside.isEmpty()) {
+        QByteArray lines;
+        for (const QByteArray& line : pending.setAside)
+            lines += line + '\n';
+        if (!appendWhole(path + QStringLiteral(".bad"), lines))
+            return false;
+        pending.setAside.clear();
+    }
     QByteArray bytes;
     for (const QJsonObject& entry : pending.entries)
         bytes += lineOf(entry);
-    const QString path = logFile(log);
-    if (pending.rewrite) {
-        if (QSaveFile file(path); !file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
-            std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
-        return;
-    }
-    // A line cut short by a run that ended while writing it stays a line of its own.
-    if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
-        bytes.prepend('\n');
-    if (file.write(bytes) < 0 || !file.flush())
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+    return pending.rewrite ? saveWhole(path, bytes) : appendWhole(path, bytes);
 }
 
 } // namespace peer

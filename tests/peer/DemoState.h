@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -8,17 +9,23 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace peer {
 
-// What the demo keeps from one run to the next on the same data root: one JSON file of named
-// sections, each the record of one part of the demo (the contact list, the recent chats, the
-// feed, the answered notifications, the offers raised), and beside it a log for each record that
-// only grows (the archive's texts): one JSON object a line, appended. What one event of the demo
-// changes is written once, when the event is over (or at the end of the run): the sections to
-// a temporary file that then takes the place of the last one, so a run stopped at any moment
-// leaves either the old record or the new, and the log's new lines at its end. A missing or
-// unreadable file starts afresh, with a line on the standard error; an unreadable one is first
-// moved aside to "demo-state.json.bad" (the one of an earlier damage there goes), so that the
+// What the demo keeps from one run to the next on the same data root: named sections, each the
+// record of one part of the demo (the contact list, the recent chats, the feed, the answered
+// notifications, the offers raised), and beside them a log for each record that only grows (the
+// archive's texts): one JSON object a line, appended. The sections lie in "demo-state.json",
+// except the large ones that change seldom (the contact list, the shared folders), each in a file
+// of its own, so that what changes with every text is written without them. What one event of
+// the demo changes is written once, when the event is over (or at the end of the run): the log's
+// new lines first, then each file of sections that changed to a temporary file that then takes
+// its place, so a run stopped at any moment leaves either the old file or the new, and never a
+// record that points past its log. A write that fails (a full disc, a folder not writable for a
+// moment) leaves its changes to be written again with the next change, or at the end of the run.
+// A missing or unreadable file starts afresh, with a line on the standard error; an unreadable one
+// is first moved aside to "<its name>.bad" (the one of an earlier damage there goes), so that the
 // next change does not overwrite it. A log's line that cannot be read is passed over alone.
 class DemoState {
 public:
@@ -37,30 +44,43 @@ public:
     void setNames(const QString& section, const QSet<QString>& names);
 
     // The entries of a log as the file holds them, oldest first; `unreadable` counts the lines
-    // passed over (a line cut short by a run that ended while writing it, or damage).
-    QList<QJsonObject> logEntries(const QString& log, int* unreadable = nullptr) const;
+    // passed over (a line cut short by a run that ended while writing it, or damage), which
+    // `unreadableLines` gets as they are.
+    QList<QJsonObject> logEntries(const QString& log, int* unreadable = nullptr, QList<QByteArray>* unreadableLines = nullptr) const;
     // One entry more at the log's end.
     void appendToLog(const QString& log, const QJsonObject& entry);
-    // The log written again as `entries` (what is left once its texts are compacted).
-    void rewriteLog(const QString& log, const QList<QJsonObject>& entries);
+    // The log written again as `entries` (what is left once its texts are compacted); `setAside`,
+    // lines of it that could not be read, go first to the end of "<the log's file>.bad".
+    void rewriteLog(const QString& log, const QList<QJsonObject>& entries, const QList<QByteArray>& setAside = {});
 
-    // Writes at once what the events so far changed (done by itself when the event is over).
-    void flush();
+    // Writes at once what the events so far changed (done by itself when the event is over);
+    // whether all of it is written.
+    bool flush();
 
 private:
     struct Log {
         bool rewrite = false;
         QList<QJsonObject> entries; // all of them when rewritten, else those to append
+        QList<QByteArray> setAside;
     };
+    // The file a section lies in: "" for the main record, else the section's own.
+    static QString fileKeyOf(const QString& section);
+    QString pathOf(const QString& fileKey) const;
     QString logFile(const QString& log) const;
-    void changed();
-    void writeSections();
-    void writeLog(const QString& log, const Log& pending);
+    // The sections of one file, or none when it is missing or cannot be read (then moved aside).
+    std::optional<QJsonObject> readFile(const QString& fileKey) const;
+    void changed(const QString& section);
+    void queueFlush();
+    bool writeFile(const QString& fileKey);
+    bool writeLog(const QString& log, Log& pending);
 
     QString folder_;
-    QString file_;
     QJsonObject sections_;
-    bool sectionsChanged_ = false;
+    // The files whose sections changed since they were last written.
+    QSet<QString> changedFiles_;
+    // The sections of files of their own that the main record on disc holds too (one of an
+    // earlier run, or one whose own file could not be written yet).
+    QSet<QString> mainHolds_;
     QHash<QString, Log> logs_;
     bool flushQueued_ = false;
     // The queued flush is posted to this object: it goes with the record.
