@@ -21,10 +21,16 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include <grp.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace app_test {
 namespace {
+
+// The user and group "nobody".
+constexpr uid_t kNobody = 65534;
 
 // Generous: a client starting beside two busy processes on two cores.
 constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
@@ -33,8 +39,15 @@ constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
 // command line takes its place); killed if still running at the end.
 class ClientProcess {
 public:
-    ClientProcess(const QStringList& arguments, const QString& dataRoot, const QString& workingFolder = QString())
+    // `unprivileged`: run by the superuser, the client runs as nobody, for whom permissions hold.
+    ClientProcess(const QStringList& arguments, const QString& dataRoot, const QString& workingFolder = QString(),
+                  bool unprivileged = false)
     {
+        if (unprivileged && ::geteuid() == 0)
+            process_.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                    ::_exit(127);
+            });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QX_DATA_ROOT"), dataRoot);
@@ -131,7 +144,11 @@ TEST(ClientCommandLineTest, ADataRootNothingCanBeKeptInIsRefusedWithStatusOne)
     }
     const QString readOnly = folder.filePath(QStringLiteral("read-only"));
     ASSERT_TRUE(QDir().mkpath(readOnly));
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    // Open to look into for everyone, written by nobody.
+    const auto lookInto = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), lookInto | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, lookInto));
     struct Case {
         const char* name;
         QString root;
@@ -146,11 +163,9 @@ TEST(ClientCommandLineTest, ADataRootNothingCanBeKeptInIsRefusedWithStatusOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The superuser writes into any folder: for it that root is one like any other.
-        if (c.root == readOnly && ::geteuid() == 0)
-            continue;
         QTemporaryDir environmentRoot;
-        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path());
+        // The superuser writes into any folder: the client runs as nobody.
+        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path(), QString(), true);
         ASSERT_TRUE(client.ends()) << "the client ran";
         EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
         EXPECT_TRUE(client.lastLine().startsWith(c.said)) << client.said().toStdString();
