@@ -142,30 +142,34 @@ TEST(ClientCommandLineTest, ADataRootNothingCanBeKeptInIsRefusedWithStatusOne)
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
         notes.write("kept");
     }
-    const QString readOnly = folder.filePath(QStringLiteral("read-only"));
+    // The superuser writes into any folder: for it, the client runs as nobody, so the folder
+    // lies where nobody may look (the test's own temporary folder may be closed to others).
+    const bool superuser = ::geteuid() == 0;
+    QTemporaryDir readOnlyParent(superuser ? QStringLiteral("/tmp/qx-read-only-XXXXXX") : QString());
+    ASSERT_TRUE(readOnlyParent.isValid());
+    const QString readOnly = readOnlyParent.filePath(QStringLiteral("QX"));
     ASSERT_TRUE(QDir().mkpath(readOnly));
-    // Open to look into for everyone, written by nobody.
     const auto lookInto = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(folder.path(), lookInto | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(readOnlyParent.path(), lookInto | QFileDevice::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(readOnly, lookInto));
     struct Case {
         const char* name;
         QString root;
         QString said;
+        bool unprivileged = false;
     };
     const Case cases[] = {
         {"a regular file", file, QStringLiteral("qx: the data root \"%1\" is not a folder").arg(file)},
         {"a folder inside a regular file", file + QStringLiteral("/QX"),
          QStringLiteral("qx: the data root \"%1/QX\" cannot be made").arg(file)},
         {"a folder that cannot be written", readOnly,
-         QStringLiteral("qx: the data root \"%1\" cannot be written").arg(readOnly)},
+         QStringLiteral("qx: the data root \"%1\" cannot be written").arg(readOnly), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir environmentRoot;
-        // The superuser writes into any folder: the client runs as nobody.
-        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path(), QString(), true);
+        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path(), QString(), c.unprivileged);
         ASSERT_TRUE(client.ends()) << "the client ran";
         EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
         EXPECT_TRUE(client.lastLine().startsWith(c.said)) << client.said().toStdString();
