@@ -8,9 +8,9 @@
 
 class QLocalServer;
 
-// One client per data root: the first start listens on a local socket under the data root;
-// a later start with a link hands it over and exits. A link reaches the running client as if
-// the system had opened it.
+// The way in for later starts on a data root: the client that owns the root (QXDataRootLock)
+// listens on a local socket under it; a later start hands its link over and exits. A link
+// reaches the running client as if the system had opened it.
 class QXLinkForwarder : public QObject {
 public:
     explicit QXLinkForwarder(QString socketPath, QObject* parent = nullptr);

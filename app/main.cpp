@@ -1,5 +1,6 @@
 // The desktop client: the phone's 320 x 480 point screen in a window.
 #include "accounts/QXConfiguratorManager.h"
+#include "app/QXDataRootLock.h"
 #include "app/QXDesktopStartup.h"
 #include "app/QXLinkForwarder.h"
 #include "platform/foundation/CommandLine.h"
@@ -20,8 +21,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QList>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -29,8 +33,11 @@
 #include <iterator>
 #include <unistd.h>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -53,10 +60,11 @@ Options parseOptions(const QStringList& arguments)
     using fnd::commandLine::flagValue;
     Options options;
     // A flag without its value is refused rather than run on a default the user did not name,
-    // or with the next flag taken for a folder. (An address flag without its address is refused
-    // by the configuration manager, which says so on screen too.)
+    // or with the next flag taken for a folder or an address. (An address given but not usable
+    // is refused by the configuration manager, which says so on screen too.)
     const QString missing = fnd::commandLine::flagWithoutValue(
-        arguments, {QLatin1String("--data-root"), QLatin1String("--configuration-test-base"), QLatin1String("--scale")});
+        arguments, {QLatin1String("--data-root"), QLatin1String("--server"), QLatin1String("--configuration-base"),
+                     QLatin1String("--configuration-test-base"), QLatin1String("--scale")});
     if (!missing.isEmpty()) {
         options.refusal = QStringLiteral("%1 is given without its value").arg(missing);
         return options;
@@ -100,6 +108,49 @@ QString acceptedServerDomainForBase(const QUrl& base)
     return base.host();
 }
 
+// How long a start waits for the client that owns its data root to take its link: one started
+// at the same moment may not listen yet.
+constexpr qint64 kOwnerAnswerWaitMs = 20000;
+
+// Claims the data root, or hands the start's link (a bare "qx:" without one) to the client
+// that owns it; when that client ends meanwhile, the root is this start's. The exit status
+// when this start ends here, nothing when it owns the root.
+std::optional<int> claimDataRoot(QXDataRootLock& lock, const QXLinkForwarder& links, const QString& dataRoot,
+                                 const QUrl& launch)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (lock.claim()) {
+        case QXDataRootLock::Claim::Owned:
+            return std::nullopt;
+        case QXDataRootLock::Claim::Unusable:
+            std::fprintf(stderr, "qx: %s; the client does not start\n", qPrintable(lock.refusal()));
+            return 1;
+        case QXDataRootLock::Claim::HeldElsewhere:
+            break;
+        }
+        // Once the owner has taken the connection, its answer is waited for as long as is left
+        // rather than the link sent again: a link is opened once.
+        const int answerWaitMs = int(std::max<qint64>(1000, kOwnerAnswerWaitMs - waited.elapsed()));
+        if (links.forward(launch.isEmpty() ? QUrl(QStringLiteral("qx:")) : launch, answerWaitMs)) {
+            if (launch.isEmpty())
+                std::fprintf(stderr, "qx: QX already runs on the data root \"%s\"; this start ends\n",
+                             qPrintable(dataRoot));
+            else
+                std::fprintf(stderr, "qx: QX already runs on the data root \"%s\"; the link was handed to it\n",
+                             qPrintable(dataRoot));
+            return 0;
+        }
+        if (waited.elapsed() >= kOwnerAnswerWaitMs) {
+            std::fprintf(stderr, "qx: QX already runs on the data root \"%s\" but does not answer; this start ends\n",
+                         qPrintable(dataRoot));
+            return 1;
+        }
+        QThread::msleep(100);
+    }
+}
+
 int run(int argc, char** argv)
 {
     // The web engine's sandbox cannot run for the superuser and the engine would end the
@@ -123,12 +174,28 @@ int run(int argc, char** argv)
     fnd::paths::initFromArguments(QApplication::arguments());
     fnd::installLogSinks();
 
-    // A second client on the same data root hands its link to the first and ends.
-    QXLinkForwarder links(QXLinkForwarder::socketPathForDataRoot(QDir(fnd::paths::dataRoot()).absolutePath()));
-    if (links.forward(options.launch.isEmpty() ? QUrl(QStringLiteral("qx:")) : options.launch, 1000)) {
-        std::fprintf(stderr, "QX is running already; the link went to it.\n");
-        return 0;
-    }
+    // One client owns a data root, claimed before anything in it is opened; a later start hands
+    // its link to the owner and ends.
+    const QString dataRoot = QDir(fnd::paths::dataRoot()).absolutePath();
+    QXDataRootLock rootLock(dataRoot);
+    // Links that come before the client has launched wait for it.
+    std::function<void(const QUrl&)> openLink;
+    QList<QUrl> earlyLinks;
+    QXLinkForwarder links(QXLinkForwarder::socketPathForDataRoot(dataRoot));
+    if (const auto ended = claimDataRoot(rootLock, links, dataRoot, options.launch))
+        return *ended;
+    const bool listening = links.listen([&openLink, &earlyLinks](const QUrl& link) {
+        // A bare "qx:" only asks whether the client runs.
+        if (link.toString() == QLatin1String("qx:"))
+            return;
+        if (openLink)
+            openLink(link);
+        else
+            earlyLinks << link;
+    });
+    if (!listening)
+        std::fprintf(stderr, "qx: later starts on the data root \"%s\" cannot hand their links to this client\n",
+                     qPrintable(dataRoot));
 
     QXConfiguratorManager::initFromArguments(QApplication::arguments());
     // A server address that is refused is said here and on screen: the client then connects to
@@ -162,19 +229,17 @@ int run(int argc, char** argv)
     // matters (ten years).
     application.setBackgroundTimeBudget(10.0 * 365 * 24 * 3600);
 
-    links.listen([delegate](const QUrl& link) {
-        // A bare "qx:" only brings the client up.
-        if (link.toString() == QLatin1String("qx:"))
-            return;
-        delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(), link, QString(), {});
-    });
-
     ui::WindowHost host;
     host.show();
     QVariantMap launchOptions;
     if (!options.launch.isEmpty())
         launchOptions.insert(ui::ApplicationLaunchOptionsURLKey, options.launch);
     application.launchWithOptions(launchOptions);
+    openLink = [delegate](const QUrl& link) {
+        delegate->applicationOpenURLSourceApplicationAnnotation(&ui::Application::sharedApplication(), link, QString(), {});
+    };
+    for (const QUrl& link : std::exchange(earlyLinks, {}))
+        fnd::dispatchMain([openLink, link] { openLink(link); });
     if (refused.refusal != QXConfiguratorManager::BaseRefusal::None)
         (new ui::AlertView(QString(), QXConfiguratorManager::refusedConfigurationServiceBaseMessage(true), {},
                            QStringLiteral("OK"), {}))

@@ -384,10 +384,14 @@ bool QXClient::QX_reconnectAgain()
     const quint64 sessionEnds = sessionEnds_;
     const quint64 signIn = signInCount_;
     notify(&QXClientDelegate::clientReconnectAttemptFailureOutOf, reconnectAttemptsCount_, reconnectAttemptsMaxCount_);
-    // An observer ended the session on hearing of the failure (a login screen whose user gave
-    // up), or began another: that session has had its last word.
-    if (sessionEnds_ != sessionEnds || signInCount_ != signIn)
+    // An observer began another sign-in on hearing of the failure, or ended the session (a login
+    // screen whose user was told): this session has had its last word.
+    if (signInCount_ != signIn)
         return true;
+    if (sessionEnds_ != sessionEnds) {
+        setNetworkActivityIndicatorVisible(false);
+        return true;
+    }
     if (stood && sessionWanted_) {
         reconnectAttemptsCount_ = 0;
         backOffAttempts_ = 0;

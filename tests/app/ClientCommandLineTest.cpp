@@ -1,59 +1,245 @@
 // The client as a user starts it from a terminal: a flag that needs a value and has none (or one
-// it cannot use) is refused in a "qx: " line and the client ends with status 1, before it makes
-// any folder or opens a window; the flag after it is never taken for its value.
+// it cannot use), or a data root nothing can be kept in, is refused in a "qx: " line and the
+// client ends with status 1, before it makes any folder or opens a window; the flag after it is
+// never taken for its value. One client owns a data root, however close together two start.
+#include "app/QXDataRootLock.h"
+#include "app/QXLinkForwarder.h"
+#include "tests/support/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <grp.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace app_test {
 namespace {
+
+// The user and group "nobody".
+constexpr uid_t kNobody = 65534;
+
+// Generous: a client starting beside two busy processes on two cores.
+constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
+
+// The client started headless, with the environment's data root at `dataRoot` (a flag on the
+// command line takes its place); killed if still running at the end.
+class ClientProcess {
+public:
+    // `unprivileged`: run by the superuser, the client runs as nobody, for whom permissions hold.
+    ClientProcess(const QStringList& arguments, const QString& dataRoot, const QString& workingFolder = QString(),
+                  bool unprivileged = false)
+    {
+        if (unprivileged && ::geteuid() == 0)
+            process_.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                    ::_exit(127);
+            });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QX_DATA_ROOT"), dataRoot);
+        process_.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty())
+            process_.setWorkingDirectory(workingFolder);
+        process_.start(QStringLiteral(QX_CLIENT), arguments);
+    }
+    ~ClientProcess()
+    {
+        if (isRunning()) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    // Whether it ends by itself in time.
+    bool ends()
+    {
+        return qxtest::runUntil([this] { return !isRunning(); }, kClientStart);
+    }
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    // What it said on standard error, its last line alone.
+    QString said()
+    {
+        said_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return said_;
+    }
+    QString lastLine() { return said().trimmed().section(QLatin1Char('\n'), -1); }
+
+private:
+    QProcess process_;
+    QString said_;
+};
+
+// A client owns the data root and takes links: it answers the bare "qx:" a later start sends.
+bool clientAnswersOn(const QString& dataRoot)
+{
+    return QXLinkForwarder(QXLinkForwarder::socketPathForDataRoot(dataRoot)).forward(QUrl(QStringLiteral("qx:")), 1000);
+}
 
 TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
 {
     struct Case {
         QStringList arguments;
         QString named; // the flag the line names
+        bool withoutValue = true; // false: a value it cannot use
     };
     const Case cases[] = {
         {{"--data-root", "--server", "https://cfg.example"}, "--data-root"},
         {{"--data-root"}, "--data-root"},
         {{"--data-root="}, "--data-root"},
         {{"--server", "https://cfg.example", "--data-root", ""}, "--data-root"},
+        {{"--server"}, "--server"},
+        {{"--server", "--data-root", "data"}, "--server"},
+        {{"--configuration-base="}, "--configuration-base"},
         {{"--configuration-test-base", "--data-root", "data"}, "--configuration-test-base"},
         {{"--scale", "--data-root", "data"}, "--scale"},
-        {{"--scale", "big"}, "--scale"},
-        {{"--scale=0"}, "--scale"},
+        {{"--scale", "big"}, "--scale", false},
+        {{"--scale=0"}, "--scale", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QTemporaryDir workingFolder;
         ASSERT_TRUE(workingFolder.isValid());
         QTemporaryDir dataRoot;
-        QProcess client;
         // Were the refusal missed, the client would run headless on a root of its own.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QX_DATA_ROOT"), dataRoot.path());
-        client.setProcessEnvironment(environment);
-        client.setWorkingDirectory(workingFolder.path());
-        client.start(QStringLiteral(QX_CLIENT), c.arguments);
-        const bool ended = client.waitForFinished(60000);
-        if (!ended) {
-            client.kill();
-            client.waitForFinished();
-        }
-        ASSERT_TRUE(ended) << "the client ran";
-        const QString said = QString::fromLocal8Bit(client.readAllStandardError());
-        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << said.toStdString();
-        EXPECT_EQ(client.exitCode(), 1) << said.toStdString();
-        EXPECT_TRUE(said.trimmed().section(QLatin1Char('\n'), -1).startsWith(QStringLiteral("qx: ") + c.named))
-            << said.toStdString();
+        ClientProcess client(c.arguments, dataRoot.path(), workingFolder.path());
+        ASSERT_TRUE(client.ends()) << "the client ran";
+        EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
+        EXPECT_TRUE(client.lastLine().startsWith(QStringLiteral("qx: ") + c.named)) << client.said().toStdString();
+        EXPECT_EQ(client.lastLine().contains(QStringLiteral(" is given without its value")), c.withoutValue)
+            << client.said().toStdString();
         EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "no folder is made for a flag";
     }
+}
+
+// A root the client could keep nothing in would start at "Dodaj konto" as if new, and lose
+// every account added there: it is refused instead, and what is there stays as it was.
+TEST(ClientCommandLineTest, ADataRootNothingCanBeKeptInIsRefusedWithStatusOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile notes(file);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("kept");
+    }
+    // The superuser writes into any folder: for it, the client runs as nobody, so the folder
+    // lies where nobody may look (the test's own temporary folder may be closed to others).
+    const bool superuser = ::geteuid() == 0;
+    QTemporaryDir readOnlyParent(superuser ? QStringLiteral("/tmp/qx-read-only-XXXXXX") : QString());
+    ASSERT_TRUE(readOnlyParent.isValid());
+    const QString readOnly = readOnlyParent.filePath(QStringLiteral("QX"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    const auto lookInto = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(readOnlyParent.path(), lookInto | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, lookInto));
+    struct Case {
+        const char* name;
+        QString root;
+        QString said;
+        bool unprivileged = false;
+    };
+    const Case cases[] = {
+        {"a regular file", file, QStringLiteral("qx: the data root \"%1\" is not a folder").arg(file)},
+        {"a folder inside a regular file", file + QStringLiteral("/QX"),
+         QStringLiteral("qx: the data root \"%1/QX\" cannot be made").arg(file)},
+        {"a folder that cannot be written", readOnly,
+         QStringLiteral("qx: the data root \"%1\" cannot be written").arg(readOnly), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir environmentRoot;
+        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path(), QString(), c.unprivileged);
+        ASSERT_TRUE(client.ends()) << "the client ran";
+        EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
+        EXPECT_TRUE(client.lastLine().startsWith(c.said)) << client.said().toStdString();
+    }
+    QFile notes(file);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("kept"));
+    EXPECT_TRUE(QDir(readOnly).isEmpty());
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Two clients on one data root would each open its stores and write over the other: whatever
+// the timing, one stays and the other says that the client runs there already and ends; a
+// lock left by a killed client does not keep the next one out.
+TEST(ClientCommandLineTest, OneClientOwnsADataRootWhateverTheTiming)
+{
+    struct Case {
+        const char* name;
+        bool afterAKilledClient;
+        int starts;
+        unsigned long apartMs;
+    };
+    const Case cases[] = {
+        {"two started at the same moment", false, 2, 0},
+        {"two started 0.3 s apart", false, 2, 300},
+        {"one started over the lock of a killed client", true, 1, 0},
+        {"two started at once over the lock of a killed client", true, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dataRoot;
+        ASSERT_TRUE(dataRoot.isValid());
+        const QString root = dataRoot.path();
+        if (c.afterAKilledClient) {
+            ClientProcess killed({}, root);
+            ASSERT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(root); }, kClientStart)) << killed.said().toStdString();
+            killed.kill();
+            ASSERT_TRUE(QFile::exists(QXDataRootLock::lockPathForDataRoot(root)));
+        }
+        std::vector<std::unique_ptr<ClientProcess>> clients;
+        for (int i = 0; i < c.starts; ++i) {
+            if (i > 0 && c.apartMs > 0)
+                QThread::msleep(c.apartMs);
+            clients.push_back(std::make_unique<ClientProcess>(QStringList(), root));
+        }
+        if (c.starts == 2) {
+            ASSERT_TRUE(qxtest::runUntil([&] { return !clients[0]->isRunning() || !clients[1]->isRunning(); },
+                                         kClientStart))
+                << "both stay up";
+            ClientProcess& ended = clients[0]->isRunning() ? *clients[1] : *clients[0];
+            EXPECT_EQ(ended.exitCode(), 0) << ended.said().toStdString();
+            EXPECT_EQ(ended.lastLine(), QStringLiteral("qx: QX already runs on the data root \"%1\"; this start ends")
+                                            .arg(QDir(root).absolutePath()));
+        }
+        EXPECT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(root); }, kClientStart));
+        const int running = int(std::count_if(clients.begin(), clients.end(), [](const auto& client) { return client->isRunning(); }));
+        EXPECT_EQ(running, 1);
+    }
+
+    // A later start with a link hands it to the owner.
+    QTemporaryDir dataRoot;
+    const QString root = dataRoot.path();
+    ClientProcess owner({}, root);
+    ASSERT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(root); }, kClientStart)) << owner.said().toStdString();
+    ClientProcess later({QStringLiteral("qx:1001")}, root);
+    ASSERT_TRUE(later.ends());
+    EXPECT_EQ(later.exitCode(), 0) << later.said().toStdString();
+    EXPECT_EQ(later.lastLine(), QStringLiteral("qx: QX already runs on the data root \"%1\"; the link was handed to it")
+                                    .arg(QDir(root).absolutePath()));
+    EXPECT_TRUE(owner.isRunning());
 }
 
 } // namespace

@@ -598,6 +598,7 @@ TEST_F(ClientReconnection, ASessionEndedOnHearingOfAFailureEndsThere)
         {"the balancer refuses, the session is disconnected", refuseBalancer, disconnect, refused},
         {"the balancer refuses, the session is logged out", refuseBalancer, logout, refused},
         {"the connection is lost before the welcome, the session is disconnected", dropBeforeWelcome, disconnect, lost},
+        {"the connection is lost before the welcome, the session is logged out", dropBeforeWelcome, logout, lost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,59 @@
+#include "app/QXDataRootLock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+QXDataRootLock::QXDataRootLock(QString dataRoot) : dataRoot_(std::move(dataRoot)) {}
+
+QXDataRootLock::~QXDataRootLock() = default;
+
+QString QXDataRootLock::lockPathForDataRoot(const QString& dataRoot)
+{
+    return dataRoot + QStringLiteral("/qx.lock");
+}
+
+QXDataRootLock::Claim QXDataRootLock::claim()
+{
+    if (owned_)
+        return Claim::Owned;
+    refusal_.clear();
+    const QFileInfo root(dataRoot_);
+    if (root.exists() && !root.isDir()) {
+        refusal_ = QStringLiteral("the data root \"%1\" is not a folder").arg(dataRoot_);
+        return Claim::Unusable;
+    }
+    if (!root.exists() && !QDir().mkpath(dataRoot_)) {
+        refusal_ = QStringLiteral("the data root \"%1\" cannot be made").arg(dataRoot_);
+        return Claim::Unusable;
+    }
+    if (!QFileInfo(dataRoot_).isWritable()) {
+        refusal_ = QStringLiteral("the data root \"%1\" cannot be written").arg(dataRoot_);
+        return Claim::Unusable;
+    }
+    if (!lock_) {
+        lock_ = std::make_unique<QLockFile>(lockPathForDataRoot(dataRoot_));
+        // A client runs for days: only a lock whose process is gone is stale, never an old one.
+        lock_->setStaleLockTime(0);
+    }
+    // A lock left by a client that is gone is taken over: tryLock does so when it names a process
+    // of this machine; one written under another host name (a container with a new one each
+    // start) is removed when no live process holds it open, which removeStaleLockFile checks.
+    if (lock_->tryLock(0)
+        || (lock_->error() == QLockFile::LockFailedError && lock_->removeStaleLockFile() && lock_->tryLock(0))) {
+        owned_ = true;
+        return Claim::Owned;
+    }
+    switch (lock_->error()) {
+    case QLockFile::LockFailedError:
+        return Claim::HeldElsewhere;
+    case QLockFile::PermissionError:
+        refusal_ = QStringLiteral("the data root \"%1\" cannot be written").arg(dataRoot_);
+        return Claim::Unusable;
+    case QLockFile::NoError:
+    case QLockFile::UnknownError:
+        break;
+    }
+    refusal_ = QStringLiteral("the data root \"%1\" cannot be used").arg(dataRoot_);
+    return Claim::Unusable;
+}
