@@ -34,8 +34,8 @@ const QString kPath = QStringLiteral("path");
 const QString kEntry = QStringLiteral("entry");
 const QString kFile = QStringLiteral("file");
 const QString kId = QStringLiteral("id");
-const QString kNextTicket = QStringLiteral("nextTicket");
-const QString kNextPublicLink = QStringLiteral("nextPublicLink");
+const QString kIndexNextTicket = QStringLiteral("nextTicket");
+const QString kIndexNextPublicLink = QStringLiteral("nextPublicLink");
 
 QString nodeType(const QJsonObject& entry)
 {
@@ -230,8 +230,8 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
         edisc_.restorePublicLink(id, path);
     }
     // Numbers a lost record would give again: those of tickets and links deleted since, too.
-    edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), index.value(kNextTicket).toInt(0)),
-                          std::max(edisc_.nextPublicLinkNumber(), index.value(kNextPublicLink).toInt(0)));
+    edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), index.value(kIndexNextTicket).toInt(0)),
+                          std::max(edisc_.nextPublicLinkNumber(), index.value(kIndexNextPublicLink).toInt(0)));
     if (!readable)
         std::fprintf(stderr, "qx-demo-server: some kept e-disc files cannot be read and are left out\n");
 }
@@ -326,8 +326,8 @@ void DemoKeptEdiscFiles::write()
                                   {kPublicLinks, links},
                                   // Tickets and links deleted since leave no entry: the numbers
                                   // still go on past them when the record is lost.
-                                  {kNextTicket, edisc_.nextTicketNumber()},
-                                  {kNextPublicLink, edisc_.nextPublicLinkNumber()}})
+                                  {kIndexNextTicket, edisc_.nextTicketNumber()},
+                                  {kIndexNextPublicLink, edisc_.nextPublicLinkNumber()}})
             .toJson(QJsonDocument::Indented);
     const QString path = folder_ + QStringLiteral("/index.json");
     if (QSaveFile index(path); !index.open(QIODevice::WriteOnly) || index.write(bytes) < 0 || !index.commit()) {
