@@ -24,7 +24,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 #include "protocol/QXClient.h"
 
 #include <cmath>
@@ -71,11 +70,7 @@ QXAddProfileViewController::QXAddProfileViewController() = default;
 
 QXAddProfileViewController::~QXAddProfileViewController()
 {
-    if (const auto client = observedClient_.lock())
-        client->removeDelegate(this);
-    if (indicatorTaken_)
-        if (const auto application = QXContextMutable::application())
-            application->setNetworkActivityIndicatorVisible(false);
+    signIn_.end();
     if (lockView_) {
         lockView_->removeFromSuperview();
         delete lockView_;
@@ -152,22 +147,17 @@ void QXAddProfileViewController::loadView()
     titleLabel_->setShadowOffset(QSizeF(0, 1));
     navigationBar_->addSubview(titleLabel_);
 
+    if (shouldDisplayCancelButton_)
+        makeCancelButton();
     std::weak_ptr<QXAddProfileViewController> weak = self();
-    if (shouldDisplayCancelButton_) {
-        cancelButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Anuluj")), QRectF(0, 0, 70, kQXLoginBarHeight),
-                                       loginBarButtonTitleColor());
-        cancelButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
-            if (const auto strong = weak.lock())
-                strong->cancelButtonPressed();
-        }, ui::ControlEvent::TouchUpInside);
-        addLoginBarButtonAtLeft(navigationBar_, cancelButton_);
-    }
     loginButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Zaloguj")),
                                   QRectF(width - 70, 0, 70, kQXLoginBarHeight), ui::Color::rgb255(60, 200, 240));
     loginButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
         if (const auto strong = weak.lock())
             strong->loginButtonPressed();
     }, ui::ControlEvent::TouchUpInside);
+    // Dimmed while an attempt runs.
+    loginButton_->setTitleColorForState(ui::Color::rgb255(60, 200, 240, 0.35), ui::ControlStateFlag::Disabled);
     addLoginBarButtonAtRight(navigationBar_, loginButton_);
 
     const QXLoginScreenViews frame = loginScreenViews(navigationBar_);
@@ -206,6 +196,18 @@ void QXAddProfileViewController::loadView()
     scrollView_->setContentSize(QSizeF(width, passwordTextField_->frame().bottom() + 10));
 
     setView(frame.root);
+}
+
+void QXAddProfileViewController::makeCancelButton()
+{
+    std::weak_ptr<QXAddProfileViewController> weak = self();
+    cancelButton_ = loginBarButton(fnd::localizedString(QStringLiteral("Anuluj")), QRectF(0, 0, 70, kQXLoginBarHeight),
+                                   loginBarButtonTitleColor());
+    cancelButton_->addTargetActionForControlEvents(self(), [weak](ui::Control*, ui::Event*) {
+        if (const auto strong = weak.lock())
+            strong->cancelButtonPressed();
+    }, ui::ControlEvent::TouchUpInside);
+    cancelButtonLine_ = addLoginBarButtonAtLeft(navigationBar_, cancelButton_);
 }
 
 void QXAddProfileViewController::viewDidAppear(bool animated)
@@ -331,22 +333,23 @@ void QXAddProfileViewController::signInAction()
 
     ++attempt_;
     loginFailedWrongPass_ = false;
-    attemptFailed_ = false;
     if (!lockView_) {
-        lockView_ = new ui::View(ui::Screen::mainScreen().bounds());
+        lockView_ = new ui::View(view()->bounds());
+        lockView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
         lockView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.01));
         // While the attempt runs the form does not answer: the lock says why.
         lockSpinner_ = new QXSpinnerView(fnd::localizedString(QStringLiteral("Trwa logowanie...")));
         lockSpinner_->setFrame(QRectF(lockView_->bounds().center() - QPointF(80, 80), QSizeF(160, 160)));
+        lockSpinner_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
+                                          | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
         lockView_->addSubview(lockSpinner_);
     }
-    if (ui::Window* window = view()->window())
-        window->addSubview(lockView_);
+    // The lock lies over the whole form but its bar, where "Anuluj" stops the wait.
+    lockView_->setFrame(view()->bounds());
+    view()->insertSubviewBelowSubview(lockView_, navigationBar_);
     lockSpinner_->start();
-    if (application && !indicatorTaken_) {
-        indicatorTaken_ = true;
-        application->setNetworkActivityIndicatorVisible(true);
-    }
+    setBarForAttempt(true);
+    signIn_.takeIndicator();
 
     // The login as it will be stored: blanks and line breaks at either end do not count.
     const QString login = uinTextField_->text().trimmed();
@@ -385,10 +388,7 @@ void QXAddProfileViewController::signInAction()
         didFailLoginWithProfileError(current, std::nullopt);
         return;
     }
-    current->loginByAppWithStatusCode(loginStartStatusCode());
-    // Observed after the profile, so the profile has taken in the outcome before it is reported.
-    client->addDelegate(std::static_pointer_cast<QXClientDelegate>(self()));
-    observedClient_ = client;
+    signIn_.start(context_, std::static_pointer_cast<QXClientDelegate>(self()));
 }
 
 void QXAddProfileViewController::endAttempt()
@@ -397,14 +397,33 @@ void QXAddProfileViewController::endAttempt()
         lockView_->removeFromSuperview();
         lockSpinner_->end();
     }
-    if (indicatorTaken_) {
-        indicatorTaken_ = false;
-        if (const auto application = QXContextMutable::application())
-            application->setNetworkActivityIndicatorVisible(false);
+    signIn_.end();
+    setBarForAttempt(false);
+}
+
+void QXAddProfileViewController::setBarForAttempt(bool running)
+{
+    if (!isViewLoaded())
+        return;
+    if (running && !cancelButton_)
+        makeCancelButton();
+    if (cancelButton_) {
+        const bool shown = running || shouldDisplayCancelButton_;
+        cancelButton_->setHidden(!shown);
+        cancelButtonLine_->setHidden(!shown);
     }
-    if (const auto client = observedClient_.lock())
-        client->removeDelegate(this);
-    observedClient_.reset();
+    loginButton_->setEnabled(!running);
+}
+
+void QXAddProfileViewController::cancelAttempt()
+{
+    if (!isAttemptRunning())
+        return;
+    // A refusal heard but not yet ended lands on nothing.
+    ++attempt_;
+    loginFailedWrongPass_ = false;
+    signIn_.cancel();
+    endAttempt();
 }
 
 // ---- Outcome of the connection ------------------------------------------------------------
@@ -419,7 +438,7 @@ void QXAddProfileViewController::clientDidNotLogin(QXClient&)
     const quint64 attempt = attempt_;
     fnd::dispatchMain([weak, attempt] {
         const auto strong = weak.lock();
-        if (strong && strong->attempt_ == attempt && strong->loginFailedWrongPass_ && strong->observedClient_.lock())
+        if (strong && strong->attempt_ == attempt && strong->loginFailedWrongPass_ && strong->signIn_.isConnecting())
             strong->refusalEnded();
     });
 }
@@ -447,10 +466,6 @@ void QXAddProfileViewController::clientDidDisconnect(QXClient&)
         refusalEnded();
         return;
     }
-    // The client reports a failed connection attempt as a disconnection too; while another
-    // attempt follows, the sign-in is still running.
-    if (std::exchange(attemptFailed_, false))
-        return;
     // Without a refusal the attempt ends silently: the form is usable again.
     endAttempt();
 }
@@ -458,18 +473,22 @@ void QXAddProfileViewController::clientDidDisconnect(QXClient&)
 void QXAddProfileViewController::clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>&)
 {
     // Only said when no attempt follows: as "no connection could be made".
-    attemptFailed_ = false;
     clientDidNotConnectWithError(client, QString());
 }
 
-void QXAddProfileViewController::clientReconnectAttemptOutOf(QXClient&, qint32, qint32)
+void QXAddProfileViewController::clientReconnectAttemptFailureOutOf(QXClient& client, qint32, qint32)
 {
-    attemptFailed_ = false;
-}
-
-void QXAddProfileViewController::clientReconnectAttemptFailureOutOf(QXClient&, qint32, qint32)
-{
-    attemptFailed_ = true;
+    // The close of a refused login is heard as a failed attempt too: it ends as a refusal.
+    if (loginFailedWrongPass_) {
+        refusalEnded();
+        return;
+    }
+    // Further attempts would go on behind the message that the sign-in failed, and one that
+    // got through would add the account unasked: the sign-in ends with its first failure, and
+    // "Zaloguj" begins a fresh one.
+    const fnd::Error error = signIn_.endAtFailure(client);
+    endAttempt();
+    didFailLoginWithProfileError(profile(), error);
 }
 
 void QXAddProfileViewController::clientDidLoginWithQXNumber(QXClient&, qint32 qxNumber)
@@ -518,6 +537,10 @@ void QXAddProfileViewController::didFailLoginWithProfileError(const std::shared_
 
 void QXAddProfileViewController::cancelButtonPressed()
 {
+    if (isAttemptRunning()) {
+        cancelAttempt();
+        return;
+    }
     const auto current = profile();
     if (profileManager_ && current && current->isEditable())
         profileManager_->deleteProfile(current);

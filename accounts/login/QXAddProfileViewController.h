@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/login/QXSignInAttempt.h"
+
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -53,11 +55,15 @@ public:
     bool shouldPresentKeyboardPresentKeyboard() const { return shouldPresentKeyboard_; }
     void setShouldPresentKeyboardPresentKeyboard(bool present) { shouldPresentKeyboard_ = present; }
     bool loginFailedWrongPass() const { return loginFailedWrongPass_; }
-    // Whether an attempt runs (the lock view lies over the window).
+    // Whether an attempt runs (the lock view lies over the form, under its bar).
     bool isAttemptRunning() const;
 
     void loginButtonPressed();
+    // While an attempt runs, "Anuluj" stops it (cancelAttempt); otherwise it closes the form.
     void cancelButtonPressed();
+    // The user stops waiting: the attempt's connection is closed (a login on its way lands on
+    // nothing and no attempt follows), and the form is free at once with what was typed.
+    void cancelAttempt();
     void signInAction();
     // A saved account (not the one being added) already has this login.
     bool profileWithNumberExists(const QString& login) const;
@@ -91,7 +97,8 @@ public:
     void clientDidDisconnect(QXClient& client) override;
     // The connection failed after it was opened and no attempt follows: no connection.
     void clientWillDisconnectWithError(QXClient& client, const std::optional<fnd::Error>& error) override;
-    void clientReconnectAttemptOutOf(QXClient& client, qint32 attempt, qint32 maximum) override;
+    // The first failed connection attempt ends the sign-in: the user hears at once that the
+    // server does not answer rather than after every attempt of the client.
     void clientReconnectAttemptFailureOutOf(QXClient& client, qint32 attempt, qint32 maximum) override;
 
     void keyboardWillShow(const fnd::Notification& notification);
@@ -106,6 +113,10 @@ private:
     // Ends the attempt: the lock view goes, the indicator is given back once, the client is
     // no longer observed.
     void endAttempt();
+    // While an attempt runs only its way out takes touches: "Anuluj" is shown (also on a form
+    // that otherwise has none) and "Zaloguj" waits.
+    void setBarForAttempt(bool running);
+    void makeCancelButton();
     void refusalEnded();
     ui::TextField* makeField(const QRectF& frame, const QString& placeholder);
 
@@ -115,11 +126,8 @@ private:
     bool shouldPresentKeyboard_ = true;
     bool registeredForKeyboardNotifications_ = false;
     bool loginFailedWrongPass_ = false;
-    bool indicatorTaken_ = false;
-    // The running connection attempt failed and the client tries again after it.
-    bool attemptFailed_ = false;
+    QXSignInAttempt signIn_;
     quint64 attempt_ = 0;
-    std::weak_ptr<QXClient> observedClient_;
     fnd::ObserverRegistration keyboardWillShowObservation_;
     fnd::ObserverRegistration keyboardWillHideObservation_;
 
@@ -130,6 +138,7 @@ private:
     QXShadowView* shadowView_ = nullptr;
     ui::Label* titleLabel_ = nullptr;
     ui::Button* cancelButton_ = nullptr;
+    ui::View* cancelButtonLine_ = nullptr;
     ui::Button* loginButton_ = nullptr;
     ui::View* contentView_ = nullptr;
     ui::ScrollView* scrollView_ = nullptr;

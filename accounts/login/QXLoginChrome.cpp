@@ -51,11 +51,13 @@ ui::View* loginBarButtonLine(const QRectF& stripFrame, qreal lineX, ui::View::Au
     return strip;
 }
 
-void addLoginBarButtonAtLeft(ui::View* bar, ui::Button* button)
+ui::View* addLoginBarButtonAtLeft(ui::View* bar, ui::Button* button)
 {
     bar->addSubview(button);
-    bar->addSubview(loginBarButtonLine(QRectF(button->frame().right(), 0, 2, kQXLoginBarHeight), 0,
-                                       ui::View::FlexibleRightMargin));
+    ui::View* line = loginBarButtonLine(QRectF(button->frame().right(), 0, 2, kQXLoginBarHeight), 0,
+                                        ui::View::FlexibleRightMargin);
+    bar->addSubview(line);
+    return line;
 }
 
 void addLoginBarButtonAtRight(ui::View* bar, ui::Button* button)

@@ -31,9 +31,9 @@ ui::View* loginBarButtonLine(const QRectF& stripFrame, qreal lineX, ui::View::Au
 // The normal title colour of the bar buttons: white at 150/255.
 ui::Color loginBarButtonTitleColor();
 
-// Puts a bar button at the bar's left (with its line right of it) or right end (flexible left
-// margin, its line left of it).
-void addLoginBarButtonAtLeft(ui::View* bar, ui::Button* button);
+// Puts a bar button at the bar's left (with its line right of it, which is returned) or right
+// end (flexible left margin, its line left of it).
+ui::View* addLoginBarButtonAtLeft(ui::View* bar, ui::Button* button);
 void addLoginBarButtonAtRight(ui::View* bar, ui::Button* button);
 
 // The frame of both screens: a root view of the main screen's bounds with the themed

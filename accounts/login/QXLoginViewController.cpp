@@ -48,13 +48,7 @@ QXLoginViewController::QXLoginViewController(std::shared_ptr<QXProfileManager> p
 {
 }
 
-QXLoginViewController::~QXLoginViewController()
-{
-    stopObservingClient();
-    if (indicatorTaken_)
-        if (const auto application = QXContextMutable::application())
-            application->setNetworkActivityIndicatorVisible(false);
-}
+QXLoginViewController::~QXLoginViewController() = default;
 
 std::shared_ptr<QXLoginViewController> QXLoginViewController::self()
 {
@@ -305,33 +299,13 @@ void QXLoginViewController::signInActionWithIndex(qsizetype index)
         didFailLoginWithProfileError(profile, std::nullopt);
         return;
     }
-    if (application && !indicatorTaken_) {
-        indicatorTaken_ = true;
-        application->setNetworkActivityIndicatorVisible(true);
-    }
-    profile->loginByAppWithStatusCode(loginStartStatusCode());
-    // Observed after the profile, so the profile has taken in the outcome before it is reported.
-    stopObservingClient();
-    client->addDelegate(std::static_pointer_cast<QXClientDelegate>(self()));
-    observedClient_ = client;
-}
-
-void QXLoginViewController::stopObservingClient()
-{
-    if (const auto client = observedClient_.lock())
-        client->removeDelegate(this);
-    observedClient_.reset();
+    signIn_.start(context_, std::static_pointer_cast<QXClientDelegate>(self()));
 }
 
 void QXLoginViewController::endSignIn()
 {
-    if (indicatorTaken_) {
-        indicatorTaken_ = false;
-        if (const auto application = QXContextMutable::application())
-            application->setNetworkActivityIndicatorVisible(false);
-    }
+    signIn_.end();
     setSigningIn(false);
-    stopObservingClient();
 }
 
 void QXLoginViewController::setSigningIn(bool signingIn)
@@ -345,20 +319,12 @@ void QXLoginViewController::setSigningIn(bool signingIn)
     setEditButtonEditingLook(tableView_->isEditing());
 }
 
-void QXLoginViewController::closeSignInConnection()
-{
-    if (const auto profile = context_ ? context_->profile() : nullptr)
-        profile->disconnect();
-}
-
 void QXLoginViewController::cancelSignIn()
 {
     if (!signingIn_)
         return;
-    const bool connecting = observedClient_.lock() != nullptr;
-    endSignIn();
-    if (connecting)
-        closeSignInConnection();
+    signIn_.cancel();
+    setSigningIn(false);
     hideAllSpinnersAnimated(true);
     if (isViewLoaded())
         tableView_->deselectRowAtIndexPathAnimated(tableView_->indexPathForSelectedRow(), true);
@@ -369,10 +335,8 @@ void QXLoginViewController::clientReconnectAttemptFailureOutOf(QXClient& client,
     // Further attempts would go on behind an alert that said the sign-in failed, and one that
     // got through would sign the account in unasked: the sign-in ends with its first failure,
     // and the row tried again is a fresh one.
-    const auto configuration = context_ ? context_->configuratorManager() : nullptr;
-    const fnd::Error error = connectionFailureError(client, configuration.get());
-    endSignIn();
-    closeSignInConnection();
+    const fnd::Error error = signIn_.endAtFailure(client);
+    setSigningIn(false);
     didFailLoginWithProfileError(context_ ? context_->profile() : nullptr, error);
 }
 

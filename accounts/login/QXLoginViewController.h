@@ -2,6 +2,7 @@
 
 #include "accounts/login/QXLoginProfileTableViewCellDelegate.h"
 #include "accounts/login/QXLoginViewControllerDelegate.h"
+#include "accounts/login/QXSignInAttempt.h"
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -151,10 +152,7 @@ private:
     std::shared_ptr<QXContextMutable> contextWithProfile(const std::shared_ptr<QXProfile>& profile) const;
     // Ends observing the client of a sign-in: indicator off, touches back.
     void endSignIn();
-    // Closes the connection of the sign-in, so that nothing of it signs the account in later.
-    void closeSignInConnection();
     void setSigningIn(bool signingIn);
-    void stopObservingClient();
     void setEditButtonEditingLook(bool editing);
     void leaveEditModeAnimated();
     ui::Button* makeBarButton(const QString& title, const QRectF& frame);
@@ -166,8 +164,7 @@ private:
     ui::IndexPath selectedIndexPath_;
     ui::InterfaceOrientation previousOrientation_ = ui::InterfaceOrientation::Portrait;
     qreal offset_ = 0;
-    std::weak_ptr<QXClient> observedClient_;
-    bool indicatorTaken_ = false;
+    QXSignInAttempt signIn_;
     bool signingIn_ = false;
 
     ui::ImageView* backgroundImageView_ = nullptr;

@@ -3,11 +3,17 @@
 // reports, Cancel, and the keyboard.
 #include "tests/accounts/LoginScreensTestSupport.h"
 
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WindowHost.h"
+#include "protocol/QXNetwork.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QTest>
+
+#include <functional>
 
 namespace accounts_test {
 namespace {
@@ -143,24 +149,141 @@ TEST_F(AddProfileScreen, FailuresOfANewAccountKeepWhatWasTyped)
     // The client has the refused profile log out a second after the refusal.
     clock->advance(fnd::seconds(2));
 
-    // No server at all: once the client's attempts are used up, the message says the server
-    // cannot be reached (the network is there); without a network it says so instead.
+    // No server at all: at the first failed attempt the message says the server cannot be
+    // reached (the network is there); without a network it says so instead.
     server.setReachable(false);
     submit(QStringLiteral("12345"), QStringLiteral("secret"));
-    ASSERT_TRUE(exhaustConnectionAttempts(*form.context()->client()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny."));
     EXPECT_FALSE(form.isAttemptRunning());
     ui::TestDriver::pressAlertButtonAtIndex(0);
     reachability->setStatus(net::NetworkStatus::NotReachable);
     submit(QStringLiteral("12345"), QStringLiteral("secret"));
-    ASSERT_TRUE(exhaustConnectionAttempts(*form.context()->client()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(),
               fnd::localizedString(QStringLiteral("Nie można się zalogować, gdyż nie ma połączenia internetowego.")));
     EXPECT_FALSE(form.isAttemptRunning());
     EXPECT_EQ(application->indicator, 0);
     EXPECT_TRUE(application->events.isEmpty());
+}
+
+// A server that does not answer is told after the first attempt's time-out, not after every
+// attempt of the client: the form is free with what was typed, nothing is tried after it, and
+// an answer that comes later adds no account.
+TEST_F(AddProfileScreen, AServerThatDoesNotAnswerIsToldAfterTheFirstAttempt)
+{
+    server.addAccount({12345, QString(), QStringLiteral("secret")});
+    struct Case {
+        const char* name;
+        std::function<void()> hang;
+        std::function<bool()> hanging;
+        double timeOut;
+    };
+    const Case cases[] = {
+        {"the load balancer takes the request and never answers", [this] { balancer.setHoldsRequests(true); },
+         [this] { return balancer.requests().size() == 1; }, net::HttpRequest::kDefaultTimeoutInterval},
+        {"the IM server holds the login's verdict", [this] { server.holdVerdicts(); },
+         [this] { return server.heldVerdictsCount() == 1; }, double(QXNetwork::kHandshakeTimeout.count())},
+    };
+    QXAddProfileViewController& form = openNewAccountForm();
+    const auto profile = formProfile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balancer.clearRequests();
+        c.hang();
+        submit(QStringLiteral("12345"), QStringLiteral("secret"));
+        ASSERT_TRUE(qxtest::runUntil(c.hanging));
+        clock->advance(fnd::seconds(c.timeOut - 1));
+        qxtest::drainEvents();
+        EXPECT_TRUE(form.isAttemptRunning());
+        EXPECT_EQ(alertsOnScreen(), 0);
+        clock->advance(fnd::seconds(1));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertMessage(), QStringLiteral("Nie można się zalogować, gdyż serwer jest nieosiągalny."));
+        EXPECT_FALSE(form.isAttemptRunning());
+        EXPECT_TRUE(form.loginButton()->isEnabled());
+        EXPECT_EQ(form.uinTextField()->text(), QStringLiteral("12345"));
+        EXPECT_EQ(application->indicator, 0);
+        ui::TestDriver::pressAlertButtonAtIndex(0);
+
+        balancer.setHoldsRequests(false);
+        server.releaseHeldVerdicts();
+        clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval * QXClient::kReconnectAttemptsMaxCount));
+        qxtest::drainEvents();
+        EXPECT_EQ(balancer.requests().size(), 1);
+        EXPECT_TRUE(server.openSessionsOf(12345).empty());
+        EXPECT_TRUE(application->events.isEmpty());
+        EXPECT_TRUE(profile->isEditable());
+        EXPECT_FALSE(profile->isAuthorized());
+        EXPECT_TRUE(login->notEditableProfiles().empty());
+        EXPECT_EQ(alertsOnScreen(), 0);
+    }
+}
+
+// "Anuluj" stops the wait at any moment, also on the first account's form, which has no
+// "Anuluj" of its own: the form is free at once with what was typed, the login the server
+// answers after it adds no account and signs nothing in, and the same form then signs in.
+TEST_F(AddProfileScreen, CancellingASignInFreesTheFormAndNothingIsAddedLater)
+{
+    server.addAccount({12345, QString(), QStringLiteral("tajne")});
+    server.holdVerdicts();
+    showLogin();
+    QXAddProfileViewController* form = addProfile();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->cancelButton(), nullptr);
+    const auto profile = formProfile();
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const auto clickOn = [&](ui::View* view) {
+        ui::TestDriver::layout();
+        QTest::mouseClick(host.viewport(), Qt::LeftButton, {},
+                          host.mapFromScene(ui::TestDriver::screenPoint(view, view->bounds().center())));
+    };
+    clickOn(form->uinTextField());
+    QTest::keyClicks(&host, QStringLiteral("12345"));
+    clickOn(form->passwordTextField());
+    QTest::keyClicks(&host, QStringLiteral("tajne"));
+    QTest::keyClick(&host, Qt::Key_Return);
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.heldVerdictsCount() == 1; }));
+    EXPECT_TRUE(form->isAttemptRunning());
+    EXPECT_FALSE(form->loginButton()->isEnabled());
+    ASSERT_NE(form->cancelButton(), nullptr);
+    EXPECT_FALSE(form->cancelButton()->isHidden());
+    // Only the way out takes clicks meanwhile.
+    clickOn(form->uinTextField());
+    QTest::keyClicks(&host, QStringLiteral("9"));
+    clickOn(form->loginButton());
+    EXPECT_EQ(form->uinTextField()->text(), QStringLiteral("12345"));
+    EXPECT_EQ(balancer.requests().size(), 1);
+
+    clickOn(form->cancelButton());
+    EXPECT_FALSE(form->isAttemptRunning());
+    EXPECT_EQ(addProfile(), form);
+    EXPECT_EQ(form->uinTextField()->text(), QStringLiteral("12345"));
+    EXPECT_EQ(form->passwordTextField()->text(), QStringLiteral("tajne"));
+    EXPECT_TRUE(form->loginButton()->isEnabled());
+    EXPECT_TRUE(form->cancelButton()->isHidden());
+    EXPECT_EQ(application->indicator, 0);
+    EXPECT_EQ(alertsOnScreen(), 0);
+
+    server.releaseHeldVerdicts();
+    clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval * QXClient::kReconnectAttemptsMaxCount));
+    qxtest::drainEvents();
+    EXPECT_TRUE(application->events.isEmpty());
+    EXPECT_TRUE(profile->isEditable());
+    EXPECT_FALSE(profile->isAuthorized());
+    EXPECT_FALSE(form->context()->client()->isLoggedIn());
+    EXPECT_TRUE(login->notEditableProfiles().empty());
+    EXPECT_TRUE(server.openSessionsOf(12345).empty());
+    EXPECT_EQ(balancer.requests().size(), 1);
+    EXPECT_EQ(alertsOnScreen(), 0);
+
+    clickOn(form->loginButton());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !application->events.isEmpty(); }));
+    EXPECT_EQ(application->events, QStringList({"didLogin 12345 12345"}));
+    EXPECT_FALSE(profile->isEditable());
+    EXPECT_EQ(application->indicator, 0);
 }
 
 TEST_F(AddProfileScreen, CancelRemovesOnlyTheAccountBeingAdded)

@@ -37,5 +37,21 @@ TEST_F(LoginScreensOutline, TheFormForANewAndForASavedAccount)
     qxtest::expectViewOutline(addProfile()->view(), QStringLiteral("add_profile_saved"));
 }
 
+// The first account's form while it signs in (the lock with its spinner under the bar, "Anuluj"
+// shown, "Zaloguj" dimmed) and after "Anuluj" stopped it (as before, with what was typed).
+TEST_F(LoginScreensOutline, TheFirstAccountsFormSigningInAndAfterCancelling)
+{
+    server.addAccount({12345, QString(), QStringLiteral("tajne")});
+    server.holdVerdicts();
+    showLogin();
+    ASSERT_NE(addProfile(), nullptr);
+    ui::TestDriver::typeText(addProfile()->uinTextField(), QStringLiteral("12345"));
+    ui::TestDriver::typeText(addProfile()->passwordTextField(), QStringLiteral("tajne\n"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.heldVerdictsCount() == 1; }));
+    qxtest::expectViewOutline(addProfile()->view(), QStringLiteral("add_profile_signing_in"));
+    ui::TestDriver::tap(addProfile()->cancelButton());
+    qxtest::expectViewOutline(addProfile()->view(), QStringLiteral("add_profile_cancelled"));
+}
+
 } // namespace
 } // namespace accounts_test

@@ -115,14 +115,6 @@ private:
     std::shared_ptr<QXThemeManager> theme;
 };
 
-// Counts the client's connection attempts that failed, to move the manual clock past the
-// pause before the next one only once the last has failed.
-class AttemptCounter : public QXClientDelegate {
-public:
-    int failures = 0;
-    void clientReconnectAttemptFailureOutOf(QXClient&, qint32, qint32) override { ++failures; }
-};
-
 // The login screens on a manual clock with instant animations, in a key window, over the
 // loopback peers: the configuration service names the load balancer, which points at the IM
 // server. Saved accounts are made with savedAccount; nothing is on screen until showLogin.
@@ -243,21 +235,6 @@ protected:
         form->passwordTextField()->setText(QString());
         ASSERT_TRUE(password.isEmpty() || ui::TestDriver::typeText(form->passwordTextField(), password));
         ui::TestDriver::tap(form->loginButton());
-    }
-
-    // Moves the manual clock past each pause between connection attempts until the client
-    // has used them all.
-    bool exhaustConnectionAttempts(QXClient& client)
-    {
-        auto counter = std::make_shared<AttemptCounter>();
-        client.addDelegate(counter);
-        for (int attempt = 1; attempt <= QXClient::kReconnectAttemptsMaxCount; ++attempt) {
-            if (!qxtest::runUntil([&] { return counter->failures >= attempt; }))
-                return false;
-            clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
-        }
-        client.removeDelegate(counter.get());
-        return true;
     }
 
     // A row's delegate on its own: answers no selection and counts removals.
