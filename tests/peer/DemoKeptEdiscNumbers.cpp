@@ -16,8 +16,8 @@ namespace peer {
 namespace {
 
 const QString kEdiscNumbers = QStringLiteral("ediscNumbers");
-const QString kKeptNextTicket = QStringLiteral("nextTicket");
-const QString kKeptNextPublicLink = QStringLiteral("nextPublicLink");
+const QString kNextTicket = QStringLiteral("nextTicket");
+const QString kNextPublicLink = QStringLiteral("nextPublicLink");
 
 } // namespace
 
@@ -28,8 +28,8 @@ DemoKeptEdiscNumbers::DemoKeptEdiscNumbers(DemoState& state, EdiscService& edisc
 void DemoKeptEdiscNumbers::takeKeptNumbers()
 {
     if (const QJsonValue kept = state_.section(kEdiscNumbers); !kept.isUndefined()) {
-        const auto ticket = keptNumber<int>(kept.toObject().value(kKeptNextTicket), 1);
-        const auto publicLink = keptNumber<int>(kept.toObject().value(kKeptNextPublicLink), 1);
+        const auto ticket = keptNumber<int>(kept.toObject().value(kNextTicket), 1);
+        const auto publicLink = keptNumber<int>(kept.toObject().value(kNextPublicLink), 1);
         // Each number on its own: one that cannot be read does not take the other with it.
         edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), ticket.value_or(0)),
                               std::max(edisc_.nextPublicLinkNumber(), publicLink.value_or(0)));
@@ -51,8 +51,8 @@ void DemoKeptEdiscNumbers::raisePast(int ticket, int publicLink)
 
 void DemoKeptEdiscNumbers::keep()
 {
-    state_.setSection(kEdiscNumbers, QJsonObject{{kKeptNextTicket, edisc_.nextTicketNumber()},
-                                                 {kKeptNextPublicLink, edisc_.nextPublicLinkNumber()}});
+    state_.setSection(kEdiscNumbers, QJsonObject{{kNextTicket, edisc_.nextTicketNumber()},
+                                                 {kNextPublicLink, edisc_.nextPublicLinkNumber()}});
     // Told as a number is given, before it goes out.
     state_.flush();
 }
