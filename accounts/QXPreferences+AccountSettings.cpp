@@ -92,19 +92,21 @@ void QXPreferences::sendAccountSettingsRequest(const net::HttpRequest& request, 
     net::HttpRequest authorized = request;
     authorized.setValueForHTTPHeaderField(QStringLiteral("IMToken %1").arg(token), QStringLiteral("Authorization"));
     auto connection = std::make_shared<QXURLConnection>(weak_from_this());
-    connections_.push_back(connection);
+    connections_.push_back({connection, request.hasServerEffects(), false});
     connection->sendAsyncRequestAndTag(authorized, kSettingsConnectionTag);
 }
 
-void QXPreferences::finishConnection(const QXURLConnection& connection)
+bool QXPreferences::finishConnection(const QXURLConnection& connection)
 {
     // Dropped after the callback has returned: the connection is still reporting.
     const auto found = std::find_if(connections_.begin(), connections_.end(),
-                                    [&connection](const auto& held) { return held.get() == &connection; });
+                                    [&connection](const auto& held) { return held.connection.get() == &connection; });
     if (found == connections_.end())
-        return;
-    fnd::dispatchMain([held = *found] {});
+        return true;
+    const bool ended = found->ofEndedSession;
+    fnd::dispatchMain([held = found->connection] {});
     connections_.erase(found);
+    return ended;
 }
 
 std::optional<QVariantList> QXPreferences::accountSettingsFromAnswer(QByteArrayView data)
@@ -126,7 +128,8 @@ std::optional<QVariantList> QXPreferences::accountSettingsFromAnswer(QByteArrayV
 void QXPreferences::qxConnectionWithTagDidReceiveResponseCodeAndData(QXURLConnection& connection, qint32 /*tag*/,
                                                                      qint32 responseCode, const QByteArray& data)
 {
-    finishConnection(connection);
+    if (finishConnection(connection))
+        return;
     preferencesBeingRead_ = true;
     const auto settings = responseCode == 200 ? accountSettingsFromAnswer(data) : std::nullopt;
     if (settings) {
@@ -178,10 +181,17 @@ bool QXPreferences::readSetting(const QVariantMap& setting)
 
 void QXPreferences::resetSettingsForUser()
 {
-    // The signed-out account's reads and writes still under way are dropped: a late answer
-    // would bring its settings back.
-    for (const auto& connection : std::exchange(connections_, {}))
-        connection->cancel();
+    // The signed-out account's reads still under way are dropped, and no answer of its writes is
+    // taken in: a late answer would bring its settings back. The writes themselves go on, so that
+    // a change made just before the sign-out is there at the next sign-in.
+    std::erase_if(connections_, [](const SettingsRequest& request) {
+        if (request.write)
+            return false;
+        request.connection->cancel();
+        return true;
+    });
+    for (SettingsRequest& write : connections_)
+        write.ofEndedSession = true;
     preferencesBeingRead_ = true;
     userDefaults_->setBoolForKey(false, kQXMessagesFromUnknownKey);
     userDefaults_->setBoolForKey(false, kQXFriendsOnlyKey);

@@ -174,13 +174,22 @@ private:
     void readFields();
     bool currentProfileHasAccessToken() const;
     void sendAccountSettingsRequest(const net::HttpRequest& request, const QString& token);
-    void finishConnection(const QXURLConnection& connection);
+    // Forgets the request; true when its answer must change nothing: a write of a session that
+    // has since ended, or no request held at all.
+    bool finishConnection(const QXURLConnection& connection);
     bool storeServerValue(const QVariant& value, bool currentField, bool storedMeansField, const QString& key);
 
     std::shared_ptr<fnd::UserDefaults> userDefaults_;
     std::weak_ptr<QXPreferencesDelegate> delegate_;
     fnd::ObserverRegistration userDefaultsObservation_;
-    std::vector<std::shared_ptr<QXURLConnection>> connections_;
+    // The reads and writes under way. A write outlives the sign-out that follows it: the change
+    // the user made reaches the server, though its answer is of an ended session.
+    struct SettingsRequest {
+        std::shared_ptr<QXURLConnection> connection;
+        bool write = false;
+        bool ofEndedSession = false;
+    };
+    std::vector<SettingsRequest> connections_;
     bool preferencesBeingRead_ = false;
     quint32 agreedRemoteSettingsHash_ = kRemoteSettingsHashUnknown;
     ui::AlertView* testEnvironmentAlert_ = nullptr;

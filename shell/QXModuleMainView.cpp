@@ -23,7 +23,10 @@ public:
 
     void start(const QUrl& url)
     {
-        running_.insert(net::HttpConnection::connectionWithRequestDelegate(qxGetRequestWithURL(url), weak_from_this()));
+        net::HttpRequest request = qxGetRequestWithURL(url);
+        // Each time it reaches the server the ad counts one more display or click.
+        request.setHasServerEffects(true);
+        running_.insert(net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this()));
     }
 
     void connectionDidFinishLoading(net::HttpConnection& connection) override { forget(connection); }

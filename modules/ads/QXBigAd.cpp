@@ -84,12 +84,13 @@ void QXBigAd::reset()
     landscapeBanner_ = ui::Image();
 }
 
-std::shared_ptr<net::HttpConnection> QXBigAd::startGet(const QString& url, const QString& paramsHeader)
+std::shared_ptr<net::HttpConnection> QXBigAd::startGet(const QString& url, const QString& paramsHeader, bool counts)
 {
     const QUrl address(url);
     if (url.isEmpty() || !address.isValid() || address.isRelative())
         return nullptr;
     net::HttpRequest request = qxGetRequestWithURL(address);
+    request.setHasServerEffects(counts);
     if (!paramsHeader.isEmpty())
         request.setValueForHTTPHeaderField(paramsHeader, QXAdViewImageHandler::kParamsHeader);
     auto connection = std::make_shared<net::HttpConnection>(request, weak_from_this());
@@ -173,7 +174,7 @@ void QXBigAd::updateCounter(Transfer& counter, const QString& url)
     if (counter.connection)
         return;
     counter = Transfer();
-    counter.connection = startGet(url, QString());
+    counter.connection = startGet(url, QString(), true);
 }
 
 void QXBigAd::updateHitCounter()

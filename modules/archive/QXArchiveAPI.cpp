@@ -47,7 +47,10 @@ void QXArchiveAPI::startExportToAOL()
     const auto url = urlForPath(QStringLiteral("exportBegin"));
     if (!url)
         return reportFailure(kExportBegin);
-    startRequest(kExportBegin, qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt));
+    net::HttpRequest request = qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt);
+    // A read by its method, it opens an export on the server: sent twice it would open two.
+    request.setHasServerEffects(true);
+    startRequest(kExportBegin, std::move(request));
 }
 
 void QXArchiveAPI::exportToAOLWithTicket(const QByteArray& json, const QString& ticket)
@@ -68,6 +71,7 @@ void QXArchiveAPI::finishExportToAOLWithTicket(const QString& ticket)
         return reportFailure(kExportFinish);
     net::HttpRequest request = qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt);
     request.setValueForHTTPHeaderField(ticket, kTicketHeader);
+    request.setHasServerEffects(true); // it closes the export
     startRequest(kExportFinish, std::move(request));
 }
 

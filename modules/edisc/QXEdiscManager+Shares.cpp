@@ -8,7 +8,6 @@
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -82,10 +81,8 @@ void QXEdiscManager::handleAcceptShareResult(const std::shared_ptr<QXAPIDataRequ
     const auto* result = request->resultAs<QXEdiscAPIResult>();
     if (result && result->status() == QXEdiscAPIResult::Success)
         return;
-    (new ui::AlertView(fnd::localizedString(QStringLiteral("Błąd")),
-                       fnd::localizedString(QStringLiteral("Nie udało się zaakceptować folderu współdzielonego")), {},
-                       fnd::localizedString(QStringLiteral("OK")), {}))
-        ->show();
+    showFailureOf(*request, fnd::localizedString(QStringLiteral("Błąd")),
+                  fnd::localizedString(QStringLiteral("Nie udało się zaakceptować folderu współdzielonego")));
 }
 
 void QXEdiscManager::rejectShareInvitation(const QString& invitationId)

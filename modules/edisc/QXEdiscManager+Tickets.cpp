@@ -46,15 +46,24 @@ QString urlEscaped(const QString& text)
     return qxStringByAddingPercentEscapes(text);
 }
 
-// A number as a ticket writes it: "0x…" hexadecimal, a leading "0" octal, else decimal.
+QString sendingFailedText()
+{
+    return fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku."));
+}
+
 void showSendingFailed()
 {
-    (new ui::AlertView(QString(), fnd::localizedString(QStringLiteral("Nieznany błąd wysyłania pliku.")), {},
-                       QStringLiteral("OK"), {}))
-        ->show();
+    (new ui::AlertView(QString(), sendingFailedText(), {}, QStringLiteral("OK"), {}))->show();
 }
 
 } // namespace
+
+void QXEdiscManager::showFailureOf(const QXAPIDataRequest& request, const QString& title, const QString& message)
+{
+    if (QXAPIDataOperation::isCancelledError(request.error()))
+        return;
+    (new ui::AlertView(title, message, {}, fnd::localizedString(QStringLiteral("OK")), {}))->show();
+}
 
 void QXEdiscManager::setChatMessageSink(ChatMessageSink sink)
 {
@@ -198,7 +207,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
     const QVariantMap ticket = object.value(QStringLiteral("result")).toMap().value(QStringLiteral("send_ticket")).toMap();
     const QString ticketId = ticket.value(kTicketIdKey).toString();
     if (status != QXEdiscAPIResult::Success) {
-        showSendingFailed();
+        showFailureOf(*request, QString(), sendingFailedText());
         if (record)
             record->setError(status);
         removeTemporaryCopy(params);
@@ -227,7 +236,7 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
         if (const auto listener = client())
             listener->fileSentWithResult(fileName, result->result());
         else
-            showSendingFailed();
+            showFailureOf(*request, QString(), sendingFailedText());
         removeTemporaryCopy(params);
         return;
     }

@@ -286,6 +286,9 @@ public:
     static QXEdiscIconProvider& iconProvider();
 
 private:
+    // Tells the user that `request` failed, in an alert with `title` and `message`; a request that
+    // was cancelled (by the session's end or the user's own stop) failed nobody and says nothing.
+    static void showFailureOf(const QXAPIDataRequest& request, const QString& title, const QString& message);
     void removeTemporaryCopy(const QVariantMap& params);
     // A request of the session with the user and the entry or path the operations send.
     std::shared_ptr<QXAPIDataRequest> newRequest(const QString& type, const QString& user) const;

@@ -32,6 +32,8 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
 
     // Main thread only from here on.
     QPointer<QNetworkReply> reply;
+    // The manager of a hop with effects on the server: its own, gone with the hop.
+    QPointer<QNetworkAccessManager> ownManager;
     std::shared_ptr<fnd::Clock> clock;
     fnd::Clock::TaskId timeoutTask = 0;
     bool certificateRefused = false;
@@ -44,7 +46,10 @@ struct HttpConnection::State : std::enable_shared_from_this<HttpConnection::Stat
     std::int64_t expected = -1;
     std::int64_t lastSent = 0;
 
+    ~State() { dropOwnManager(); }
     void begin();
+    QNetworkAccessManager& managerFor(const HttpRequest& request);
+    void dropOwnManager();
     void armTimeout();
     void disarmTimeout();
     void onTimeout();
@@ -78,7 +83,7 @@ void HttpConnection::State::begin()
     if (cancelled || ended || reply)
         return;
     std::optional<fnd::Error> refusal;
-    QNetworkReply* r = access::send(access::sharedManager(), hop, refusal);
+    QNetworkReply* r = access::send(managerFor(hop), hop, refusal);
     if (!r) {
         // Told from the event loop, as every other outcome: the caller may still be in start().
         std::weak_ptr<State> weak = weak_from_this();
@@ -110,6 +115,23 @@ void HttpConnection::State::begin()
     });
     QObject::connect(r, &QNetworkReply::finished, r, guarded(&State::onFinished));
     armTimeout();
+}
+
+QNetworkAccessManager& HttpConnection::State::managerFor(const HttpRequest& request)
+{
+    if (!request.hasServerEffects())
+        return access::sharedManager();
+    ownManager = access::newManager().release();
+    return *ownManager;
+}
+
+void HttpConnection::State::dropOwnManager()
+{
+    // Later, as the reply it holds: a queued end of that reply may still be on its way.
+    if (QNetworkAccessManager* manager = ownManager) {
+        ownManager = nullptr;
+        manager->deleteLater();
+    }
 }
 
 void HttpConnection::State::armTimeout()
@@ -200,11 +222,11 @@ void HttpConnection::State::onFinished()
     // The manager hears of a closed TLS connection more than once (from the TLS layer, then from
     // TCP) and may hand the next request to that connection in between: the late notice then
     // fails the new request unsent. Forgetting the idle connections sends the next one on its own.
-    if (reply->error() == QNetworkReply::RemoteHostClosedError)
+    if (access::isClosedUnanswered(*reply))
         access::forgetKeptConnectionsAfterClose(*reply);
     // A cancelled load never sees the close of its connection, so the manager may still hand the
-    // next request to it: the request fails unsent. A read is safe to send once more, and goes
-    // out on a new connection now that the idle ones are forgotten.
+    // next request to it: the request fails unsent. A read without effects on the server is safe
+    // to send once more, and goes out on a new connection now that the idle ones are forgotten.
     if (error && !resent && !responseDelivered && bodyBytes == 0 && access::isResendable(*reply, hop)) {
         resent = true;
         stop();
@@ -262,6 +284,7 @@ void HttpConnection::State::stop()
         // second time when it arrives. Deleting it stops the transfer without ending it again.
         r->deleteLater();
     }
+    dropOwnManager();
 }
 
 std::shared_ptr<HttpConnection> HttpConnection::connectionWithRequestDelegate(

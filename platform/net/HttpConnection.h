@@ -24,9 +24,10 @@ struct HttpLoadResult {
 };
 
 // One HTTP load on the process's shared network access (one QNetworkAccessManager on the
-// main thread). Server certificates are verified against the system's CAs plus the extra CAs
-// of TrustStore; redirects are followed; the shared CookieStore adds and keeps cookies unless
-// the request says otherwise. Events go to the delegate on the main thread.
+// main thread; a request with effects on the server has one of its own there). Server
+// certificates are verified against the system's CAs plus the extra CAs of TrustStore;
+// redirects are followed; the shared CookieStore adds and keeps cookies unless the request says
+// otherwise. Events go to the delegate on the main thread.
 // Hold connections in a std::shared_ptr (connectionWithRequestDelegate): a connection that
 // is destroyed stops its load silently.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {

@@ -97,8 +97,7 @@ struct Observation {
 void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCancel* cancel, HttpLoadResult& result,
                   SynchronousLoadObserver* observer = nullptr)
 {
-    QNetworkAccessManager manager;
-    manager.setCookieJar(access::newSharedStoreCookieJar());
+    const std::unique_ptr<QNetworkAccessManager> manager = access::newManager();
     QEventLoop loop;
     if (cancel && !cancel->enter(&loop)) {
         result.error = access::urlError(URLErrorCancelled);
@@ -136,7 +135,10 @@ void loadOnWorker(const HttpRequest& request, int timeoutMs, SynchronousLoadCanc
         observation.observer = observer;
         std::optional<fnd::Error> bodyFailure;
         std::optional<fnd::Error> refusal;
-        std::unique_ptr<QNetworkReply> reply(access::send(manager, hop, refusal));
+        // A hop with effects on the server opens a connection of its own (see access::newManager).
+        const std::unique_ptr<QNetworkAccessManager> ownManager =
+            hop.hasServerEffects() ? access::newManager() : nullptr;
+        std::unique_ptr<QNetworkReply> reply(access::send(ownManager ? *ownManager : *manager, hop, refusal));
         if (!reply) {
             result.error = refusal;
             return;

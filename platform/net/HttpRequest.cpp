@@ -1,10 +1,19 @@
 #include "platform/net/HttpRequest.h"
 
+#include <algorithm>
+
 namespace net {
 
 HttpRequest::HttpRequest(QUrl url, double timeoutInterval)
     : url_(std::move(url)), timeoutInterval_(timeoutInterval)
 {
+}
+
+bool HttpRequest::hasServerEffects() const
+{
+    const bool read = method_.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 ||
+                      method_.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+    return serverEffects_ || !read;
 }
 
 QString HttpRequest::valueForHTTPHeaderField(const QString& field) const

@@ -62,6 +62,14 @@ public:
     bool HTTPShouldHandleCookies() const { return handlesCookies_; }
     void setHTTPShouldHandleCookies(bool handles) { handlesCookies_ = handles; }
 
+    // Whether the request does something on the server beyond reading it: then it reaches the
+    // server at most once, and a connection closed before its answer fails it with
+    // URLErrorNetworkConnectionLost rather than sending it again. Every method but GET and HEAD
+    // has effects; a GET or HEAD has them when its caller says so (a counter it raises, a step
+    // of a job it starts).
+    bool hasServerEffects() const;
+    void setHasServerEffects(bool effects) { serverEffects_ = effects; }
+
     // Header fields. Setting replaces every field of that name (an empty value removes it);
     // adding appends ", value" to an existing one.
     QString valueForHTTPHeaderField(const QString& field) const;
@@ -78,6 +86,7 @@ private:
     QString bodyStreamFile_;
     double timeoutInterval_ = kDefaultTimeoutInterval;
     bool handlesCookies_ = true;
+    bool serverEffects_ = false;
 };
 
 } // namespace net

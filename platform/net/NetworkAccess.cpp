@@ -1,6 +1,7 @@
 #include "platform/net/NetworkAccess.h"
 
 #include "platform/net/CookieStore.h"
+#include "platform/net/SingleSendBody.h"
 #include "platform/net/TrustStore.h"
 
 #include <QFile>
@@ -145,12 +146,15 @@ QString descriptionOf(URLErrorCode code)
 QNetworkAccessManager& sharedManager()
 {
     // Made on the main thread at first use and kept for the life of the process.
-    static QNetworkAccessManager* manager = [] {
-        auto* m = new QNetworkAccessManager();
-        m->setCookieJar(newSharedStoreCookieJar());
-        return m;
-    }();
+    static QNetworkAccessManager* manager = newManager().release();
     return *manager;
+}
+
+std::unique_ptr<QNetworkAccessManager> newManager()
+{
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    manager->setCookieJar(newSharedStoreCookieJar());
+    return manager;
 }
 
 QNetworkCookieJar* newSharedStoreCookieJar()
@@ -178,8 +182,24 @@ QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, 
     refusal = rewrittenURLError(request.URL());
     if (refusal)
         return nullptr;
-    const QNetworkRequest out = networkRequest(request);
+    QNetworkRequest out = networkRequest(request);
     const QByteArray method = request.HTTPMethod().toUpper().toLatin1();
+    if (request.hasServerEffects()) {
+        // Even without a body, one that cannot be sent twice: the manager then never sends the
+        // request again by itself (a body-less request it would send again freely).
+        std::unique_ptr<SingleSendBody> body;
+        if (!request.HTTPBodyStreamFile().isEmpty())
+            body = std::make_unique<SingleSendBody>(request.HTTPBodyStreamFile());
+        else
+            body = std::make_unique<SingleSendBody>(request.HTTPBody().value_or(QByteArray()));
+        if (!body->isOpen()) {
+            refusal = urlError(URLErrorCannotOpenFile, body->errorString());
+            return nullptr;
+        }
+        QNetworkReply* reply = manager.sendCustomRequest(out, method, body.get());
+        body.release()->setParent(reply); // read while sending, gone with the reply
+        return reply;
+    }
     if (!request.HTTPBodyStreamFile().isEmpty()) {
         auto file = std::make_unique<QFile>(request.HTTPBodyStreamFile());
         if (!file->open(QIODevice::ReadOnly)) {
@@ -192,8 +212,6 @@ QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, 
     }
     if (request.HTTPBody())
         return manager.sendCustomRequest(out, method, *request.HTTPBody());
-    if (method == "POST" || method == "PUT")
-        return manager.sendCustomRequest(out, method, QByteArray());
     return manager.sendCustomRequest(out, method);
 }
 
@@ -209,11 +227,16 @@ bool hasResponse(const QNetworkReply& reply)
 
 bool isResendable(const QNetworkReply& reply, const HttpRequest& request)
 {
-    const QString& method = request.HTTPMethod();
-    const bool isRead = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 ||
-                        method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
-    return isRead && reply.error() == QNetworkReply::RemoteHostClosedError && !hasResponse(reply) &&
+    return !request.hasServerEffects() && reply.error() == QNetworkReply::RemoteHostClosedError && !hasResponse(reply) &&
            reply.bytesAvailable() == 0;
+}
+
+bool isClosedUnanswered(const QNetworkReply& reply)
+{
+    // A request that may go out once only ends in ContentReSendError where the manager would have
+    // sent it again (see SingleSendBody).
+    return reply.error() == QNetworkReply::RemoteHostClosedError ||
+           (reply.error() == QNetworkReply::ContentReSendError && !hasResponse(reply));
 }
 
 void forgetKeptConnectionsAfterClose(QNetworkReply& reply)
@@ -285,6 +308,14 @@ std::optional<fnd::Error> transportError(const QNetworkReply& reply, bool timedO
     const int e = int(error);
     if (error == QNetworkReply::NoError)
         return std::nullopt;
+    if (error == QNetworkReply::ContentReSendError) {
+        // The manager rewinds the body at a 307 or 308 whatever the redirect policy, ready to
+        // repeat the request there; a body sent once only refuses, and the answer is the redirect,
+        // which the load follows itself (or fails on) as any other.
+        if (hasResponse(reply) && isRedirect(reply))
+            return std::nullopt;
+        return urlError(URLErrorNetworkConnectionLost, detail);
+    }
     // Qt counts HTTP error statuses as failures (400 as an invalid operation); for the system
     // they are answers. The same content errors under a status that is no error are no answer.
     if ((e >= 201 && e <= 299) || (e >= 401 && e <= 499) || error == QNetworkReply::ProtocolInvalidOperationError) {

@@ -18,8 +18,14 @@ class QNetworkReply;
 
 namespace net::access {
 
-// The one manager of the main thread.
+// The one manager of the main thread, for requests without effects on the server.
 QNetworkAccessManager& sharedManager();
+// A manager of the calling thread with the shared cookie store. A request with effects on the
+// server (HttpRequest::hasServerEffects) goes out on a manager of its own, so that it opens a
+// connection of its own: handed to a kept one the server may already have closed, it would fail
+// unsent, and the manager hands a request to a closing connection by sending it "again" once the
+// close is through, which such a request refuses.
+std::unique_ptr<QNetworkAccessManager> newManager();
 // A jar that reads and writes whatever CookieStore is shared at the time of each call.
 QNetworkCookieJar* newSharedStoreCookieJar();
 
@@ -27,10 +33,11 @@ QNetworkCookieJar* newSharedStoreCookieJar();
 inline constexpr int kMaximumRedirects = 20;
 
 // Sends `request` on `manager` (the manager's thread): verified TLS, no cache, the body from
-// memory or streamed from its file. The manager follows no redirect: every load follows its
-// own, hop by hop through redirectStep, so that credentials stay on their origin and no hop
-// leaves once the load has decided to stop (the manager would send the next hop from its own
-// queue, beside the load's decision). Nothing is sent, and
+// memory or streamed from its file. A request with effects on the server goes out so that the
+// manager cannot send it twice (see newManager for where to send it). The manager follows no
+// redirect: every load follows its own, hop by hop through redirectStep, so that credentials
+// stay on their origin and no hop leaves once the load has decided to stop (the manager would
+// send the next hop from its own queue, beside the load's decision). Nothing is sent, and
 // `refusal` says why, when the transport would rewrite the URL's path or the body's file
 // cannot be opened.
 QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, std::optional<fnd::Error>& refusal);
@@ -54,11 +61,14 @@ bool isSameOrigin(const QUrl& a, const QUrl& b);
 double effectiveTimeout(const HttpRequest& request);
 
 bool hasResponse(const QNetworkReply& reply);
-// Whether `reply`, which asked for `request`, may be sent once more as it is: a read (GET or
-// HEAD, which change nothing on the server) whose connection closed before any byte of the
-// answer came. That is how a kept-alive connection the server has already closed looks when a
-// request is handed to it before its close is noticed; the request never reached the server.
+// Whether `reply`, which asked for `request`, may be sent once more as it is: a request without
+// effects on the server (HttpRequest::hasServerEffects) whose connection closed before any byte
+// of the answer came. That is how a kept-alive connection the server has already closed looks
+// when a request is handed to it before its close is noticed; the request never reached the
+// server.
 bool isResendable(const QNetworkReply& reply, const HttpRequest& request);
+// Whether `reply`'s connection closed before its answer.
+bool isClosedUnanswered(const QNetworkReply& reply);
 // After `reply`'s connection closed unanswered: makes the manager forget its kept-alive
 // connections, so that the next request is not handed to the closed one before the manager has
 // heard all of its close. The manager forgets them only by ending its network thread, and every

@@ -35,10 +35,7 @@ void QXAppDelegateToolbox::profileDidReceiveAccessToken(const std::shared_ptr<QX
         return;
     appsAPI_ = QXAppsAPI::initWithContext(context);
     appsAPI_->setDelegate(weak_from_this());
-    // The worker gets the address only: holding the client or the context there would let the
-    // last hold of a session that ended meanwhile go on the worker, tearing its stores down
-    // beside the main thread.
-    fnd::dispatchBackground([url = appsAPI_->authorizationCookieURL()] { QXAppsAPI::fetchAuthorizationCookieFrom(url); });
+    appsAPI_->fetchAuthorizationCookie();
     // A reload that failed earlier left the mark pending; a new token starts afresh.
     if (const auto profile = context->profile(); profile && profile->model())
         profile->model()->setAttributeValueForName(QStringLiteral("NO"), QXAppsAPI::kExtAppsListReloadPendingKey);

@@ -7,10 +7,12 @@
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
 #include "accounts/catalog/QXModuleModel.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpConnection.h"
+#include "platform/net/SynchronousLoadCancel.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/webapps/QXAppToolboxModuleModel.h"
 #include "shell/webapps/QXAppsSideRequest.h"
@@ -237,21 +239,48 @@ QUrl QXAppsAPI::authorizationCookieURL() const
     return url;
 }
 
-void QXAppsAPI::fetchAuthorizationCookieFrom(const QUrl& url)
+void QXAppsAPI::fetchAuthorizationCookie()
 {
-    if (url.isEmpty())
+    const auto context = context_.lock();
+    const QUrl url = authorizationCookieURL();
+    if (!context || url.isEmpty())
         return;
-    const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(qxRequestWithURLMethodBody(
-        url, QStringLiteral("GET"), std::nullopt));
-    if (!result.response)
-        return;
+    auto cancel = std::make_shared<net::SynchronousLoadCancel>();
+    const QXSessionRequests::Key key = context->sessionRequests().add([cancel] { cancel->cancel(); });
+    // The worker gets the address and the cancel only: holding the client or the context there
+    // would let the last hold of a session that ended meanwhile go on the worker, tearing its
+    // stores down beside the main thread.
+    std::weak_ptr<QXContextMutable> weakContext = context;
+    fnd::dispatchBackground([url, cancel, key, weakContext = std::move(weakContext)]() mutable {
+        QList<QNetworkCookie> cookies = authorizationCookiesFrom(url, cancel);
+        fnd::dispatchMain([url, cancel, key, weakContext = std::move(weakContext), cookies = std::move(cookies)] {
+            // Ended (and stopped) with its session: the cookie is that account's, and the shared
+            // store serves the pages of whichever account signs in next.
+            if (cancel->isCancelled())
+                return;
+            if (const auto owner = weakContext.lock())
+                owner->sessionRequests().remove(key);
+            if (const auto store = net::CookieStore::sharedHTTPCookieStorage(); store && !cookies.isEmpty())
+                store->setCookiesForURL(cookies, url);
+        });
+    });
+}
+
+QList<QNetworkCookie> QXAppsAPI::authorizationCookiesFrom(const QUrl& url,
+                                                          const std::shared_ptr<net::SynchronousLoadCancel>& cancel)
+{
     QList<QNetworkCookie> cookies;
+    if (url.isEmpty())
+        return cookies;
+    const net::HttpLoadResult result = net::HttpConnection::sendSynchronousRequest(
+        qxRequestWithURLMethodBody(url, QStringLiteral("GET"), std::nullopt), cancel);
+    if (!result.response)
+        return cookies;
     for (const auto& [field, value] : result.response->allHeaderFields())
         if (field.compare(QLatin1String("Set-Cookie"), Qt::CaseInsensitive) == 0)
             for (const QString& line : value.split(u'\n'))
                 cookies += QNetworkCookie::parseCookies(line.toUtf8());
-    if (const auto store = net::CookieStore::sharedHTTPCookieStorage(); store && !cookies.isEmpty())
-        store->setCookiesForURL(cookies, url);
+    return cookies;
 }
 
 std::optional<QStringList> QXAppsAPI::partsOfModuleURL(const QString& moduleURL)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkCookie>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,6 +22,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace net {
+class SynchronousLoadCancel;
+}
 
 class QXAppToolboxModuleModel;
 class QXBridgeCall;
@@ -73,10 +78,16 @@ public:
     // The address that hands out the web authorisation cookie for the session's token; empty when
     // there is none to ask or it is not a verified server. Main thread: it reads the profile.
     QUrl authorizationCookieURL() const;
-    // Fetches the cookie from that address into the shared cookie store. Blocks: run it on a
-    // worker, with the address read before; it holds nothing of the session, so the session's
-    // objects never end on the worker.
-    static void fetchAuthorizationCookieFrom(const QUrl& url);
+    // Fetches that cookie on a worker into the shared cookie store, as work of the session: the
+    // session's end stops the fetch, and the cookie is stored (on the main thread) only while the
+    // session that asked for it goes on, never where another account's pages would use it.
+    // Main thread.
+    void fetchAuthorizationCookie();
+    // The cookies the address hands out. Blocks: run it on a worker, with the address read
+    // before; it holds nothing of the session, so the session's objects never end on the worker.
+    // `cancel` stops it at once (nothing then).
+    static QList<QNetworkCookie> authorizationCookiesFrom(const QUrl& url,
+                                                          const std::shared_ptr<net::SynchronousLoadCancel>& cancel);
 
     // Agreements of an application as stored ({"enabled": [...], "disabled": [...]}); none when
     // nothing readable is stored.

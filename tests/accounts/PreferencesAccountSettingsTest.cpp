@@ -77,6 +77,31 @@ TEST_F(PreferencesAccountSettingsTest, ALocalChangeIsWrittenOnlyAfterARead)
     EXPECT_EQ(service.setting(QStringLiteral("aol_enabled")), QStringLiteral("ON"));
 }
 
+// A change made just before "Wyloguj" is not lost with the session: its write still reaches the
+// server, so the change is there at the next sign-in, while the write's answer, which comes after
+// the sign-out, takes nothing in.
+TEST_F(PreferencesAccountSettingsTest, AChangeMadeJustBeforeTheSignOutIsThereAtTheNextSignIn)
+{
+    ASSERT_TRUE(readSettings());
+    ASSERT_TRUE(preferences->archiveMessages());
+    service.setAnswerMode(peer::AccountSettingsService::Answer::Stalled);
+    defaults().setBoolForKey(false, kQXArchiveMessagesKey);
+    profile->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+    ASSERT_EQ(service.writes().size(), 1);
+    EXPECT_EQ(service.setting(QStringLiteral("aol_enabled")), QStringLiteral("OFF"));
+    const int readsBefore = readsTakenIn;
+    service.fixture().releaseStalled();
+
+    // The next sign-in reads the settings as the server keeps them.
+    service.setAnswerMode(peer::AccountSettingsService::Answer::Settings);
+    profile->setAccessToken(QStringLiteral("tok"));
+    ASSERT_TRUE(readSettings());
+    EXPECT_FALSE(preferences->archiveMessages()) << "the change made before the sign-out";
+    EXPECT_EQ(readsTakenIn, readsBefore + 1) << "the ended session's answer is not taken in";
+    EXPECT_EQ(service.writes().size(), 1);
+}
+
 TEST_F(PreferencesAccountSettingsTest, AFailedReadChangesNothing)
 {
     profile->setAccessToken(QStringLiteral("wrong"));

@@ -249,10 +249,12 @@ QList<WebRequest> ContactListService::requestsOfMethod(const QString& method) co
     return out;
 }
 
-WebReply ContactListService::faultReply()
+WebReply ContactListService::faultReply(const WebRequest& request)
 {
-    if (--faultsLeft_ <= 0)
-        faultsLeft_ = 0;
+    // A write goes out once however its connection ends: it spends every attempt of a dropped
+    // request at once.
+    const bool sentOnce = fault_ == Fault::DropConnection && request.method != QLatin1String("GET");
+    faultsLeft_ = std::max(0, faultsLeft_ - (sentOnce ? kAttemptsPerDroppedRequest : 1));
     switch (fault_) {
     case Fault::ServerErrorHtml:
         return WebReply::text(500, "<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");
@@ -289,7 +291,7 @@ WebReply ContactListService::handle(const QString& number, const QString& action
     if (request.header("Authorization") != ("IMToken " + account.token).toUtf8())
         return WebServiceFixture::unauthorized();
     if (faultsLeft_ > 0 && fault_ != Fault::ShortAnswer)
-        return faultReply();
+        return faultReply(request);
     if (action == QLatin1String("contactList") && request.method == QLatin1String("GET"))
         return readList(account, request);
     // Every write names the version it was made from.

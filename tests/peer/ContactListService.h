@@ -98,8 +98,8 @@ public:
     std::function<void(const QString&)> onChange;
 
     // The next `count` requests get the fault instead of their answer. The HTTP client sends a
-    // request again, up to three more times, when its connection drops before the answer is
-    // complete: a dropped request drops all of its attempts.
+    // read again, up to three more times, when its connection drops before the answer is
+    // complete, and a write never: a dropped request drops all of its attempts.
     void setFault(Fault fault, int count = 1);
     static constexpr int kAttemptsPerDroppedRequest = 4;
 
@@ -115,7 +115,7 @@ private:
     };
 
     WebReply handle(const QString& number, const QString& action, const WebRequest& request);
-    WebReply faultReply();
+    WebReply faultReply(const WebRequest& request);
     WebReply readList(Account& account, const WebRequest& request);
     WebReply createOrUpdate(Account& account, const WebRequest& request);
     WebReply deleteAttributes(Account& account, const WebRequest& request);

@@ -81,15 +81,11 @@ protected:
         RootScreenTest::TearDown();
     }
     QVariant attribute(const QString& name) const { return context->profile()->model()->attributeValueForName(name); }
-    // The cookie request blocks its thread while the loopback service answers on this one.
+    // The cookie's fetch, done once it has left the session's requests.
     void setCookieOnAWorker()
     {
-        std::atomic<bool> done = false;
-        fnd::dispatchBackground([url = client->authorizationCookieURL(), &done] {
-            QXAppsAPI::fetchAuthorizationCookieFrom(url);
-            done = true;
-        });
-        ASSERT_TRUE(qxtest::runUntil([&] { return done.load(); }));
+        client->fetchAuthorizationCookie();
+        ASSERT_TRUE(qxtest::runUntil([&] { return context->sessionRequests().count() == 0; }));
     }
     bool idle()
     {

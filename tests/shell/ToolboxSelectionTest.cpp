@@ -266,5 +266,27 @@ TEST_F(ToolboxSelectionTest, TheCookiesWorkerHoldsNothingOfTheSessionWhileItWait
     qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
+// The cookie is fetched as work of the session that got the token: signed out before the outlet
+// answers, the fetch ends with the session and the late answer stores nothing in the shared store,
+// where the next account's web pages would send it.
+TEST_F(ToolboxSelectionTest, TheCookieOfASignedOutSessionIsNeverStored)
+{
+    auto held = peer::WebReply::text(200, "ok").withCookie(peer::AppsService::kCookieName, "of-the-ended-session", "/",
+                                                          "; Secure; HttpOnly");
+    held.stallBeforeHead = true;
+    server->route(QStringLiteral("GET"), peer::AppsService::kOutletPath, held);
+    selection->profileDidReceiveAccessToken(context);
+    ASSERT_TRUE(qxtest::runUntil([&] { return server->stalledAnswers() == 1; }));
+    EXPECT_EQ(context->sessionRequests().count(), 1);
+
+    context->profile()->logout();
+    EXPECT_EQ(context->sessionRequests().count(), 0);
+    server->releaseStalled();
+    ASSERT_TRUE(fnd::drainBackgroundWork(std::chrono::seconds(10)));
+    qxtest::drainEvents();
+    EXPECT_TRUE(cookies->cookiesForURL(server->url(peer::AppsService::kOutletPath)).isEmpty());
+    EXPECT_TRUE(alertMessages().isEmpty());
+}
+
 } // namespace
 } // namespace shell_test

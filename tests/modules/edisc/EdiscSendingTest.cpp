@@ -189,4 +189,40 @@ TEST_F(EdiscSendingTest, RefusedSignInLeavesTheRequestsUnsentAfterTheRetries)
     EXPECT_FALSE(manager->isUserLogged());
 }
 
+// Signed out before the service answers, a file's ticket and a shared folder's acceptance end
+// with the session: a cancellation fails nobody, so nothing is said on the login screen, and the
+// answers released after the sign-out change nothing.
+TEST_F(EdiscSendingTest, RequestsCutByTheSignOutSayNothing)
+{
+    peer::EdiscService::Fault held;
+    held.stallBeforeHead = true;
+    struct Case {
+        const char* name;
+        QString method;
+        QString pathPrefix;
+        std::function<void()> start;
+    };
+    const std::vector<Case> cases = {
+        {"a file's ticket", QStringLiteral("PUT"), QStringLiteral("/send_ticket"),
+         [&] { manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000); }},
+        {"a shared folder's acceptance", QStringLiteral("PUT"), QStringLiteral("/share/invitation/"),
+         [&] { manager->acceptShareInvitationWithPath(QStringLiteral("inv1"), QStringLiteral("Wspólny")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile->setAccessToken(kToken);
+        service.injectFault(c.method, c.pathPrefix, held);
+        c.start();
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+
+        profile->logout();
+        EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+        service.fixture().releaseStalled();
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 0; }));
+        qxtest::drainEvents();
+        EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+        EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+    }
+}
+
 } // namespace

@@ -20,6 +20,8 @@ enum class ServiceFault {
     Slow,          // the service's answer, a few bytes at a time
     Stalled,       // the service's answer stops after a few bytes until the fixture releases it
                    // (or drops the connection: a connection lost mid-answer)
+    Dropped,       // the connection closes before any byte of the answer (once: a request that
+                   // comes again gets the service's answer)
 };
 
 // `answer` as `fault` makes it.
@@ -48,10 +50,12 @@ inline WebReply replyWithFault(ServiceFault fault, WebReply answer)
         answer.inPieces(7, std::chrono::milliseconds(5));
         return answer;
     case ServiceFault::Stalled:
-        // A few bytes out first: a connection dropped before any answer is retried by the
-        // client's network stack, one dropped mid-answer is a failure.
+        // A few bytes out first: a read whose connection dropped before any answer is sent again
+        // by the client, one dropped mid-answer is a failure.
         answer.stallAfter = 5;
         return answer;
+    case ServiceFault::Dropped:
+        return WebReply::raw({});
     }
     return answer;
 }

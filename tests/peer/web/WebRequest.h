@@ -16,6 +16,9 @@ struct WebRequest {
     QUrl url;          // path and query as sent
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Which connection carried it: connections are numbered from 1 in the order their first
+    // request came.
+    int connection = 0;
 
     QString path() const { return url.path(); }
     QUrlQuery query() const { return QUrlQuery(url); }

@@ -87,6 +87,9 @@ struct WebServiceFixture::Impl {
     QList<WebRequest> received;
     QList<std::shared_ptr<Transmission>> transmissions;
     QList<QPointer<QTcpSocket>> sockets;
+    // How many connections carried a request so far.
+    int connections = 0;
+    static constexpr const char* kConnectionProperty = "webFixtureConnection";
     qint64 bodyBytes = 0;
 
     void handle(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -97,6 +100,10 @@ struct WebServiceFixture::Impl {
         for (const auto& field : request.headers())
             recorded.headers.append({field.first, field.second});
         recorded.body = request.body();
+        // Kept on the socket itself: a later socket at a freed address is another connection.
+        if (!socket->property(kConnectionProperty).isValid())
+            socket->setProperty(kConnectionProperty, ++connections);
+        recorded.connection = socket->property(kConnectionProperty).toInt();
         received.append(recorded);
         if (!sockets.contains(socket))
             sockets.append(socket);

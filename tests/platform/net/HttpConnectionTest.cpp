@@ -287,7 +287,8 @@ TEST_F(HttpConnectionTest, SendsRequestAndReportsAnswer)
         {"POST without body", QStringLiteral("POST"), QStringLiteral("/echo"), std::nullopt, 200,
          QStringLiteral("0")},
         {"PUT empty body", QStringLiteral("PUT"), QStringLiteral("/echo"), QByteArray(""), 200, QStringLiteral("0")},
-        {"DELETE", QStringLiteral("DELETE"), QStringLiteral("/echo"), std::nullopt, 200, QString()},
+        // Sent with an empty body, which the transport cannot send a second time by itself.
+        {"DELETE", QStringLiteral("DELETE"), QStringLiteral("/echo"), std::nullopt, 200, QStringLiteral("0")},
         {"error status is an answer", QStringLiteral("GET"), QStringLiteral("/echo?status=404"), std::nullopt, 404,
          QString()},
         {"server error is an answer", QStringLiteral("GET"), QStringLiteral("/echo?status=500"), std::nullopt, 500,
@@ -846,10 +847,75 @@ TEST_F(HttpHostileAnswerTest, AConnectionClosedWithoutAnAnswerFailsOnlyItsOwnReq
     }
 }
 
-// A connection closed before any byte of the answer: a read goes out once more on a new
-// connection (what a kept-alive connection the server closed looks like when a request is handed
-// to it before the close is noticed), a write never does, and a read dropped again fails.
-TEST_F(HttpHostileAnswerTest, AReadClosedUnansweredIsSentOnceMoreAndAWriteNever)
+// A request with effects on the server (a write, or a read its caller marks) reaches the server
+// once, whichever load sends it and whether or not a connection to that server is kept from an
+// earlier load or an earlier hop: when the connection closes before the answer, the caller hears
+// that the connection was lost and nothing goes out again.
+TEST_F(HttpHostileAnswerTest, ARequestWithEffectsReachesTheServerOnce)
+{
+    web_->route(QString(), QStringLiteral("/drop"), peer::WebReply::raw({}));
+    // A temporary redirect repeats the request as it was, while the hop's connection is kept alive.
+    web_->route(QString(), QStringLiteral("/hop"), peer::WebReply::text(307, "moved").withHeader("Location", "/drop"));
+
+    enum class Load { Delegate, Blocking, Observed };
+    const auto send = [&](Load kind, const net::HttpRequest& request) {
+        if (kind == Load::Delegate) {
+            auto rec = load(request);
+            net::HttpLoadResult result;
+            result.response = rec->response;
+            result.error = rec->error;
+            return result;
+        }
+        if (kind == Load::Blocking)
+            return loadSynchronously(request);
+        LoadWatcher watcher;
+        return loadObserved(request, watcher);
+    };
+    const auto marked = [](net::HttpRequest request) {
+        request.setHasServerEffects(true);
+        return request;
+    };
+    struct Method {
+        const char* name;
+        QString method;
+        std::optional<QByteArray> body;
+        bool markedRead;
+    };
+    const std::vector<Method> methods = {
+        {"POST", QStringLiteral("POST"), QByteArray("comment=1"), false},
+        {"PUT", QStringLiteral("PUT"), QByteArray("setting=on"), false},
+        {"DELETE", QStringLiteral("DELETE"), std::nullopt, false},
+        {"a GET that counts", QStringLiteral("GET"), std::nullopt, true},
+    };
+    for (const Load kind : {Load::Delegate, Load::Blocking, Load::Observed}) {
+        for (const bool kept : {false, true}) {
+            for (const Method& m : methods) {
+                SCOPED_TRACE(std::string(kind == Load::Delegate ? "delegate" : kind == Load::Blocking ? "blocking" : "observed") +
+                             (kept ? ", kept connection, " : ", new connection, ") + m.name);
+                if (kept) // a read answered on a connection kept alive
+                    ASSERT_FALSE(send(kind, net::HttpRequest(web_->url(QStringLiteral("/end")))).error.has_value());
+                web_->clearRequests();
+                net::HttpRequest request(web_->url(kept ? QStringLiteral("/hop") : QStringLiteral("/drop")));
+                request.setHTTPMethod(m.method);
+                request.setHTTPBody(m.body);
+                if (m.markedRead)
+                    request = marked(request);
+
+                const net::HttpLoadResult result = send(kind, request);
+                qxtest::drainEvents();
+                EXPECT_EQ(web_->requestsForPath(QStringLiteral("/drop")).size(), 1);
+                ASSERT_TRUE(result.error.has_value());
+                EXPECT_EQ(result.error->code, net::URLErrorNetworkConnectionLost);
+                EXPECT_FALSE(result.response.has_value());
+            }
+        }
+    }
+}
+
+// A read without effects whose connection closed before any byte of the answer goes out once more
+// on a new connection (what a kept-alive connection the server closed looks like when a request is
+// handed to it before the close is noticed); dropped again, it fails.
+TEST_F(HttpHostileAnswerTest, AReadClosedUnansweredIsSentOnceMore)
 {
     int dropsLeft = 0;
     web_->route(QString(), QStringLiteral("/flaky"), [&dropsLeft](const peer::WebRequest& request) {
@@ -859,18 +925,11 @@ TEST_F(HttpHostileAnswerTest, AReadClosedUnansweredIsSentOnceMoreAndAWriteNever)
         }
         return peer::WebReply::text(200, "answered " + request.method.toLatin1());
     });
-    const auto send = [&](const char* method, int drops) {
-        dropsLeft = drops;
-        web_->clearRequests();
-        net::HttpRequest request(web_->url(QStringLiteral("/flaky")));
-        request.setHTTPMethod(QString::fromLatin1(method));
-        auto rec = load(request);
-        qxtest::drainEvents();
-        return rec;
-    };
-    // How many times the transport itself tries one send of a dropped request.
+    // How many times the transport itself tries one send of a dropped read: the blocking load
+    // never sends again on its own.
     constexpr int kEndless = 1000;
-    ASSERT_TRUE(send("PUT", kEndless)->error.has_value());
+    dropsLeft = kEndless;
+    ASSERT_TRUE(loadSynchronously(net::HttpRequest(web_->url(QStringLiteral("/flaky")))).error.has_value());
     const int perSend = int(web_->requests().size());
     ASSERT_GE(perSend, 1);
 
@@ -884,12 +943,15 @@ TEST_F(HttpHostileAnswerTest, AReadClosedUnansweredIsSentOnceMoreAndAWriteNever)
         {"GET", perSend, true, perSend + 1},
         {"HEAD", perSend, true, perSend + 1},
         {"GET", 2 * perSend, false, 2 * perSend},
-        {"POST", perSend, false, perSend},
-        {"PUT", perSend, false, perSend},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " dropped " + std::to_string(c.drops));
-        auto rec = send(c.method, c.drops);
+        dropsLeft = c.drops;
+        web_->clearRequests();
+        net::HttpRequest request(web_->url(QStringLiteral("/flaky")));
+        request.setHTTPMethod(QString::fromLatin1(c.method));
+        auto rec = load(request);
+        qxtest::drainEvents();
         if (c.answered) {
             ASSERT_FALSE(rec->error.has_value()) << rec->error->debugDescription().toStdString();
             ASSERT_TRUE(rec->response.has_value());

@@ -150,19 +150,26 @@ TEST_F(ArchiveExportTest, AFinishedBatchGoesOnToTheNextUntilNothingIsLeft)
     EXPECT_EQ(second.at(0).toObject().value(QStringLiteral("conversationID")).toString(), QStringLiteral("1"));
 }
 
+// A connection closed before the answer fails its step too: each step opens, fills or closes an
+// export on the server, so none goes out a second time (the service would answer it).
 TEST_F(ArchiveExportTest, AFailureAtAnyStepKeepsEveryChat)
 {
+    using Step = peer::ArchiveService::Step;
     storeChats(2);
-    for (const auto step : {peer::ArchiveService::Step::Begin, peer::ArchiveService::Step::Data, peer::ArchiveService::Step::Finish}) {
+    const std::pair<Step, QString> steps[] = {
+        {Step::Begin, QStringLiteral("exportBegin")}, {Step::Data, QStringLiteral("exportData")}, {Step::Finish, QStringLiteral("exportFinish")}};
+    for (const auto& [step, route] : steps) {
         for (const auto fault : {peer::ArchiveService::Fault::ServerError, peer::ArchiveService::Fault::NotJson,
-                                 peer::ArchiveService::Fault::FailureStatus}) {
+                                 peer::ArchiveService::Fault::FailureStatus, peer::ArchiveService::Fault::Dropped}) {
             SCOPED_TRACE(int(step) * 10 + int(fault));
             archive.setFault(step, fault);
             const auto before = archive.fixture().requests().size();
+            const auto stepBefore = archive.requestsForRoute(route).size();
             messages().exportToAOLForceExport(true);
             ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().requests().size() > before; }));
             ASSERT_TRUE(exportSettled());
             EXPECT_EQ(storedChats(), 2);
+            EXPECT_EQ(archive.requestsForRoute(route).size(), stepBefore + 1);
         }
     }
     EXPECT_EQ(archive.finishedExports(), 0);
