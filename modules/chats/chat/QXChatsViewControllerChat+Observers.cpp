@@ -128,6 +128,11 @@ void QXChatsViewControllerChat::handleConferenceEnds(const std::shared_ptr<QXCha
     endedLine_ = line;
 }
 
+ui::Label* QXChatsViewControllerChat::endedLine() const
+{
+    return endedLine_.data();
+}
+
 void QXChatsViewControllerChat::dropEndedChat()
 {
     const auto chat = std::exchange(endedChat_, nullptr);

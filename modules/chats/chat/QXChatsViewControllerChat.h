@@ -117,7 +117,7 @@ public:
     void handleConferenceEnds(const std::shared_ptr<QXChatsChat>& chat, bool left);
     // The chat kept on screen after it ended, and the line that says so; null when none.
     const std::shared_ptr<QXChatsChat>& endedChat() const { return endedChat_; }
-    ui::Label* endedLine() const { return endedLine_; }
+    ui::Label* endedLine() const;
     // A new access token: chats with messages fetch their history again.
     void reloadActiveChat();
     // Whether the chat's page, when shown, fetches the archive's latest page: the chat was
