@@ -1,6 +1,7 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
 #include "accounts/QXContextMutable.h"
@@ -193,9 +194,15 @@ void QXChatsViewControllerChat::deleteAllChats()
             QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the chats at logout"));
 }
 
-bool QXChatsViewControllerChat::pageFetchesArchiveFor(const QXChatsChat& chat)
+void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat)
 {
-    return chat.shouldBeReloaded() || !chat.lastMessage();
+    QXChatsActiveChatView* page = currChatView();
+    if (!page)
+        return;
+    if (chat.shouldBeReloaded())
+        page->forceChatReloadFromAOL();
+    else if (!chat.lastMessage())
+        page->forceChatReloadFromAOL(true);
 }
 
 void QXChatsViewControllerChat::reloadActiveChat()

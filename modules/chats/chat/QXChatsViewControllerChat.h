@@ -120,10 +120,10 @@ public:
     ui::Label* endedLine() const;
     // A new access token: chats with messages fetch their history again.
     void reloadActiveChat();
-    // Whether the chat's page, when shown, fetches the archive's latest page: the chat was
-    // marked for it, or it holds no text at all (a chat made anew after a sign-out took the
-    // stored ones), whose history only the archive has.
-    static bool pageFetchesArchiveFor(const QXChatsChat& chat);
+    // The current page, shown, fetches the archive's latest page when the chat was marked for
+    // it, or, without a word on failure, when it holds no text at all (a chat made anew after a
+    // sign-out took the stored ones), whose history only the archive has.
+    void fetchArchivePageIfWanted(const QXChatsChat& chat);
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 
