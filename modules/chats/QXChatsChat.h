@@ -30,6 +30,11 @@ inline const QString kQXChatsChatRemovedFromActiveOrLatestsNotification =
 inline const QString kQXChatsActiveChatMovedToLatestNotification =
     QStringLiteral("kQXChatsActiveChatMovedToLatestNotification");
 inline const QString kQXChatsChatClearedArchiveNotification = QStringLiteral("kQXChatsChatClearedArchiveNotification");
+// Posted before the server's word takes a conference's chat away (the account left it on
+// another device, or it was closed): a screen showing the chat keeps it. Its user info tells
+// which under kQXChatsConferenceLeftKey (true: left elsewhere).
+inline const QString kQXChatsConferenceEndsNotification = QStringLiteral("kQXChatsConferenceEndsNotification");
+inline const QString kQXChatsConferenceLeftKey = QStringLiteral("left");
 
 using QXChatsChats = std::vector<std::shared_ptr<QXChatsChat>>;
 

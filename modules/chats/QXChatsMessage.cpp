@@ -2,6 +2,7 @@
 
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsInterlocutor.h"
+#include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/QXChatsStoreSupport.h"
 
 #include "platform/store/Context.h"

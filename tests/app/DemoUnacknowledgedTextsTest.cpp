@@ -5,6 +5,7 @@
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "accounts/QXProfile.h"
+#include "platform/store/Context.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"

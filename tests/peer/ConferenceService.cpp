@@ -344,14 +344,28 @@ void ConferenceService::leave(IMSession& session, const IMFrame& frame)
     Conference* conference = memberConference(session, id, seq);
     if (!conference)
         return;
-    const std::uint32_t user = *userOf(session);
-    conference->members.erase(user);
-    ++conference->version;
+    removeLeaver(*conference, *userOf(session), &session, seq);
+}
+
+bool ConferenceService::leaveFromAnotherDevice(std::uint64_t id, std::uint32_t user)
+{
+    const auto found = conferences_.find(id);
+    if (found == conferences_.end() || !found->second.members.count(user))
+        return false;
+    removeLeaver(found->second, user, nullptr, 0);
+    return true;
+}
+
+void ConferenceService::removeLeaver(Conference& conference, std::uint32_t user, const IMSession* from, std::uint32_t seq)
+{
+    const std::uint64_t id = conference.id;
+    conference.members.erase(user);
+    ++conference.version;
     for (IMSession* other : sessionsOf(user))
-        if (other != &session)
+        if (other != from)
             other->send(kForwardedLeft, records::Writer().u64(id).u32(seq).bytes());
-    sendMembership(*conference, user, user, kChangeLeft, 0, nullptr);
-    if (conference->members.empty())
+    sendMembership(conference, user, user, kChangeLeft, 0, nullptr);
+    if (conference.members.empty())
         conferences_.erase(id);
     tellChanged();
 }

@@ -137,6 +137,10 @@ public:
     // member joined (a conference made: before its ids go to the session).
     std::function<void()> onConferencesChanged;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
+    // The user leaves the conference from another device of its own (one with no session here),
+    // as leave (82) from that device does: every session of the user gets 102, the remaining
+    // members' sessions 158. Whether the user was a member.
+    bool leaveFromAnotherDevice(std::uint64_t id, std::uint32_t user);
 
 private:
     // Packet types the service reads (requests) and writes (notices).
@@ -157,6 +161,8 @@ private:
     void accept(IMSession& session, const IMFrame& frame);
     void reject(IMSession& session, const IMFrame& frame);
     void leave(IMSession& session, const IMFrame& frame);
+    // The member leaves; its sessions but `from` (the one that asked, if any) hear it.
+    void removeLeaver(Conference& conference, std::uint32_t user, const IMSession* from, std::uint32_t seq);
     void kick(IMSession& session, const IMFrame& frame);
     void changePrivileges(IMSession& session, const IMFrame& frame);
     void close(IMSession& session, const IMFrame& frame);

@@ -15,6 +15,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -131,6 +132,15 @@ QString QXChatsViewControllerChat::inputWithRouteText(const QString& draft, cons
 
 void QXChatsViewControllerChat::showCurrentChatInput()
 {
+    // The user moved on from the conversation that ended under them: its page goes, after the
+    // move that took the user away is over.
+    if (endedChat_ && endedChat_ != dataSrcs_->currentChat()) {
+        const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
+        fnd::dispatchMain([weak] {
+            if (const auto screen = weak.lock(); screen && screen->endedChat_ && screen->endedChat_ != screen->dataSrcs_->currentChat())
+                screen->dropEndedChat();
+        });
+    }
     if (!inputView_)
         return;
     const auto state = stateOf(dataSrcs_->currentChat());
@@ -145,7 +155,10 @@ void QXChatsViewControllerChat::updateInputState()
     const auto chat = dataSrcs_->currentChat();
     bool fieldEnabled = true;
     bool leftEnabled = fileSendingEnabled_;
-    if (chat && chat->isConference()) {
+    if (chat && chat == endedChat_) {
+        leftEnabled = false;
+        fieldEnabled = false;
+    } else if (chat && chat->isConference()) {
         leftEnabled = false;
         const auto messages = context() ? context()->messagesController() : nullptr;
         const auto conference = messages ? messages->conferenceForIdString(chat->conferenceId()) : nullptr;
@@ -221,7 +234,7 @@ void QXChatsViewControllerChat::sendMessage()
         return;
     auto* module = dynamic_cast<QXChatsModuleController*>(moduleController());
     const auto chat = dataSrcs_->currentChat();
-    if (!module || !chat)
+    if (!module || !chat || chat == endedChat_)
         return;
     // Resigning commits what the field still holds back; the keyboard comes straight back.
     field->resignFirstResponder();

@@ -426,7 +426,8 @@ void QXChatsViewControllerChat::alertViewClickedButtonAtIndex(ui::AlertView* ale
 void QXChatsViewControllerChat::leaveConference()
 {
     const auto chat = dataSrcs_ ? dataSrcs_->currentChat() : nullptr;
-    if (chat && chat->isConference() && context())
+    // A conference that ended under the user was left already.
+    if (chat && chat != endedChat_ && chat->isConference() && context())
         chat->leaveConferenceInContext(*context());
     if (auto* module = dynamic_cast<QXChatsModuleController*>(moduleController()))
         module->back();
@@ -449,6 +450,8 @@ void QXChatsViewControllerChat::clearChatContent()
 void QXChatsViewControllerChat::closeChat()
 {
     const auto chat = dataSrcs_ ? dataSrcs_->currentChat() : nullptr;
-    if (chat && context())
+    if (chat && chat == endedChat_)
+        dropEndedChat(); // gone from the store already: only its page is left to close
+    else if (chat && context())
         chat->moveActiveToLatestOrDeleteInContext(*context());
 }

@@ -1,15 +1,23 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManagedObject.h"
+#include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "platform/store/Context.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/SignificantTimeChangeMonitor.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/QXModuleController.h"
+
+#include <utility>
 
 namespace {
 
@@ -36,6 +44,9 @@ void QXChatsViewControllerChat::startObserving()
     });
     on(kProfileDidLogoutNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
         screen.deleteAllChats();
+    });
+    on(kQXChatsConferenceEndsNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
+        screen.handleConferenceEnds(chatOf(n), n.userInfo.value(kQXChatsConferenceLeftKey).toBool());
     });
     on(kProfileDidReceiveAccessTokenNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
         screen.reloadActiveChat();
@@ -94,11 +105,58 @@ void QXChatsViewControllerChat::handleActiveChatCreatedNotification(const std::s
     }
 }
 
+void QXChatsViewControllerChat::handleConferenceEnds(const std::shared_ptr<QXChatsChat>& chat, bool left)
+{
+    // Only the conversation the user has open: any other page simply goes.
+    if (!chat || !viewVisible_ || closingAllChats_ || chat != dataSrcs_->currentChat() || endedChat_ == chat)
+        return;
+    dropEndedChat();
+    endedChat_ = chat;
+    if (inputView_)
+        inputView_->textField()->resignFirstResponder();
+    updateInputState();
+    const qreal height = 30;
+    // Above the page dots, which stay: the other pages are still there to move to.
+    auto* line = new ui::Label(QRectF(0, inputBarTop() - kPageControlHeight - height, view()->bounds().width(), height));
+    line->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
+    line->setText(left ? QStringLiteral("Opuszczono tę konferencję na innym urządzeniu.")
+                       : QStringLiteral("Ta konferencja została zakończona."));
+    line->setTextAlignment(ui::TextAlignment::Center);
+    line->setFont(ui::Font::systemFontOfSize(13));
+    line->setTextColor(ui::Color::whiteColor());
+    line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0.25, 0.85));
+    view()->addSubview(line);
+    endedLine_ = line;
+}
+
+ui::Label* QXChatsViewControllerChat::endedLine() const
+{
+    return endedLine_.data();
+}
+
+void QXChatsViewControllerChat::dropEndedChat()
+{
+    const auto chat = std::exchange(endedChat_, nullptr);
+    if (endedLine_) {
+        endedLine_->removeFromSuperview();
+        delete endedLine_.data();
+    }
+    if (!chat)
+        return;
+    handleActiveChatActiveOrLatestChange(chat);
+    updateInputState();
+}
+
 void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::shared_ptr<QXChatsChat>& chat)
 {
     const qsizetype page = dataSrcs_->indexOfActiveChat(chat);
     if (page == QXChatsActiveChatsDataSourcesArray::kNotFound)
         return;
+    // The ended conversation on screen keeps its page until the user leaves it.
+    if (chat == endedChat_) {
+        removeObserverFromChat(chat);
+        return;
+    }
     const qsizetype current = dataSrcs_->currentChatIdx();
     if (page == current && closingAllChats_)
         dataSrcs_->setCurrentChatIdx(page - 1); // the next to go; its page is not loaded
@@ -136,9 +194,15 @@ void QXChatsViewControllerChat::deleteAllChats()
             QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the chats at logout"));
 }
 
-bool QXChatsViewControllerChat::pageFetchesArchiveFor(const QXChatsChat& chat)
+void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat)
 {
-    return chat.shouldBeReloaded() || !chat.lastMessage();
+    QXChatsActiveChatView* page = currChatView();
+    if (!page)
+        return;
+    if (chat.shouldBeReloaded())
+        page->forceChatReloadFromAOL();
+    else if (!chat.lastMessage())
+        page->forceChatReloadFromAOL(true);
 }
 
 void QXChatsViewControllerChat::reloadActiveChat()

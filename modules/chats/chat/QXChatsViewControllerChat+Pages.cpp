@@ -126,8 +126,8 @@ void QXChatsViewControllerChat::loadActiveChatViews()
         currChatView()->setIsSingleChatView(true);
         currChatView()->setNeedsLayout();
     }
-    if (const auto chat = dataSrcs_->currentChat(); chat && pageFetchesArchiveFor(*chat))
-        currChatView()->forceChatReloadFromAOL();
+    if (const auto chat = dataSrcs_->currentChat())
+        fetchArchivePageIfWanted(*chat);
 }
 
 void QXChatsViewControllerChat::loadPageControl()
@@ -297,8 +297,8 @@ void QXChatsViewControllerChat::handleHorizontalScrolling()
     const auto chat = dataSrcs_->currentChat();
     readShownChat();
     setCurrentPageColorForPage(dataSrcs_->currentChatIdx());
-    if (chat && pageFetchesArchiveFor(*chat))
-        currChatView()->forceChatReloadFromAOL();
+    if (chat)
+        fetchArchivePageIfWanted(*chat);
 }
 
 void QXChatsViewControllerChat::readShownChat()

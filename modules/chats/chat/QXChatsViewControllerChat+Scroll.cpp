@@ -96,8 +96,7 @@ void QXChatsViewControllerChat::pagesViewDidAppear()
         current->tableView()->flashScrollIndicators();
     if (const auto list = currentDataSource())
         list->resetUnreadMessages();
-    if (pageFetchesArchiveFor(*chat) && currChatView())
-        currChatView()->forceChatReloadFromAOL();
+    fetchArchivePageIfWanted(*chat);
 }
 
 void QXChatsViewControllerChat::pagesViewWillDisappear()

@@ -125,6 +125,8 @@ void QXChatsViewControllerChat::viewDidDisappear(bool animated)
         return;
     QXModuleViewController::viewDidDisappear(animated);
     viewVisible_ = false;
+    // The user left the screen: an ended conversation kept on it goes.
+    dropEndedChat();
     pagesViewDidDisappear();
     removeNotificationsPostponedTimer();
 }

@@ -52,6 +52,7 @@ class TableViewCell;
 class Button;
 class Control;
 class ImageView;
+class Label;
 class TextField;
 class View;
 }
@@ -110,12 +111,19 @@ public:
     void handleActiveChatActiveOrLatestChange(const std::shared_ptr<QXChatsChat>& chat);
     // Logout: every active chat is deleted, the last page first.
     void deleteAllChats();
+    // The conference on screen ends under the user (left on another device, closed): its page
+    // stays, saying so, with its input closed and what was typed kept, until the user leaves
+    // it; nothing typed reaches another conversation.
+    void handleConferenceEnds(const std::shared_ptr<QXChatsChat>& chat, bool left);
+    // The chat kept on screen after it ended, and the line that says so; null when none.
+    const std::shared_ptr<QXChatsChat>& endedChat() const { return endedChat_; }
+    ui::Label* endedLine() const;
     // A new access token: chats with messages fetch their history again.
     void reloadActiveChat();
-    // Whether the chat's page, when shown, fetches the archive's latest page: the chat was
-    // marked for it, or it holds no text at all (a chat made anew after a sign-out took the
-    // stored ones), whose history only the archive has.
-    static bool pageFetchesArchiveFor(const QXChatsChat& chat);
+    // The current page, shown, fetches the archive's latest page when the chat was marked for
+    // it, or, without a word on failure, when it holds no text at all (a chat made anew after a
+    // sign-out took the stored ones), whose history only the archive has.
+    void fetchArchivePageIfWanted(const QXChatsChat& chat);
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 
@@ -478,6 +486,10 @@ private:
     bool forcePagesReload_ = false;
     // Every page is going at once (sign-out): none is loaded on the way.
     bool closingAllChats_ = false;
+    std::shared_ptr<QXChatsChat> endedChat_;
+    QPointer<ui::Label> endedLine_;
+    // The ended chat's page goes now (the user left it).
+    void dropEndedChat();
     QString messageInInput_;
     bool showGame_ = false;
     bool viewVisible_ = false;

@@ -9,6 +9,7 @@
 #include "modules/chats/QXConference.h"
 
 #include "accounts/QXContextMutable.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
 #include "protocol/QXClient.h"
@@ -89,8 +90,10 @@ void QXMessagesController::clientDidReceiveConferenceClosed(QXClient&, quint64 c
 {
     const QString key = conferencesKeyForId(conference);
     if (const auto context = context_.lock())
-        if (const auto chat = QXChatsChat::chatWithConferenceActiveOrLatestInContext(key, true, *context))
+        if (const auto chat = QXChatsChat::chatWithConferenceActiveOrLatestInContext(key, true, *context)) {
+            postConferenceEnds(chat, false);
             chat->moveActiveToLatest();
+        }
     removeConferenceForIdString(key);
 }
 
@@ -132,8 +135,16 @@ void QXMessagesController::clientDidReceiveConferenceForwardedLeftForNumber(QXCl
     if (!chat)
         return;
     chat->setConferenceActive(false);
-    if (chat->isActive())
+    if (chat->isActive()) {
+        postConferenceEnds(chat, true);
         chat->deleteChat();
+    }
+}
+
+void QXMessagesController::postConferenceEnds(const std::shared_ptr<QXChatsChat>& chat, bool left)
+{
+    fnd::NotificationCenter::defaultCenter().post(
+        fnd::Notification{kQXChatsConferenceEndsNotification, chat.get(), {{kQXChatsConferenceLeftKey, left}}, chat});
 }
 
 void QXMessagesController::clientDidReceiveConferenceUserChangedMembershipOfGivingPrivilegesAtTime(

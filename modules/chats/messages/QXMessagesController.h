@@ -96,6 +96,8 @@ public:
     void setConferenceForIdString(const std::shared_ptr<QXConference>& conference, const QString& conferenceId,
                                   bool announced = true);
     void removeConferenceForIdString(const QString& conferenceId);
+    // Tells a screen showing the chat that the server's word is about to take it away.
+    static void postConferenceEnds(const std::shared_ptr<QXChatsChat>& chat, bool left);
     // Gives members of the conference these privileges here, before the server tells, and
     // announces it as a change of "conferences" (its title names them at once).
     void updateConferenceUsersWithPermission(const QString& conferenceId, const QList<qint64>& users, qint32 privileges);

@@ -224,6 +224,7 @@ void QXChatsActiveChatView::setDataSource(std::shared_ptr<QXChatsActiveChatTable
     if (shownChat != nextChat || !nextChat) {
         archiveAPI_->cancelConnection();
         isForcedToReload_ = false;
+        quietReload_ = false;
         if (isLoadingFromAOL_)
             hideLoadingInProgress();
     }
@@ -472,11 +473,12 @@ void QXChatsActiveChatView::loadDataFromAOL()
 {
     if (loadFromAOLView_->isHidden() || isLoadingFromAOL_ || !dataSource_)
         return;
-    requestHistory(true);
+    // Loading before asking: a failure told at once finds the page waiting for it.
     showLoadingInProgress();
+    requestHistory(true);
 }
 
-void QXChatsActiveChatView::forceChatReloadFromAOL()
+void QXChatsActiveChatView::forceChatReloadFromAOL(bool quiet)
 {
     if (isForcedToReload_ || !dataSource_)
         return;
@@ -484,15 +486,22 @@ void QXChatsActiveChatView::forceChatReloadFromAOL()
     if (!preferences || !preferences->archiveMessages())
         return;
     isForcedToReload_ = true;
-    requestHistory(false);
+    quietReload_ = quiet;
     showLoadingInProgress();
+    requestHistory(false);
 }
 
 void QXChatsActiveChatView::AOLDataNotReceived()
 {
+    // A failure of a request the page no longer waits for (ended when the page took another
+    // chat) is nobody's to tell.
+    if (!isLoadingFromAOL_)
+        return;
     // Cleared so that the next forced reload of this page can start.
     isForcedToReload_ = false;
     hideLoadingInProgress();
+    if (std::exchange(quietReload_, false))
+        return;
     auto* alert = new ui::AlertView(QString(), kFailureText, {}, QStringLiteral("OK"), {});
     alert->show();
 }
@@ -545,6 +554,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // archive may lag behind the chat (texts it never got, or not yet), so nothing the page
     // holds is taken away.
     const bool latestPage = std::exchange(isForcedToReload_, false);
+    quietReload_ = false;
     const QVariantList fetched = answer.value(0).toList();
     const QVariantList attachments = answer.value(1).toList();
     bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();

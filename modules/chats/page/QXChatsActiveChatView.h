@@ -59,7 +59,9 @@ public:
 
     // ---- Older history ----
     void loadDataFromAOL();
-    void forceChatReloadFromAOL();
+    // `quiet`: a failure is not told (a fetch the user did not ask for and the chat did not
+    // need, of an empty chat's history).
+    void forceChatReloadFromAOL(bool quiet = false);
     void checkForAOLLoadRequest();
     // `covered`: how much of the page's top something over it (the banner) hides.
     void setLoadFromAOLViewYWithDistanceToBottom(qreal distance, qreal covered = 0);
@@ -107,6 +109,7 @@ private:
     bool isLoadingFromAOL_ = false;
     // A forced reload runs: another one is not started meanwhile.
     bool isForcedToReload_ = false;
+    bool quietReload_ = false;
     std::shared_ptr<fnd::Timer> typingIndicatorTimer_;
     std::shared_ptr<int> timerAnchor_ = std::make_shared<int>(0);
     bool isSingleChatView_ = false;

@@ -624,6 +624,35 @@ TEST_F(ChatPageTest, AnArchiveAnswerStaysWithTheChatThatAskedWhenThePageShowsAno
     }
 }
 
+// Failures nobody is told of: that of a fetch the user did not ask for (a quiet reload of an
+// empty chat's history), and that of a request the page stopped waiting for when it took
+// another chat. The next reload that is not quiet tells its failure again.
+TEST_F(ChatPageTest, QuietOrAbandonedFailuresAlertNobody)
+{
+    show();
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::ServerError);
+    page->forceChatReloadFromAOL(true);
+    ASSERT_TRUE(answered(1));
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty()) << "quiet";
+    EXPECT_FALSE(page->isForcedToReload());
+
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    page->forceChatReloadFromAOL();
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+    const auto other = chatWith(kAla + 1);
+    makeList(other);
+    page->setDataSource(list);
+    archive.fixture().dropConnections();
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty()) << "abandoned";
+
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::ServerError);
+    page->forceChatReloadFromAOL();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !ui::AlertView::visibleAlertViews().empty(); }));
+    EXPECT_EQ(ui::AlertView::visibleAlertViews().front()->message(), QXChatsActiveChatView::kFailureText);
+    ui::AlertView::visibleAlertViews().front()->dismissWithClickedButtonIndexAnimated(0, false);
+}
+
 TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReload)
 {
     storeMessages(3);
