@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -220,9 +221,55 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     saveStore();
 }
 
-void QXChatsModuleController::clientReconnectAttemptOutOf(QXClient&, qint32, qint32)
+void QXChatsModuleController::clientDidLoginWithQXNumber(QXClient&, qint32)
 {
-    forgetWaitingMessages();
+    if (carriedOverTimer_)
+        carriedOverTimer_->invalidate();
+    carriedOverTimer_.reset();
+    carriedOverWaits_ = waitingMessages_.keys();
+    if (carriedOverWaits_.isEmpty())
+        return;
+    carriedOverTimer_ = fnd::Timer::scheduled(fnd::seconds(QXClient::kAnswerTimeout), false, observerAnchor_,
+                                              [this](fnd::Timer& timer) { endWaitsCarriedOver(timer); });
+}
+
+void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
+{
+    if (carriedOverTimer_.get() != &timer)
+        return;
+    carriedOverTimer_.reset();
+    QList<std::shared_ptr<QXChatsMessage>> unanswered;
+    for (const qint32 sequence : std::exchange(carriedOverWaits_, {}))
+        if (auto message = waitingMessages_.take(sequence))
+            unanswered << message;
+    if (!unanswered.isEmpty())
+        endWaitsUndelivered(unanswered);
+}
+
+void QXChatsModuleController::clientDidDisconnect(QXClient& client)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::clientDidReceiveDisconnect(QXClient& client)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::clientDidNotConnectWithError(QXClient& client, const QString&)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::clientDidNotLogin(QXClient& client)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::endWaitsUnlessComingBack(const QXClient& client)
+{
+    if (!client.isReconnecting())
+        forgetWaitingMessages();
 }
 
 void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
@@ -234,7 +281,10 @@ void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAddi
 
 void QXChatsModuleController::forgetWaitingMessages()
 {
-    // No acknowledgement can reach these any more.
+    carriedOverWaits_.clear();
+    if (carriedOverTimer_)
+        carriedOverTimer_->invalidate();
+    carriedOverTimer_.reset();
     if (!waitingMessages_.isEmpty())
         endWaitsUndelivered(std::exchange(waitingMessages_, {}).values());
 }

@@ -12,6 +12,7 @@
 #include "shell/QXRootViewController.h"
 #include "platform/store/Context.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
+#include "tests/support/ClockedWait.h"
 
 namespace messages_test {
 namespace {
@@ -173,34 +174,49 @@ TEST_F(ChatsModuleTest, TextsWithNothingVisibleAreNotSentWhoeverSendsThem)
         << alaEvents->events.join(", ").toStdString();
 }
 
-TEST_F(ChatsModuleTest, ALostLinkForgetsTheWaitingMessagesAndALateAcknowledgementChangesNothing)
+// A lost link does not end a text's wait: the client comes back by itself, and a server that
+// was slow may acknowledge it on the session after. Whatever that session leaves unanswered for
+// the bound was not delivered, and a late acknowledgement then changes nothing.
+TEST_F(ChatsModuleTest, ATextsWaitOutlivesALostLinkUntilTheSessionAfterAnswersOrLeavesItUnanswered)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     makeModule();
     relay->setHoldsAcks(true);
-    const auto message = send(QStringLiteral("zaraz zniknę"));
+    const auto lost = [&] {
+        peer::IMSession* const before = ownSession;
+        ownSession->close();
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, 1s, [&] {
+            return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != before && profile->isLogged();
+        }));
+        ownSession = relay->sessionsOf(kOwn).front();
+    };
+
+    // Acknowledged on the session after.
+    const auto answered = send(QStringLiteral("zaraz wracam"));
     ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
-
-    ownSession->close();
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        clock->advance(1s);
-        return module->waitingMessages().isEmpty();
-    }));
-    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
-    EXPECT_FALSE(message->waiting());
-    EXPECT_FALSE(message->acked());
-
-    // The client is back on a new session; the held acknowledgement arrives there.
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        clock->advance(1s);
-        return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != ownSession && profile->isLogged();
-    }));
+    ASSERT_NO_FATAL_FAILURE(lost());
+    EXPECT_TRUE(answered->waiting());
+    EXPECT_NE(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
     relay->releaseHeldAcks();
-    ownSession = relay->sessionsOf(kOwn).front();
+    ASSERT_TRUE(qxtest::runUntil([&] { return answered->acked(); }));
+    EXPECT_FALSE(answered->waiting());
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+
+    // Left unanswered on the session after: not delivered once the bound runs out.
+    const auto unanswered = send(QStringLiteral("zaraz zniknę"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(lost());
+    clock->advance(fnd::seconds(QXClient::kAnswerTimeout - 3)); // the session came back within the last steps
+    EXPECT_TRUE(unanswered->waiting());
+    clock->advance(4s);
+    EXPECT_FALSE(unanswered->waiting());
+    EXPECT_FALSE(unanswered->acked());
+    EXPECT_TRUE(module->waitingMessages().isEmpty());
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    relay->releaseHeldAcks();
     qxtest::runUntil([] { return false; }, 200ms);
-    EXPECT_FALSE(message->acked());
-    EXPECT_FALSE(message->waiting());
-    EXPECT_TRUE(message->messageId().isNull());
+    EXPECT_FALSE(unanswered->acked());
+    EXPECT_TRUE(unanswered->messageId().isNull());
 }
 
 // The server refuses a text (a conference it no longer knows): the refusal, not a late
