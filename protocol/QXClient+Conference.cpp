@@ -7,6 +7,7 @@ qint32 QXClient::sendConferenceMessageAsPlainTextAndHtmlText(quint64 conference,
                                                              const QString& html)
 {
     const qint32 sequenceNumber = getUniqueID();
+    awaitTextAnswer(sequenceNumber);
     qxNetwork_->sendConferenceMessageAsPlainTextAndHtmlTextWithNumber(conference, text, html, sequenceNumber);
     return sequenceNumber;
 }

@@ -29,6 +29,7 @@ void QXClient::networkDidConnect(QXNetwork&)
     // abandons this connection rather than open a second one beside it.
     if (logoutOnLogin_)
         return;
+    forgetAwaitedAnswers();
     isConnected_ = true;
     notify(&QXClientDelegate::clientDidConnect);
 }
@@ -116,6 +117,7 @@ void QXClient::networkDidDisconnect(QXNetwork&)
     // with a body): like its empty form, it is not retried.
     if (!std::exchange(closeAnnounced_, false))
         endSession();
+    forgetAwaitedAnswers();
     isConnected_ = false;
     connecting_ = false;
     isLoggedIn_ = false;
@@ -126,6 +128,7 @@ void QXClient::networkDidReceiveDisconnect(QXNetwork&)
 {
     if (endConnectionTakenByLogout())
         return;
+    forgetAwaitedAnswers();
     isConnected_ = false;
     connecting_ = false;
     isLoggedIn_ = false;
@@ -149,6 +152,7 @@ void QXClient::networkDidReceiveOtherInstances(QXNetwork&, const QVariantList& i
 
 void QXClient::networkDidReceiveContactListNotification(QXNetwork&)
 {
+    contactListAnswered();
     // Only the first answer to the last contact-list notification (or since the sign-in).
     if (receivedListNotification_)
         return;
@@ -208,6 +212,7 @@ void QXClient::networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversation
     QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments,
     const QDateTime& sendOnTime)
 {
+    textAnswered(seqNumber);
     notify(&QXClientDelegate::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime,
            seqNumber, messageId, conversationId, attachments, sendOnTime);
 }
@@ -218,6 +223,7 @@ void QXClient::networkDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndS
     QXNetwork&, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
     const QByteArray& additionalData, qint32 sequenceNumber)
 {
+    textAnswered(messageSeq);
     notify(&QXClientDelegate::clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber, error,
            messageSeq, messageType, users, additionalData, sequenceNumber);
 }

@@ -23,6 +23,7 @@ void QXClient::sendTypingNotifyToQXNumber(qint32 charsCount, qint32 qxNumber)
 void QXClient::sendContactListNotification(const std::vector<std::shared_ptr<const QXContactListContact>>& contacts)
 {
     receivedListNotification_ = false;
+    awaitContactListAnswer();
     qxNetwork_->sendContactListNotification(contacts);
     notify(&QXClientDelegate::clientDidSendContactListNotification);
 }

@@ -60,6 +60,8 @@ QXClient::~QXClient()
 {
     removeAllDelegates();
     cancelReconnectTimer();
+    if (answerTimer_)
+        answerTimer_->invalidate();
     reachabilityObservation_.reset();
     // Waits for a packet being written; those not started are dropped with the session.
     backgroundQueue_.reset();
@@ -255,6 +257,7 @@ void QXClient::closeSignedOutConnection(const LogoutStatus& status)
 {
     qxNetwork_->sendStatusWithDescription(status.flags | status.status, status.description);
     qxNetwork_->disconnectAfterWriting();
+    forgetAwaitedAnswers();
     loggedInAt_.reset();
     isConnected_ = false;
     connecting_ = false;
@@ -281,6 +284,7 @@ void QXClient::disconnect()
     logoutOnLogin_.reset();
     qxNetwork_->disconnect();
     // The connection reports nothing after disconnect: its state ends here.
+    forgetAwaitedAnswers();
     loggedInAt_.reset();
     isConnected_ = false;
     connecting_ = false;
@@ -324,6 +328,7 @@ qint32 QXClient::sendMessageAsPlainTextAndHtmlTextToQXNumber(const QString& text
                                                              qint32 qxNumber)
 {
     const qint32 sequenceNumber = getUniqueID();
+    awaitTextAnswer(sequenceNumber);
     sendInBackground([text, html, qxNumber, sequenceNumber](QXNetwork& network) {
         network.sendMessageAsPlainTextAndHtmlTextToQXNumberWithNumber(text, html, qxNumber, sequenceNumber);
     });

@@ -19,9 +19,11 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QXNetwork;
@@ -74,6 +76,13 @@ public:
     // The pauses between the attempts after the quick ones ran out (seconds).
     static constexpr double kBackOffFirstInterval = 10.0;
     static constexpr double kBackOffMaxInterval = 60.0;
+    // How long the server may leave what it owes unanswered (a text's acknowledgement or
+    // refusal, the contacts' statuses that answer the contact list) before the connection
+    // counts as lost (seconds on the shared clock). The login is bounded by the connection's
+    // own handshake time.
+    static constexpr double kAnswerTimeout = 30.0;
+    // The real time the verdict on an unanswered bound waits for what has arrived to be read.
+    static constexpr std::chrono::milliseconds kAnswerReadGrace{250};
     static constexpr double kLogoutAfterRefusedLogin = 1.0;
     static constexpr double kLoginViewAfterRefusedLogin = 2.0;
     // Status codes and flags the client sends or remaps.
@@ -363,6 +372,20 @@ private:
     void removeOutletCookies();
     bool isOwnNumber(qint32 qxNumber) const;
 
+    // What the logged-in connection owes an answer to. A server that leaves it unanswered for
+    // kAnswerTimeout (counted afresh from each answer it does give) has stopped answering,
+    // however open its socket looks: the connection is closed as lost, and the reconnection
+    // takes over.
+    void awaitTextAnswer(qint32 sequenceNumber);
+    void awaitContactListAnswer();
+    void textAnswered(qint32 sequenceNumber);
+    void contactListAnswered();
+    void answerArrived();
+    void startAnswerTimer();
+    // The connection ended: nothing more is owed on it.
+    void forgetAwaitedAnswers();
+    void QX_onAnswerTimer(fnd::Timer& timer);
+
     std::weak_ptr<QXClientContext> context_;
     std::shared_ptr<QXNetwork> qxNetwork_;
     bool isConnected_ = false;
@@ -428,4 +451,12 @@ private:
     bool indicatorShown_ = false;
     fnd::ObserverRegistration reachabilityObservation_;
     std::unique_ptr<fnd::SerialQueue> backgroundQueue_;
+    // The sequence numbers of the texts sent on this connection whose acknowledgement (or
+    // refusal) has not come, and how many contact lists sent wait for their contacts' statuses.
+    std::set<qint32> awaitedTexts_;
+    int contactListsAwaited_ = 0;
+    std::shared_ptr<fnd::Timer> answerTimer_;
+    // Moves with every answer and every end of a connection: a verdict taken before it moved
+    // is void.
+    quint64 answerProgress_ = 0;
 };

@@ -168,5 +168,6 @@ void QXNetwork::QX_connectToQXMainServer()
     readingStopped_ = true; // until the connection stands
     loggedIn_ = false;
     startHandshakeTimer();
+    socket->setDeadPeerDetection(kDeadPeerIdle, kDeadPeerTimeout);
     socket->connectToHostOnPort(server_, port_, qxSSLMode_);
 }

@@ -43,6 +43,14 @@ void QXNetwork::disconnectAfterWriting()
     tearDown(true);
 }
 
+void QXNetwork::closeForWantOfAnswer()
+{
+    if (!currentSocket())
+        return;
+    closeWithError(fnd::Error(QXNetworkErrorDomain, QXNetworkErrorAnswerTimedOut,
+                              QStringLiteral("The IM server stopped answering")));
+}
+
 void QXNetwork::setStatusWithDescription(qint32 status, std::optional<QString> description)
 {
     qxStatus_ = status;

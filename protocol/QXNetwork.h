@@ -31,6 +31,7 @@ inline const QString QXNetworkErrorDomain = QStringLiteral("QXNetwork");
 enum QXNetworkErrorCode : int {
     QXNetworkErrorFrameTooLong = 1,     // a header declared a body above QXFrame::kMaxBodyLength
     QXNetworkErrorHandshakeTimedOut = 2, // no welcome, or no verdict on the login, in time
+    QXNetworkErrorAnswerTimedOut = 3,    // the server left what it owes unanswered (closeForWantOfAnswer)
 };
 
 // The client's one connection to the IM server: asks the load balancer for the server's
@@ -63,6 +64,11 @@ public:
     // How long the server may take to send its welcome (from the start of the connection),
     // and its verdict (from the login). A connection that is logged in is no longer timed.
     static constexpr std::chrono::seconds kHandshakeTimeout{30};
+    // A server gone without a word (the client's machine slept, a router forgot the
+    // connection) is noticed by the socket: probed after this long without traffic, and given
+    // up when what was written (a ping, at the latest) stays unacknowledged this long.
+    static constexpr std::chrono::seconds kDeadPeerIdle{60};
+    static constexpr std::chrono::seconds kDeadPeerTimeout{60};
     static constexpr qint32 kLoadBalancerTag = 3;
     static constexpr std::uint32_t kProtocolVersionTLS = 0x03A46E54;
     static constexpr std::uint32_t kProtocolVersionPlain = 0x03846E54;
@@ -86,6 +92,11 @@ public:
     // Ends the connection silently once what was sent has gone out (a sign-out's last
     // status): from now on nothing is read, answered or kept alive.
     void disconnectAfterWriting();
+    // The server has left an answer it owes unanswered for too long (its owner keeps the
+    // count): a server that no longer answers is as good as gone, so the connection is closed
+    // and reported like a lost one (networkWillDisconnectWithError, then networkDidDisconnect).
+    // Nothing happens without a connection.
+    void closeForWantOfAnswer();
     // What ended the last attempt or connection: the balancer request's error, the socket's,
     // or the connection's own; none when it ended without one (an answer the balancer gave,
     // an orderly close). Cleared when an attempt starts.

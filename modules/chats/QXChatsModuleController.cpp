@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <utility>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -101,6 +102,7 @@ void QXChatsModuleController::endWaitsOfSession()
             markUnsettled(message->chat());
     waitingMessages_.clear();
     endedWaits_.clear();
+    stopCarriedOverWaits();
     disableBackgroundTask();
 }
 
@@ -281,9 +283,64 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     saveStore();
 }
 
-void QXChatsModuleController::clientReconnectAttemptOutOf(QXClient&, qint32, qint32)
+void QXChatsModuleController::stopCarriedOverWaits()
 {
-    forgetWaitingMessages();
+    carriedOverWaits_.clear();
+    if (carriedOverTimer_)
+        carriedOverTimer_->invalidate();
+    carriedOverTimer_.reset();
+}
+
+void QXChatsModuleController::clientDidLoginWithQXNumber(QXClient&, qint32)
+{
+    stopCarriedOverWaits();
+    carriedOverWaits_ = waitingMessages_.keys();
+    if (carriedOverWaits_.isEmpty())
+        return;
+    carriedOverTimer_ = fnd::Timer::scheduled(fnd::seconds(QXClient::kAnswerTimeout), false, observerAnchor_,
+                                              [this](fnd::Timer& timer) { endWaitsCarriedOver(timer); });
+}
+
+void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
+{
+    if (carriedOverTimer_.get() != &timer)
+        return;
+    carriedOverTimer_.reset();
+    QHash<qint32, std::shared_ptr<QXChatsMessage>> unanswered;
+    for (const qint32 sequence : std::exchange(carriedOverWaits_, {}))
+        if (auto message = waitingMessages_.take(sequence))
+            unanswered.insert(sequence, message);
+    if (!unanswered.isEmpty())
+        endWaitsUndelivered(unanswered);
+}
+
+void QXChatsModuleController::clientDidDisconnect(QXClient& client)
+{
+    // This side closed the session (a sign-out, the background's budget spent): whether the
+    // server took what still waits is not known until the archive tells.
+    if (!client.isReconnecting())
+        endWaitsOfSession();
+}
+
+void QXChatsModuleController::clientDidReceiveDisconnect(QXClient& client)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::clientDidNotConnectWithError(QXClient& client, const QString&)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::clientDidNotLogin(QXClient& client)
+{
+    endWaitsUnlessComingBack(client);
+}
+
+void QXChatsModuleController::endWaitsUnlessComingBack(const QXClient& client)
+{
+    if (!client.isReconnecting())
+        forgetWaitingMessages();
 }
 
 void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
@@ -295,7 +352,7 @@ void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAddi
 
 void QXChatsModuleController::forgetWaitingMessages()
 {
-    // No acknowledgement can reach these any more.
+    stopCarriedOverWaits();
     if (!waitingMessages_.isEmpty())
         endWaitsUndelivered(std::exchange(waitingMessages_, {}));
 }

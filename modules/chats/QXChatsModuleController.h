@@ -3,6 +3,7 @@
 #include "modules/chats/QXChatsDataModel.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "protocol/QXClientDelegate.h"
@@ -10,6 +11,7 @@
 #include "shell/QXModuleController.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 
 #include <memory>
@@ -80,7 +82,15 @@ public:
     void clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
         QXClient& client, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
         const QByteArray& additionalData, qint32 sequenceNumber) override;
-    void clientReconnectAttemptOutOf(QXClient& client, qint32 attempt, qint32 maximum) override;
+    // A text's wait outlives an outage the client comes back from by itself: a server that was
+    // slow may yet acknowledge it on the session after. What that session leaves unanswered for
+    // QXClient::kAnswerTimeout, and what a session that ends for good (a sign-out, a refusal,
+    // attempts that stop) leaves waiting, was not delivered.
+    void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber) override;
+    void clientDidDisconnect(QXClient& client) override;
+    void clientDidReceiveDisconnect(QXClient& client) override;
+    void clientDidNotConnectWithError(QXClient& client, const QString& error) override;
+    void clientDidNotLogin(QXClient& client) override;
     void clientNetworkReachabilityChanged(QXClient& client, qint32 status) override;
     void
     clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
@@ -137,6 +147,11 @@ private:
     bool chatScreenOnTop() const;
     void incomingInChat(const std::shared_ptr<QXChatsChat>& chat);
     void forgetWaitingMessages();
+    // The session ended and the client does not come back by itself: no acknowledgement can
+    // reach the waiting texts any more.
+    void endWaitsUnlessComingBack(const QXClient& client);
+    void endWaitsCarriedOver(fnd::Timer& timer);
+    void stopCarriedOverWaits();
     // The messages taken out of waitingMessages_ end their wait without an acknowledgement:
     // stored as not delivered, so none claims a wait that nothing can end; a late
     // acknowledgement of one still makes it delivered.
@@ -152,6 +167,9 @@ private:
     // The chats holding texts an earlier module left waiting, kept in memory with their mark to
     // fetch the archive's page when shown.
     std::vector<std::shared_ptr<QXChatsChat>> unsettledChats_;
+    // The texts that waited when the session came back, and the bound on their answer.
+    QList<qint32> carriedOverWaits_;
+    std::shared_ptr<fnd::Timer> carriedOverTimer_;
     ui::BackgroundTaskIdentifier backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
     // Anchors the client's weak hold on this module as its observer.
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);

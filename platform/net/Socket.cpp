@@ -13,8 +13,16 @@
 
 #include <algorithm>
 #include <atomic>
+
+#if defined(__linux__)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace net {
 
@@ -74,6 +82,7 @@ struct Socket::Impl {
     QString host;
     quint16 port = 0;
     bool useTLS = true;
+    std::optional<std::pair<std::chrono::seconds, std::chrono::seconds>> deadPeerDetection; // idle, timeout
     bool active = false; // a connection attempt or connection exists
     std::atomic<bool> connected{false};
     // Bumped whenever a connection ends, so work queued for an older one is ignored.
@@ -112,6 +121,7 @@ struct Socket::Impl {
     }
 
     void startConnecting();
+    void applyDeadPeerDetection();
     void onConnected();
     void onReadyRead() { processReads(); }
     void onBytesWritten(qint64 count);
@@ -140,6 +150,7 @@ void Socket::Impl::startConnecting()
     sslErrorTexts.clear();
     s->setSslConfiguration(trust::clientConfiguration());
     QObject::connect(s, &QSslSocket::connected, &context, [this] {
+        applyDeadPeerDetection();
         if (!useTLS)
             onConnected();
     });
@@ -158,6 +169,32 @@ void Socket::Impl::startConnecting()
         s->connectToHostEncrypted(host, port);
     else
         s->connectToHost(host, port);
+}
+
+void Socket::Impl::applyDeadPeerDetection()
+{
+    QSslSocket* s = socket;
+    if (!s || !deadPeerDetection)
+        return;
+    const auto [idle, timeout] = *deadPeerDetection;
+    s->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#if defined(__linux__)
+    const auto fd = static_cast<int>(s->socketDescriptor());
+    if (fd < 0)
+        return;
+    // Three probes spread over a third of the time each, after the idle time; and the same
+    // time for data the peer leaves unacknowledged (which also bounds the probes).
+    const int idleSeconds = std::max(1, int(idle.count()));
+    const int probeInterval = std::max(1, int(timeout.count()) / 3);
+    const int probes = 3;
+    const unsigned int timeoutMs = static_cast<unsigned int>(std::max<long long>(1, timeout.count()) * 1000);
+    bool applied = setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) == 0;
+    applied = setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &probeInterval, sizeof probeInterval) == 0 && applied;
+    applied = setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0 && applied;
+    applied = setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeoutMs, sizeof timeoutMs) == 0 && applied;
+    if (!applied)
+        qCWarning(lcQXNet) << "Dead-peer detection could not be set on the connection to" << host;
+#endif
 }
 
 void Socket::Impl::onConnected()
@@ -460,6 +497,11 @@ void Socket::connectToHostOnPort(const QString& host, quint16 port, bool useTLS)
         return;
     }
     d.startConnecting();
+}
+
+void Socket::setDeadPeerDetection(std::chrono::seconds idle, std::chrono::seconds timeout)
+{
+    impl_->deadPeerDetection = std::make_pair(idle, timeout);
 }
 
 void Socket::disconnect()

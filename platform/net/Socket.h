@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,12 @@ public:
     // Starts connecting; the result arrives as socketDidConnectToHostPort or
     // socketDidDisconnectWithError. `useTLS` false is for tests of plain framing only.
     void connectToHostOnPort(const QString& host, quint16 port, bool useTLS = true);
+    // A peer that vanished without a word (a machine asleep, a router that forgot the
+    // connection) is noticed by the connection itself, which then fails with an error: after
+    // `idle` without traffic the system probes the peer, and what was written but left
+    // unacknowledged by the peer for `timeout` ends the connection. Applies to the connections
+    // made after it is set; without it the system's defaults hold (hours).
+    void setDeadPeerDetection(std::chrono::seconds idle, std::chrono::seconds timeout);
     // Closes at once; pending reads are dropped; reports socketDidDisconnectWithError with
     // no error (once), unless already disconnected.
     void disconnect();

@@ -11,6 +11,7 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 #include "accounts/QXPreferences.h"
+#include "accounts/QXStatusCodes.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace app_test {
 namespace {
@@ -123,7 +125,7 @@ TEST_F(ChatsWiringTest, AWaitingTextHoldsTheConnectionAndAMinimisedClientStaysOn
 
 // A desktop window that merely lost the focus is a running messenger in front of the user:
 // however a text's wait ends while another program's window is in front (its acknowledgement,
-// the server's refusal, the end of waits as the link is lost and the client reconnects), the
+// the server's refusal, the link lost and nothing answering the text once the client is back), the
 // client stays online and the partner's answer arrives with the window still inactive. Minimised,
 // the window is the background again: the connection is kept for the budget, then closed.
 TEST_F(ChatsWiringTest, AWindowThatLostTheFocusStaysOnlineHoweverATextsWaitEnds)
@@ -154,7 +156,7 @@ TEST_F(ChatsWiringTest, AWindowThatLostTheFocusStaysOnlineHoweverATextsWaitEnds)
              error.set_msgseq(std::uint32_t(module->waitingMessages().keys().front()));
              ownSession()->sendMessage(QXNetwork::kPacketServerError, error);
          }},
-        {"the link lost", [&] { ownSession()->close(); }},
+        {"the link lost, and nothing answers it after the return", [&] { ownSession()->close(); }},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -200,6 +202,112 @@ TEST_F(ChatsWiringTest, AWindowThatLostTheFocusStaysOnlineHoweverATextsWaitEnds)
     clock->advance(fnd::seconds(531));
     EXPECT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); })) << "then the background closes it";
     host.setWindowState(Qt::WindowNoState);
+}
+
+// A server that stops answering while its connections stay open (its process stopped) is
+// noticed: what the client waits for (a text's acknowledgement, a login, the contacts' statuses
+// that answer the contact list the contacts manager sends at each login) left unanswered past
+// the bound closes the connection. The outage is
+// told once, as for a server gone; the own status no longer shows the account available; a
+// waiting text keeps its clock; once the server answers again the client is back by itself and
+// the text is delivered once. A server that answers within the bound changes nothing.
+TEST_F(ChatsWiringTest, AServerThatStopsAnsweringIsNoticedToldOnceAndLeftByItself)
+{
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    const auto client = profile()->client();
+    const auto ownSession = [&]() -> peer::IMSession* {
+        const auto sessions = relay.sessionsOf(kNumber);
+        return sessions.empty() ? nullptr : sessions.back();
+    };
+    int relayed = 0;
+    relay.setTextObserver([&](std::int32_t, std::int32_t to, const std::string&) { relayed += to == kPartner; });
+    relay.setHoldsAcks(true);
+    // Sent, and its acknowledgement withheld for `seconds` of the clock.
+    const auto sentAndHeld = [&](const QString& text, int seconds) {
+        send(text);
+        EXPECT_TRUE(qxtest::runUntil([&] { return relay.heldAcks() == 1; }));
+        clock->advance(fnd::seconds(seconds));
+        qxtest::drainEvents();
+    };
+
+    // Answered within the bound: nothing changes.
+    peer::IMSession* const answering = ownSession();
+    sentAndHeld(QStringLiteral("szybko"), int(QXClient::kAnswerTimeout) - 1);
+    relay.releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return module->waitingMessages().empty(); }));
+    clock->advance(fnd::seconds(QXClient::kAnswerTimeout));
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(2 * QXClient::kAnswerReadGrace.count()));
+    EXPECT_TRUE(client->isLoggedIn());
+    EXPECT_EQ(ownSession(), answering);
+    EXPECT_TRUE(alerts().empty());
+
+    std::shared_ptr<QXChatsMessage> waiting;
+    const struct {
+        const char* name;
+        std::function<void()> stopAnswering;
+        std::function<void()> answerAgain;
+    } cases[] = {
+        {"a text's acknowledgement",
+         [&] {
+             sentAndHeld(QStringLiteral("czekam"), 0);
+             waiting = module->waitingMessages().values().front();
+             server.setAnswering(false);
+         },
+         [&] { server.setAnswering(true); }},
+        {"a login",
+         [&] {
+             server.holdVerdicts();
+             ownSession()->close();
+         },
+         [&] { server.releaseHeldVerdicts(); }},
+        {"the contacts' statuses",
+         [&] {
+             server.setAnswering(false);
+             client->sendContactListNotification({});
+         },
+         [&] { server.setAnswering(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        waiting.reset();
+        // A session that stood: its loss starts a fresh round of attempts.
+        clock->advance(fnd::seconds(QXClient::kSessionSuccessInterval));
+        qxtest::drainEvents();
+        ASSERT_TRUE(client->isLoggedIn());
+        const int before = relayed;
+        c.stopAnswering();
+
+        // The bound runs out, the connection is closed and the attempts run out against a
+        // server that does not answer: the outage is told once.
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(5), [&] { return !alerts().empty(); }))
+            << "logged in " << client->isLoggedIn();
+        EXPECT_EQ(alertMessages(), QStringList({QStringLiteral("Nie można połączyć się z serwerem. Komunikator ponawia próby i "
+                                                               "połączy się sam, gdy serwer znów będzie dostępny.")}));
+        EXPECT_FALSE(client->isLoggedIn());
+        EXPECT_FALSE(QXStatusCodeIsAvailable(profile()->statusCode())) << "not shown available while offline";
+        if (waiting) {
+            EXPECT_TRUE(waiting->waiting()) << "the text keeps its clock";
+            EXPECT_FALSE(waiting->acked());
+        }
+        dismissAlerts();
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(5), [&] { return client->isRetrying() && !client->connecting(); }));
+        clock->advance(fnd::seconds(QXClient::kBackOffMaxInterval));
+        qxtest::drainEvents();
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(5), [&] { return !client->connecting(); }));
+        EXPECT_TRUE(alerts().empty()) << "told once";
+
+        // The server answers again: the client is back by itself, the text delivered once.
+        c.answerAgain();
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(5), [&] { return client->isLoggedIn(); }));
+        EXPECT_TRUE(QXStatusCodeIsAvailable(profile()->statusCode()));
+        if (waiting) {
+            relay.releaseHeldAcks();
+            EXPECT_TRUE(qxtest::runUntil([&] { return waiting->acked(); }));
+            EXPECT_FALSE(waiting->waiting());
+            EXPECT_EQ(relayed, before + 1) << "delivered once";
+        }
+        EXPECT_TRUE(qxtest::runUntil([] { return alerts().empty(); }));
+    }
 }
 
 TEST_F(ChatsWiringTest, TheChatsBackButtonClosesTheChatAndTheDefaultModuleFillsAnEmptyContentArea)

@@ -27,7 +27,8 @@ IMServer::IMServer(const TestCertificateAuthority& ca)
                 sessions_.back()->close();
                 continue;
             }
-            sessions_.back()->sendWelcome();
+            if (answering_)
+                sessions_.back()->sendWelcome();
         }
     });
     ListenPorts::listenPlanned([this](quint16 port) { return server_.listen(QHostAddress::LocalHost, port); },
@@ -35,6 +36,10 @@ IMServer::IMServer(const TestCertificateAuthority& ca)
     port_ = server_.serverPort();
     setHandler(131, [this](IMSession& session, const IMFrame& frame) { handleLogin(session, frame); });
     setHandler(8, [](IMSession&, const IMFrame&) {});
+    // The contact list is answered with its contacts' statuses; without a relay to know them,
+    // with none (the relay, where there is one, answers in its place).
+    for (std::uint32_t type : {16u, 18u})
+        setHandler(type, [](IMSession& session, const IMFrame&) { session.send(55); });
     conferences_ = std::make_unique<ConferenceService>(*this);
     serverNotices_ = std::make_unique<ConferenceServerNotices>(*this);
 }
@@ -113,6 +118,8 @@ IMSession* IMServer::session(std::size_t index) const
 
 void IMServer::handleFrame(IMSession& session, const IMFrame& frame)
 {
+    if (!answering_)
+        return;
     const auto it = handlers_.find(frame.type);
     if (it != handlers_.end() && it->second)
         it->second(session, frame);

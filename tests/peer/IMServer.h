@@ -24,8 +24,8 @@ class ConferenceServerNotices;
 
 // The loopback IM server: TLS with the test CA, one IMSession per connection, and a table of
 // handlers by packet type. Out of the box it greets each client (packet 156, or the legacy 1),
-// checks the login against its accounts and answers with the configured verdict; pings are
-// recorded and otherwise ignored. Tests and later packet families replace or add handlers.
+// checks the login against its accounts and answers with the configured verdict, answers a
+// contact list with no statuses; pings are recorded and otherwise ignored. Tests and later packet families replace or add handlers.
 class IMServer {
 public:
     using Handler = std::function<void(IMSession&, const IMFrame&)>;
@@ -76,6 +76,15 @@ public:
     void holdVerdicts() { holdsVerdicts_ = true; }
     void releaseHeldVerdicts();
     std::size_t heldVerdictsCount() const { return heldVerdicts_.size(); }
+
+    // A server that stops answering with its connections left open, as a stopped or hung
+    // process does: frames that arrive are taken in (and recorded) but not handled, nothing is
+    // sent (no welcome to a new connection, no verdict, no acknowledgement), and what a test
+    // has the server send meanwhile still goes out. Answering again handles what arrives from
+    // then on; what came meanwhile stays unanswered, and a connection that waited for its
+    // welcome gets none.
+    void setAnswering(bool answering) { answering_ = answering; }
+    bool isAnswering() const { return answering_; }
 
     // Drop controls for long runs: the next `count` connections are closed as soon as their
     // TLS handshake is done, before the welcome; and the sessions whose connection has closed
@@ -129,6 +138,7 @@ private:
     std::optional<std::optional<std::uint32_t>> loginOkNumber_;
     std::vector<std::function<void(IMSession&)>> loginObservers_;
     bool closesAfterLogin_ = false;
+    bool answering_ = true;
     int dropsBeforeWelcome_ = 0;
     int droppedBeforeWelcome_ = 0;
     std::unique_ptr<ConferenceService> conferences_;

@@ -13,6 +13,7 @@
 #include "platform/store/Context.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "accounts/QXPreferences.h"
+#include "tests/support/ClockedWait.h"
 
 namespace messages_test {
 namespace {
@@ -180,39 +181,53 @@ TEST_F(ChatsModuleTest, TextsWithNothingVisibleAreNotSentWhoeverSendsThem)
         << alaEvents->events.join(", ").toStdString();
 }
 
-// The link drops while a text waits: its wait ends as not delivered; the server had taken it,
-// and its late acknowledgement on the next session makes that one text delivered.
-TEST_F(ChatsModuleTest, ALostLinkEndsTheWaitAndALateAcknowledgementMakesTheTextDelivered)
+// A lost link does not end a text's wait: the client comes back by itself, and a server that
+// was slow may acknowledge it on the session after. Whatever that session leaves unanswered for
+// the bound stands as not delivered, until a late acknowledgement says the server took it after
+// all: then that one text is delivered, in its place.
+TEST_F(ChatsModuleTest, ATextsWaitOutlivesALostLinkUntilTheSessionAfterAnswersOrLeavesItUnanswered)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     makeModule();
     relay->setHoldsAcks(true);
-    const auto message = send(QStringLiteral("zaraz zniknę"));
+    const auto lost = [&] {
+        peer::IMSession* const before = ownSession;
+        ownSession->close();
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, 1s, [&] {
+            return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != before && profile->isLogged();
+        }));
+        ownSession = relay->sessionsOf(kOwn).front();
+    };
+
+    // Acknowledged on the session after.
+    const auto answered = send(QStringLiteral("zaraz wracam"));
     ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
-
-    ownSession->close();
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        clock->advance(1s);
-        return module->waitingMessages().isEmpty();
-    }));
-    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
-    EXPECT_FALSE(message->waiting());
-    EXPECT_FALSE(message->acked());
-
-    // The client is back on a new session; the held acknowledgement arrives there.
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        clock->advance(1s);
-        return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != ownSession && profile->isLogged();
-    }));
-    const qsizetype rows = message->chat()->messagesCount();
+    ASSERT_NO_FATAL_FAILURE(lost());
+    EXPECT_TRUE(answered->waiting());
+    EXPECT_NE(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
     relay->releaseHeldAcks();
-    ownSession = relay->sessionsOf(kOwn).front();
-    ASSERT_TRUE(qxtest::runUntil([&] { return message->acked(); }));
-    EXPECT_FALSE(message->waiting());
-    EXPECT_FALSE(message->isUndelivered());
-    EXPECT_FALSE(message->messageId().isEmpty());
-    EXPECT_EQ(message->chat()->messagesCount(), rows) << "the same text, not a second one";
-    EXPECT_FALSE(store()->hasChanges());
+    ASSERT_TRUE(qxtest::runUntil([&] { return answered->acked(); }));
+    EXPECT_FALSE(answered->waiting());
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+
+    // Left unanswered on the session after: not delivered once the bound runs out.
+    const auto unanswered = send(QStringLiteral("zaraz zniknę"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(lost());
+    clock->advance(fnd::seconds(QXClient::kAnswerTimeout - 3)); // the session came back within the last steps
+    EXPECT_TRUE(unanswered->waiting());
+    clock->advance(4s);
+    EXPECT_FALSE(unanswered->waiting());
+    EXPECT_FALSE(unanswered->acked());
+    EXPECT_TRUE(module->waitingMessages().isEmpty());
+    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    const qsizetype rows = unanswered->chat()->messagesCount();
+    relay->releaseHeldAcks();
+    ASSERT_TRUE(qxtest::runUntil([&] { return unanswered->acked(); }));
+    EXPECT_FALSE(unanswered->waiting());
+    EXPECT_FALSE(unanswered->isUndelivered());
+    EXPECT_FALSE(unanswered->messageId().isEmpty());
+    EXPECT_EQ(unanswered->chat()->messagesCount(), rows) << "the same text, not a second one";
     EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
 }
 
