@@ -219,6 +219,9 @@ void QXAdViewImpl::start()
         return;
     waitingForReload_ = false;
     stopped_ = false;
+    // Only pictures of the session a reset ended are refused; the description this start asks
+    // for is the new session's, and its pictures must bring the banner in.
+    isResetState_ = false;
     switch (lastTimerStartMethod_) {
     case TimerStep::StartTimers:
         startTimers();

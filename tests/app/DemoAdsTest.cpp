@@ -55,8 +55,8 @@ TEST_F(DemoAdsTest, TheLoginAdShowsOnceAndTheContactListBannerCycles)
 }
 
 // Signing out drops the day's ad descriptions and the login ad's showing with the rest of the
-// account's public-directory data: the next sign-in asks for both again.
-TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
+// account's public-directory data: the next sign-in asks for both again, and the banner shows.
+TEST_F(DemoAdsTest, SigningOutAndInAgainBringsTheContactListBannerAnew)
 {
     peer::AdService& ads = demo->ads().service();
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
@@ -69,6 +69,12 @@ TEST_F(DemoAdsTest, SigningOutAndInAgainAsksForTheContactListBannerAnew)
     EXPECT_TRUE(qxtest::runUntil([&] { return ads.queries(peer::AdService::kLogin).size() == 2; }));
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     EXPECT_FALSE(account->shouldLoadBigAd()) << "shown again, and noted for the day";
+
+    // The banner of the list kept through the sign-out slides in again and counts its display.
+    // Each login ad counted its display; the banner waits for the clock.
+    ASSERT_TRUE(qxtest::runUntil([&] { return ads.hits() == 2; }));
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return ads.hits() >= 3; }))
+        << "the banner came back";
 }
 
 using DemoLoginAdTest = DemoTest;

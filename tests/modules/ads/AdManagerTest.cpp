@@ -197,7 +197,7 @@ TEST_F(AdsTest, ShowingsCountDownAndTheDayEndsTheDescription)
         << "the first look-up after midnight drops it";
 }
 
-TEST_F(AdsTest, SignOutForgetsEverythingAndResetsTheBanners)
+TEST_F(AdsTest, SignOutForgetsEverythingAndTheBannersComeBackAfterTheNextSignIn)
 {
     service.setDescription(peer::AdService::kChats, service.description(QStringLiteral("out"), 5, 10, 20, 3));
     QXAdViewImpl* banner = makeBanner(QXAdView::kLocationTop);
@@ -210,9 +210,14 @@ TEST_F(AdsTest, SignOutForgetsEverythingAndResetsTheBanners)
     EXPECT_TRUE(banner->advertismentData().isEmpty());
     EXPECT_TRUE(banner->isResetState());
     EXPECT_FALSE(banner->hasTimer());
-    // The screen shown again after the next sign-in asks anew.
+    // The screen shown again after the next sign-in asks anew, and the new description's
+    // pictures bring the banner in as they did the first time.
     banner->continueDisplay();
     EXPECT_TRUE(requestsReach(peer::AdService::kChats, 2));
+    ASSERT_TRUE(picturesSettled(banner));
+    EXPECT_EQ(banner->portraitBanner().state(), QXAdViewImageHandler::Loaded);
+    advance(5.1);
+    EXPECT_TRUE(banner->isShowed()) << "slides in after the delay";
 }
 
 } // namespace
