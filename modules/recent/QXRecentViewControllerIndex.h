@@ -207,9 +207,9 @@ private:
     ui::ViewController* modalPresenter();
     void finishDeletion();
     void scheduleHighlightTimer(fnd::Duration delay);
-    // The order, with the times the merge has read already (empty: read them all).
-    using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
-    void sortChatsWithTimes(const KnownTimes& known);
+    // The order, with the times the merge has read already, one per row of latestChats_ (none:
+    // read them all).
+    void sortChatsWithTimes(const std::vector<std::optional<QDateTime>>* known);
     // The time of a chat that has no message counting as activity.
     QDateTime timeWithoutMessages(const QXArchiveChatReading& chat) const;
     // The server's time of the chat's conversation, when the last merge read one.
