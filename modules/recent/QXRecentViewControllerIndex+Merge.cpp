@@ -379,8 +379,8 @@ std::optional<QDateTime> QXRecentViewControllerIndex::sourceTimeOf(const QXArchi
 
 QDateTime QXRecentViewControllerIndex::shownTimeOf(const QXArchiveChatReading& chat) const
 {
-    const auto& profileContext = context();
-    return timeOnServerClockOf(chat, profileContext ? profileContext->serverTimeInterval() : 0.0, nullptr);
+    // The row shows the times as stamped (a text the device stamped on the device's clock).
+    return timeOnServerClockOf(chat, 0.0, nullptr);
 }
 
 QDateTime QXRecentViewControllerIndex::timeOnServerClockOf(const QXArchiveChatReading& chat, double offset,

@@ -128,10 +128,9 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     void clientDidSendContactListNotification(QXClient& client) override;
     void configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath);
-    // The time a conversation's row shows, the one it is sorted by: its last message that counts
-    // as activity, else the server's time of the conversation, else the chat's own; the time its
-    // partner keeps of activity whose line is gone (QXChatsQXInterlocutor) when that is later;
-    // all on the server's clock.
+    // The time a conversation's row shows: its last message that counts as activity, else the
+    // server's time of the conversation, else the chat's own; the time its partner keeps of
+    // activity whose line is gone (QXChatsQXInterlocutor) when that is later.
     QDateTime shownTimeOf(const QXArchiveChatReading& chat) const;
     void showNoChatsView();
     void showLoadingChatsView();
