@@ -66,6 +66,18 @@ bool insertedFirst(Set& set, const Value& value)
     return set.size() != before;
 }
 
+// The same for a key of a hash: the first value stays, with one look-up.
+template <class Key, class Value>
+bool insertedFirst(QHash<Key, Value>& hash, const Key& key, const Value& value)
+{
+    const auto before = hash.size();
+    auto& slot = hash[key];
+    if (hash.size() == before)
+        return false;
+    slot = value;
+    return true;
+}
+
 QDateTime timeOf(const QXArchiveChatReading& chat)
 {
     QDateTime time = chat.timestamp();
@@ -124,9 +136,17 @@ void QXRecentViewControllerIndex::reloadChats()
     // Each conversation stands once, whatever mix of stored chats and server entries names it:
     // conferences by id, one-to-one chats by partner (chats of several partners without a
     // conference by their conversation key).
+    // Each key is looked up once per row: the sets and the server's times are made large
+    // enough at the start, and a row's key is not copied into a list to be looked up.
     QSet<QString> listedConferences;
     QSet<qint64> listedPartners;
     QSet<QString> listedOthers;
+    const qsizetype rowsAtMost = latestSource_.size() + qsizetype(working_.size());
+    // The place in W of each row of latestChats_ (none for a placeholder or a chat outside W).
+    std::vector<std::optional<std::size_t>> rowPlaces;
+    rowPlaces.reserve(std::size_t(rowsAtMost));
+    listedConferences.reserve(rowsAtMost);
+    listedPartners.reserve(rowsAtMost);
     const auto firstOfConversation = [&](const QString& conference, const QList<qint64>& partners) {
         if (!conference.isEmpty())
             return insertedFirst(listedConferences, conference);
@@ -136,6 +156,8 @@ void QXRecentViewControllerIndex::reloadChats()
     };
     sourceConferenceTimes_.clear();
     sourcePartnerTimes_.clear();
+    sourceConferenceTimes_.reserve(latestSource_.size());
+    sourcePartnerTimes_.reserve(latestSource_.size());
     keptPartnerTimes_ = QXChatsQXInterlocutor::keptActivityTimestampsInContext(store);
     const auto setPeopled = [&](const QXArchiveChatReading* chat, bool value) {
         if (const auto at = placeInW(chat))
@@ -148,7 +170,7 @@ void QXRecentViewControllerIndex::reloadChats()
         const QVariantMap entry = value.toMap();
         const QDateTime time = dateOfEntry(entry);
         QString conference;
-        QList<qint64> partners;
+        std::optional<qint64> partner;
         Chat chat;
         std::shared_ptr<QXChatsChat> stored;
         std::optional<std::size_t> at;
@@ -158,10 +180,9 @@ void QXRecentViewControllerIndex::reloadChats()
             const quint64 id = entry.value(kEntryIdKey).toString().toULongLong(&ok, 16);
             if (!ok)
                 continue;
-            const QString key = QString::number(id);
-            conference = key;
-            if (!sourceConferenceTimes_.contains(key))
-                sourceConferenceTimes_.insert(key, time);
+            conference = QString::number(id);
+            const QString& key = conference;
+            insertedFirst(sourceConferenceTimes_, key, time);
             // The conference finder answers the active chat of a conference first: W has them all.
             const auto active = workingConferences_.constFind(key);
             if (active != workingConferences_.cend()) {
@@ -191,9 +212,8 @@ void QXRecentViewControllerIndex::reloadChats()
             const auto number = personOfEntry(entry);
             if (!number)
                 continue;
-            partners = {*number};
-            if (!sourcePartnerTimes_.contains(*number))
-                sourcePartnerTimes_.insert(*number, time);
+            partner = number;
+            insertedFirst(sourcePartnerTimes_, *number, time);
             // The last one-to-one chat of W with the partner not yet taken.
             const auto range = std::equal_range(workingPartners_.begin(), workingPartners_.end(), std::pair<qint64, std::size_t>(*number, 0),
                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -245,9 +265,10 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!first)
                 continue;
         }
-        if (!firstOfConversation(conference, partners))
+        if (!(partner ? insertedFirst(listedPartners, *partner) : insertedFirst(listedConferences, conference)))
             continue;
         latestChats_.push_back(chat);
+        rowPlaces.push_back(at);
     }
     for (std::size_t i = 0; i < working.size(); ++i) {
         if (taken[i] || std::exchange(listedInW[i], 1))
@@ -257,22 +278,39 @@ void QXRecentViewControllerIndex::reloadChats()
         if (!firstOfConversation(working[i].conferenceId, working[i].partners))
             continue;
         latestChats_.push_back(working[i].chat);
+        rowPlaces.push_back(i);
     }
 
-    sortChatsWithTimes([&](const QXArchiveChatReading* chat) -> std::optional<QDateTime> {
-        if (const auto at = placeInW(chat))
-            return timeInW[*at];
-        const auto found = timeOutside.find(chat);
-        return found == timeOutside.end() ? std::nullopt : std::optional<QDateTime>(found->second);
-    });
-    std::erase_if(latestChats_, [&](const Chat& chat) {
-        if (chat->isPlaceholder())
-            return false;
-        if (const auto at = placeInW(chat.get()))
-            return !peopledInW[*at];
-        const auto known = peopledOutside.find(chat.get());
-        return known == peopledOutside.end() ? chat->qxNumbers().isEmpty() : !known->second;
-    });
+    // Each row's place in W came with it, so a row is not looked up again to be kept or timed;
+    // dropping rows before the stable sort leaves the same order as dropping them after.
+    std::vector<std::optional<QDateTime>> knownTimes;
+    knownTimes.reserve(latestChats_.size());
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < latestChats_.size(); ++row) {
+        Chat& chat = latestChats_[row];
+        const std::optional<std::size_t> at = rowPlaces[row];
+        std::optional<QDateTime> time;
+        if (!chat->isPlaceholder()) {
+            bool peopled = false;
+            if (at) {
+                peopled = peopledInW[*at];
+                time = timeInW[*at];
+            } else {
+                const auto known = peopledOutside.find(chat.get());
+                peopled = known == peopledOutside.end() ? !chat->qxNumbers().isEmpty() : known->second;
+                if (const auto found = timeOutside.find(chat.get()); found != timeOutside.end())
+                    time = found->second;
+            }
+            if (!peopled)
+                continue;
+        }
+        if (kept != row)
+            latestChats_[kept] = std::move(chat);
+        ++kept;
+        knownTimes.push_back(std::move(time));
+    }
+    latestChats_.resize(kept);
+    sortChatsWithTimes(&knownTimes);
     if (isViewLoaded())
         showOrHideNoChatsView();
 }
@@ -341,8 +379,8 @@ std::optional<QDateTime> QXRecentViewControllerIndex::sourceTimeOf(const QXArchi
 
 QDateTime QXRecentViewControllerIndex::shownTimeOf(const QXArchiveChatReading& chat) const
 {
-    const auto& profileContext = context();
-    return timeOnServerClockOf(chat, profileContext ? profileContext->serverTimeInterval() : 0.0, nullptr);
+    // The row shows the times as stamped (a text the device stamped on the device's clock).
+    return timeOnServerClockOf(chat, 0.0, nullptr);
 }
 
 QDateTime QXRecentViewControllerIndex::timeOnServerClockOf(const QXArchiveChatReading& chat, double offset,
@@ -418,10 +456,10 @@ bool QXRecentViewControllerIndex::forgetKeptTimeOf(const QXArchiveChatReading& c
 
 void QXRecentViewControllerIndex::sortChats()
 {
-    sortChatsWithTimes({});
+    sortChatsWithTimes(nullptr);
 }
 
-void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
+void QXRecentViewControllerIndex::sortChatsWithTimes(const std::vector<std::optional<QDateTime>>* known)
 {
     // Times as milliseconds: comparing QDateTimes costs more than the rest of the sort.
     struct Keyed {
@@ -436,9 +474,10 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const KnownTimes& known)
     std::vector<std::shared_ptr<QXChatsMessage>> held;
     const auto profileContext = context();
     const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
-    for (const Chat& chat : latestChats_) {
+    for (std::size_t row = 0; row < latestChats_.size(); ++row) {
+        const Chat& chat = latestChats_[row];
         QDateTime time;
-        if (const auto found = known ? known(chat.get()) : std::nullopt) {
+        if (const auto& found = known ? (*known)[row] : std::nullopt) {
             time = withKeptTimeOf(*chat, *found, offset);
         } else {
             std::shared_ptr<QXChatsMessage> last;

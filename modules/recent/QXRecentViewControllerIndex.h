@@ -128,10 +128,9 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     void clientDidSendContactListNotification(QXClient& client) override;
     void configureCellWithChatAtIndexPath(QXChatsListTableViewCell* cell, const ui::IndexPath& indexPath);
-    // The time a conversation's row shows, the one it is sorted by: its last message that counts
-    // as activity, else the server's time of the conversation, else the chat's own; the time its
-    // partner keeps of activity whose line is gone (QXChatsQXInterlocutor) when that is later;
-    // all on the server's clock.
+    // The time a conversation's row shows: its last message that counts as activity, else the
+    // server's time of the conversation, else the chat's own; the time its partner keeps of
+    // activity whose line is gone (QXChatsQXInterlocutor) when that is later.
     QDateTime shownTimeOf(const QXArchiveChatReading& chat) const;
     void showNoChatsView();
     void showLoadingChatsView();
@@ -207,9 +206,9 @@ private:
     ui::ViewController* modalPresenter();
     void finishDeletion();
     void scheduleHighlightTimer(fnd::Duration delay);
-    // The order, with the times the merge has read already (empty: read them all).
-    using KnownTimes = std::function<std::optional<QDateTime>(const QXArchiveChatReading*)>;
-    void sortChatsWithTimes(const KnownTimes& known);
+    // The order, with the times the merge has read already, one per row of latestChats_ (none:
+    // read them all).
+    void sortChatsWithTimes(const std::vector<std::optional<QDateTime>>* known);
     // The time of a chat that has no message counting as activity.
     QDateTime timeWithoutMessages(const QXArchiveChatReading& chat) const;
     // The server's time of the chat's conversation, when the last merge read one.

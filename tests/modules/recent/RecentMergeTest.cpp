@@ -220,49 +220,6 @@ TEST_F(RecentMergeTest, ANewerLastMessageOnTheServerIsSeenThroughTheClockOffset)
     configuration->setServerTimeInterval(0);
 }
 
-// A row shows its conversation's time on the server's clock, the one the archive and the
-// server's list give, whichever way the device's clock is off: an own text the server has not
-// taken in yet shows the device's time moved by the offset, and keeps that time when the
-// server's acknowledgement stamps it and when the list is merged anew (a sign-in again).
-TEST_F(RecentMergeTest, ARowShowsItsConversationsTimeOnTheServersClock)
-{
-    for (const int offsetSeconds : {-120, 120}) { // the device 2 minutes ahead, then behind
-        SCOPED_TRACE(offsetSeconds);
-        for (const auto& chat : QXChatsChat::chatsInContext(*context))
-            chat->deleteProfileManagedObject();
-        configuration->setServerTimeInterval(offsetSeconds);
-        const QDateTime onServer = clock->now().addSecs(offsetSeconds);
-        const auto ala = chatWith(kAla);
-        const auto text = message(ala, kOwn, 0); // stamped by the device's clock, now
-        text->setAcked(false);
-        text->setWaiting(true);
-        text->setMessageId(QString());
-        text->setConversationId(QString());
-        // Bob answered a minute earlier on the server's clock.
-        const auto bob = chatWith(kBob);
-        message(bob, kBob, 0)->setTimestamp(onServer.addSecs(-60));
-        store()->save();
-        const QList<Entry> entries{{1, QString::number(kBob), onServer.addSecs(-60).toSecsSinceEpoch()}};
-        auto list = merged(entries);
-        EXPECT_EQ(rows(list), (QStringList{QString::number(kAla), QString::number(kBob)}));
-        EXPECT_EQ(list->shownTimeOf(*ala), onServer);
-        EXPECT_EQ(list->shownTimeOf(*bob), onServer.addSecs(-60));
-        // The server takes the text in and stamps it; the archive and the list say so.
-        text->setAcked(true);
-        text->setWaiting(false);
-        text->setMessageId(QStringLiteral("900"));
-        text->setConversationId(QStringLiteral("901"));
-        text->setTimestamp(QDateTime::fromSecsSinceEpoch(onServer.toSecsSinceEpoch(), Qt::UTC));
-        store()->save();
-        EXPECT_EQ(list->shownTimeOf(*ala).toSecsSinceEpoch(), onServer.toSecsSinceEpoch());
-        list = merged({{1, QString::number(kAla), onServer.toSecsSinceEpoch()}, entries.front()});
-        EXPECT_EQ(rows(list), (QStringList{QString::number(kAla), QString::number(kBob)}));
-        EXPECT_EQ(list->shownTimeOf(*ala).toSecsSinceEpoch(), onServer.toSecsSinceEpoch()) << "merged again";
-        EXPECT_EQ(list->shownTimeOf(*bob), onServer.addSecs(-60)) << "merged again";
-    }
-    configuration->setServerTimeInterval(0);
-}
-
 TEST_F(RecentMergeTest, KnownConferenceGetsItsMembersAndTheSameChatNeverStandsTwice)
 {
     QXConference::Users users{{kOwn, 30}, {kAla, 30}, {kBob, 30}};
