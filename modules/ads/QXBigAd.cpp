@@ -84,13 +84,12 @@ void QXBigAd::reset()
     landscapeBanner_ = ui::Image();
 }
 
-std::shared_ptr<net::HttpConnection> QXBigAd::startGet(const QString& url, const QString& paramsHeader, bool counts)
+std::shared_ptr<net::HttpConnection> QXBigAd::startGet(const QString& url, const QString& paramsHeader)
 {
     const QUrl address(url);
     if (url.isEmpty() || !address.isValid() || address.isRelative())
         return nullptr;
     net::HttpRequest request = qxGetRequestWithURL(address);
-    request.setHasServerEffects(counts);
     if (!paramsHeader.isEmpty())
         request.setValueForHTTPHeaderField(paramsHeader, QXAdViewImageHandler::kParamsHeader);
     auto connection = std::make_shared<net::HttpConnection>(request, weak_from_this());
@@ -174,7 +173,9 @@ void QXBigAd::updateCounter(Transfer& counter, const QString& url)
     if (counter.connection)
         return;
     counter = Transfer();
-    counter.connection = startGet(url, QString(), true);
+    // Not yet marked as a request with effects: on a connection of its own, the login ad's count
+    // after signing in again never reached the server (cause not found yet).
+    counter.connection = startGet(url, QString());
 }
 
 void QXBigAd::updateHitCounter()

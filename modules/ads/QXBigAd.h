@@ -66,8 +66,7 @@ private:
     };
     Transfer* transferOf(const net::HttpConnection& connection);
     void cancel(Transfer& transfer);
-    // `counts`: the address is a counter, which counts each time it is reached.
-    std::shared_ptr<net::HttpConnection> startGet(const QString& url, const QString& paramsHeader, bool counts = false);
+    std::shared_ptr<net::HttpConnection> startGet(const QString& url, const QString& paramsHeader);
     void loadBanner(Transfer& transfer, const QString& url, qreal width, bool& loading);
     void bannerEnded(Transfer& transfer, ui::Image& image, qreal width, bool& loading, bool succeeded);
     void updateCounter(Transfer& counter, const QString& url);
