@@ -173,21 +173,9 @@ TEST_F(AddProfileScreen, FailuresOfANewAccountKeepWhatWasTyped)
 TEST_F(AddProfileScreen, AServerThatDoesNotAnswerIsToldAfterTheFirstAttempt)
 {
     server.addAccount({12345, QString(), QStringLiteral("secret")});
-    struct Case {
-        const char* name;
-        std::function<void()> hang;
-        std::function<bool()> hanging;
-        double timeOut;
-    };
-    const Case cases[] = {
-        {"the load balancer takes the request and never answers", [this] { balancer.setHoldsRequests(true); },
-         [this] { return balancer.requests().size() == 1; }, net::HttpRequest::kDefaultTimeoutInterval},
-        {"the IM server holds the login's verdict", [this] { server.holdVerdicts(); },
-         [this] { return server.heldVerdictsCount() == 1; }, double(QXNetwork::kHandshakeTimeout.count())},
-    };
     QXAddProfileViewController& form = openNewAccountForm();
     const auto profile = formProfile();
-    for (const Case& c : cases) {
+    for (const Hang& c : hangs()) {
         SCOPED_TRACE(c.name);
         balancer.clearRequests();
         c.hang();

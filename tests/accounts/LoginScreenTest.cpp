@@ -269,20 +269,8 @@ TEST_F(LoginScreen, TheScreenTakesNoTouchesWhileTheServerTakesItsTime)
 TEST_F(LoginScreen, AServerThatDoesNotAnswerIsToldAfterTheFirstAttempt)
 {
     const auto account = savedAccount(1001);
-    struct Case {
-        const char* name;
-        std::function<void()> hang;
-        std::function<bool()> hanging;
-        double timeOut;
-    };
-    const Case cases[] = {
-        {"the load balancer takes the request and never answers", [this] { balancer.setHoldsRequests(true); },
-         [this] { return balancer.requests().size() == 1; }, net::HttpRequest::kDefaultTimeoutInterval},
-        {"the IM server holds the login's verdict", [this] { server.holdVerdicts(); },
-         [this] { return server.heldVerdictsCount() == 1; }, double(QXNetwork::kHandshakeTimeout.count())},
-    };
     showLogin();
-    for (const Case& c : cases) {
+    for (const Hang& c : hangs()) {
         SCOPED_TRACE(c.name);
         balancer.clearRequests();
         c.hang();

@@ -21,6 +21,7 @@
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/ManualReachability.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -33,11 +34,15 @@
 #include "platform/ui/Window.h"
 #include "protocol/QXClient.h"
 #include "protocol/QXClientDelegate.h"
+#include "protocol/QXNetwork.h"
 #include "tests/peer/ConfigurationService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/LoadBalancer.h"
 
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 namespace accounts_test {
 
@@ -235,6 +240,22 @@ protected:
         form->passwordTextField()->setText(QString());
         ASSERT_TRUE(password.isEmpty() || ui::TestDriver::typeText(form->passwordTextField(), password));
         ui::TestDriver::tap(form->loginButton());
+    }
+
+    // The ways a server takes a sign-in and never answers it, and how long the client waits for
+    // each before the attempt fails.
+    struct Hang {
+        const char* name;
+        std::function<void()> hang;
+        std::function<bool()> hanging;
+        double timeOut;
+    };
+    std::vector<Hang> hangs()
+    {
+        return {{"the load balancer takes the request and never answers", [this] { balancer.setHoldsRequests(true); },
+                 [this] { return balancer.requests().size() == 1; }, net::HttpRequest::kDefaultTimeoutInterval},
+                {"the IM server holds the login's verdict", [this] { server.holdVerdicts(); },
+                 [this] { return server.heldVerdictsCount() == 1; }, double(QXNetwork::kHandshakeTimeout.count())}};
     }
 
     // A row's delegate on its own: answers no selection and counts removals.
