@@ -201,8 +201,10 @@ void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat
         return;
     // Asked before the session's token came, the archive would refuse the page: the token's
     // arrival asks for it (reloadActiveChat).
-    if (const auto context = this->context(); !context || context->profileAccessToken().isEmpty())
+    if (const auto context = this->context(); !context || context->profileAccessToken().isEmpty()) {
+        archiveWaitsForToken_ = true;
         return;
+    }
     if (chat.shouldBeReloaded())
         page->forceChatReloadFromAOL();
     else if (!chat.lastMessage())
@@ -216,7 +218,8 @@ void QXChatsViewControllerChat::reloadActiveChat()
     for (const auto& chat : dataSrcs_->activeChats())
         if (chat->messagesCount() > 0)
             chat->setShouldBeReloaded(true);
-    // The page on screen was opened before the token, or holds what the session before saw.
+    if (!std::exchange(archiveWaitsForToken_, false))
+        return;
     if (const auto chat = dataSrcs_->currentChat(); chat && isViewLoaded() && view()->window())
         fetchArchivePageIfWanted(*chat);
 }

@@ -486,6 +486,8 @@ private:
     bool forcePagesReload_ = false;
     // Every page is going at once (sign-out): none is loaded on the way.
     bool closingAllChats_ = false;
+    // A page was shown before the session's token came: the token's arrival asks the archive.
+    bool archiveWaitsForToken_ = false;
     std::shared_ptr<QXChatsChat> endedChat_;
     QPointer<ui::Label> endedLine_;
     // The ended chat's page goes now (the user left it).
