@@ -39,13 +39,11 @@ void DemoKeptEdiscNumbers::takeKeptNumbers()
     edisc_.onNumberGiven = [this] { keep(); };
 }
 
-void DemoKeptEdiscNumbers::raisePast(int ticket, int publicLink)
+void DemoKeptEdiscNumbers::raisePastPublicLink(int publicLink)
 {
-    const int nextTicket = std::max(edisc_.nextTicketNumber(), ticket + 1);
-    const int nextPublicLink = std::max(edisc_.nextPublicLinkNumber(), publicLink + 1);
-    if (nextTicket == edisc_.nextTicketNumber() && nextPublicLink == edisc_.nextPublicLinkNumber())
+    if (publicLink < edisc_.nextPublicLinkNumber())
         return;
-    edisc_.setNextNumbers(nextTicket, nextPublicLink);
+    edisc_.setNextNumbers(edisc_.nextTicketNumber(), publicLink + 1);
     keep();
 }
 

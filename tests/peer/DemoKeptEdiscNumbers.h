@@ -16,9 +16,10 @@ public:
     // Before the first request: the kept numbers are taken (one that cannot be read leaves the
     // service's own, with a line on the standard error), and kept from now on.
     void takeKeptNumbers();
-    // The numbers given from now on are past these (the highest that traces outside the record
-    // show): numbers already given never come again, even when the record lost where they stopped.
-    void raisePast(int ticket, int publicLink);
+    // The public links given from now on are past this one (the highest the archive's texts still
+    // show): links already given never come again, even when the record lost where they stopped.
+    // The tickets go on past the e-disc's own index, which the service restored.
+    void raisePastPublicLink(int publicLink);
 
 private:
     void keep();

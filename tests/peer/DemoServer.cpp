@@ -245,7 +245,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     keptArchive_->takeKeptArchive();
     // Whatever the record lost, no id goes out again that the archive or the e-disc's files show.
     keptRelay_->raiseNextIds(keptArchive_->highestTextId() + 1, keptArchive_->highestConferenceTextId() + 1);
-    keptEdiscNumbers_->raisePast(0, keptArchive_->highestPublicLink());
+    keptEdiscNumbers_->raisePastPublicLink(keptArchive_->highestPublicLink());
     keptLists_->takeKeptLists();
 
     im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
