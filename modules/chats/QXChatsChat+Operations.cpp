@@ -8,6 +8,7 @@
 #include "modules/chats/QXChatsIds.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXChatsServerPlace.h"
 #include "modules/chats/QXChatsStoreSupport.h"
 #include "modules/chats/QXConference.h"
 #include "modules/chats/messages/QXMessagesController.h"
@@ -129,6 +130,61 @@ void QXChatsChat::appendMessages(const std::vector<std::shared_ptr<QXChatsMessag
     setHasNewMessages(true);
     for (const auto& message : messages)
         addMessage(message);
+}
+
+void QXChatsChat::appendMessageInServerOrder(const std::shared_ptr<QXChatsMessage>& message, double serverTimeInterval)
+{
+    const auto last = lastMessage();
+    if (!message || !last || message->isStampedHere()) {
+        appendMessage(message);
+        return;
+    }
+    const QXChatsServerPlace place = QXChatsServerPlace::ofMessage(*message, serverTimeInterval);
+    // Within one second only the archive's ids put a message before another: else the one
+    // that came first stays first.
+    const auto isLater = [&](const QXChatsMessage& other) {
+        return !QXChatsServerPlace::ofMessage(other, serverTimeInterval).goesBefore(place);
+    };
+    if (!isLater(*last)) {
+        appendMessage(message);
+        return;
+    }
+    // The later ones are the run at the chat's end, read back from the last a few at a time:
+    // an answer that crossed a text or two costs as much in a long chat as in a short one.
+    constexpr qsizetype kBatch = 8;
+    std::vector<std::shared_ptr<QXChatsMessage>> later;
+    qint64 expected = last->order();
+    for (bool more = true; more;) {
+        auto fetch = qxchats::fetchInObjectContext<QXChatsMessage>(*this);
+        if (!fetch)
+            break;
+        using store::key;
+        fetch->request.setPredicate(key(QStringLiteral("chat")) == objectID() && key(QStringLiteral("order")) <= expected);
+        fetch->request.setSortDescriptors({store::SortDescriptor(QStringLiteral("order"), false)});
+        fetch->request.setFetchLimit(kBatch);
+        const auto batch = fetch->objects<QXChatsMessage>(QStringLiteral("Fetching the chat's latest messages failed."));
+        more = qsizetype(batch.size()) == kBatch;
+        for (const auto& candidate : batch) {
+            if (candidate->order() != expected || !isLater(*candidate)) {
+                more = false;
+                break;
+            }
+            later.push_back(candidate);
+            --expected;
+        }
+    }
+    if (later.empty()) {
+        appendMessage(message);
+        return;
+    }
+    // The later ones move up by one, the last first, so no two share an order on the way.
+    for (const auto& moved : later)
+        moved->setOrder(moved->order() + 1);
+    message->setOrder(later.back()->order() - 1);
+    if (firstMessage() == later.back())
+        setFirstMessage(message);
+    addMessage(message);
+    setHasNewMessages(true);
 }
 
 qint64 QXChatsChat::nextMessageOrder() const

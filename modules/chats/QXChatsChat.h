@@ -140,6 +140,10 @@ public:
     // the chat has new messages.
     void appendMessage(const std::shared_ptr<QXChatsMessage>& message);
     void appendMessages(const std::vector<std::shared_ptr<QXChatsMessage>>& messages);
+    // A message the server stamped that comes after later ones (an answer in flight while the
+    // user wrote on) takes its place among them by the server's order, so the chat reads as
+    // the archive does and its last message stays the newest; otherwise as appendMessage.
+    void appendMessageInServerOrder(const std::shared_ptr<QXChatsMessage>& message, double serverTimeInterval);
     void updateFirstLastMessage();
     // One above the highest order of the chat's messages (0 for an empty chat): orders stay
     // distinct after deletions.

@@ -2,6 +2,8 @@
 
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -50,7 +52,9 @@ WebReply ConfigurationService::answer() const
 {
     WebReply reply = WebReply::text(200, answerBody(), "application/json");
     if (fault_ != Fault::NoDate)
-        reply.withHeader("Date", httpDate(serverDate_.isValid() ? serverDate_ : QDateTime::currentDateTimeUtc()));
+        // On the clock the peer stamps its texts with, so a client's measured offset is the
+        // offset of the times it shows.
+        reply.withHeader("Date", httpDate(serverDate_.isValid() ? serverDate_ : fnd::Clock::shared()->now()));
     if (fault_ == Fault::Slow)
         reply.stallAfter = 0;
     return reply;

@@ -60,7 +60,7 @@ void QXMessagesController::
             isQueued, shouldAppearInNewWindow, QString(), QString(), false, attachments, chat->messagesCount(), false);
     if (!message)
         return;
-    chat->appendMessage(message);
+    chat->appendMessageInServerOrder(message, context->serverTimeInterval());
     saveStore();
     createNotificationWithMessageSoundAndVibrate(message, true);
 }

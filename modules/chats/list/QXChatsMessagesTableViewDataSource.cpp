@@ -21,6 +21,8 @@
 #include "platform/ui/TableView.h"
 #include "shell/QXAppDelegate.h"
 
+#include <algorithm>
+
 namespace {
 
 bool neverShowsName(const QXChatsMessage& message)
@@ -172,6 +174,25 @@ void QXChatsMessagesTableViewDataSource::tableViewAppendMessages(ui::TableView* 
 {
     if (messages.empty() || messages.front()->body() == QXChatsMessage::kCounterRaiserBody)
         return;
+    // A message the chat placed before later ones (it came after them but is older on the
+    // server's clock) takes its place by order; the rows shown so far are loaded again then.
+    const bool inOrder = messages_.empty() || messages.front()->order() > messages_.back()->order();
+    if (!inOrder) {
+        for (const auto& message : messages) {
+            const auto at = std::upper_bound(messages_.begin(), messages_.end(), message->order(),
+                                             [](qint64 order, const auto& shown) { return order < shown->order(); });
+            const auto row = qint32(at - messages_.begin());
+            messages_.insert(at, message);
+            if (firstUnreadMsgIdx_ != kNoUnreadMessage && row <= firstUnreadMsgIdx_)
+                firstUnreadMsgIdx_ = waitsToBeRead(*message) ? row : firstUnreadMsgIdx_ + 1;
+            else if (firstUnreadMsgIdx_ == kNoUnreadMessage && waitsToBeRead(*message))
+                firstUnreadMsgIdx_ = row;
+        }
+        announceChangeUnlessShownIn(tableView);
+        if (tableView)
+            tableView->reloadData();
+        return;
+    }
     if (firstUnreadMsgIdx_ == kNoUnreadMessage) {
         firstUnreadMsgIdx_ = qint32(messages_.size());
         for (const auto& message : messages) {

@@ -175,7 +175,7 @@ void QXMessagesController::
             isQueued, shouldAppearInNewWindow, QString(), QString(), false, attachments, chat->messagesCount(), false);
     if (!message)
         return;
-    chat->appendMessage(message);
+    chat->appendMessageInServerOrder(message, context->serverTimeInterval());
     keepRecentChat(chat);
     saveStore();
     createNotificationWithMessageSoundAndVibrate(message, shouldSoundAndVibrateForMessageInChat(*message, chat, fromQXNumber));
@@ -213,7 +213,7 @@ void QXMessagesController::storeForwardedMessage(const QString& text, quint64 me
         return;
     message->setRead(true);
     const bool hadNewMessages = chat->hasNewMessages();
-    chat->appendMessage(message);
+    chat->appendMessageInServerOrder(message, context->serverTimeInterval());
     chat->setHasNewMessages(hadNewMessages);
     saveStore();
 }

@@ -3,6 +3,7 @@
 #include "modules/archive/QXArchiveAPI.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsServerPlace.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/list/QXChatsActiveChatTableViewDataSource.h"
@@ -46,31 +47,7 @@ std::optional<QString> decimalOfHex(const QVariant& value)
     return ok ? std::optional<QString>(QString::number(number)) : std::nullopt;
 }
 
-// Where a message stands in the server's order: its second on the server's clock, and within
-// one second its place in the archive, which its ids follow.
-struct ServerPlace {
-    qint64 second = 0;
-    std::optional<quint64> id;
-};
-
-ServerPlace serverPlaceOf(const QXChatsMessage& message, double serverTimeInterval)
-{
-    ServerPlace place;
-    place.second = message.timestampOnServerClock(serverTimeInterval).toSecsSinceEpoch();
-    if (!message.isStampedHere())
-        place.id = message.messageId().toULongLong();
-    return place;
-}
-
-// Whether `a` goes before `b`: an earlier second first; within one second the archive's order
-// when both are in the archive, else `a` first. The server's times have whole seconds, so a
-// device's milliseconds never decide against them.
-bool goesBefore(const ServerPlace& a, const ServerPlace& b)
-{
-    if (a.second != b.second)
-        return a.second < b.second;
-    return !(a.id && b.id) || *a.id < *b.id;
-}
+using ServerPlace = QXChatsServerPlace;
 
 // The text of an archive entry, as the chat stores it.
 QString bodyOfEntry(const QVariantMap& entry)
@@ -95,7 +72,7 @@ void renumberChatAroundList(QXChatsChat& chat, const std::vector<std::shared_ptr
     std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> rest;
     for (const auto& message : chat.messagesByOrder())
         if (!listed.contains(message.get()))
-            rest.emplace_back(message, serverPlaceOf(*message, serverTimeInterval));
+            rest.emplace_back(message, ServerPlace::ofMessage(*message, serverTimeInterval));
     std::vector<std::shared_ptr<QXChatsMessage>> merged;
     merged.reserve(rest.size() + list.size());
     auto r = rest.begin();
@@ -103,8 +80,8 @@ void renumberChatAroundList(QXChatsChat& chat, const std::vector<std::shared_ptr
     std::optional<ServerPlace> listedPlace;
     while (r != rest.end() && l != list.end()) {
         if (!listedPlace)
-            listedPlace = serverPlaceOf(**l, serverTimeInterval);
-        if (goesBefore(r->second, *listedPlace)) {
+            listedPlace = ServerPlace::ofMessage(**l, serverTimeInterval);
+        if (r->second.goesBefore(*listedPlace)) {
             merged.push_back((r++)->first);
         } else {
             merged.push_back(*l++);
@@ -639,7 +616,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> others;
     for (const auto& message : list)
         if (!onPage.contains(message->messageId()))
-            others.emplace_back(message, serverPlaceOf(*message, offset));
+            others.emplace_back(message, ServerPlace::ofMessage(*message, offset));
     // The latest page answers for the time it spans (all time when it is not full): a text an
     // earlier run left not known yet that it does not hold was not delivered.
     bool settled = !confirmed.isEmpty();
@@ -665,7 +642,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     auto o = others.begin();
     auto p = placed.begin();
     while (o != others.end() && p != placed.end())
-        merged.push_back(goesBefore(o->second, p->second) ? (o++)->first : (p++)->first);
+        merged.push_back(o->second.goesBefore(p->second) ? (o++)->first : (p++)->first);
     for (; o != others.end(); ++o)
         merged.push_back(o->first);
     for (; p != placed.end(); ++p)

@@ -221,6 +221,66 @@ TEST_F(MessagesTest, OrdersStayDistinctAfterADeletionARestartAndABatch)
     EXPECT_EQ(chat->lastMessage()->body(), QStringLiteral("g"));
 }
 
+// A text that comes after later ones (it was on its way while they came) stands where the
+// server's clock puts it, as the archive shows the conversation: the chat's last message stays
+// its newest, and only the run it crossed is read and moved.
+TEST_F(MessagesTest, ATextThatCameLateStandsInTheServersOrder)
+{
+    struct Arrival {
+        const char* body;
+        int second;
+        quint64 id; // 0: a text of this device's, stamped here
+    };
+    struct Case {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        QStringList expected;
+    };
+    std::vector<Arrival> longRun{{"a", 0, 1}};
+    QStringList longExpected{"a", "b"};
+    for (int i = 0; i < 10; ++i) {
+        static const char* const names[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"};
+        longRun.push_back({names[i], 20 + i, quint64(10 + i)});
+        longExpected << QString::fromLatin1(names[i]);
+    }
+    longRun.push_back({"b", 5, 2});
+    const Case cases[] = {
+        {"crossed one text", {{"a", 0, 1}, {"c", 10, 3}, {"b", 5, 2}}, {"a", "b", "c"}},
+        {"within one second the archive's ids decide", {{"a", 0, 1}, {"c", 5, 3}, {"b", 5, 2}}, {"a", "b", "c"}},
+        {"within one second a text stamped here stays first", {{"a", 0, 1}, {"c", 5, 0}, {"b", 5, 2}}, {"a", "c", "b"}},
+        {"older than a text stamped here", {{"a", 0, 1}, {"c", 10, 0}, {"b", 5, 2}}, {"a", "b", "c"}},
+        {"older than the whole chat", {{"b", 10, 2}, {"a", 0, 1}}, {"a", "b"}},
+        {"a run longer than one read", longRun, longExpected},
+        {"in order", {{"a", 0, 1}, {"b", 5, 2}}, {"a", "b"}},
+    };
+    const QDateTime base = clock->now();
+    qint32 partner = kAla;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++partner;
+        for (const Arrival& arrival : c.arrivals) {
+            const QDateTime time = base.addSecs(arrival.second);
+            if (arrival.id == 0)
+                messages()
+                    .clientDidReceiveForwardedMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsToQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+                        *context->client(), QString::fromLatin1(arrival.body), 0, 0, QString(), {}, partner, time, 1, false, false);
+            else
+                messages()
+                    .clientDidReceiveMessageAsPlainTextWithIdCoversationIdAndHtmlTextAttachmentsFromQXNumberSendOnTimeWithSequenceNumberIsQueuedShouldAppearInNewWindow(
+                        *context->client(), QString::fromLatin1(arrival.body), nextTestMessageId + arrival.id, 9, QString(), {}, partner,
+                        time, 1, false, false);
+        }
+        nextTestMessageId += 100;
+        const auto chat = activeChatWith(partner);
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(bodies(chat), c.expected);
+        EXPECT_TRUE(distinctAndGrowing(orders(chat)));
+        EXPECT_EQ(chat->lastMessage()->body(), c.expected.back());
+        EXPECT_EQ(chat->firstMessage()->body(), c.expected.front());
+        EXPECT_EQ(chat->nextMessageOrder(), orders(chat).back() + 1);
+    }
+}
+
 TEST_F(MessagesTest, ReadRoundsAreSavedSoAnAbruptEndKeepsTheTextsRead)
 {
     for (int i = 0; i < 12; ++i)
