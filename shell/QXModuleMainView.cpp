@@ -12,7 +12,7 @@
 
 namespace {
 
-// Display counters are fire-and-forget: the loads are kept here until they end.
+// Counters are fire-and-forget: the loads are kept here until they end.
 class CounterRequests : public net::HttpConnectionDelegate, public std::enable_shared_from_this<CounterRequests> {
 public:
     static CounterRequests& shared()
@@ -21,12 +21,14 @@ public:
         return *instance;
     }
 
-    void start(const QUrl& url)
+    std::weak_ptr<net::HttpConnection> start(const QUrl& url)
     {
         net::HttpRequest request = qxGetRequestWithURL(url);
         // Each time it reaches the server the ad counts one more display or click.
         request.setHasServerEffects(true);
-        running_.insert(net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this()));
+        auto connection = net::HttpConnection::connectionWithRequestDelegate(request, weak_from_this());
+        running_.insert(connection);
+        return connection;
     }
 
     void connectionDidFinishLoading(net::HttpConnection& connection) override { forget(connection); }
@@ -131,14 +133,14 @@ void QXModuleMainView::setAdView(QXAdView* adView)
     adView_->updateImages();
 }
 
-void QXModuleMainView::updateCounterAtUrl(const QString& url)
+std::weak_ptr<net::HttpConnection> QXModuleMainView::updateCounterAtUrl(const QString& url)
 {
     if (url.isEmpty())
-        return;
+        return {};
     const QUrl address(url);
     if (!address.isValid())
-        return;
-    CounterRequests::shared().start(address);
+        return {};
+    return CounterRequests::shared().start(address);
 }
 
 void QXModuleMainView::animateAd(const std::function<void()>& move)

@@ -8,6 +8,10 @@
 
 class AdContainerView;
 
+namespace net {
+class HttpConnection;
+} // namespace net
+
 // The view of every module screen: the screen's content is built inside an inner main view
 // (every subview added here goes there), over a container that holds at most one banner ad,
 // at the top or bottom edge. The ad slides in and out when it asks to be shown or hidden.
@@ -32,8 +36,11 @@ public:
     void bringSubviewToFront(ui::View* view) override;
     void sendSubviewToBack(ui::View* view) override;
 
-    // Starts a GET of the address and forgets it (a display counter); nothing for an empty one.
-    static void updateCounterAtUrl(const QString& url);
+    // Starts a GET of the address (a display or click counter) and forgets it: the load is kept
+    // until it ends, whatever becomes of its caller, its screen or its session, since what it
+    // counts has already happened; it goes out once at most. Answers the load while it runs, for
+    // a caller that counts one at a time; nothing for an empty or invalid address.
+    static std::weak_ptr<net::HttpConnection> updateCounterAtUrl(const QString& url);
 
     void adViewShouldShow(QXAdView* adView);
     void adViewShouldHide(QXAdView* adView);

@@ -13,6 +13,7 @@
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Screen.h"
+#include "shell/QXModuleMainView.h"
 
 #include <QUrl>
 
@@ -76,8 +77,12 @@ void QXBigAd::cancel(Transfer& transfer)
 
 void QXBigAd::reset()
 {
-    for (Transfer* transfer : {&ad_, &portrait_, &landscape_, &hit_, &click_})
+    for (Transfer* transfer : {&ad_, &portrait_, &landscape_})
         cancel(*transfer);
+    // A count still on its way goes on: the display or click it counts has happened. A new one
+    // may start at once.
+    hitCounter_.reset();
+    clickCounter_.reset();
     portraitBannerIsLoading_ = false;
     landscapeBannerIsLoading_ = false;
     portraitBanner_ = ui::Image();
@@ -168,24 +173,24 @@ void QXBigAd::checkIfFinishedLoading()
     failed();
 }
 
-void QXBigAd::updateCounter(Transfer& counter, const QString& url)
+void QXBigAd::updateCounter(std::weak_ptr<net::HttpConnection>& counter, const QString& url)
 {
-    if (counter.connection)
+    if (!counter.expired())
         return;
-    counter = Transfer();
-    // Not yet marked as a request with effects: on a connection of its own, the login ad's count
-    // after signing in again never reached the server (cause not found yet).
-    counter.connection = startGet(url, QString());
+    const QUrl address(url);
+    if (address.isRelative())
+        return;
+    counter = QXModuleMainView::updateCounterAtUrl(url);
 }
 
 void QXBigAd::updateHitCounter()
 {
-    updateCounter(hit_, hitURL());
+    updateCounter(hitCounter_, hitURL());
 }
 
 void QXBigAd::updateClickCounter()
 {
-    updateCounter(click_, clickURL());
+    updateCounter(clickCounter_, clickURL());
 }
 
 void QXBigAd::didDisplay()
@@ -196,7 +201,7 @@ void QXBigAd::didDisplay()
 
 QXBigAd::Transfer* QXBigAd::transferOf(const net::HttpConnection& connection)
 {
-    for (Transfer* transfer : {&ad_, &portrait_, &landscape_, &hit_, &click_})
+    for (Transfer* transfer : {&ad_, &portrait_, &landscape_})
         if (transfer->connection.get() == &connection)
             return transfer;
     return nullptr;
@@ -211,7 +216,7 @@ void QXBigAd::connectionDidReceiveResponse(net::HttpConnection& connection, cons
 void QXBigAd::connectionDidReceiveData(net::HttpConnection& connection, const QByteArray& chunk)
 {
     Transfer* transfer = transferOf(connection);
-    if (!transfer || transfer == &hit_ || transfer == &click_)
+    if (!transfer)
         return;
     const qsizetype limit = transfer == &ad_ ? QXAdManagerImpl::kMaxDescriptionBytes : kMaxImageBytes;
     if (transfer->data.size() + chunk.size() > limit) {
@@ -240,10 +245,6 @@ void QXBigAd::connectionDidFinishLoading(net::HttpConnection& connection)
     Transfer* transfer = transferOf(connection);
     if (!transfer)
         return;
-    if (transfer == &hit_ || transfer == &click_) {
-        *transfer = Transfer();
-        return;
-    }
     if (transfer == &portrait_) {
         bannerEnded(portrait_, portraitBanner_, portraitBannerWidth_, portraitBannerIsLoading_, true);
         return;
@@ -269,9 +270,7 @@ void QXBigAd::connectionDidFailWithError(net::HttpConnection& connection, const 
     Transfer* transfer = transferOf(connection);
     if (!transfer)
         return;
-    if (transfer == &hit_ || transfer == &click_) {
-        *transfer = Transfer();
-    } else if (transfer == &portrait_) {
+    if (transfer == &portrait_) {
         bannerEnded(portrait_, portraitBanner_, portraitBannerWidth_, portraitBannerIsLoading_, false);
     } else if (transfer == &landscape_) {
         bannerEnded(landscape_, landscapeBanner_, landscapeBannerWidth_, landscapeBannerIsLoading_, false);

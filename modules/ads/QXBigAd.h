@@ -19,7 +19,9 @@ class HttpConnection;
 
 // The full-screen login ad's loader: the profile's description from the login-ad service, its
 // portrait and landscape pictures at the screen's width and height, and the display and click
-// counters. Held by the profile, which it tells how the load ended. Main thread only.
+// counters (one of each at a time; a count sent off outlives the loader, see
+// QXModuleMainView::updateCounterAtUrl). Held by the profile, which it tells how the load ended.
+// Main thread only.
 class QXBigAd : public QXBigAdLoader,
                 public net::HttpConnectionDelegate,
                 public std::enable_shared_from_this<QXBigAd> {
@@ -69,7 +71,7 @@ private:
     std::shared_ptr<net::HttpConnection> startGet(const QString& url, const QString& paramsHeader);
     void loadBanner(Transfer& transfer, const QString& url, qreal width, bool& loading);
     void bannerEnded(Transfer& transfer, ui::Image& image, qreal width, bool& loading, bool succeeded);
-    void updateCounter(Transfer& counter, const QString& url);
+    void updateCounter(std::weak_ptr<net::HttpConnection>& counter, const QString& url);
     void failed();
 
     std::weak_ptr<QXBigAdDelegate> delegate_;
@@ -77,8 +79,8 @@ private:
     Transfer ad_;
     Transfer portrait_;
     Transfer landscape_;
-    Transfer hit_;
-    Transfer click_;
+    std::weak_ptr<net::HttpConnection> hitCounter_;
+    std::weak_ptr<net::HttpConnection> clickCounter_;
     std::weak_ptr<QXContextMutable> context_;
     ui::Image portraitBanner_;
     ui::Image landscapeBanner_;

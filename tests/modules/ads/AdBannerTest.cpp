@@ -5,7 +5,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/peer/web/WebReply.h"
+#include "tests/peer/web/WebServiceFixture.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -89,6 +92,18 @@ TEST_F(AdBannerTest, TheCycleShowsHidesAndShowsAgainOnTheClock)
     EXPECT_TRUE(banner->isShowed()) << "back at once after the 20 s interval";
     EXPECT_TRUE(qxtest::runUntil([&] { return service.hits() == 2; }));
     EXPECT_EQ(service.queries(peer::AdService::kChats).size(), 1);
+}
+
+// A display or a click counts each time it reaches the server: one whose connection closes before
+// the answer is not sent again.
+TEST_F(AdBannerTest, ACounterClosedUnansweredGoesOutOnce)
+{
+    service.fixture().route(QStringLiteral("GET"), QStringLiteral("/ads/hit"), peer::WebReply::raw({}));
+    const std::weak_ptr<net::HttpConnection> counter = QXModuleMainView::updateCounterAtUrl(service.hitURL());
+    ASSERT_FALSE(counter.expired());
+    ASSERT_TRUE(qxtest::runUntil([&] { return counter.expired(); })) << "the load ends";
+    qxtest::drainEvents();
+    EXPECT_EQ(service.hits(), 1);
 }
 
 // A description whose delay, showing or interval is longer than the clock holds: that step

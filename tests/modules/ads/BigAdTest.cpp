@@ -13,6 +13,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
+#include <functional>
+
 namespace ads_test {
 namespace {
 
@@ -137,6 +139,36 @@ TEST_F(BigAdTest, TheScreenScrollsATallPictureCountsAndOpensTheLanding)
     EXPECT_EQ(screenEvents->events, QStringList{QStringLiteral("opened")});
     screen->closePressed();
     EXPECT_EQ(screenEvents->events.last(), QStringLiteral("dismiss"));
+}
+
+// The user signs out (or the context changes) as the ad's display or click is being counted: the
+// loader is reset and let go with its screen before the count has reached the server. What the
+// count counts has happened, so it still reaches the server, once; nothing else of the ad goes on.
+TEST_F(BigAdTest, ACountSentAsTheLoaderIsResetStillReachesTheServerOnce)
+{
+    const struct {
+        const char* name;
+        std::function<void(QXBigAdBannerViewController&)> action;
+        int (peer::AdService::*count)() const;
+    } cases[] = {
+        {"the display", [](QXBigAdBannerViewController& screen) { screen.viewDidAppear(false); }, &peer::AdService::hits},
+        {"a tap on the picture", [](QXBigAdBannerViewController& screen) { screen.prelandingPressed(); }, &peer::AdService::clicks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ad = loaded(service.fixture().url(QStringLiteral("/landing/login")).toString());
+        auto screen = std::make_shared<QXBigAdBannerViewController>(ad);
+        screen->view();
+        const int before = (service.*c.count)();
+        c.action(*screen);
+        ad->reset();
+        screen.reset();
+        ad.reset();
+        EXPECT_TRUE(qxtest::runUntil([&] { return (service.*c.count)() == before + 1; }));
+        qxtest::drainEvents();
+        EXPECT_EQ((service.*c.count)(), before + 1);
+        recorder->events.clear();
+    }
 }
 
 // The bar's "Zamknij" is the text button of the other bars: their font and colours, as far
