@@ -33,46 +33,57 @@ const QString kEntryTypeKey = QStringLiteral("interlocutorType");
 const QString kEntryIdKey = QStringLiteral("interlocutorID");
 const QString kEntryTimeKey = QStringLiteral("lastMessageTime");
 
-// A server entry's fields, found in one walk of its keys: an entry is a small map, and a
-// look-up of each key compares more texts than the walk.
-struct EntryFields {
-    QVariant type;
-    QVariant id;
-    QVariant time;
-};
-
-EntryFields fieldsOfEntry(const QVariant& value)
-{
-    EntryFields fields;
-    const auto walk = [&](const QVariantMap& entry) {
+// A server entry's fields, found in one walk of its keys and read where they stand: an entry
+// is a small map, and a look-up of each key compares more texts than the walk. Read before the
+// merge changes anything for the entry.
+class EntryFields {
+public:
+    explicit EntryFields(const QVariant& value)
+    {
+        // The server's entries are maps already: read in place rather than copied out first.
+        const QVariantMap& entry = value.metaType() == QMetaType::fromType<QVariantMap>()
+            ? *static_cast<const QVariantMap*>(value.constData())
+            : (converted_ = value.toMap());
         for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
             const QString& key = it.key();
             if (key == kEntryTypeKey)
-                fields.type = it.value();
+                type_ = &it.value();
             else if (key == kEntryIdKey)
-                fields.id = it.value();
+                id_ = &it.value();
             else if (key == kEntryTimeKey)
-                fields.time = it.value();
+                time_ = &it.value();
         }
-    };
-    // The server's entries are maps already: read in place rather than copied out first.
-    if (value.metaType() == QMetaType::fromType<QVariantMap>())
-        walk(*static_cast<const QVariantMap*>(value.constData()));
-    else
-        walk(value.toMap());
-    return fields;
-}
+    }
+    EntryFields(const EntryFields&) = delete;
+    EntryFields& operator=(const EntryFields&) = delete;
+
+    const QVariant& type() const { return type_ ? *type_ : missing(); }
+    const QVariant& id() const { return id_ ? *id_ : missing(); }
+    const QVariant& time() const { return time_ ? *time_ : missing(); }
+
+private:
+    static const QVariant& missing()
+    {
+        static const QVariant none;
+        return none;
+    }
+
+    QVariantMap converted_; // an entry that came as another kind of value
+    const QVariant* type_ = nullptr;
+    const QVariant* id_ = nullptr;
+    const QVariant* time_ = nullptr;
+};
 
 QDateTime dateOfEntry(const EntryFields& entry)
 {
-    return QDateTime::fromSecsSinceEpoch(entry.time.toLongLong(), Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(entry.time().toLongLong(), Qt::UTC);
 }
 
 // A person's number from the entry, or none for a text that is no number.
 std::optional<qint64> personOfEntry(const EntryFields& entry)
 {
     bool ok = false;
-    const qint64 number = entry.id.toString().toLongLong(&ok);
+    const qint64 number = entry.id().toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
@@ -204,17 +215,17 @@ void QXRecentViewControllerIndex::reloadChats()
     };
 
     for (const QVariant& value : std::as_const(latestSource_)) {
-        const EntryFields entry = fieldsOfEntry(value);
+        const EntryFields entry(value);
         const QDateTime time = dateOfEntry(entry);
         QString conference;
         std::optional<qint64> partner;
         Chat chat;
         std::shared_ptr<QXChatsChat> stored;
         std::optional<std::size_t> at;
-        const QVariant& type = entry.type;
+        const QVariant& type = entry.type();
         if (type.isValid() && type.toInt() == 2) {
             bool ok = false;
-            const quint64 id = entry.id.toString().toULongLong(&ok, 16);
+            const quint64 id = entry.id().toString().toULongLong(&ok, 16);
             if (!ok)
                 continue;
             conference = QString::number(id);
