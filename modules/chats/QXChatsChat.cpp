@@ -206,12 +206,28 @@ std::optional<qint64> QXChatsChat::anyQXNumber() const
 
 QList<qint64> QXChatsChat::qxNumbers() const
 {
+    // One cast per member, without a set of interlocutors made first.
+    const std::vector<store::ObjectPtr> members = objectsForKey(kInterlocutors);
     QList<qint64> numbers;
-    for (const auto& interlocutor : interlocutors())
-        if (const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(interlocutor))
+    numbers.reserve(qsizetype(members.size()));
+    for (const auto& member : members)
+        if (const auto* qx = dynamic_cast<const QXChatsQXInterlocutor*>(member.get()))
             if (const auto number = qx->qxNumber())
                 numbers << *number;
     return numbers;
+}
+
+bool QXChatsChat::hasQXNumbers() const
+{
+    store::Context* context = managedObjectContext();
+    if (!context)
+        return false;
+    for (const store::ObjectID& id : objectIDsForKey(kInterlocutors)) {
+        const store::ObjectPtr member = context->objectWithID(id);
+        if (const auto* qx = dynamic_cast<const QXChatsQXInterlocutor*>(member.get()); qx && qx->qxNumber())
+            return true;
+    }
+    return false;
 }
 
 std::shared_ptr<const QXArchiveChatStateReading> QXChatsChat::activeOrLatestReading() const

@@ -117,6 +117,8 @@ public:
     Kind chatKind() const override { return Kind::Stored; }
     QList<qint64> qxNumbers() const override;
     std::optional<qint64> anyQXNumber() const override;
+    // Whether qxNumbers() has any number, reading the members only up to the first with one.
+    bool hasQXNumbers() const;
     std::shared_ptr<const QXArchiveChatStateReading> activeOrLatestReading() const override;
     // Where this chat goes in a list ordered newest state first: the index of the first chat
     // whose state is not later than this one's, or the list's size.

@@ -18,9 +18,11 @@
 
 #include <QCollator>
 #include <QSet>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -31,16 +33,57 @@ const QString kEntryTypeKey = QStringLiteral("interlocutorType");
 const QString kEntryIdKey = QStringLiteral("interlocutorID");
 const QString kEntryTimeKey = QStringLiteral("lastMessageTime");
 
-QDateTime dateOfEntry(const QVariantMap& entry)
+// A server entry's fields, found in one walk of its keys and read where they stand: an entry
+// is a small map, and a look-up of each key compares more texts than the walk. Read before the
+// merge changes anything for the entry.
+class EntryFields {
+public:
+    explicit EntryFields(const QVariant& value)
+    {
+        // The server's entries are maps already: read in place rather than copied out first.
+        const QVariantMap& entry = value.metaType() == QMetaType::fromType<QVariantMap>()
+            ? *static_cast<const QVariantMap*>(value.constData())
+            : (converted_ = value.toMap());
+        for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
+            const QString& key = it.key();
+            if (key == kEntryTypeKey)
+                type_ = &it.value();
+            else if (key == kEntryIdKey)
+                id_ = &it.value();
+            else if (key == kEntryTimeKey)
+                time_ = &it.value();
+        }
+    }
+    EntryFields(const EntryFields&) = delete;
+    EntryFields& operator=(const EntryFields&) = delete;
+
+    const QVariant& type() const { return type_ ? *type_ : missing(); }
+    const QVariant& id() const { return id_ ? *id_ : missing(); }
+    const QVariant& time() const { return time_ ? *time_ : missing(); }
+
+private:
+    static const QVariant& missing()
+    {
+        static const QVariant none;
+        return none;
+    }
+
+    QVariantMap converted_; // an entry that came as another kind of value
+    const QVariant* type_ = nullptr;
+    const QVariant* id_ = nullptr;
+    const QVariant* time_ = nullptr;
+};
+
+QDateTime dateOfEntry(const EntryFields& entry)
 {
-    return QDateTime::fromSecsSinceEpoch(entry.value(kEntryTimeKey).toLongLong(), Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(entry.time().toLongLong(), Qt::UTC);
 }
 
 // A person's number from the entry, or none for a text that is no number.
-std::optional<qint64> personOfEntry(const QVariantMap& entry)
+std::optional<qint64> personOfEntry(const EntryFields& entry)
 {
     bool ok = false;
-    const qint64 number = entry.value(kEntryIdKey).toString().toLongLong(&ok);
+    const qint64 number = entry.id().toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
@@ -122,15 +165,18 @@ void QXRecentViewControllerIndex::reloadChats()
         const auto found = workingPlaces_.find(chat);
         return found == workingPlaces_.end() ? std::nullopt : std::optional<std::size_t>(found->second);
     };
-    std::vector<QList<qint64>> conferencePeople(working.size());
+    // A conference's people come and go: every merge asks whether it has anyone, once, and reads
+    // them all only where the server's conference may add people, once, at the first entry
+    // that needs them (before it adds anyone).
+    std::vector<char> conferencePeopled(working.size(), 0);
+    std::vector<std::optional<QList<qint64>>> conferencePeople(working.size());
     for (std::size_t i = 0; i < working.size(); ++i) {
         const WorkingChat& item = working[i];
         if (item.conferenceId.isEmpty()) {
             peopledInW[i] = !item.partners.isEmpty();
         } else {
-            // A conference's people come and go: read them on every merge, once.
-            conferencePeople[i] = item.chat->qxNumbers();
-            peopledInW[i] = !conferencePeople[i].isEmpty();
+            conferencePeopled[i] = item.chat->hasQXNumbers();
+            peopledInW[i] = conferencePeopled[i];
         }
     }
     // Each conversation stands once, whatever mix of stored chats and server entries names it:
@@ -145,6 +191,8 @@ void QXRecentViewControllerIndex::reloadChats()
     // The place in W of each row of latestChats_ (none for a placeholder or a chat outside W).
     std::vector<std::optional<std::size_t>> rowPlaces;
     rowPlaces.reserve(std::size_t(rowsAtMost));
+    latestChats_.reserve(std::size_t(rowsAtMost));
+    shownLastMessages_.reserve(std::size_t(latestSource_.size()));
     listedConferences.reserve(rowsAtMost);
     listedPartners.reserve(rowsAtMost);
     const auto firstOfConversation = [&](const QString& conference, const QList<qint64>& partners) {
@@ -167,17 +215,17 @@ void QXRecentViewControllerIndex::reloadChats()
     };
 
     for (const QVariant& value : std::as_const(latestSource_)) {
-        const QVariantMap entry = value.toMap();
+        const EntryFields entry(value);
         const QDateTime time = dateOfEntry(entry);
         QString conference;
         std::optional<qint64> partner;
         Chat chat;
         std::shared_ptr<QXChatsChat> stored;
         std::optional<std::size_t> at;
-        const QVariant type = entry.value(kEntryTypeKey);
+        const QVariant& type = entry.type();
         if (type.isValid() && type.toInt() == 2) {
             bool ok = false;
-            const quint64 id = entry.value(kEntryIdKey).toString().toULongLong(&ok, 16);
+            const quint64 id = entry.id().toString().toULongLong(&ok, 16);
             if (!ok)
                 continue;
             conference = QString::number(id);
@@ -195,16 +243,26 @@ void QXRecentViewControllerIndex::reloadChats()
             if (!stored)
                 continue;
             const auto conference = messages ? messages->conferenceForIdString(key) : nullptr;
-            QList<qint64> present = at ? conferencePeople[*at] : stored->qxNumbers();
             if (conference) {
+                QList<qint64> present;
+                if (at) {
+                    std::optional<QList<qint64>>& read = conferencePeople[*at];
+                    if (!read)
+                        read = stored->qxNumbers();
+                    present = *read;
+                } else {
+                    present = stored->qxNumbers();
+                }
                 for (const qint64 user : conference->users())
                     if (!present.contains(user))
                         if (const auto person = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(user, store)) {
                             stored->addInterlocutor(person);
                             present << user;
                         }
+                setPeopled(stored.get(), !present.isEmpty());
+            } else {
+                setPeopled(stored.get(), at ? bool(conferencePeopled[*at]) : stored->hasQXNumbers());
             }
-            setPeopled(stored.get(), !present.isEmpty());
             if (stored->conferenceActive() != (conference != nullptr))
                 stored->setConferenceActive(conference != nullptr);
             chat = stored;
@@ -267,7 +325,7 @@ void QXRecentViewControllerIndex::reloadChats()
         }
         if (!(partner ? insertedFirst(listedPartners, *partner) : insertedFirst(listedConferences, conference)))
             continue;
-        latestChats_.push_back(chat);
+        latestChats_.push_back(std::move(chat));
         rowPlaces.push_back(at);
     }
     for (std::size_t i = 0; i < working.size(); ++i) {
@@ -390,8 +448,11 @@ QDateTime QXRecentViewControllerIndex::timeOnServerClockOf(const QXArchiveChatRe
     // not taken in, a kept time) moves by the measured offset, so a conversation shows the
     // time the archive and the server's list show, whichever clock the device has.
     QDateTime time;
-    if (const auto* stored = dynamic_cast<const QXChatsChat*>(&chat)) {
-        if (auto message = stored->lastActivityMessage()) {
+    if (!chat.isPlaceholder()) {
+        // A chat that is no placeholder is a stored one: asking its kind costs less than a cast
+        // through the hierarchy, once per row and sort.
+        const auto& stored = static_cast<const QXChatsChat&>(chat);
+        if (auto message = stored.lastActivityMessage()) {
             time = message->timestampOnServerClock(offset);
             if (last)
                 *last = std::move(message);
@@ -461,17 +522,20 @@ void QXRecentViewControllerIndex::sortChats()
 
 void QXRecentViewControllerIndex::sortChatsWithTimes(const std::vector<std::optional<QDateTime>>* known)
 {
+    // Sorted as small keys naming their rows, which move once at the end: the rows (a chat
+    // each) and their labels moved with every step of the sort cost more than the comparisons.
     // Times as milliseconds: comparing QDateTimes costs more than the rest of the sort.
     struct Keyed {
-        Chat chat;
-        std::optional<qint64> time;
-        mutable std::optional<QString> label;
+        qint64 time = 0;
+        std::uint32_t row = 0;
+        bool timed = false;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(latestChats_.size());
     // The last messages read here stay loaded with the list, so the next sort finds them in
     // memory rather than in the file.
     std::vector<std::shared_ptr<QXChatsMessage>> held;
+    held.reserve(latestChats_.size());
     const auto profileContext = context();
     const double offset = profileContext ? profileContext->serverTimeInterval() : 0.0;
     for (std::size_t row = 0; row < latestChats_.size(); ++row) {
@@ -485,7 +549,8 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::vector<std::opti
             if (last)
                 held.push_back(std::move(last));
         }
-        keyed.push_back({chat, time.isValid() ? std::optional<qint64>(time.toMSecsSinceEpoch()) : std::nullopt, std::nullopt});
+        const bool timed = time.isValid();
+        keyed.push_back({timed ? time.toMSecsSinceEpoch() : 0, std::uint32_t(row), timed});
     }
     if (known)
         shownLastMessages_.insert(shownLastMessages_.end(), held.begin(), held.end());
@@ -494,10 +559,15 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::vector<std::opti
 
     const qint64 own = ownNumber();
     QHash<qint64, QString> names;
-    const auto labelOf = [&](const Keyed& item) -> const QString& {
-        if (!item.label) {
+    // Made with the first label: most lists have no row without a time.
+    std::vector<std::optional<QString>> labels;
+    const auto labelOf = [&](std::uint32_t row) -> const QString& {
+        if (labels.empty())
+            labels.resize(latestChats_.size());
+        std::optional<QString>& label = labels[row];
+        if (!label) {
             QStringList parts;
-            for (const qint64 number : item.chat->qxNumbers()) {
+            for (const qint64 number : latestChats_[row]->qxNumbers()) {
                 if (number == own)
                     continue;
                 auto name = names.find(number);
@@ -508,28 +578,29 @@ void QXRecentViewControllerIndex::sortChatsWithTimes(const std::vector<std::opti
                 parts << *name;
             }
             parts.sort();
-            item.label = parts.join(QStringLiteral(", "));
+            label = parts.join(QStringLiteral(", "));
         }
-        return *item.label;
+        return *label;
     };
     // Made on the first comparison of labels only: making one costs more than sorting chats
     // that all have times.
     std::optional<QCollator> collator;
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        const bool aTimed = a.time.has_value();
-        const bool bTimed = b.time.has_value();
-        if (aTimed && bTimed)
-            return *a.time > *b.time;
-        if (aTimed != bTimed)
-            return !aTimed;
+        if (a.timed && b.timed)
+            return a.time > b.time;
+        if (a.timed != b.timed)
+            return !a.timed;
         if (!collator) {
             collator.emplace();
             collator->setCaseSensitivity(Qt::CaseInsensitive);
         }
-        return collator->compare(labelOf(a), labelOf(b)) < 0;
+        return collator->compare(labelOf(a.row), labelOf(b.row)) < 0;
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        latestChats_[i] = std::move(keyed[i].chat);
+    std::vector<Chat> sorted;
+    sorted.reserve(keyed.size());
+    for (const Keyed& item : keyed)
+        sorted.push_back(std::move(latestChats_[item.row]));
+    latestChats_ = std::move(sorted);
 }
 
 // ---- Following the chat model ----
