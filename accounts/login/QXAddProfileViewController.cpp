@@ -68,13 +68,11 @@ std::shared_ptr<QXAddProfileViewController> QXAddProfileViewController::initWith
 
 QXAddProfileViewController::QXAddProfileViewController() = default;
 
+// The lock is the form's view's to delete: a window closed while an attempt runs (a quit during
+// the sign-in) deletes it with the rest of the form, before the form itself ends.
 QXAddProfileViewController::~QXAddProfileViewController()
 {
     signIn_.end();
-    if (lockView_) {
-        lockView_->removeFromSuperview();
-        delete lockView_;
-    }
 }
 
 std::shared_ptr<QXAddProfileViewController> QXAddProfileViewController::self()
@@ -195,7 +193,31 @@ void QXAddProfileViewController::loadView()
     scrollView_->addSubview(passwordTextField_);
     scrollView_->setContentSize(QSizeF(width, passwordTextField_->frame().bottom() + 10));
 
+    // The lock lies over the whole form but its bar, where "Anuluj" stops the wait; shown while
+    // an attempt runs (also over a form built anew during one).
+    lockView_ = new ui::View(frame.root->bounds());
+    lockView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    lockView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.01));
+    // While the attempt runs the form does not answer: the lock says why.
+    lockSpinner_ = new QXSpinnerView(fnd::localizedString(QStringLiteral("Trwa logowanie...")));
+    lockSpinner_->setFrame(QRectF(lockView_->bounds().center() - QPointF(80, 80), QSizeF(160, 160)));
+    lockSpinner_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
+                                      | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
+    lockView_->addSubview(lockSpinner_);
+    frame.root->insertSubviewBelowSubview(lockView_, navigationBar_);
+
     setView(frame.root);
+    showLock(signIn_.isConnecting());
+}
+
+void QXAddProfileViewController::showLock(bool shown)
+{
+    lockView_->setHidden(!shown);
+    if (shown)
+        lockSpinner_->start();
+    else
+        lockSpinner_->end();
+    setBarForAttempt(shown);
 }
 
 void QXAddProfileViewController::makeCancelButton()
@@ -306,7 +328,7 @@ void QXAddProfileViewController::startAttempt()
 
 bool QXAddProfileViewController::isAttemptRunning() const
 {
-    return lockView_ && lockView_->superview();
+    return isViewLoaded() && !lockView_->isHidden();
 }
 
 bool QXAddProfileViewController::profileWithNumberExists(const QString& login) const
@@ -333,22 +355,8 @@ void QXAddProfileViewController::signInAction()
 
     ++attempt_;
     loginFailedWrongPass_ = false;
-    if (!lockView_) {
-        lockView_ = new ui::View(view()->bounds());
-        lockView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-        lockView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.01));
-        // While the attempt runs the form does not answer: the lock says why.
-        lockSpinner_ = new QXSpinnerView(fnd::localizedString(QStringLiteral("Trwa logowanie...")));
-        lockSpinner_->setFrame(QRectF(lockView_->bounds().center() - QPointF(80, 80), QSizeF(160, 160)));
-        lockSpinner_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
-                                          | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
-        lockView_->addSubview(lockSpinner_);
-    }
-    // The lock lies over the whole form but its bar, where "Anuluj" stops the wait.
-    lockView_->setFrame(view()->bounds());
-    view()->insertSubviewBelowSubview(lockView_, navigationBar_);
-    lockSpinner_->start();
-    setBarForAttempt(true);
+    view(); // the lock is built with the form
+    showLock(true);
     signIn_.takeIndicator();
 
     // The login as it will be stored: blanks and line breaks at either end do not count.
@@ -393,12 +401,9 @@ void QXAddProfileViewController::signInAction()
 
 void QXAddProfileViewController::endAttempt()
 {
-    if (lockView_) {
-        lockView_->removeFromSuperview();
-        lockSpinner_->end();
-    }
     signIn_.end();
-    setBarForAttempt(false);
+    if (isViewLoaded())
+        showLock(false);
 }
 
 void QXAddProfileViewController::setBarForAttempt(bool running)

@@ -113,6 +113,8 @@ private:
     // Ends the attempt: the lock view goes, the indicator is given back once, the client is
     // no longer observed.
     void endAttempt();
+    // The lock over the form (with its spinner) and the bar as an attempt runs or not.
+    void showLock(bool shown);
     // While an attempt runs only its way out takes touches: "Anuluj" is shown (also on a form
     // that otherwise has none) and "Zaloguj" waits.
     void setBarForAttempt(bool running);
@@ -131,7 +133,7 @@ private:
     fnd::ObserverRegistration keyboardWillShowObservation_;
     fnd::ObserverRegistration keyboardWillHideObservation_;
 
-    ui::View* lockView_ = nullptr;
+    ui::View* lockView_ = nullptr;         // part of the form, hidden while no attempt runs
     QXSpinnerView* lockSpinner_ = nullptr; // the lock's, shown while an attempt runs
     ui::ImageView* backgroundImageView_ = nullptr;
     ui::View* navigationBar_ = nullptr;

@@ -274,6 +274,35 @@ TEST_F(AddProfileScreen, CancellingASignInFreesTheFormAndNothingIsAddedLater)
     EXPECT_EQ(application->indicator, 0);
 }
 
+// A quit while the sign-in is on its way closes the window before the screens end: the form,
+// its lock up, ends after its views went with the window, gives the indicator back, and the
+// login the server answers later reaches no screen.
+TEST_F(AddProfileScreen, AQuitDuringASignInEndsTheFormAfterItsWindow)
+{
+    server.addAccount({12345, QString(), QStringLiteral("secret")});
+    server.holdVerdicts();
+    openNewAccountForm();
+    ASSERT_NO_FATAL_FAILURE(submit(QStringLiteral("12345"), QStringLiteral("secret")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.heldVerdictsCount() == 1; }));
+    const std::weak_ptr<ui::ViewController> form = login->modalViewController();
+    ASSERT_TRUE(addProfile()->isAttemptRunning());
+    // The client's own connection holds the indicator too, until it ends.
+    const int indicator = application->indicator;
+
+    window.reset();
+    login.reset();
+    EXPECT_TRUE(form.expired());
+    EXPECT_EQ(application->indicator, indicator - 1) << "the form's share of the indicator";
+
+    server.releaseHeldVerdicts();
+    clock->advance(fnd::seconds(QXClient::kReconnectAttemptTimeinterval));
+    qxtest::drainEvents();
+    EXPECT_TRUE(application->events.isEmpty());
+    EXPECT_EQ(alertsOnScreen(), 0);
+    // The fixture ends with a window of its own.
+    window = std::make_unique<ui::Window>();
+}
+
 TEST_F(AddProfileScreen, CancelRemovesOnlyTheAccountBeingAdded)
 {
     const auto saved = savedAccount(1001);

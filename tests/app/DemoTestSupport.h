@@ -15,10 +15,13 @@
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/invitations/QXInvitationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
+#include "protocol/QXClient.h"
+#include "protocol/QXNetwork.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
 #include "games/core/QXGamesGraphicsController.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "shell/QXModuleController.h"
@@ -32,6 +35,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
+
+#include <string>
 
 namespace app_test {
 
@@ -149,8 +155,30 @@ protected:
         ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
         ui::TestDriver::tap(form->loginButton());
 
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }))
+            << signInProgress();
         EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
+    }
+    // Where a sign-in stands, for the message of a wait that ran out: the client's connection,
+    // the profile, the demo's sessions of the account and the alerts on screen.
+    std::string signInProgress()
+    {
+        QStringList parts;
+        if (const auto client = context()->client()) {
+            parts << QStringLiteral("client connecting %1, connected %2, logged in %3, retrying %4")
+                         .arg(client->connecting())
+                         .arg(client->isConnected())
+                         .arg(client->isLoggedIn())
+                         .arg(client->isRetrying());
+            if (const auto& error = client->qxNetwork()->lastConnectionError())
+                parts << QStringLiteral("last connection error: ") + error->debugDescription();
+        }
+        parts << QStringLiteral("profile logged %1, token %2").arg(profile()->isLogged()).arg(!profile()->accessToken().isEmpty());
+        parts << QStringLiteral("open demo sessions of the account: %1")
+                     .arg(demo->imServer().openSessionsOf(demo->settings().number.toInt()).size());
+        for (const ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+            parts << QStringLiteral("alert: ") + alert->message();
+        return parts.join(QStringLiteral("; ")).toStdString();
     }
 
     // "Wyloguj", then the same account signed in again from the login screen.

@@ -10,6 +10,7 @@
 #include <QMetaEnum>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -81,6 +82,9 @@ struct WebServiceFixture::Impl {
     };
 
     detail::WebFixtureHttpServer server;
+    // The HTTPS listener, made here rather than by the server: the server's own would give a
+    // client's TLS handshake the toolkit's five seconds of real time.
+    QSslServer* tls = nullptr;
     bool secure = false;
     quint16 port = 0;
     QList<Route> routes;
@@ -217,7 +221,8 @@ std::unique_ptr<WebServiceFixture> WebServiceFixture::https(const TestCertificat
 {
     auto impl = std::make_unique<Impl>();
     impl->secure = true;
-    impl->server.sslSetup(authority.serverConfiguration());
+    impl->tls = new QSslServer(&impl->server);
+    authority.serveOver(*impl->tls);
     return std::unique_ptr<WebServiceFixture>(new WebServiceFixture(std::move(impl)));
 }
 
@@ -234,10 +239,16 @@ WebServiceFixture::WebServiceFixture(std::unique_ptr<Impl> impl) : impl_(std::mo
     };
     ListenPorts::listenPlanned(
         [state](quint16 port) {
-            state->port = state->server.listen(QHostAddress::LocalHost, port);
+            if (!state->tls) {
+                state->port = state->server.listen(QHostAddress::LocalHost, port);
+                return state->port != 0;
+            }
+            state->port = state->tls->listen(QHostAddress::LocalHost, port) ? state->tls->serverPort() : 0;
             return state->port != 0;
         },
         [state] { return state->port; });
+    if (state->tls)
+        state->server.bind(state->tls);
 }
 
 WebServiceFixture::~WebServiceFixture()
