@@ -7,9 +7,12 @@
 #include "games/tictactoe/TTTGameScene.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "modules/contacts/list/QXContactsViewControllerIndex.h"
 #include "modules/games/QXGamesMainViewController.h"
+#include "modules/status/QXImageController.h"
 #include "platform/game/Director.h"
 #include "platform/game/EngineView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "shell/QXGamesActionBarView.h"
 #include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoGames.h"
@@ -21,6 +24,8 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+
+#include <utility>
 
 namespace app_test {
 namespace {
@@ -91,14 +96,25 @@ TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
     ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() >= 7; }));
     EXPECT_EQ(layer->calls.mid(5), (QStringList{"popup CANCEL", "react NO"}));
 
+    // The half minute on the clock also starts the downloads of the pictures the contact list
+    // asked for; each one that comes keeps the indicator on for a second of the clock.
+    int picturesCame = 0;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    fnd::ObserverRegistration pictures(center, center.addObserver(kQXAvatarFetchedNotification, nullptr,
+                                                                  [&](const fnd::Notification&) { ++picturesCame; }));
     clock->advance(fnd::seconds(28.0));
     ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().room(room)->keepAlives() == 1; }));
     EXPECT_TRUE(demo->games().server().violations().isEmpty()) << demo->games().server().violations().join(u'\n').toStdString();
     link->disconnectFromGame();
-    // The half minute on the clock started the client's own timed requests: they end before
-    // the next test counts the network indicator (when it was not left on before this one).
+    // The client's own timed requests end before the next test counts the network indicator
+    // (when it was not left on before this one). The pictures come in real time, after the
+    // clock stood still: the list's second after each one is given on the clock.
     if (indicatorWasOff)
-        EXPECT_TRUE(qxtest::runUntil([] { return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible(); }));
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            if (std::exchange(picturesCame, 0) > 0)
+                clock->advance(fnd::seconds(QXContactsViewControllerIndex::kAvatarFetchActivityDelay));
+            return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible();
+        }));
 }
 
 // A scene of the five in a row as far as the host and the link go: it opens its link to the game
