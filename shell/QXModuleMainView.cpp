@@ -138,7 +138,8 @@ std::weak_ptr<net::HttpConnection> QXModuleMainView::updateCounterAtUrl(const QS
     if (url.isEmpty())
         return {};
     const QUrl address(url);
-    if (!address.isValid())
+    // A counter without a host of its own could only fail on the way out.
+    if (!address.isValid() || address.isRelative())
         return {};
     return CounterRequests::shared().start(address);
 }

@@ -39,7 +39,7 @@ public:
     // Starts a GET of the address (a display or click counter) and forgets it: the load is kept
     // until it ends, whatever becomes of its caller, its screen or its session, since what it
     // counts has already happened; it goes out once at most. Answers the load while it runs, for
-    // a caller that counts one at a time; nothing for an empty or invalid address.
+    // a caller that counts one at a time; nothing for an empty, invalid or relative address.
     static std::weak_ptr<net::HttpConnection> updateCounterAtUrl(const QString& url);
 
     void adViewShouldShow(QXAdView* adView);

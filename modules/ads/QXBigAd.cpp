@@ -177,9 +177,6 @@ void QXBigAd::updateCounter(std::weak_ptr<net::HttpConnection>& counter, const Q
 {
     if (!counter.expired())
         return;
-    const QUrl address(url);
-    if (address.isRelative())
-        return;
     counter = QXModuleMainView::updateCounterAtUrl(url);
 }
 

@@ -74,7 +74,7 @@ protected:
         peer::ListenPorts::plan(ports);
         startDemo();
         launch();
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
     }
     QString own() const { return demo->settings().number; }
     static bool copyTree(const QString& from, const QString& to)

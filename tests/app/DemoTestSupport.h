@@ -155,10 +155,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
         ui::TestDriver::tap(form->loginButton());
 
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }))
-            << signInProgress();
+        ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
         EXPECT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() == nullptr; }));
     }
+    bool signedInWithToken() { return profile()->isLogged() && !profile()->accessToken().isEmpty(); }
     // Where a sign-in stands, for the message of a wait that ran out: the client's connection,
     // the profile, the demo's sessions of the account and the alerts on screen.
     std::string signInProgress()

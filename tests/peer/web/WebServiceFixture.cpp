@@ -239,11 +239,10 @@ WebServiceFixture::WebServiceFixture(std::unique_ptr<Impl> impl) : impl_(std::mo
     };
     ListenPorts::listenPlanned(
         [state](quint16 port) {
-            if (!state->tls) {
+            if (state->tls)
+                state->port = state->tls->listen(QHostAddress::LocalHost, port) ? state->tls->serverPort() : 0;
+            else
                 state->port = state->server.listen(QHostAddress::LocalHost, port);
-                return state->port != 0;
-            }
-            state->port = state->tls->listen(QHostAddress::LocalHost, port) ? state->tls->serverPort() : 0;
             return state->port != 0;
         },
         [state] { return state->port; });
