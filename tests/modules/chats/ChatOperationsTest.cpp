@@ -281,6 +281,47 @@ TEST_F(MessagesTest, ATextThatCameLateStandsInTheServersOrder)
     }
 }
 
+// A text this device stamped is read on the server's clock through the measured offset: with
+// the device's clock two minutes ahead or behind, a late answer goes before it exactly when it
+// is older on the server's clock.
+TEST_F(MessagesTest, ALateTextMeetsATextStampedHereOnTheServersClock)
+{
+    struct Case {
+        const char* name;
+        double serverAhead; // seconds the server's clock is ahead of the device's
+        int ownSecond;      // when the own text was written, on the server's clock after "a"
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"one clock", 0, 10, {"a", "answer", "own"}},
+        {"device two minutes behind, own text later", 120, 10, {"a", "answer", "own"}},
+        {"device two minutes ahead, own text earlier", -120, 2, {"a", "own", "answer"}},
+    };
+    qint32 partner = kAla;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++partner;
+        const QDateTime base = clock->now();
+        receive(QStringLiteral("a"), partner);
+        const auto chat = activeChatWith(partner);
+        ASSERT_TRUE(chat);
+        const auto own = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+        own->setBody(QStringLiteral("own"));
+        own->setTimestamp(base.addSecs(c.ownSecond).addSecs(qint64(-c.serverAhead)));
+        chat->appendMessage(own);
+        // Stamped by the server five seconds after "a", and come after the own text.
+        const auto answer = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
+        answer->setBody(QStringLiteral("answer"));
+        answer->setMessageId(QString::number(nextTestMessageId++));
+        answer->setTimestamp(base.addSecs(5));
+        chat->appendMessageInServerOrder(answer, c.serverAhead);
+        EXPECT_EQ(bodies(chat), c.expected);
+        EXPECT_TRUE(distinctAndGrowing(orders(chat)));
+        EXPECT_EQ(chat->lastMessage()->body(), c.expected.back());
+        clock->advance(fnd::seconds(600));
+    }
+}
+
 TEST_F(MessagesTest, ReadRoundsAreSavedSoAnAbruptEndKeepsTheTextsRead)
 {
     for (int i = 0; i < 12; ++i)
