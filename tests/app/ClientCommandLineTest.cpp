@@ -22,15 +22,12 @@
 #include <memory>
 #include <vector>
 
-#include <grp.h>
-#include <sys/types.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace app_test {
 namespace {
-
-// The user and group "nobody".
-constexpr uid_t kNobody = 65534;
 
 // Generous: a client starting beside two busy processes on two cores.
 constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
@@ -39,13 +36,18 @@ constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
 // command line takes its place); killed if still running at the end.
 class ClientProcess {
 public:
-    // `unprivileged`: run by the superuser, the client runs as nobody, for whom permissions hold.
+    // `unprivileged`: run by the superuser, the client keeps its user but loses the powers that
+    // override write permissions, so a folder's permission bits hold for it. Another user (say,
+    // nobody) would not do: the build, and so the client and its libraries, may lie in a folder
+    // closed to everyone but its owner. Taken out of the bounding set, the powers stay lost
+    // across the exec, where a superuser's are otherwise given back in full.
     ClientProcess(const QStringList& arguments, const QString& dataRoot, const QString& workingFolder = QString(),
                   bool unprivileged = false)
     {
         if (unprivileged && ::geteuid() == 0)
             process_.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
+                    || ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0) != 0)
                     ::_exit(127);
             });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -142,17 +144,10 @@ TEST(ClientCommandLineTest, ADataRootNothingCanBeKeptInIsRefusedWithStatusOne)
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
         notes.write("kept");
     }
-    // The superuser writes into any folder: for it, the client runs as nobody, so the folder
-    // lies where nobody may look (the test's own temporary folder may be closed to others).
-    const bool superuser = ::geteuid() == 0;
-    QTemporaryDir readOnlyParent(superuser ? QStringLiteral("/tmp/qx-read-only-XXXXXX") : QString());
-    ASSERT_TRUE(readOnlyParent.isValid());
-    const QString readOnly = readOnlyParent.filePath(QStringLiteral("QX"));
+    // The superuser writes into any folder: the client runs without that power (see ClientProcess).
+    const QString readOnly = folder.filePath(QStringLiteral("QX"));
     ASSERT_TRUE(QDir().mkpath(readOnly));
-    const auto lookInto = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(readOnlyParent.path(), lookInto | QFileDevice::WriteOwner));
-    ASSERT_TRUE(QFile::setPermissions(readOnly, lookInto));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     struct Case {
         const char* name;
         QString root;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace fnd {
+
+// Every file the program keeps is written through here, so that a failed write (a full disk, a
+// file-size limit, an I/O error) never leaves a file cut short or emptied: the old content stays
+// whole or the new content is there whole, and the caller is told which. QSaveFile is not enough
+// on its own: it buffers, and a commit whose buffered bytes could not be flushed has been seen
+// to report success over an empty or shortened file.
+struct WholeFile {
+    // Replaces `path` with `data`: written beside it, flushed to the disk and then renamed over
+    // it. An existing file keeps its permissions; a new one is made with `newFileMode` (octal,
+    // as for chmod). On false `error` (when given) says why, and the old file is untouched.
+    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
+                      unsigned newFileMode = 0600);
+
+    // Adds `data` to the end of `path` (made when missing): all of it or, when any byte could not
+    // be written and flushed, none of it, the file cut back to its earlier end.
+    static bool append(const QString& path, const QByteArray& data, QString* error = nullptr,
+                       unsigned newFileMode = 0600);
+};
+
+} // namespace fnd
