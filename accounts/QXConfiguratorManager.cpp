@@ -16,13 +16,13 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/net/SynchronousLoadCancel.h"
 #include "platform/net/URLError.h"
 #include "resources/QXResources.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <optional>
@@ -84,14 +84,11 @@ QUrl configurationURL(const QUrl& base, const QString& pathAndQuery)
 bool configurationWriteAtomically(const QString& path, const QByteArray& data)
 {
     fnd::paths::ensureFolder(fnd::paths::documents());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString error;
+    if (fnd::WholeFile::write(path, data, &error))
+        return true;
+    qCWarning(lcQX) << "Cannot write the configuration:" << error;
+    return false;
 }
 
 // The base a cache was fetched from is written beside it after the cache itself: a crash in

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/store/Context.h"
 #include "platform/store/Errors.h"
 #include "platform/store/MappingModel.h"
@@ -15,7 +16,6 @@
 #include "platform/store/StoreMetadata.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -251,15 +251,16 @@ bool QXProfile::migrateStoreFromModelToModel(const QUrl& storeURL, const std::sh
     return true;
 }
 
-void QXProfile::updateManagedObjectModelLegacyToCurrent() const
+bool QXProfile::updateManagedObjectModelLegacyToCurrent() const
 {
     std::vector<QXModuleDataModelEntry> withModels;
     for (QXModuleDataModelEntry& module : QXModuleDataModelRegistry::modules()) {
         if (!module.dataModel.versions().empty())
             withModels.push_back(std::move(module));
     }
-    QSaveFile file(persistentStorePlistURL().toLocalFile());
-    const QByteArray text = profileStorePlistText(withModels).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        qCWarning(lcQXStore) << "The profile store's version file was not written:" << file.errorString();
+    QString error;
+    if (fnd::WholeFile::write(persistentStorePlistURL().toLocalFile(), profileStorePlistText(withModels).toUtf8(), &error))
+        return true;
+    qCWarning(lcQXStore) << "The profile store's version file was not written:" << error;
+    return false;
 }

@@ -121,7 +121,8 @@ public:
     static bool migrateStoreFromModelToModel(const QUrl& storeURL, const std::shared_ptr<const store::Model>& sourceModel,
                                              const std::shared_ptr<const store::Model>& destinationModel);
     // Writes the version file: module controller class → {"QXCoreDataModelVersion": version}.
-    void updateManagedObjectModelLegacyToCurrent() const;
+    // False when it could not be written (the earlier file, if any, is left as it was).
+    bool updateManagedObjectModelLegacyToCurrent() const;
 
 private:
     QXProfile(std::shared_ptr<QXProfileModel> model, const std::shared_ptr<QXProfileManager>& profileManager);

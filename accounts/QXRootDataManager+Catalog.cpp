@@ -13,6 +13,7 @@
 #include "platform/foundation/KeyValueCoding.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 #include "resources/QXResources.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -148,9 +148,9 @@ QByteArray QXRootDataManager::readJSONFromFile() const
 
 bool QXRootDataManager::writeJSONToFile(QByteArrayView json) const
 {
-    QSaveFile file(webDefaultsFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(json.data(), json.size()) != json.size() || !file.commit()) {
-        qCWarning(lcQX) << "Catalog JSON not written:" << file.errorString();
+    QString error;
+    if (!fnd::WholeFile::write(webDefaultsFilePath(), json.toByteArray(), &error)) {
+        qCWarning(lcQX) << "Catalog JSON not written:" << error;
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/media/ZipArchive.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpRequest.h"
@@ -18,7 +19,6 @@
 #include "shell/QXAppDelegate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -71,10 +71,7 @@ bool writeEntry(const QDir& target, const QString& name, const QByteArray& bytes
     const QString parent = QFileInfo(name).path();
     if (parent != QLatin1String(".") && !target.mkpath(parent))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    return fnd::WholeFile::write(path, bytes);
 }
 
 } // namespace

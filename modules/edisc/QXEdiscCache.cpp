@@ -9,7 +9,9 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/DiskSpace.h"
 #include "platform/foundation/JsonText.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
@@ -58,14 +59,11 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo(path).isSymLink())
         QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString error;
+    if (fnd::WholeFile::write(path, bytes, &error))
+        return true;
+    qCWarning(lcQX) << "The e-disc cache keeps its earlier file:" << error;
+    return false;
 }
 
 QVariant cacheFormOf(const QVariant& value);

@@ -3,9 +3,9 @@
 #include "modules/status/QXImageFiles.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -180,14 +180,9 @@ bool QXAvatarManagerDatabase::appendRecordLine(const QXAvatarRecord& record)
     // A journal much longer than the records it leaves is folded by a whole rewrite.
     if (!fileMatches_ || appendedLines_ > 256 + 2 * records_.size() || !qximages::isPlainFile(avatarManagerDatabasePath()))
         return saveDatabase();
-    QFile file(avatarManagerDatabasePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A line that did not fit is taken back whole; the rewrite then tries the whole file.
+    if (!fnd::WholeFile::append(avatarManagerDatabasePath(), recordLine(record)))
         return saveDatabase();
-    const QByteArray line = recordLine(record);
-    if (file.write(line) != line.size()) {
-        file.close();
-        return saveDatabase();
-    }
     ++appendedLines_;
     return true;
 }

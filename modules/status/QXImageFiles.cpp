@@ -1,6 +1,7 @@
 #include "modules/status/QXImageFiles.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageDataCheck.h"
 #include "platform/ui/settings/SettingsPropertyList.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <cstdlib>
@@ -96,16 +96,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo(path).isSymLink())
         QFile::remove(path);
-    QSaveFile file(path);
     // A link made between the check and the rename is still replaced by the rename.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString error;
+    if (fnd::WholeFile::write(path, bytes, &error))
+        return true;
+    qCWarning(lcQX) << "Not written:" << error;
+    return false;
 }
 
 bool replaceCacheFile(const QString& path, const QByteArray& bytes)

@@ -3,14 +3,13 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -321,17 +320,13 @@ bool UserDefaults::synchronize()
 
 bool UserDefaults::writeLocked()
 {
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcQX) << "UserDefaults: cannot write" << filePath_ << file.errorString();
-        return false;
-    }
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << kDefaultsMagic << kDefaultsVersion << values_;
-    if (out.status() != QDataStream::Ok || !file.commit()) {
-        qCWarning(lcQX) << "UserDefaults: cannot write" << filePath_ << file.errorString();
+    QString error;
+    if (out.status() != QDataStream::Ok || !WholeFile::write(filePath_, bytes, &error)) {
+        qCWarning(lcQX) << "UserDefaults: cannot write" << filePath_ << error;
         return false;
     }
     dirty_ = false;

@@ -48,13 +48,6 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-void closeKeepingErrno(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-}
-
 // The folder's entry of a renamed file reaches the disk only with the folder itself.
 void syncFolder(const QByteArray& folder)
 {
@@ -123,7 +116,14 @@ bool WholeFile::append(const QString& path, const QByteArray& data, QString* err
         return false;
     }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, static_cast<mode_t>(newFileMode & 07777));
+    // A file this call makes is taken away again when nothing could be added to it: it was
+    // not there before.
+    bool made = true;
+    int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         tell(error, describe("cannot open", path, errno));
         return false;
@@ -132,7 +132,9 @@ bool WholeFile::append(const QString& path, const QByteArray& data, QString* err
     // cut back to exactly where the file ended.
     const off_t end = ::lseek(fd, 0, SEEK_END);
     const char* failedStep = nullptr;
-    if (end < 0)
+    if (made && ::fchmod(fd, static_cast<mode_t>(newFileMode & 07777)) != 0)
+        failedStep = "cannot set the permissions of";
+    else if (end < 0)
         failedStep = "cannot find the end of";
     else if (!writeAll(fd, data))
         failedStep = "cannot write";
@@ -140,9 +142,11 @@ bool WholeFile::append(const QString& path, const QByteArray& data, QString* err
         failedStep = "cannot flush";
     if (failedStep) {
         const int code = errno;
-        if (end >= 0 && ::ftruncate(fd, end) == 0)
+        if (made)
+            ::unlink(target.constData());
+        else if (end >= 0 && ::ftruncate(fd, end) == 0)
             ::fdatasync(fd);
-        closeKeepingErrno(fd);
+        ::close(fd);
         tell(error, describe(failedStep, path, code));
         return false;
     }

@@ -3,12 +3,12 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/net/SealedFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkCookieJar>
-#include <QSaveFile>
 
 #include <mutex>
 
@@ -104,10 +104,11 @@ void CookieStore::Impl::save() const
         plain += cookie.toRawForm(QNetworkCookie::Full) + '\n';
     }
     const QByteArray sealedBytes = sealed::seal(plain, key);
-    QSaveFile out(file);
-    if (sealedBytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(sealedBytes) != sealedBytes.size()
-        || !out.commit())
-        qCWarning(lcQXNet) << "cookie file cannot be written";
+    // A failed write keeps the file of the last change that was written; the cookies stay in
+    // the jar and the next change writes them all.
+    QString error;
+    if (sealedBytes.isEmpty() || !fnd::WholeFile::write(file, sealedBytes, &error))
+        qCWarning(lcQXNet) << "cookie file cannot be written" << error;
 }
 
 std::shared_ptr<CookieStore> CookieStore::sharedHTTPCookieStorage()

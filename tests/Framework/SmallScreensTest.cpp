@@ -14,7 +14,9 @@
 #include "Framework/QXFramework/QXLoadingView/QXLoadingView.h"
 #include "Framework/QXFramework/QXPhoneUtils/QXPhoneUtils.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -26,7 +28,9 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 
@@ -83,6 +87,23 @@ TEST_F(SmallScreensTest, LicencesScreenShowsThePageAndGoesBack)
     EXPECT_EQ(root->modalViewController(), nullptr);
     EXPECT_EQ(parentOrPresentingViewController(root.get()), nullptr);
     EXPECT_EQ(modalOrPresentedViewController(root.get()), nullptr);
+}
+
+// The page is copied out for the web view; a copy that cannot be written is not shown cut short.
+TEST_F(SmallScreensTest, ALicencePageThatCannotBeWrittenLeavesTheEarlierCopyWhole)
+{
+    const QString copy = QDir(fnd::paths::caches()).filePath(QStringLiteral("licence.html"));
+    const QByteArray earlier("<html>an earlier version's licences</html>");
+    ASSERT_TRUE(fnd::WholeFile::write(copy, earlier));
+    const QString answer = qxtest::inChildProcess([] {
+        qxtest::FileSizeLimit full(10);
+        return QXLicencesViewController::licencePageFileURL().isEmpty() ? QString() : QStringLiteral("a page was given");
+    });
+    EXPECT_EQ(answer, QString());
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QXLicencesViewController::licencePageFileURL(), QUrl::fromLocalFile(copy));
 }
 
 TEST_F(SmallScreensTest, GatewayCallUrlAndItsRefusalWithoutTelephony)

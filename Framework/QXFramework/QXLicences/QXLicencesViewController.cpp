@@ -11,11 +11,11 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 #include "resources/QXResources.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 void QXLicencesViewController::loadView()
 {
@@ -65,8 +65,7 @@ QUrl QXLicencesViewController::licencePageFileURL()
     const QString path = QDir(fnd::paths::ensureFolder(fnd::paths::caches())).filePath(QStringLiteral("licence.html"));
     QFile existing(path);
     if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != html) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size() || !file.commit())
+        if (!fnd::WholeFile::write(path, html))
             return {};
     }
     return QUrl::fromLocalFile(path);

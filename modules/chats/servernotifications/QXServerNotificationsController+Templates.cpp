@@ -11,6 +11,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/ui/settings/SettingsPropertyList.h"
 
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -135,9 +135,9 @@ void QXServerNotificationsController::writeTemplatesToDisk()
     // Written whole into a temporary file that then takes the name: a crash mid-write keeps
     // the last complete templates.
     fnd::paths::ensureFolder(fnd::paths::library());
-    QSaveFile file(templatesFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        qCWarning(lcQX) << "The notification templates could not be stored.";
+    QString error;
+    if (!fnd::WholeFile::write(templatesFile(), text, &error))
+        qCWarning(lcQX) << "The notification templates could not be stored:" << error;
 }
 
 qint32 QXServerNotificationsController::templatesVersion() const

@@ -7,6 +7,7 @@
 #include "accounts/QXPreferences.h"
 #include "platform/foundation/DiskSpace.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -215,6 +216,24 @@ TEST_F(EdiscCacheTest, EntriesAndTheirPathsSurviveTheWriteAndTheRead)
     QFile::remove(cache.cachedFilePath(QStringLiteral("14")));
     EXPECT_TRUE(cache.cachedFilePath(QStringLiteral("14")).isEmpty());
     EXPECT_TRUE(cache.cachedFileOrFolderDictionary(QStringLiteral("14")));
+}
+
+// A full disk leaves the cached entry of the last write: the next start still knows the copy and
+// its revision, and the caller is told the new entry was not kept.
+TEST_F(EdiscCacheTest, AnEntryThatCannotBeWrittenLeavesTheEarlierOneWhole)
+{
+    QXEdiscCache cache(QStringLiteral("1000"));
+    QVariantMap folder = entry(QStringLiteral("12"), QStringLiteral("a b"));
+    folder.insert(QStringLiteral("rec_mod_revision"), 5);
+    ASSERT_TRUE(cache.cacheFileOrFolderDictionary(folder));
+
+    const QString answer = qxtest::inChildProcess([&] {
+        qxtest::FileSizeLimit full(16);
+        folder.insert(QStringLiteral("rec_mod_revision"), 6);
+        return cache.cacheFileOrFolderDictionary(folder) ? QStringLiteral("reported as kept") : QString();
+    });
+    EXPECT_EQ(answer, QString());
+    EXPECT_EQ(QXEdiscCache(QStringLiteral("1000")).localFileOrFolderVersion(QStringLiteral("12")), 5);
 }
 
 // A revision from the service or the cache's own files that is no 64-bit number counts as none:

@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "tests/modules/status/ImagesTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -311,6 +312,47 @@ TEST_F(AvatarManagerTest, DatabaseFilesThatCannotBeReadStartEmpty)
             count += int(list.size());
         EXPECT_EQ(count, c.records) << c.name;
     }
+}
+
+// A record line that does not fit is not left torn at the end of the journal, where the next
+// line would be glued to it; the next write that fits rewrites the whole file.
+TEST_F(AvatarManagerTest, ARecordThatDoesNotFitLeavesTheDatabaseWholeAndTheNextWriteKeepsAll)
+{
+    const auto record = [](const QString& uin) {
+        auto made = std::make_shared<QXAvatarRecord>();
+        made->uin = uin;
+        made->timestamp = at(10);
+        made->version = 1;
+        made->pixelSize = QSize(40, 40);
+        return made;
+    };
+    const QString path = QXAvatarManagerDatabase::avatarManagerDatabasePath();
+    {
+        QXAvatarManagerDatabase database;
+        database.addRecord(record(QStringLiteral("5")), QStringLiteral("5"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray earlier = file.readAll();
+    file.close();
+
+    const QString answer = qxtest::inChildProcess([&] {
+        QXAvatarManagerDatabase database;
+        database.database();
+        {
+            qxtest::FileSizeLimit full(earlier.size() + 20);
+            database.addRecord(record(QStringLiteral("6")), QStringLiteral("6"));
+            QFile during(path);
+            if (!during.open(QIODevice::ReadOnly) || during.readAll() != earlier)
+                return QStringLiteral("the database file changed");
+        }
+        database.addRecord(record(QStringLiteral("7")), QStringLiteral("7"));
+        return QString();
+    });
+    EXPECT_EQ(answer, QString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto records = QXAvatarManagerDatabase::readDatabase(file.readAll());
+    EXPECT_EQ(records.size(), 3) << "the record that did not fit is written with the next";
 }
 
 TEST_F(AvatarManagerTest, RecordNamesItsFileByItsInfo)

@@ -2,6 +2,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include "tests/support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -114,6 +116,29 @@ TEST_F(UserDefaultsTest, AGarbledFileReadsAsEmpty)
     EXPECT_TRUE(defaults.persistentValues().isEmpty());
     defaults.setBoolForKey(true, QStringLiteral("k"));
     EXPECT_TRUE(fnd::UserDefaults(file()).boolForKey(QStringLiteral("k")));
+}
+
+TEST_F(UserDefaultsTest, AFullDiskKeepsTheStoredValuesAndTheChangeIsWrittenOnceItFits)
+{
+    fnd::UserDefaults(file()).setObjectForKey(QStringLiteral("Ala"), QStringLiteral("name"));
+    const QString answer = qxtest::inChildProcess([&] {
+        fnd::UserDefaults defaults(file());
+        {
+            qxtest::FileSizeLimit full(20);
+            defaults.setObjectForKey(QStringLiteral("Ola"), QStringLiteral("name"));
+            if (defaults.synchronize())
+                return QStringLiteral("a write that did not fit was reported as done");
+            if (defaults.stringForKey(QStringLiteral("name")) != QStringLiteral("Ola"))
+                return QStringLiteral("the change was dropped");
+            if (fnd::UserDefaults(file()).stringForKey(QStringLiteral("name")) != QStringLiteral("Ala"))
+                return QStringLiteral("the stored values were lost");
+        }
+        if (!defaults.synchronize())
+            return QStringLiteral("not written once it fits");
+        return QString();
+    });
+    EXPECT_EQ(answer, QString());
+    EXPECT_EQ(fnd::UserDefaults(file()).stringForKey(QStringLiteral("name")), QStringLiteral("Ola"));
 }
 
 TEST_F(UserDefaultsTest, EveryChangeIsAnnounced)

@@ -1,6 +1,8 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/SealedFile.h"
 
+#include "tests/support/FileSizeLimit.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -102,6 +104,33 @@ TEST(CookieStoreTest, KeepsOnlyPersistentCookiesSealedAcrossRestarts)
         store.deleteAllCookies();
     }
     EXPECT_TRUE(net::CookieStore(file, key).cookies().isEmpty());
+}
+
+TEST(CookieStoreTest, AFullDiskKeepsTheLastWrittenCookiesAndTheNextChangeWritesAll)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Cookies"));
+    const QByteArray key = net::sealed::newKey();
+    net::CookieStore(file, key).setCookiesFromResponseHeaderFieldsForURL(
+        setCookieFields({QStringLiteral("first=1; Path=/; Max-Age=3600")}), kSite);
+
+    const QString answer = qxtest::inChildProcess([&] {
+        net::CookieStore store(file, key);
+        {
+            qxtest::FileSizeLimit full(0);
+            store.setCookiesFromResponseHeaderFieldsForURL(
+                setCookieFields({QStringLiteral("second=2; Path=/; Max-Age=3600")}), kSite);
+            if (names(net::CookieStore(file, key).cookies()) != QStringList{QStringLiteral("first")})
+                return QStringLiteral("the kept cookies were lost");
+            if (names(store.cookies()) != QStringList{QStringLiteral("first"), QStringLiteral("second")})
+                return QStringLiteral("the new cookie was dropped");
+        }
+        store.setCookiesFromResponseHeaderFieldsForURL(setCookieFields({QStringLiteral("third=3; Path=/; Max-Age=3600")}), kSite);
+        return QString();
+    });
+    EXPECT_EQ(answer, QString());
+    EXPECT_EQ(names(net::CookieStore(file, key).cookies()),
+              (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
 }
 
 TEST(CookieStoreTest, SealedBytesOpenOnlyUnchangedWithTheirKey)

@@ -5,6 +5,8 @@
 #include "modules/contacts/QXContactsManagerDataModel.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 
+#include "tests/support/FileSizeLimit.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -270,6 +272,35 @@ TEST_F(ServerNotificationsTest, TheGroupedVariantIsKeptAndTheSameVersionDoesNotR
     start();
     EXPECT_EQ(controller->templatesVersion(), 1);
     EXPECT_EQ(body(QStringLiteral("marked")), QStringLiteral("first"));
+}
+
+// Newer templates that cannot be stored are used for this run; the file keeps the earlier ones
+// whole, so the next start reads them and asks for the newer version again.
+TEST_F(ServerNotificationsTest, TemplatesThatCannotBeStoredLeaveTheEarlierFileWhole)
+{
+    start();
+    QFile stored(QXServerNotificationsController::templatesFile());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray earlier = stored.readAll();
+    stored.close();
+    ASSERT_TRUE(earlier.contains("greeting"));
+
+    const QString answer = qxtest::inChildProcess([&] {
+        qxtest::FileSizeLimit full(64);
+        const bool updated = controller->updateTemplatesFromJSON(QJsonObject{
+            {QStringLiteral("result"),
+             QJsonObject{{QStringLiteral("status"), 0},
+                         {QStringLiteral("templatesVersion"), 9},
+                         {QStringLiteral("templates"),
+                          QJsonObject{{QStringLiteral("later"), peer::NotificationServices::templateWith(
+                                                                    QStringLiteral("później"), QJsonObject{}, QStringLiteral("x"))}}}}}});
+        if (!updated || controller->templatesVersion() != 9)
+            return QStringLiteral("the newer templates were not taken for this run");
+        return QString();
+    });
+    EXPECT_EQ(answer, QString());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), earlier);
 }
 
 // A templates version that is no 32-bit number is no newer version: it neither replaces the

@@ -1,0 +1,154 @@
+#include "platform/foundation/WholeFile.h"
+
+#include "tests/support/FileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray bytes(qsizetype size, char fill)
+{
+    return QByteArray(size, fill);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+class WholeFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("kept/file")); }
+    QStringList folderContent() const { return QDir(dir.filePath(QStringLiteral("kept"))).entryList(QDir::Files | QDir::Hidden); }
+
+    void keep(const QByteArray& content, unsigned mode)
+    {
+        ASSERT_TRUE(fnd::WholeFile::write(file(), content, nullptr, mode));
+        ASSERT_EQ(modeOf(file()), mode);
+    }
+};
+
+// A write that fails where it is flushed, not where the file is opened: the limit lets the
+// first bytes through (or none) and refuses the rest, as a disk that fills up on the way.
+struct FailedWrite {
+    const char* name;
+    bool append;
+    qsizetype oldSize;
+    qsizetype newSize;
+    off_t limit;
+};
+
+class WholeFileFailedWriteTest : public WholeFileTest, public ::testing::WithParamInterface<FailedWrite> {};
+
+TEST_P(WholeFileFailedWriteTest, LeavesTheOldFileAsItWasAndSaysWhy)
+{
+    const FailedWrite& c = GetParam();
+    const QByteArray old = bytes(c.oldSize, 'o');
+    keep(old, 0640);
+
+    const QString answer = qxtest::inChildProcess([&] {
+        QString error;
+        bool written = false;
+        {
+            qxtest::FileSizeLimit limit(c.limit);
+            written = c.append ? fnd::WholeFile::append(file(), bytes(c.newSize, 'n'), &error)
+                               : fnd::WholeFile::write(file(), bytes(c.newSize, 'n'), &error);
+        }
+        if (written)
+            return QStringLiteral("reported as written");
+        if (error.isEmpty())
+            return QStringLiteral("no error told");
+        return QString();
+    });
+
+    EXPECT_EQ(answer, QString());
+    EXPECT_EQ(readAll(file()), old) << "size now " << QFileInfo(file()).size();
+    EXPECT_EQ(modeOf(file()), 0640u);
+    EXPECT_EQ(folderContent(), QStringList{QStringLiteral("file")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeFileFailedWriteTest,
+    ::testing::Values(FailedWrite{"NothingFits", false, 300, 300, 0},
+                      FailedWrite{"ASmallWritePartlyFits", false, 300, 300, 100},
+                      FailedWrite{"ALargeWriteOverALargerFile", false, 200000, 100000, 4096},
+                      FailedWrite{"AnAppendPartlyFits", true, 3000, 2000, 4096},
+                      FailedWrite{"AnAppendToAFileAlreadyAtTheLimit", true, 5000, 10, 4096},
+                      FailedWrite{"ALargeAppend", true, 10, 100000, 4096}),
+    [](const ::testing::TestParamInfo<FailedWrite>& info) { return std::string(info.param.name); });
+
+TEST_F(WholeFileTest, AFailedAppendToAMissingFileLeavesNoFile)
+{
+    const QString answer = qxtest::inChildProcess([&] {
+        qxtest::FileSizeLimit limit(10);
+        QString error;
+        return fnd::WholeFile::append(file(), bytes(100, 'n'), &error) || error.isEmpty() ? QStringLiteral("not refused")
+                                                                                         : QString();
+    });
+    EXPECT_EQ(answer, QString());
+    EXPECT_FALSE(QFileInfo::exists(file()));
+}
+
+TEST_F(WholeFileTest, WritesWholeWithTheModeOfANewFileOrTheOneItHad)
+{
+    const QString other = dir.filePath(QStringLiteral("deeper/still/other"));
+    ASSERT_TRUE(fnd::WholeFile::write(other, "first", nullptr, 0644));
+    EXPECT_EQ(readAll(other), QByteArray("first"));
+    EXPECT_EQ(modeOf(other), 0644u);
+
+    ASSERT_TRUE(fnd::WholeFile::write(file(), "first"));
+    EXPECT_EQ(modeOf(file()), 0600u);
+    ::chmod(QFile::encodeName(file()).constData(), 0640);
+    QString error = QStringLiteral("unchanged");
+    ASSERT_TRUE(fnd::WholeFile::write(file(), bytes(100000, 'x'), &error, 0600));
+    EXPECT_EQ(readAll(file()), bytes(100000, 'x'));
+    EXPECT_EQ(modeOf(file()), 0640u);
+    ASSERT_TRUE(fnd::WholeFile::write(file(), QByteArray()));
+    EXPECT_EQ(readAll(file()), QByteArray());
+    EXPECT_EQ(folderContent(), QStringList{QStringLiteral("file")});
+}
+
+TEST_F(WholeFileTest, AppendsAtTheEndAndMakesAMissingFile)
+{
+    ASSERT_TRUE(fnd::WholeFile::append(file(), "one\n", nullptr, 0640));
+    EXPECT_EQ(modeOf(file()), 0640u);
+    ASSERT_TRUE(fnd::WholeFile::append(file(), "two\n", nullptr, 0600));
+    EXPECT_EQ(readAll(file()), QByteArray("one\ntwo\n"));
+    EXPECT_EQ(modeOf(file()), 0640u);
+
+    // Under a limit it still fits: the limit alone refuses nothing.
+    const QString answer = qxtest::inChildProcess([&] {
+        qxtest::FileSizeLimit limit(12);
+        return fnd::WholeFile::append(file(), "six\n") ? QString() : QStringLiteral("refused");
+    });
+    EXPECT_EQ(answer, QString());
+    EXPECT_EQ(readAll(file()), QByteArray("one\ntwo\nsix\n"));
+}
+
+TEST_F(WholeFileTest, AFolderInTheWayIsRefusedWithNothingLeftBeside)
+{
+    ASSERT_TRUE(QDir().mkpath(file()));
+    QString error;
+    EXPECT_FALSE(fnd::WholeFile::write(file(), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(fnd::WholeFile::append(file(), "x", &error));
+    EXPECT_TRUE(QFileInfo(file()).isDir());
+    EXPECT_TRUE(folderContent().isEmpty());
+}
+
+} // namespace
