@@ -15,6 +15,9 @@ namespace fnd {
 
 namespace {
 
+// The longest name a folder takes (NAME_MAX on the usual file systems) less the temporary suffix.
+constexpr qsizetype kNameRoom = 255 - 7;
+
 QString describe(const char* step, const QString& path, int code)
 {
     return QStringLiteral("%1 %2: %3").arg(QLatin1String(step), path, QString::fromLocal8Bit(std::strerror(code)));
@@ -69,7 +72,9 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
         return false;
     }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary = target + ".XXXXXX";
+    // Named after the file, cut so that the suffix still fits a name of the longest length a
+    // folder takes.
+    QByteArray temporary = QFile::encodeName(folder) + '/' + QFile::encodeName(info.fileName()).left(kNameRoom) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         tell(error, describe("cannot write beside", path, errno));

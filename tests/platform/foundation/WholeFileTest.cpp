@@ -121,6 +121,13 @@ TEST_F(WholeFileTest, WritesWholeWithTheModeOfANewFileOrTheOneItHad)
     ASSERT_TRUE(fnd::WholeFile::write(file(), QByteArray()));
     EXPECT_EQ(readAll(file()), QByteArray());
     EXPECT_EQ(folderContent(), QStringList{QStringLiteral("file")});
+
+    // A name as long as a folder takes leaves no room for a suffix beside it.
+    const QString longest = dir.filePath(QStringLiteral("kept/") + QString(255, QLatin1Char('n')));
+    ASSERT_TRUE(fnd::WholeFile::write(longest, "long"));
+    ASSERT_TRUE(fnd::WholeFile::write(longest, "longer"));
+    EXPECT_EQ(readAll(longest), QByteArray("longer"));
+    EXPECT_EQ(folderContent().size(), 2);
 }
 
 TEST_F(WholeFileTest, AppendsAtTheEndAndMakesAMissingFile)
