@@ -1,5 +1,9 @@
 #include "platform/ui/DocumentInteraction.h"
 
+#include "platform/foundation/WholeFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -100,7 +104,12 @@ bool savePictureToAlbum(const QString& path, QString* savedPath)
     QString target = QDir(folder).filePath(stem + QLatin1Char('.') + suffix);
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix));
-    if (!picture.save(target, suffix == QStringLiteral("png") ? "PNG" : "JPG", 95))
+    // Encoded first and written whole: a full disk must not leave a cut picture reported as saved.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, suffix == QStringLiteral("png") ? "PNG" : "JPG", 95))
+        return false;
+    if (!fnd::WholeFile::write(target, encoded, nullptr, 0644))
         return false;
     if (savedPath)
         *savedPath = target;

@@ -16,6 +16,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -255,6 +256,25 @@ TEST_F(EdiscPreviewTest, ActionButtonOffersTheAlbumOrSaysNoApplicationTakesIt)
     ASSERT_TRUE(TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zapisz w rolce aparatu")));
     ASSERT_TRUE(TestDriver::visibleAlertView());
     EXPECT_EQ(TestDriver::visibleAlertView()->message(), QStringLiteral("nie powiodło się."));
+}
+
+// A picture the disk has no room for is not saved, and says so: no cut file is left in the
+// Pictures folder under the name of a saved one.
+TEST_F(EdiscPreviewTest, APictureTheDiskHasNoRoomForIsNotSavedAndLeavesNoCutFile)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+    const QString path = folder.filePath(QStringLiteral("duzy.png"));
+    ASSERT_TRUE(image.save(path, "PNG"));
+    const QString album = folder.filePath(QStringLiteral("Obrazy"));
+    const QString answer = qxtest::inChildProcess([&] {
+        qxtest::FileSizeLimit full(512);
+        return ui::documents::savePictureToAlbum(path) ? QStringLiteral("reported as saved") : QString();
+    });
+    EXPECT_EQ(answer, QString());
+    EXPECT_TRUE(QDir(album).entryList(QDir::Files | QDir::Hidden).isEmpty()) << QDir(album).entryList().join(' ').toStdString();
 }
 
 TEST_F(EdiscPreviewTest, ProgramsAreNeverHandedToTheDesktop)
