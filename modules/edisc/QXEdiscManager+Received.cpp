@@ -87,10 +87,12 @@ void QXEdiscManager::handleGetTicketResult(const std::shared_ptr<QXAPIDataReques
             record->setTicket(merged);
         } else {
             record = QXEdiscSentFile::sentFileWithTicketManager(ticket, shared_from_this());
-            if (record->state() == QXEdiscSentFileStateSending)
-                record->setWaiting(true);
             setSentFileForKey(record, ticketId);
         }
+        // An own upload the service still calls in progress that no request of this run
+        // carries was broken off by an earlier session's end (a sign-out, a restart).
+        if (record->state() == QXEdiscSentFileStateSending && !uploadRunsForTicket(ticketId))
+            record->setInterrupted();
         if (params.value(kQXEDiscAPIShouldCreateMessage).toBool())
             createMessageForTicket(ticket);
         return;
@@ -223,4 +225,14 @@ QString QXEdiscManager::urlStringForFile(const QVariantMap& file)
     return QStringLiteral("qx-archiveedisc://fileName=") + qxStringByAddingPercentEscapes(QXEDiscFile::name(file))
            + QStringLiteral("&fileSize=") + QString::number(QXEDiscFile::fileSize(file))
            + QStringLiteral("&fileUrl=drive%3A%2F%2F") + qxStringByAddingPercentEscapes(path ? path->url() : QString());
+}
+
+bool QXEdiscManager::uploadRunsForTicket(const QString& ticketId) const
+{
+    const auto carries = [&ticketId](const std::shared_ptr<QXAPIDataRequest>& request) {
+        return request->requestType() == kQXEdiscFileCreate
+               && request->params().value(kQXEdiscAPITicket).toMap().value(QStringLiteral("id")).toString() == ticketId;
+    };
+    return std::any_of(sentRequests_.cbegin(), sentRequests_.cend(), carries)
+           || std::any_of(deferredRequestsQueue_.cbegin(), deferredRequestsQueue_.cend(), carries);
 }

@@ -270,6 +270,7 @@ void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataReque
     cancelPreview_ = true;
     const QString ticketId = params.value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
     const auto record = ticketId.isEmpty() ? nullptr : existingSentFileForKey(ticketId);
+    const bool stoppedOnPurpose = uploadsStoppedOnPurpose_.remove(request.get());
     if (const auto upload = std::exchange(uploadPreviewController_, nullptr))
         upload->close();
     const auto* result = request->resultAs<QXEdiscAPIResult>();
@@ -290,8 +291,12 @@ void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataReque
             record->setPercentDone(1.0f);
         }
     } else if (record) {
-        // A transfer stopped on purpose ends canceled: it neither failed nor was sent.
-        if (status == QXEdiscAPIResult::ConnectionFailed || QXAPIDataOperation::isCancelledError(request->error()))
+        // A transfer stopped on purpose ends canceled: it neither failed nor was sent. One the
+        // session's end stopped was broken off, which its bubble says.
+        const bool cancelled = QXAPIDataOperation::isCancelledError(request->error());
+        if (cancelled && !stoppedOnPurpose && !record->canceled())
+            record->setInterrupted();
+        else if (cancelled || status == QXEdiscAPIResult::ConnectionFailed)
             record->setCanceled(true);
         else
             record->setError(status);

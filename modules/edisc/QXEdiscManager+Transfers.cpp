@@ -138,6 +138,10 @@ void QXEdiscManager::sendCancelableRequest(const std::shared_ptr<QXAPIDataReques
                                     const auto running = weakRequest.lock();
                                     if (!self || !running)
                                         return;
+                                    // An upload stopped here was stopped on purpose; one the
+                                    // session's end stops was broken off.
+                                    if (running->requestType() == kQXEdiscFileCreate)
+                                        self->uploadsStoppedOnPurpose_.insert(running.get());
                                     if (self->deferredRequestsQueue_.removeAll(running) > 0) {
                                         // Ended here, not through handleResult: that would release
                                         // another waiting request before the session is open.

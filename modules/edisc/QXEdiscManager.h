@@ -131,6 +131,8 @@ public:
     void handleGetTicketResult(const std::shared_ptr<QXAPIDataRequest>& request);
     void shouldReceiveFileForTicket(bool receive, const QString& ticketId);
     void handleFileMetadataResult(const std::shared_ptr<QXAPIDataRequest>& request);
+    // Whether an upload of this run carries the ticket (running or waiting for the sign-in).
+    bool uploadRunsForTicket(const QString& ticketId) const;
     // At 100 records the 20 least recently used are dropped.
     void checkForOldSentAndReceivedFilesAndClearIfNeeded();
     qsizetype sentAndReceivedFileCount() const { return sentAndReceivedFiles_.size(); }
@@ -322,6 +324,8 @@ private:
     std::shared_ptr<QXEdiscPreviewViewController> uploadPreviewController_;
     bool cancelPreview_ = false;
     QList<CancelableRequest> cancelableRequests_;
+    // Running uploads the user's stop or the recipient's refusal ended, until their answer.
+    QSet<const QXAPIDataRequest*> uploadsStoppedOnPurpose_;
 
     std::shared_ptr<QXEdiscCache> cache_;
     QString signedInUser_;

@@ -135,6 +135,13 @@ void QXEdiscSentFile::setCanceled(bool)
     notifyStateChange();
 }
 
+void QXEdiscSentFile::setInterrupted()
+{
+    updateTimestamp();
+    state_ = QXEdiscSentFileStateInterrupted;
+    notifyStateChange();
+}
+
 void QXEdiscSentFile::setPercentDone(float percentDone)
 {
     const float before = percentDone_;
@@ -159,7 +166,7 @@ void QXEdiscSentFile::showInViewController(const std::shared_ptr<ui::ViewControl
     updateTimestamp();
     if (state_ == QXEdiscSentFileStateSending || state_ == QXEdiscSentFileStateDownloading)
         return;
-    if (sent_ && state_ == QXEdiscSentFileStateCanceled)
+    if (sent_ && (state_ == QXEdiscSentFileStateCanceled || state_ == QXEdiscSentFileStateInterrupted))
         return;
     const auto manager = manager_.lock();
     if (!manager)
@@ -197,6 +204,9 @@ void QXEdiscSentFile::setTicket(const QVariantMap& ticket)
                                 && ticket_.value(kSendStatus).toString() == ticket.value(kSendStatus).toString();
     if ((state_ == QXEdiscSentFileStateCanceled || state_ == QXEdiscSentFileStateWaiting)
         && newState == QXEdiscSentFileStateSending)
+        return;
+    // The service still calls a broken-off upload in progress: no bytes will come.
+    if (state_ == QXEdiscSentFileStateInterrupted && sendStatusForTicket(ticket) == SendInProgress)
         return;
     ticket_ = ticket;
     if (state_ == QXEdiscSentFileStateError)

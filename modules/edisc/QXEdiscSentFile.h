@@ -26,6 +26,9 @@ enum QXEdiscSentFileState : int {
     QXEdiscSentFileStateAwaitingDecision = 9,
     QXEdiscSentFileStateAwaitingUpload = 10,
     QXEdiscSentFileStateReadyToDownload = 11,
+    // An own upload the end of its session (a sign-out) broke off before its file was in: the
+    // service keeps the ticket in progress, though no bytes will come.
+    QXEdiscSentFileStateInterrupted = 12,
 };
 
 // The client's record of one file passed between two users through a send ticket, on either
@@ -68,6 +71,7 @@ public:
     bool waiting() const { return state_ == QXEdiscSentFileStateWaiting; }
     void setCanceled(bool canceled);
     bool canceled() const { return state_ == QXEdiscSentFileStateCanceled; }
+    void setInterrupted();
 
     QString ticketId() const { return ticket_.value(QStringLiteral("id")).toString(); }
     void setPercentDone(float percentDone);

@@ -1,6 +1,6 @@
 // What the demo itself delivers in a conversation (Bartek's link to the demo game, Echo's
 // answers) reaches the archive and the list of last conversations as what the account writes
-// does: a chat the sign-out took from the client's store comes back from the archive whole.
+// does: the archive gives it back whole after signing in again.
 #include "tests/app/ArchiveAnswers.h"
 #include "tests/app/DemoTestSupport.h"
 
@@ -40,8 +40,8 @@ TEST_F(DemoDeliveredTextsTest, BarteksLinkIsArchivedListedAndComesBackFromTheArc
         return chat && chat->lastMessage() && chat->lastMessage()->messageId() == QString::number(archived.id);
     }));
 
-    // The sign-out takes the open chats from the client's store; Bartek's chat page then asks
-    // the archive for its latest messages, which end with the link and its address.
+    // Signed in again, Bartek's chat page asks the archive for its latest messages, which end
+    // with the link and its address.
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
     auto pages = std::make_shared<ArchiveAnswers>();

@@ -1,6 +1,6 @@
-// Signing out and in again within one run, against the demo: the sign-out takes the open chats
-// from the client's store, and a chat opened afterwards shows its texts from the archive at once,
-// without a pull, also after a restart.
+// Signing out and in again within one run, against the demo: the sign-out keeps the chats as a
+// restart does, and a chat opened afterwards shows its texts, merged with the archive's page, at
+// once, without a pull, also after a restart.
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "accounts/QXProfile.h"

@@ -47,6 +47,7 @@ std::optional<EdiscStateLook> lookForState(int state)
     case 7: return EdiscStateLook{"Pobieranie", "%1...", true, false};
     case 9: return EdiscStateLook{"Akceptuj", "%1 ≫", false, true};
     case 11: return EdiscStateLook{"Pobierz", "%1 ≫", false, false};
+    case 12: return EdiscStateLook{"Przerwano", "%1", false, false};
     default: return std::nullopt;
     }
 }

@@ -6,9 +6,7 @@
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
-#include "accounts/QXProfileManagedObject.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
-#include "platform/store/Context.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -43,7 +41,7 @@ void QXChatsViewControllerChat::startObserving()
         screen.handleActiveChatCreatedNotification(chatOf(n));
     });
     on(kProfileDidLogoutNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
-        screen.deleteAllChats();
+        screen.keepChatsAtLogout();
     });
     on(kQXChatsConferenceEndsNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
         screen.handleConferenceEnds(chatOf(n), n.userInfo.value(kQXChatsConferenceLeftKey).toBool());
@@ -108,7 +106,7 @@ void QXChatsViewControllerChat::handleActiveChatCreatedNotification(const std::s
 void QXChatsViewControllerChat::handleConferenceEnds(const std::shared_ptr<QXChatsChat>& chat, bool left)
 {
     // Only the conversation the user has open: any other page simply goes.
-    if (!chat || !viewVisible_ || closingAllChats_ || chat != dataSrcs_->currentChat() || endedChat_ == chat)
+    if (!chat || !viewVisible_ || chat != dataSrcs_->currentChat() || endedChat_ == chat)
         return;
     dropEndedChat();
     endedChat_ = chat;
@@ -158,9 +156,7 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
         return;
     }
     const qsizetype current = dataSrcs_->currentChatIdx();
-    if (page == current && closingAllChats_)
-        dataSrcs_->setCurrentChatIdx(page - 1); // the next to go; its page is not loaded
-    else if (page == current && dataSrcs_->count() > 1)
+    if (page == current && dataSrcs_->count() > 1)
         leaveClosedPageForPage(page);
     removeObserverFromChat(chat);
     dataSrcs_->removeActiveChatAtIndex(page);
@@ -180,18 +176,10 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
     }
 }
 
-void QXChatsViewControllerChat::deleteAllChats()
+void QXChatsViewControllerChat::keepChatsAtLogout()
 {
     if (presentedViewController())
         dismissModalViewControllerAnimated(false);
-    const auto chats = dataSrcs_->activeChats();
-    closingAllChats_ = true;
-    for (auto chat = chats.rbegin(); chat != chats.rend(); ++chat)
-        (*chat)->deleteProfileManagedObject();
-    closingAllChats_ = false;
-    if (const auto context = this->context(); context && context->profile())
-        if (const auto store = context->profile()->managedObjectContext())
-            QXProfileManagedObject::logIfErrorWithMessage(store->save(), QStringLiteral("Removing the chats at logout"));
 }
 
 void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat)

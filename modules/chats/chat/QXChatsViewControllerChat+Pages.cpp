@@ -573,8 +573,6 @@ void QXChatsViewControllerChat::pagesDidRemoveChatAtPage(qsizetype page)
     if (chatsCount() == 0) {
         for (const auto& view : chatViews_)
             clearActiveChatView(view);
-    } else if (closingAllChats_) {
-        // Every page goes: the views keep what they show until the last has gone.
     } else if (page == current) {
         if (current >= 1)
             loadChatAtIndexIntoView(current - 1, prevChatView());

@@ -109,8 +109,9 @@ public:
     void handleActiveChatCreatedNotification(const std::shared_ptr<QXChatsChat>& chat);
     // A chat went to the recent list or was deleted: its page goes.
     void handleActiveChatActiveOrLatestChange(const std::shared_ptr<QXChatsChat>& chat);
-    // Logout: every active chat is deleted, the last page first.
-    void deleteAllChats();
+    // Sign-out: what the chats hold is the user's and stays, pages and store, as after a restart;
+    // signed in again, each page merges the archive's latest page into it when shown.
+    void keepChatsAtLogout();
     // The conference on screen ends under the user (left on another device, closed): its page
     // stays, saying so, with its input closed and what was typed kept, until the user leaves
     // it; nothing typed reaches another conversation.
@@ -121,8 +122,8 @@ public:
     // A new access token: chats with messages fetch their history again.
     void reloadActiveChat();
     // The current page, shown, fetches the archive's latest page when the chat was marked for
-    // it, or, without a word on failure, when it holds no text at all (a chat made anew after a
-    // sign-out took the stored ones), whose history only the archive has.
+    // it, or, without a word on failure, when it holds no text at all (a chat made anew), whose
+    // history only the archive has.
     void fetchArchivePageIfWanted(const QXChatsChat& chat);
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
@@ -484,8 +485,6 @@ private:
     std::vector<fnd::ObserverRegistration> centerObservations_;
     std::map<const QXChatsChat*, std::vector<fnd::ObserverRegistration>> chatObservations_;
     bool forcePagesReload_ = false;
-    // Every page is going at once (sign-out): none is loaded on the way.
-    bool closingAllChats_ = false;
     // A page was shown before the session's token came: the token's arrival asks the archive.
     bool archiveWaitsForToken_ = false;
     std::shared_ptr<QXChatsChat> endedChat_;

@@ -185,6 +185,27 @@ TEST_F(LinkViewTest, TransferFromSendingToSentHidesProgressAndClosesTheQuestion)
               theme->colorNamed(kQXThemeChatsLinkViewEdiscLinkInactiveColor).qColor());
 }
 
+// An upload the sign-out broke off says so in the word alone, greyed, with nothing left to stop
+// and a tap that opens nothing.
+TEST_F(LinkViewTest, AnUploadBrokenOffSaysSoWithoutProgressOrCancel)
+{
+    int cancelled = 0;
+    auto record = sendingFile(QStringLiteral("T3"), cancelled);
+    auto* view = linkView(edisc(QStringLiteral("T3")));
+    ASSERT_TRUE(shown(view->progressBar()));
+    record->setInterrupted();
+    qxtest::drainEvents();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->openLabel()->text(), QStringLiteral("Przerwano"));
+    EXPECT_FALSE(shown(view->progressBar()));
+    EXPECT_FALSE(shown(view->cancelButton()));
+    const auto theme = appDelegate->themeManager();
+    EXPECT_EQ(view->titleLabel()->textColor().qColor(), theme->colorNamed(kQXThemeChatsLinkViewEdiscLinkInactiveColor).qColor());
+    record->showInViewController(nullptr);
+    EXPECT_FALSE(context->ediscManager()->previewController());
+    EXPECT_EQ(cancelled, 0);
+}
+
 TEST_F(LinkViewTest, CancelQuestionAnsweredStopsTheTransfer)
 {
     int cancelled = 0;

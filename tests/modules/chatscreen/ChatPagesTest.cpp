@@ -103,10 +103,10 @@ TEST_F(ChatPagesTest, ClosingTheChatOnScreenMovesRightOrLeftFromTheLastAndTheLas
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 1);
 }
 
-// Signing out deletes every chat from the last page to the first. The pages go with their
-// chats; none is loaded on the way (each load reads a chat's texts, which with hundreds of
-// chats kept the client busy for minutes), and the screen leaves once the last is gone.
-TEST_F(ChatPagesTest, SigningOutClosesEveryPageWithoutLoadingTheOnesOnTheWay)
+// Signing out leaves every chat as it is, its page and what it holds in the store, as a restart
+// does: the chats are the user's. Nothing is loaded or deleted on the way (with hundreds of chats,
+// each load read a chat's texts and kept the client busy for minutes).
+TEST_F(ChatPagesTest, SigningOutKeepsEveryPageAndWhatItsChatHolds)
 {
     const auto chats = makeChats(6, 100200);
     for (const auto& chat : chats)
@@ -124,33 +124,22 @@ TEST_F(ChatPagesTest, SigningOutClosesEveryPageWithoutLoadingTheOnesOnTheWay)
     const std::set<std::shared_ptr<QXChatsChat>> before = shown();
     ASSERT_EQ(before.size(), 3u);
 
-    std::set<std::shared_ptr<QXChatsChat>> during;
     int removals = 0;
     const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        kQXChatsChatRemovedFromActiveOrLatestsNotification, nullptr, [&](const fnd::Notification&) {
-            ++removals;
-            for (const auto& chat : shown())
-                during.insert(chat);
-        });
+        kQXChatsChatRemovedFromActiveOrLatestsNotification, nullptr, [&](const fnd::Notification&) { ++removals; });
     fnd::NotificationCenter::defaultCenter().post(kProfileDidLogoutNotification);
     fnd::NotificationCenter::defaultCenter().removeObserver(token);
 
-    EXPECT_EQ(removals, 6);
-    for (const auto& chat : during)
-        EXPECT_TRUE(before.count(chat)) << "a page was loaded with a chat that was not on screen";
-    EXPECT_EQ(pages()->count(), 0);
-    EXPECT_EQ(current(), -1);
-    EXPECT_EQ(shown().size(), 0u);
-    EXPECT_EQ(module->topViewController(), recent) << "the last page gone, the screen leaves";
-    for (const auto& chat : chats)
-        EXPECT_FALSE(chat->managedObjectContext());
-
-    // The next chat made fills the screen again as on a first start.
-    module->pushViewControllerAnimated(screen, false);
-    const auto next = chatWith(100300);
-    EXPECT_EQ(pages()->currentChat(), next);
-    EXPECT_EQ(chatIn(screen->currChatView()), next);
-    EXPECT_EQ(screen->horizScrollView()->contentSize().width(), pageWidth());
+    EXPECT_EQ(removals, 0);
+    EXPECT_EQ(pages()->count(), 6);
+    EXPECT_EQ(current(), 4);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(module->topViewController(), screen);
+    for (const auto& chat : chats) {
+        ASSERT_TRUE(chat->managedObjectContext());
+        EXPECT_TRUE(chat->isActive());
+        EXPECT_EQ(chat->messagesCount(), 2);
+    }
 }
 
 TEST_F(ChatPagesTest, HalfASwipeChangesNothingAndAFullOneChangesHeaderAndReadState)

@@ -152,15 +152,14 @@ TEST_F(ChatRouteTest, ClosedChatsLeaveThePagesAndTheChatOnScreenMovesOn)
     EXPECT_EQ(pages->currentChatIdx(), -1);
 }
 
-TEST_F(ChatRouteTest, LogoutDeletesEveryActiveChatAndTheAccessTokenReloadsOnlyChatsWithMessages)
+// The sign-out keeps the chats and their pages; the next session's token marks those with
+// texts for the archive's latest page.
+TEST_F(ChatRouteTest, LogoutKeepsEveryActiveChatAndTheAccessTokenReloadsOnlyChatsWithMessages)
 {
     auto message = QXProfileManagedObject::insertNewProfileManagedObjectInContext<QXChatsPlainTextMessage>(*context);
     message->setBody(QStringLiteral("Hej"));
     message->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(kAla, *context));
     withAla->appendMessage(message);
-    fnd::NotificationCenter::defaultCenter().post(kProfileDidReceiveAccessTokenNotification);
-    EXPECT_TRUE(withAla->shouldBeReloaded());
-    EXPECT_FALSE(conference->shouldBeReloaded());
 
     QStringList removed;
     const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
@@ -169,10 +168,15 @@ TEST_F(ChatRouteTest, LogoutDeletesEveryActiveChatAndTheAccessTokenReloadsOnlyCh
         });
     fnd::NotificationCenter::defaultCenter().post(kProfileDidLogoutNotification);
     fnd::NotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_EQ(screen->dataSrcs()->count(), 0);
-    EXPECT_EQ(removed.size(), 2) << "one page at a time";
-    EXPECT_FALSE(withAla->managedObjectContext());
-    EXPECT_FALSE(conference->managedObjectContext());
+    EXPECT_EQ(screen->dataSrcs()->count(), 2);
+    EXPECT_TRUE(removed.isEmpty());
+    ASSERT_TRUE(withAla->managedObjectContext());
+    EXPECT_EQ(withAla->lastMessage(), message);
+    EXPECT_TRUE(conference->managedObjectContext());
+
+    fnd::NotificationCenter::defaultCenter().post(kProfileDidReceiveAccessTokenNotification);
+    EXPECT_TRUE(withAla->shouldBeReloaded());
+    EXPECT_FALSE(conference->shouldBeReloaded());
 }
 
 } // namespace

@@ -673,14 +673,21 @@ TEST_F(EdiscTwoUsersTest, RejectionCancelsTheRunningDownload)
     service.fixture().releaseStalled();
 }
 
-TEST_F(EdiscTwoUsersTest, CancelAndTheRecipientsRefusalStopTheUpload)
+// Stopped on purpose, by the sender's "Przerwij" or the recipient's refusal, an upload ends
+// canceled; broken off by the end of the session (a sign-out), it ends interrupted, and the
+// service's ticket, still in progress, does not make it sending again.
+TEST_F(EdiscTwoUsersTest, CancelTheRecipientsRefusalAndTheSessionsEndStopTheUpload)
 {
+    enum class By { Cancel, Refusal, SessionEnd };
     struct Case {
         const char* by;
-        bool recipient;
+        By how;
+        int state;
     };
     int ended = 0;
-    for (const Case& c : {Case{"the sender's Przerwij", false}, Case{"the recipient's refusal", true}}) {
+    for (const Case& c : {Case{"the sender's Przerwij", By::Cancel, QXEdiscSentFileStateCanceled},
+                          Case{"the recipient's refusal", By::Refusal, QXEdiscSentFileStateCanceled},
+                          Case{"the session's end", By::SessionEnd, QXEdiscSentFileStateInterrupted}}) {
         SCOPED_TRACE(c.by);
         service.holdUploads(1);
         manager->sendFileFileNameToRecipient(QByteArray(5000, 'x'), QStringLiteral("p.jpg"), 2000);
@@ -689,18 +696,30 @@ TEST_F(EdiscTwoUsersTest, CancelAndTheRecipientsRefusalStopTheUpload)
         const auto record = manager->existingSentFileForKey(id);
         ASSERT_TRUE(record);
         ASSERT_TRUE(record->hasFile());
-        if (c.recipient) {
+        switch (c.how) {
+        case By::Refusal:
             other->sentFileForTicketIdShouldCreateMessage(id, true);
             ASSERT_TRUE(qxtest::runUntil([&] { return other->sentFileStateForTicketId(id) == QXEdiscSentFileStateAwaitingDecision; }));
             other->shouldReceiveFileForTicket(false, id);
-        } else {
+            break;
+        case By::Cancel:
             // What "Przerwij" in the chat asks of the manager.
             manager->cancelDownloadOfFile(record->file());
+            break;
+        case By::SessionEnd:
+            context->endSessionRequests();
+            break;
         }
         ASSERT_TRUE(qxtest::runUntil([&] { return client->uploads.size() == ended + 1; })) << "the upload was stopped";
         EXPECT_TRUE(QXAPIDataOperation::isCancelledError(client->uploads.back()));
-        EXPECT_EQ(record->state(), QXEdiscSentFileStateCanceled);
+        EXPECT_EQ(record->state(), c.state);
         EXPECT_TRUE(service.tickets().back().file.isNull());
+        if (c.how == By::SessionEnd) {
+            QVariantMap kept = record->ticket();
+            kept.insert(QStringLiteral("send_status"), service.tickets().back().sendStatus);
+            record->setTicket(kept);
+            EXPECT_EQ(record->state(), c.state) << "the ticket the service keeps in progress changes nothing";
+        }
         ++ended;
     }
 }

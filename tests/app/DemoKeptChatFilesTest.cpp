@@ -1,0 +1,292 @@
+// What Echo's chat held, against the demo on one data root: pictures sent from the gallery and
+// Echo's copies of them (one accepted and downloaded, one waiting for "Akceptuj"), a text the
+// server never took and an upload cut off by the sign-out. Signed out and in again, and started
+// again on the same stores, the chat shows each of them as before, next to the archive's page.
+#include "tests/app/DemoChatScreenSupport.h"
+
+#include "accounts/QXProfile.h"
+#include "modules/chats/QXChatsLinkView.h"
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/QXContactsManager.h"
+#include "modules/edisc/QXEdiscManager.h"
+#include "modules/edisc/QXEdiscPreviewViewController.h"
+#include "modules/edisc/QXEdiscSentFile.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Toolbar.h"
+#include "shell/QXPicturePickerFiles.h"
+#include "shell/QXPicturePickerPreviewViewController.h"
+#include "tests/peer/EdiscService.h"
+#include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
+#include "tests/support/ClockedWait.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace app_test {
+namespace {
+
+// One file bubble as the user finds it: the file's name and the word under it.
+struct Bubble {
+    QString fileName;
+    QString word;
+    bool operator==(const Bubble&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Bubble& bubble)
+{
+    return out << '{' << bubble.fileName.toStdString() << ": " << bubble.word.toStdString() << '}';
+}
+
+QXChatsLinkView* ediscLinkView(ui::View* root, const QString& ticketId)
+{
+    if (auto* link = dynamic_cast<QXChatsLinkView*>(root); link && !link->isHidden() && link->ediscTicketId() == ticketId)
+        return link;
+    for (ui::View* child : root->subviews())
+        if (QXChatsLinkView* found = ediscLinkView(child, ticketId))
+            return found;
+    return nullptr;
+}
+
+class DemoKeptChatFilesTest : public DemoChatScreenTest {
+protected:
+    void SetUp() override
+    {
+        DemoChatScreenTest::SetUp();
+        ASSERT_TRUE(pictures.isValid());
+        QXPicturePickerFiles::setFileChooser([this](const QString&) { return chosen.isEmpty() ? QString() : chosen.takeFirst(); });
+    }
+    void TearDown() override
+    {
+        QXPicturePickerFiles::setFileChooser(nullptr);
+        DemoChatScreenTest::TearDown();
+    }
+    std::shared_ptr<QXEdiscManager> edisc() { return context()->ediscManager(); }
+    static qint64 echo() { return peer::DemoServer::kEchoNumber; }
+
+    // Echo on the list, available and acquainted: the chat's "+" is on.
+    void waitForFileSending()
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto found = context()->contactsManager()->contactWithUin(echo());
+            return !found.empty() && found.front()->statusCode() != 0 && found.front()->bilateralAcquaintance();
+        }, std::chrono::seconds(60)));
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto screen = chatScreen();
+            return screen && screen->inputView() && screen->inputView()->leftButton()->isEnabled();
+        }));
+    }
+    // "+", "Wyślij z galerii", the picture, "Wyślij" on its preview: the ticket the upload goes under.
+    QString sendPicture(QColor colour)
+    {
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = pictures.filePath(QStringLiteral("%1.png").arg(colour.name().mid(1)));
+        EXPECT_TRUE(picture.save(path));
+        chosen << path;
+        const auto screen = chatScreen();
+        const qsizetype before = demo->edisc().tickets().size();
+        ui::TestDriver::tap(screen->inputView()->leftButton());
+        EXPECT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wyślij z galerii")));
+        qxtest::drainEvents();
+        const auto preview = dynamic_cast<QXPicturePickerFiles&>(*screen->picturePicker()).previewController();
+        EXPECT_TRUE(preview);
+        if (!preview)
+            return {};
+        EXPECT_EQ(preview->toolBarView()->items().back()->title(), QStringLiteral("Wyślij"));
+        preview->acceptButtonPressed();
+        clock->advance(std::chrono::milliseconds(100));
+        QString id;
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            if (demo->edisc().tickets().size() > before)
+                id = demo->edisc().tickets().back().id;
+            return !id.isEmpty();
+        }));
+        // The next picture is taken a second later, under a name of its own.
+        clock->advance(fnd::seconds(1));
+        return id;
+    }
+    QString fileNameOf(const QString& ticketId)
+    {
+        for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+            if (ticket.id == ticketId)
+                return ticket.fields.value(QStringLiteral("file_name")).toString();
+        return {};
+    }
+    // Echo's copy of the file sent under `ticketId`, once the client has it waiting for a decision.
+    QString echosCopyOf(const QString& ticketId)
+    {
+        const QString name = fileNameOf(ticketId);
+        QString id;
+        EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+            for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+                if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
+                    id = ticket.id;
+            return !id.isEmpty() && edisc()->sentFileStateForTicketId(id) == QXEdiscSentFileStateAwaitingDecision;
+        })) << name.toStdString();
+        return id;
+    }
+    // The bubble of the ticket tapped where it is drawn.
+    void tapBubble(const QString& ticketId)
+    {
+        QXChatsLinkView* link = nullptr;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            ui::TestDriver::layout();
+            const auto screen = chatScreen();
+            link = screen ? ediscLinkView(screen->view(), ticketId) : nullptr;
+            return link != nullptr;
+        })) << ticketId.toStdString();
+        ui::TestDriver::tap(link);
+    }
+    // The word the bubble of the ticket shows on the open page, or "(none)" when none is drawn.
+    QString drawnWord(const QString& ticketId)
+    {
+        ui::TestDriver::layout();
+        const auto screen = chatScreen();
+        QXChatsLinkView* link = screen ? ediscLinkView(screen->view(), ticketId) : nullptr;
+        return link && link->openLabel() && !link->openLabel()->isHidden() ? link->openLabel()->text() : QStringLiteral("(none)");
+    }
+    // The file bubbles the open chat's page holds, oldest first, with what each one says.
+    std::vector<Bubble> bubblesOnPage()
+    {
+        std::vector<Bubble> out;
+        const auto screen = chatScreen();
+        const auto page = screen ? screen->currChatView() : nullptr;
+        const auto list = page ? page->dataSource() : nullptr;
+        if (!list)
+            return out;
+        for (const auto& message : list->messages()) {
+            const QVariantMap params = QXChatsLinkView::paramsForLink(message->body());
+            if (!message->body().startsWith(QStringLiteral("qx-edisc:")))
+                continue;
+            const QString id = params.value(QStringLiteral("index_ticketId")).toString();
+            out.push_back({params.value(QStringLiteral("index_fileName")).toString(), wordOfState(edisc()->sentFileStateForTicketId(id))});
+        }
+        return out;
+    }
+    static QString wordOfState(int state)
+    {
+        static const std::map<int, QString> words{{QXEdiscSentFileStateSent, QStringLiteral("Otwórz")},
+                                                  {QXEdiscSentFileStateCached, QStringLiteral("Otwórz")},
+                                                  {QXEdiscSentFileStateAwaitingDecision, QStringLiteral("Akceptuj")},
+                                                  {QXEdiscSentFileStateReadyToDownload, QStringLiteral("Pobierz")},
+                                                  {QXEdiscSentFileStateSending, QStringLiteral("Wysyłanie")},
+                                                  {QXEdiscSentFileStateCanceled, QStringLiteral("Anulowano")},
+                                                  {QXEdiscSentFileStateWaiting, QStringLiteral("Oczekiwanie")},
+                                                  {QXEdiscSentFileStateInterrupted, QStringLiteral("Przerwano")}};
+        const auto found = words.find(state);
+        return found == words.end() ? QString::number(state) : found->second;
+    }
+    // Whether the open chat's page is done with the archive's page it asked for.
+    bool pageSettled()
+    {
+        const auto screen = chatScreen();
+        const auto page = screen ? screen->currChatView() : nullptr;
+        return page && !page->isLoadingFromAOL();
+    }
+
+    QTemporaryDir pictures;
+    QStringList chosen;
+};
+
+TEST_F(DemoKeptChatFilesTest, FileBubblesAndATextTheServerNeverTookOutliveASignOutAndARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    auto chat = openChatWith(echo());
+    ASSERT_TRUE(chat);
+    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+
+    // A text the server never takes: it swallows it, then the link drops under it.
+    const QString lost = QStringLiteral("To nie doszlo");
+    const auto relayTexts = demo->imServer().handler(125);
+    demo->imServer().setHandler(125, [](peer::IMSession&, const peer::IMFrame&) {});
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(lost));
+    const auto session = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(session.size(), 1u);
+    session.front()->close();
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(1), [&] {
+        const auto texts = storedTexts(chat, lost);
+        return texts.size() == 1 && texts.front()->isUndelivered();
+    })) << described(chat);
+    demo->imServer().setHandler(125, relayTexts);
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(1), [&] {
+        const auto now = demo->imServer().openSessionsOf(own().toInt());
+        return now.size() == 1 && now.front() != session.front() && profile()->isLogged() && !profile()->accessToken().isEmpty();
+    }));
+    ASSERT_FALSE(archived(echo(), lost));
+
+    // A picture whose copy from Echo is accepted and downloaded, one whose copy waits.
+    const QString first = sendPicture(QColor(200, 40, 40));
+    ASSERT_FALSE(first.isEmpty());
+    const QString firstBack = echosCopyOf(first);
+    ASSERT_FALSE(firstBack.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(tapBubble(firstBack)); // "Akceptuj"
+    ASSERT_TRUE(qxtest::runUntil([&] { return edisc()->sentFileStateForTicketId(firstBack) == QXEdiscSentFileStateReadyToDownload; }));
+    ASSERT_NO_FATAL_FAILURE(tapBubble(firstBack)); // "Pobierz"
+    ASSERT_TRUE(qxtest::runUntil([&] { return edisc()->sentFileStateForTicketId(firstBack) == QXEdiscSentFileStateCached; }));
+    edisc()->dismissPreview();
+    const QString second = sendPicture(QColor(40, 200, 40));
+    ASSERT_FALSE(second.isEmpty());
+    const QString secondBack = echosCopyOf(second);
+    ASSERT_FALSE(secondBack.isEmpty());
+
+    // The last one is still on its way when the user signs out.
+    demo->edisc().holdUploads(1);
+    const QString cut = sendPicture(QColor(40, 40, 200));
+    ASSERT_FALSE(cut.isEmpty());
+    // Its bytes are out; the service has not answered yet.
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().heldUploads() == 1; }));
+
+    std::vector<Bubble> after{{fileNameOf(first), QStringLiteral("Otwórz")},
+                              {fileNameOf(first), QStringLiteral("Otwórz")},
+                              {fileNameOf(second), QStringLiteral("Otwórz")},
+                              {fileNameOf(second), QStringLiteral("Akceptuj")}};
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto shown = bubblesOnPage();
+        return shown.size() == 5 && std::equal(after.cbegin(), after.cend(), shown.cbegin());
+    })) << testing::PrintToString(bubblesOnPage());
+    after.push_back({fileNameOf(cut), QStringLiteral("Przerwano")});
+
+    const struct {
+        const char* name;
+        std::function<void()> ending;
+    } endings[] = {
+        {"signed out and in", [&] { ASSERT_NO_FATAL_FAILURE(signOutAndIn()); }},
+        {"started again", [&] {
+             host.reset();
+             ASSERT_NO_FATAL_FAILURE(restartBoth());
+             ASSERT_NO_FATAL_FAILURE(showWindow());
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
+        ASSERT_NO_FATAL_FAILURE(ending.ending());
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
+        chat = openChatWith(echo());
+        ASSERT_TRUE(chat);
+        EXPECT_TRUE(qxtest::runUntil([&] { return pageSettled() && bubblesOnPage() == after; }))
+            << testing::PrintToString(bubblesOnPage());
+        const auto texts = storedTexts(chat, lost);
+        ASSERT_EQ(texts.size(), 1u) << described(chat);
+        EXPECT_TRUE(texts.front()->isUndelivered());
+        EXPECT_EQ(rowsOnPage(lost), 1);
+        EXPECT_EQ(drawnWord(cut), QStringLiteral("Przerwano"));
+        // Echo's waiting copy is still the user's to take; the next ending finds it taken.
+        if (after[3].word == QStringLiteral("Akceptuj")) {
+            ASSERT_NO_FATAL_FAILURE(tapBubble(secondBack));
+            EXPECT_TRUE(qxtest::runUntil([&] { return edisc()->sentFileStateForTicketId(secondBack) == QXEdiscSentFileStateReadyToDownload; }));
+            after[3].word = QStringLiteral("Pobierz");
+        }
+    }
+}
+
+} // namespace
+} // namespace app_test
