@@ -6,9 +6,13 @@
 //   3. drawing 1,000 labels into a bitmap against QPainter::drawText of the same texts wrapped
 //      in the same rectangles;
 //   4. one word of 64 KiB against 64 KiB of ordinary words: refactoring and line heights, as a
-//      chat row and its label ask for them (goal: at most 3.0).
+//      chat row and its label ask for them (goal: at most 3.0);
+//   5. a text of 200 lines of address-like runs and punctuation ("www.onet.pl!!!…", a host's
+//      name and "/" before "?!?!…", brackets left open) against the same text with letters in
+//      place of the marks: refactoring and line heights (goal: at most 2.0).
 // Each ratio (ours / plain) comes from rounds that alternate between the two sides, so a busy
-// machine slows both alike, and is printed as "ratio X.XX" in this order.
+// machine slows both alike, and is printed as "ratio X.XX" in this order (the last as "links in
+// hostile lines ratio X.XX").
 #include "accounts/QXPreferences.h"
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 #include "modules/emoticons/QXNewEmoticonLabel.h"
@@ -209,10 +213,28 @@ int main(int argc, char** argv)
     const double longWordRatio =
         alternatingRatio(5, clear, [&] { layOut(longWord); }, [&] { layOut(ordinaryWords); });
 
+    // 5. Links in hostile lines.
+    QString hostile;
+    for (int i = 0; i < 200; ++i) {
+        hostile += QStringLiteral("www.onet.pl") + QString(30, QLatin1Char('!'));
+        hostile += QStringLiteral(" a.b.c.d.e.f.g.pl/") + QStringLiteral("?!").repeated(15);
+        hostile += QStringLiteral(" http://x%1.pl/(a(b)c)").arg(i) + QStringLiteral(".,").repeated(10);
+        hostile += QStringLiteral(" x.pl/") + QString(20, QLatin1Char('('));
+        hostile += QStringLiteral(" www%1.x.pl:3000/").arg(i % 1000) + QStringLiteral("-!").repeated(10);
+        hostile += QLatin1Char('\n');
+    }
+    QString lettered = hostile;
+    for (qsizetype i = 0; i < lettered.size(); ++i) {
+        if (!lettered[i].isLetterOrNumber() && !lettered[i].isSpace())
+            lettered[i] = QLatin1Char(char('a' + i % 26));
+    }
+    const double linksRatio = alternatingRatio(5, clear, [&] { layOut(hostile); }, [&] { layOut(lettered); });
+
     std::printf("ratio %.2f\n", refactorRatio);
     std::printf("ratio %.2f\n", heightsRatio);
     std::printf("ratio %.2f\n", drawRatio);
     std::printf("ratio %.2f (a 64 KiB word against 64 KiB of words; goal <= 3.0)\n", longWordRatio);
+    std::printf("links in hostile lines ratio %.2f\n", linksRatio);
     std::printf("(checks: %.0f %.0f %.0f %.0f)\n", plainSum, oursHeight, plainHeight, longHeight);
     benchmark::Shutdown();
     return 0;

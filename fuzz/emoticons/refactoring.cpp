@@ -2,7 +2,8 @@
 // emoticons preference (its value mod 3) and how the rest is read (bit 2 set: UTF-16, else
 // UTF-8); the rest is a chat text. It is refactored with the bundled table and its lines
 // measured. Every piece fits the width or is one character, holds no whitespace, and the
-// pieces with the emoticon codes, in order, give back the text without its whitespace.
+// pieces with the emoticon codes, in order, give back the text without its whitespace; the web
+// addresses a piece shows lie inside it.
 #include "accounts/QXPreferences.h"
 #include "fuzz/driver/OffscreenApplication.h"
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
@@ -82,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (element.isEmoticon() ? there.compare(part, Qt::CaseInsensitive) != 0 : there != part)
             std::abort();
         if (element.isText()) {
+            // A piece's web addresses cover characters of the piece that stand in the address.
+            for (const QXRefactoredLink& link : element.links) {
+                if (link.from < 0 || link.length < 1 || link.from + link.length > part.size()
+                    || !link.address.contains(QStringView(part).mid(link.from, link.length)))
+                    std::abort();
+            }
             if (withoutWhitespace(part) != part)
                 std::abort();
             if (measure.widthOf(part) > fitted && !isOneCharacter(part))

@@ -258,11 +258,19 @@ void QXEmoticonsLabelDataSource::appendRun(QXRefactoredText& out, QStringView li
         }
         run = run.mid(piece.size());
         lastLength = piece.size();
-        // A piece of a web address (a long one is cut into several) opens the whole address.
-        const ui::Range* address = Addresses::overlapped(webAddresses, at, at + piece.size());
-        at += piece.size();
-        out.push_back(QXRefactoredTextElement::piece(
-            piece, pieceWidth, address ? line.mid(address->location, address->length).toString() : QString()));
+        // A piece of a web address (a long one is cut into several) opens the whole address;
+        // the addresses are in order, so the first that ends inside or after the piece leads.
+        const qsizetype end = at + piece.size();
+        std::vector<QXRefactoredLink> links;
+        auto address = std::partition_point(webAddresses.cbegin(), webAddresses.cend(),
+                                            [at](const ui::Range& range) { return range.end() <= at; });
+        for (; address != webAddresses.cend() && address->location < end; ++address) {
+            const qsizetype linkFrom = std::max(address->location, at);
+            links.push_back({linkFrom - at, std::min(address->end(), end) - linkFrom,
+                             line.mid(address->location, address->length).toString()});
+        }
+        at = end;
+        out.push_back(QXRefactoredTextElement::piece(piece, pieceWidth, std::move(links)));
     }
 }
 

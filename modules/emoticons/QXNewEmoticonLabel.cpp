@@ -316,8 +316,15 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             x = 0;
         }
         qreal advance = 0;
-        if (element.isText() && !element.link.isEmpty())
-            linkBoxes_.push_back({QRectF(x, y, std::min(w, W - x), L), element.link});
+        // Only the characters of an address open it (and are underlined), not marks around it.
+        const size_t firstBox = linkBoxes_.size();
+        for (const QXRefactoredLink& link : element.links) {
+            const bool whole = link.from == 0 && link.length == element.text.size();
+            const qreal left = link.from == 0 ? 0 : metrics.horizontalAdvance(element.text.left(link.from));
+            const qreal width = whole ? w : metrics.horizontalAdvance(element.text.mid(link.from, link.length));
+            if (x + left < W)
+                linkBoxes_.push_back({QRectF(x + left, y, std::min(width, W - x - left), L), link.address});
+        }
         if (element.isText()) {
             const QString& piece = element.text;
             const ui::Range r = highlightedTextRange();
@@ -361,9 +368,9 @@ void QXNewEmoticonLabel::drawRect(const QRectF& rect)
             carretLocation_ += emoticon.stringRepresentation().size();
         }
         // A web address is underlined over the highlight, as the text is drawn over it.
-        if (painter && element.isText() && !element.link.isEmpty()) {
-            const QRectF& box = linkBoxes_.back().frame;
-            painter->fillRect(QRectF(box.left(), y + ascent + 1, box.width(), 1), textColor_.brush());
+        for (size_t box = firstBox; painter && box < linkBoxes_.size(); ++box) {
+            const QRectF& frame = linkBoxes_[box].frame;
+            painter->fillRect(QRectF(frame.left(), y + ascent + 1, frame.width(), 1), textColor_.brush());
         }
         if (shouldHighlightRange(ui::Range{carretLocation_, 1}))
             fillBox(QRectF(std::floor(x + advance), y, std::ceil(blank), L));

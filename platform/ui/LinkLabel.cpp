@@ -1,5 +1,6 @@
 #include "platform/ui/LinkLabel.h"
 
+#include "platform/ui/AddressScanner.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Touch.h"
 
@@ -33,32 +34,15 @@ LinkLabel::LinkLabel(const QRectF& frame) : Label(frame)
     setNumberOfLines(0);
 }
 
-const QRegularExpression& LinkLabel::addressPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("(?:(?:https?|mailto|file|qx):(?:/|\\x{FFFC}/)|www\\d{0,3}[.]|[a-z0-9.\\-]+[.][a-z]{2,4}/)"
-                       "(?:[^\\s()<>]+|\\((?:[^\\s()<>]+|\\([^\\s()<>]+\\))*\\))+"
-                       "(?:\\((?:[^\\s()<>]+|\\([^\\s()<>]+\\))*\\)|[^\\s`!()\\[\\]{};:'\".,<>?«»“”‘’])"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
-}
-
 QList<Range> LinkLabel::linkRangesInText(const QString& text)
 {
-    QList<Range> ranges;
-    auto matches = addressPattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        ranges.append({match.capturedStart(), match.capturedLength()});
-    }
-    return ranges;
+    return AddressScanner::rangesInText(text);
 }
 
 QUrl LinkLabel::urlForAddress(const QString& address)
 {
-    const QUrl url(address);
-    if (url.isValid() && !url.scheme().isEmpty())
-        return url;
+    if (AddressScanner::beginsWithScheme(address))
+        return QUrl(address);
     return QUrl(QStringLiteral("http://") + address);
 }
 

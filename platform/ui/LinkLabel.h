@@ -4,7 +4,6 @@
 #include "platform/ui/Range.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <functional>
@@ -18,14 +17,10 @@ class LinkLabel : public Label {
 public:
     explicit LinkLabel(const QRectF& frame = QRectF());
 
-    // The address pattern: a start (a scheme "http", "https", "mailto", "file" or "qx" with ":/"
-    // or U+FFFC and "/", "www" with up to three digits and a dot, or a host-like name with a
-    // two-to-four-letter ending and "/"), runs without blanks, brackets or angle brackets (or
-    // groups in brackets, two deep), and an end that is no blank or closing punctuation.
-    static const QRegularExpression& addressPattern();
-    // The addresses of a text, in order.
+    // The addresses of a text, in order (as AddressScanner finds them).
     static QList<Range> linkRangesInText(const QString& text);
-    // What a tap on an address opens.
+    // What a tap on an address opens: the address itself, with "http://" before one that does
+    // not begin with its scheme ("www.x.pl:3000/a" is a host and port, not a scheme).
     static QUrl urlForAddress(const QString& address);
 
     const QList<Range>& linkRanges() const { return linkRanges_; }

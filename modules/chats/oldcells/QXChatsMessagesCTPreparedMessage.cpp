@@ -15,7 +15,7 @@ QXChatsMessagesCTPreparedMessage::QXChatsMessagesCTPreparedMessage(const QString
     origMessage_.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     origMessage_.remove(QChar(0));
     text_ = origMessage_;
-    if (emotsRegex.pattern().isEmpty() || !emotsRegex.isValid() || ui::LinkLabel::addressPattern().match(text_).hasMatch())
+    if (emotsRegex.pattern().isEmpty() || !emotsRegex.isValid() || !ui::LinkLabel::linkRangesInText(text_).isEmpty())
         return;
     QString out;
     qsizetype last = 0;

@@ -223,29 +223,41 @@ TEST_F(MessageListTest, LinkTapsGoByScheme)
 
 // A web address written in a text (no attachment stands for it) is drawn whole, with no
 // emoticon made of the codes inside it, and a tap where it is drawn opens it; an e-mail
-// address keeps its codes as letters too.
+// address keeps its codes as letters too. Only the address is underlined and opens: marks
+// written right after it are drawn with it but open nothing, and addresses after them are
+// found all the same.
 TEST_F(MessageListTest, AddressesInATextAreDrawnWholeAndOpenWhereTheyAreDrawn)
 {
-    const struct {
+    struct Link {
         QString address; // as written
-        QString opens;   // empty: an e-mail address, drawn whole and not opened
+        QString opens;
+    };
+    const QString marks(30, QLatin1Char('!'));
+    const struct {
+        QString written; // words between "zobacz" and ":)"
+        QList<Link> links; // none: an e-mail address, drawn whole and not opened
     } cases[] = {
-        {QStringLiteral("https://127.0.0.1:36781/p/1"), QStringLiteral("https://127.0.0.1:36781/p/1")},
-        {QStringLiteral("http://example.pl/a:Pb"), QStringLiteral("http://example.pl/a:Pb")},
-        {QStringLiteral("https://example.pl/kot_(mruczy;)"), QStringLiteral("https://example.pl/kot_(mruczy;)")},
-        {QStringLiteral("www.example.pl/(8)"), QStringLiteral("http://www.example.pl/(8)")},
-        {QStringLiteral("https://example.pl"), QStringLiteral("https://example.pl")},
-        {QStringLiteral("maxdom@example.pl"), QString()},
+        {QStringLiteral("https://127.0.0.1:36781/p/1"), {{"https://127.0.0.1:36781/p/1", "https://127.0.0.1:36781/p/1"}}},
+        {QStringLiteral("http://example.pl/a:Pb"), {{"http://example.pl/a:Pb", "http://example.pl/a:Pb"}}},
+        {QStringLiteral("https://example.pl/kot_(mruczy;)"),
+         {{"https://example.pl/kot_(mruczy;)", "https://example.pl/kot_(mruczy;)"}}},
+        {QStringLiteral("www.example.pl/(8)"), {{"www.example.pl/(8)", "http://www.example.pl/(8)"}}},
+        {QStringLiteral("https://example.pl"), {{"https://example.pl", "https://example.pl"}}},
+        {QStringLiteral("maxdom@example.pl"), {}},
+        {QStringLiteral("www.example.com:3000/page"), {{"www.example.com:3000/page", "http://www.example.com:3000/page"}}},
+        {QStringLiteral("www.onet.pl") + marks, {{"www.onet.pl", "http://www.onet.pl"}}},
+        {QStringLiteral("www.onet.pl") + marks + QStringLiteral(" http://example.pl/a:Pb"),
+         {{"www.onet.pl", "http://www.onet.pl"}, {"http://example.pl/a:Pb", "http://example.pl/a:Pb"}}},
     };
     const auto chat = chatWith(kAla);
     makeList(chat);
     Messages shown;
     for (const auto& c : cases)
-        shown.push_back(message(chat, kAla, QStringLiteral("zobacz ") + c.address + QStringLiteral(" :)")));
+        shown.push_back(message(chat, kAla, QStringLiteral("zobacz ") + c.written + QStringLiteral(" :)")));
     list->tableViewSetMessages(table, shown);
     for (qsizetype row = 0; row < qsizetype(std::size(cases)); ++row) {
         const auto& c = cases[row];
-        SCOPED_TRACE(c.address.toStdString());
+        SCOPED_TRACE(c.written.toStdString());
         table->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath(row, 0), ui::TableViewScrollPosition::Middle, false);
         ui::TestDriver::layout();
         ui::TestDriver::renderScreen(); // the label knows where it drew the address
@@ -259,19 +271,24 @@ TEST_F(MessageListTest, AddressesInATextAreDrawnWholeAndOpenWhereTheyAreDrawn)
         QStringList drawn;
         for (const QXRefactoredTextElement& element : *label->refactoredText())
             drawn << (element.isEmoticon() ? QStringLiteral("[%1]").arg(element.text) : element.text);
-        EXPECT_EQ(drawn, (QStringList{QStringLiteral("zobacz"), c.address, QStringLiteral("[:)]")}));
-        if (c.opens.isEmpty()) {
-            EXPECT_TRUE(label->linkBoxes().empty());
-            continue;
+        EXPECT_EQ(drawn, QStringList{QStringLiteral("zobacz")} + c.written.split(QLatin1Char(' ')) + QStringList{QStringLiteral("[:)]")});
+        ASSERT_EQ(label->linkBoxes().size(), size_t(c.links.size()));
+        for (qsizetype i = 0; i < c.links.size(); ++i) {
+            const auto& box = label->linkBoxes()[size_t(i)];
+            EXPECT_EQ(box.link, c.links[i].address);
+            opened.clear();
+            // A tap just before or after the address (beside "zobacz", on the marks after it)
+            // opens nothing; one on the address opens it.
+            if (box.frame.left() > 2)
+                ui::TestDriver::tap(label, QPointF(box.frame.left() - 2, box.frame.center().y()));
+            ui::TestDriver::tap(label, QPointF(box.frame.right() + 2, box.frame.center().y()));
+            for (const QXRefactoredTextElement& element : *label->refactoredText())
+                if (element.isText() && element.text != box.link && element.text.startsWith(box.link))
+                    ui::TestDriver::tap(label, QPointF(box.frame.left() + element.width - 2, box.frame.center().y()));
+            EXPECT_TRUE(opened.isEmpty());
+            ui::TestDriver::tap(label, box.frame.center());
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(c.links[i].opens)});
         }
-        ASSERT_EQ(label->linkBoxes().size(), 1u);
-        EXPECT_EQ(label->linkBoxes().front().link, c.address);
-        opened.clear();
-        // A tap beside the address (on "zobacz") opens nothing; one on the address opens it.
-        ui::TestDriver::tap(label, QPointF(2, label->linkBoxes().front().frame.center().y()));
-        EXPECT_TRUE(opened.isEmpty());
-        ui::TestDriver::tap(label, label->linkBoxes().front().frame.center());
-        EXPECT_EQ(opened, QList<QUrl>{QUrl(c.opens)});
     }
 }
 

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefactoringCase{"MailAddress", "a.bc+@d.pl c+", 2, {"a.bc+@d.pl", "[c+]"}},
         RefactoringCase{"UpperCaseWebAddress", "HTTP://page", 2, {"HTTP://page"}},
         RefactoringCase{"SecureWebAddress", "https://x", 2, {"https://x"}},
+        RefactoringCase{"CodeInAnAddressAfterARunOfMarks", "www.onet.pl" + QString(30, QLatin1Char('!')) + " http://page.pl/a:Db",
+                        2, {"www.onet.pl" + QString(30, QLatin1Char('!')), "http://page.pl/a:Db"}},
         RefactoringCase{"DotInCodeMatchesOnlyItself", "a.b axb", 2, {"[a.b]", "axb"}},
         RefactoringCase{"PlusInCodeMatchesOnlyItself", "c+ cc", 2, {"[c+]", "cc"}},
         RefactoringCase{"DisabledKeepsCodesAsText", ":) a", 0, {":)", "a"}},

@@ -32,11 +32,35 @@ TEST(LinkLabelAddresses, FoundWithoutClosingPunctuation)
         {"mailto:/a@b.pl, file:/tmp/x", {"mailto:/a@b.pl", "file:/tmp/x"}},
         {"plain text, x.pl without a slash", {}},
         {"<http://a.pl/>", {"http://a.pl/"}},
+        {"www.example.com:3000/page", {"www.example.com:3000/page"}},
+        // Runs of marks after an address end it; detection goes on past them to the line's end.
+        {"www.onet.pl!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! i http://x.pl/a:Pb", {"www.onet.pl", "http://x.pl/a:Pb"}},
+        {"a.b.c.d.e.f.g.h.pl/!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!.......... www.x.pl", {"www.x.pl"}},
+        {"x.pl/((((((((((((((((((((((((((((((a www2.x.pl/(b(c)d)e", {"www2.x.pl/(b(c)d)e"}},
+        {"www.x.pl/?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!(a)!?!?!?!?!?!?!?!?!?!?!?", {"www.x.pl/?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!?!(a)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(addresses(QString::fromUtf8(c.text)), c.found) << c.text;
-    EXPECT_EQ(ui::LinkLabel::urlForAddress(QStringLiteral("www.x.pl")), QUrl(QStringLiteral("http://www.x.pl")));
-    EXPECT_EQ(ui::LinkLabel::urlForAddress(QStringLiteral("https://x.pl/a")), QUrl(QStringLiteral("https://x.pl/a")));
+}
+
+TEST(LinkLabelAddresses, OpenWithHttpBeforeOneWithoutScheme)
+{
+    const struct {
+        const char* address;
+        const char* opens;
+    } cases[] = {
+        {"www.x.pl", "http://www.x.pl"},
+        {"https://x.pl/a", "https://x.pl/a"},
+        {"HTTP://x.pl/a", "http://x.pl/a"},
+        {"qx:/chats/1", "qx:/chats/1"},
+        {"mailto:/a@b.pl", "mailto:/a@b.pl"},
+        // A host and port are no scheme and path.
+        {"www.example.com:3000/page", "http://www.example.com:3000/page"},
+        {"WWW.X.PL:80/a:b", "http://www.x.pl:80/a:b"},
+        {"x.pl/a:b", "http://x.pl/a:b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::LinkLabel::urlForAddress(QString::fromUtf8(c.address)), QUrl(QString::fromUtf8(c.opens))) << c.address;
 }
 
 TEST(LinkLabel, ColoursAddressesAndReportsTapsOnThem)
@@ -71,6 +95,13 @@ TEST(LinkLabel, ColoursAddressesAndReportsTapsOnThem)
     ui::TestDriver::tap(label, QPointF(inLink, 5));
     ASSERT_EQ(tapped.size(), 1);
     EXPECT_EQ(tapped.first(), QUrl(QStringLiteral("http://www.example.pl")));
+
+    // A host with its port opens as drawn, with "http://" before it.
+    label->setFrame(QRectF(0, 0, 600, 40));
+    label->setTextAndFindLinks(QStringLiteral("abc www.example.com:3000/page"));
+    ui::TestDriver::tap(label, QPointF(inLink, 5));
+    ASSERT_EQ(tapped.size(), 2);
+    EXPECT_EQ(tapped.last(), QUrl(QStringLiteral("http://www.example.com:3000/page")));
     ui::View::setAnimationsEnabled(true);
 }
 
