@@ -95,15 +95,43 @@ QXChatsModuleController::~QXChatsModuleController()
 void QXChatsModuleController::endWaitsOfSession()
 {
     // What still waits stays stored as waiting: the server may have taken it, so it is not known
-    // yet, and its chat fetches the archive's page that settles it when shown. Nothing is written:
-    // the sign-out may have taken the texts' chats (or their store) already, and those are gone.
-    for (const auto& message : std::as_const(waitingMessages_))
-        if (message->managedObjectContext() && !message->isDeleted())
-            markUnsettled(message->chat());
+    // yet, and its chat fetches the archive's page that settles it (at once when on screen).
+    // Nothing is written to a text the sign-out let go: it may have taken the texts' chats (or
+    // their store) already, and those are gone. With the archive off nothing can tell later: the
+    // texts are not delivered now, as the next start would have them.
+    QHash<qint32, std::shared_ptr<QXChatsMessage>> left;
+    for (auto item = waitingMessages_.cbegin(); item != waitingMessages_.cend(); ++item)
+        if (item.value()->managedObjectContext() && !item.value()->isDeleted())
+            left.insert(item.key(), item.value());
     waitingMessages_.clear();
-    endedWaits_.clear();
     stopCarriedOverWaits();
+    if (!left.isEmpty() && !archiveKeepsTexts())
+        endWaitsUndelivered(left);
+    else
+        endWaitsNotKnownYet(left);
+    // No acknowledgement of the ended session is taken any more.
+    endedWaits_.clear();
     disableBackgroundTask();
+}
+
+bool QXChatsModuleController::archiveKeepsTexts()
+{
+    const auto preferences = QXPreferences::sharedPreferences();
+    return !preferences || preferences->archiveMessages();
+}
+
+void QXChatsModuleController::endWaitsNotKnownYet(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
+{
+    for (const auto& message : messages)
+        markUnsettled(message->chat());
+    // Told only while the session's owner is signed in: a sign-out takes the chat screen, and the
+    // archive would not answer it.
+    const auto& profileContext = context();
+    const auto profile = profileContext ? profileContext->profile() : nullptr;
+    if (!profile || !profile->isLogged())
+        return;
+    for (const auto& message : messages)
+        fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
 }
 
 void QXChatsModuleController::markUnsettled(const std::shared_ptr<QXChatsChat>& chat)
@@ -124,8 +152,7 @@ void QXChatsModuleController::takeWaitsOfEarlierRun(QXContextMutable& profileCon
     const auto left = QXChatsMessage::waitingMessagesInContext(profileContext);
     if (left.empty())
         return;
-    const auto preferences = QXPreferences::sharedPreferences();
-    if (preferences && !preferences->archiveMessages()) {
+    if (!archiveKeepsTexts()) {
         for (const auto& message : left)
             message->setWaiting(false);
         saveStore();
@@ -310,8 +337,21 @@ void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
     for (const qint32 sequence : std::exchange(carriedOverWaits_, {}))
         if (auto message = waitingMessages_.take(sequence))
             unanswered.insert(sequence, message);
-    if (!unanswered.isEmpty())
+    if (unanswered.isEmpty())
+        return;
+    if (waitingMessages_.isEmpty())
+        disableBackgroundTask();
+    // The server may have taken them after the outage (a hung server that came back) without a
+    // word to this session: the archive tells, and without it they were not delivered. A late
+    // acknowledgement still makes one delivered.
+    if (!archiveKeepsTexts()) {
         endWaitsUndelivered(unanswered);
+        return;
+    }
+    for (auto item = unanswered.cbegin(); item != unanswered.cend(); ++item)
+        if (!item.value()->acked() && item.value()->managedObjectContext() && !item.value()->isDeleted())
+            keepForLateAcknowledgement(item.key(), item.value());
+    endWaitsNotKnownYet(unanswered);
 }
 
 void QXChatsModuleController::clientDidDisconnect(QXClient& client)
@@ -357,21 +397,26 @@ void QXChatsModuleController::forgetWaitingMessages()
         endWaitsUndelivered(std::exchange(waitingMessages_, {}));
 }
 
-void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
+void QXChatsModuleController::keepForLateAcknowledgement(qint32 sequence, const std::shared_ptr<QXChatsMessage>& message)
 {
     // Kept by sequence number for a late acknowledgement, a bounded few: a text whose wait ended
     // long ago is settled by the archive's copy instead.
     constexpr qsizetype kEndedWaitsKept = 64;
+    if (endedWaits_.size() >= kEndedWaitsKept)
+        endedWaits_.erase(std::min_element(endedWaits_.begin(), endedWaits_.end(),
+                                           [](const auto& a, const auto& b) { return a->order() < b->order(); }));
+    endedWaits_.insert(sequence, message);
+}
+
+void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
+{
     for (auto item = messages.cbegin(); item != messages.cend(); ++item) {
         // The archive's copy may have come first; a text whose chat went is no one's to mark.
         if (item.value()->acked() || !item.value()->managedObjectContext() || item.value()->isDeleted())
             continue;
         item.value()->setWaiting(false);
         item.value()->setAcked(false);
-        if (endedWaits_.size() >= kEndedWaitsKept)
-            endedWaits_.erase(std::min_element(endedWaits_.begin(), endedWaits_.end(),
-                                               [](const auto& a, const auto& b) { return a->order() < b->order(); }));
-        endedWaits_.insert(item.key(), item.value());
+        keepForLateAcknowledgement(item.key(), item.value());
     }
     if (waitingMessages_.isEmpty())
         disableBackgroundTask();

@@ -84,8 +84,10 @@ public:
         const QByteArray& additionalData, qint32 sequenceNumber) override;
     // A text's wait outlives an outage the client comes back from by itself: a server that was
     // slow may yet acknowledge it on the session after. What that session leaves unanswered for
-    // QXClient::kAnswerTimeout, and what a session that ends for good (a sign-out, a refusal,
-    // attempts that stop) leaves waiting, was not delivered.
+    // QXClient::kAnswerTimeout is not known yet: the archive's page of its chat tells (without
+    // the archive it was not delivered). What a session that ends for good leaves waiting was not
+    // delivered after a refusal or attempts that stop; after an end of this side's or the
+    // server's it is not known yet, as the carried-over waits.
     void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber) override;
     void clientDidDisconnect(QXClient& client) override;
     void clientDidReceiveDisconnect(QXClient& client) override;
@@ -156,8 +158,16 @@ private:
     // stored as not delivered, so none claims a wait that nothing can end; a late
     // acknowledgement of one still makes it delivered.
     void endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
+    // Texts whose wait ended without a word from the server, which may have taken them: their
+    // chats are marked for the archive's page to settle them, the chat on screen at once.
+    void endWaitsNotKnownYet(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
+    void keepForLateAcknowledgement(qint32 sequence, const std::shared_ptr<QXChatsMessage>& message);
+    // Whether the server keeps the account's texts in its archive, which can tell later whether
+    // it took a text.
+    static bool archiveKeepsTexts();
     void takeWaitsOfEarlierRun(QXContextMutable& profileContext);
-    // The session ends (a sign-out, the module's end): its waits end without a word to the texts.
+    // The session ends (a sign-out, the server's end of it, the module's end): its waits end
+    // without a word to the texts the sign-out let go.
     void endWaitsOfSession();
     void markUnsettled(const std::shared_ptr<QXChatsChat>& chat);
     void saveStore() const;

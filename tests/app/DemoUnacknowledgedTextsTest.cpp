@@ -4,11 +4,15 @@
 // delivered.
 #include "tests/app/DemoChatScreenSupport.h"
 
+#include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
+#include "protocol/QXClient.h"
 #include "platform/store/Context.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"
+
+#include <string>
 
 namespace app_test {
 namespace {
@@ -19,11 +23,53 @@ QStringList& capturedLog()
     return lines;
 }
 
-using DemoUnacknowledgedTextsTest = DemoChatScreenTest;
+class DemoUnacknowledgedTextsTest : public DemoChatScreenTest {
+protected:
+    // One row of the text, delivered.
+    static bool deliveredOnce(const std::shared_ptr<QXChatsChat>& chat, const QString& text)
+    {
+        const auto texts = storedTexts(chat, text);
+        return texts.size() == 1 && texts.front()->acked();
+    }
+    // Whether the text on the chat's page was ever drawn as not delivered.
+    void noteUndelivered(const std::shared_ptr<QXChatsChat>& chat, const QString& text)
+    {
+        for (const auto& message : storedTexts(chat, text))
+            shownUndelivered = shownUndelivered || message->isUndelivered();
+    }
+    // The clock moved on until a session other than `gone` is signed in with its token; then
+    // the clock stands, so no wait the client carried over the outage can run out.
+    void comeBackAfter(const peer::IMSession* gone, const std::shared_ptr<QXChatsChat>& chat, const QString& text)
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            noteUndelivered(chat, text);
+            const auto now = demo->imServer().openSessionsOf(own().toInt());
+            if (now.size() == 1 && now.front() != gone && signedInWithToken())
+                return true;
+            clock->advance(fnd::seconds(1));
+            return false;
+        })) << signInProgress();
+        EXPECT_FALSE(shownUndelivered) << described(chat);
+    }
+    // The clock moved past the bound on the answer of what waited across the outage.
+    void passTheCarriedOverWait(const std::shared_ptr<QXChatsChat>& chat, const QString& text)
+    {
+        for (int second = 0; second <= int(QXClient::kAnswerTimeout) + 5; ++second) {
+            clock->advance(fnd::seconds(1));
+            qxtest::drainEvents();
+            noteUndelivered(chat, text);
+        }
+        EXPECT_TRUE(everythingSentArrived());
+        EXPECT_FALSE(shownUndelivered) << described(chat);
+    }
 
-// The acknowledgement is held, then the link drops: the text stands as not delivered. Back on a
-// new session the chat page takes the archive's copy in its place, and the acknowledgement that
-// comes late after that changes nothing: one row, delivered, all along.
+    bool shownUndelivered = false;
+};
+
+// The acknowledgement is held, then the link drops. The client comes back by itself and the
+// chat left open takes the archive's copy of the text in its place as the new session begins,
+// before the wait carried over the outage could run out; the acknowledgement that comes late
+// after that changes nothing: one row, delivered, never marked not delivered on the way.
 TEST_F(DemoUnacknowledgedTextsTest, AHeldAcknowledgementThenADropLeavesOneDeliveredText)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -31,7 +77,7 @@ TEST_F(DemoUnacknowledgedTextsTest, AHeldAcknowledgementThenADropLeavesOneDelive
     ASSERT_NO_FATAL_FAILURE(showWindow());
     const qint64 ania = demo->people()[1].number;
     const QString text = QStringLiteral("Zdazylem na czas");
-    auto chat = openChatWith(ania);
+    const auto chat = openChatWith(ania);
     ASSERT_TRUE(chat);
     demo->relay().setHoldsAcks(true);
     ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
@@ -40,33 +86,56 @@ TEST_F(DemoUnacknowledgedTextsTest, AHeldAcknowledgementThenADropLeavesOneDelive
     const auto before = demo->imServer().openSessionsOf(own().toInt());
     ASSERT_EQ(before.size(), 1u);
     before.front()->close();
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        clock->advance(fnd::seconds(1));
-        return storedTexts(chat, text).size() == 1 && storedTexts(chat, text).front()->isUndelivered();
-    }));
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        clock->advance(fnd::seconds(1));
-        const auto now = demo->imServer().openSessionsOf(own().toInt());
-        return now.size() == 1 && now.front() != before.front() && profile()->isLogged() && !profile()->accessToken().isEmpty();
-    }));
-
-    // The chat opened again fetches the archive's latest page, which holds the text.
-    ASSERT_NO_FATAL_FAILURE(leaveChat());
-    chat = openChatWith(ania);
-    ASSERT_TRUE(chat);
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const auto texts = storedTexts(chat, text);
-        return texts.size() == 1 && texts.front()->acked();
-    }));
+    ASSERT_NO_FATAL_FAILURE(comeBackAfter(before.front(), chat, text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return deliveredOnce(chat, text); })) << described(chat);
+    EXPECT_EQ(chatScreen()->dataSrcs()->currentChat(), chat) << "the chat stayed open";
     EXPECT_EQ(rowsOnPage(text), 1);
     EXPECT_FALSE(storedTexts(chat, text).front()->messageId().isEmpty());
 
     demo->relay().releaseHeldAcks();
     EXPECT_TRUE(everythingSentArrived());
-    ASSERT_EQ(storedTexts(chat, text).size(), 1u);
-    EXPECT_TRUE(storedTexts(chat, text).front()->acked());
+    ASSERT_NO_FATAL_FAILURE(passTheCarriedOverWait(chat, text));
+    EXPECT_TRUE(deliveredOnce(chat, text)) << described(chat);
     EXPECT_EQ(rowsOnPage(text), 1);
     EXPECT_FALSE(profile()->managedObjectContext()->hasChanges());
+}
+
+// A text typed while the server hangs: the client gives the silent server up, the server comes
+// back and takes the text (its acknowledgement goes to the connection that is gone) and Echo
+// answers it. The chat left open shows the text delivered as the new session begins, above
+// Echo's answer, and keeps it so past the bound of the wait carried over the outage.
+TEST_F(DemoUnacknowledgedTextsTest, ATextTheServerTookAfterItsHangIsDeliveredInTheOpenChat)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const qint64 echo = peer::DemoServer::kEchoNumber;
+    const QString text = QStringLiteral("Czy serwer wrocil");
+    const auto chat = openChatWith(echo);
+    ASSERT_TRUE(chat);
+    const auto before = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(before.size(), 1u);
+    demo->imServer().setHandlesOnReturnWhatCameMeanwhile(true);
+    demo->imServer().setAnswering(false);
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
+    const auto client = profile()->client();
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(fnd::seconds(1));
+        return !client->isLoggedIn();
+    })) << "the silent server given up";
+    EXPECT_FALSE(archived(echo, text));
+    demo->imServer().setAnswering(true);
+    EXPECT_TRUE(archived(echo, text)) << "taken on the server's return";
+
+    ASSERT_NO_FATAL_FAILURE(comeBackAfter(before.front(), chat, text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return deliveredOnce(chat, text); })) << described(chat);
+    ASSERT_NO_FATAL_FAILURE(passTheCarriedOverWait(chat, text));
+    const QString answer = QStringLiteral("Echo: ") + text;
+    ASSERT_TRUE(qxtest::runUntil([&] { return storedTexts(chat, answer).size() == 1; })) << described(chat);
+    EXPECT_TRUE(deliveredOnce(chat, text)) << described(chat);
+    EXPECT_LT(storedTexts(chat, text).front()->order(), storedTexts(chat, answer).front()->order()) << "above its answer";
+    EXPECT_EQ(chatScreen()->dataSrcs()->currentChat(), chat) << "the chat stayed open";
+    EXPECT_EQ(rowsOnPage(text), 1);
 }
 
 // A text sent while the server holds its acknowledgement, then the window closed: the server
@@ -153,6 +222,106 @@ TEST_F(DemoUnacknowledgedTextsTest, SigningOutWithATextWaitingShowsItOnceAfterSi
     EXPECT_FALSE(storedTexts(chat, text).front()->isUndelivered());
     EXPECT_TRUE(chatsModule()->waitingMessages().isEmpty());
 }
+
+// A text an earlier run left not known yet, after which the conversation went on (Ania wrote
+// more than a page while the window was closed): the archive's latest page does not reach back
+// to it. The chat asks the pages before the latest until one does: a text the server took is
+// delivered, one it never took is not delivered, once, on the page, and the next start finds
+// nothing left to settle.
+struct OlderTextCase {
+    const char* name;
+    bool taken;
+};
+
+class DemoOlderUnsettledTextTest : public DemoUnacknowledgedTextsTest, public ::testing::WithParamInterface<OlderTextCase> {};
+
+TEST_P(DemoOlderUnsettledTextTest, IsSettledByThePagesBeforeTheLatest)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const qint64 ania = demo->people()[1].number;
+    const QString text = QStringLiteral("Napisane przed reszta");
+    ASSERT_TRUE(openChatWith(ania));
+    const auto session = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(session.size(), 1u);
+    if (GetParam().taken)
+        demo->relay().setHoldsAcks(true);
+    else
+        demo->imServer().setAnswering(false);
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return !session.front()->receivedOfType(125).empty(); }));
+    EXPECT_EQ(archived(ania, text), GetParam().taken);
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    demo->imServer().setAnswering(true);
+    demo->relay().setHoldsAcks(false);
+    for (int i = 0; i < QXChatsActiveChatView::kArchivePageSize + 5; ++i) {
+        clock->advance(fnd::seconds(20));
+        demo->relay().sendTextFromTo(std::int32_t(ania), own().toInt(), QStringLiteral("Pisze dalej %1").arg(i).toStdString());
+    }
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+
+    const auto chat = openChatWith(ania);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto texts = storedTexts(chat, text);
+        return texts.size() == 1 && (GetParam().taken ? texts.front()->acked() : texts.front()->isUndelivered());
+    })) << described(chat);
+    EXPECT_FALSE(storedTexts(chat, text).front()->waiting());
+    EXPECT_EQ(rowsOnPage(text), 1);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !chatScreen()->currChatView()->isLoadingFromAOL(); }));
+    EXPECT_FALSE(chat->shouldBeReloaded());
+    EXPECT_FALSE(profile()->managedObjectContext()->hasChanges());
+    EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context()).empty()) << "nothing left for the next start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DemoOlderUnsettledTextTest,
+                         ::testing::Values(OlderTextCase{"TakenByTheServer", true}, OlderTextCase{"NeverTaken", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With the archive off nothing can tell later whether the server took a text: a session the
+// server ends (with a word or without) leaves the texts still waiting not delivered on the open
+// page at once, as the next start would have them.
+class DemoArchiveOffEndedSessionTest : public DemoUnacknowledgedTextsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        QXPreferences::sharedPreferences()->setArchiveMessages(true);
+        DemoUnacknowledgedTextsTest::TearDown();
+    }
+};
+
+TEST_P(DemoArchiveOffEndedSessionTest, LeavesTheWaitingTextNotDelivered)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    QXPreferences::sharedPreferences()->setArchiveMessages(false);
+    const qint64 ania = demo->people()[1].number;
+    const QString text = QStringLiteral("Bez archiwum");
+    const auto chat = openChatWith(ania);
+    ASSERT_TRUE(chat);
+    demo->relay().setHoldsAcks(true);
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().heldAcks() == 1; }));
+    const auto session = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(session.size(), 1u);
+    session.front()->endSession(GetParam());
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto texts = storedTexts(chat, text);
+        return texts.size() == 1 && texts.front()->isUndelivered();
+    })) << described(chat);
+    EXPECT_EQ(chatScreen()->dataSrcs()->currentChat(), chat) << "the chat stayed open";
+    EXPECT_EQ(rowsOnPage(text), 1);
+    EXPECT_TRUE(chatsModule()->waitingMessages().isEmpty());
+    EXPECT_FALSE(profile()->managedObjectContext()->hasChanges());
+    EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DemoArchiveOffEndedSessionTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "WithAWord" : "WithoutAWord"); });
 
 } // namespace
 } // namespace app_test

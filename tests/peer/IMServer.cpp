@@ -80,6 +80,7 @@ bool IMServer::holdsSession(const IMSession* session) const
 
 void IMServer::forgetClosedSessions()
 {
+    std::erase_if(cameMeanwhile_, [](const auto& held) { return !held.first->isOpen(); });
     std::erase_if(sessions_, [](const std::unique_ptr<IMSession>& session) { return !session->isOpen(); });
 }
 
@@ -116,10 +117,23 @@ IMSession* IMServer::session(std::size_t index) const
     return index < sessions_.size() ? sessions_[index].get() : nullptr;
 }
 
+void IMServer::setAnswering(bool answering)
+{
+    answering_ = answering;
+    if (!answering)
+        return;
+    for (const auto& [session, frame] : std::exchange(cameMeanwhile_, {}))
+        if (holdsSession(session))
+            handleFrame(*session, frame);
+}
+
 void IMServer::handleFrame(IMSession& session, const IMFrame& frame)
 {
-    if (!answering_)
+    if (!answering_) {
+        if (handlesOnReturn_)
+            cameMeanwhile_.emplace_back(&session, frame);
         return;
+    }
     const auto it = handlers_.find(frame.type);
     if (it != handlers_.end() && it->second)
         it->second(session, frame);

@@ -83,8 +83,13 @@ public:
     // has the server send meanwhile still goes out. Answering again handles what arrives from
     // then on; what came meanwhile stays unanswered, and a connection that waited for its
     // welcome gets none.
-    void setAnswering(bool answering) { answering_ = answering; }
+    void setAnswering(bool answering);
     bool isAnswering() const { return answering_; }
+    // The hang of a stopped process let go on again: what arrives while not answering is
+    // handled once answering again, in the order it came, also from connections that closed
+    // meanwhile (what those are sent goes nowhere); a connection that waited for its welcome
+    // still gets none.
+    void setHandlesOnReturnWhatCameMeanwhile(bool handles) { handlesOnReturn_ = handles; }
 
     // Drop controls for long runs: the next `count` connections are closed as soon as their
     // TLS handshake is done, before the welcome; and the sessions whose connection has closed
@@ -139,6 +144,8 @@ private:
     std::vector<std::function<void(IMSession&)>> loginObservers_;
     bool closesAfterLogin_ = false;
     bool answering_ = true;
+    bool handlesOnReturn_ = false;
+    std::vector<std::pair<IMSession*, IMFrame>> cameMeanwhile_;
     int dropsBeforeWelcome_ = 0;
     int droppedBeforeWelcome_ = 0;
     std::unique_ptr<ConferenceService> conferences_;

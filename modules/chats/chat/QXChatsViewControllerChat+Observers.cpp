@@ -1,6 +1,7 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
@@ -15,6 +16,7 @@
 #include "shell/QXAppDelegate.h"
 #include "shell/QXModuleController.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -182,7 +184,7 @@ void QXChatsViewControllerChat::keepChatsAtLogout()
         dismissModalViewControllerAnimated(false);
 }
 
-void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat)
+void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat, bool settling)
 {
     QXChatsActiveChatView* page = currChatView();
     if (!page)
@@ -193,10 +195,22 @@ void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat
         archiveWaitsForToken_ = true;
         return;
     }
-    if (chat.shouldBeReloaded())
+    if (settling)
+        page->forceChatReloadFromAOL(true);
+    else if (chat.shouldBeReloaded())
         page->forceChatReloadFromAOL();
     else if (!chat.lastMessage())
         page->forceChatReloadFromAOL(true);
+}
+
+void QXChatsViewControllerChat::settleShownChat()
+{
+    const auto chat = dataSrcs_->currentChat();
+    if (!chat || !isViewLoaded() || !view()->window())
+        return;
+    const auto messages = chat->messages();
+    if (std::any_of(messages.cbegin(), messages.cend(), [](const auto& message) { return message->waiting(); }))
+        fetchArchivePageIfWanted(*chat, true);
 }
 
 void QXChatsViewControllerChat::reloadActiveChat()
@@ -206,8 +220,11 @@ void QXChatsViewControllerChat::reloadActiveChat()
     for (const auto& chat : dataSrcs_->activeChats())
         if (chat->messagesCount() > 0)
             chat->setShouldBeReloaded(true);
-    if (!std::exchange(archiveWaitsForToken_, false))
+    // A session that came back may find a text the link took with it stored by the server.
+    if (!std::exchange(archiveWaitsForToken_, false)) {
+        settleShownChat();
         return;
+    }
     if (const auto chat = dataSrcs_->currentChat(); chat && isViewLoaded() && view()->window())
         fetchArchivePageIfWanted(*chat);
 }

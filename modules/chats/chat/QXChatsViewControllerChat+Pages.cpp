@@ -74,9 +74,10 @@ void QXChatsViewControllerChat::pagesViewDidLoad()
         pagesDelegate_ = std::make_shared<QXChatsChatPagesDelegate>(sharedSelf());
         auto& center = fnd::NotificationCenter::defaultCenter();
         const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
-        pagesObservations_.emplace_back(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [weak](const fnd::Notification&) {
+        pagesObservations_.emplace_back(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [weak](const fnd::Notification& n) {
+            const auto* held = std::any_cast<std::shared_ptr<QXChatsMessage>>(&n.payload);
             if (const auto screen = weak.lock())
-                screen->handleMessageDidEndWaiting();
+                screen->handleMessageDidEndWaiting(held ? *held : nullptr);
         }));
     }
     loadHorizScrollView();
@@ -655,11 +656,14 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
         updateInputState();
 }
 
-void QXChatsViewControllerChat::handleMessageDidEndWaiting()
+void QXChatsViewControllerChat::handleMessageDidEndWaiting(const std::shared_ptr<QXChatsMessage>& message)
 {
     QXChatsActiveChatView* current = currChatView();
     if (!current)
         return;
+    // A wait that ended without the server's word leaves the text for the archive to settle.
+    if (message && message->waiting() && message->chat() && message->chat() == dataSrcs_->currentChat())
+        settleShownChat();
     const QPointer<QXChatsActiveChatView> page(current);
     const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     const auto options = ui::AnimationOptions(ui::AnimationOption::BeginFromCurrentState) | ui::AnimationOption::AllowUserInteraction;

@@ -33,6 +33,7 @@ class QXChatsActiveChatsDataSourcesArray;
 class QXChatsChatMessageInputView;
 class QXChatsEmoticonsKeyboard;
 class QXChatsChat;
+class QXChatsMessage;
 class QXChatsInterlocutorContact;
 class QXContactDataModel;
 class QXInvitationsAPI;
@@ -119,12 +120,16 @@ public:
     // The chat kept on screen after it ended, and the line that says so; null when none.
     const std::shared_ptr<QXChatsChat>& endedChat() const { return endedChat_; }
     ui::Label* endedLine() const;
-    // A new access token: chats with messages fetch their history again.
+    // A new access token: chats with messages fetch their history again, the one on screen at
+    // once when it holds a text not known to be delivered.
     void reloadActiveChat();
     // The current page, shown, fetches the archive's latest page when the chat was marked for
     // it, or, without a word on failure, when it holds no text at all (a chat made anew), whose
-    // history only the archive has.
-    void fetchArchivePageIfWanted(const QXChatsChat& chat);
+    // history only the archive has, or when `settling` its texts that wait.
+    void fetchArchivePageIfWanted(const QXChatsChat& chat, bool settling = false);
+    // The chat on screen asks the archive, without a word on failure, whether the server took
+    // the texts it shows waiting: their page settles them as delivered or not.
+    void settleShownChat();
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 
@@ -224,7 +229,7 @@ public:
     void observeChatMessages(const std::shared_ptr<QXChatsChat>& chat);
     void stopObservingChatMessages(const std::shared_ptr<QXChatsChat>& chat);
     void observeActiveChatMessagesChange(const std::shared_ptr<QXChatsChat>& chat, const fnd::KeyValueChange& change);
-    void handleMessageDidEndWaiting();
+    void handleMessageDidEndWaiting(const std::shared_ptr<QXChatsMessage>& message);
     void reloadCurrentChatTable() override;
     // The previous, current and next tables draw again (dates after the day changed).
     void reloadPageTables();

@@ -202,6 +202,7 @@ void QXChatsActiveChatView::setDataSource(std::shared_ptr<QXChatsActiveChatTable
         archiveAPI_->cancelConnection();
         isForcedToReload_ = false;
         quietReload_ = false;
+        settlingWalk_.reset();
         if (isLoadingFromAOL_)
             hideLoadingInProgress();
     }
@@ -417,6 +418,24 @@ void QXChatsActiveChatView::hideLoadingInProgress()
 
 void QXChatsActiveChatView::requestHistory(bool withReference)
 {
+    if (!dataSource_)
+        return;
+    QString referenceMessage;
+    QString referenceConversation;
+    if (withReference) {
+        for (const auto& message : dataSource_->messages()) {
+            if (message->hasArchiveIds()) {
+                referenceMessage = message->messageId();
+                referenceConversation = message->conversationId();
+                break;
+            }
+        }
+    }
+    requestHistoryBefore(referenceMessage, referenceConversation);
+}
+
+void QXChatsActiveChatView::requestHistoryBefore(const QString& referenceMessage, const QString& referenceConversation)
+{
     const auto chat = dataSource_ ? dataSource_->activeChat() : nullptr;
     if (!chat)
         return;
@@ -427,17 +446,6 @@ void QXChatsActiveChatView::requestHistory(bool withReference)
             const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(person);
             if (qx && qx->qxNumber()) {
                 interlocutor = QString::number(*qx->qxNumber());
-                break;
-            }
-        }
-    }
-    QString referenceMessage;
-    QString referenceConversation;
-    if (withReference) {
-        for (const auto& message : dataSource_->messages()) {
-            if (message->hasArchiveIds()) {
-                referenceMessage = message->messageId();
-                referenceConversation = message->conversationId();
                 break;
             }
         }
@@ -474,8 +482,10 @@ void QXChatsActiveChatView::AOLDataNotReceived()
     // chat) is nobody's to tell.
     if (!isLoadingFromAOL_)
         return;
-    // Cleared so that the next forced reload of this page can start.
+    // Cleared so that the next forced reload of this page can start; a walk for texts not known
+    // yet ends, and the chat's mark has it asked again when shown.
     isForcedToReload_ = false;
+    settlingWalk_.reset();
     hideLoadingInProgress();
     if (std::exchange(quietReload_, false))
         return;
@@ -531,6 +541,9 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // archive may lag behind the chat (texts it never got, or not yet), so nothing the page
     // holds is taken away.
     const bool latestPage = std::exchange(isForcedToReload_, false);
+    // A page before the latest asked for texts not known yet answers for its span as the latest
+    // does: together they span all time since the first of them.
+    const std::optional<int> walk = std::exchange(settlingWalk_, std::nullopt);
     quietReload_ = false;
     const QVariantList fetched = answer.value(0).toList();
     const QVariantList attachments = answer.value(1).toList();
@@ -618,11 +631,14 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         if (!onPage.contains(message->messageId()))
             others.emplace_back(message, ServerPlace::ofMessage(*message, offset));
     // The latest page answers for the time it spans (all time when it is not full): a text an
-    // earlier run left not known yet that it does not hold was not delivered.
+    // earlier run left not known yet that it does not hold was not delivered. One older than
+    // the span has the page before asked, and so on, a bounded number of pages.
     bool settled = !confirmed.isEmpty();
-    if (latestPage) {
+    std::optional<int> walkOn;
+    if (latestPage || walk) {
         const std::optional<qint64> spanStart =
             page.size() >= std::size_t(kArchivePageSize) ? std::optional<qint64>(page.front().sent.toSecsSinceEpoch()) : std::nullopt;
+        std::vector<std::shared_ptr<QXChatsMessage>> older;
         for (const auto& message : unconfirmed) {
             if (confirmed.contains(message.get()) || !message->waiting() || (owner && owner->isAwaitingAcknowledgement(*message)))
                 continue;
@@ -632,7 +648,16 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
             if (!spanStart || sent >= *spanStart) {
                 message->setWaiting(false);
                 settled = true;
+            } else {
+                older.push_back(message);
             }
+        }
+        if (!older.empty() && walk.value_or(0) < kSettlingPagesAtMost) {
+            walkOn = walk.value_or(0) + 1;
+        } else {
+            for (const auto& message : older)
+                message->setWaiting(false);
+            settled = settled || !older.empty();
         }
     }
     // Both runs in the server's order; a message made above may have been appended to the list
@@ -660,6 +685,14 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     notifyOwner();
     if (isContentHigherThenView() && keepPosition)
         tableView_->setContentOffset(tableView_->contentOffset() - QPointF(0, kPullViewHeight));
+    if (walkOn) {
+        // The chat keeps its mark until the walk ends: one cut short asks again when shown.
+        settlingWalk_ = walkOn;
+        quietReload_ = true;
+        showLoadingInProgress();
+        requestHistoryBefore(page.front().id, conversationOfEntry(page.front().entry));
+        return;
+    }
     if (chat)
         chat->setShouldBeReloaded(false);
 }

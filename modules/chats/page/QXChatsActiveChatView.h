@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class QXArchiveAPI;
 class QXChatsActiveChatTableViewDataSource;
@@ -31,6 +32,9 @@ public:
     static constexpr qreal kPullViewHeight = 40;
     static constexpr qreal kPullThreshold = 40;
     static constexpr int kArchivePageSize = 20;
+    // Pages before the latest one asked, at most, for the texts not known yet that are older
+    // than it; those still older are then taken as not delivered.
+    static constexpr int kSettlingPagesAtMost = 25;
     static constexpr double kTypingLineLifetime = 3.0;
     static constexpr qreal kTypingFooterHeight = 30;
     static inline const QString kUpdatedPreviewThumbnailsNotification = QStringLiteral("UPDATED_PREVIEW_THUMBNAILS");
@@ -89,6 +93,8 @@ private:
     class ArchiveListener;
     void loadTableView();
     void requestHistory(bool withReference);
+    // The page of the messages before the referenced one (decimal ids), the latest without one.
+    void requestHistoryBefore(const QString& referenceMessage, const QString& referenceConversation);
     void removeTypingFooter();
     void notifyOwner();
     // How far the server's clock is ahead of the device's, in seconds.
@@ -110,6 +116,8 @@ private:
     // A forced reload runs: another one is not started meanwhile.
     bool isForcedToReload_ = false;
     bool quietReload_ = false;
+    // The pages before the latest asked so far for its texts not known yet, while one is asked.
+    std::optional<int> settlingWalk_;
     std::shared_ptr<fnd::Timer> typingIndicatorTimer_;
     std::shared_ptr<int> timerAnchor_ = std::make_shared<int>(0);
     bool isSingleChatView_ = false;

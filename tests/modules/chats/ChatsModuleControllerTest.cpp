@@ -183,8 +183,9 @@ TEST_F(ChatsModuleTest, TextsWithNothingVisibleAreNotSentWhoeverSendsThem)
 
 // A lost link does not end a text's wait: the client comes back by itself, and a server that
 // was slow may acknowledge it on the session after. Whatever that session leaves unanswered for
-// the bound stands as not delivered, until a late acknowledgement says the server took it after
-// all: then that one text is delivered, in its place.
+// the bound is not known yet, for the archive to settle (not delivered without the archive),
+// until a late acknowledgement says the server took it after all: then that one text is
+// delivered, in its place.
 TEST_F(ChatsModuleTest, ATextsWaitOutlivesALostLinkUntilTheSessionAfterAnswersOrLeavesItUnanswered)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -210,25 +211,38 @@ TEST_F(ChatsModuleTest, ATextsWaitOutlivesALostLinkUntilTheSessionAfterAnswersOr
     EXPECT_FALSE(answered->waiting());
     EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
 
-    // Left unanswered on the session after: not delivered once the bound runs out.
-    const auto unanswered = send(QStringLiteral("zaraz zniknę"));
-    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(lost());
-    clock->advance(fnd::seconds(QXClient::kAnswerTimeout - 3)); // the session came back within the last steps
-    EXPECT_TRUE(unanswered->waiting());
-    clock->advance(4s);
-    EXPECT_FALSE(unanswered->waiting());
-    EXPECT_FALSE(unanswered->acked());
-    EXPECT_TRUE(module->waitingMessages().isEmpty());
-    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
-    const qsizetype rows = unanswered->chat()->messagesCount();
-    relay->releaseHeldAcks();
-    ASSERT_TRUE(qxtest::runUntil([&] { return unanswered->acked(); }));
-    EXPECT_FALSE(unanswered->waiting());
-    EXPECT_FALSE(unanswered->isUndelivered());
-    EXPECT_FALSE(unanswered->messageId().isEmpty());
-    EXPECT_EQ(unanswered->chat()->messagesCount(), rows) << "the same text, not a second one";
-    EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    // Left unanswered on the session after: once the bound runs out the server may still have
+    // taken it, which its archive tells (the chat is marked for its page); without the archive
+    // it was not delivered.
+    const auto preferences = QXPreferences::sharedPreferences();
+    const bool archiving = preferences->archiveMessages();
+    for (const bool archive : {true, false}) {
+        SCOPED_TRACE(archive ? "archive on" : "archive off");
+        preferences->setArchiveMessages(archive);
+        const auto unanswered = send(archive ? QStringLiteral("zaraz zniknę") : QStringLiteral("bez śladu"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(lost());
+        unanswered->chat()->setShouldBeReloaded(false);
+        clock->advance(fnd::seconds(QXClient::kAnswerTimeout - 3)); // the session came back within the last steps
+        EXPECT_TRUE(unanswered->waiting());
+        EXPECT_TRUE(module->isAwaitingAcknowledgement(*unanswered));
+        clock->advance(4s);
+        EXPECT_EQ(unanswered->waiting(), archive) << "not known yet only while the archive can tell";
+        EXPECT_EQ(unanswered->chat()->shouldBeReloaded(), archive);
+        EXPECT_FALSE(unanswered->acked());
+        EXPECT_FALSE(module->isAwaitingAcknowledgement(*unanswered));
+        EXPECT_TRUE(module->waitingMessages().isEmpty());
+        EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+        const qsizetype rows = unanswered->chat()->messagesCount();
+        relay->releaseHeldAcks();
+        ASSERT_TRUE(qxtest::runUntil([&] { return unanswered->acked(); }));
+        EXPECT_FALSE(unanswered->waiting());
+        EXPECT_FALSE(unanswered->isUndelivered());
+        EXPECT_FALSE(unanswered->messageId().isEmpty());
+        EXPECT_EQ(unanswered->chat()->messagesCount(), rows) << "the same text, not a second one";
+        EXPECT_EQ(module->backgroundTaskAcks(), ui::BackgroundTaskInvalid);
+    }
+    preferences->setArchiveMessages(archiving);
 }
 
 // The server refuses a text (a conference it no longer knows): the refusal, not a late
