@@ -61,7 +61,7 @@ QJsonArray accountsPosts(std::int64_t count)
         const QString at = QDateTime::fromSecsSinceEpoch(1700000000 + step * 60, Qt::UTC).toString(Qt::ISODate);
         const QString event = statuses > 0 && i % 8 < 4 ? QStringLiteral("posted-%1").arg(statuses)
                                                         : QStringLiteral("demo-%1").arg(1 + i % 40);
-        QJsonObject post{{QStringLiteral("at"), at}, {QStringLiteral("step"), step}};
+        QJsonObject post{{QStringLiteral("at"), at}, {QStringLiteral("step"), qint64(step)}};
         switch (i % 4) {
         case 0:
             ++statuses;

@@ -78,7 +78,7 @@ public:
 
 using DemoKeptLinksTest = DemoRestartTest;
 
-class DemoKeptIdsTest : public DemoRestartTest, public ::testing::WithParamInterface<Ending> {
+class DemoKeptIdsFixture : public DemoRestartTest {
 protected:
     // The record's files as they lie on disc now.
     using Files = QMap<QString, QByteArray>;
@@ -169,6 +169,9 @@ protected:
     quint64 conference = 0;
 };
 
+class DemoKeptIdsTest : public DemoKeptIdsFixture, public ::testing::WithParamInterface<Ending> {};
+using DemoKeptIdsRefusalTest = DemoKeptIdsFixture;
+
 TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLineStay)
 {
     const Ending ending = GetParam();
@@ -191,14 +194,14 @@ TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLine
         after(demo->edisc().onNumberGiven);
     }
     if (ending == Ending::WriteFailedOnce) {
+        // Texts within the ids the record reserved go out; their lines of the log wait, and the
+        // next change writes them with its own. (Past the reservation nothing goes out while
+        // nothing can be written: WhileNothingCanBeWritten… below.)
         ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+        ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Nie można pisać")));
+        ASSERT_NO_FATAL_FAILURE(blockWrites(false));
     }
     ASSERT_NO_FATAL_FAILURE(handOutOneOfEach(QStringLiteral("pierwszy")));
-    if (ending == Ending::WriteFailedOnce) {
-        ASSERT_NO_FATAL_FAILURE(blockWrites(false));
-        // The next change writes what could not be written, and its own.
-        ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Znowu można pisać")));
-    }
     NextIds handedOut = nextIdsOf(*demo);
     const peer::ConferenceService::Conference made = *conferences().conference(conference);
     const QStringList texts = echoHistory();
@@ -280,10 +283,8 @@ TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLine
 // The record and its log cannot be written while the demo's people keep writing: past what the
 // record reserved, no text, conference text or file goes out (each refused, with a word), and a
 // run killed then gives none of those that did go out again.
-TEST_P(DemoKeptIdsTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWouldGiveAgain)
+TEST_F(DemoKeptIdsRefusalTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWouldGiveAgain)
 {
-    if (GetParam() != Ending::KilledRightAfter)
-        GTEST_SKIP() << "one ending is enough";
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Na początek")));
     const std::int32_t contact = peer::DemoServer::kFirstContactNumber + 1;

@@ -427,6 +427,12 @@ void EdiscService::addShareInvitation(const QString& id, const QJsonObject& invi
     invitations_.insert(id, invitation);
 }
 
+void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content)
+{
+    restoreNode(path, entry, std::shared_ptr<const StoredBytes>());
+    nodes_[path].content = content;
+}
+
 void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, std::shared_ptr<const StoredBytes> stored)
 {
     Node& node = put(path, entry.value(QStringLiteral("node_type")).toString());

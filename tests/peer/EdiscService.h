@@ -189,6 +189,8 @@ public:
     std::function<void()> onTreeChanged;
     // A node as an earlier run left it: its entry (with a fresh "inode", but for a ticket's
     // "t<id>", which no other node takes) and its bytes.
+    void restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content);
+    // The same with its bytes left where they are stored (none for a folder).
     void restoreNode(const QString& path, const QJsonObject& entry, std::shared_ptr<const StoredBytes> stored);
     // A ticket as an earlier run left it (its number is kept from being given again).
     void restoreTicket(const Ticket& ticket);
