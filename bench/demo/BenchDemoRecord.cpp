@@ -221,7 +221,7 @@ private:
     peer::LastConversationsService conversations_{own_, QStringLiteral("t"), peer::TestCertificateAuthority::shared()};
     peer::DemoHistory history_{archive_, conversations_, own_};
     peer::DemoState record_{folder_.path()};
-    peer::DemoKeptArchive kept_{record_, archive_, history_};
+    peer::DemoKeptArchive kept_{record_, archive_, history_, QStringLiteral("https://127.0.0.1:1/p/")};
     quint64 id_ = 0;
 };
 

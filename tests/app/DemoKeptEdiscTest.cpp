@@ -142,7 +142,7 @@ TEST_F(DemoKeptEdiscTest, TheUsersFilesFoldersLinksAndDatesOutliveAStopAndAKill)
         manager()->createPublink(entryNamed(copied));
         ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().publicLinks().size() == links + 1; }));
         now.link = demo->edisc().publicLinks().key(now.copy);
-        ASSERT_EQ(fetchPublicly(now.link), nodes().value(now.copy).content);
+        ASSERT_EQ(fetchPublicly(now.link), nodes().value(now.copy).bytes());
         // A picture to Echo, and Echo's copy of it accepted.
         now.echoedName = QStringLiteral("zdjęcie %1.png").arg(round);
         const QByteArray picture(3000 + round, char('a' + round));
@@ -184,7 +184,7 @@ TEST_F(DemoKeptEdiscTest, TheUsersFilesFoldersLinksAndDatesOutliveAStopAndAKill)
             EXPECT_EQ(dateOf(kept.folder), kept.folderDate);
             ASSERT_TRUE(nodes().contains(kept.copy)) << kept.copy.toStdString();
             EXPECT_EQ(dateOf(kept.copy), kept.copyDate);
-            EXPECT_EQ(fetchPublicly(kept.link), nodes().value(kept.copy).content) << "the link of the last run opens";
+            EXPECT_EQ(fetchPublicly(kept.link), nodes().value(kept.copy).bytes()) << "the link of the last run opens";
             // Echo's chat: the bubble of Echo's copy finds its ticket and opens the file.
             const auto received = manager()->sentFileForTicketId(kept.echoed);
             ASSERT_TRUE(qxtest::runUntil([&] { return received->state() != QXEdiscSentFileStateNone; }));

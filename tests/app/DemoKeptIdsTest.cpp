@@ -11,6 +11,8 @@
 #include "protocol/QXClient.h"
 #include "tests/peer/ArchiveService.h"
 #include "tests/peer/ConferenceService.h"
+#include "tests/peer/DemoHistory.h"
+#include "tests/peer/DemoKeptRelay.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/MessagesRelay.h"
@@ -74,7 +76,9 @@ public:
     QString full;
 };
 
-class DemoKeptIdsTest : public DemoRestartTest, public ::testing::WithParamInterface<Ending> {
+using DemoKeptLinksTest = DemoRestartTest;
+
+class DemoKeptIdsFixture : public DemoRestartTest {
 protected:
     // The record's files as they lie on disc now.
     using Files = QMap<QString, QByteArray>;
@@ -165,6 +169,9 @@ protected:
     quint64 conference = 0;
 };
 
+class DemoKeptIdsTest : public DemoKeptIdsFixture, public ::testing::WithParamInterface<Ending> {};
+using DemoKeptIdsRefusalTest = DemoKeptIdsFixture;
+
 TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLineStay)
 {
     const Ending ending = GetParam();
@@ -187,14 +194,14 @@ TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLine
         after(demo->edisc().onNumberGiven);
     }
     if (ending == Ending::WriteFailedOnce) {
+        // Texts within the ids the record reserved go out; their lines of the log wait, and the
+        // next change writes them with its own. (Past the reservation nothing goes out while
+        // nothing can be written: WhileNothingCanBeWritten… below.)
         ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+        ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Nie można pisać")));
+        ASSERT_NO_FATAL_FAILURE(blockWrites(false));
     }
     ASSERT_NO_FATAL_FAILURE(handOutOneOfEach(QStringLiteral("pierwszy")));
-    if (ending == Ending::WriteFailedOnce) {
-        ASSERT_NO_FATAL_FAILURE(blockWrites(false));
-        // The next change writes what could not be written, and its own.
-        ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Znowu można pisać")));
-    }
     NextIds handedOut = nextIdsOf(*demo);
     const peer::ConferenceService::Conference made = *conferences().conference(conference);
     const QStringList texts = echoHistory();
@@ -273,10 +280,128 @@ TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLine
     EXPECT_NE(conferences().conference(conference)->conversationId, made.conversationId);
 }
 
+// The record and its log cannot be written while the demo's people keep writing: past what the
+// record reserved, no text, conference text or file goes out (each refused, with a word), and a
+// run killed then gives none of those that did go out again.
+TEST_F(DemoKeptIdsRefusalTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWouldGiveAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Na początek")));
+    const std::int32_t contact = peer::DemoServer::kFirstContactNumber + 1;
+    const std::uint64_t ownConference = peer::DemoHistory::kConferenceId.toULongLong(nullptr, 16);
+    ASSERT_TRUE(conferences().conference(ownConference));
+    const std::uint32_t member = conferences().conference(ownConference)->members.begin()->first;
+    NextIds handedOut = nextIdsOf(*demo);
+    const std::uint64_t lastBefore = demo->relay().lastMessageId();
+    int refused = 0;
+    demo->relay().onHandedOn = [&, earlier = demo->relay().onHandedOn](const peer::MessagesRelay::RelayedText& text) {
+        earlier(text);
+        handedOut.message = std::max(handedOut.message, text.mid + 1);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    // More than a reservation holds of each.
+    const int count = int(peer::DemoKeptRelay::kReservedIds) + 6;
+    for (int i = 0; i < count; ++i) {
+        demo->relay().sendTextFromTo(contact, std::int32_t(ownNumber()), "Tekst " + std::to_string(i));
+        const std::uint64_t next = conferences().nextMessageId();
+        if (conferences().say(ownConference, member, QStringLiteral("W konferencji %1").arg(i)))
+            handedOut.conferenceMessage = std::max(handedOut.conferenceMessage, next + 1);
+        else
+            ++refused;
+    }
+    const QString ticket = demo->edisc().sendFileBetween(QString::number(contact), own(), QStringLiteral("a.txt"), "a");
+    if (!ticket.isEmpty())
+        handedOut.ticket = std::max(handedOut.ticket, ticket.toInt() + 1);
+    EXPECT_GT(refused, 0) << "the conference texts past the reservation are refused";
+    EXPECT_TRUE(ticket.isEmpty()) << "no ticket while nothing can be written";
+    EXPECT_LT(demo->relay().lastMessageId() - lastBefore, std::uint64_t(count)) << "the texts past the reservation are refused";
+
+    // Killed right now: the record as it was before the writes failed.
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+    ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+    expectNoneGivenAgain(nextIdsOf(*demo), handedOut);
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, DemoKeptIdsTest,
                          ::testing::Values(Ending::Stopped, Ending::KilledRightAfter, Ending::DamagedRecord, Ending::DamagedLogLine,
                                            Ending::WriteFailedOnce),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(nameOf(info.param)); });
+
+// A text can name any address: only a link of the demo's own e-disc, and of a number a demo
+// can reach, moves the public-link numbers on, however the record went.
+TEST_F(DemoKeptLinksTest, OnlyTheDemosOwnLinksOfSaneNumbersMoveTheNumbersOn)
+{
+    const QString base = demo->edisc().fixture().url(QStringLiteral("/p/")).toString();
+    const int next = demo->edisc().nextPublicLinkNumber();
+    const struct {
+        const char* name;
+        QString text;
+        int expected; // the next link's number after a start on it
+    } cases[] = {
+        {"a link on another host at the top of an int", QStringLiteral("zobacz https://example.com/p/2147483647"), next},
+        {"a link on another host in the millions", QStringLiteral("https://example.com/p/1000000"), next},
+        {"the demo's own host, a number in the millions", QStringLiteral("zobacz ") + base + QStringLiteral("1000000 teraz"), next},
+        {"the demo's own host, a number past an int", base + QStringLiteral("99999999999"), next},
+        {"the demo's own link", QStringLiteral("plik: ") + base + QString::number(next + 6), next + 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo->relay().sendTextFromTo(peer::DemoServer::kFirstContactNumber + 1, own().toInt(), c.text.toStdString());
+        // The record lost: the numbers come from what the archive's texts show.
+        demo.reset();
+        qxtest::drainEvents();
+        ASSERT_TRUE(QFile::remove(dataRoot.filePath(QStringLiteral("demo-state.json"))));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            demo.reset();
+            peer::ListenPorts::plan(ports);
+            startDemo();
+            EXPECT_EQ(demo->edisc().nextPublicLinkNumber(), c.expected);
+        }
+    }
+}
+
+// A line of the log that cannot be read goes beside it, to "….bad"; when that cannot be
+// written, the line stays in the log and the run's texts reach the log all the same.
+TEST_F(DemoKeptLinksTest, TextsReachTheLogWhenItsDamagedLineCannotBeSetAside)
+{
+    const std::int32_t contact = peer::DemoServer::kFirstContactNumber + 1;
+    demo->relay().sendTextFromTo(contact, own().toInt(), "Pierwszy");
+    demo->relay().sendTextFromTo(contact, own().toInt(), "Drugi");
+    demo.reset();
+    qxtest::drainEvents();
+    const QString logPath = dataRoot.filePath(QStringLiteral("demo-state.archive.log"));
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write("{\"kind\": \"text\", \"con\n");
+    log.close();
+    // The place of the copy taken (for root, a folder where the file would be).
+    ASSERT_TRUE(QDir().mkdir(logPath + QStringLiteral(".bad")));
+    const auto archived = [&] {
+        QStringList texts;
+        for (const auto& message : demo->archive().history(QString::number(contact)))
+            texts << message.content;
+        return texts;
+    };
+    peer::ListenPorts::plan(ports);
+    startDemo();
+    demo->relay().sendTextFromTo(contact, own().toInt(), "Po uszkodzeniu");
+    demo.reset();
+    qxtest::drainEvents();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        peer::ListenPorts::plan(ports);
+        startDemo();
+        const QStringList texts = archived();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Pierwszy")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Po uszkodzeniu"))) << "this run's text reached the log";
+        demo.reset();
+        qxtest::drainEvents();
+    }
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("{\"kind\": \"text\", \"con")) << "the damaged line is kept";
+}
 
 } // namespace
 } // namespace app_test

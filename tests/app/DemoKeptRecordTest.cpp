@@ -292,7 +292,7 @@ TEST(DemoKeptRecordTest, ADeletionTakesTheTextsItDeletesOutOfTheArchivesLog)
         peer::LastConversationsService conversations(own, token, authority);
         peer::DemoHistory history(archive, conversations, own);
         peer::DemoState state(root.path());
-        peer::DemoKeptArchive kept(state, archive, history);
+        peer::DemoKeptArchive kept(state, archive, history, QStringLiteral("https://127.0.0.1:1/p/"));
         kept.takeKeptArchive();
         act(archive, kept);
         qxtest::drainEvents();

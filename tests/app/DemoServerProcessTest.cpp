@@ -7,12 +7,17 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 namespace app_test {
@@ -29,8 +34,16 @@ QByteArray contentOf(const QString& path)
 
 class DemoServerProcess {
 public:
-    explicit DemoServerProcess(const QString& folder)
+    // `fileSizeLimit` (bytes, 0: none): no file of the process grows past it, a write beyond it
+    // failing (EFBIG) where a full disc would fail it, at the flush of what was buffered.
+    explicit DemoServerProcess(const QString& folder, rlim_t fileSizeLimit = 0)
     {
+        if (fileSizeLimit > 0)
+            process_.setChildProcessModifier([fileSizeLimit] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder});
     }
     ~DemoServerProcess()
@@ -149,6 +162,66 @@ TEST(DemoServerProcessTest, AStopRightAfterTheReadyLineEndsItInOrder)
         EXPECT_FALSE(QFile::exists(basePath));
         EXPECT_FALSE(QFile::exists(lockPath));
     }
+}
+
+// A disc that takes no more of the demo's files (a file-size limit of the process, so that each
+// write fails at the flush of its bytes, as on a full disc): the demo still starts and says what
+// it cannot write, and its record, its e-disc's index and its log stay as the last run left them,
+// whole, for the next run to go on from.
+TEST(DemoServerProcessTest, WritesThatFailAtTheFlushLeaveTheKeptFilesWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList kept = {QStringLiteral("demo-state.json"), QStringLiteral("edisc/index.json")};
+    {
+        DemoServerProcess first(folder.path());
+        ASSERT_TRUE(first.ready());
+        first.process().terminate();
+        ASSERT_TRUE(first.ends());
+    }
+    // A record of a run before the log, whose changes the next start moves into the log: the
+    // log, and after it the record, are written at the start.
+    QFile record(folder.filePath(kept[0]));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    QJsonObject sections = QJsonDocument::fromJson(record.readAll()).object();
+    record.close();
+    ASSERT_FALSE(sections.isEmpty());
+    QJsonArray changes;
+    for (int i = 0; i < 20; ++i)
+        changes.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("interlocutorDeleted")},
+                                   {QStringLiteral("id"), QStringLiteral("%1").arg(2000000 + i)},
+                                   {QStringLiteral("type"), 1}});
+    sections.insert(QStringLiteral("archiveChanges"), changes);
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    record.write(QJsonDocument(sections).toJson());
+    record.close();
+    QMap<QString, QByteArray> before;
+    for (const QString& name : kept)
+        before.insert(name, contentOf(folder.filePath(name)));
+    ASSERT_GT(before.value(kept[1]).size(), 600);
+
+    // Room for the lock, the ports and the base, not for a record, an index or a log.
+    DemoServerProcess limited(folder.path(), 512);
+    ASSERT_TRUE(limited.ready()) << limited.process().readAllStandardError().toStdString();
+    limited.process().kill();
+    ASSERT_TRUE(limited.ends());
+    const QString word = QString::fromUtf8(limited.process().readAllStandardError());
+    EXPECT_TRUE(word.contains(QStringLiteral("index.json"))) << "it says what it cannot write: " << word.toStdString();
+    for (const QString& name : kept)
+        EXPECT_EQ(contentOf(folder.filePath(name)), before.value(name)) << name.toStdString() << " stays whole";
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("demo-state.archive.log")))
+                 && contentOf(folder.filePath(QStringLiteral("demo-state.archive.log"))).isEmpty())
+        << "no empty log";
+
+    // The next run, with room again, reads all of it: nothing is set aside as damaged.
+    DemoServerProcess next(folder.path());
+    ASSERT_TRUE(next.ready());
+    next.process().terminate();
+    ASSERT_TRUE(next.ends());
+    const QString nextWord = QString::fromUtf8(next.process().readAllStandardError());
+    EXPECT_FALSE(nextWord.contains(QStringLiteral("cannot be read"))) << nextWord.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("demo-state.json.bad"))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("edisc/index.json.bad"))));
 }
 
 // The feed's activity of a demo that ran for years, or a number no demo could reach (edited by

@@ -6,7 +6,10 @@
 #include "tests/peer/IMSession.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace peer {
 
@@ -192,9 +195,11 @@ void ConferenceService::sendFullState(IMSession& session, const Conference& conf
 void ConferenceService::sendMembership(const Conference& conference, std::uint32_t user, std::uint32_t initiator,
                                        std::uint32_t changeType, std::uint32_t privileges, const IMSession* except)
 {
-    for (IMSession* session : sessionsOfMembers(conference)) {
-        if (session == except)
-            continue;
+    std::vector<IMSession*> sessions = sessionsOfMembers(conference);
+    std::erase(sessions, except);
+    if (!reserveMessageIdsFor(sessions.size()))
+        return;
+    for (IMSession* session : sessions) {
         SrvConferenceMembership notice;
         notice.set_userid(records::unifiedIdOfNumber(static_cast<std::int32_t>(user)));
         notice.set_initiatorid(records::unifiedIdOfNumber(static_cast<std::int32_t>(initiator)));
@@ -203,7 +208,10 @@ void ConferenceService::sendMembership(const Conference& conference, std::uint32
         notice.set_privilege(privileges);
         notice.set_version(conference.version);
         notice.set_seq(nextServerSeq_++);
-        notice.set_mid(takeMessageId());
+        const std::uint64_t mid = *takeMessageId();
+        notice.set_mid(mid);
+        if (onNoticeIdGiven)
+            onNoticeIdGiven(mid);
         notice.set_confid(conference.id);
         notice.set_cid(conference.conversationId);
         session->sendMessage(kMembership, notice);
@@ -217,6 +225,10 @@ void ConferenceService::create(IMSession& session, const IMFrame& frame)
     std::vector<records::Property> properties = request.properties();
     const auto user = userOf(session);
     if (!request.ok() || !user) {
+        session.send(kCreationFailed, records::Writer().u32(seq).bytes());
+        return;
+    }
+    if (reserveConferenceIds && !reserveConferenceIds(nextConferenceId_, nextConversationId_)) {
         session.send(kCreationFailed, records::Writer().u32(seq).bytes());
         return;
     }
@@ -293,11 +305,16 @@ void ConferenceService::accept(IMSession& session, const IMFrame& frame)
         return;
     }
     Conference& conference = it->second;
-    const std::optional<Invitation> accepted = admit(conference, *user);
-    if (!accepted) {
+    if (!conference.invitations.count(*user)) {
         sendError(session, id, seq, kErrorNotInvited);
         return;
     }
+    // The joining's notices go to every member's sessions but this one, the joiner's others too.
+    if (!reserveMessageIdsFor(sessionsOfMembers(conference).size() + sessionsOf(*user).size())) {
+        sendError(session, id, seq, kErrorNotAllowed);
+        return;
+    }
+    const std::optional<Invitation> accepted = admit(conference, *user);
     sendFullState(session, conference, seq);
     sendMembership(conference, *user, accepted->inviter, kChangeJoined, accepted->privileges, &session);
     tellChanged();
@@ -461,12 +478,15 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     }
     const Conference& conference = it->second;
     const std::uint32_t now = conferenceServiceNow();
-    const std::uint64_t messageId = deliver(conference, *user, request.text(), request.classflags(), now, &session);
+    // One that cannot be numbered for good is not taken: the client sees it unacknowledged.
+    const std::optional<std::uint64_t> messageId = deliver(conference, *user, request.text(), request.classflags(), now, &session);
+    if (!messageId)
+        return;
     SrvAck ack;
     ack.set_acktype(kTextAckType);
     ack.set_seq(request.seq());
     ack.set_time(now);
-    ack.set_mid(messageId);
+    ack.set_mid(*messageId);
     ack.set_cid(conference.conversationId);
     session.sendMessage(kServerAck, ack);
     if (onText)
@@ -479,18 +499,29 @@ void ConferenceService::tellChanged()
         onConferencesChanged();
 }
 
-std::uint64_t ConferenceService::takeMessageId()
+bool ConferenceService::reserveMessageIdsFor(std::size_t count)
 {
+    return count == 0 || !reserveMessageIds || reserveMessageIds(nextMessageId_ + count - 1);
+}
+
+std::optional<std::uint64_t> ConferenceService::takeMessageId()
+{
+    if (!reserveMessageIdsFor(1))
+        return std::nullopt;
     const std::uint64_t id = nextMessageId_++;
     if (onMessageIdGiven)
         onMessageIdGiven();
     return id;
 }
 
-std::uint64_t ConferenceService::deliver(const Conference& conference, std::uint32_t user, const std::string& text,
-                                         std::uint32_t classFlags, std::uint32_t now, const IMSession* from)
+std::optional<std::uint64_t> ConferenceService::deliver(const Conference& conference, std::uint32_t user,
+                                                        const std::string& text, std::uint32_t classFlags, std::uint32_t now,
+                                                        const IMSession* from)
 {
-    const std::uint64_t messageId = takeMessageId();
+    const std::optional<std::uint64_t> taken = takeMessageId();
+    if (!taken)
+        return std::nullopt;
+    const std::uint64_t messageId = *taken;
     texts_.push_back({conference.id, user, QString::fromStdString(text)});
     if (onDelivered)
         onDelivered(conference, user, texts_.back().text, messageId, now);
@@ -555,8 +586,7 @@ bool ConferenceService::say(std::uint64_t id, std::uint32_t user, const QString&
     const auto it = conferences_.find(id);
     if (it == conferences_.end() || !it->second.members.count(user))
         return false;
-    deliver(it->second, user, text.toStdString(), 0, conferenceServiceNow(), nullptr);
-    return true;
+    return deliver(it->second, user, text.toStdString(), 0, conferenceServiceNow(), nullptr).has_value();
 }
 
 } // namespace peer

@@ -115,6 +115,13 @@ public:
     std::uint64_t nextMessageId() const { return nextMessageId_; }
     void setNextMessageId(std::uint64_t id) { nextMessageId_ = id; }
     std::function<void()> onMessageIdGiven;
+    // Asked before message ids up to `last` go out (the record keeps them reserved first); false
+    // keeps them back: a session's text is refused (not delivered, not acknowledged), a joining
+    // refused with an error, and the notices of a change the service cannot refuse are not sent.
+    std::function<bool(std::uint64_t last)> reserveMessageIds;
+    // Told of the id of each membership notice as it goes out: it names no text, and is no less
+    // a message id given.
+    std::function<void(std::uint64_t)> onNoticeIdGiven;
     // Told of each conference text as it goes out: the conference, the sender, the text, its
     // message id and time.
     std::function<void(const Conference&, std::uint32_t, const QString&, std::uint64_t, std::uint32_t)> onDelivered;
@@ -136,6 +143,9 @@ public:
     // Told after a session's request made, changed or ended a conference (invitations too), or a
     // member joined (a conference made: before its ids go to the session).
     std::function<void()> onConferencesChanged;
+    // Asked before a new conference's ids (conference and conversation) go out; false: the
+    // creation fails (70).
+    std::function<bool(std::uint64_t conference, std::uint64_t conversation)> reserveConferenceIds;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
     // The user leaves the conference from another device of its own (one with no session here),
     // as leave (82) from that device does: every session of the user gets 102, the remaining
@@ -175,11 +185,15 @@ private:
     std::uint32_t sendText(IMSession& session, const WaitingText& text, std::uint64_t conversationId);
     bool isAccount(std::uint32_t user) const;
     void tellWaitingChanged();
-    std::uint64_t takeMessageId();
+    // Whether the next `count` message ids may go out.
+    bool reserveMessageIdsFor(std::size_t count);
+    // None when the id cannot be reserved.
+    std::optional<std::uint64_t> takeMessageId();
     void tellChanged();
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
-    // own other sessions as 142, stamped `now`. Gives the message's id.
-    std::uint64_t deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,
+    // own other sessions as 142, stamped `now`. Gives the message's id; none when no id can be
+    // given (nothing goes out).
+    std::optional<std::uint64_t> deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,
                           std::uint32_t now, const IMSession* from);
     // The invitation of `user` taken: a member now, with the privileges it offered; none when
     // `user` was not invited.

@@ -1,23 +1,26 @@
 #include "tests/peer/DemoEdiscTraces.h"
 
-#include <QString>
-
 #include <algorithm>
-#include <limits>
 
 namespace peer {
 
-int highestPublicLinkIn(QStringView text)
+int highestPublicLinkIn(QStringView text, QStringView linkBase)
 {
     int highest = 0;
-    for (qsizetype at = text.indexOf(u"/p/"); at >= 0; at = text.indexOf(u"/p/", at + 1)) {
-        qsizetype end = at + 3;
-        while (end < text.size() && text[end].isDigit() && end - at < 13)
+    if (linkBase.isEmpty())
+        return highest;
+    for (qsizetype at = text.indexOf(linkBase); at >= 0; at = text.indexOf(linkBase, at + 1)) {
+        const qsizetype from = at + linkBase.size();
+        qsizetype end = from;
+        // One digit past the longest number is enough to see that it is too long.
+        while (end < text.size() && text[end].isDigit() && end - from < 8)
             ++end;
+        // "…/p/12x" or "…/p/123/…" names no link; the address ends with its number.
+        const bool ends = end == text.size() || !(text[end].isLetterOrNumber() || text[end] == u'_');
         bool ok = false;
-        const qint64 number = text.mid(at + 3, end - at - 3).toLongLong(&ok);
-        if (ok && number <= std::numeric_limits<int>::max())
-            highest = std::max(highest, int(number));
+        const int number = text.mid(from, end - from).toInt(&ok);
+        if (ok && ends && number <= kMostPublicLinks)
+            highest = std::max(highest, number);
     }
     return highest;
 }

@@ -23,6 +23,8 @@ const QString kArchiveChanges = QStringLiteral("archiveChanges");
 const QString kKind = QStringLiteral("kind");
 const QString kText = QStringLiteral("text");
 const QString kConferenceText = QStringLiteral("conferenceText");
+// A conference's membership notice: no text of the archive, only its message id.
+const QString kConferenceNotice = QStringLiteral("conferenceNotice");
 const QString kInterlocutorDeleted = QStringLiteral("interlocutorDeleted");
 const QString kConversationDeleted = QStringLiteral("conversationDeleted");
 
@@ -48,8 +50,8 @@ const QString kLinks = QStringLiteral("links");
 
 } // namespace
 
-DemoKeptArchive::DemoKeptArchive(DemoState& state, ArchiveService& archive, DemoHistory& history)
-    : state_(state), archive_(archive), history_(history)
+DemoKeptArchive::DemoKeptArchive(DemoState& state, ArchiveService& archive, DemoHistory& history, const QString& publicLinkBase)
+    : state_(state), archive_(archive), history_(history), publicLinkBase_(publicLinkBase)
 {
 }
 
@@ -129,9 +131,21 @@ void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QStri
           {QStringLiteral("conversation"), keptIdText(conversation)}});
 }
 
+void DemoKeptArchive::addConferenceNotice(quint64 messageId)
+{
+    highestConferenceTextId_ = std::max<std::uint64_t>(highestConferenceTextId_, messageId);
+    keep({{kKind, kConferenceNotice}, {QStringLiteral("id"), keptIdText(messageId)}});
+}
+
 bool DemoKeptArchive::replay(const QJsonObject& change)
 {
     const QString kind = change.value(kKind).toString();
+    if (kind == kConferenceNotice) {
+        const auto id = keptId(change.value(QStringLiteral("id")));
+        if (id)
+            highestConferenceTextId_ = std::max(highestConferenceTextId_, *id);
+        return id.has_value();
+    }
     if (kind == kText) {
         const auto id = keptId(change.value(QStringLiteral("id")));
         const auto conversation = keptId(change.value(QStringLiteral("conversation")));
@@ -184,9 +198,9 @@ bool DemoKeptArchive::replay(const QJsonObject& change)
 
 void DemoKeptArchive::see(const QString& text, const QStringList& links)
 {
-    highestPublicLink_ = std::max(highestPublicLink_, highestPublicLinkIn(text));
+    highestPublicLink_ = std::max(highestPublicLink_, highestPublicLinkIn(text, publicLinkBase_));
     for (const QString& link : links)
-        highestPublicLink_ = std::max(highestPublicLink_, highestPublicLinkIn(link));
+        highestPublicLink_ = std::max(highestPublicLink_, highestPublicLinkIn(link, publicLinkBase_));
 }
 
 void DemoKeptArchive::seeConference(const QString& conferenceId, std::uint64_t conversation)

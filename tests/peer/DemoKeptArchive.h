@@ -22,20 +22,22 @@ class DemoState;
 // holds what the archive holds.
 class DemoKeptArchive {
 public:
-    DemoKeptArchive(DemoState& state, ArchiveService& archive, DemoHistory& history);
+    // `publicLinkBase`: where the demo's e-disc public links begin ("https://127.0.0.1:<port>/p/").
+    DemoKeptArchive(DemoState& state, ArchiveService& archive, DemoHistory& history, const QString& publicLinkBase);
 
     // Once the demo has made its history: the kept changes are done again, each read on its own
     // (one that cannot be read is left undone, kept as it is, with a line on the standard
     // error; a line that cannot be read goes to "demo-state.archive.log.bad"), and the client's
     // deletions are kept from now on.
     void takeKeptArchive();
-    // The highest message ids of the kept texts, with contacts and in conferences (0: none).
+    // The highest message ids of the kept texts, with contacts and in conferences (their
+    // membership notices too) (0: none).
     std::uint64_t highestTextId() const { return highestTextId_; }
     std::uint64_t highestConferenceTextId() const { return highestConferenceTextId_; }
     // The highest conference and conversation ids of the kept conferences' texts (0: none).
     std::uint64_t highestConferenceId() const { return highestConferenceId_; }
     std::uint64_t highestConferenceConversationId() const { return highestConferenceConversationId_; }
-    // The highest e-disc public link the kept texts name (0: none).
+    // The highest e-disc public link of the demo's own the kept texts name (0: none).
     int highestPublicLink() const { return highestPublicLink_; }
     // A text between the account and a contact, into the archive (DemoHistory::addText) and the
     // record.
@@ -44,6 +46,10 @@ public:
     // The same in a conference (DemoHistory::addConferenceText).
     void addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
                            const QString& text, qint64 time, quint64 messageId, quint64 conversation);
+
+    // The message id of a conference's membership notice, which no text shows: kept in the log
+    // all the same, so that a run whose record is lost gives none of them again.
+    void addConferenceNotice(quint64 messageId);
 
 private:
     // Whether the change could be read and was done.
@@ -60,6 +66,7 @@ private:
     DemoState& state_;
     ArchiveService& archive_;
     DemoHistory& history_;
+    QString publicLinkBase_;
     QList<QJsonObject> changes_;
     std::uint64_t highestTextId_ = 0;
     std::uint64_t highestConferenceTextId_ = 0;

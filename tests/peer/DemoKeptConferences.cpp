@@ -137,6 +137,13 @@ void DemoKeptConferences::takeKeptConferences()
         }
     }
     conferences_.onConferencesChanged = [this] { keep(); };
+    conferences_.reserveConferenceIds = [this](std::uint64_t conference, std::uint64_t conversation) {
+        keep(conference + 1, conversation + 1);
+        if (state_.flush())
+            return true;
+        std::fprintf(stderr, "qx-demo-server: the record cannot be written, no conference is made until it can\n");
+        return false;
+    };
     keep();
 }
 
@@ -152,20 +159,18 @@ void DemoKeptConferences::raiseNextIds(std::uint64_t conference, std::uint64_t c
 
 void DemoKeptConferences::keep()
 {
+    keep(conferences_.nextConferenceId(), conferences_.nextConversationId());
+}
+
+void DemoKeptConferences::keep(std::uint64_t nextConference, std::uint64_t nextConversation)
+{
     QJsonArray list;
     for (const std::uint64_t id : conferences_.conferenceIds())
         if (const ConferenceService::Conference* conference = conferences_.conference(id); conference->members.count(own_))
             list.append(conferenceRecord(*conference));
-    state_.setSection(kConferences, QJsonObject{{kNextConferenceId, keptIdText(conferences_.nextConferenceId())},
-                                                {kNextConversationId, keptIdText(conferences_.nextConversationId())},
+    state_.setSection(kConferences, QJsonObject{{kNextConferenceId, keptIdText(nextConference)},
+                                                {kNextConversationId, keptIdText(nextConversation)},
                                                 {kList, list}});
-    // A conference made: its ids are on disc before the client hears them.
-    const bool idsMoved = keptNextConference_ != conferences_.nextConferenceId()
-                          || keptNextConversation_ != conferences_.nextConversationId();
-    keptNextConference_ = conferences_.nextConferenceId();
-    keptNextConversation_ = conferences_.nextConversationId();
-    if (idsMoved)
-        state_.flush();
 }
 
 } // namespace peer

@@ -12,7 +12,8 @@ class DemoState;
 // ids the next one takes, so that a conference made in this run gets none an earlier one had
 // (nor its texts in the archive). The demo's own conference is opened before, and takes its kept
 // state; one the account is no longer in is gone. A conference's ids are written before its
-// client hears them, so that a run killed right after gives neither again.
+// client hears them, so that a run killed right after gives neither again; while they cannot be,
+// no conference is made (with a line on the standard error).
 class DemoKeptConferences {
 public:
     DemoKeptConferences(DemoState& state, ConferenceService& conferences, std::uint32_t own);
@@ -27,13 +28,12 @@ public:
 
 private:
     void keep();
+    // The conferences, with the ids the next one takes.
+    void keep(std::uint64_t nextConference, std::uint64_t nextConversation);
 
     DemoState& state_;
     ConferenceService& conferences_;
     std::uint32_t own_;
-    // The next ids as the record last took them.
-    std::uint64_t keptNextConference_ = 0;
-    std::uint64_t keptNextConversation_ = 0;
 };
 
 } // namespace peer

@@ -1,17 +1,19 @@
 #include "tests/peer/DemoKeptEdiscFiles.h"
 
+#include "platform/foundation/WholeFile.h"
+#include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/EdiscService.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMetaObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace peer {
@@ -72,11 +76,11 @@ QString hashOf(const QByteArray& content)
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
 }
 
-// A ticket's or a public link's id: a number as the service gives them.
-bool isNumberId(const QString& id)
+// A ticket's or a public link's id: a number as the service gives them, up to `most`.
+bool isNumberId(const QString& id, int most = std::numeric_limits<int>::max() - 1)
 {
     const auto number = keptId(QJsonValue(id));
-    return number && *number >= 1 && *number <= std::uint64_t(std::numeric_limits<int>::max()) && keptIdText(*number) == id;
+    return number && *number >= 1 && *number <= std::uint64_t(most) && keptIdText(*number) == id;
 }
 
 bool isStoredName(const QString& name)
@@ -181,15 +185,12 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
             readable = false;
             continue;
         }
-        bool found = true;
-        const QByteArray content = type == QStringLiteral("file") ? readStored(it->value(kFile).toString(), &found) : QByteArray();
-        if (!found) {
+        std::shared_ptr<const EdiscService::StoredBytes> bytes;
+        if (type == QStringLiteral("file") && !(bytes = storedBytes(it->value(kFile).toString()))) {
             readable = false;
             continue;
         }
-        edisc_.restoreNode(it.key(), entry, content);
-        if (type == QStringLiteral("file"))
-            stored_.insert(it.key(), {content, it->value(kFile).toString()});
+        edisc_.restoreNode(it.key(), entry, std::move(bytes));
     }
     for (const QJsonValue& value : index.value(kTickets).toArray()) {
         const QJsonObject record = value.toObject();
@@ -206,47 +207,58 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
             continue;
         }
         ticket.uploadedAt = *uploadedAt;
-        if (record.contains(kFile)) {
-            bool found = true;
-            ticket.file = readStored(record.value(kFile).toString(), &found);
-            if (!found) {
-                readable = false;
-                continue;
-            }
-            // Bytes, even none: the upload came.
-            if (ticket.file.isNull())
-                ticket.file = QByteArray("");
-            stored_.insert(QStringLiteral("ticket ") + ticket.id, {ticket.file, record.value(kFile).toString()});
+        // Bytes, even none: the upload came.
+        if (record.contains(kFile) && !(ticket.storedFile = storedBytes(record.value(kFile).toString()))) {
+            readable = false;
+            continue;
         }
         edisc_.restoreTicket(ticket);
     }
     for (const QJsonValue& value : index.value(kPublicLinks).toArray()) {
         const QString id = value.toObject().value(kId).toString();
         const QString path = value.toObject().value(kPath).toString();
-        if (!isNumberId(id) || !isCheckedPath(path)) {
+        if (!isNumberId(id, kMostPublicLinks) || !isCheckedPath(path)) {
             readable = false;
             continue;
         }
         edisc_.restorePublicLink(id, path);
     }
     // Numbers a lost record would give again: those of tickets and links deleted since, too.
-    edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), index.value(kIndexNextTicket).toInt(0)),
-                          std::max(edisc_.nextPublicLinkNumber(), index.value(kIndexNextPublicLink).toInt(0)));
+    edisc_.setNextNumbers(
+        std::max(edisc_.nextTicketNumber(), keptNumber<int>(index.value(kIndexNextTicket), 1).value_or(0)),
+        std::max(edisc_.nextPublicLinkNumber(), keptNumber<int>(index.value(kIndexNextPublicLink), 1, kMostPublicLinks + 1).value_or(0)));
     if (!readable)
         std::fprintf(stderr, "qx-demo-server: some kept e-disc files cannot be read and are left out\n");
 }
 
-QByteArray DemoKeptEdiscFiles::readStored(const QString& name, bool* readable) const
+std::shared_ptr<const EdiscService::StoredBytes> DemoKeptEdiscFiles::storedBytes(const QString& name) const
 {
-    QFile file(filesFolder() + QLatin1Char('/') + name);
-    QByteArray content;
-    *readable = isStoredName(name) && file.open(QIODevice::ReadOnly);
-    if (*readable) {
-        content = file.readAll();
+    // Only looked at here: a start does not read the user's files, however many and large.
+    const QString path = filesFolder() + QLatin1Char('/') + name;
+    const QFileInfo info(path);
+    if (!isStoredName(name) || !onDisk_.contains(name) || !info.isFile())
+        return nullptr;
+    auto bytes = std::make_shared<EdiscService::StoredBytes>();
+    bytes->name = name;
+    bytes->size = info.size();
+    bytes->read = [path, name]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "qx-demo-server: cannot read %s\n", qPrintable(path));
+            return std::nullopt;
+        }
+        QByteArray content = file.readAll();
         // Bytes changed on disk are not the file the index names.
-        *readable = hashOf(content) == name;
-    }
-    return content;
+        if (hashOf(content) != name) {
+            std::fprintf(stderr, "qx-demo-server: %s is not the file it was (its bytes changed on disk)\n", qPrintable(path));
+            return std::nullopt;
+        }
+        // Bytes, even none: the file is there.
+        if (content.isNull())
+            content = QByteArray("");
+        return content;
+    };
+    return bytes;
 }
 
 void DemoKeptEdiscFiles::changed()
@@ -276,8 +288,8 @@ QString DemoKeptEdiscFiles::stored(const QString& key, const QByteArray& content
     const QString name = known->name;
     if (!onDisk_.contains(name)) {
         const QString path = filesFolder() + QLatin1Char('/') + name;
-        if (QSaveFile file(path); !file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit()) {
-            std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+        if (QString error; !fnd::WholeFile::write(path, content, &error)) {
+            std::fprintf(stderr, "qx-demo-server: %s\n", qPrintable(error));
             *failed = true;
             return {};
         }
@@ -296,7 +308,7 @@ void DemoKeptEdiscFiles::write()
             continue;
         QJsonObject record{{kPath, it.key()}, {kEntry, it->entry}};
         if (nodeType(it->entry) == QStringLiteral("file")) {
-            const QString name = stored(it.key(), it->content, &failed);
+            const QString name = it->stored ? it->stored->name : stored(it.key(), it->content, &failed);
             record.insert(kFile, name);
             named.insert(name);
         }
@@ -305,7 +317,10 @@ void DemoKeptEdiscFiles::write()
     QJsonArray tickets;
     for (const EdiscService::Ticket& ticket : edisc_.tickets()) {
         QString name;
-        if (!ticket.file.isNull()) {
+        if (ticket.storedFile) {
+            name = ticket.storedFile->name;
+            named.insert(name);
+        } else if (!ticket.file.isNull()) {
             name = stored(QStringLiteral("ticket ") + ticket.id, ticket.file, &failed);
             named.insert(name);
         }
@@ -330,8 +345,8 @@ void DemoKeptEdiscFiles::write()
                                   {kIndexNextPublicLink, edisc_.nextPublicLinkNumber()}})
             .toJson(QJsonDocument::Indented);
     const QString path = folder_ + QStringLiteral("/index.json");
-    if (QSaveFile index(path); !index.open(QIODevice::WriteOnly) || index.write(bytes) < 0 || !index.commit()) {
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(path));
+    if (QString error; !fnd::WholeFile::write(path, bytes, &error)) {
+        std::fprintf(stderr, "qx-demo-server: %s, it is tried again with the next change\n", qPrintable(error));
         dirty_ = true;
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/peer/EdiscService.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -7,9 +9,10 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace peer {
 
-class EdiscService;
 
 // The user's own e-disc from run to run on one data root: the own files and folders (the
 // demo's and the user's, with their dates, as the user left them: renamed, moved, deleted),
@@ -20,7 +23,8 @@ class EdiscService;
 // written once it is over: the new files, then the index in place of the last one (a temporary
 // file renamed), then the files no longer named go; a run stopped at any moment leaves an index
 // whose files are all there. The first run writes the demo's own files at once, so that they
-// keep the first run's dates. An unreadable index is kept aside as "index.json.bad" and the
+// keep the first run's dates. A start reads none of the kept files' bytes: each is read, and
+// checked against its name, when a request asks for it. An unreadable index is kept aside as "index.json.bad" and the
 // demo's e-disc starts afresh; an entry that cannot be read (or whose bytes are gone) is left
 // out alone; each with a line on the standard error. Shared folders and the links to them are
 // kept with the record (DemoKeptShares).
@@ -47,12 +51,15 @@ private:
     // cannot be written. `key` names the node or ticket, so that unchanged bytes are not hashed
     // again.
     QString stored(const QString& key, const QByteArray& content, bool* failed);
-    QByteArray readStored(const QString& name, bool* readable) const;
+    // The bytes stored under `name`, read (and checked) only when they are asked for; none when
+    // that file is not there.
+    std::shared_ptr<const EdiscService::StoredBytes> storedBytes(const QString& name) const;
     QString filesFolder() const;
 
     QString folder_;
     EdiscService& edisc_;
-    // The bytes last stored for each node or ticket, with their file's name.
+    // The bytes last stored for each node or ticket of this run, with their file's name (those of
+    // an earlier run are named by the node itself).
     struct Stored {
         QByteArray content;
         QString name;

@@ -1,5 +1,6 @@
 #include "tests/peer/DemoKeptEdiscNumbers.h"
 
+#include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
@@ -29,7 +30,8 @@ void DemoKeptEdiscNumbers::takeKeptNumbers()
 {
     if (const QJsonValue kept = state_.section(kEdiscNumbers); !kept.isUndefined()) {
         const auto ticket = keptNumber<int>(kept.toObject().value(kNextTicket), 1);
-        const auto publicLink = keptNumber<int>(kept.toObject().value(kNextPublicLink), 1);
+        // Past the most a demo gives, a number is damage: taken, the counter would overflow.
+        const auto publicLink = keptNumber<int>(kept.toObject().value(kNextPublicLink), 1, kMostPublicLinks + 1);
         // Each number on its own: one that cannot be read does not take the other with it.
         edisc_.setNextNumbers(std::max(edisc_.nextTicketNumber(), ticket.value_or(0)),
                               std::max(edisc_.nextPublicLinkNumber(), publicLink.value_or(0)));
@@ -37,6 +39,13 @@ void DemoKeptEdiscNumbers::takeKeptNumbers()
             std::fprintf(stderr, "qx-demo-server: the kept e-disc numbers cannot be read, the service's own are used\n");
     }
     edisc_.onNumberGiven = [this] { keep(); };
+    edisc_.reserveNumbers = [this](int nextTicket, int nextPublicLink) {
+        keep(nextTicket, nextPublicLink);
+        if (state_.flush())
+            return true;
+        std::fprintf(stderr, "qx-demo-server: the record cannot be written, no e-disc ticket or link is given until it can\n");
+        return false;
+    };
 }
 
 void DemoKeptEdiscNumbers::raisePastPublicLink(int publicLink)
@@ -49,10 +58,12 @@ void DemoKeptEdiscNumbers::raisePastPublicLink(int publicLink)
 
 void DemoKeptEdiscNumbers::keep()
 {
-    state_.setSection(kEdiscNumbers, QJsonObject{{kNextTicket, edisc_.nextTicketNumber()},
-                                                 {kNextPublicLink, edisc_.nextPublicLinkNumber()}});
-    // Told as a number is given, before it goes out.
-    state_.flush();
+    keep(edisc_.nextTicketNumber(), edisc_.nextPublicLinkNumber());
+}
+
+void DemoKeptEdiscNumbers::keep(int nextTicket, int nextPublicLink)
+{
+    state_.setSection(kEdiscNumbers, QJsonObject{{kNextTicket, nextTicket}, {kNextPublicLink, nextPublicLink}});
 }
 
 } // namespace peer

@@ -8,7 +8,8 @@ class EdiscService;
 // The e-disc's ticket and public-link numbers go on from where the last run on the same data
 // root stopped: a client keeps the tickets it was given by id, and a public link handed out
 // names one file for good, so neither number is given twice. A number is written before the
-// client hears it, so that a run killed right after does not give it again.
+// client hears it, so that a run killed right after does not give it again; while it cannot be,
+// none goes out (the request is refused, with a line on the standard error).
 class DemoKeptEdiscNumbers {
 public:
     DemoKeptEdiscNumbers(DemoState& state, EdiscService& edisc);
@@ -23,6 +24,7 @@ public:
 
 private:
     void keep();
+    void keep(int nextTicket, int nextPublicLink);
 
     DemoState& state_;
     EdiscService& edisc_;

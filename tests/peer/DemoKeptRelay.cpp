@@ -144,8 +144,25 @@ void DemoKeptRelay::takeKeptRelay()
                          left, next == 0 || nextInConferences == 0 ? ", message ids" : "");
     }
     relay_.onChange = [this] { keep(); };
+    relay_.reserveMessageId = [this](std::uint64_t id) { return reserveThrough(reserved_, id); };
     conferences_.onMessageIdGiven = [this] { keep(); };
+    conferences_.reserveMessageIds = [this](std::uint64_t last) { return reserveThrough(reservedInConferences_, last); };
     conferences_.onWaitingChanged = [this] { keep(); };
+}
+
+bool DemoKeptRelay::reserveThrough(std::uint64_t& reserved, std::uint64_t last)
+{
+    if (last < reserved)
+        return true;
+    const std::uint64_t before = reserved;
+    reserved = last + 1 + kReservedIds;
+    keep();
+    if (state_.flush())
+        return true;
+    // A larger reservation written later does no harm; until one is, no id goes out.
+    reserved = before;
+    std::fprintf(stderr, "qx-demo-server: the record cannot be written, no message id is given until it can\n");
+    return false;
 }
 
 void DemoKeptRelay::raiseNextIds(std::uint64_t next, std::uint64_t nextInConferences)
@@ -164,17 +181,6 @@ void DemoKeptRelay::raiseNextIds(std::uint64_t next, std::uint64_t nextInConfere
 
 void DemoKeptRelay::keep()
 {
-    // Told right after an id was taken and before it goes out: one past the reservation takes
-    // a new block, written at once.
-    bool reserve = false;
-    if (relay_.lastMessageId() >= reserved_) {
-        reserved_ = relay_.lastMessageId() + 1 + kReservedIds;
-        reserve = true;
-    }
-    if (conferences_.nextMessageId() > reservedInConferences_) {
-        reservedInConferences_ = conferences_.nextMessageId() + kReservedIds;
-        reserve = true;
-    }
     QJsonArray waiting;
     for (const MessagesRelay::RelayedText& text : relay_.waitingTexts())
         waiting.append(textRecord(text));
@@ -185,8 +191,6 @@ void DemoKeptRelay::keep()
                                           {kNextConferenceMessageId, keptIdText(reservedInConferences_)},
                                           {kWaitingTexts, waiting},
                                           {kWaitingConferenceTexts, waitingInConferences}});
-    if (reserve)
-        state_.flush();
 }
 
 } // namespace peer

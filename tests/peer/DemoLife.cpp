@@ -14,8 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QMap>
+
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace peer {
 
@@ -73,8 +76,8 @@ DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& c
 void DemoLife::keepTheAccountsPosts(DemoState& state)
 {
     // The feed as the last run left it: the demo's own likes and comments done again as they
-    // came (actUntil), with the account's posts between them where they came (each post notes
-    // the step it followed), so that each count, kept comment and author is the same.
+    // came, with the account's posts between them where they came (each post notes the step it
+    // followed), so that each count, kept comment and author is the same.
     const QString section = QStringLiteral("life");
     QJsonArray kept = state.section(section).toArray();
     std::uint32_t steps = 0;
@@ -87,6 +90,9 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
                          kMostActivitySteps);
         steps = number.value_or(0);
     }
+    std::vector<LifeService::Post> posts;
+    posts.reserve(std::size_t(kept.size()));
+    std::vector<std::uint32_t> postSteps;
     for (const QJsonValue& value : kept) {
         const QJsonObject record = value.toObject();
         LifeService::Post post;
@@ -96,11 +102,33 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
         for (auto field = fields.begin(); field != fields.end(); ++field)
             post.fields.insert(field.key(), field.value().toString());
         post.at = QDateTime::fromString(record.value(QStringLiteral("at")).toString(), Qt::ISODate);
-        actUntil(std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0)));
-        if (!post.path.isEmpty())
-            service_->replay(post);
+        if (post.path.isEmpty())
+            continue;
+        posts.push_back(std::move(post));
+        postSteps.push_back(std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0)));
     }
-    actUntil(steps);
+    // One pass over the posts: between two of them the demo's steps are counted, and of the
+    // comments only those that can still be among an event's last are held, to be added once at
+    // the end, so that a start costs the same after a day of the demo or ten years, with few
+    // posts or thousands.
+    HeldComments held;
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        passSteps(postSteps[i], held);
+        if (LifeService::isComment(posts[i]))
+            hold(held[posts[i].eventId], {0, &posts[i]});
+        else
+            service_->replay(posts[i]);
+    }
+    passSteps(steps, held);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        service_->passComments(it.key(), it->passed);
+        for (const HeldComment& comment : it->comments) {
+            if (comment.post)
+                service_->replay(*comment.post);
+            else
+                service_->addComment(it.key(), demoComment(comment.step));
+        }
+    }
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
     service_->onPost = [this, &state, section, kept](const LifeService::Post& post) mutable {
@@ -208,6 +236,13 @@ QString DemoLife::eventAt(std::uint32_t step) const
     return feed.at(qsizetype(step % kEventsInTurn) % feed.size()).toObject().value(QStringLiteral("id")).toString();
 }
 
+QJsonObject DemoLife::demoComment(std::uint32_t step) const
+{
+    const Person& person = people_[step % people_.size()];
+    return {{QStringLiteral("sender"), sender(person.number, person.name)},
+            {QStringLiteral("message"), kDemoLifeComments.value(int(step % kDemoLifeComments.size()))}};
+}
+
 void DemoLife::actOnce()
 {
     // Likes and comments take turns.
@@ -215,43 +250,65 @@ void DemoLife::actOnce()
     if (service_->feed().isEmpty())
         return;
     const QString eventId = eventAt(step_);
-    const Person& person = people_[step_ % people_.size()];
     if (step_ % 2) {
         service_->addLike(eventId, 6);
         push(QStringLiteral("life/like"), eventId);
     } else {
-        service_->addComment(eventId, {{QStringLiteral("sender"), sender(person.number, person.name)},
-                                       {QStringLiteral("message"), kDemoLifeComments.value(int(step_ % kDemoLifeComments.size()))}});
+        service_->addComment(eventId, demoComment(step_));
         push(QStringLiteral("life/comment"), eventId);
     }
 }
 
-void DemoLife::actUntil(std::uint32_t step)
+void DemoLife::hold(Held& event, HeldComment comment)
 {
-    // Every turn of 2 × kEventsInTurn steps gives each event in turn a like and a comment at
-    // least: the last kCommentsKept turns leave it only comments of theirs.
-    constexpr std::uint32_t kTurn = 2 * kEventsInTurn;
-    constexpr std::uint32_t kStepsDone = kTurn * std::uint32_t(LifeService::kCommentsKept);
-    if (step > step_ + kStepsDone && !service_->feed().isEmpty()) {
-        const std::uint32_t counted = step - kStepsDone;
-        // The steps in (step_, counted] by their place in a turn: odd ones like, even ones comment.
-        const auto upTo = [](std::uint32_t last, std::uint32_t place) -> qint64 {
-            return last < place ? 0 : (last - place) / kTurn + 1;
-        };
-        for (std::uint32_t place = 0; place < kTurn; ++place) {
-            const qint64 times = upTo(counted, place) - upTo(step_, place);
-            if (times == 0)
-                continue;
-            const QString eventId = eventAt(place);
-            if (place % 2)
-                service_->addLike(eventId, 6, times);
-            else
-                service_->passComments(eventId, times);
-        }
-        step_ = counted;
+    event.comments.push_back(comment);
+    // One more than an event keeps pushes its oldest out: only its number stays taken.
+    if (qsizetype(event.comments.size()) > LifeService::kCommentsKept) {
+        event.comments.pop_front();
+        ++event.passed;
     }
-    while (step_ < step)
-        actOnce();
+}
+
+void DemoLife::passSteps(std::uint32_t step, HeldComments& held)
+{
+    if (step <= step_)
+        return;
+    if (service_->feed().isEmpty()) {
+        step_ = step;
+        return;
+    }
+    // The feed stays as it is until the next post: each place in a turn of 2 × kEventsInTurn
+    // steps goes to one event (odd places like, even ones comment), so the steps in (step_, step]
+    // are counted by their place, and of a place's comments only its last kCommentsKept are held.
+    constexpr std::uint32_t kTurn = 2 * kEventsInTurn;
+    const auto upTo = [](std::uint32_t last, std::uint32_t place) -> qint64 {
+        return last < place ? 0 : (last - place) / kTurn + 1;
+    };
+    QMap<QString, std::vector<std::uint32_t>> commented;
+    for (std::uint32_t place = 0; place < kTurn; ++place) {
+        const qint64 times = upTo(step, place) - upTo(step_, place);
+        if (times == 0)
+            continue;
+        const QString eventId = eventAt(place);
+        if (place % 2) {
+            service_->addLike(eventId, 6, times);
+            continue;
+        }
+        const qint64 heldTimes = std::min<qint64>(times, LifeService::kCommentsKept);
+        held[eventId].passed += times - heldTimes;
+        const std::uint32_t last = step - (step - place) % kTurn;
+        std::vector<std::uint32_t>& steps = commented[eventId];
+        for (qint64 i = heldTimes - 1; i >= 0; --i)
+            steps.push_back(last - std::uint32_t(i) * kTurn);
+    }
+    // Places that meet at one event (a feed of fewer events than a turn names) in their order.
+    for (auto it = commented.begin(); it != commented.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        Held& event = held[it.key()];
+        for (const std::uint32_t commentStep : *it)
+            hold(event, {commentStep, nullptr});
+    }
+    step_ = step;
 }
 
 void DemoLife::push(const QString& type, const QString& eventId)

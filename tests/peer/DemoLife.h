@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/foundation/Clock.h"
+#include "tests/peer/LifeService.h"
 
+#include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,7 +17,6 @@ namespace peer {
 class ConfigurationService;
 class DemoState;
 class IMServer;
-class LifeService;
 class WebServiceFixture;
 
 // The demo account's life feed: some 40 events of the demo contacts (statuses, pictures, a
@@ -57,11 +60,23 @@ private:
     // The event a step likes or comments on: one of the first kEventsInTurn of the feed.
     QString eventAt(std::uint32_t step) const;
     void actOnce();
-    // The steps up to `step`, with the feed as it is, as actOnce() does them one by one; of a
-    // long stretch only the last steps are done so, those before them counted: their likes added
-    // up and their comments' ids taken (the last steps leave none of their comments kept). A
-    // start costs the same after a day of the demo or a year.
-    void actUntil(std::uint32_t step);
+    // The comment a demo person leaves at `step`.
+    QJsonObject demoComment(std::uint32_t step) const;
+    // Comments of the start's replay not added yet: only an event's last kCommentsKept can stay,
+    // so those pushed out before the end of the replay are only counted.
+    struct HeldComment {
+        std::uint32_t step = 0;                  // a demo person's, at this step
+        const LifeService::Post* post = nullptr; // or the account's
+    };
+    struct Held {
+        qint64 passed = 0;
+        std::deque<HeldComment> comments;
+    };
+    using HeldComments = QMap<QString, Held>;
+    static void hold(Held& event, HeldComment comment);
+    // The steps up to `step` with the feed as it is, as actOnce() would do them one by one: the
+    // likes added up, the comments held.
+    void passSteps(std::uint32_t step, HeldComments& held);
     void push(const QString& type, const QString& eventId);
 
     IMServer& im_;

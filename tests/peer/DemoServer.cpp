@@ -99,7 +99,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     lastConversations_ = std::make_unique<LastConversationsService>(settings_.number, token, authority);
     history_ = std::make_unique<DemoHistory>(*archive_, *lastConversations_, settings_.number);
     keptLists_ = std::make_unique<DemoKeptLists>(*state_, *contacts_, *lastConversations_, settings_.number);
-    keptArchive_ = std::make_unique<DemoKeptArchive>(*state_, *archive_, *history_);
+    keptArchive_ = std::make_unique<DemoKeptArchive>(*state_, *archive_, *history_,
+                                                     edisc_->fixture().url(QStringLiteral("/p/")).toString());
     // A text to the account, in a conference too, waits until a session of it acknowledges it, as
     // on a real server.
     relay_->setKeepsTextsUntilAcknowledged(true);
@@ -294,6 +295,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
         history->addConferenceText(QString::number(conference.id, 16), participants.join(QLatin1Char(',')),
                                    QString::number(sender), text, time, messageId, conference.conversationId);
     };
+    im_->conferences().onNoticeIdGiven = [history](std::uint64_t messageId) { history->addConferenceNotice(messageId); };
     if (settings_.history == 0 && withHistory.size() >= 3)
         conferences_->open(DemoHistory::kConferenceId.toULongLong(nullptr, 16), {withHistory.at(1), withHistory.at(2)});
     keptConferences_ = std::make_unique<DemoKeptConferences>(*state_, im_->conferences(), std::uint32_t(own));

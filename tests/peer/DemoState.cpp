@@ -1,11 +1,12 @@
 #include "tests/peer/DemoState.h"
 
+#include "platform/foundation/WholeFile.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -25,10 +26,10 @@ QByteArray lineOf(const QJsonObject& entry)
 
 bool saveWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString error;
+    if (fnd::WholeFile::write(path, bytes, &error))
         return true;
-    std::fprintf(stderr, "qx-demo-server: cannot write %s, it is tried again with the next change\n", qPrintable(path));
+    std::fprintf(stderr, "qx-demo-server: %s, it is tried again with the next change\n", qPrintable(error));
     return false;
 }
 
@@ -36,21 +37,14 @@ bool saveWhole(const QString& path, const QByteArray& bytes)
 // that the next try does not leave a part twice.
 bool appendWhole(const QString& path, QByteArray bytes)
 {
-    QFile file(path);
-    bool written = false;
-    qint64 size = -1;
-    if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        size = file.size();
-        // A line cut short by a run that ended while writing it stays a line of its own.
-        if (size > 0 && file.seek(size - 1) && file.peek(1) != "\n")
-            bytes.prepend('\n');
-        written = file.write(bytes) == bytes.size() && file.flush();
-        if (!written)
-            file.resize(size);
-    }
-    if (!written)
-        std::fprintf(stderr, "qx-demo-server: cannot write %s, it is tried again with the next change\n", qPrintable(path));
-    return written;
+    // A line cut short by a run that ended while writing it stays a line of its own.
+    if (QFile file(path); file.open(QIODevice::ReadOnly) && file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
+        bytes.prepend('\n');
+    QString error;
+    if (fnd::WholeFile::append(path, bytes, &error))
+        return true;
+    std::fprintf(stderr, "qx-demo-server: %s, it is tried again with the next change\n", qPrintable(error));
+    return false;
 }
 
 } // namespace
@@ -227,16 +221,20 @@ bool DemoState::flush()
     flushQueued_ = false;
     if (folder_.isEmpty())
         return true;
-    bool all = true;
-    // The log first: the sections may name what it holds (the ids past its texts).
+    // The log first: the sections may name what it holds (the ids past its texts), so none is
+    // written while a log is behind.
+    bool logsWritten = true;
     for (auto it = logs_.begin(); it != logs_.end();) {
         if (writeLog(it.key(), it.value())) {
             it = logs_.erase(it);
         } else {
-            all = false;
+            logsWritten = false;
             ++it;
         }
     }
+    if (!logsWritten)
+        return false;
+    bool all = true;
     // The own files before the main record, which drops its copy of a section only once the
     // section's own file is written.
     for (const QString& name : kOwnFileSections) {
@@ -286,18 +284,25 @@ bool DemoState::writeFile(const QString& fileKey)
 bool DemoState::writeLog(const QString& log, Log& pending)
 {
     const QString path = logFile(log);
+    QByteArray bytes;
     if (!pending.setAside.isEmpty()) {
         QByteArray lines;
         for (const QByteArray& line : pending.setAside)
             lines += line + '\n';
-        if (!appendWhole(path + QStringLiteral(".bad"), lines))
-            return false;
-        pending.setAside.clear();
+        // Lines that cannot be read leave the log once they are kept beside it; while that
+        // cannot be written they stay in it, passed over again at the next start, and the
+        // texts reach the log all the same.
+        if (appendWhole(path + QStringLiteral(".bad"), lines))
+            pending.setAside.clear();
+        else
+            bytes = lines;
     }
-    QByteArray bytes;
     for (const QJsonObject& entry : pending.entries)
         bytes += lineOf(entry);
-    return pending.rewrite ? saveWhole(path, bytes) : appendWhole(path, bytes);
+    if (!(pending.rewrite ? saveWhole(path, bytes) : appendWhole(path, bytes)))
+        return false;
+    pending.setAside.clear();
+    return true;
 }
 
 } // namespace peer

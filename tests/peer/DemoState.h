@@ -22,8 +22,10 @@ namespace peer {
 // the demo changes is written once, when the event is over (or at the end of the run): the log's
 // new lines first, then each file of sections that changed to a temporary file that then takes
 // its place, so a run stopped at any moment leaves either the old file or the new, and never a
-// record that points past its log. A write that fails (a full disc, a folder not writable for a
-// moment) leaves its changes to be written again with the next change, or at the end of the run.
+// record that points past its log: while a log cannot be written, no file of sections is. Each
+// write is whole or none (a log's line too): one that fails (a full disc, a folder not writable
+// for a moment) leaves its changes to be written again with the next change, or at the end of
+// the run, with a line on the standard error.
 // A missing or unreadable file starts afresh, with a line on the standard error; an unreadable one
 // is first moved aside to "<its name>.bad" (the one of an earlier damage there goes), so that the
 // next change does not overwrite it. A log's line that cannot be read is passed over alone.
@@ -50,11 +52,12 @@ public:
     // One entry more at the log's end.
     void appendToLog(const QString& log, const QJsonObject& entry);
     // The log written again as `entries` (what is left once its texts are compacted); `setAside`,
-    // lines of it that could not be read, go first to the end of "<the log's file>.bad".
+    // lines of it that could not be read, go first to the end of "<the log's file>.bad" (while
+    // that cannot be written, they stay at the log's start).
     void rewriteLog(const QString& log, const QList<QJsonObject>& entries, const QList<QByteArray>& setAside = {});
 
     // Writes at once what the events so far changed (done by itself when the event is over);
-    // whether all of it is written.
+    // whether all of it is written (a number is handed out only once it is).
     bool flush();
 
 private:

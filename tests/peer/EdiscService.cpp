@@ -297,8 +297,10 @@ void EdiscService::addIncomingTicket(const QString& id, const QString& sender, c
     tickets_.append(ticket);
 }
 
-QString EdiscService::takeTicketId()
+std::optional<QString> EdiscService::takeTicketId()
 {
+    if (reserveNumbers && !reserveNumbers(nextTicket_ + 1, nextPublink_))
+        return std::nullopt;
     const QString id = QString::number(nextTicket_++);
     if (onNumberGiven)
         onNumberGiven();
@@ -308,8 +310,11 @@ QString EdiscService::takeTicketId()
 QString EdiscService::sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
                                      const QByteArray& bytes)
 {
+    const std::optional<QString> id = takeTicketId();
+    if (!id)
+        return {};
     Ticket ticket;
-    ticket.id = takeTicketId();
+    ticket.id = *id;
     ticket.sender = sender;
     ticket.fields = QJsonObject{{QStringLiteral("recipient"), recipient},
                                 {QStringLiteral("file_name"), fileName},
@@ -333,8 +338,11 @@ WebReply EdiscService::createTicket(const WebRequest& request)
     if (fields.value(QStringLiteral("recipient")).toString().isEmpty()
         || fields.value(QStringLiteral("file_name")).toString().isEmpty())
         return WebReply::text(400, "{}", "application/json");
+    const std::optional<QString> id = takeTicketId();
+    if (!id)
+        return WebReply::text(503, "{}", "application/json");
     Ticket ticket;
-    ticket.id = takeTicketId();
+    ticket.id = *id;
     ticket.sender = currentUser_.isEmpty() ? owner_ : currentUser_;
     ticket.fields = fields;
     tickets_.append(ticket);
@@ -395,6 +403,7 @@ void EdiscService::changeFile(const QString& path, const QByteArray& content)
     if (it == nodes_.end())
         return;
     it->content = content;
+    it->stored.reset();
     it->entry.insert(QStringLiteral("file_size"), QString::number(content.size()));
     it->entry.insert(QStringLiteral("mod_revision"), it->entry.value(QStringLiteral("mod_revision")).toInt() + 1);
     it->entry.insert(QStringLiteral("mod_time"), QDateTime::currentSecsSinceEpoch());
@@ -409,6 +418,7 @@ void EdiscService::addFile(const QString& path, const QByteArray& content)
 {
     Node& node = put(path, QStringLiteral("file"));
     node.content = content;
+    node.stored.reset();
     node.entry.insert(QStringLiteral("file_size"), QString::number(content.size()));
 }
 
@@ -419,11 +429,18 @@ void EdiscService::addShareInvitation(const QString& id, const QJsonObject& invi
 
 void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content)
 {
+    restoreNode(path, entry, std::shared_ptr<const StoredBytes>());
+    nodes_[path].content = content;
+}
+
+void EdiscService::restoreNode(const QString& path, const QJsonObject& entry, std::shared_ptr<const StoredBytes> stored)
+{
     Node& node = put(path, entry.value(QStringLiteral("node_type")).toString());
     for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
         if (it.key() != QStringLiteral("inode") || it.value().toString().startsWith(QLatin1Char('t')))
             node.entry.insert(it.key(), it.value());
-    node.content = content;
+    node.content.clear();
+    node.stored = std::move(stored);
 }
 
 void EdiscService::restoreTicket(const Ticket& ticket)
@@ -466,7 +483,7 @@ QJsonObject EdiscService::quotaNow() const
         return quota_;
     qint64 used = 0;
     for (const Node& node : nodes_)
-        used += node.content.size();
+        used += node.size();
     return QJsonObject{{QStringLiteral("value_private"), QString::number(used)},
                        {QStringLiteral("value_shares"), QStringLiteral("0")},
                        {QStringLiteral("limit"), QStringLiteral("2000000000")}};
@@ -499,8 +516,11 @@ void EdiscService::setTicketSendStatus(const QString& id, const QString& sendSta
         }
 }
 
-WebReply EdiscService::fileBody(const QJsonObject& entry, const QByteArray& content)
+WebReply EdiscService::fileBody(const QJsonObject& entry, const std::optional<QByteArray>& bytes)
 {
+    if (!bytes)
+        return WebReply::text(500, {});
+    const QByteArray& content = *bytes;
     ++downloads_;
     WebReply reply = WebReply::text(200, content, "application/octet-stream");
     reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
@@ -539,7 +559,7 @@ QJsonObject EdiscService::ticketEntry(const Ticket& ticket) const
                        {QStringLiteral("inode"), QStringLiteral("t%1").arg(ticket.id)},
                        {QStringLiteral("rec_mod_revision"), 1},
                        {QStringLiteral("mod_time"), ticket.uploadedAt},
-                       {QStringLiteral("file_size"), QString::number(ticket.file.size())},
+                       {QStringLiteral("file_size"), QString::number(ticket.fileSize())},
                        {QStringLiteral("sender"), ticket.sender},
                        {QStringLiteral("recipient"), ticket.fields.value(QStringLiteral("recipient")).toString()}};
 }
@@ -549,7 +569,7 @@ WebReply EdiscService::ticketFile(const WebRequest& request, const QString& path
     const QString name = lastSegment(path);
     const QString id = name.section(QStringLiteral("%2C"), 0, 0);
     for (const Ticket& ticket : tickets_) {
-        if (ticket.id != id || ticket.file.isNull())
+        if (ticket.id != id || !ticket.hasFile())
             continue;
         const QString recipient = ticket.fields.value(QStringLiteral("recipient")).toString();
         if (inbox && (currentUser_ != recipient || ticket.ackStatus != QStringLiteral("allow")))
@@ -561,7 +581,7 @@ WebReply EdiscService::ticketFile(const WebRequest& request, const QString& path
             WebReply reply = WebReply::text(204, {});
             return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
         }
-        return fileBody(entry, ticket.file);
+        return fileBody(entry, ticket.fileBytes());
     }
     return WebReply::text(404, {});
 }
@@ -582,7 +602,7 @@ WebReply EdiscService::read(const WebRequest& request, const QString& path)
         return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
     }
     if (entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file"))
-        return fileBody(entry, it->content);
+        return fileBody(entry, it->bytes());
     QJsonArray children;
     for (auto child = nodes_.constBegin(); child != nodes_.constEnd(); ++child)
         if (isBelow(child.key(), path) && !child.key().mid(path.size() + 1).contains(QLatin1Char('/')))
@@ -590,7 +610,7 @@ WebReply EdiscService::read(const WebRequest& request, const QString& path)
     // The inbox holds the files the user accepted.
     if (path == QStringLiteral("/me/file/inbox"))
         for (const Ticket& ticket : tickets_)
-            if (!ticket.file.isNull() && ticket.ackStatus == QStringLiteral("allow")
+            if (ticket.hasFile() && ticket.ackStatus == QStringLiteral("allow")
                 && ticket.fields.value(QStringLiteral("recipient")).toString() == currentUser_)
                 children.append(ticketEntry(ticket));
     WebReply reply = jsonAnswer({{QStringLiteral("result"), QJsonObject{{QStringLiteral("children"), children}}}});
@@ -699,6 +719,7 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
 void EdiscService::takeUpload(Ticket& ticket, const QByteArray& body)
 {
     ticket.file = body;
+    ticket.storedFile.reset();
     ticket.uploadedAt = QDateTime::currentSecsSinceEpoch();
     ticket.sendStatus = ticket.ackStatus == QStringLiteral("allow") ? QStringLiteral("completed")
                                                                      : QStringLiteral("upload_completed");
@@ -759,6 +780,8 @@ WebReply EdiscService::publink(const WebRequest& request)
     const QString source = QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-source-uri"));
     if (!nodes_.contains(source))
         return WebReply::text(404, {});
+    if (reserveNumbers && !reserveNumbers(nextTicket_, nextPublink_ + 1))
+        return WebReply::text(503, {});
     const QByteArray id = QByteArray::number(nextPublink_++);
     publinks_.insert(QString::fromLatin1(id), source);
     if (onNumberGiven)
@@ -778,7 +801,10 @@ WebReply EdiscService::publicFile(const QString& path)
     const QString name = node->entry.value(QStringLiteral("name")).toString();
     // Typed by its name, so that a browser shows a picture or a text rather than saving it.
     const QByteArray type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
-    WebReply reply = WebReply::text(200, node->content, type);
+    const std::optional<QByteArray> bytes = node->bytes();
+    if (!bytes)
+        return WebReply::text(500, {});
+    WebReply reply = WebReply::text(200, *bytes, type);
     return reply.withHeader("Content-Disposition",
                             "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(name));
 }

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 
 namespace peer {
 
@@ -50,6 +51,14 @@ class TestCertificateAuthority;
 // goes to both users through the event sink as "edisc/send_ticket_changed".
 class EdiscService {
 public:
+    // A file's bytes that lie in a file of their own rather than in memory (an earlier run's):
+    // read when they are asked for, and checked then.
+    struct StoredBytes {
+        QString name; // how their keeper names them
+        qint64 size = 0;
+        // The bytes, or none when they cannot be read or are no longer those stored.
+        std::function<std::optional<QByteArray>()> read;
+    };
     struct Ticket {
         QString id;
         QString sender;
@@ -57,12 +66,19 @@ public:
         QString sendStatus = QStringLiteral("in_progress");
         QString ackStatus = QStringLiteral("unknown");
         QByteArray file;    // the upload, once it came
+        std::shared_ptr<const StoredBytes> storedFile; // or the upload of an earlier run
         qint64 uploadedAt = 0; // when it came, in seconds since 1970
+        bool hasFile() const { return !file.isNull() || storedFile; }
+        qint64 fileSize() const { return storedFile ? storedFile->size : file.size(); }
+        std::optional<QByteArray> fileBytes() const { return storedFile ? storedFile->read() : std::optional(file); }
     };
     // One node of the disc, by its content path as sent ("/me/file/user/a%20b").
     struct Node {
         QJsonObject entry;
         QByteArray content;
+        std::shared_ptr<const StoredBytes> stored; // or, a file of an earlier run, its bytes there
+        qint64 size() const { return stored ? stored->size : content.size(); }
+        std::optional<QByteArray> bytes() const { return stored ? stored->read() : std::optional(content); }
     };
     // A way to answer the next request of a route wrongly.
     struct Fault {
@@ -112,7 +128,7 @@ public:
     // File downloads answered so far (metadata questions not counted).
     int downloads() const { return downloads_; }
     // A file another user sends through a new ticket, uploaded at once; both users hear of the
-    // ticket. Answers its id.
+    // ticket. Answers its id (none when no number can be given: nothing is sent).
     QString sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName, const QByteArray& bytes);
     // A ticket sent to the owner by someone else, to be fetched by its id.
     void addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields);
@@ -174,6 +190,8 @@ public:
     // A node as an earlier run left it: its entry (with a fresh "inode", but for a ticket's
     // "t<id>", which no other node takes) and its bytes.
     void restoreNode(const QString& path, const QJsonObject& entry, const QByteArray& content);
+    // The same with its bytes left where they are stored (none for a folder).
+    void restoreNode(const QString& path, const QJsonObject& entry, std::shared_ptr<const StoredBytes> stored);
     // A ticket as an earlier run left it (its number is kept from being given again).
     void restoreTicket(const Ticket& ticket);
     // The public links given: id → the content path it shows; one of an earlier run again.
@@ -194,6 +212,10 @@ public:
         nextPublink_ = publicLink;
     }
     std::function<void()> onNumberGiven;
+    // Asked before a ticket or public-link number goes out, with the numbers that come next
+    // once it is given (the record keeps them first); false keeps it back: the request is
+    // refused (503) and no number goes out.
+    std::function<bool(int nextTicket, int nextPublicLink)> reserveNumbers;
 
 private:
     struct PendingFault {
@@ -207,7 +229,8 @@ private:
     // The user whose session the request carries; empty for none.
     QString userOf(const WebRequest& request) const;
     WebReply ticketFile(const WebRequest& request, const QString& path, bool inbox);
-    WebReply fileBody(const QJsonObject& entry, const QByteArray& content);
+    // A file's bytes as a download; 500 when they cannot be read.
+    WebReply fileBody(const QJsonObject& entry, const std::optional<QByteArray>& content);
     void ticketChanged(const Ticket& ticket);
     QString sessionId() const { return QStringLiteral("s%1").arg(session_); }
     QString securityToken() const { return QStringLiteral("t%1").arg(session_); }
@@ -230,7 +253,8 @@ private:
     // Where a ticket's file comes in: the ticket is then complete (or waits for the decision).
     void takeUpload(Ticket& ticket, const QByteArray& body);
     WebReply refuse();
-    QString takeTicketId();
+    // None when the number cannot be reserved.
+    std::optional<QString> takeTicketId();
     WebReply withFault(const WebRequest& request, const QString& path, WebReply reply);
     Node& put(const QString& path, const QString& type);
 

@@ -207,6 +207,11 @@ int LifeService::replay(const Post& post)
     return apply(post);
 }
 
+bool LifeService::isComment(const Post& post)
+{
+    return !post.path.endsWith(QStringLiteral("/event.json")) && post.path.contains(QStringLiteral("/comments/"));
+}
+
 int LifeService::apply(const Post& post)
 {
     if (post.path.endsWith(QStringLiteral("/event.json"))) {
@@ -221,7 +226,7 @@ int LifeService::apply(const Post& post)
         if (!commenter.isEmpty())
             event.insert(QStringLiteral("sender"), commenter);
         feed_.prepend(event);
-    } else if (post.path.contains(QStringLiteral("/comments/"))) {
+    } else if (isComment(post)) {
         QJsonObject comment{{QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
         if (!commenter.isEmpty())
             comment.insert(QStringLiteral("sender"), commenter);

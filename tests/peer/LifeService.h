@@ -87,6 +87,8 @@ public:
     // Applies a post as its route does, without a request and untold: one taken by an earlier
     // run of the service. Gives the status the route answers.
     int replay(const Post& post);
+    // Whether the post is a comment (added to its event's comments) rather than a like or a status.
+    static bool isComment(const Post& post);
 
 private:
     WebReply answer(const QJsonObject& result);

@@ -141,10 +141,13 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     const auto receiver = relayNumber(text.receiver());
     if (!receiver)
         return;
-    const std::uint64_t mid = takeMessageId();
+    // One that cannot be numbered for good is not taken: the client sees it unacknowledged.
+    const std::optional<std::uint64_t> mid = takeMessageId();
+    if (!mid)
+        return;
     const std::uint64_t cid = conversationIdOf(*sender, *receiver);
     const std::uint32_t time = relayNow();
-    RelayedText relayed{*sender, *receiver, text.classflags(), std::nullopt, std::nullopt, {}, mid, time, {}};
+    RelayedText relayed{*sender, *receiver, text.classflags(), std::nullopt, std::nullopt, {}, *mid, time, {}};
     if (text.has_text())
         relayed.text = text.text();
     if (text.has_richtext())
@@ -160,7 +163,7 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     ack.set_acktype(1);
     ack.set_seq(text.seq());
     ack.set_time(time);
-    ack.set_mid(mid);
+    ack.set_mid(*mid);
     ack.set_cid(cid);
     for (const auto& [id, content] : ackAttachments_) {
         Attachment* attachment = ack.add_attachments();
@@ -183,7 +186,7 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
         forwarded.set_time(time);
         if (text.has_text())
             forwarded.set_text(text.text());
-        forwarded.set_mid(mid);
+        forwarded.set_mid(*mid);
         forwarded.set_cid(cid);
         deliveries_.push_back({other, 130, forwarded.seq()});
         other->sendMessage(130, forwarded);
@@ -378,11 +381,14 @@ void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver
                                       const std::string& text, const std::optional<std::string>& richText,
                                       const std::vector<std::string>& links)
 {
-    handOn({sender, receiver, classFlags, text, richText, links, takeMessageId(), relayNow(), {}});
+    if (const std::optional<std::uint64_t> mid = takeMessageId())
+        handOn({sender, receiver, classFlags, text, richText, links, *mid, relayNow(), {}});
 }
 
-std::uint64_t MessagesRelay::takeMessageId()
+std::optional<std::uint64_t> MessagesRelay::takeMessageId()
 {
+    if (reserveMessageId && !reserveMessageId(nextMessageId_))
+        return std::nullopt;
     const std::uint64_t mid = nextMessageId_++;
     if (onChange)
         onChange();

@@ -109,6 +109,9 @@ public:
     void setWaitingTexts(std::vector<RelayedText> texts) { waiting_ = std::move(texts); }
     // Told after a message id was given and after texts began or stopped waiting.
     std::function<void()> onChange;
+    // Asked before the id goes out (the record keeps it reserved first); false keeps it back and
+    // the text is refused: not handed on, and a session's text not acknowledged.
+    std::function<bool(std::uint64_t id)> reserveMessageId;
     // Told of every text handed on, a session's or a stand-in's, with its id and time.
     std::function<void(const RelayedText&)> onHandedOn;
 
@@ -172,7 +175,8 @@ private:
     void deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const std::string& text,
                            const std::optional<std::string>& richText, const std::vector<std::string>& links = {});
     bool lists(const IMSession& session, std::uint32_t number) const;
-    std::uint64_t takeMessageId();
+    // None when the id cannot be reserved.
+    std::optional<std::uint64_t> takeMessageId();
     // The text to every session of its receiver; with none open, kept for it when the receiver
     // is an account of the server and texts wait.
     void handOn(RelayedText text);

@@ -1,9 +1,9 @@
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include "platform/foundation/WholeFile.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -48,9 +48,8 @@ QByteArray readAllOf(const QString& path)
 
 void writeText(const QString& path, const QByteArray& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        caFailure(QStringLiteral("cannot write %1").arg(path));
+    if (QString error; !fnd::WholeFile::write(path, text, &error, 0644))
+        caFailure(error);
 }
 
 QByteArray readAllOrNothing(const QString& path)

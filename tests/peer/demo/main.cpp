@@ -1,5 +1,6 @@
 // The demo server for trying the client out (not part of the product): every service the
 // client needs, on 127.0.0.1, with one demo account. See README.md.
+#include "platform/foundation/WholeFile.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/ListenPorts.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <vector>
@@ -118,8 +118,8 @@ int main(int argc, char** argv)
     QByteArray usedPorts;
     for (const quint16 port : peer::ListenPorts::recorded())
         usedPorts += QByteArray::number(port) + '\n';
-    if (QSaveFile ports(portsPath); !ports.open(QIODevice::WriteOnly) || ports.write(usedPorts) < 0 || !ports.commit())
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(portsPath));
+    if (QString error; !fnd::WholeFile::write(portsPath, usedPorts, &error))
+        std::fprintf(stderr, "qx-demo-server: %s\n", qPrintable(error));
     server.imServer().addLoginObserver([](peer::IMSession& session) {
         if (session.account())
             std::printf("qx-demo-server: %d signed in\n", session.account()->number);
@@ -127,9 +127,9 @@ int main(int argc, char** argv)
     });
 
     // The client reads the base and the CA from here; the file appears only once all listen.
-    QSaveFile base(folder + QStringLiteral("/configuration-base"));
-    if (!base.open(QIODevice::WriteOnly) || base.write(server.configurationBase().toString().toUtf8() + '\n') < 0 || !base.commit()) {
-        std::fprintf(stderr, "qx-demo-server: cannot write %s\n", qPrintable(base.fileName()));
+    if (QString error; !fnd::WholeFile::write(folder + QStringLiteral("/configuration-base"),
+                                              server.configurationBase().toString().toUtf8() + '\n', &error, 0644)) {
+        std::fprintf(stderr, "qx-demo-server: %s\n", qPrintable(error));
         return 1;
     }
     std::printf("qx-demo-server: configuration base %s, CA %s, account %s\n", qPrintable(server.configurationBase().toString()),
