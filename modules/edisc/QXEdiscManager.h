@@ -350,8 +350,11 @@ private:
     std::uint64_t quotaLimit_ = ~std::uint64_t(0);
     std::optional<QXEdiscPath> clipboard_;
     int copyOperation_ = 0;
-    QString invitationId_;
-    QString invitationFolder_;
+    struct ShareOffer {
+        QString invitationId;
+        QString folderName;
+    };
+    QHash<const ui::ActionSheet*, ShareOffer> shareOffers_; // each offer's sheet on screen
     QString userLabel_;
     QString friendsLabel_;
     QString inboxLabel_;
