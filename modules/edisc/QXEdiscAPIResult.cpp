@@ -1,7 +1,7 @@
 #include "modules/edisc/QXEdiscAPIResult.h"
 
 QXEdiscAPIResult::QXEdiscAPIResult(QVariant result, const std::optional<net::HttpResponse>& response)
-    : result_(std::move(result)), status_(statusForHTTPCode(response ? response->statusCode() : 0))
+    : result_(std::move(result)), status_(statusForHTTPCode(response ? response->statusCode() : 0)), answered_(response.has_value())
 {
     if (response)
         cookies_ = QNetworkCookie::parseCookies(response->valueForHTTPHeaderField(QStringLiteral("Set-Cookie")).toUtf8());

@@ -34,10 +34,13 @@ public:
     int status() const { return status_; }
     void setStatus(int status) { status_ = status; }
     const QList<QNetworkCookie>& cookies() const { return cookies_; }
+    // Whether the service answered at all (its status is then the answer's).
+    bool answered() const { return answered_; }
     std::optional<QNetworkCookie> cookieForName(const QString& name) const;
 
 private:
     QVariant result_;
     int status_ = Other;
+    bool answered_ = false;
     QList<QNetworkCookie> cookies_;
 };

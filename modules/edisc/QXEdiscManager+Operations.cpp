@@ -106,6 +106,8 @@ void QXEdiscManager::createFolderWithPathSymlinkMetadata(const QXEdiscPath& path
 
 void QXEdiscManager::handleCreateFolderResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (awaitsWordOnLostWrite(request))
+        return;
     if (const auto listener = client())
         listener->folderCreatedWithResult(request->params().value(kQXEdiscAPIDictionary).toMap(), operationStatus(*request));
 }
@@ -124,6 +126,8 @@ void QXEdiscManager::renameFileToName(const QVariantMap& entry, const QString& n
 
 void QXEdiscManager::handleRenameResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (awaitsWordOnLostWrite(request))
+        return;
     if (const auto listener = client())
         listener->fileRenamedToFileWithResult(request->params().value(kQXEdiscAPIDictionary).toMap(),
                                               resultObject(*request).toMap().value(QStringLiteral("file")).toMap(),
@@ -151,6 +155,8 @@ void QXEdiscManager::deleteFile(const QVariantMap& entry)
 
 void QXEdiscManager::handleDeleteResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (awaitsWordOnLostWrite(request))
+        return;
     if (const auto listener = client())
         listener->fileDeletedWithResult(request->params().value(kQXEdiscAPIDictionary).toMap(), operationStatus(*request));
 }
@@ -196,6 +202,8 @@ void QXEdiscManager::pasteFile()
 
 void QXEdiscManager::handleMoveCopyResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (awaitsWordOnLostWrite(request))
+        return;
     const auto path = pathParam(*request, KQXEdiscAPIPath);
     const int status = operationStatus(*request);
     const auto listener = client();

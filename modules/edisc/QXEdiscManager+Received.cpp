@@ -136,6 +136,8 @@ void QXEdiscManager::requestSentFileWithTicketModeOnlyMetadata(const QString& fi
 
 void QXEdiscManager::handleFileMetadataResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (settleLostWrite(request))
+        return;
     const QVariantMap& params = request->params();
     const bool keyed = params.contains(kQXEdiscAPITicketId);
     if (keyed)

@@ -11,7 +11,6 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-#include <utility>
 
 namespace {
 
@@ -30,8 +29,6 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
     const QVariantMap args = notification.value(QStringLiteral("args")).toMap();
     const QString folderName = args.value(QStringLiteral("folder")).toString();
     const QString senderNick = args.value(QStringLiteral("senderNick")).toString();
-    invitationId_ = args.value(QStringLiteral("invitation_id")).toString();
-    invitationFolder_ = folderName;
     // The format's two "%@" in their order: the sender, then the folder.
     QString title = fnd::localizedString(QStringLiteral("%@ udostępnia %@"));
     const qsizetype first = title.indexOf(QStringLiteral("%@"));
@@ -43,6 +40,13 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
                                       {fnd::localizedString(QStringLiteral("Akceptuj"))});
     sheet->setTag(0);
     sheet->setUnasked(unasked);
+    // Offers can come within seconds of each other and stack their sheets: each sheet answers
+    // its own offer, whichever is answered first.
+    shareOffers_.insert(sheet, ShareOffer{args.value(QStringLiteral("invitation_id")).toString(), folderName});
+    QObject::connect(sheet, &QObject::destroyed, [weak = weak_from_this(), sheet] {
+        if (const auto self = weak.lock())
+            self->shareOffers_.remove(sheet);
+    });
     if (!view)
         // An event of the IM connection comes with no screen: the sheet goes over the one on top.
         if (auto* window = ui::Window::keyWindow())
@@ -53,10 +57,9 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
 
 void QXEdiscManager::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index)
 {
-    if (!sheet || sheet->tag() != 0)
+    if (!sheet || sheet->tag() != 0 || !shareOffers_.contains(sheet))
         return;
-    const QString invitationId = std::exchange(invitationId_, QString());
-    const QString folderName = std::exchange(invitationFolder_, QString());
+    const auto [invitationId, folderName] = shareOffers_.take(sheet);
     // A refusal from a sheet nobody asked for may be a click meant for the screen below: the
     // offer is put aside, not refused, and stays among the notifications until answered.
     if (index != sheet->cancelButtonIndex())

@@ -136,9 +136,12 @@ void QXEdiscManager::startTicket(const std::shared_ptr<QXAPIDataRequest>& reques
                        {QStringLiteral("file_name"), fileName},
                        {QStringLiteral("file_size"), QString::number(size)}};
     request->addParamForKey(ticket, kQXEdiscAPITicket);
+    // The record goes by the temporary id as its message does until the service names the
+    // ticket: a bubble hears only of its own ticket's record, and would not show a ticket that
+    // failed before it was made.
     const QString temporaryId = QXUtils::uniqueUID();
-    setSentFileForKey(QXEdiscSentFile::sentFileWithTicketManager(ticket, shared_from_this()), temporaryId);
     ticket.insert(kTicketIdKey, temporaryId);
+    setSentFileForKey(QXEdiscSentFile::sentFileWithTicketManager(ticket, shared_from_this()), temporaryId);
     createMessageForTicket(ticket);
     request->addParamForKey(temporaryId, kQXEdiscAPITemporaryTicket);
     sendRequest(request);

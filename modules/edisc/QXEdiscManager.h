@@ -211,6 +211,15 @@ public:
     void handleMoveCopyResult(const std::shared_ptr<QXAPIDataRequest>& request);
     void handleCreatePublinkResult(const std::shared_ptr<QXAPIDataRequest>& request);
 
+    // ---- Writes whose answer was lost (QXEdiscManager+LostWrites.cpp) ----
+    // A folder made, an entry renamed, deleted, moved or copied whose connection closed before
+    // any answer may have been done all the same: true when the service is asked about its path
+    // and the write is reported once its word comes, false when it is to be reported now.
+    bool awaitsWordOnLostWrite(const std::shared_ptr<QXAPIDataRequest>& request);
+    // The service's word on the path of a lost write (the check's answer); false for any other
+    // request.
+    bool settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& check);
+
     // ---- Shares and quota (QXEdiscManager+Shares.cpp) ----
     // The sheet offering a folder another user shares; with no view (an IM event), over the
     // main window's top screen. A sheet that comes unasked (the IM event, not a tap on the
@@ -320,6 +329,7 @@ private:
     QHash<QString, bool> ticketsAskedFor_;
     // Archived files whose entries were asked for and not answered yet, by address.
     QSet<QString> filesAskedFor_;
+    QHash<const QXAPIDataRequest*, std::shared_ptr<QXAPIDataRequest>> lostWrites_; // check -> the write
     std::shared_ptr<QXEdiscPreviewViewController> previewController_;
     std::shared_ptr<QXEdiscPreviewViewController> uploadPreviewController_;
     bool cancelPreview_ = false;
@@ -344,8 +354,11 @@ private:
     std::uint64_t quotaLimit_ = ~std::uint64_t(0);
     std::optional<QXEdiscPath> clipboard_;
     int copyOperation_ = 0;
-    QString invitationId_;
-    QString invitationFolder_;
+    struct ShareOffer {
+        QString invitationId;
+        QString folderName;
+    };
+    QHash<const ui::ActionSheet*, ShareOffer> shareOffers_; // each offer's sheet on screen
     QString userLabel_;
     QString friendsLabel_;
     QString inboxLabel_;

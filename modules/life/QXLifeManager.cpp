@@ -7,6 +7,7 @@
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
 #include "platform/foundation/Log.h"
 #include "protocol/QXClient.h"
 
@@ -74,16 +75,17 @@ void QXLifeManager::setLifeLikeForEventId(const QXLifeLike& like, const QString&
 
 // ---- Requests ----
 
-void QXLifeManager::sendRequest(const QString& type, const QVariantMap& params)
+std::shared_ptr<QXAPIDataRequest> QXLifeManager::sendRequest(const QString& type, const QVariantMap& params)
 {
     const auto context = context_.lock();
     const auto engine = context ? context->apiDataEngine() : nullptr;
     if (!engine)
-        return;
+        return nullptr;
     auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), type);
     for (auto it = params.begin(); it != params.end(); ++it)
         request->addParamForKey(it.value(), it.key());
     engine->getData(request);
+    return request;
 }
 
 void QXLifeManager::requestRankChannelEventsForUINWithLimitBeforeId(const QString& uin, qint32 limit,
@@ -122,14 +124,25 @@ void QXLifeManager::requestLikesCountersForEventId(const QString& eventId)
 
 void QXLifeManager::postStatus(const QString& text)
 {
-    sendRequest(kQXLifeAPIPostEvent, {{kQXLifeAPIEventClassParam, QStringLiteral("status")},
-                                      {kQXLifeAPIMessageParam, text},
-                                      {kQXLifeAPIParseAttachmentsParam, QStringLiteral("true")}});
+    SentPost sent{QString(), text, {}, nullptr, nullptr};
+    for (const auto& event : events_)
+        if (event->event_id())
+            sent.knownIds.insert(*event->event_id());
+    sent.post = sendRequest(kQXLifeAPIPostEvent, {{kQXLifeAPIEventClassParam, QStringLiteral("status")},
+                                                  {kQXLifeAPIMessageParam, text},
+                                                  {kQXLifeAPIParseAttachmentsParam, QStringLiteral("true")}});
+    keepSentPost(std::move(sent));
 }
 
 void QXLifeManager::postCommentToEventId(const QString& text, const QString& eventId)
 {
-    sendRequest(kQXLifeAPIPostComment, {{kQXLifeAPIEventIdParam, eventId}, {kQXLifeAPIBodyParam, text}});
+    SentPost sent{eventId, text, {}, nullptr, nullptr};
+    if (const auto event = eventWithId(eventId); event && event->comments())
+        for (const QXLifeComment& comment : *event->comments())
+            if (comment.comment_id())
+                sent.knownIds.insert(*comment.comment_id());
+    sent.post = sendRequest(kQXLifeAPIPostComment, {{kQXLifeAPIEventIdParam, eventId}, {kQXLifeAPIBodyParam, text}});
+    keepSentPost(std::move(sent));
 }
 
 void QXLifeManager::postLikeOfTypeToEventId(qint32 type, const QString& eventId)
@@ -161,8 +174,10 @@ std::optional<qint32> QXLifeManager::statusOfPostResponse(const std::optional<QJ
 void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
     // Cancelled with the session: the feed stays as it was.
-    if (QXAPIDataOperation::isCancelledError(request->error()))
+    if (QXAPIDataOperation::isCancelledError(request->error())) {
+        sentPosts_.removeIf([&](const SentPost& sent) { return sent.post == request || sent.check == request; });
         return;
+    }
     const auto self = shared_from_this(); // a delegate may let the manager go
     const QVariantMap& params = request->params();
     const QString eventId = params.value(kQXLifeAPIEventIdParam).toString();
@@ -176,16 +191,17 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
             const QList<QXLifeEventPtr> added = addEvents(events);
             multicastDelegate_.managerDidReceiveEventsFromUIN(*this, added, params.value(kQXLifeAPILastIdParam).toString());
         }
+        settlePostsCheckedBy(*request, result ? result->events : std::nullopt);
     } else if (request->isKindOfRequestType(kQXLifeAPIPostLike)) {
         const auto response = responseOf(*request);
         // A like taken is not offered again: the service counts one like per account.
         if (const auto event = eventWithId(eventId); event && statusOfPostResponse(response) == 0)
             event->withdrawAction(QXLifeAction::kLike);
         multicastDelegate_.managerDidReceivePostLikeResponseForEventId(*this, response, eventId);
-    } else if (request->isKindOfRequestType(kQXLifeAPIPostComment)) {
-        multicastDelegate_.managerDidReceivePostCommentResponseForEventId(*this, responseOf(*request), eventId);
-    } else if (request->isKindOfRequestType(kQXLifeAPIPostEvent)) {
-        multicastDelegate_.managerDidReceivePostEventResponseForEventId(*this, responseOf(*request), eventId);
+    } else if (request->isKindOfRequestType(kQXLifeAPIPostComment) || request->isKindOfRequestType(kQXLifeAPIPostEvent)) {
+        const auto response = responseOf(*request);
+        if (answerOfSentPostIsDue(request, response))
+            tellPostAnswer(request->isKindOfRequestType(kQXLifeAPIPostEvent), response, eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIGetEvent)) {
         const auto* result = request->resultAs<QXLifeEventPtr>();
         if (!result || !*result)
@@ -206,6 +222,90 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
             event->setCommentsCount(qint32(result->comments->size()));
         }
         multicastDelegate_.managerDidReceiveCommentsUpdateForEventId(*this, eventId);
+        settlePostsCheckedBy(*request, result ? result->comments : std::nullopt);
+    }
+}
+
+// ---- Posts whose answer was lost ----
+
+namespace {
+
+const QString& idOf(const QXLifeComment& comment, const QString& none) { return comment.comment_id() ? *comment.comment_id() : none; }
+const QString& idOf(const QXLifeEventPtr& event, const QString& none) { return event && event->event_id() ? *event->event_id() : none; }
+std::optional<QString> messageOf(const QXLifeComment& comment) { return comment.message(); }
+std::optional<QString> messageOf(const QXLifeEventPtr& event) { return event ? event->message() : std::nullopt; }
+qint32 senderOf(const QXLifeComment& comment) { return comment.sender().contact_id(); }
+qint32 senderOf(const QXLifeEventPtr& event) { return event ? event->sender().contact_id() : 0; }
+
+} // namespace
+
+qint32 QXLifeManager::ownNumber() const
+{
+    const auto context = context_.lock();
+    return context && context->profile() ? context->profile()->qxId().toInt() : 0;
+}
+
+void QXLifeManager::keepSentPost(SentPost sent)
+{
+    if (sent.post)
+        sentPosts_.append(std::move(sent));
+}
+
+bool QXLifeManager::answerOfSentPostIsDue(const std::shared_ptr<QXAPIDataRequest>& request, const std::optional<QJsonObject>& response)
+{
+    const auto sent = std::find_if(sentPosts_.begin(), sentPosts_.end(), [&](const SentPost& s) { return s.post == request; });
+    if (sent == sentPosts_.end())
+        return true;
+    if (!statusOfPostResponse(response)) {
+        // No word from the service (the connection closed before its answer): the post may have
+        // been taken all the same, and "failed" beside it listed would invite a second one. The
+        // service's list, asked for now, tells.
+        sent->check = sent->eventId.isEmpty()
+                          ? sendRequest(kQXLifeAPIGetRankChannel, {{kQXLifeAPIUINParam, QString::number(ownNumber())},
+                                                                    {kQXLifeAPILimitParam, QString::number(kCheckedStatuses)},
+                                                                    {kQXLifeAPIIncludeFlagsParam, QStringLiteral("1")}})
+                          : sendRequest(kQXLifeAPIGetComments, {{kQXLifeAPIEventIdParam, sent->eventId}});
+        if (sent->check) {
+            sent->post.reset();
+            return false;
+        }
+    }
+    sentPosts_.erase(sent);
+    return true;
+}
+
+void QXLifeManager::tellPostAnswer(bool status, const std::optional<QJsonObject>& response, const QString& eventId)
+{
+    if (status)
+        multicastDelegate_.managerDidReceivePostEventResponseForEventId(*this, response, eventId);
+    else
+        multicastDelegate_.managerDidReceivePostCommentResponseForEventId(*this, response, eventId);
+}
+
+template <class Entry>
+void QXLifeManager::settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries)
+{
+    QList<SentPost> settled;
+    sentPosts_.removeIf([&](const SentPost& sent) {
+        if (sent.check.get() != &request)
+            return false;
+        settled.append(sent);
+        return true;
+    });
+    const qint32 own = ownNumber();
+    const QString none;
+    for (const SentPost& sent : settled) {
+        const bool taken = entries && std::any_of(entries->cbegin(), entries->cend(), [&](const Entry& entry) {
+            const QString& id = idOf(entry, none);
+            const qint32 sender = senderOf(entry);
+            return !id.isEmpty() && !sent.knownIds.contains(id) && messageOf(entry) == sent.text
+                   && (sender == 0 || own == 0 || sender == own);
+        });
+        // Listed by the service, the post was taken: as good as the answer that was lost.
+        const std::optional<QJsonObject> response =
+            taken ? std::optional<QJsonObject>(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}})
+                  : std::nullopt;
+        tellPostAnswer(sent.eventId.isEmpty(), response, sent.eventId);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -65,11 +66,33 @@ public:
     static std::optional<qint32> statusOfPostResponse(const std::optional<QJsonObject>& response);
 
 private:
-    explicit QXLifeManager(const std::shared_ptr<QXContextMutable>& context);
-    void sendRequest(const QString& type, const QVariantMap& params);
+    // A comment or a status sent: kept while its answer is awaited and, once that answer was
+    // lost, until a list asked for after the loss (the event's comments, the account's feed)
+    // shows whether the service took it.
+    // How many of the account's newest events a lost status is looked for among.
+    static constexpr qint32 kCheckedStatuses = 20;
+    struct SentPost {
+        QString eventId; // empty for a status
+        QString text;
+        QSet<QString> knownIds; // the comments or events held when it was sent
+        std::shared_ptr<QXAPIDataRequest> post;
+        std::shared_ptr<QXAPIDataRequest> check;
+    };
 
+    explicit QXLifeManager(const std::shared_ptr<QXContextMutable>& context);
+    std::shared_ptr<QXAPIDataRequest> sendRequest(const QString& type, const QVariantMap& params);
+    qint32 ownNumber() const;
+    void keepSentPost(SentPost sent);
+    // True when the answer is told now; false when a check was sent to settle it later.
+    bool answerOfSentPostIsDue(const std::shared_ptr<QXAPIDataRequest>& request, const std::optional<QJsonObject>& response);
+    void tellPostAnswer(bool status, const std::optional<QJsonObject>& response, const QString& eventId);
+    // Tells the answer of each post whose lost answer the list `request` brought settles: taken
+    // when the list holds an entry the post was sent without, its text, by the account.
+    template <class Entry>
+    void settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries);
     std::weak_ptr<QXContextMutable> context_;
     std::weak_ptr<QXClient> client_;
     QList<QXLifeEventPtr> events_;
+    QList<SentPost> sentPosts_;
     QXLifeManagerMulticastDelegate multicastDelegate_;
 };

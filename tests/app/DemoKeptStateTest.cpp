@@ -13,10 +13,18 @@
 #include "modules/life/QXLifeManager.h"
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/recent/QXConversationsAPI.h"
+#include "modules/recent/QXRecentViewControllerIndex.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/OverlayWindow.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowHost.h"
 #include "shell/QXModuleController.h"
 #include "tests/modules/life/RecordingLifeDelegate.h"
 #include "tests/peer/ContactListService.h"
+#include "tests/peer/DemoEdisc.h"
 #include "tests/peer/DemoInvitations.h"
+#include "tests/peer/EdiscService.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoState.h"
@@ -31,6 +39,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -197,6 +207,65 @@ TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrAR
     noneAskedAgain();
     ASSERT_NO_FATAL_FAILURE(restartBoth());
     noneAskedAgain();
+}
+
+// Ania's offer put aside with "Odrzuć" on the sheet that came by itself waits in "Powiadomienia"
+// for the rest of the run and after a restart alike, and goes once it is answered there.
+TEST_F(DemoKeptStateTest, AnOfferPutAsideIsListedAfterARestartUntilItIsAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto listed = [&] {
+        for (qsizetype i = 0; i < notifications().count(); ++i)
+            if (notifications().notification(i)->args().value(QStringLiteral("folder")).toString() == QStringLiteral("Wspólne zdjęcia"))
+                return i;
+        return qsizetype(-1);
+    };
+    const auto sheetWithin = [&](double seconds) {
+        for (double left = seconds; left > 0; left -= 0.5) {
+            clock->advance(fnd::seconds(0.5));
+            if (qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }, std::chrono::milliseconds(50)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(sheetWithin(peer::DemoEdisc::kShareDelaySeconds + 30));
+    {
+        ui::WindowHost host;
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+        ASSERT_EQ(sheet->title(), QStringLiteral("Ania udostępnia Wspólne zdjęcia"));
+        const QPointer<ui::ActionSheet> offer(sheet);
+        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        ui::Button* odrzuc = sheet->buttonAtIndex(sheet->cancelButtonIndex());
+        ui::TestDriver::layout();
+        QTest::mouseClick(host.viewport(), Qt::LeftButton, {},
+                          host.mapFromScene(ui::TestDriver::screenPoint(odrzuc, odrzuc->bounds().center())));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !offer; }));
+    }
+    ASSERT_TRUE(qxtest::runUntil([&] { return listed() >= 0; }));
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(restartBoth());
+        ASSERT_TRUE(aMinuteLater());
+        ASSERT_TRUE(qxtest::runUntil([&] { return listed() >= 0; })) << "the offer put aside is gone from Powiadomienia";
+        EXPECT_EQ(ui::TestDriver::visibleActionSheet(), nullptr) << "the offer came by itself again";
+    }
+    EXPECT_TRUE(demo->edisc().shareDecisions().isEmpty());
+
+    // Answered from "Powiadomienia": accepted, and listed no more, now or after a restart.
+    const auto list = recentList();
+    ASSERT_TRUE(list);
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), ui::IndexPath::indexPathForRowInSection(listed(), 0));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleActionSheet() != nullptr; }));
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Akceptuj")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->edisc().shareDecisions().value(QStringLiteral("demo-share-1")) == QStringLiteral("allow"); }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return listed() < 0; }));
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    EXPECT_TRUE(aMinuteLater());
+    EXPECT_LT(listed(), 0) << "the answered offer is listed again";
 }
 
 // The demo stopped and started again while the client runs on: the client's answer to a

@@ -1,6 +1,7 @@
 #include "tests/peer/DemoEdisc.h"
 
 #include "tests/peer/ConferenceServerNotices.h"
+#include "tests/peer/DemoAnswers.h"
 #include "tests/peer/DemoOffers.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
@@ -26,6 +27,8 @@ namespace {
 
 const QString kOwn = QStringLiteral("/me/file/user");
 const QString kFriendsFolder = QStringLiteral("Dla znajomych");
+// The question the listed share offer asks, in the record of answers.
+const QString kShareQuestion = QStringLiteral("edisc-share");
 
 QString segment(const QString& name)
 {
@@ -176,8 +179,12 @@ void DemoEdisc::offerShareWhenFree()
         offerShare();
         return;
     }
-    if (demoOffers_->wasRaised(kShareOffer))
+    if (demoOffers_->wasRaised(kShareOffer)) {
+        // Put aside in this run or an earlier one, it waits in the notifications.
+        if (answers_ && !answers_->wasAnswered(kShareQuestion))
+            listShare(offers_ > 0 ? shareArgs_ : setUpShare());
         return;
+    }
     if (demoOffers_->screenBusy()) {
         std::weak_ptr<int> alive = lifetime_;
         tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(kOfferRetrySeconds), [this, alive] {
@@ -190,10 +197,10 @@ void DemoEdisc::offerShareWhenFree()
     offerShare();
 }
 
-void DemoEdisc::offerShare()
+QJsonObject DemoEdisc::setUpShare()
 {
     if (friends_.empty())
-        return;
+        return {};
     const Friend& sharer = friends_[std::size_t(offers_) % friends_.size()];
     ++offers_;
     const QString id = QStringLiteral("demo-share-%1").arg(offers_);
@@ -205,21 +212,41 @@ void DemoEdisc::offerShare()
     edisc_.addFile(root + QStringLiteral("/") + segment(QStringLiteral("przepis na sernik.txt")),
                    QByteArrayLiteral("twaróg, jajka, cukier, masło\n"));
     edisc_.addFile(root + QStringLiteral("/razem.png"), picture(QColor(180, 60, 140)));
-    const QJsonObject event{{QStringLiteral("args"), QJsonObject{{QStringLiteral("invitation_id"), id},
-                                                                 {QStringLiteral("folder"), folder},
-                                                                 {QStringLiteral("senderNick"), sharer.name}}}};
-    const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
-    // The offer is listed among the notifications too, where it waits until it is answered.
-    const QString note = QStringLiteral("%1-note").arg(id);
-    shareNotes_.insert(id, note);
-    const QJsonArray items{ServerNotificationItem{note, QStringLiteral("edisc/new_shared_folder"),
-                                                  QStringLiteral("%1 udostępnia Ci folder „%2”").arg(sharer.name, folder),
-                                                  sharer.number, sharer.name, event.value(QStringLiteral("args")).toObject()}
-                               .toJson()};
-    for (IMSession* session : im_.openSessionsOf(own_)) {
+    sharer_ = sharer.number;
+    shareArgs_ = QJsonObject{{QStringLiteral("invitation_id"), id}, {QStringLiteral("folder"), folder}, {QStringLiteral("senderNick"), sharer.name}};
+    return shareArgs_;
+}
+
+void DemoEdisc::offerShare()
+{
+    const QJsonObject args = setUpShare();
+    if (args.isEmpty())
+        return;
+    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("args"), args}}).toJson(QJsonDocument::Compact);
+    for (IMSession* session : im_.openSessionsOf(own_))
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("edisc/new_shared_folder"));
-        sendServerNotifications(im_.serverNotices(), *session, items);
-    }
+    listShare(args);
+}
+
+void DemoEdisc::listShare(const QJsonObject& args)
+{
+    if (args.isEmpty())
+        return;
+    const QString id = args.value(QStringLiteral("invitation_id")).toString();
+    const QString folder = args.value(QStringLiteral("folder")).toString();
+    const QString sender = args.value(QStringLiteral("senderNick")).toString();
+    const auto item = [&](const QString& note) {
+        return ServerNotificationItem{note, QStringLiteral("edisc/new_shared_folder"),
+                                      QStringLiteral("%1 udostępnia Ci folder „%2”").arg(sender, folder),
+                                      sharer_, sender, args}
+            .toJson();
+    };
+    // With the record the note is one question, the same in every run, answered when the
+    // client reads or dismisses it or the invitation is decided.
+    const QJsonObject listed = answers_ ? answers_->itemAsking(kShareQuestion, item) : item(QStringLiteral("%1-note").arg(id));
+    shareNotes_.insert(id, listed.value(QStringLiteral("id")).toString());
+    for (IMSession* session : im_.openSessionsOf(own_))
+        sendServerNotifications(im_.serverNotices(), *session, QJsonArray{listed});
 }
 
 void DemoEdisc::withdrawShareNote(const QString& invitationId)
@@ -227,6 +254,8 @@ void DemoEdisc::withdrawShareNote(const QString& invitationId)
     const QString note = shareNotes_.take(invitationId);
     if (note.isEmpty())
         return;
+    if (answers_)
+        answers_->noteState(note, QStringLiteral("NS_DELETED"));
     const QJsonArray items{QJsonObject{{QStringLiteral("id"), note}, {QStringLiteral("state"), QStringLiteral("NS_DELETED")}}};
     const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact);
     for (IMSession* session : im_.openSessionsOf(own_))

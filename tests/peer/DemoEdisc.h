@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 
@@ -12,6 +13,7 @@
 
 namespace peer {
 
+class DemoAnswers;
 class DemoOffers;
 class EdiscService;
 class ExtendedStatuses;
@@ -21,8 +23,9 @@ class IMServer;
 // Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
 // (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
 // the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder"
-// and listed among the notifications until answered (with the demo's offers set, once per
-// data root and only while the screen is free).
+// and listed among the notifications until answered (with the demo's offers set, raised once per
+// data root and only while the screen is free, then listed again a minute after every sign-in,
+// in every run, until it is answered).
 // The echo contact is a mutual acquaintance (the chat can send it files): a file the account
 // sends to it comes back from it through a new ticket, and a
 // minute after the account's first sign-in the first friend sends it a photo.
@@ -49,12 +52,21 @@ public:
     std::uint32_t capabilitiesOf(std::int32_t number) const;
     // How many share offers have been sent.
     int offersSent() const { return offers_; }
-    // The record of the demo's offers the share offer keeps to (not owned; may be null).
-    void setOffers(DemoOffers* offers) { demoOffers_ = offers; }
+    // The record of the demo's offers the share offer keeps to, and of the questions answered,
+    // which keeps the offer listed at every sign-in until it is answered (not owned; may be null).
+    void setOffers(DemoOffers* offers, DemoAnswers* answers)
+    {
+        demoOffers_ = offers;
+        answers_ = answers;
+    }
 
 private:
     void offerShare();
     void offerShareWhenFree();
+    // The offer's invitation and its folder, made once a run; gives the event's "args".
+    QJsonObject setUpShare();
+    // The offer as a notification: with the record, the same one in every run.
+    void listShare(const QJsonObject& args);
     // The listed offer goes from the notifications once the invitation is answered.
     void withdrawShareNote(const QString& invitationId);
     void echoFile(const QString& ticketId);
@@ -65,8 +77,11 @@ private:
     std::int32_t own_;
     std::vector<Friend> friends_;
     int offers_ = 0;
+    QJsonObject shareArgs_; // the latest offer's
+    std::int32_t sharer_ = 0;
     QHash<QString, QString> shareNotes_; // invitation id -> its notification's id
     DemoOffers* demoOffers_ = nullptr;
+    DemoAnswers* answers_ = nullptr;
     int photosSent_ = 0;
     QSet<QString> echoed_;
     std::vector<fnd::Clock::TaskId> tasks_;

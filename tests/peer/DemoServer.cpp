@@ -227,7 +227,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
     AdService* adService = &ads_->service();
     offers_ = std::make_unique<DemoOffers>(*state_, [adService] { return adService->loginAdMayBeOnScreen(); });
-    demoEdisc_->setOffers(offers_.get());
+    demoEdisc_->setOffers(offers_.get(), answers_.get());
     life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, *state_, token, DemoLife::Person{own, ownName},
                                        std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name});
     notifications_ = std::make_unique<DemoNotifications>(

@@ -135,6 +135,12 @@ void EdiscService::serve(const QString& method, const QString& pattern,
             --refusalsLeft_;
             return withFault(request, path, refuse());
         }
+        // A request whose connection closes before the service takes it changes nothing.
+        const auto untaken = std::find_if(faults_.cbegin(), faults_.cend(), [&](const PendingFault& pending) {
+            return pending.fault.untaken && pending.method == request.method && path.startsWith(pending.prefix);
+        });
+        if (untaken != faults_.cend())
+            return withFault(request, path, WebReply::raw({}));
         return withFault(request, path, handler(request, path));
     });
 }

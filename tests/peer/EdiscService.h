@@ -87,6 +87,7 @@ public:
         enum class Body { Kept, NotJSON, Empty } body = Body::Kept;
         bool lowerCaseNames = false; // every header name in lower case
         bool drop = false;           // the connection closed before any answer
+        bool untaken = false;        // with drop: closed before the service took the request
         bool slow = false;           // the body in 1 KiB pieces, 10 ms apart
         qsizetype stallAfter = -1;   // the body held back after this many bytes (until released)
         bool stallBeforeHead = false; // the whole answer held back (until released)

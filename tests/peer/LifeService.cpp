@@ -83,6 +83,7 @@ WebReply LifeService::answer(const QJsonObject& result)
         reply.interval = std::chrono::milliseconds(20);
         break;
     case Fault::Dropped:
+    case Fault::NotTaken:
         // Closed in the middle of the body: a client cannot take it for a stale connection
         // and send the request again.
         return WebReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"result\"");
@@ -190,6 +191,8 @@ void LifeService::addComment(const QString& eventId, QJsonObject comment)
 
 WebReply LifeService::post(const WebRequest& request)
 {
+    if (fault_ == Fault::NotTaken)
+        return answer({});
     Post recorded{decoded(request.path()), eventIdOf(request), {}, request, fnd::Clock::shared()->now()};
     const QUrlQuery form = request.formFields();
     for (const auto& [key, value] : form.queryItems(QUrl::FullyDecoded))

@@ -41,6 +41,7 @@ public:
         ServerErrorJson, // 500 with {"result": {"status": 1, "errorMsg": …}}
         Slow,            // the right answer in 16-byte pieces, 20 ms apart
         Dropped,         // the connection closed in the middle of the answer
+        NotTaken,        // the connection closed before a post was taken: nothing recorded or changed
     };
     struct Post {
         QString path;     // percent-decoded

@@ -2,6 +2,7 @@
 // and the transfer through the loopback e-disc service into the chat.
 #include "tests/modules/chats/MessagesTestSupport.h"
 
+#include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
@@ -16,10 +17,13 @@
 #include "Framework/QXFramework/QXCategories/NSString+DateStyle.h"
 #include "platform/net/ManualReachability.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
+#include "shell/QXAppDelegate.h"
 #include "shell/QXPicturePickerFiles.h"
 #include "tests/peer/AccountEvents.h"
 #include "tests/peer/EdiscService.h"
@@ -29,6 +33,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace messages_test {
 namespace {
@@ -359,6 +365,54 @@ TEST_F(ChatFilesTest, RefusedTicketTellsTheUserAndUploadsNothing)
     const QString temporary = link.section(QStringLiteral("index_ticketId="), 1).section(QLatin1Char('&'), 0, 0);
     EXPECT_TRUE(qxtest::runUntil(
         [&] { return context->ediscManager()->sentFileStateForTicketId(temporary) == QXEdiscSentFileStateError; }));
+}
+
+// The bubble on screen follows its transfer from the start: a ticket the service refuses after
+// the bubble showed "Oczekiwanie" turns it to "Błąd" as the alert comes, never the one without
+// the other.
+TEST_F(ChatFilesTest, ABubbleShownBeforeItsTicketFailedShowsTheFailure)
+{
+    // The bubbles find the transfers through the application's current context.
+    const auto application = std::make_shared<QXAppDelegate>();
+    application->setContext(context);
+    ui::Application::sharedApplication().setDelegate(application);
+    const std::shared_ptr<void> detach(nullptr, [&](void*) {
+        ui::Application::sharedApplication().setDelegate({});
+        application->setContext(nullptr);
+    });
+    ASSERT_NO_FATAL_FAILURE(openChatWithAla());
+    peer::EdiscService::Fault refused;
+    refused.status = 507;
+    refused.stallBeforeHead = true;
+    edisc.injectFault(QStringLiteral("PUT"), QStringLiteral("/send_ticket"), refused);
+    ASSERT_NO_FATAL_FAILURE(pickFromSheet(picturePath));
+    ASSERT_NO_FATAL_FAILURE(acceptPreview());
+    QXChatsLinkView* bubble = nullptr;
+    const std::function<QXChatsLinkView*(ui::View*)> find = [&](ui::View* root) -> QXChatsLinkView* {
+        if (auto* link = dynamic_cast<QXChatsLinkView*>(root); link && !link->isHidden() && !link->ediscTicketId().isEmpty())
+            return link;
+        for (ui::View* child : root->subviews())
+            if (QXChatsLinkView* found = find(child))
+                return found;
+        return nullptr;
+    };
+    const auto shown = [&] {
+        ui::TestDriver::layout();
+        bubble->layoutIfNeeded();
+        return bubble->openLabel() ? bubble->openLabel()->text() : QString();
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        ui::TestDriver::layout();
+        bubble = find(screen->view());
+        return bubble != nullptr;
+    }));
+    ASSERT_TRUE(qxtest::runUntil([&] { return edisc.fixture().stalledAnswers() == 1; }));
+    EXPECT_EQ(shown(), QStringLiteral("Oczekiwanie ≫"));
+
+    edisc.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return ui::TestDriver::visibleAlertView(); }));
+    EXPECT_EQ(alertMessage(), QStringLiteral("Nieznany błąd wysyłania pliku."));
+    EXPECT_TRUE(qxtest::runUntil([&] { return shown() == QStringLiteral("Błąd"); })) << shown().toStdString();
 }
 
 TEST_F(ChatFilesTest, ExpiredEdiscSessionIsOpenedAgainAndTheFileStillGoes)

@@ -19,11 +19,15 @@
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
+#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/View.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -459,6 +463,46 @@ TEST_F(EdiscFoldersTest, SharedFolderSheetAcceptsAtTheRootOfOwnFilesOrRejects)
     manager->acceptShareInvitationWithPath(QStringLiteral("brak"), QStringLiteral("X"));
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
     EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się zaakceptować folderu współdzielonego"));
+}
+
+// Two offers a few seconds apart stack their sheets: each one, clicked where it is drawn once
+// it has been seen, answers its own offer, whichever is answered first.
+TEST_F(EdiscFoldersTest, StackedOfferSheetsEachAnswerTheirOwnOffer)
+{
+    fnd::ScopedManualClock clock;
+    ui::View::setAnimationsEnabled(false);
+    const std::shared_ptr<void> animated(nullptr, [](void*) { ui::View::setAnimationsEnabled(true); });
+    const struct {
+        const char* id;
+        const char* folder;
+    } offers[] = {{"inv1", "Wspólne"}, {"inv2", "Inne"}};
+    for (const auto& offer : offers) {
+        service.addShareInvitation(QString::fromUtf8(offer.id), {{QStringLiteral("share_name"), QString::fromUtf8(offer.folder)}});
+        manager->processEventType(
+            QVariantMap{{QStringLiteral("args"), QVariantMap{{QStringLiteral("invitation_id"), QString::fromUtf8(offer.id)},
+                                                             {QStringLiteral("folder"), QString::fromUtf8(offer.folder)},
+                                                             {QStringLiteral("senderNick"), QStringLiteral("Ala")}}}},
+            QStringLiteral("edisc/new_shared_folder"));
+        clock->advance(fnd::seconds(2));
+    }
+    // The later sheet lies on top: answered first.
+    for (const auto& offer : {offers[1], offers[0]}) {
+        SCOPED_TRACE(offer.id);
+        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->title(), QStringLiteral("Ala udostępnia %1").arg(QString::fromUtf8(offer.folder)));
+        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        const QPointer<ui::ActionSheet> shown(sheet);
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !shown; }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.shareDecisions().value(QString::fromUtf8(offer.id)) == QStringLiteral("allow"); }));
+        EXPECT_EQ(service.nodes().value(QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromUtf8(offer.folder))))
+                      .entry.value(QStringLiteral("node_type")).toString(), QStringLiteral("symlink"));
+    }
+    qxtest::drainEvents();
+    EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << ui::TestDriver::visibleAlertView()->message().toStdString();
+    EXPECT_EQ(service.shareDecisions().size(), 2);
 }
 
 TEST_F(EdiscFoldersTest, HostileEntriesStayInsideTheCacheAndLargeFoldersList)

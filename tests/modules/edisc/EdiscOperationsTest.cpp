@@ -10,6 +10,7 @@
 #include "platform/ui/WindowHost.h"
 #include "shell/QXPicturePickerFiles.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -237,6 +238,104 @@ TEST_F(EdiscOperationsTest, NameDialogsTakeWhatIsTypedIntoTheWindow)
             return shown == c.rows;
         })) << rows().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(behind->text(), QStringLiteral("a"));
+    }
+}
+
+// A folder made, a name changed or a file deleted whose answer is lost with its connection: the
+// service's word on the path decides what the user is told, so a write done is listed and not
+// reported failed (inviting a second one), and one the service never took says so.
+TEST_F(EdiscOperationsTest, AWriteWhoseAnswerIsLostIsReportedAsTheServiceShowsIt)
+{
+    service.addFolder(QStringLiteral("/me/file/user/Stary"));
+    service.addFile(QStringLiteral("/me/file/user/list.txt"), "l");
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QXPicturePickerFiles::install(); // the add menu is the picture picker's sheet
+    // The dialog's field, clicked where it is drawn, takes the name typed into the window.
+    const auto typeName = [&](int erase, const QString& name) {
+        ui::TextField* field = dialogField();
+        ASSERT_TRUE(field);
+        ui::TestDriver::layout();
+        QTest::mouseClick(host.viewport(), Qt::LeftButton, {}, host.mapFromScene(ui::TestDriver::screenPoint(field, field->bounds().center())));
+        for (int i = 0; i < erase; ++i)
+            QTest::keyClick(&host, Qt::Key_Backspace);
+        QTest::keyClicks(&host, name);
+        QTest::keyClick(&host, Qt::Key_Return);
+    };
+    struct Case {
+        const char* name;
+        QString method;
+        QString path;
+        bool taken;
+        std::function<void()> act;
+        QStringList rows;
+        QString alert;
+    };
+    const Case cases[] = {
+        {"a new folder, taken", QStringLiteral("PUT"), QStringLiteral("/me/file/user/Wakacje"), true,
+         [&] {
+             screen->uploadFile();
+             ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+             typeName(0, QStringLiteral("Wakacje"));
+         },
+         {QStringLiteral("Stary"), QStringLiteral("Wakacje"), QStringLiteral("list.txt")}, QString()},
+        {"a new folder, never taken", QStringLiteral("PUT"), QStringLiteral("/me/file/user/Zimowe"), false,
+         [&] {
+             screen->uploadFile();
+             ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+             typeName(0, QStringLiteral("Zimowe"));
+         },
+         {QStringLiteral("Stary"), QStringLiteral("Wakacje"), QStringLiteral("list.txt")}, QStringLiteral("Nie udało się utworzyć katalogu.")},
+        {"a new name, taken", QStringLiteral("PUT"), QStringLiteral("/me/file/user/Nowy"), true,
+         [&] {
+             ASSERT_EQ(sheetFor(QStringLiteral("Stary")).value(3), QStringLiteral("Zmień nazwę"));
+             ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zmień nazwę")));
+             typeName(5, QStringLiteral("Nowy"));
+         },
+         {QStringLiteral("Nowy"), QStringLiteral("Wakacje"), QStringLiteral("list.txt")}, QString()},
+        {"a file deleted, taken", QStringLiteral("DELETE"), QStringLiteral("/me/file/user/list.txt"), true,
+         [&] {
+             sheetFor(QStringLiteral("list.txt"));
+             ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
+             ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Tak")));
+         },
+         {QStringLiteral("Nowy"), QStringLiteral("Wakacje")}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer::EdiscService::Fault lost;
+        lost.drop = true;
+        lost.untaken = !c.taken;
+        service.injectFault(c.method, c.path, lost);
+        const qsizetype requests = service.requestLog().size();
+        ASSERT_NO_FATAL_FAILURE(c.act());
+        // The write, then the question about its path.
+        const auto askedAfterTheWrite = [&] {
+            const QStringList log = service.requestLog().mid(requests);
+            const qsizetype written = log.indexOf(c.method + QLatin1Char(' ') + c.path);
+            return written >= 0 && log.indexOf(QRegularExpression(QStringLiteral("^GET ") + QRegularExpression::escape(c.path)), written) > written;
+        };
+        ASSERT_TRUE(qxtest::runUntil(askedAfterTheWrite)) << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
+        if (c.alert.isEmpty()) {
+            EXPECT_TRUE(qxtest::runUntil([&] {
+                QStringList shown = rows();
+                shown.sort();
+                return shown == c.rows;
+            })) << rows().join(QLatin1Char(',')).toStdString();
+            qxtest::drainEvents();
+            EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << "told it failed";
+        } else {
+            EXPECT_TRUE(alerted(c.alert));
+            dismissAlert();
+            QStringList shown = rows();
+            shown.sort();
+            EXPECT_EQ(shown, c.rows);
+        }
+        EXPECT_EQ(service.nodes().contains(c.path), c.taken == (c.method == QStringLiteral("PUT")))
+            << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
     }
 }
 

@@ -181,11 +181,13 @@ TEST_F(LifeTest, LikesStatisticsPickTheRequestedEventAndFaultsClearIt)
     manager->requestLikesCountersForEventId(QStringLiteral("e2"));
     ASSERT_TRUE(heard(++count));
     EXPECT_EQ(e2->likesCountForType(7), 8);
-    // Failed posts hand on no response.
-    life.failNext(peer::LifeService::Fault::NotJson);
+    // Failed posts hand on no response: a comment whose answer was lost once the service's
+    // list, asked for after the loss, shows it was not taken.
+    life.failNext(peer::LifeService::Fault::NotTaken);
     manager->postCommentToEventId(QStringLiteral("Hej"), QStringLiteral("e1"));
-    ASSERT_TRUE(heard(++count));
-    EXPECT_EQ(recorder->heard.back(), QStringLiteral("posted comment e1 none"));
+    count += 2;
+    ASSERT_TRUE(heard(count));
+    EXPECT_EQ(recorder->heard.mid(count - 2), (QStringList{QStringLiteral("comments e1"), QStringLiteral("posted comment e1 none")}));
     life.postStatus = 3;
     manager->postStatus(QStringLiteral("x"));
     ASSERT_TRUE(heard(++count));

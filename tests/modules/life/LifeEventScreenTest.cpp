@@ -279,24 +279,73 @@ TEST_F(LifeEventScreenTest, RefusedOrLostCommentKeepsTheTextAndSaysSo)
         peer::LifeService::Fault fault;
     } cases[] = {
         {"refused", 1, peer::LifeService::Fault::None},
-        {"no answer", 0, peer::LifeService::Fault::NotJson},
+        {"lost before the service took it", 0, peer::LifeService::Fault::NotTaken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         life.postStatus = c.status;
         life.failNext(c.fault);
-        eventScreen->commentInputTextField()->setText(QStringLiteral("Drugi raz"));
+        const QString text = QStringLiteral("Drugi raz: %1").arg(QString::fromUtf8(c.name));
+        eventScreen->commentInputTextField()->setText(text);
         ui::TestDriver::tap(eventScreen->commentPostButton());
         advance(0.3);
         ASSERT_TRUE(qxtest::runUntil([&] { return !ui::AlertView::visibleAlertViews().empty(); }));
         ui::AlertView* alert = ui::AlertView::visibleAlertViews().front();
         EXPECT_TRUE(alert->title().isEmpty());
         EXPECT_EQ(alert->message(), QStringLiteral("Wysyłanie komentarza nie powiodło się."));
-        EXPECT_EQ(eventScreen->commentInputTextField()->text(), QStringLiteral("Drugi raz"));
+        EXPECT_EQ(eventScreen->commentInputTextField()->text(), text);
         EXPECT_EQ(eventScreen->commentSpinner()->alpha(), 0);
         EXPECT_TRUE(eventScreen->commentPostButton()->isUserInteractionEnabled());
         ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
     }
+}
+
+// A comment the service took whose answer is lost on the way: the service's list, pushed or
+// asked for, shows it under the post, and the user is told it was sent (the field emptied), not
+// that it failed, which would invite a second one.
+TEST_F(LifeEventScreenTest, ACommentTakenWhoseAnswerIsLostIsListedOnceAndNotReportedFailed)
+{
+    life.setFeed(QJsonArray{eventWithComments(1, 1)});
+    life.setComments(QStringLiteral("e1"), commentsNumbered(1));
+    ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent());
+    ASSERT_EQ(shownComments().size(), 1);
+    const struct {
+        const char* name;
+        peer::LifeService::Fault fault;
+        bool pushedFirst; // the service's push of the new comment comes before the loss
+    } cases[] = {
+        {"the connection closed in the answer", peer::LifeService::Fault::Dropped, false},
+        {"an answer that is no JSON", peer::LifeService::Fault::NotJson, false},
+        {"pushed, then the answer lost", peer::LifeService::Fault::Dropped, true},
+    };
+    qsizetype shown = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("Raz tylko: %1").arg(QString::fromUtf8(c.name));
+        life.failNext(c.fault);
+        life.onPost = [&](const peer::LifeService::Post&) {
+            if (c.pushedFirst)
+                push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
+        };
+        const qsizetype posts = life.posts().size();
+        ui::TestDriver::tap(eventScreen->commentInputTextField());
+        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
+        ui::TestDriver::tap(eventScreen->commentPostButton());
+        advance(0.3);
+        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
+        qxtest::drainEvents();
+        EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty()) << "told it failed";
+        EXPECT_TRUE(eventScreen->commentInputTextField()->text().isEmpty()) << "the text stays for a second post";
+        EXPECT_TRUE(eventScreen->commentInputTextField()->isUserInteractionEnabled());
+        EXPECT_EQ(life.posts().size(), posts + 1);
+        ASSERT_TRUE(qxtest::runUntil([&] { return shownComments().size() == shown + 1; }));
+        EXPECT_EQ(shownComments().front(), text);
+        EXPECT_EQ(shownComments().count(text), 1);
+        ++shown;
+        while (!ui::AlertView::visibleAlertViews().empty())
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    }
+    life.onPost = nullptr;
 }
 
 TEST_F(LifeEventScreenTest, LikeSendsTypeSixAndLeavesTheCounters)

@@ -301,6 +301,8 @@ TEST_F(LifeFeedScreenTest, ThumbnailsArriveOnTheirRowsAndMissingOnesKeepThePlace
     EXPECT_TRUE(cellAt(1)->preview()->shouldShowThumbnailPlaceholder());
 }
 
+// A status the service took heads the feed and no alert says otherwise, also when its answer
+// was lost on the way; one refused, or lost before the service took it, says so.
 TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRefusedOrLostSaysSo)
 {
     life.commenter = sender(12345, QStringLiteral("Jan"));
@@ -309,18 +311,24 @@ TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRef
     struct Case {
         const char* name;
         int status;
-        bool lost;
+        peer::LifeService::Fault fault;
         bool taken;
     };
-    const Case cases[] = {{"taken", 0, false, true}, {"refused", 1, false, false}, {"lost", 0, true, false}};
+    const Case cases[] = {
+        {"taken", 0, peer::LifeService::Fault::None, true},
+        {"refused", 1, peer::LifeService::Fault::None, false},
+        {"lost before the service took it", 0, peer::LifeService::Fault::NotTaken, false},
+        {"taken, the connection closed in the answer", 0, peer::LifeService::Fault::Dropped, true},
+        {"taken, an answer that is no JSON", 0, peer::LifeService::Fault::NotJson, true},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString text = QStringLiteral("Wpis %1").arg(++n);
         life.postStatus = c.status;
-        if (c.lost)
-            life.failNext(peer::LifeService::Fault::NotJson);
+        life.failNext(c.fault);
         const auto asked = pages().size();
+        const auto posts = life.posts().size();
         ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), text));
         ui::TestDriver::tap(feed->sendButton());
         EXPECT_TRUE(feed->postTextField()->text().isEmpty());
@@ -328,12 +336,17 @@ TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRef
             ASSERT_TRUE(qxtest::runUntil([&] {
                 return !feed->lifeEvents().isEmpty() && feed->lifeEvents().front()->message() == text;
             }));
-            EXPECT_EQ(pages().size(), asked + 1) << "the feed is asked for again";
+            EXPECT_GT(pages().size(), asked) << "the feed is asked for again";
             ui::TestDriver::layout();
             ASSERT_TRUE(cellAt(0));
             EXPECT_EQ(cellAt(0)->senderView()->showName(), QStringLiteral("Jan"));
             EXPECT_EQ(feed->lifeEvents().front()->sender().contact_id(), 12345);
-            EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+            qxtest::drainEvents();
+            EXPECT_FALSE(ui::TestDriver::visibleAlertView()) << "told it failed";
+            EXPECT_TRUE(feed->postTextField()->text().isEmpty()) << "the text came back for a second post";
+            EXPECT_EQ(std::count_if(feed->lifeEvents().cbegin(), feed->lifeEvents().cend(),
+                                    [&](const auto& event) { return event->message() == text; }),
+                      1);
         } else {
             ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
             EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
@@ -341,6 +354,7 @@ TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRef
             ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
             feed->postTextField()->setText(QString());
         }
+        EXPECT_EQ(life.posts().size(), posts + (c.fault == peer::LifeService::Fault::NotTaken ? 0 : 1));
     }
 }
 

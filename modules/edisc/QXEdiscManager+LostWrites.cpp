@@ -1,0 +1,83 @@
+#include "modules/edisc/QXEdiscManager.h"
+
+#include "modules/edisc/QXEdiscAPIResult.h"
+#include "modules/edisc/QXEdiscPath.h"
+
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+
+namespace {
+
+// Set on a write once the service's word on it came: it is reported as that word says.
+const QString kQXEdiscAPILostWriteSettled = QStringLiteral("kQXEdiscAPILostWriteSettled");
+
+// The path whose presence tells whether the write was done, and whether it is to be there.
+struct WrittenPath {
+    QXEdiscPath path;
+    bool present = true;
+};
+
+std::optional<WrittenPath> writtenPathOf(const QXAPIDataRequest& request)
+{
+    const QString& type = request.requestType();
+    const bool deleted = type == kQXEdiscDelete;
+    if (!deleted && type != kQXEdiscFolderCreate && type != kQXEdiscRename && type != kQXEdiscMoveCopy)
+        return std::nullopt;
+    const QVariant path = request.params().value(deleted ? KQXEdiscAPIPath : kQXEdiscAPINewPath);
+    if (path.metaType() != QMetaType::fromType<QXEdiscPath>())
+        return std::nullopt;
+    return WrittenPath{path.value<QXEdiscPath>(), !deleted};
+}
+
+} // namespace
+
+bool QXEdiscManager::awaitsWordOnLostWrite(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    if (request->params().contains(kQXEdiscAPILostWriteSettled) || QXAPIDataOperation::isCancelledError(request->error()))
+        return false;
+    const auto* result = request->resultAs<QXEdiscAPIResult>();
+    if (result && (result->answered() || result->status() == QXEdiscAPIResult::NotSent))
+        return false;
+    const std::optional<WrittenPath> written = writtenPathOf(*request);
+    if (!written)
+        return false;
+    auto check = newRequest(kQXEdiscFileMetadata, profileAlias());
+    check->addParamForKey(QVariant::fromValue(written->path), KQXEdiscAPIPath);
+    lostWrites_.insert(check.get(), request);
+    sendRequest(check);
+    return true;
+}
+
+bool QXEdiscManager::settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& check)
+{
+    const std::shared_ptr<QXAPIDataRequest> write = lostWrites_.take(check.get());
+    if (!write)
+        return false;
+    // Ended with the session: nobody is told.
+    if (QXAPIDataOperation::isCancelledError(check->error()))
+        return true;
+    const auto* result = check->resultAs<QXEdiscAPIResult>();
+    const int status = result && result->answered() ? result->status() : QXEdiscAPIResult::Other;
+    const std::optional<WrittenPath> written = writtenPathOf(*write);
+    const bool done = written
+                      && ((written->present && status == QXEdiscAPIResult::Success)
+                          || (!written->present && status == QXEdiscAPIResult::NotFound));
+    write->addParamForKey(true, kQXEdiscAPILostWriteSettled);
+    if (done) {
+        // The service shows the write done: as good as the answer that was lost.
+        QXEdiscAPIResult taken;
+        taken.setStatus(QXEdiscAPIResult::Success);
+        write->setResult(taken);
+        write->setError(std::nullopt);
+    }
+    const QString& type = write->requestType();
+    if (type == kQXEdiscFolderCreate)
+        handleCreateFolderResult(write);
+    else if (type == kQXEdiscRename)
+        handleRenameResult(write);
+    else if (type == kQXEdiscDelete)
+        handleDeleteResult(write);
+    else
+        handleMoveCopyResult(write);
+    return true;
+}
