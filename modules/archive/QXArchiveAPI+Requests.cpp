@@ -3,6 +3,8 @@
 #include "Framework/QXFramework/QXCategories/NSURLRequest+QXCategory.h"
 #include "platform/ui/AlertView.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <string_view>
@@ -87,16 +89,62 @@ void QXArchiveAPI::deleteRequestWithInterlocutorIDAndInterlocutorType(const QStr
         return reportFailure(kDelete);
     url->setQuery(QStringLiteral("interlocutorType=%1&interlocutorID=%2")
                       .arg(QString::number(interlocutorType), escapedQueryValue(interlocutorId)));
-    startRequest(kDelete, qxRequestWithURLMethodBody(*url, QStringLiteral("DELETE"), std::nullopt));
+    startDeletion(std::move(*url), Deletion{QStringLiteral("interlocutors"), QString(), QStringLiteral("interlocutorID"),
+                                            interlocutorId, interlocutorType});
 }
 
-void QXArchiveAPI::deleteRequestWithConversationsID(const QString& conversationId)
+void QXArchiveAPI::deleteRequestWithConversationsID(const QString& conversationId, const QString& interlocutorId,
+                                                    int interlocutorType)
 {
     auto url = urlForPath(QStringLiteral("conversations"));
     if (!url)
         return reportFailure(kDelete);
     url->setQuery(QStringLiteral("conversationID=%1").arg(escapedQueryValue(conversationId)));
-    startRequest(kDelete, qxRequestWithURLMethodBody(*url, QStringLiteral("DELETE"), std::nullopt));
+    Deletion deletion{QString(), QString(), QStringLiteral("conversationID"), conversationId, std::nullopt};
+    if (!interlocutorId.isEmpty()) {
+        deletion.listPath = QStringLiteral("conversationsInfo");
+        deletion.listQuery = QStringLiteral("interlocutorType=%1&interlocutorID=%2&attachmentsMaxCount=0")
+                                 .arg(QString::number(interlocutorType), escapedQueryValue(interlocutorId));
+    }
+    startDeletion(std::move(*url), std::move(deletion));
+}
+
+void QXArchiveAPI::startDeletion(QUrl url, Deletion deletion)
+{
+    startRequest(kDelete, qxRequestWithURLMethodBody(url, QStringLiteral("DELETE"), std::nullopt));
+    deletion_ = std::move(deletion);
+}
+
+bool QXArchiveAPI::askAboutLostDeletion()
+{
+    if (!deletion_ || deletion_->listPath.isEmpty())
+        return false;
+    auto url = urlForPath(deletion_->listPath);
+    if (!url)
+        return false;
+    if (!deletion_->listQuery.isEmpty())
+        url->setQuery(deletion_->listQuery);
+    Deletion deletion = *std::move(deletion_);
+    startRequest(kDeletionCheck, qxRequestWithURLMethodBody(*url, QStringLiteral("GET"), std::nullopt));
+    deletion_ = std::move(deletion);
+    return true;
+}
+
+std::optional<bool> QXArchiveAPI::deletionIsListedDone() const
+{
+    if (!deletion_ || connection_.overflowed() || !answeredSuccessfully()
+        || !QJsonDocument::fromJson(connection_.data()).object().value(QStringLiteral("result")).isObject())
+        return std::nullopt;
+    const QVariantList list = deletion_->interlocutorType ? interlocutorsFromData(connection_.data())
+                                                          : conversationsFromData(connection_.data());
+    for (const QVariant& entry : list) {
+        const QVariantMap map = entry.toMap();
+        if (map.value(deletion_->key).toString().compare(deletion_->id, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!deletion_->interlocutorType || map.value(QStringLiteral("interlocutorType")).toInt() == *deletion_->interlocutorType)
+            return false;
+    }
+    return true;
 }
 
 bool QXArchiveAPI::searchRequestWithPatternAndInterlocutorIDAndInterlocutorType(const QString& pattern,

@@ -78,6 +78,7 @@ void QXArchiveAPI::finishExportToAOLWithTicket(const QString& ticket)
 void QXArchiveAPI::startRequest(Action action, net::HttpRequest request)
 {
     cancelConnection();
+    deletion_.reset();
     archiveAPIAction_ = action;
     connection_.start(std::move(request), context_.lock(), weak_from_this());
 }
@@ -101,6 +102,7 @@ void QXArchiveAPI::tellFailure(qint32 action)
     case kFetch:
         return target->AOLDataNotReceived();
     case kDelete:
+    case kDeletionCheck:
         return target->AOLDataNotDeleted();
     case kSearch:
         return target->searchInAOLFailed();
@@ -166,6 +168,12 @@ void QXArchiveAPI::connectionDidFinishLoading(net::HttpConnection&)
         return target->searchInAOLFinishedWithData(document.isArray() ? QJsonValue(document.array())
                                                                       : QJsonValue(document.object()));
     }
+    if (archiveAPIAction_ == kDeletionCheck) {
+        // Listed no more, the entry was deleted: as good as the answer that was lost.
+        const std::optional<bool> done = deletionIsListedDone();
+        deletion_.reset();
+        return done.value_or(false) ? target->AOLDataDeleted() : target->AOLDataNotDeleted();
+    }
     const auto answer = connection_.overflowed() ? std::nullopt : exportAnswerForAction(Action(archiveAPIAction_), connection_.data());
     if (archiveAPIAction_ == kDelete)
         return answer ? target->AOLDataDeleted() : target->AOLDataNotDeleted();
@@ -185,5 +193,10 @@ void QXArchiveAPI::connectionDidFailWithError(net::HttpConnection&, const fnd::E
 {
     const auto self = shared_from_this();
     connection_.didFail();
+    // No answer (or only part of one) came: the service may have deleted all the same, and a
+    // failure told beside a list without the entry would be untrue.
+    if (archiveAPIAction_ == kDelete && askAboutLostDeletion())
+        return;
+    deletion_.reset();
     tellFailure(archiveAPIAction_);
 }

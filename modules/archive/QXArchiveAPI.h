@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include <functional>
@@ -37,6 +38,8 @@ public:
         kDelete = 3,
         kSearch = 4,
         kFetch = 5,
+        // The list a deletion whose answer was lost is looked for in.
+        kDeletionCheck = 6,
     };
     // Answers are read up to this size; a longer one counts as a failure. A search of an
     // archive of 100,000 texts for a common word answers some 4 MB, for a single letter (every
@@ -67,9 +70,13 @@ public:
     void messagesRequestWithConversationsID(const QString& conversationId);
     // Read with attachments.
     void attachmentsRequestWithConversationsID(const QString& conversationId);
-    // Deletions, answered by AOLDataDeleted or AOLDataNotDeleted.
+    // Deletions, answered by AOLDataDeleted or AOLDataNotDeleted. A deletion whose connection
+    // closed before its answer may have been done all the same: the list it was in (the
+    // interlocutors; the conversations of the interlocutor given with a conversation) is asked for
+    // and tells which of the two is answered. Without the interlocutor a lost answer is a failure.
     void deleteRequestWithInterlocutorIDAndInterlocutorType(const QString& interlocutorId, int interlocutorType);
-    void deleteRequestWithConversationsID(const QString& conversationId);
+    void deleteRequestWithConversationsID(const QString& conversationId, const QString& interlocutorId = QString(),
+                                          int interlocutorType = 0);
     // Searches the messages (within one interlocutor's when given); answered by
     // searchInAOLFinishedWithData or searchInAOLFailed. A pattern with an odd number of double
     // quotes is refused with an alert, nothing is sent and the answer is false. "/" and "\"
@@ -162,6 +169,19 @@ private:
     // The fetch of `path` with `query`, or its failure when no service is configured.
     void startFetch(const QString& path, const QString& query);
     void startRequest(Action action, net::HttpRequest request);
+    // What a deletion removes and where the service lists it.
+    struct Deletion {
+        QString listPath; // empty: nowhere to ask
+        QString listQuery;
+        QString key; // "interlocutorID" or "conversationID"
+        QString id;
+        std::optional<int> interlocutorType;
+    };
+    void startDeletion(QUrl url, Deletion deletion);
+    // After a deletion's answer was lost: asks for its list; false when there is none to ask.
+    bool askAboutLostDeletion();
+    // Whether the list answered holds the deleted entry no more; none when it is no list.
+    std::optional<bool> deletionIsListedDone() const;
     bool answeredSuccessfully() const { return connection_.statusCode() >= 200 && connection_.statusCode() < 300; }
     void reportFailure(Action action);
     void tellFailure(qint32 action);
@@ -172,4 +192,5 @@ private:
     std::weak_ptr<QXArchiveAPIDelegate> delegate_;
     QXUserServiceConnection connection_{kMaxAnswerBytes};
     qint32 archiveAPIAction_ = -1;
+    std::optional<Deletion> deletion_; // of the running deletion or its check
 };

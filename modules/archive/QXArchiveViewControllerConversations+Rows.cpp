@@ -116,7 +116,8 @@ void QXArchiveViewControllerConversations::startDeletion()
     const QVariantMap entry = source().at(spinnerIndexPath_->row()).toMap();
     setNetworkActivityIndicatorVisible(true);
     dataLoaded_ = false;
-    aolAPI_->deleteRequestWithConversationsID(entry.value(QStringLiteral("conversationID")).toString());
+    aolAPI_->deleteRequestWithConversationsID(entry.value(QStringLiteral("conversationID")).toString(), interlocutorId_,
+                                              interlocutorType_);
     if (ui::TableView* table = tableView()) {
         table->setEditing(false);
         if (ui::TableViewCell* cell = table->cellForRowAtIndexPath(*spinnerIndexPath_))

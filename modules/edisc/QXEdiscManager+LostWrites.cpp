@@ -11,22 +11,32 @@ namespace {
 // Set on a write once the service's word on it came: it is reported as that word says.
 const QString kQXEdiscAPILostWriteSettled = QStringLiteral("kQXEdiscAPILostWriteSettled");
 
-// The path whose presence tells whether the write was done, and whether it is to be there.
+// The path whose presence tells whether the write was done, and whether it is to be there; a
+// shared folder accepted is there as the link to its share, not as any entry of its name.
 struct WrittenPath {
     QXEdiscPath path;
     bool present = true;
+    QString linkedSlot;
 };
 
 std::optional<WrittenPath> writtenPathOf(const QXAPIDataRequest& request)
 {
     const QString& type = request.requestType();
     const bool deleted = type == kQXEdiscDelete;
-    if (!deleted && type != kQXEdiscFolderCreate && type != kQXEdiscRename && type != kQXEdiscMoveCopy)
+    const bool accepted = type == kQXEdiscShareAccept;
+    if (!deleted && !accepted && type != kQXEdiscFolderCreate && type != kQXEdiscRename && type != kQXEdiscMoveCopy)
         return std::nullopt;
-    const QVariant path = request.params().value(deleted ? KQXEdiscAPIPath : kQXEdiscAPINewPath);
+    const QVariant path = request.params().value(deleted || accepted ? KQXEdiscAPIPath : kQXEdiscAPINewPath);
     if (path.metaType() != QMetaType::fromType<QXEdiscPath>())
         return std::nullopt;
-    return WrittenPath{path.value<QXEdiscPath>(), !deleted};
+    const QString slot =
+        accepted ? QStringLiteral("share,") + request.params().value(kQXEdiscAPIShareInvitationId).toString() : QString();
+    return WrittenPath{path.value<QXEdiscPath>(), !deleted, slot};
+}
+
+bool isLinkTo(const QVariant& entry, const QString& slot)
+{
+    return entry.toMap().value(QStringLiteral("symlink_metadata")).toMap().value(QStringLiteral("name_slot")).toString() == slot;
 }
 
 } // namespace
@@ -60,7 +70,8 @@ bool QXEdiscManager::settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& ch
     const int status = result && result->answered() ? result->status() : QXEdiscAPIResult::Other;
     const std::optional<WrittenPath> written = writtenPathOf(*write);
     const bool done = written
-                      && ((written->present && status == QXEdiscAPIResult::Success)
+                      && ((written->present && status == QXEdiscAPIResult::Success
+                           && (written->linkedSlot.isEmpty() || isLinkTo(result->result(), written->linkedSlot)))
                           || (!written->present && status == QXEdiscAPIResult::NotFound));
     write->addParamForKey(true, kQXEdiscAPILostWriteSettled);
     if (done) {
@@ -77,6 +88,8 @@ bool QXEdiscManager::settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& ch
         handleRenameResult(write);
     else if (type == kQXEdiscDelete)
         handleDeleteResult(write);
+    else if (type == kQXEdiscShareAccept)
+        handleAcceptShareResult(write);
     else
         handleMoveCopyResult(write);
     return true;

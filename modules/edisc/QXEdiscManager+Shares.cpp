@@ -81,6 +81,8 @@ void QXEdiscManager::acceptShareInvitationWithPath(const QString& invitationId, 
 
 void QXEdiscManager::handleAcceptShareResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (awaitsWordOnLostWrite(request))
+        return;
     const auto* result = request->resultAs<QXEdiscAPIResult>();
     if (result && result->status() == QXEdiscAPIResult::Success)
         return;

@@ -212,8 +212,8 @@ public:
     void handleCreatePublinkResult(const std::shared_ptr<QXAPIDataRequest>& request);
 
     // ---- Writes whose answer was lost (QXEdiscManager+LostWrites.cpp) ----
-    // A folder made, an entry renamed, deleted, moved or copied whose connection closed before
-    // any answer may have been done all the same: true when the service is asked about its path
+    // A folder made, an entry renamed, deleted, moved or copied, a shared folder accepted, whose
+    // connection closed before any answer may have been done all the same: true when the service is asked about its path
     // and the write is reported once its word comes, false when it is to be reported now.
     bool awaitsWordOnLostWrite(const std::shared_ptr<QXAPIDataRequest>& request);
     // The service's word on the path of a lost write (the check's answer); false for any other

@@ -115,6 +115,7 @@ WebReply ArchiveService::answer(Step step, const WebRequest& request)
     case Fault::NoContent:
     case Fault::Slow:
     case Fault::Stalled:
+    case Fault::Taken:
         return replyWithFault(fault, serviceAnswer(step, request));
     default:
         return replyWithFault(fault, WebReply());

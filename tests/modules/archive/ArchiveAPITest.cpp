@@ -263,7 +263,9 @@ TEST_F(ArchiveAPITest, DeletionsReportTheServicesStatus)
         ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
         archive.fixture().dropConnections();
     }));
-    EXPECT_EQ(last(), QStringLiteral("not deleted")) << "a connection lost mid-answer";
+    EXPECT_EQ(last(), QStringLiteral("deleted"))
+        << "a connection lost mid-answer after the service deleted: its list, asked for then, shows the entry gone";
+    EXPECT_EQ(archive.requestsForRoute(QStringLiteral("interlocutors")).last().method, QStringLiteral("GET"));
 }
 
 TEST_F(ArchiveAPITest, SearchRefusesAnOpenQuoteAndSendsThePatternEscaped)

@@ -7,6 +7,7 @@
 #include "modules/archive/messages/QXArchiveViewControllerMessages.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/NavigationBar.h"
@@ -309,6 +310,81 @@ TEST_F(ArchiveConversationsScreenTest, DeletingAConversationAsksThenReloadsTheLi
     EXPECT_EQ(ids(screen->source()), (QStringList{"a", "e"}));
     EXPECT_TRUE(screen->tableViewCanEditRowAtIndexPath(table, ui::IndexPath(0, 0))) << "editable again at once";
     EXPECT_EQ(application->indicator, 0);
+}
+
+// A deletion whose connection closed before any answer is told as the archive's own list shows
+// it: a conversation or an interlocutor listed no more was deleted (the row goes, no alert
+// inviting a second try), one still listed was not (the alert, the row kept). The user swipes
+// the row, taps its "Usuń" and confirms.
+TEST_F(ArchiveConversationsScreenTest, ADeletionWhoseAnswerWasLostIsToldAsTheListShowsIt)
+{
+    struct Case {
+        const char* name;
+        bool conversation; // else an interlocutor, on the index
+        peer::ServiceFault fault;
+        bool done;
+    };
+    const Case cases[] = {
+        {"a conversation deleted, its answer lost", true, peer::ServiceFault::Taken, true},
+        {"a conversation's deletion lost before the service took it", true, peer::ServiceFault::Dropped, false},
+        {"a conversation's deletion refused", true, peer::ServiceFault::ServerError, false},
+        {"an interlocutor deleted, its answer lost", false, peer::ServiceFault::Taken, true},
+        {"an interlocutor's deletion lost before the service took it", false, peer::ServiceFault::Dropped, false},
+    };
+    const auto screen = push();
+    ASSERT_TRUE(qxtest::runUntil([&] { return screen->isDataLoaded() && index->isDataLoaded(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.conversation && navigation()->topViewController() != index) {
+            // Shown again, the index reads its list again: the deletion starts once it has.
+            const qsizetype read = archive.requestsForRoute(QStringLiteral("interlocutors")).size();
+            navigation()->popViewControllerAnimated(false);
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return archive.requestsForRoute(QStringLiteral("interlocutors")).size() > read && application->indicator == 0;
+            }));
+        }
+        ui::TableView* table = c.conversation ? screen->tableView() : index->tableView();
+        const auto source = [&] { return c.conversation ? screen->source() : index->source(); };
+        const QString key = c.conversation ? QStringLiteral("conversationID") : QStringLiteral("interlocutorID");
+        const QString failure = c.conversation ? QStringLiteral("Nie udało się usunąć rozmowy.")
+                                               : QStringLiteral("Nie udało się usunąć rozmów dla wybranego kontaktu.");
+        ASSERT_FALSE(source().isEmpty());
+        const QString deleted = source().first().toMap().value(key).toString();
+        archive.setFault(c.conversation ? Step::DeleteConversation : Step::DeleteInterlocutor, c.fault);
+
+        ui::TestDriver::layout();
+        ui::TableViewCell* cell = table->cellForRowAtIndexPath(ui::IndexPath(0, 0));
+        ASSERT_TRUE(cell);
+        const qreal middle = cell->bounds().height() / 2;
+        ui::TestDriver::swipe(cell, QPointF(cell->bounds().width() - 20, middle), QPointF(cell->bounds().width() - 180, middle));
+        ASSERT_TRUE(cell->showingDeleteConfirmation());
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(cell->deleteConfirmationButton());
+        ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+        const QString question = ui::TestDriver::visibleAlertView()->message();
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Usuń")));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !alertMessages().contains(question); }));
+
+        const auto settled = [&] {
+            if (alertSaying(failure))
+                return true;
+            return c.conversation ? screen->isDataLoaded() && !screen->spinnerIndexPath()
+                                  : index->isDataLoaded() && !index->spinnerIndexPath();
+        };
+        ASSERT_TRUE(qxtest::runUntil(settled));
+        QStringList listed;
+        for (const QVariant& entry : source())
+            listed << entry.toMap().value(key).toString();
+        if (c.done) {
+            EXPECT_EQ(alertMessages(), QStringList()) << "no failure told of a deletion the archive shows done";
+            EXPECT_FALSE(listed.contains(deleted)) << listed.join(u',').toStdString();
+        } else {
+            EXPECT_TRUE(alertSaying(failure));
+            EXPECT_TRUE(listed.contains(deleted)) << listed.join(u',').toStdString();
+        }
+        closeAlerts();
+        ASSERT_TRUE(qxtest::runUntil([&] { return application->indicator == 0; }));
+    }
 }
 
 } // namespace

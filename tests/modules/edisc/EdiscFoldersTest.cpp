@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 using namespace edisc_test;
@@ -503,6 +505,70 @@ TEST_F(EdiscFoldersTest, StackedOfferSheetsEachAnswerTheirOwnOffer)
     qxtest::drainEvents();
     EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << ui::TestDriver::visibleAlertView()->message().toStdString();
     EXPECT_EQ(service.shareDecisions().size(), 2);
+}
+
+// An acceptance whose connection closed before any answer is told as the service shows it: the
+// link to the share at the root of the own files means it was taken (no alert inviting a second
+// one); no link, or only a folder of the same name that was there before, means it was not.
+TEST_F(EdiscFoldersTest, AnAcceptedOfferWhoseAnswerIsLostIsToldAsTheServiceShowsIt)
+{
+    fnd::ScopedManualClock clock;
+    ui::View::setAnimationsEnabled(false);
+    const std::shared_ptr<void> animated(nullptr, [](void*) { ui::View::setAnimationsEnabled(true); });
+    service.addFolder(QStringLiteral("/me/file/user/Praca"));
+    const struct {
+        const char* name;
+        const char* id;
+        const char* folder;
+        bool untaken;
+        bool done;
+    } cases[] = {
+        {"taken, its answer lost", "inv1", "Wspólne", false, true},
+        {"lost before the service took it", "inv2", "Inne", true, false},
+        {"refused for a folder of its name, the refusal lost", "inv3", "Praca", false, false},
+    };
+    const QString failure = QStringLiteral("Nie udało się zaakceptować folderu współdzielonego");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString::fromUtf8(c.id);
+        const QString folder = QString::fromUtf8(c.folder);
+        service.addShareInvitation(id, {{QStringLiteral("share_name"), folder}});
+        peer::EdiscService::Fault lost;
+        lost.drop = true;
+        lost.untaken = c.untaken;
+        service.injectFault(QStringLiteral("PUT"), QStringLiteral("/share/invitation/") + id, lost);
+        manager->processEventType(QVariantMap{{QStringLiteral("args"), QVariantMap{{QStringLiteral("invitation_id"), id},
+                                                                                   {QStringLiteral("folder"), folder},
+                                                                                   {QStringLiteral("senderNick"), QStringLiteral("Ala")}}}},
+                                  QStringLiteral("edisc/new_shared_folder"));
+        ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
+        ASSERT_TRUE(sheet);
+        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        const qsizetype requests = service.requestLog().size();
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));
+        const QString link = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(folder));
+        // The acceptance, then the question about the link's path.
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const QStringList log = service.requestLog().mid(requests);
+            const qsizetype put = log.indexOf(QStringLiteral("PUT /share/invitation/") + id);
+            return put >= 0 && std::any_of(log.cbegin() + put, log.cend(), [&](const QString& line) {
+                return line.startsWith(QStringLiteral("GET ") + link);
+            });
+        })) << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
+        if (c.done) {
+            qxtest::drainEvents();
+            EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << "told it failed";
+        } else {
+            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }))
+                << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), failure);
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() == nullptr; }));
+        }
+        EXPECT_EQ(service.nodes().value(link).entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("symlink"), c.done);
+        EXPECT_EQ(service.shareDecisions().contains(id), c.done);
+    }
 }
 
 TEST_F(EdiscFoldersTest, HostileEntriesStayInsideTheCacheAndLargeFoldersList)

@@ -22,6 +22,8 @@ enum class ServiceFault {
                    // (or drops the connection: a connection lost mid-answer)
     Dropped,       // the connection closes before any byte of the answer (once: a request that
                    // comes again gets the service's answer)
+    Taken,         // the service does what was asked, then the connection closes before any byte
+                   // of its answer: a write done whose answer is lost
 };
 
 // `answer` as `fault` makes it.
@@ -55,6 +57,7 @@ inline WebReply replyWithFault(ServiceFault fault, WebReply answer)
         answer.stallAfter = 5;
         return answer;
     case ServiceFault::Dropped:
+    case ServiceFault::Taken:
         return WebReply::raw({});
     }
     return answer;
