@@ -25,7 +25,7 @@ std::uint64_t quotaNumber(const QVariant& value)
 
 } // namespace
 
-void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view, bool unasked)
+void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view)
 {
     const QVariantMap args = notification.value(QStringLiteral("args")).toMap();
     const QString folderName = args.value(QStringLiteral("folder")).toString();
@@ -42,7 +42,6 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
     auto* sheet = new ui::ActionSheet(title, weak_from_this(), fnd::localizedString(QStringLiteral("Odrzuć")), {},
                                       {fnd::localizedString(QStringLiteral("Akceptuj"))});
     sheet->setTag(0);
-    sheet->setUnasked(unasked);
     if (!view)
         // An event of the IM connection comes with no screen: the sheet goes over the one on top.
         if (auto* window = ui::Window::keyWindow())

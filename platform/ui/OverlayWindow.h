@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
@@ -18,29 +17,32 @@ namespace ui {
 // screen and taking every touch and every key) while it shows one; only the latest shown is on
 // screen, the earlier ones come back as the later ones go. Views it lets go are deleted on the
 // next turn of the event loop (or when the next one is shown).
+//
+// A view that came by itself (not in answer to the user's touch or key: an offer from the
+// service, a lost connection) answers no touch and no key until it has settled
+// (View::hasSettled): meanwhile what the user types goes on to the field it went to before,
+// and afterwards, as for every view shown, into a field of the view or nowhere. Text from an
+// input method goes the same way as keys.
 class OverlayWindow : public Window {
 public:
     // What the view on screen does with a key (a Qt::Key); true when the key did something.
     using KeyHandler = std::function<bool(int key)>;
-    // How a view comes: asked for by the user (a tap, a key), or unasked, raised by something
-    // else (an offer from the service) while the user may be aiming at or typing into the
-    // screen below.
-    enum class Arrival { Asked, Unasked };
-    // How long a view that came unasked answers no touch and no key once it is on screen: a
-    // click aimed at what was there before it lands nowhere.
-    static constexpr double kUnaskedSettleSeconds = 0.8;
 
     static OverlayWindow& shared();
 
-    void present(View* view, KeyHandler keys = {}, Arrival arrival = Arrival::Asked);
+    void present(View* view, KeyHandler keys = {});
     void dismiss(View* view);
     // The views shown, oldest first (the last is on screen).
     const std::vector<View*>& presented() const { return presented_; }
-    // False in the first moment of a view that came unasked: a touch then goes nowhere and a
-    // key presses none of its buttons.
+    // False in the first moment of a view that came by itself: a touch then goes nowhere and
+    // a key presses none of its buttons.
     bool takesInput() const;
+    // Whether text from an input method, and what the input method asks, goes on to the focused
+    // field of the screen: always while nothing is shown, otherwise where keys go.
+    bool letsInputMethodThrough() const;
 
-    View* hitTestWithEvent(const QPointF& point, Event* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class KeyCatcher;
@@ -48,25 +50,26 @@ private:
     void update();
     void purge();
     bool keyPressed(int key);
-    // The text input that has the focus inside the view on screen, or, past views on top that
-    // came unasked, inside the one below them or behind the window; null when there is none.
+    // The text input that has the focus inside the view on screen, or, past views on top in
+    // their first moment, inside the one below them or behind the window; null when there is
+    // none.
     QGraphicsItem* inputOnScreen() const;
 
     // What goes with a presented view.
     struct Presentation {
         KeyHandler keys;
-        Arrival arrival = Arrival::Asked;
+        bool cameByItself = false;
     };
-    // Whether keys go past the view on screen: one that came unasked has no field of its own,
-    // so what the user types goes on to the field it went to before the view came.
+    // Whether keys go past the view on screen: one in the first moment of coming by itself has
+    // not been seen yet, so what the user types goes on to the field it went to before.
     bool keysGoPast() const;
 
     std::vector<View*> presented_;
     std::vector<Presentation> presentations_; // one for each presented view
     View* onScreen_ = nullptr;
-    fnd::Duration onScreenSince_{};
     std::vector<View*> dismissed_;
     KeyCatcher* keyCatcher_ = nullptr;
+    QPointer<QObject> watchedScene_;
     bool coveringNativeViews_ = false;
 };
 

@@ -8,8 +8,8 @@
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WindowHost.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/AdService.h"
@@ -98,6 +98,7 @@ TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
     const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
     ASSERT_TRUE(chat && chat->inputView());
     ui::TextField* field = chat->inputView()->textField();
+    ui::TestDriver::waitUntilAtRest(field); // the chat is seen before the user clicks into it
     clickAt(field);
     ASSERT_TRUE(field->isFirstResponder());
     QTest::keyClicks(&host, QStringLiteral("Hej"));
@@ -122,7 +123,7 @@ TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
     EXPECT_EQ(decided(), 0);
 
     // Once the sheet has been seen, "Odrzuć" is pressed: the offer is put aside, not refused.
-    clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+    clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
     clickAt(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
     ASSERT_TRUE(qxtest::runUntil([&] { return !offer; }));
     EXPECT_EQ(ui::TestDriver::visibleActionSheet(), nullptr);
