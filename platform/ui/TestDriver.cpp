@@ -121,6 +121,7 @@ void TestDriver::waitUntilAtRest(const View* view, const QPointF& point)
         const View* hit = viewAtScreenPoint(screen);
         return hit && !hit->hasSettled();
     });
+    layout();
 }
 
 void TestDriver::touchDown(View* view, const QPointF& point, int finger)
