@@ -207,6 +207,16 @@ TEST_F(AimedInputTest, WhatTheUserMovedTakesTheNextClickAtOnce)
     EXPECT_EQ(model->opened, (QStringList{QStringLiteral("Kontakt 3"), QStringLiteral("Nowy")}));
 }
 
+// A list that reloads by itself (fetched pictures, an answer to a search) with the rows it
+// showed moves nothing: a click aimed at a row a moment later opens it.
+TEST_F(AimedInputTest, AListReloadedByItselfWithWhatItShowedTakesTheNextClickAtOnce)
+{
+    showList(kContacts);
+    byItself([this] { table->reloadData(); });
+    clickAt(table, rowCentre(4));
+    EXPECT_EQ(model->opened, QStringList{QStringLiteral("Echo")});
+}
+
 struct Returns : ui::TextFieldDelegate {
     bool textFieldShouldReturn(ui::TextField* field) override
     {
