@@ -184,7 +184,7 @@ void ActionSheet::present()
     setNeedsLayout();
     layoutIfNeeded();
     unasked_ = !UserInput::isBeingHandled();
-    OverlayWindow::shared().present(this, buttonPanelKeys(this));
+    OverlayWindow::shared().present(this, buttonPanelKeys(this), OverlayWindow::Typing::PassesOn);
     const QRectF target = frame();
     setFrame(target.translated(0, target.height()));
     View::animateWithDurationAnimationsCompletion(0.3, [this, target] { setFrame(target); }, [self](bool) {

@@ -80,7 +80,7 @@ OverlayWindow::OverlayWindow()
     keyCatcher_ = new KeyCatcher(this, layer());
 }
 
-void OverlayWindow::present(View* view, KeyHandler keys)
+void OverlayWindow::present(View* view, KeyHandler keys, Typing typing)
 {
     purge();
     if (auto it = std::find(presented_.begin(), presented_.end(), view); it != presented_.end()) {
@@ -88,7 +88,7 @@ void OverlayWindow::present(View* view, KeyHandler keys)
         presented_.erase(it);
     }
     presented_.push_back(view);
-    presentations_.push_back({std::move(keys), !UserInput::isBeingHandled()});
+    presentations_.push_back({std::move(keys), !UserInput::isBeingHandled(), typing});
     if (view->superview() != this)
         addSubview(view);
     update();
@@ -184,21 +184,27 @@ QGraphicsItem* OverlayWindow::inputOnScreen() const
     QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
     if (!focus || focus == keyCatcher_ || presented_.empty())
         return nullptr;
-    // The keys go to the field of the view on screen; past one not seen yet (in the first
-    // moment of coming by itself), to the one below, and past them all to the field behind the
-    // window.
+    // The keys go to the field of the view on screen; past one that lets typing through, to
+    // the one below, and past them all to the field behind the window.
     for (size_t i = presented_.size(); i-- > 0;) {
         if (presented_[i]->layer()->isAncestorOf(focus))
             return focus;
-        if (presented_[i]->hasSettled())
+        if (!letsTypingThrough(i))
             return nullptr;
     }
     return layer()->isAncestorOf(focus) ? nullptr : focus;
 }
 
+bool OverlayWindow::letsTypingThrough(size_t index) const
+{
+    const Presentation& presentation = presentations_[index];
+    return presentation.cameByItself
+           && (presentation.typing == Typing::PassesOn || !presented_[index]->hasSettled());
+}
+
 bool OverlayWindow::keysGoPast() const
 {
-    if (takesInput())
+    if (presented_.empty() || !letsTypingThrough(presented_.size() - 1))
         return false;
     QGraphicsItem* input = inputOnScreen();
     return input && !presented_.back()->layer()->isAncestorOf(input);

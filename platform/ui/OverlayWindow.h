@@ -20,17 +20,22 @@ namespace ui {
 //
 // A view that came by itself (not in answer to the user's touch or key: an offer from the
 // service, a lost connection) answers no touch and no key until it has settled
-// (View::hasSettled): meanwhile what the user types goes on to the field it went to before,
-// and afterwards, as for every view shown, into a field of the view or nowhere. Text from an
-// input method goes the same way as keys.
+// (View::hasSettled): meanwhile what the user types goes on to the field it went to before.
+// Afterwards an alert, as every view the user asked for, takes the keys into a field of its
+// own or nowhere; a sheet that came by itself lets them go on to that field for as long as it
+// is up. Text from an input method goes the same way as keys.
 class OverlayWindow : public Window {
 public:
     // What the view on screen does with a key (a Qt::Key); true when the key did something.
     using KeyHandler = std::function<bool(int key)>;
+    // Where typing goes once a view that came by itself has been seen: to the view (an alert,
+    // which may hold a field and stands in the way of what is behind it), or on past it (a
+    // sheet of choices, which holds no field and may be answered later).
+    enum class Typing { TakenOnceSeen, PassesOn };
 
     static OverlayWindow& shared();
 
-    void present(View* view, KeyHandler keys = {});
+    void present(View* view, KeyHandler keys = {}, Typing typing = Typing::TakenOnceSeen);
     void dismiss(View* view);
     // The views shown, oldest first (the last is on screen).
     const std::vector<View*>& presented() const { return presented_; }
@@ -50,8 +55,8 @@ private:
     void update();
     void purge();
     bool keyPressed(int key);
-    // The text input that has the focus inside the view on screen, or, past views on top in
-    // their first moment, inside the one below them or behind the window; null when there is
+    // The text input that has the focus inside the view on screen, or, past views on top that
+    // let typing through, inside the one below them or behind the window; null when there is
     // none.
     QGraphicsItem* inputOnScreen() const;
 
@@ -59,9 +64,12 @@ private:
     struct Presentation {
         KeyHandler keys;
         bool cameByItself = false;
+        Typing typing = Typing::TakenOnceSeen;
     };
-    // Whether keys go past the view on screen: one in the first moment of coming by itself has
-    // not been seen yet, so what the user types goes on to the field it went to before.
+    // Whether typing goes past the presented view at `index`: one that came by itself, while
+    // it has not been seen yet, or, when it lets typing pass, for as long as it is up.
+    bool letsTypingThrough(size_t index) const;
+    // Whether keys go past the view on screen to a field outside it.
     bool keysGoPast() const;
 
     std::vector<View*> presented_;

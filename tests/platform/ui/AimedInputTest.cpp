@@ -4,6 +4,7 @@
 // turn of the wheel) are no surprise and take the next click at once.
 #include "UiTestSupport.h"
 
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Application.h"
@@ -274,8 +275,9 @@ TEST_F(AimedInputTest, AnAlertThatCameByItselfAnswersNoKeyOrClickInItsFirstMomen
 
 // A text committed by an input method (a dead key, a compose sequence, an IBus or fcitx
 // engine) reaches the field keys would reach: a field inside the alert on screen, the field
-// behind an alert only in the first moment of one that came by itself, and nothing else while
-// an alert is up. What the input method asks is answered for the same field.
+// behind an alert only in the first moment of one that came by itself, the field behind a sheet
+// that came by itself for as long as it is up, and nothing else while an alert or sheet is up.
+// What the input method asks is answered for the same field.
 TEST_F(AimedInputTest, TextFromAnInputMethodGoesWhereKeysGo)
 {
     auto* field = new ui::TextField(QRectF(20, 430, 280, 32));
@@ -300,22 +302,39 @@ TEST_F(AimedInputTest, TextFromAnInputMethodGoesWhereKeysGo)
     EXPECT_EQ(imEnabled(), std::make_pair(true, QStringLiteral("ż")));
 
     enum class Shown { AskedFor, ByItselfSeen, ByItselfFirstMoment, WithItsOwnField };
+    enum class Kind { Alert, Sheet };
     struct Case {
         const char* what;
+        Kind kind;
         Shown shown;
         bool reachesFieldBehind;
     };
     const Case cases[] = {
-        {"an alert the Return brought", Shown::AskedFor, false},
-        {"an alert that came by itself and was seen", Shown::ByItselfSeen, false},
-        {"an alert that came by itself a moment ago", Shown::ByItselfFirstMoment, true},
-        {"an alert with a field of its own", Shown::WithItsOwnField, false},
+        {"an alert the Return brought", Kind::Alert, Shown::AskedFor, false},
+        {"an alert that came by itself and was seen", Kind::Alert, Shown::ByItselfSeen, false},
+        {"an alert that came by itself a moment ago", Kind::Alert, Shown::ByItselfFirstMoment, true},
+        {"an alert with a field of its own", Kind::Alert, Shown::WithItsOwnField, false},
+        {"a sheet the Return brought", Kind::Sheet, Shown::AskedFor, false},
+        {"a sheet that came by itself a moment ago", Kind::Sheet, Shown::ByItselfFirstMoment, true},
+        {"a sheet that came by itself and was seen", Kind::Sheet, Shown::ByItselfSeen, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         field->setText(QStringLiteral("a"));
-        auto* alert = new ui::AlertView(QString(), QStringLiteral("Zaloguj się, żeby wysłać wiadomość."), {},
-                                        QStringLiteral("OK"), {});
+        QPointer<ui::AlertView> alert;
+        QPointer<ui::ActionSheet> sheet;
+        if (c.kind == Kind::Alert)
+            alert = new ui::AlertView(QString(), QStringLiteral("Zaloguj się, żeby wysłać wiadomość."), {},
+                                      QStringLiteral("OK"), {});
+        else
+            sheet = new ui::ActionSheet(QStringLiteral("Ania udostępnia Wspólne zdjęcia"), {},
+                                        QStringLiteral("Odrzuć"), {}, {QStringLiteral("Akceptuj")});
+        const auto show = [&] {
+            if (alert)
+                alert->show();
+            else
+                sheet->showInView(window());
+        };
         ui::TextField* own = nullptr;
         if (c.shown == Shown::WithItsOwnField) {
             own = new ui::TextField(QRectF(20, 20, 200, 30));
@@ -325,22 +344,22 @@ TEST_F(AimedInputTest, TextFromAnInputMethodGoesWhereKeysGo)
             struct ShowsAlert : ui::TextFieldDelegate {
                 bool textFieldShouldReturn(ui::TextField*) override
                 {
-                    alert->show();
+                    show();
                     return false;
                 }
-                ui::AlertView* alert = nullptr;
+                std::function<void()> show;
             };
             const auto shows = std::make_shared<ShowsAlert>();
-            shows->alert = alert;
+            shows->show = show;
             field->setDelegate(shows);
             QTest::keyClick(host.get(), Qt::Key_Return);
             field->setDelegate({});
         } else {
-            byItself([alert] { alert->show(); });
+            byItself(show);
             if (c.shown == Shown::ByItselfSeen)
                 advance(ui::UserInput::kSettleSeconds);
         }
-        ASSERT_TRUE(alert->isVisible());
+        ASSERT_TRUE(alert ? alert->isVisible() : sheet->isVisible());
         if (own) {
             ui::TestDriver::waitUntilAtRest(own);
             clickAt(own);
@@ -356,7 +375,15 @@ TEST_F(AimedInputTest, TextFromAnInputMethodGoesWhereKeysGo)
         } else {
             EXPECT_EQ(imEnabled(), std::make_pair(false, QString())) << "asked of a field its text cannot reach";
         }
-        alert->dismissWithClickedButtonIndexAnimated(0, false);
+        // Keys go the same way.
+        QTest::keyClicks(host.get(), QStringLiteral("k"));
+        EXPECT_EQ(field->text(), c.reachesFieldBehind ? QStringLiteral("ażk") : QStringLiteral("a"));
+        if (own)
+            EXPECT_EQ(own->text(), QStringLiteral("żk"));
+        if (alert)
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+        else
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
         if (own) {
             ASSERT_TRUE(field->becomeFirstResponder());
         }
