@@ -78,7 +78,10 @@ bool QXAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     }
     if (!link.action.isEmpty() && link.action != QLatin1String("text_message"))
         return true;
-    const qint64 number = QXOutsideURL::integerValue(link.number);
+    // A link with no number part ("qx:123", as a second start hands it over) names its chat as
+    // at start: the same link opens the same chat whether or not the client runs already.
+    const qint64 number =
+        link.number.isEmpty() ? QXOutsideURL::launchNumber(url) : QXOutsideURL::integerValue(link.number);
     if (number >= 1)
         handleOpenChatUrlWithNumberParameters(number, link.parameters);
     return true;

@@ -18,9 +18,12 @@
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/KeyValueCoding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/store/Predicate.h"
 #include "protocol/QXClient.h"
+
+#include <QVariantMap>
 
 #include <algorithm>
 #include <functional>
@@ -237,6 +240,11 @@ bool QXChatsChat::deleteMessagesWhere(const std::function<bool(const QXChatsMess
     if (deleted)
         updateFirstLastMessage();
     saveObjectContext(*this, &kClearingContent);
+    // The pages list what they showed until told: one left holding deleted texts draws them as
+    // empty rows (no sender, time or bubble) at its next reload.
+    if (deleted)
+        fnd::NotificationCenter::defaultCenter().post(kQXMessageWasRemovedNotification, this,
+                                                      QVariantMap{{QStringLiteral("chat"), fnd::variantFromObject(self)}});
     return deleted;
 }
 

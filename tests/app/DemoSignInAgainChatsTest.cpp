@@ -33,10 +33,12 @@ TEST_F(DemoSignInAgainChatsTest, AChatOpenedAfterSigningInAgainShowsItsTexts)
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     chat = openChatWith(ania);
     ASSERT_TRUE(chat);
-    EXPECT_TRUE(qxtest::runUntil([&] { return rowsOnPage(text) == 1; })) << described(chat);
+    // The chat kept its text through the sign-out; the archive's page brings the history before
+    // it once the new session asks.
+    EXPECT_TRUE(qxtest::runUntil([&] { return rowsOnPage(text) == 1 && chat->messagesCount() > 1; }))
+        << "with the history before it: " << described(chat);
     EXPECT_EQ(storedTexts(chat, text).size(), 1u);
     const qsizetype shown = chat->messagesCount();
-    EXPECT_GT(shown, 1) << "with the history before it";
 
     // Kept in the store as after any fetch: the next run shows the same at once.
     ASSERT_NO_FATAL_FAILURE(leaveChat());

@@ -53,7 +53,10 @@ TEST_F(OutsideLinksTest, LinksWhileRunning)
         {"known contact", "qx:/add_contact?qxid=777", {}, {}, "Kontakt istnieje"},
         {"no usable number", "qx:/add_contact?qxid=abc", {}, {}, ""},
         {"other action", "qx:123/other?x=1", {}, {}, ""},
-        {"bare number", "qx:123", {}, {}, ""},
+        // As at start: the same link opens the same chat whether or not the client runs.
+        {"bare number", "qx:123", {chatLogEntry(QStringLiteral("123"))}, {}, ""},
+        {"bare text", "qx:abc", {}, {}, ""},
+        {"bare query", "qx:?text=hi", {}, {}, ""},
         {"not a number", "qx:abc?text=hi", {}, {}, ""},
         // An escaped "&chat_forceSend=1" stays inside the message: nothing is sent.
         {"forceSend inside the text", "qx:123?text=hi%26chat_forceSend%3D1",
@@ -341,14 +344,24 @@ TEST_F(OutsideLinksTest, ASecondStartHandsItsLinkToTheFirst)
     QXLinkForwarder second(path);
     EXPECT_FALSE(second.listen({})) << "one client per data root";
 
-    moduleLog().clear();
-    // The second start blocks on its socket: it runs off the main thread, which serves the first.
-    const bool forwarded = offMainThread([&] {
-        return QXLinkForwarder(path).forward(QUrl(QStringLiteral("qx:123?text=hi%26chat_forceSend%3D1")));
-    });
-    EXPECT_TRUE(forwarded);
-    ASSERT_TRUE(qxtest::runUntil([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(decodedModuleLog(), QStringList{chatLogEntry(QStringLiteral("123"), QStringLiteral("hi&chat_forceSend=1"))});
+    // What `qx --data-root D LINK` hands over opens what the same start opens on its own.
+    const struct {
+        const char* link;
+        QString heard;
+    } cases[] = {
+        {"qx:123?text=hi%26chat_forceSend%3D1", chatLogEntry(QStringLiteral("123"), QStringLiteral("hi&chat_forceSend=1"))},
+        {"qx:2000001", chatLogEntry(QStringLiteral("2000001"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        moduleLog().clear();
+        received.clear();
+        // The second start blocks on its socket: it runs off the main thread, which serves the first.
+        const bool forwarded = offMainThread([&] { return QXLinkForwarder(path).forward(QUrl(QString::fromLatin1(c.link))); });
+        EXPECT_TRUE(forwarded);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(decodedModuleLog(), QStringList{c.heard});
+    }
 
     // Without a running client there is nobody to hand it to.
     QTemporaryDir empty;

@@ -256,9 +256,9 @@ void QXChatsViewControllerChat::observePartnerKey(const QString& key)
         if (!screen || !screen->observedStatus_)
             return;
         const std::shared_ptr<QXContactProtocol> entry = screen->observedStatus_->contact();
-        if (key == QStringLiteral("statusCode")) {
-            screen->chatOptionsButtonUpdate(entry);
-        } else if (key == QStringLiteral("bilateralAcquaintance")) {
+        // The action area reads the status too (nothing is offered while it is unknown): a
+        // status and a relation that change one after the other leave no stale offer behind.
+        if (key == QStringLiteral("statusCode") || key == QStringLiteral("bilateralAcquaintance")) {
             screen->chatButtonUpdate(entry);
             screen->chatOptionsButtonUpdate(entry);
         } else {

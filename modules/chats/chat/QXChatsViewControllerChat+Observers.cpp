@@ -8,6 +8,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -50,6 +51,11 @@ void QXChatsViewControllerChat::startObserving()
     });
     on(kProfileDidReceiveAccessTokenNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
         screen.reloadActiveChat();
+    });
+    // What came while another window was in front was only seen once the window is back: the
+    // chat on screen is read then, as a page that comes into view is.
+    on(ui::ApplicationDidBecomeActiveNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
+        screen.readShownChat();
     });
     on(ui::ApplicationSignificantTimeChangeNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
         screen.dataSrcs_->handleApplicationSignificantTimeChangeNotification(n);

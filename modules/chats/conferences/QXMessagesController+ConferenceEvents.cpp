@@ -49,6 +49,7 @@ void QXMessagesController::
         return;
     const auto sender = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(fromQXNumber, *context);
     const auto own = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(ownNumber(), *context);
+    askForUnknownConference(conference);
     const auto chat = QXChatsChat::activeChatWithConferenceInContext(conferencesKeyForId(conference), *context);
     if (!chat)
         return;
@@ -73,6 +74,7 @@ void QXMessagesController::
     const auto context = context_.lock();
     if (!context || (text.isEmpty() && html.isEmpty()) || isStoredTextFrom(messageId, ownNumber()))
         return;
+    askForUnknownConference(conference);
     const auto chat = QXChatsChat::activeChatWithConferenceInContext(conferencesKeyForId(conference), *context);
     if (!chat)
         return;
@@ -136,7 +138,10 @@ void QXMessagesController::clientDidReceiveConferenceForwardedLeftForNumber(QXCl
         return;
     chat->setConferenceActive(false);
     if (chat->isActive()) {
-        postConferenceEnds(chat, true);
+        // Only a leave made elsewhere ends the conversation under the user; one made here is the
+        // user's own step, and the screen that took it goes on as it chose.
+        if (leavingHere_ != conference)
+            postConferenceEnds(chat, true);
         chat->deleteChat();
     }
 }
@@ -180,6 +185,19 @@ void QXMessagesController::conferenceMembershipChanged(std::uint64_t conference,
         }
     }
     didChangeValueForKey(kConferencesKey);
+    if (!found)
+        askForUnknownConference(conference);
+}
+
+void QXMessagesController::askForUnknownConference(std::uint64_t conference)
+{
+    if (conferenceForId(conference) || conferencesAsked_.contains(conference))
+        return;
+    const auto context = context_.lock();
+    if (const auto client = context ? context->client() : nullptr) {
+        conferencesAsked_.insert(conference);
+        client->sendConferenceFullStateRequest(conference);
+    }
 }
 
 void QXMessagesController::clientDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
@@ -189,6 +207,7 @@ void QXMessagesController::clientDidReceiveConferenceFullInfoConferencePropertie
         fullInfoDumpCompleted_ = true;
         return;
     }
+    conferencesAsked_.remove(conference);
     const auto context = context_.lock();
     if (!context)
         return;

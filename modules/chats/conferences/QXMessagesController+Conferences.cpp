@@ -21,6 +21,9 @@
 #include "platform/store/Predicate.h"
 #include "protocol/QXClient.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace {
 
 const QString kConferenceChangedNotification = QStringLiteral("kQXConferenceChangedNotification");
@@ -137,8 +140,12 @@ void QXMessagesController::leaveConferenceForChat(const std::shared_ptr<QXChatsC
     if (!chat || !chat->isConference())
         return;
     const auto context = context_.lock();
-    if (const auto client = context ? context->client() : nullptr)
-        client->sendConferenceLeave(conferenceIdForStr(chat->conferenceId()));
+    if (const auto client = context ? context->client() : nullptr) {
+        const std::uint64_t conference = conferenceIdForStr(chat->conferenceId());
+        const std::uint64_t outer = std::exchange(leavingHere_, conference);
+        client->sendConferenceLeave(conference);
+        leavingHere_ = outer;
+    }
 }
 
 // ---- System lines ----

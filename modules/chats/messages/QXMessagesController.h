@@ -304,6 +304,13 @@ private:
     std::shared_ptr<QXInvitationsAPI> invitationsAPI_;
     QSet<qint64> unknownInterlocutorsBeingListened_;
     bool fullInfoDumpCompleted_ = false;
+    // The conference this device is leaving while its leave goes out: the client hands the
+    // leave back as if it came from elsewhere, but nobody is told of a leave elsewhere then.
+    std::uint64_t leavingHere_ = 0;
+    // Conferences whose full state was asked for because an event named one unknown here (made
+    // on another device of the account): their members, and so their names, come with it.
+    QSet<std::uint64_t> conferencesAsked_;
+    void askForUnknownConference(std::uint64_t conference);
     // What a creation request was for, by the request's sequence number.
     struct CreatedConference {
         enum class Kind { Numbers, StoredChat, ArchivedChat };

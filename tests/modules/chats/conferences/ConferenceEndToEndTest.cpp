@@ -105,6 +105,44 @@ TEST_F(ConferenceEndToEndTest, ClosingAPageWithTwoMembersLeftOnlyDeletesTheChat)
     EXPECT_TRUE(ownSession->receivedOfType(82).empty());
 }
 
+// The account on a second device, which makes a conference and hears the server's id for it.
+class CreatingDevice : public ConferenceMember {
+public:
+    quint64 created = 0;
+    void clientDidReceiveConferenceCreatedForNumber(QXClient&, quint64 conference, quint32) override { created = conference; }
+};
+
+// The account makes a conference with Ala and Bob on its second device; this device only hears
+// of it from the server (Ala and Bob joining, then Ala's first text), and names it after both.
+TEST_F(ConferenceEndToEndTest, AConferenceMadeOnAnotherDeviceIsNamedAfterAllItsMembers)
+{
+    signInAll();
+    Party otherDevice;
+    const auto otherContext = std::make_shared<client_test::FakeClientContext>();
+    const auto creator = std::make_shared<CreatingDevice>();
+    connectPlainClient(otherDevice, otherContext, kOwn, QStringLiteral("secret"), creator);
+    ASSERT_TRUE(qxtest::runUntil([&] { return creator->has(QStringLiteral("didLogin %1").arg(kOwn)); }));
+    otherDevice.client->sendConferenceCreateWithConferenceProperties({});
+    ASSERT_TRUE(qxtest::runUntil([&] { return creator->created != 0; }));
+    const quint64 id = creator->created;
+    otherDevice.client->sendConferenceInviteUsersWithPrivileges(id, {{QString::number(kAla), 30}, {QString::number(kBob), 30}});
+    ASSERT_TRUE(qxtest::runUntil([&] { return alaMember->conference == id && bobMember->conference == id; }));
+    ala.client->sendConferenceMessageAsPlainTextAndHtmlText(id, QStringLiteral("Cześć"), QString());
+
+    const QString key = QXMessagesController::conferencesKeyForId(id);
+    const QString both = QXConference::nameOfMembersInContext({kAla, kBob}, *context);
+    std::shared_ptr<QXChatsChat> shown;
+    EXPECT_TRUE(qxtest::runUntil([&] {
+        shown = QXChatsChat::chatWithConferenceInContext(key, *context);
+        return shown && messages().nameOfConferenceChat(*shown) == both;
+    })) << (shown ? messages().nameOfConferenceChat(*shown).toStdString() : std::string("no chat"));
+    const auto conference = messages().conferenceForIdString(key);
+    ASSERT_TRUE(conference);
+    EXPECT_EQ(conference->usersCount(), 3);
+    EXPECT_EQ(conference->nameInContext(*context), both);
+    otherDevice.client->disconnect();
+}
+
 TEST_F(ConferenceEndToEndTest, TheServersDumpAfterLoginEndsWithConferenceZero)
 {
     signInAll();
