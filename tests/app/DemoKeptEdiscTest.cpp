@@ -7,13 +7,16 @@
 
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
+#include "modules/edisc/QXEdiscManagerClient.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/support/ClockedWait.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -58,7 +61,8 @@ protected:
         return open(QStringLiteral("Moje pliki")) && (folder.isEmpty() || open(folder));
     }
     // What anyone with the link gets: the bytes, or nothing.
-    QByteArray fetchPublicly(const QString& id)
+    QByteArray fetchPublicly(const QString& id) { return fetchPublicly(id, nullptr); }
+    QByteArray fetchPublicly(const QString& id, int* status)
     {
         QNetworkAccessManager network;
         QNetworkRequest request(demo->edisc().baseURL().resolved(QUrl(QStringLiteral("/p/") + id)));
@@ -66,7 +70,10 @@ protected:
         ssl.setCaCertificates({peer::TestCertificateAuthority::shared().caCertificate()});
         request.setSslConfiguration(ssl);
         std::unique_ptr<QNetworkReply> reply(network.get(request));
-        if (!qxtest::runUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+        const bool finished = qxtest::runUntil([&] { return reply->isFinished(); });
+        if (status)
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!finished || reply->error() != QNetworkReply::NoError)
             return {};
         return reply->readAll();
     }
@@ -82,6 +89,15 @@ protected:
             return !id.isEmpty();
         });
         return id;
+    }
+    // A public link to the file of the own files, made as the client makes one.
+    QString linkTo(const QString& folder, const QString& name, const QString& path)
+    {
+        if (!openOwn(folder) || !qxtest::runUntil([&] { return !entryNamed(name).isEmpty(); }))
+            return {};
+        manager()->createPublink(entryNamed(name));
+        (void)qxtest::runUntil([&] { return demo->edisc().publicLinks().values().contains(path); });
+        return demo->edisc().publicLinks().key(path);
     }
     static QString receivedLink(const QString& ticket, const QString& name)
     {
@@ -215,6 +231,74 @@ TEST_F(DemoKeptEdiscTest, TheUsersFilesFoldersLinksAndDatesOutliveAStopAndAKill)
     for (const Done& kept : done)
         EXPECT_NE(fresh, kept.link);
     EXPECT_EQ(fetchPublicly(fresh), QByteArrayLiteral("Witaj na e-dysku!\n"));
+}
+
+// The client's download of a file of the own files, told as its screen is told.
+class DownloadWatch : public QXEdiscManagerClient {
+public:
+    void fileDownloadedWithError(const QVariantMap&, const std::optional<fnd::Error>& error) override
+    {
+        ++downloads;
+        failed = error.has_value();
+    }
+    int downloads = 0;
+    bool failed = false;
+};
+
+// The start reads none of the kept files' bytes: a file whose bytes changed on disk while the
+// demo was stopped (same size, other bytes) is still listed, and only a request for it finds
+// out: its link answers 500 and the client's download fails as any failed download does,
+// nothing of it cached, while the other kept files still serve.
+TEST_F(DemoKeptEdiscTest, AFileChangedOnDiskFailsWhenAskedForWhileTheOthersServe)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QString welcome = kOwn + QStringLiteral("/Publiczne/witaj.txt");
+    const QString plan = kOwn + QStringLiteral("/Dokumenty/plan.txt");
+    const QByteArray welcomeBytes = QByteArrayLiteral("Witaj na e-dysku!\n");
+    const QString welcomeLink = linkTo(QStringLiteral("Publiczne"), QStringLiteral("witaj.txt"), welcome);
+    const QString planLink = linkTo(QStringLiteral("Dokumenty"), QStringLiteral("plan.txt"), plan);
+    ASSERT_FALSE(welcomeLink.isEmpty());
+    ASSERT_FALSE(planLink.isEmpty());
+    const QByteArray planBytes = nodes().value(plan).bytes().value_or(QByteArray());
+    ASSERT_FALSE(planBytes.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch([&] {
+        QFile kept(dataRoot.path() + QStringLiteral("/edisc/files/")
+                   + QString::fromLatin1(QCryptographicHash::hash(welcomeBytes, QCryptographicHash::Sha256).toHex()));
+        QByteArray changed = welcomeBytes;
+        changed.replace('!', '?');
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) << kept.fileName().toStdString();
+        ASSERT_EQ(kept.write(changed), changed.size());
+    }));
+
+    ASSERT_TRUE(nodes().contains(welcome)) << "listed as it was: the start read none of its bytes";
+    EXPECT_EQ(nodes().value(welcome).size(), welcomeBytes.size());
+    int status = 0;
+    EXPECT_TRUE(fetchPublicly(welcomeLink, &status).isEmpty());
+    EXPECT_EQ(status, 500);
+    EXPECT_EQ(fetchPublicly(planLink, &status), planBytes);
+    EXPECT_EQ(status, 200);
+
+    const auto watch = std::make_shared<DownloadWatch>();
+    manager()->setClient(watch);
+    const struct {
+        const char* folder;
+        const char* name;
+        bool fails;
+    } downloads[] = {{"Publiczne", "witaj.txt", true}, {"Dokumenty", "plan.txt", false}};
+    for (const auto& d : downloads) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(openOwn(QString::fromUtf8(d.folder)));
+        const QString name = QString::fromUtf8(d.name);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(name).isEmpty(); }));
+        const QVariantMap entry = entryNamed(name);
+        const int before = watch->downloads;
+        EXPECT_FALSE(manager()->requestFile(entry));
+        ASSERT_TRUE(qxtest::runUntil([&] { return watch->downloads > before; }));
+        EXPECT_EQ(watch->failed, d.fails);
+        EXPECT_EQ(manager()->isFileCached(entry), !d.fails);
+    }
 }
 
 } // namespace

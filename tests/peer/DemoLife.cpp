@@ -67,6 +67,9 @@ DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& c
 {
     service_ = std::make_unique<LifeService>(web, token);
     service_->commenter = sender(own.number, own.name);
+    for (const Person& person : people_)
+        for (const QString& message : kDemoLifeComments)
+            demoComments_.push_back({{QStringLiteral("sender"), sender(person.number, person.name)}, {QStringLiteral("message"), message}});
     configuration.setAPIURL(QStringLiteral("life"), service_->baseURL());
     makeFeed(web.baseURL().toString());
     keepTheAccountsPosts(state);
@@ -111,23 +114,34 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
     // comments only those that can still be among an event's last are held, to be added once at
     // the end, so that a start costs the same after a day of the demo or ten years, with few
     // posts or thousands.
-    HeldComments held;
+    Replay replay;
+    auto& held = replay.held;
     for (std::size_t i = 0; i < posts.size(); ++i) {
-        passSteps(postSteps[i], held);
-        if (LifeService::isComment(posts[i]))
-            hold(held[posts[i].eventId], {0, &posts[i]});
-        else
-            service_->replay(posts[i]);
-    }
-    passSteps(steps, held);
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        service_->passComments(it.key(), it->passed);
-        for (const HeldComment& comment : it->comments) {
-            if (comment.post)
-                service_->replay(*comment.post);
-            else
-                service_->addComment(it.key(), demoComment(comment.step));
+        passSteps(postSteps[i], replay);
+        if (LifeService::isComment(posts[i])) {
+            hold(held[posts[i].eventId], {0, 1, &posts[i]});
+            continue;
         }
+        // The demo's likes go first: a like of the account's of another kind comes after them.
+        if (const auto event = held.find(posts[i].eventId); event != held.end() && event->second.likes > 0) {
+            service_->addLike(event->first, 6, event->second.likes);
+            event->second.likes = 0;
+        }
+        service_->replay(posts[i]);
+    }
+    passSteps(steps, replay);
+    std::vector<QJsonObject> comments;
+    for (const auto& [eventId, event] : held) {
+        if (event.likes > 0)
+            service_->addLike(eventId, 6, event.likes);
+        comments.clear();
+        for (const HeldComments& run : event.runs) {
+            if (run.post)
+                comments.push_back(service_->commentOf(*run.post));
+            for (std::uint32_t i = 0; !run.post && i < run.count; ++i)
+                comments.push_back(demoComment(run.step + i * kTurn));
+        }
+        service_->addComments(eventId, event.passed, comments);
     }
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
@@ -236,11 +250,10 @@ QString DemoLife::eventAt(std::uint32_t step) const
     return feed.at(qsizetype(step % kEventsInTurn) % feed.size()).toObject().value(QStringLiteral("id")).toString();
 }
 
-QJsonObject DemoLife::demoComment(std::uint32_t step) const
+const QJsonObject& DemoLife::demoComment(std::uint32_t step) const
 {
-    const Person& person = people_[step % people_.size()];
-    return {{QStringLiteral("sender"), sender(person.number, person.name)},
-            {QStringLiteral("message"), kDemoLifeComments.value(int(step % kDemoLifeComments.size()))}};
+    const auto texts = std::size_t(kDemoLifeComments.size());
+    return demoComments_[step % people_.size() * texts + step % texts];
 }
 
 void DemoLife::actOnce()
@@ -259,17 +272,26 @@ void DemoLife::actOnce()
     }
 }
 
-void DemoLife::hold(Held& event, HeldComment comment)
+void DemoLife::hold(Held& event, HeldComments comments)
 {
-    event.comments.push_back(comment);
-    // One more than an event keeps pushes its oldest out: only its number stays taken.
-    if (qsizetype(event.comments.size()) > LifeService::kCommentsKept) {
-        event.comments.pop_front();
-        ++event.passed;
+    event.runs.push_back(comments);
+    event.count += comments.count;
+    // Those past the last kCommentsKept are pushed out: only their numbers stay taken.
+    while (event.count > LifeService::kCommentsKept) {
+        HeldComments& oldest = event.runs.front();
+        const auto out = std::uint32_t(std::min<qint64>(oldest.count, event.count - LifeService::kCommentsKept));
+        event.passed += out;
+        event.count -= out;
+        if (out == oldest.count) {
+            event.runs.pop_front();
+            continue;
+        }
+        oldest.step += out * kTurn;
+        oldest.count -= out;
     }
 }
 
-void DemoLife::passSteps(std::uint32_t step, HeldComments& held)
+void DemoLife::passSteps(std::uint32_t step, Replay& replay)
 {
     if (step <= step_)
         return;
@@ -277,36 +299,51 @@ void DemoLife::passSteps(std::uint32_t step, HeldComments& held)
         step_ = step;
         return;
     }
-    // The feed stays as it is until the next post: each place in a turn of 2 × kEventsInTurn
-    // steps goes to one event (odd places like, even ones comment), so the steps in (step_, step]
-    // are counted by their place, and of a place's comments only its last kCommentsKept are held.
-    constexpr std::uint32_t kTurn = 2 * kEventsInTurn;
+    // The feed stays as it is until the next post: each place in a turn of kTurn steps goes to
+    // one event (odd places like, even ones comment), so the steps in (step_, step] are counted
+    // by their place, and of a place's comments only its last kCommentsKept are held, as one run.
     const auto upTo = [](std::uint32_t last, std::uint32_t place) -> qint64 {
         return last < place ? 0 : (last - place) / kTurn + 1;
     };
-    QMap<QString, std::vector<std::uint32_t>> commented;
+    // The replay only adds statuses to the feed.
+    if (replay.turnOfFeed != service_->feed().size()) {
+        for (std::uint32_t place = 0; place < kEventsInTurn; ++place)
+            replay.turn[place] = &replay.held[eventAt(place)];
+        replay.turnOfFeed = service_->feed().size();
+    }
+    // The runs of comments of each event of the turn.
+    std::vector<std::pair<Held*, std::vector<HeldComments>>> commented;
     for (std::uint32_t place = 0; place < kTurn; ++place) {
         const qint64 times = upTo(step, place) - upTo(step_, place);
         if (times == 0)
             continue;
-        const QString eventId = eventAt(place);
+        Held& event = *replay.turn[place % kEventsInTurn];
         if (place % 2) {
-            service_->addLike(eventId, 6, times);
+            event.likes += times;
             continue;
         }
-        const qint64 heldTimes = std::min<qint64>(times, LifeService::kCommentsKept);
-        held[eventId].passed += times - heldTimes;
+        const auto heldTimes = std::uint32_t(std::min<qint64>(times, LifeService::kCommentsKept));
+        event.passed += times - heldTimes;
         const std::uint32_t last = step - (step - place) % kTurn;
-        std::vector<std::uint32_t>& steps = commented[eventId];
-        for (qint64 i = heldTimes - 1; i >= 0; --i)
-            steps.push_back(last - std::uint32_t(i) * kTurn);
+        auto runs = std::find_if(commented.begin(), commented.end(), [&event](const auto& runs) { return runs.first == &event; });
+        if (runs == commented.end())
+            runs = commented.insert(runs, {&event, {}});
+        runs->second.push_back({last - (heldTimes - 1) * kTurn, heldTimes, nullptr});
     }
-    // Places that meet at one event (a feed of fewer events than a turn names) in their order.
-    for (auto it = commented.begin(); it != commented.end(); ++it) {
-        std::sort(it->begin(), it->end());
-        Held& event = held[it.key()];
-        for (const std::uint32_t commentStep : *it)
-            hold(event, {commentStep, nullptr});
+    for (auto& [event, runs] : commented) {
+        if (runs.size() == 1) {
+            hold(*event, runs.front());
+            continue;
+        }
+        // Places that meet at one event (a feed of fewer events than a turn names) take turns:
+        // their comments in the order of their steps.
+        std::vector<std::uint32_t> steps;
+        for (const HeldComments& run : runs)
+            for (std::uint32_t i = 0; i < run.count; ++i)
+                steps.push_back(run.step + i * kTurn);
+        std::sort(steps.begin(), steps.end());
+        for (const std::uint32_t commentStep : steps)
+            hold(*event, {commentStep, 1, nullptr});
     }
     step_ = step;
 }

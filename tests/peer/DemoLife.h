@@ -7,9 +7,11 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace peer {
@@ -43,6 +45,8 @@ public:
     static constexpr std::uint32_t kMostActivitySteps = 60u * 24u * 366u * 10u;
     // The newest events take turns to be liked or commented on.
     static constexpr std::uint32_t kEventsInTurn = 5;
+    // A turn of the activity: each of those events liked once and commented on once.
+    static constexpr std::uint32_t kTurn = 2 * kEventsInTurn;
 
     DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, DemoState& state, const QString& token,
              Person own, std::vector<Person> people, Person outsider);
@@ -60,23 +64,35 @@ private:
     // The event a step likes or comments on: one of the first kEventsInTurn of the feed.
     QString eventAt(std::uint32_t step) const;
     void actOnce();
-    // The comment a demo person leaves at `step`.
-    QJsonObject demoComment(std::uint32_t step) const;
+    // The comment a demo person leaves at `step`: one of few bodies, made once and shared by
+    // every comment of the feed that has it.
+    const QJsonObject& demoComment(std::uint32_t step) const;
     // Comments of the start's replay not added yet: only an event's last kCommentsKept can stay,
-    // so those pushed out before the end of the replay are only counted.
-    struct HeldComment {
-        std::uint32_t step = 0;                  // a demo person's, at this step
-        const LifeService::Post* post = nullptr; // or the account's
+    // so those pushed out before the end of the replay are only counted. The demo people's come
+    // in runs, a comment every turn of the events, so that a run costs the same however long.
+    struct HeldComments {
+        std::uint32_t step = 0;                  // the demo people's, from this step on,
+        std::uint32_t count = 1;                 // this many, a turn apart;
+        const LifeService::Post* post = nullptr; // or the account's one
     };
+    // What the replay holds of an event: the demo's likes, added up, and its comments.
     struct Held {
+        qint64 likes = 0;
         qint64 passed = 0;
-        std::deque<HeldComment> comments;
+        qint64 count = 0;
+        std::deque<HeldComments> runs;
     };
-    using HeldComments = QMap<QString, Held>;
-    static void hold(Held& event, HeldComment comment);
+    struct Replay {
+        // Node-based: a held event stays where it is while others are added.
+        std::unordered_map<QString, Held> held;
+        // The events of the turn, taken again when the feed has grown by a status of the account.
+        std::array<Held*, kEventsInTurn> turn{};
+        qsizetype turnOfFeed = -1;
+    };
+    static void hold(Held& event, HeldComments comments);
     // The steps up to `step` with the feed as it is, as actOnce() would do them one by one: the
-    // likes added up, the comments held.
-    void passSteps(std::uint32_t step, HeldComments& held);
+    // likes and comments held.
+    void passSteps(std::uint32_t step, Replay& replay);
     void push(const QString& type, const QString& eventId);
 
     IMServer& im_;
@@ -84,6 +100,8 @@ private:
     std::int32_t own_;
     std::vector<Person> people_;
     Person outsider_;
+    // Each person's comment of each text, by person, then text.
+    std::vector<QJsonObject> demoComments_;
     std::unique_ptr<LifeService> service_;
     fnd::Clock::TaskId activityTask_ = 0;
     std::uint32_t step_ = 0;

@@ -24,8 +24,8 @@ QString decoded(const QString& text)
 // The event id of the path as sent, decoded.
 QString eventIdOf(const WebRequest& request)
 {
-    const auto match =
-        QRegularExpression(QStringLiteral("eventId,([^/]+)(\\.json|/)")).match(request.url.path(QUrl::FullyEncoded));
+    static const QRegularExpression eventId(QStringLiteral("eventId,([^/]+)(\\.json|/)"));
+    const auto match = eventId.match(request.url.path(QUrl::FullyEncoded));
     return match.hasMatch() ? decoded(match.captured(1)) : QString();
 }
 
@@ -126,8 +126,8 @@ QJsonObject LifeService::withActivity(QJsonObject event) const
     // The count of the comments the service holds (the client fetches them when its list is
     // shorter) and the likes as counted.
     const QString id = idOf(event);
-    if (comments_.contains(id))
-        event.insert(QStringLiteral("commentsCount"), comments_.value(id).size());
+    if (const auto comments = comments_.constFind(id); comments != comments_.cend())
+        event.insert(QStringLiteral("commentsCount"), qint64(comments->size()));
     if (likes_.contains(id))
         event.insert(QStringLiteral("likes"), likes_.value(id));
     if (likedByAccount_.contains(id)) {
@@ -142,7 +142,25 @@ QJsonObject LifeService::withActivity(QJsonObject event) const
 
 WebReply LifeService::commentsOf(const WebRequest& request)
 {
-    return answer({{QStringLiteral("comments"), comments_.value(eventIdOf(request))}});
+    return answer({{QStringLiteral("comments"), comments(eventIdOf(request))}});
+}
+
+QJsonArray LifeService::comments(const QString& eventId) const
+{
+    QJsonArray comments;
+    const auto kept = comments_.constFind(eventId);
+    if (kept == comments_.cend())
+        return comments;
+    for (const KeptComment& comment : *kept) {
+        if (comment.number == 0) {
+            comments.append(comment.body);
+            continue;
+        }
+        QJsonObject numbered = comment.body;
+        numbered.insert(QStringLiteral("id"), QStringLiteral("c%1").arg(comment.number));
+        comments.append(numbered);
+    }
+    return comments;
 }
 
 WebReply LifeService::likesOf(const WebRequest& request)
@@ -174,19 +192,38 @@ void LifeService::addLike(const QString& eventId, int type, qint64 count)
 
 void LifeService::setComments(const QString& eventId, const QJsonArray& comments)
 {
-    comments_.insert(eventId, comments);
+    std::deque<KeptComment>& kept = comments_[eventId];
+    kept.clear();
+    for (const QJsonValue& comment : comments)
+        kept.push_back({0, comment.toObject()});
     commentNumbers_.insert(eventId, comments.size());
 }
 
 void LifeService::addComment(const QString& eventId, QJsonObject comment)
 {
+    addComments(eventId, 0, {std::move(comment)});
+}
+
+void LifeService::addComments(const QString& eventId, qint64 passed, const std::vector<QJsonObject>& comments)
+{
     qint64& number = commentNumbers_[eventId];
-    comment.insert(QStringLiteral("id"), QStringLiteral("c%1").arg(++number));
-    // Changed in place: a copy of a long list at each comment would cost its length each time.
-    QJsonArray& comments = comments_[eventId];
-    comments.append(comment);
-    while (comments.size() > kCommentsKept)
-        comments.removeFirst();
+    number += passed;
+    if (comments.empty())
+        return;
+    std::deque<KeptComment>& kept = comments_[eventId];
+    for (const QJsonObject& comment : comments) {
+        kept.push_back({++number, comment});
+        while (qsizetype(kept.size()) > kCommentsKept)
+            kept.pop_front();
+    }
+}
+
+QJsonObject LifeService::commentOf(const Post& post) const
+{
+    QJsonObject comment{{QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
+    if (!commenter.isEmpty())
+        comment.insert(QStringLiteral("sender"), commenter);
+    return comment;
 }
 
 WebReply LifeService::post(const WebRequest& request)
@@ -218,24 +255,25 @@ bool LifeService::isComment(const Post& post)
 int LifeService::apply(const Post& post)
 {
     if (post.path.endsWith(QStringLiteral("/event.json"))) {
+        // Shared by every status: a start replays thousands of kept posts.
+        static const QJsonArray statusActions{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                                              QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}};
         const QString id = QStringLiteral("posted-%1").arg(nextEvent_++);
         QJsonObject event{{QStringLiteral("id"), id},
                           {QStringLiteral("family"), post.fields.value(QStringLiteral("eventClass"))},
                           {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
                           {QStringLiteral("message"), post.fields.value(QStringLiteral("message"))},
                           {QStringLiteral("createdTime"), post.at.toUTC().toString(Qt::ISODate)},
-                          {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
-                                                                 QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}}}};
+                          {QStringLiteral("actions"), statusActions}};
         if (!commenter.isEmpty())
             event.insert(QStringLiteral("sender"), commenter);
         feed_.prepend(event);
     } else if (isComment(post)) {
-        QJsonObject comment{{QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
-        if (!commenter.isEmpty())
-            comment.insert(QStringLiteral("sender"), commenter);
-        addComment(post.eventId, comment);
+        addComment(post.eventId, commentOf(post));
     } else {
-        const auto type = QRegularExpression(QStringLiteral("typeId,([^/.]+)")).match(post.path).captured(1).toInt();
+        // Made once: a start replays thousands of kept likes.
+        static const QRegularExpression typeId(QStringLiteral("typeId,([^/.]+)"));
+        const auto type = typeId.match(post.path).captured(1).toInt();
         if (likedByAccount_.contains(post.eventId))
             return kRefusedStatus;
         likedByAccount_.insert(post.eventId);

@@ -5,12 +5,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 namespace peer {
 
@@ -73,12 +76,15 @@ public:
     // One comment more, under the event's next id ("c<n>", never one given before); the oldest
     // goes past kCommentsKept.
     void addComment(const QString& eventId, QJsonObject comment);
-    // `count` comments came and went, as many that the last kCommentsKept left none of them:
-    // only their ids are taken.
-    void passComments(const QString& eventId, qint64 count) { commentNumbers_[eventId] += count; }
+    // `passed` comments came and went (only their ids are taken), then `comments` came, of which
+    // the last kCommentsKept stay: as many addComment() calls, at the cost of one.
+    void addComments(const QString& eventId, qint64 passed, const std::vector<QJsonObject>& comments);
+    // The comment a post of a comment (isComment()) adds.
+    QJsonObject commentOf(const Post& post) const;
     void setLikes(const QString& eventId, const QJsonArray& likes) { likes_.insert(eventId, likes); }
     QJsonArray likes(const QString& eventId) const { return likes_.value(eventId); }
-    QJsonArray comments(const QString& eventId) const { return comments_.value(eventId); }
+    // The event's comments as the service sends them.
+    QJsonArray comments(const QString& eventId) const;
     // Adds `count` to the count of likes of `type` (6 or 7) of the event.
     void addLike(const QString& eventId, int type, qint64 count = 1);
 
@@ -105,10 +111,16 @@ private:
     WebServiceFixture& fixture_;
     Fault fault_ = Fault::None;
     QJsonArray feed_;
-    QMap<QString, QJsonArray> comments_;
+    // A comment as kept: its body shared with every other comment of the same body (a feed of
+    // thousands of events holds a hundred comments each), its id added only when it is sent.
+    struct KeptComment {
+        qint64 number = 0; // its id is "c<number>"; 0 when the body carries its own id
+        QJsonObject body;
+    };
+    QHash<QString, std::deque<KeptComment>> comments_;
     QMap<QString, QJsonArray> likes_;
     // How many comments each event has had, its last comment's number.
-    QMap<QString, qint64> commentNumbers_;
+    QHash<QString, qint64> commentNumbers_;
     QList<Post> posts_;
     QSet<QString> likedByAccount_;
     int nextEvent_ = 1;
