@@ -115,6 +115,8 @@ void QXAvatarManager::setAvatarAttributesForUin(const Attributes& attributes, co
     avatarAttributes_.insert(uin, attributes);
     post(avatarAttributesIndicateNoAvatar(attributes) ? avatarRemovedNotification : avatarVersionDidUpdateNotification,
          {{kQXAvatarManagerNotificationUinKey, uin}});
+    if (const auto upload = upload_; upload && upload->wordWait && upload->uin == uin && announcedAfter(*upload))
+        uploadEnded(upload, true);
 }
 
 std::optional<QXAvatarManager::Attributes> QXAvatarManager::avatarAttributesForUin(const QString& uin) const
@@ -439,6 +441,8 @@ void QXAvatarManager::uploadAvatar(const ui::Image& image)
                                        QStringLiteral("Authorization"));
     auto upload = std::make_shared<QXAvatarUploadURLConnection>();
     upload->avatar = image;
+    upload->uin = profileUin;
+    upload->versionBefore = avatarVersionForUin(profileUin);
     upload_ = upload;
     const std::weak_ptr<QXAvatarManager> weakManager = weak_from_this();
     const std::weak_ptr<QXAvatarUploadURLConnection> weakUpload = upload;
@@ -449,6 +453,8 @@ void QXAvatarManager::uploadAvatar(const ui::Image& image)
             const auto ended = weakUpload.lock();
             if (!manager || !ended)
                 return;
+            if (outcome.error && outcome.statusCode == 0)
+                return manager->awaitWordOfLostUpload(ended);
             bool succeeded = false;
             if (!outcome.error) {
                 // An answer whose status cannot be read is no success.
@@ -467,5 +473,31 @@ void QXAvatarManager::uploadEnded(const std::shared_ptr<QXAvatarUploadURLConnect
     if (upload_ != upload)
         return;
     upload_.reset();
+    // Begun for an account signed out since: nothing of it is told to the next one.
+    if (upload->uin != currentProfileUin())
+        return;
     post(succeeded ? kQXAvatarManagerAvatarUploadFinishedNotification : kQXAvatarManagerAvatarUploadFailedNotification);
+}
+
+bool QXAvatarManager::announcedAfter(const QXAvatarUploadURLConnection& upload)
+{
+    const quint32 version = avatarVersionForUin(upload.uin);
+    return version != upload.versionBefore && version != 0 && version != kAvatarVersionNotFound;
+}
+
+void QXAvatarManager::awaitWordOfLostUpload(const std::shared_ptr<QXAvatarUploadURLConnection>& upload)
+{
+    if (upload_ != upload)
+        return;
+    // The server announces the number's new version as it takes a picture, maybe before the
+    // connection closed; a session that comes back after an outage hears it at its sign-in.
+    if (announcedAfter(*upload))
+        return uploadEnded(upload, true);
+    const std::weak_ptr<QXAvatarManager> weakManager = weak_from_this();
+    const std::weak_ptr<QXAvatarUploadURLConnection> weakUpload = upload;
+    upload->wordWait = fnd::Timer::scheduled(fnd::seconds(kLostUploadWait), false, weakManager, [weakManager, weakUpload](fnd::Timer&) {
+        const auto manager = weakManager.lock();
+        if (const auto waited = weakUpload.lock(); manager && waited)
+            manager->uploadEnded(waited, false);
+    });
 }

@@ -3,6 +3,7 @@
 #include "accounts/QXAvatarManagerInterface.h"
 #include "modules/status/QXAvatarManagerDatabase.h"
 
+#include "platform/foundation/Timer.h"
 #include "platform/net/HttpRequest.h"
 
 #include <QHash>
@@ -32,6 +33,12 @@ struct QXAvatarFetchURLConnection {
 struct QXAvatarUploadURLConnection {
     ui::Image avatar;
     std::shared_ptr<QXImageDownload> download;
+    // Whose avatar it sets and the version the server had announced for it as it started.
+    QString uin;
+    quint32 versionBefore = 0;
+    // Running while the answer is lost: the upload waits for the server's announcement of the
+    // number's next version.
+    std::shared_ptr<fnd::Timer> wordWait;
 };
 
 // The application-wide avatar service by user number: whether each user has an avatar (from
@@ -48,6 +55,10 @@ public:
     };
     // The largest download the manager takes: an avatar is far smaller.
     static constexpr qint64 kMaxAvatarBytes = 1024 * 1024;
+    // How long an upload whose answer was lost waits for the server's announcement of the new
+    // version, in seconds: as long as a session waits for any answer before it is ended and
+    // comes back, hearing the versions again at its sign-in.
+    static constexpr double kLostUploadWait = 45.0;
     static inline const QString kFailedDataLogFormat = QStringLiteral("FAILED, EMPTY DATA FETCHED FOR UIN:%1");
 
     QXAvatarManager();
@@ -130,6 +141,10 @@ private:
     void fetchConnectionDidFinishLoading(const std::shared_ptr<QXAvatarFetchURLConnection>& connection,
                                          const QByteArray& bytes);
     void uploadEnded(const std::shared_ptr<QXAvatarUploadURLConnection>& upload, bool succeeded);
+    // An upload whose connection closed before any answer: the server may have taken it all the
+    // same, and "failed" beside the new picture would invite a second upload.
+    void awaitWordOfLostUpload(const std::shared_ptr<QXAvatarUploadURLConnection>& upload);
+    bool announcedAfter(const QXAvatarUploadURLConnection& upload);
     static qreal screenScale();
 
     ContextValues contextValues() const;

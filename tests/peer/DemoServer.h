@@ -126,6 +126,7 @@ public:
     DemoAds& ads() { return *ads_; }
     AppsService& apps() { return *apps_; }
     EdiscService& edisc() { return *edisc_; }
+    ImageService& images() { return *images_; }
     ArchiveService& archive() { return *archive_; }
     LastConversationsService& lastConversations() { return *lastConversations_; }
 

@@ -146,9 +146,12 @@ ImageService::ImageService(WebServiceFixture& fixture)
         }
         if (method != "PUT" || photo.isEmpty())
             return WebReply::text(400, "{}", "application/json");
+        if (uploadAnswer == UploadAnswer::NotTaken)
+            return WebReply::raw({});
         uploadedPhotos << photo;
         switch (uploadAnswer) {
-        case UploadAnswer::Status0: {
+        case UploadAnswer::Status0:
+        case UploadAnswer::Taken: {
             const qint64 number = request.path().section(QLatin1Char(','), 1).section(QLatin1Char('/'), 0, 0).toLongLong();
             const QByteArray base64 = QByteArray::fromPercentEncoding(photo);
             const QImage picture = QImage::fromData(QByteArray::fromBase64(base64), "PNG");
@@ -157,6 +160,8 @@ ImageService::ImageService(WebServiceFixture& fixture)
                 if (avatarUploaded)
                     avatarUploaded(number);
             }
+            if (uploadAnswer == UploadAnswer::Taken)
+                return WebReply::raw({});
             return WebReply::text(200, R"({"result":{"status":0}})", "application/json");
         }
         case UploadAnswer::Status1:
@@ -165,6 +170,8 @@ ImageService::ImageService(WebServiceFixture& fixture)
             return WebReply::text(200, "<html>maintenance</html>", "text/html");
         case UploadAnswer::NoStatus:
             return WebReply::text(200, R"({"result":{}})", "application/json");
+        case UploadAnswer::NotTaken:
+            break;
         }
         return WebReply::text(500, {});
     });

@@ -45,7 +45,9 @@ public:
     // token ("Authorization: IMToken <uploadToken>", else 401) and that the form body carries
     // "_method=PUT" and a photo; what it took is kept in `uploadedPhotos` (Base64 text, "/" and
     // "+" percent-escaped as sent).
-    enum class UploadAnswer { Status0, Status1, NotJSON, NoStatus };
+    // Taken: the upload is done as with status 0, then the connection closes before any byte of
+    // the answer; NotTaken: the connection closes before the upload is taken.
+    enum class UploadAnswer { Status0, Status1, NotJSON, NoStatus, Taken, NotTaken };
     UploadAnswer uploadAnswer = UploadAnswer::Status0;
     QByteArray uploadToken;
     QList<QByteArray> uploadedPhotos;

@@ -89,6 +89,7 @@ struct WebServiceFixture::Impl {
     quint16 port = 0;
     QList<Route> routes;
     QList<WebRequest> received;
+    bool keepBodies = true;
     QList<std::shared_ptr<Transmission>> transmissions;
     QList<QPointer<QTcpSocket>> sockets;
     // How many connections carried a request so far.
@@ -109,6 +110,8 @@ struct WebServiceFixture::Impl {
             socket->setProperty(kConnectionProperty, ++connections);
         recorded.connection = socket->property(kConnectionProperty).toInt();
         received.append(recorded);
+        if (!keepBodies)
+            received.back().body = QByteArray();
         if (!sockets.contains(socket))
             sockets.append(socket);
 
@@ -312,6 +315,11 @@ QList<WebRequest> WebServiceFixture::requestsForPath(const QString& path) const
 void WebServiceFixture::clearRequests()
 {
     impl_->received.clear();
+}
+
+void WebServiceFixture::keepRequestBodies(bool keep)
+{
+    impl_->keepBodies = keep;
 }
 
 int WebServiceFixture::stalledAnswers() const

@@ -52,6 +52,10 @@ public:
     QList<WebRequest> requests() const;
     QList<WebRequest> requestsForPath(const QString& path) const;
     void clearRequests();
+    // Whether the requests kept above carry their bodies (they do unless told otherwise). A
+    // server that runs for hours and never reads them back drops them: every upload would stay
+    // in memory whole for as long as it runs. Routes get every body either way.
+    void keepRequestBodies(bool keep);
 
     // Answers held back at their stall point, and sending the rest of every one of them.
     int stalledAnswers() const;
