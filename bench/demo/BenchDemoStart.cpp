@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -102,8 +103,13 @@ void BM_DemoStartWithPosts(benchmark::State& state)
             record.setSection(QStringLiteral("life"), posts);
         }
         state.ResumeTiming();
-        peer::DemoServer demo(authority, settings);
-        benchmark::DoNotOptimize(&demo);
+        // Timed to the moment it serves, as a restart looks to the client; taking it down
+        // afterwards is no part of the start.
+        auto demo = std::make_unique<peer::DemoServer>(authority, settings);
+        benchmark::DoNotOptimize(demo.get());
+        state.PauseTiming();
+        demo.reset();
+        state.ResumeTiming();
     }
     state.counters["posts"] = double(state.range(0));
 }
