@@ -21,6 +21,7 @@
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 
 #include <QDirIterator>
@@ -446,7 +447,11 @@ TEST_F(EdiscFoldersTest, SharedFolderSheetAcceptsAtTheRootOfOwnFilesOrRejects)
     EXPECT_TRUE(link.entry.contains(QStringLiteral("symlink_metadata")));
 
     qxtest::runUntil([] { return !ui::TestDriver::visibleActionSheet(); });
-    manager->processEventTypeInView(event(QStringLiteral("inv2"), QStringLiteral("Inne")), QStringLiteral("edisc/new_shared_folder"), nullptr);
+    {
+        // A tap on the notification: the sheet is the user's to answer, "Odrzuć" too.
+        const ui::UserInput::Scope tapped;
+        manager->processEventTypeInView(event(QStringLiteral("inv2"), QStringLiteral("Inne")), QStringLiteral("edisc/new_shared_folder"), nullptr);
+    }
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Odrzuć")));
     ASSERT_TRUE(qxtest::runUntil([&] { return service.shareDecisions().value(QStringLiteral("inv2")) == QStringLiteral("reject"); }));
 
