@@ -19,7 +19,6 @@
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
-#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
@@ -498,7 +497,7 @@ TEST_F(EdiscFoldersTest, StackedOfferSheetsEachAnswerTheirOwnOffer)
         ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
         ASSERT_TRUE(sheet);
         ASSERT_EQ(sheet->title(), QStringLiteral("Ala udostępnia %1").arg(QString::fromUtf8(offer.folder)));
-        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
         const QPointer<ui::ActionSheet> shown(sheet);
         ui::TestDriver::layout();
         ui::TestDriver::tap(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));
@@ -548,7 +547,7 @@ TEST_F(EdiscFoldersTest, AnAcceptedOfferWhoseAnswerIsLostIsToldAsTheServiceShows
                                   QStringLiteral("edisc/new_shared_folder"));
         ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
         ASSERT_TRUE(sheet);
-        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
         const qsizetype requests = service.requestLog().size();
         ui::TestDriver::layout();
         ui::TestDriver::tap(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));
