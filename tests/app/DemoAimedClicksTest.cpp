@@ -106,9 +106,7 @@ TEST_F(DemoAimedClicksTest, TheBannerSlidingInOverTheRowsTakesNoClickAimedAtThem
 
 // A status change re-sorts the list under the pointer aimed at Echo: the clicks in the first
 // moment open nobody's chat; once the list has settled a click opens who is there.
-// Off while it fails: the click at the moment of the re-sort still opens a contact (the press
-// lands on a row's view counted as settled).
-TEST_F(DemoAimedClicksTest, DISABLED_TheListReSortedUnderThePointerOpensNoOtherContact)
+TEST_F(DemoAimedClicksTest, TheListReSortedUnderThePointerOpensNoOtherContact)
 {
     const auto indexOfEcho = [&] {
         const auto& contacts = list->contacts();
@@ -118,28 +116,32 @@ TEST_F(DemoAimedClicksTest, DISABLED_TheListReSortedUnderThePointerOpensNoOtherC
         return qsizetype(-1);
     };
     ui::TableView* table = list->tableView();
-    bool moved = false;
-    for (int change = 0; change < 20 && !moved; ++change) {
-        const qsizetype echo = indexOfEcho();
-        ASSERT_GE(echo, 0);
-        const QPointF aimed = ui::TestDriver::screenPoint(
-            table, table->rectForRowAtIndexPath(ui::IndexPath(echo, 0)).center());
-        const int before = demo->statusChanges();
-        ASSERT_TRUE(stepUntil(120, [&] { return demo->statusChanges() > before; }));
-        if (!stepUntil(3, [&] { return indexOfEcho() != echo; }))
-            continue;
-        moved = true;
-        clickAt(aimed);
-        EXPECT_FALSE(somethingOpened()) << "the click as the list re-sorted opened what moved there";
-        clock->advance(fnd::seconds(0.3));
-        clickAt(aimed);
-        EXPECT_FALSE(somethingOpened()) << "a click aimed at Echo opened what moved there";
+    const auto placeOf = [&](qsizetype row) {
+        return ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(row, 0)).center());
+    };
+    // The sign-in's statuses sorted in; then the user aims at Echo's row as it stands at each
+    // moment, up to the re-sort of a later status change that moves it.
+    ASSERT_TRUE(stepUntil(120, [&] { return demo->statusChanges() > 0; }));
+    qsizetype echo = indexOfEcho();
+    ASSERT_GE(echo, 0);
+    QPointF aimed = placeOf(echo);
+    const bool moved = stepUntil(600, [&] {
+        if (const qsizetype now = indexOfEcho(); now != echo)
+            return true;
+        aimed = placeOf(echo);
+        return false;
+    });
+    ASSERT_TRUE(moved) << "no status change moved Echo's row";
 
-        clock->advance(fnd::seconds(2));
-        clickAt(aimed);
-        EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the settled list takes a click";
-    }
-    EXPECT_TRUE(moved) << "no status change moved Echo's row";
+    clickAt(aimed);
+    EXPECT_FALSE(somethingOpened()) << "the click as the list re-sorted opened what moved there";
+    clock->advance(fnd::seconds(0.3));
+    clickAt(aimed);
+    EXPECT_FALSE(somethingOpened()) << "a click aimed at Echo opened what moved there";
+
+    clock->advance(fnd::seconds(2));
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the settled list takes a click";
 }
 
 } // namespace
