@@ -4,6 +4,10 @@
 
 void QXEdiscManager::processEventType(const QVariantMap& event, const QString& type)
 {
+    if (type == QStringLiteral("edisc/new_shared_folder")) {
+        showInvitationDialogForNotificationInView(event, nullptr, true);
+        return;
+    }
     processEventTypeInView(event, type, nullptr);
 }
 

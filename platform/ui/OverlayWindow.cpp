@@ -2,13 +2,14 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/UserInput.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -18,9 +19,7 @@ namespace ui {
 
 // Holds the keyboard while the window shows something: a text field behind a modal alert keeps
 // its place as first responder but gets no keys until the alert goes. What is typed into a
-// field of the alert or sheet on screen passes through it to that field. Draws nothing. (The
-// scene hands text from an input method to its focus item, grab or not: the window's filter on
-// the scene sees to that.)
+// field of the alert or sheet on screen passes through it to that field. Draws nothing.
 class OverlayWindow::KeyCatcher : public QGraphicsItem {
 public:
     KeyCatcher(OverlayWindow* owner, QGraphicsItem* parent) : QGraphicsItem(parent), owner_(owner)
@@ -54,6 +53,11 @@ protected:
         passOn(event);
         event->accept();
     }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        passOn(event);
+        event->accept();
+    }
 
 private:
     void passOn(QEvent* event)
@@ -80,7 +84,7 @@ OverlayWindow::OverlayWindow()
     keyCatcher_ = new KeyCatcher(this, layer());
 }
 
-void OverlayWindow::present(View* view, KeyHandler keys, Typing typing)
+void OverlayWindow::present(View* view, KeyHandler keys, Arrival arrival)
 {
     purge();
     if (auto it = std::find(presented_.begin(), presented_.end(), view); it != presented_.end()) {
@@ -88,7 +92,7 @@ void OverlayWindow::present(View* view, KeyHandler keys, Typing typing)
         presented_.erase(it);
     }
     presented_.push_back(view);
-    presentations_.push_back({std::move(keys), !UserInput::isBeingHandled(), typing});
+    presentations_.push_back({std::move(keys), arrival});
     if (view->superview() != this)
         addSubview(view);
     update();
@@ -113,26 +117,16 @@ void OverlayWindow::dismiss(View* view)
 
 bool OverlayWindow::takesInput() const
 {
-    return presented_.empty() || presented_.back()->hasSettled();
+    if (presentations_.empty() || presentations_.back().arrival != Arrival::Unasked)
+        return true;
+    return fnd::Clock::shared()->monotonic() - onScreenSince_ >= fnd::seconds(kUnaskedSettleSeconds);
 }
 
-bool OverlayWindow::letsInputMethodThrough() const
+View* OverlayWindow::hitTestWithEvent(const QPointF& point, Event* event)
 {
-    if (presented_.empty())
-        return true;
-    QGraphicsScene* scene = layer()->scene();
-    QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
-    return focus && focus == inputOnScreen();
-}
-
-bool OverlayWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == watchedScene_ && event->type() == QEvent::InputMethod && !letsInputMethodThrough()) {
-        // Text committed where keys would not go goes nowhere, as those keys do.
-        event->accept();
-        return true;
-    }
-    return Window::eventFilter(watched, event);
+    View* hit = Window::hitTestWithEvent(point, event);
+    // The window itself does nothing with a touch.
+    return hit && !takesInput() ? this : hit;
 }
 
 void OverlayWindow::purge()
@@ -161,20 +155,13 @@ void OverlayWindow::update()
     } else {
         setHidden(false);
         bringSubviewToFront(presented_.back());
-        // A view that came by itself comes anew each time it is the one on screen: one that
-        // comes back as a later one goes appears again under the pointer.
+        // A view counts as come each time it is the one on screen: one that comes back as a
+        // later one goes appears again under the pointer.
         if (onScreen_ != presented_.back()) {
             onScreen_ = presented_.back();
-            if (presentations_.back().cameByItself)
-                onScreen_->settleAnew();
+            onScreenSince_ = fnd::Clock::shared()->monotonic();
         }
         keyCatcher_->holdKeyboard();
-        if (QGraphicsScene* scene = layer()->scene(); scene && watchedScene_ != scene) {
-            if (watchedScene_)
-                watchedScene_->removeEventFilter(this);
-            watchedScene_ = scene;
-            scene->installEventFilter(this);
-        }
     }
 }
 
@@ -184,27 +171,20 @@ QGraphicsItem* OverlayWindow::inputOnScreen() const
     QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
     if (!focus || focus == keyCatcher_ || presented_.empty())
         return nullptr;
-    // The keys go to the field of the view on screen; past one that lets typing through, to
-    // the one below, and past them all to the field behind the window.
+    // The keys go to the field of the view on screen; past views that came unasked, to the one
+    // below, and past them all to the field behind the window.
     for (size_t i = presented_.size(); i-- > 0;) {
         if (presented_[i]->layer()->isAncestorOf(focus))
             return focus;
-        if (!letsTypingThrough(i))
+        if (presentations_[i].arrival != Arrival::Unasked)
             return nullptr;
     }
     return layer()->isAncestorOf(focus) ? nullptr : focus;
 }
 
-bool OverlayWindow::letsTypingThrough(size_t index) const
-{
-    const Presentation& presentation = presentations_[index];
-    return presentation.cameByItself
-           && (presentation.typing == Typing::PassesOn || !presented_[index]->hasSettled());
-}
-
 bool OverlayWindow::keysGoPast() const
 {
-    if (presented_.empty() || !letsTypingThrough(presented_.size() - 1))
+    if (presentations_.empty() || presentations_.back().arrival != Arrival::Unasked)
         return false;
     QGraphicsItem* input = inputOnScreen();
     return input && !presented_.back()->layer()->isAncestorOf(input);
