@@ -4,10 +4,6 @@
 
 void QXEdiscManager::processEventType(const QVariantMap& event, const QString& type)
 {
-    if (type == QStringLiteral("edisc/new_shared_folder")) {
-        showInvitationDialogForNotificationInView(event, nullptr, true);
-        return;
-    }
     processEventTypeInView(event, type, nullptr);
 }
 

@@ -24,7 +24,7 @@ std::uint64_t quotaNumber(const QVariant& value)
 
 } // namespace
 
-void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view, bool unasked)
+void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view)
 {
     const QVariantMap args = notification.value(QStringLiteral("args")).toMap();
     const QString folderName = args.value(QStringLiteral("folder")).toString();
@@ -39,7 +39,6 @@ void QXEdiscManager::showInvitationDialogForNotificationInView(const QVariantMap
     auto* sheet = new ui::ActionSheet(title, weak_from_this(), fnd::localizedString(QStringLiteral("Odrzuć")), {},
                                       {fnd::localizedString(QStringLiteral("Akceptuj"))});
     sheet->setTag(0);
-    sheet->setUnasked(unasked);
     // Offers can come within seconds of each other and stack their sheets: each sheet answers
     // its own offer, whichever is answered first.
     shareOffers_.insert(sheet, ShareOffer{args.value(QStringLiteral("invitation_id")).toString(), folderName});

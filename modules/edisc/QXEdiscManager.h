@@ -222,10 +222,10 @@ public:
 
     // ---- Shares and quota (QXEdiscManager+Shares.cpp) ----
     // The sheet offering a folder another user shares; with no view (an IM event), over the
-    // main window's top screen. A sheet that comes unasked (the IM event, not a tap on the
+    // main window's top screen. A sheet that comes by itself (the IM event, not a tap on the
     // notification) is answered only by "Akceptuj": its "Odrzuć", which may be a click aimed at
     // the screen below, puts the offer aside, and the offer waits among the notifications.
-    void showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view, bool unasked = false);
+    void showInvitationDialogForNotificationInView(const QVariantMap& notification, ui::View* view);
     void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, qsizetype index) override;
     void acceptShareInvitationWithPath(const QString& invitationId, const QString& folderName);
     void rejectShareInvitation(const QString& invitationId);

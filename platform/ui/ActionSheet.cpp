@@ -183,8 +183,8 @@ void ActionSheet::present()
     dismissing_ = false;
     setNeedsLayout();
     layoutIfNeeded();
-    OverlayWindow::shared().present(this, buttonPanelKeys(this),
-                                    unasked_ ? OverlayWindow::Arrival::Unasked : OverlayWindow::Arrival::Asked);
+    unasked_ = !UserInput::isBeingHandled();
+    OverlayWindow::shared().present(this, buttonPanelKeys(this), OverlayWindow::Typing::PassesOn);
     const QRectF target = frame();
     setFrame(target.translated(0, target.height()));
     View::animateWithDurationAnimationsCompletion(0.3, [this, target] { setFrame(target); }, [self](bool) {

@@ -44,11 +44,9 @@ public:
     void setDestructiveButtonIndex(qsizetype index);
     qsizetype firstOtherButtonIndex() const;
     bool isVisible() const { return visible_; }
-    // A sheet nobody asked for (an offer the service raises while the user does something
-    // else): it answers no touch and no key in its first moment, and what the user types
-    // goes on to the field it went to before.
+    // Whether the sheet on screen came by itself rather than in answer to the user's touch or
+    // key (an offer the service raises while the user does something else): see OverlayWindow.
     bool isUnasked() const { return unasked_; }
-    void setUnasked(bool unasked) { unasked_ = unasked; }
 
     void showInView(View* view);
     void showFromToolbar(Toolbar* toolbar);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/UserInput.h"
 
 #include <QCoreApplication>
 
@@ -238,6 +239,8 @@ void Animator::commitTransaction()
     stack_.pop_back();
     auto group = std::make_shared<Group>();
     group->settings = transaction.settings;
+    // The end of a motion the user started is still the answer to the user.
+    group->settings.completion = UserInput::carriedOn(std::move(group->settings.completion));
     const Settings& s = group->settings;
 
     if (!enabled_) {
@@ -313,14 +316,14 @@ quint64 Animator::runCustom(double duration, AnimationCurve curve, std::function
     if (!clock_)
         clock_ = fnd::Clock::shared();
     auto group = std::make_shared<Group>();
-    group->settings.completion = std::move(completion);
+    group->settings.completion = UserInput::carriedOn(std::move(completion));
     group->remaining = 1;
     Track track;
     track.id = nextId_++;
     track.start = now();
     track.duration = duration;
     track.easing = easingFor(curve);
-    track.custom = step ? std::move(step) : [](double) {};
+    track.custom = step ? UserInput::carriedOn(std::move(step)) : [](double) {};
     track.group = group;
     const quint64 id = track.id;
     tracks_.push_back(std::move(track));

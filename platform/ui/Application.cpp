@@ -9,8 +9,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LocalNotification.h"
 #include "platform/ui/NotificationPresenter.h"
-#include "platform/ui/SignificantTimeChangeMonitor.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SignificantTimeChangeMonitor.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -412,15 +413,22 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
             Window* window = screen.windowForTouchAtPoint(input.point);
             if (!window)
                 continue;
+            const QPointF point = window->convertPointFromScreen(input.point);
+            View* view = window->hitTestWithEvent(point, &event);
+            if (view && !view->hasSettled()) {
+                // What has just come or moved there by itself is not what the finger was
+                // aimed at: the touch goes nowhere, up to its release.
+                pointerMovedTo(input.point);
+                continue;
+            }
             auto touch = std::make_unique<Touch>();
             touch->id_ = input.id;
             touch->phase_ = Touch::Phase::Began;
             touch->window_ = window;
             touch->screenPoint_ = input.point;
-            touch->point_ = window->convertPointFromScreen(input.point);
+            touch->point_ = point;
             touch->previous_ = touch->point_;
             touch->timestamp_ = now;
-            View* view = window->hitTestWithEvent(touch->point_, &event);
             touch->view_ = view;
             const bool repeat = lastTapTime_ >= 0 && now - lastTapTime_ <= 0.35
                                 && QLineF(lastTapPoint_, input.point).length() < 20;
@@ -461,6 +469,7 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
     if (changed.empty())
         return;
     event.touches_ = changed;
+    const UserInput::Scope input;
     sendEvent(&event);
     for (Touch* touch : changed)
         if (touch->phase_ == Touch::Phase::Ended || touch->phase_ == Touch::Phase::Cancelled)

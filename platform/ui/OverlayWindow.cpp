@@ -2,14 +2,13 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/UserInput.h"
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -19,7 +18,9 @@ namespace ui {
 
 // Holds the keyboard while the window shows something: a text field behind a modal alert keeps
 // its place as first responder but gets no keys until the alert goes. What is typed into a
-// field of the alert or sheet on screen passes through it to that field. Draws nothing.
+// field of the alert or sheet on screen passes through it to that field. Draws nothing. (The
+// scene hands text from an input method to its focus item, grab or not: the window's filter on
+// the scene sees to that.)
 class OverlayWindow::KeyCatcher : public QGraphicsItem {
 public:
     KeyCatcher(OverlayWindow* owner, QGraphicsItem* parent) : QGraphicsItem(parent), owner_(owner)
@@ -53,11 +54,6 @@ protected:
         passOn(event);
         event->accept();
     }
-    void inputMethodEvent(QInputMethodEvent* event) override
-    {
-        passOn(event);
-        event->accept();
-    }
 
 private:
     void passOn(QEvent* event)
@@ -84,7 +80,7 @@ OverlayWindow::OverlayWindow()
     keyCatcher_ = new KeyCatcher(this, layer());
 }
 
-void OverlayWindow::present(View* view, KeyHandler keys, Arrival arrival)
+void OverlayWindow::present(View* view, KeyHandler keys, Typing typing)
 {
     purge();
     if (auto it = std::find(presented_.begin(), presented_.end(), view); it != presented_.end()) {
@@ -92,7 +88,7 @@ void OverlayWindow::present(View* view, KeyHandler keys, Arrival arrival)
         presented_.erase(it);
     }
     presented_.push_back(view);
-    presentations_.push_back({std::move(keys), arrival});
+    presentations_.push_back({std::move(keys), !UserInput::isBeingHandled(), typing});
     if (view->superview() != this)
         addSubview(view);
     update();
@@ -117,16 +113,26 @@ void OverlayWindow::dismiss(View* view)
 
 bool OverlayWindow::takesInput() const
 {
-    if (presentations_.empty() || presentations_.back().arrival != Arrival::Unasked)
-        return true;
-    return fnd::Clock::shared()->monotonic() - onScreenSince_ >= fnd::seconds(kUnaskedSettleSeconds);
+    return presented_.empty() || presented_.back()->hasSettled();
 }
 
-View* OverlayWindow::hitTestWithEvent(const QPointF& point, Event* event)
+bool OverlayWindow::letsInputMethodThrough() const
 {
-    View* hit = Window::hitTestWithEvent(point, event);
-    // The window itself does nothing with a touch.
-    return hit && !takesInput() ? this : hit;
+    if (presented_.empty())
+        return true;
+    QGraphicsScene* scene = layer()->scene();
+    QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
+    return focus && focus == inputOnScreen();
+}
+
+bool OverlayWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedScene_ && event->type() == QEvent::InputMethod && !letsInputMethodThrough()) {
+        // Text committed where keys would not go goes nowhere, as those keys do.
+        event->accept();
+        return true;
+    }
+    return Window::eventFilter(watched, event);
 }
 
 void OverlayWindow::purge()
@@ -155,13 +161,20 @@ void OverlayWindow::update()
     } else {
         setHidden(false);
         bringSubviewToFront(presented_.back());
-        // A view counts as come each time it is the one on screen: one that comes back as a
-        // later one goes appears again under the pointer.
+        // A view that came by itself comes anew each time it is the one on screen: one that
+        // comes back as a later one goes appears again under the pointer.
         if (onScreen_ != presented_.back()) {
             onScreen_ = presented_.back();
-            onScreenSince_ = fnd::Clock::shared()->monotonic();
+            if (presentations_.back().cameByItself)
+                onScreen_->settleAnew();
         }
         keyCatcher_->holdKeyboard();
+        if (QGraphicsScene* scene = layer()->scene(); scene && watchedScene_ != scene) {
+            if (watchedScene_)
+                watchedScene_->removeEventFilter(this);
+            watchedScene_ = scene;
+            scene->installEventFilter(this);
+        }
     }
 }
 
@@ -171,20 +184,27 @@ QGraphicsItem* OverlayWindow::inputOnScreen() const
     QGraphicsItem* focus = scene ? scene->focusItem() : nullptr;
     if (!focus || focus == keyCatcher_ || presented_.empty())
         return nullptr;
-    // The keys go to the field of the view on screen; past views that came unasked, to the one
-    // below, and past them all to the field behind the window.
+    // The keys go to the field of the view on screen; past one that lets typing through, to
+    // the one below, and past them all to the field behind the window.
     for (size_t i = presented_.size(); i-- > 0;) {
         if (presented_[i]->layer()->isAncestorOf(focus))
             return focus;
-        if (presentations_[i].arrival != Arrival::Unasked)
+        if (!letsTypingThrough(i))
             return nullptr;
     }
     return layer()->isAncestorOf(focus) ? nullptr : focus;
 }
 
+bool OverlayWindow::letsTypingThrough(size_t index) const
+{
+    const Presentation& presentation = presentations_[index];
+    return presentation.cameByItself
+           && (presentation.typing == Typing::PassesOn || !presented_[index]->hasSettled());
+}
+
 bool OverlayWindow::keysGoPast() const
 {
-    if (presentations_.empty() || presentations_.back().arrival != Arrival::Unasked)
+    if (presented_.empty() || !letsTypingThrough(presented_.size() - 1))
         return false;
     QGraphicsItem* input = inputOnScreen();
     return input && !presented_.back()->layer()->isAncestorOf(input);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
@@ -18,29 +17,37 @@ namespace ui {
 // screen and taking every touch and every key) while it shows one; only the latest shown is on
 // screen, the earlier ones come back as the later ones go. Views it lets go are deleted on the
 // next turn of the event loop (or when the next one is shown).
+//
+// A view that came by itself (not in answer to the user's touch or key: an offer from the
+// service, a lost connection) answers no touch and no key until it has settled
+// (View::hasSettled): meanwhile what the user types goes on to the field it went to before.
+// Afterwards an alert, as every view the user asked for, takes the keys into a field of its
+// own or nowhere; a sheet that came by itself lets them go on to that field for as long as it
+// is up. Text from an input method goes the same way as keys.
 class OverlayWindow : public Window {
 public:
     // What the view on screen does with a key (a Qt::Key); true when the key did something.
     using KeyHandler = std::function<bool(int key)>;
-    // How a view comes: asked for by the user (a tap, a key), or unasked, raised by something
-    // else (an offer from the service) while the user may be aiming at or typing into the
-    // screen below.
-    enum class Arrival { Asked, Unasked };
-    // How long a view that came unasked answers no touch and no key once it is on screen: a
-    // click aimed at what was there before it lands nowhere.
-    static constexpr double kUnaskedSettleSeconds = 0.8;
+    // Where typing goes once a view that came by itself has been seen: to the view (an alert,
+    // which may hold a field and stands in the way of what is behind it), or on past it (a
+    // sheet of choices, which holds no field and may be answered later).
+    enum class Typing { TakenOnceSeen, PassesOn };
 
     static OverlayWindow& shared();
 
-    void present(View* view, KeyHandler keys = {}, Arrival arrival = Arrival::Asked);
+    void present(View* view, KeyHandler keys = {}, Typing typing = Typing::TakenOnceSeen);
     void dismiss(View* view);
     // The views shown, oldest first (the last is on screen).
     const std::vector<View*>& presented() const { return presented_; }
-    // False in the first moment of a view that came unasked: a touch then goes nowhere and a
-    // key presses none of its buttons.
+    // False in the first moment of a view that came by itself: a touch then goes nowhere and
+    // a key presses none of its buttons.
     bool takesInput() const;
+    // Whether text from an input method, and what the input method asks, goes on to the focused
+    // field of the screen: always while nothing is shown, otherwise where keys go.
+    bool letsInputMethodThrough() const;
 
-    View* hitTestWithEvent(const QPointF& point, Event* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class KeyCatcher;
@@ -49,24 +56,28 @@ private:
     void purge();
     bool keyPressed(int key);
     // The text input that has the focus inside the view on screen, or, past views on top that
-    // came unasked, inside the one below them or behind the window; null when there is none.
+    // let typing through, inside the one below them or behind the window; null when there is
+    // none.
     QGraphicsItem* inputOnScreen() const;
 
     // What goes with a presented view.
     struct Presentation {
         KeyHandler keys;
-        Arrival arrival = Arrival::Asked;
+        bool cameByItself = false;
+        Typing typing = Typing::TakenOnceSeen;
     };
-    // Whether keys go past the view on screen: one that came unasked has no field of its own,
-    // so what the user types goes on to the field it went to before the view came.
+    // Whether typing goes past the presented view at `index`: one that came by itself, while
+    // it has not been seen yet, or, when it lets typing pass, for as long as it is up.
+    bool letsTypingThrough(size_t index) const;
+    // Whether keys go past the view on screen to a field outside it.
     bool keysGoPast() const;
 
     std::vector<View*> presented_;
     std::vector<Presentation> presentations_; // one for each presented view
     View* onScreen_ = nullptr;
-    fnd::Duration onScreenSince_{};
     std::vector<View*> dismissed_;
     KeyCatcher* keyCatcher_ = nullptr;
+    QPointer<QObject> watchedScene_;
     bool coveringNativeViews_ = false;
 };
 

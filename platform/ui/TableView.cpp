@@ -8,6 +8,7 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/UserInput.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -152,6 +153,7 @@ void TableView::reloadData()
 {
     // What the shown rows showed and where, and rows kept by a reload not yet laid out.
     std::vector<KeptRow> before = std::exchange(keptRows_, {});
+    formerRows_.clear();
     for (auto& [path, cell] : cells_)
         before.push_back(KeptRow{path, rowRect(path), identities_.value(cell), cell});
     const IndexPath pressedRow = trackingTouch_ ? highlighted_ : IndexPath();
@@ -162,7 +164,7 @@ void TableView::reloadData()
     editControlOpen_ = IndexPath();
     selected_ = IndexPath();
     for (auto& [path, cell] : cells_)
-        enqueueCell(cell);
+        enqueueCell(cell, false);
     cells_.clear();
     for (TableViewCell* cell : dying_)
         enqueueCell(cell);
@@ -180,6 +182,7 @@ void TableView::reloadData()
                            && ds->tableViewIdentityForRowAtIndexPath(this, row.path) == row.identity;
         if (!stays) {
             cancelPressesOnRow(row.cell);
+            formerRows_.push_back(std::move(row));
             continue;
         }
         if (row.path == pressedRow) {
@@ -468,24 +471,27 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
     auto it = reuseQueue_.find(identifier);
     if (it == reuseQueue_.end() || it->empty())
         return nullptr;
-    // The row being made gets back the cell it had when a reload kept it; other rows take
-    // cells that no kept row waits for, while there are any.
-    const auto keptFor = [this](const TableViewCell* cell) -> const KeptRow* {
+    // The row being made gets back the cell it had when a reload kept it, or else the cell that
+    // stood in its place; other rows take cells that no kept row waits for, while there are any.
+    const auto rank = [this](const TableViewCell* cell) {
         for (const KeptRow& row : keptRows_)
             if (row.cell == cell)
-                return &row;
-        return nullptr;
+                return row.path == makingPath_ ? 3 : 0;
+        for (const KeptRow& row : formerRows_)
+            if (row.cell == cell && row.path == makingPath_)
+                return 2;
+        return 1;
     };
     auto place = std::prev(it->end());
-    for (auto candidate = it->end(); !keptRows_.empty() && candidate != it->begin();) {
-        --candidate;
-        const KeptRow* kept = keptFor(*candidate);
-        if (kept && kept->path == makingPath_) {
-            place = candidate;
-            break;
+    if (!keptRows_.empty() || !formerRows_.empty()) {
+        int best = rank(*place);
+        for (auto candidate = place; best < 3 && candidate != it->begin();) {
+            --candidate;
+            if (const int r = rank(*candidate); r > best) {
+                best = r;
+                place = candidate;
+            }
         }
-        if (!kept && keptFor(*place))
-            place = candidate;
     }
     TableViewCell* cell = *place;
     it->erase(place);
@@ -493,13 +499,14 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
     return cell;
 }
 
-void TableView::enqueueCell(TableViewCell* cell)
+void TableView::enqueueCell(TableViewCell* cell, bool hideNow)
 {
     if (!cell)
         return;
     if (cell->isHighlighted())
         cell->setHighlighted(false);
-    cell->setHidden(true);
+    if (hideNow)
+        cell->setHidden(true);
     cell->setAlpha(1);
     if (cell->reuseIdentifier().isEmpty()) {
         retire(cell);
@@ -552,7 +559,19 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         qCWarning(lcQXUI) << "table data source gave no cell for" << path;
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
     }
-    identities_.insert(cell, ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant());
+    const QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
+    identities_.insert(cell, identity);
+    for (auto former = formerRows_.begin(); former != formerRows_.end(); ++former) {
+        if (former->path != path)
+            continue;
+        // The same cell in its place, made to show another row: what is under the pointer has
+        // changed as much as if it had moved there.
+        if (former->cell == cell && former->identity.isValid() && former->identity != identity
+            && !UserInput::isBeingHandled())
+            cell->settleAnew();
+        formerRows_.erase(former);
+        break;
+    }
     // A kept row's presses go on only in the cell that shows it again.
     for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
         if (kept->path != path)
@@ -681,6 +700,10 @@ void TableView::tile()
     for (const KeptRow& row : std::exchange(keptRows_, {}))
         if (row.cell)
             cancelPressesOnRow(row.cell);
+    formerRows_.clear();
+    for (const auto& queue : std::as_const(reuseQueue_))
+        for (TableViewCell* cell : queue)
+            cell->setHidden(true);
     tileSectionViews();
     tiling_ = false;
 }
@@ -895,6 +918,7 @@ void TableView::applyUpdates()
     for (const KeptRow& row : std::exchange(keptRows_, {}))
         if (row.cell)
             cancelPressesOnRow(row.cell);
+    formerRows_.clear();
 
     std::map<qsizetype, TableViewRowAnimation> deletedSections, insertedSections, reloadedSections;
     std::map<qsizetype, std::map<qsizetype, TableViewRowAnimation>> deletedRows, insertedRows, reloadedRows;

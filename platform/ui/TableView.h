@@ -158,7 +158,9 @@ private:
     void tileSectionViews();
     TableViewCell* makeCell(const IndexPath& indexPath);
     void configureCell(TableViewCell* cell, const IndexPath& indexPath);
-    void enqueueCell(TableViewCell* cell);
+    // Hidden at once, or (a reload's cells, which may be made again where they stand) by the
+    // next tiling unless taken back by then.
+    void enqueueCell(TableViewCell* cell, bool hideNow = true);
     void cancelPressesOnRow(TableViewCell* cell);
     void retire(View* view);
     void purgeRetired();
@@ -212,6 +214,11 @@ private:
     };
     QHash<const View*, QVariant> identities_;
     std::vector<KeptRow> keptRows_;
+    // The rows a reload did not keep, with the cells that showed them: a row made again in the
+    // same place takes the same cell, so a list reloaded with what it showed moves nothing under
+    // the pointer, while a cell whose row there is known to show something else now counts as
+    // come there by itself.
+    std::vector<KeptRow> formerRows_;
     IndexPath makingPath_;
     QHash<QString, std::vector<TableViewCell*>> reuseQueue_;
     std::vector<View*> retired_;

@@ -6,11 +6,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/ViewSnapshot.h"
 #include "platform/ui/Window.h"
 
@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -71,31 +72,61 @@ QPointF TestDriver::screenPoint(const View* view, const QPointF& point)
     return inWindow;
 }
 
-void TestDriver::waitUntilAtRest(const View* view)
+namespace {
+
+// Lets frames pass while `busy` holds, a few seconds at most: the test's manual clock moves on
+// frame by frame, or, on a real clock, the events run.
+void passFramesWhile(const std::function<bool()>& busy)
 {
-    const auto moving = [view] {
-        for (const View* v = view; v; v = v->superview())
-            if (Animator::shared().isAnimating(v))
-                return true;
-        // A sheet that came unasked is not answered in its first moment: a user sees it first.
-        return view->window() == &OverlayWindow::shared() && !OverlayWindow::shared().takesInput();
-    };
     constexpr auto kFrame = std::chrono::milliseconds(16);
     constexpr int kLongestWaitInFrames = 5 * 60;
     const auto manual = std::dynamic_pointer_cast<fnd::ManualClock>(fnd::Clock::shared());
-    for (int frame = 0; frame < kLongestWaitInFrames && moving(); ++frame) {
+    for (int frame = 0; frame < kLongestWaitInFrames && busy(); ++frame) {
         if (manual)
             manual->advance(kFrame);
         else
             QThread::msleep(kFrame.count());
         QCoreApplication::processEvents();
     }
+}
+
+// What a finger put down at that point of the screen would touch.
+View* viewAtScreenPoint(const QPointF& point)
+{
+    Screen::mainScreen().layoutWindowsIfNeeded();
+    Window* window = Screen::mainScreen().windowForTouchAtPoint(point);
+    return window ? window->hitTestWithEvent(window->convertPointFromScreen(point), nullptr) : nullptr;
+}
+
+} // namespace
+
+void TestDriver::waitUntilAtRest(const View* view)
+{
+    passFramesWhile([view] {
+        for (const View* v = view; v; v = v->superview())
+            if (Animator::shared().isAnimating(v))
+                return true;
+        // What came by itself takes no touch in its first moment: a user sees it first.
+        return !view->hasSettled();
+    });
+    layout();
+}
+
+void TestDriver::waitUntilAtRest(const View* view, const QPointF& point)
+{
+    waitUntilAtRest(view);
+    // The view given may hold another that came or moved there by itself (a row of a list).
+    const QPointF screen = screenPoint(view, point);
+    passFramesWhile([screen] {
+        const View* hit = viewAtScreenPoint(screen);
+        return hit && !hit->hasSettled();
+    });
     layout();
 }
 
 void TestDriver::touchDown(View* view, const QPointF& point, int finger)
 {
-    waitUntilAtRest(view);
+    waitUntilAtRest(view, point);
     Application::sharedApplication().sendTouches({{kFingerBase + finger, Touch::Phase::Began, screenPoint(view, point)}});
 }
 
@@ -132,7 +163,7 @@ void TestDriver::tap(View* view)
 
 void TestDriver::tap(View* view, const QPointF& point)
 {
-    waitUntilAtRest(view);
+    waitUntilAtRest(view, point);
     const QPointF screen = screenPoint(view, point);
     Application& app = Application::sharedApplication();
     app.sendTouches({{kFingerBase, Touch::Phase::Began, screen}});
@@ -141,7 +172,7 @@ void TestDriver::tap(View* view, const QPointF& point)
 
 void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, int steps)
 {
-    waitUntilAtRest(view);
+    waitUntilAtRest(view, from);
     // The path is fixed in screen coordinates before the first move, so a view that scrolls
     // under the finger does not bend it.
     const QPointF start = screenPoint(view, from);
@@ -157,7 +188,7 @@ void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, int s
 void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, fnd::ManualClock& clock, double seconds,
                        int steps)
 {
-    waitUntilAtRest(view);
+    waitUntilAtRest(view, from);
     const QPointF start = screenPoint(view, from);
     const QPointF end = screenPoint(view, to);
     Application& app = Application::sharedApplication();
@@ -172,7 +203,7 @@ void TestDriver::swipe(View* view, const QPointF& from, const QPointF& to, fnd::
 
 void TestDriver::pinch(View* view, const QPointF& center, qreal fromDistance, qreal toDistance, int steps)
 {
-    waitUntilAtRest(view);
+    waitUntilAtRest(view, center);
     const QPointF c = screenPoint(view, center);
     Application& app = Application::sharedApplication();
     auto fingers = [&](qreal distance, Touch::Phase phase) {
@@ -188,7 +219,7 @@ void TestDriver::pinch(View* view, const QPointF& center, qreal fromDistance, qr
 
 void TestDriver::longPress(View* view, const QPointF& point, fnd::ManualClock& clock, double seconds)
 {
-    waitUntilAtRest(view);
+    waitUntilAtRest(view, point);
     const QPointF screen = screenPoint(view, point);
     Application& app = Application::sharedApplication();
     app.sendTouches({{kFingerBase, Touch::Phase::Began, screen}});
@@ -225,6 +256,7 @@ bool TestDriver::typeText(View* view, const QString& text)
             key = Qt::Key_Escape;
             typed.clear();
         }
+        const UserInput::Scope input;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);

@@ -30,8 +30,10 @@ public:
     // view they are given (and every view around it) has come to rest: the test's manual clock
     // moves on frame by frame meanwhile, or, on a real clock, the events run. A view that
     // never stops (an endless animation) is touched after a few seconds where it then is. A
-    // sheet that came unasked is touched once it takes touches (OverlayWindow::takesInput).
+    // view that came or moved by itself is touched once it has settled (View::hasSettled).
     static void waitUntilAtRest(const View* view);
+    // The same, and then until what a finger at that point of `view` would touch has settled.
+    static void waitUntilAtRest(const View* view, const QPointF& point);
     static void touchDown(View* view, const QPointF& point, int finger = 0);
     static void touchMove(View* view, const QPointF& point, int finger = 0);
     static void touchUp(View* view, const QPointF& point, int finger = 0);

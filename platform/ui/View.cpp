@@ -12,6 +12,8 @@
 #include <QGraphicsScene>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -111,6 +113,7 @@ void View::setTransform(const QTransform& transform)
     transform_ = transform;
     Animator::shared().propertyChanged(this, Animator::Property::Transform, QVariant::fromValue(old),
                                        QVariant::fromValue(transform_));
+    noteShownOrMoved();
     if (announce)
         didChangeValueForKey(kFrameKey);
 }
@@ -131,6 +134,12 @@ void View::setGeometry(const QPointF& center, const QRectF& bounds, bool announc
         animator.propertyChanged(this, Animator::Property::Center, oldCenter, center);
     if (oldBounds != bounds)
         animator.propertyChanged(this, Animator::Property::Bounds, oldBounds, bounds);
+    // Growing or shrinking from where it stands moves nothing under the pointer; a new place,
+    // or content scrolled, does.
+    const QPointF oldOrigin = oldCenter - QPointF(oldBounds.width(), oldBounds.height()) / 2;
+    const QPointF origin = center - QPointF(bounds.width(), bounds.height()) / 2;
+    if (oldOrigin != origin || oldBounds.topLeft() != bounds.topLeft())
+        noteShownOrMoved();
     if (oldBounds.size() != bounds.size()) {
         if (autoresizesSubviews_)
             resizeSubviewsWithOldSize(oldBounds.size());
@@ -342,6 +351,7 @@ void View::attach(View* view, qsizetype index)
     view->superview_ = this;
     view->layer_->setParentItem(layer_);
     restack();
+    view->noteShownOrMoved();
     view->didMoveToSuperview();
     if (oldWindow != newWindow)
         view->notifyWindowChange(oldWindow, newWindow, false);
@@ -429,13 +439,52 @@ void View::setNeedsLayout()
 void View::scheduleLayoutFlush()
 {
     static bool scheduled = false;
-    if (scheduled || !QCoreApplication::instance())
+    // A layout asked for while the user's input is handled lays out the answer to it.
+    static bool asked = false;
+    if (!QCoreApplication::instance())
+        return;
+    asked = asked || UserInput::isBeingHandled();
+    if (scheduled)
         return;
     scheduled = true;
     fnd::dispatchMain([] {
         scheduled = false;
+        std::optional<UserInput::Scope> input;
+        if (std::exchange(asked, false))
+            input.emplace();
         Screen::mainScreen().layoutWindowsIfNeeded();
     });
+}
+
+// Settling --------------------------------------------------------------------------------------
+
+void View::noteShownOrMoved()
+{
+    // Only what is on the screen can surprise: views laid out off it (a table's spare cells)
+    // count once they come.
+    if (UserInput::isBeingHandled() || !layer_ || !layer_->scene())
+        return;
+    settleAnew();
+}
+
+void View::settleAnew()
+{
+    // Inside an animation the change ends when the animation does; a repeating one is taken at
+    // its first round.
+    double lasting = 0;
+    Animator& animator = Animator::shared();
+    if (animator.isCapturing())
+        if (const Animator::Settings* settings = animator.currentSettings())
+            lasting = settings->delay + settings->duration;
+    settles_ = UserInput::later(settles_, UserInput::settledMomentAfter(lasting));
+}
+
+bool View::hasSettled() const
+{
+    for (const View* view = this; view; view = view->superview_)
+        if (!UserInput::hasPassed(view->settles_))
+            return false;
+    return true;
 }
 
 void View::layoutIfNeeded()
@@ -491,6 +540,8 @@ void View::setAlpha(qreal alpha)
     const qreal old = alpha_;
     alpha_ = alpha;
     Animator::shared().propertyChanged(this, Animator::Property::Alpha, old, alpha);
+    if (old <= 0.01 && alpha > 0.01)
+        noteShownOrMoved();
 }
 
 void View::setHidden(bool hidden)
@@ -499,6 +550,8 @@ void View::setHidden(bool hidden)
         return;
     hidden_ = hidden;
     layer_->setVisible(!hidden);
+    if (!hidden)
+        noteShownOrMoved();
     if (hidden) {
         if (Responder* responder = Responder::currentFirstResponder()) {
             auto* view = dynamic_cast<View*>(responder);

@@ -4,6 +4,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Target.h"
+#include "platform/ui/UserInput.h"
 
 #include <QFlags>
 #include <QObject>
@@ -151,6 +152,13 @@ public:
     // Hit testing, in the view's bounds coordinates.
     virtual View* hitTestWithEvent(const QPointF& point, Event* event);
     virtual bool pointInsideWithEvent(const QPointF& point, Event* event) const;
+    // A view that comes onto the screen or moves on it by itself (outside the handling of the
+    // user's own input: a timer, an answer from the network) is not where the user aimed: until
+    // a moment after it has come to rest, neither it nor anything inside it takes a touch
+    // (UserInput::kSettleSeconds). True when this view and every view around it have settled.
+    bool hasSettled() const;
+    // Counts the view as come by itself now (shown again where it stood, it surprises as much).
+    void settleAnew();
 
     // Conversion between views (null: the window's coordinates).
     QPointF convertPointToView(const QPointF& point, const View* view) const;
@@ -234,6 +242,7 @@ private:
     QTransform shownToRoot() const;
     const View* coordinateRoot() const;
     static void scheduleLayoutFlush();
+    void noteShownOrMoved();
 
     Layer* layer_;
     View* superview_ = nullptr;
@@ -259,6 +268,7 @@ private:
     bool destroying_ = false;
     ViewController* viewController_ = nullptr;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    UserInput::Moment settles_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)

@@ -1,14 +1,18 @@
 #include "platform/ui/WindowHost.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -69,6 +73,13 @@ void WindowHost::updateTitle()
     setWindowTitle(title);
 }
 
+View* WindowHost::viewAt(const QPointF& scenePoint) const
+{
+    Screen::mainScreen().layoutWindowsIfNeeded();
+    Window* window = Screen::mainScreen().windowForTouchAtPoint(scenePoint);
+    return window ? window->hitTestWithEvent(window->convertPointFromScreen(scenePoint), nullptr) : nullptr;
+}
+
 bool WindowHost::overEmbeddedWidget(const QPointF& scenePoint) const
 {
     const auto items = scene()->items(scenePoint);
@@ -80,6 +91,12 @@ void WindowHost::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF point = mapToScene(event->position().toPoint());
+    if (const View* view = viewAt(point); view && !view->hasSettled()) {
+        // Not what the user aimed at (see Application::sendTouches): neither the touch nor an
+        // embedded text widget hears of the press, up to its release.
+        Application::sharedApplication().pointerMovedTo(point);
+        return;
+    }
     pressed_ = true;
     Application::sharedApplication().sendTouches({{kMouseFinger, Touch::Phase::Began, point}});
     // Embedded text widgets also get the click, for the caret and selection.
@@ -126,11 +143,10 @@ bool WindowHost::viewportEvent(QEvent* event)
 void WindowHost::wheelEvent(QWheelEvent* event)
 {
     // The wheel scrolls the scroll view under the pointer, as a drag would.
+    const UserInput::Scope input;
     const QPointF point = mapToScene(event->position().toPoint());
     Application::sharedApplication().pointerMovedTo(point);
-    Window* window = Screen::mainScreen().windowForTouchAtPoint(point);
-    View* view = window ? window->hitTestWithEvent(window->convertPointFromScreen(point), nullptr) : nullptr;
-    for (; view; view = view->superview()) {
+    for (View* view = viewAt(point); view; view = view->superview()) {
         if (auto* scroll = dynamic_cast<ScrollView*>(view); scroll && scroll->isScrollEnabled()) {
             QPointF offset = scroll->contentOffset() - QPointF(event->angleDelta()) / 120.0 * 40.0;
             const QPointF min = scroll->minimumContentOffset(), max = scroll->maximumContentOffset();
@@ -140,6 +156,33 @@ void WindowHost::wheelEvent(QWheelEvent* event)
             return;
         }
     }
+}
+
+void WindowHost::keyPressEvent(QKeyEvent* event)
+{
+    const UserInput::Scope input;
+    QGraphicsView::keyPressEvent(event);
+}
+
+void WindowHost::keyReleaseEvent(QKeyEvent* event)
+{
+    const UserInput::Scope input;
+    QGraphicsView::keyReleaseEvent(event);
+}
+
+void WindowHost::inputMethodEvent(QInputMethodEvent* event)
+{
+    const UserInput::Scope input;
+    QGraphicsView::inputMethodEvent(event);
+}
+
+QVariant WindowHost::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // While an alert holds the keys, the input method hears of no field where its text would go
+    // nowhere.
+    if (!OverlayWindow::shared().letsInputMethodThrough())
+        return query == Qt::ImEnabled ? QVariant(false) : QVariant();
+    return QGraphicsView::inputMethodQuery(query);
 }
 
 void WindowHost::changeEvent(QEvent* event)

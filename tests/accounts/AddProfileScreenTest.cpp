@@ -223,8 +223,9 @@ TEST_F(AddProfileScreen, CancellingASignInFreesTheFormAndNothingIsAddedLater)
     ui::WindowHost host;
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    // The form came by itself: the user clicks what is under the pointer once it has settled.
     const auto clickOn = [&](ui::View* view) {
-        ui::TestDriver::layout();
+        ui::TestDriver::waitUntilAtRest(view, view->bounds().center());
         QTest::mouseClick(host.viewport(), Qt::LeftButton, {},
                           host.mapFromScene(ui::TestDriver::screenPoint(view, view->bounds().center())));
     };

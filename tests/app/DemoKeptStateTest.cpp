@@ -16,8 +16,8 @@
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WindowHost.h"
 #include "shell/QXModuleController.h"
 #include "tests/modules/life/RecordingLifeDelegate.h"
@@ -237,7 +237,7 @@ TEST_F(DemoKeptStateTest, AnOfferPutAsideIsListedAfterARestartUntilItIsAnswered)
         ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
         ASSERT_EQ(sheet->title(), QStringLiteral("Ania udostępnia Wspólne zdjęcia"));
         const QPointer<ui::ActionSheet> offer(sheet);
-        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
         ui::Button* odrzuc = sheet->buttonAtIndex(sheet->cancelButtonIndex());
         ui::TestDriver::layout();
         QTest::mouseClick(host.viewport(), Qt::LeftButton, {},

@@ -8,8 +8,8 @@
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WindowHost.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/AdService.h"
@@ -21,6 +21,8 @@
 #include "tests/peer/MessagesRelay.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,8 +79,9 @@ TEST_F(DemoOffersTest, TheSharedFolderIsOfferedOnceTheLoginAdIsClosedAndOnlyOnce
 }
 
 // The offer comes by itself while the user types in a chat: the letters keep going to the
-// chat's field, a click aimed before the sheet came presses none of its buttons, and its
-// "Odrzuć" only puts the offer aside: it waits in "Powiadomienia" until it is answered there.
+// chat's field while it is up, a click aimed before the sheet came presses none of its
+// buttons, and its "Odrzuć" only puts the offer aside: it waits in "Powiadomienia" until it is
+// answered there.
 TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -98,6 +101,7 @@ TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
     const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
     ASSERT_TRUE(chat && chat->inputView());
     ui::TextField* field = chat->inputView()->textField();
+    ui::TestDriver::waitUntilAtRest(field); // the chat is seen before the user clicks into it
     clickAt(field);
     ASSERT_TRUE(field->isFirstResponder());
     QTest::keyClicks(&host, QStringLiteral("Hej"));
@@ -121,8 +125,18 @@ TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
     };
     EXPECT_EQ(decided(), 0);
 
-    // Once the sheet has been seen, "Odrzuć" is pressed: the offer is put aside, not refused.
-    clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+    // Seen, the sheet still lets the typing, keys and an input method's text alike, go on to the
+    // field, for as long as it is up.
+    clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
+    QTest::keyClicks(&host, QStringLiteral(", co"));
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ś"));
+    ASSERT_TRUE(QGuiApplication::focusObject());
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &composed);
+    EXPECT_EQ(field->text(), QStringLiteral("Hej Ania, coś")) << "the typing went nowhere once the sheet was seen";
+    ASSERT_TRUE(offer);
+
+    // "Odrzuć" is pressed: the offer is put aside, not refused.
     clickAt(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
     ASSERT_TRUE(qxtest::runUntil([&] { return !offer; }));
     EXPECT_EQ(ui::TestDriver::visibleActionSheet(), nullptr);

@@ -146,6 +146,9 @@ TEST_F(DemoSessionProgressTest, EachStepDrawsItsProgressBeforeItsLongWork)
     showWindow();
     QXAddProfileViewController* form = nullptr;
     ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
+    // The form came by itself: the user taps once it has settled, and the frames counted are
+    // those after the tap.
+    ui::TestDriver::waitUntilAtRest(form->loginButton(), form->loginButton()->bounds().center());
     drawn->frames.clear();
     ui::TestDriver::tap(form->loginButton());
     ASSERT_TRUE(drawUntil([&] { return listShown(); }));
@@ -190,7 +193,7 @@ TEST_F(DemoSessionProgressTest, EachStepDrawsItsProgressBeforeItsLongWork)
 
     // In again from the account's row: its spinner while the session comes, then the full spinner
     // while the screens are taken in.
-    ui::TestDriver::layout();
+    ui::TestDriver::waitUntilAtRest(row, row->bounds().center());
     drawn->frames.clear();
     ui::TestDriver::tap(row);
     ASSERT_TRUE(drawUntil([&] { return listShown(); }));
@@ -215,6 +218,9 @@ TEST_F(DemoSessionProgressTest, TheOwnNameRowDrawsOneTextAtATimeWhileSigningIn)
     showWindow();
     QXAddProfileViewController* form = nullptr;
     ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
+    // The form came by itself: the user taps once it has settled, and the frames counted are
+    // those after the tap.
+    ui::TestDriver::waitUntilAtRest(form->loginButton(), form->loginButton()->bounds().center());
     drawn->frames.clear();
     ui::TestDriver::tap(form->loginButton());
     ASSERT_TRUE(drawAnimatedUntil([&] {

@@ -597,6 +597,16 @@ ui::TableViewCell* QXContactsViewControllerIndex::tableViewCellForRowAtIndexPath
     return cell;
 }
 
+QVariant QXContactsViewControllerIndex::tableViewIdentityForRowAtIndexPath(ui::TableView* tableView,
+                                                                          const ui::IndexPath& indexPath)
+{
+    const std::vector<Contact>& list = tableView == resultsTableView_ ? filteredContacts_ : contacts_;
+    if (indexPath.row() < 0 || std::size_t(indexPath.row()) >= list.size())
+        return {};
+    const std::optional<qint64> uin = list[std::size_t(indexPath.row())]->uin();
+    return uin ? QVariant(qlonglong(*uin)) : QVariant();
+}
+
 std::optional<ui::IndexPath> QXContactsViewControllerIndex::tableViewWillSelectRowAtIndexPath(ui::TableView* tableView,
                                                                                            const ui::IndexPath& indexPath)
 {

@@ -130,6 +130,8 @@ public:
     // ---- Table data source and delegate ----
     qsizetype tableViewNumberOfRowsInSection(ui::TableView* tableView, qsizetype section) override;
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
+    // A row is its contact's: a re-sort that shows another contact in a place moves what is there.
+    QVariant tableViewIdentityForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
     // Taps, the swipe menu, the stars and the add button are the list actions' to answer.
     std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView* tableView,

@@ -8,11 +8,15 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTest>
 
 namespace {
 
@@ -109,6 +113,48 @@ TEST_F(ChatInputTest, SignedOutSendingShowsTheAlertAndKeepsTheText)
     EXPECT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
     EXPECT_EQ(field()->text(), QStringLiteral("Hej"));
     EXPECT_EQ(withAla->activeOrLatest()->input(), QStringLiteral("Hej"));
+    EXPECT_EQ(withAla->messagesCount(), 0);
+}
+
+// An input method's text waits for the alert as keys do: a letter committed while "Zaloguj
+// się" is up (a dead key, a compose sequence, an IBus or fcitx engine) does not slip into the
+// chat's field behind it, and the input method is told of no field; once the alert goes the
+// field takes both again.
+TEST_F(ChatInputTest, SignedOutTheAlertHoldsBackInputMethodTextAsItHoldsKeys)
+{
+    ui::WindowHost host;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    openScreen();
+    showChat(withAla);
+    ASSERT_TRUE(ui::TestDriver::typeText(field(), QStringLiteral("Hej")));
+    const auto commit = [](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &event);
+    };
+    const auto fieldOffered = [] {
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+        return query.value(Qt::ImEnabled).toBool();
+    };
+    commit(QStringLiteral("!"));
+    ASSERT_EQ(field()->text(), QStringLiteral("Hej!"));
+
+    QTest::keyClick(&host, Qt::Key_Return);
+    ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->message(), QStringLiteral("Zaloguj się, żeby wysłać wiadomość."));
+    QTest::keyClicks(&host, QStringLiteral("a"));
+    commit(QStringLiteral("ż"));
+    EXPECT_EQ(field()->text(), QStringLiteral("Hej!"));
+    EXPECT_FALSE(fieldOffered());
+
+    QTest::keyClick(&host, Qt::Key_Return);
+    EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+    commit(QStringLiteral("ż"));
+    EXPECT_EQ(field()->text(), QStringLiteral("Hej!ż"));
+    EXPECT_TRUE(fieldOffered());
     EXPECT_EQ(withAla->messagesCount(), 0);
 }
 

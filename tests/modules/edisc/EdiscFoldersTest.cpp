@@ -19,8 +19,8 @@
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
-#include "platform/ui/OverlayWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 
 #include <QDirIterator>
@@ -446,7 +446,11 @@ TEST_F(EdiscFoldersTest, SharedFolderSheetAcceptsAtTheRootOfOwnFilesOrRejects)
     EXPECT_TRUE(link.entry.contains(QStringLiteral("symlink_metadata")));
 
     qxtest::runUntil([] { return !ui::TestDriver::visibleActionSheet(); });
-    manager->processEventTypeInView(event(QStringLiteral("inv2"), QStringLiteral("Inne")), QStringLiteral("edisc/new_shared_folder"), nullptr);
+    {
+        // A tap on the notification: the sheet is the user's to answer, "Odrzuć" too.
+        const ui::UserInput::Scope tapped;
+        manager->processEventTypeInView(event(QStringLiteral("inv2"), QStringLiteral("Inne")), QStringLiteral("edisc/new_shared_folder"), nullptr);
+    }
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Odrzuć")));
     ASSERT_TRUE(qxtest::runUntil([&] { return service.shareDecisions().value(QStringLiteral("inv2")) == QStringLiteral("reject"); }));
 
@@ -493,7 +497,7 @@ TEST_F(EdiscFoldersTest, StackedOfferSheetsEachAnswerTheirOwnOffer)
         ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
         ASSERT_TRUE(sheet);
         ASSERT_EQ(sheet->title(), QStringLiteral("Ala udostępnia %1").arg(QString::fromUtf8(offer.folder)));
-        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
         const QPointer<ui::ActionSheet> shown(sheet);
         ui::TestDriver::layout();
         ui::TestDriver::tap(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));
@@ -543,7 +547,7 @@ TEST_F(EdiscFoldersTest, AnAcceptedOfferWhoseAnswerIsLostIsToldAsTheServiceShows
                                   QStringLiteral("edisc/new_shared_folder"));
         ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet();
         ASSERT_TRUE(sheet);
-        clock->advance(fnd::seconds(ui::OverlayWindow::kUnaskedSettleSeconds));
+        clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
         const qsizetype requests = service.requestLog().size();
         ui::TestDriver::layout();
         ui::TestDriver::tap(sheet->buttonAtIndex(sheet->firstOtherButtonIndex()));

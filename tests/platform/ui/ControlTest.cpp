@@ -13,6 +13,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
 
 #include <QPainter>
 
@@ -278,9 +279,10 @@ TEST_F(ControlTest, SpinnerTurnsOnTheClockAndHidesWhenStopped)
     EXPECT_EQ(progress.progress(), 1.0f);
 }
 
-// A control in flight is pressed where it is seen: a tap on a button of a panel sliding in (the
-// finger as quick as a user's, not waiting for the panel to stop) is a tap on the button, and a
-// tap where the button is headed but not yet seen is not.
+// A control in flight is pressed where it is seen: a tap on a button of a panel the user made
+// slide in (the finger as quick as a user's, not waiting for the panel to stop) is a tap on the
+// button, and a tap where the button is headed but not yet seen is not. (A panel that slides in
+// by itself takes no tap until it has settled: AimedInputTest.)
 TEST_F(ControlTest, AButtonSlidingInTakesATapWhereItIsSeen)
 {
     auto* panel = new ui::View(QRectF(0, 0, 320, 480));
@@ -290,9 +292,13 @@ TEST_F(ControlTest, AButtonSlidingInTakesATapWhereItIsSeen)
     int taps = 0;
     sliding->addTargetActionForControlEvents(ui::Target(), [&taps](ui::Control*, ui::Event*) { ++taps; },
                                              ControlEvent::TouchUpInside);
+    TestDriver::waitUntilAtRest(sliding);
     ui::View::setAnimationsEnabled(true);
-    panel->setFrame(QRectF(0, 300, 320, 480));
-    ui::View::animateWithDurationAnimations(1.0, [panel] { panel->setFrame(QRectF(0, 0, 320, 480)); });
+    {
+        const ui::UserInput::Scope asked;
+        panel->setFrame(QRectF(0, 300, 320, 480));
+        ui::View::animateWithDurationAnimations(1.0, [panel] { panel->setFrame(QRectF(0, 0, 320, 480)); });
+    }
     clock_->advance(fnd::seconds(0.5));
     const qreal lag = panel->layer()->position().y() - panel->center().y();
     ASSERT_GT(lag, 40 + ui::Control::touchInsideMargin) << "where it is headed, the tap would miss it";

@@ -13,6 +13,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WindowHost.h"
 #include "tests/support/WindowPaints.h"
 
@@ -125,6 +126,7 @@ TEST_F(WindowHostTest, MouseClicksAreTapsAndTheTitleShowsTheBadge)
     window()->addSubview(button);
     int taps = 0;
     button->addTargetActionForControlEvents(ui::Target(), [&](ui::Control*, ui::Event*) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    ui::TestDriver::waitUntilAtRest(button); // seen before it is clicked
     QTest::mouseClick(host.viewport(), Qt::LeftButton, {}, QPoint(100, 70));
     EXPECT_EQ(taps, 1);
 
@@ -152,7 +154,8 @@ TEST_F(WindowHostTest, ThePointerIsFollowedWithoutAButtonDownUntilItLeaves)
     auto* bar = new ui::View(QRectF(0, 0, 320, 100));
     window()->addSubview(list);
     window()->addSubview(bar);
-    ui::TestDriver::layout();
+    ui::TestDriver::waitUntilAtRest(row);
+    ui::TestDriver::waitUntilAtRest(bar);
     ui::Application& app = ui::Application::sharedApplication();
 
     QTest::mouseMove(host.viewport(), QPoint(100, 170));
@@ -184,7 +187,8 @@ TEST_F(WindowHostTest, MinimisingSendsTheApplicationToTheBackground)
 
 // A modal alert takes the keyboard from the field behind it while it is up: typed keys reach
 // neither the field nor its delegate's Return; Escape takes the cancel button, Return the only
-// button; once the alert goes the field has its keys again.
+// button; once the alert goes the field has its keys again. (The alerts come in answer to the
+// user; one that comes by itself is AimedInputTest's.)
 TEST_F(WindowHostTest, AnAlertTakesTheKeysFromTheFieldBehindItWhileItIsUp)
 {
     ui::WindowHost host;
@@ -223,7 +227,10 @@ TEST_F(WindowHostTest, AnAlertTakesTheKeysFromTheFieldBehindItWhileItIsUp)
         const auto clicks = std::make_shared<Clicks>();
         auto* alert = new ui::AlertView(QString(), QStringLiteral("Trwa ponowne łączenie z serwerem."), clicks,
                                         QStringLiteral("OK"), c.others);
-        alert->show();
+        {
+            const ui::UserInput::Scope asked;
+            alert->show();
+        }
         QTest::keyClicks(&host, QStringLiteral("bc"));
         QTest::keyClick(&host, Qt::Key_Backspace);
         if (!c.others.isEmpty()) {

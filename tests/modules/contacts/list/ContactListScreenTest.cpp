@@ -9,11 +9,14 @@
 
 #include "shell/QXAdView.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/UserInput.h"
 #include "tests/support/ViewOutline.h"
 
 namespace contactlist_test {
@@ -234,6 +237,36 @@ TEST_F(ContactListScreenTest, ServerEditsBroughtByAnImportShowInTheListsOrderAtO
     // No appearance and no timer in between.
     EXPECT_FALSE(screen->isResortPending());
     EXPECT_EQ(shownNames(), (QStringList{"Celina", "Adam", "Bartek", "Ala"}));
+}
+
+// The same sort comes at once under a pointer that may be aimed at a row: a place that now shows
+// another contact takes no press in its first moment, one that still shows its contact takes
+// one at once, and once the list has settled every place does.
+TEST_F(ContactListScreenTest, AnImportThatReSortsTheListTakesNoPressOnAPlaceShowingAnotherContact)
+{
+    advance(2.0);
+    ASSERT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+    ui::TableView* table = screen->tableView();
+    ui::TestDriver::waitUntilAtRest(table, table->rectForRowAtIndexPath(ui::IndexPath(3, 0)).center());
+    service.setGroups(contacts_test::kOwnNumber, contactNamed(QStringLiteral("Celina"))->cid().value_or(0), {3});
+    ASSERT_TRUE(importAndSettle());
+    ASSERT_EQ(shownNames(), (QStringList{"Celina", "Ala", "Bartek", "Darek"}));
+
+    const auto pressTaken = [&](qsizetype row) {
+        ui::TestDriver::layout();
+        const QPointF at = ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(row, 0)).center());
+        ui::Application& app = ui::Application::sharedApplication();
+        app.sendTouches({{7, ui::Touch::Phase::Began, at}});
+        const bool taken = table->isTrackingRowTouch();
+        app.sendTouches({{7, ui::Touch::Phase::Cancelled, at}});
+        return taken;
+    };
+    for (qsizetype row = 0; row < 3; ++row)
+        EXPECT_FALSE(pressTaken(row)) << "row " << row << " shows another contact";
+    EXPECT_TRUE(pressTaken(3)) << "Darek's row stayed his";
+    advance(ui::UserInput::kSettleSeconds);
+    for (qsizetype row = 0; row < 4; ++row)
+        EXPECT_TRUE(pressTaken(row)) << "row " << row << " settled";
 }
 
 TEST_F(ContactListScreenTest, AfterSigningOutAndInAgainOnTheSameStoreTheListFollowsItsContactsAgain)

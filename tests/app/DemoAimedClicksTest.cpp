@@ -1,0 +1,222 @@
+// Clicks on the demo's lists land on what was there when the user aimed: the banner sliding in
+// over the contact list's bottom rows, a re-sort on a status change and the notifications
+// coming above the conversations of "Ostatnie" take no click in their first moment, and the
+// settled list opens what it shows.
+#include "tests/app/DemoTestSupport.h"
+
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/list/QXContactsViewControllerIndex.h"
+#include "modules/recent/QXRecentViewControllerIndex.h"
+#include "modules/archive/QXArchiveChatReading.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/WindowHost.h"
+#include "shell/QXAdView.h"
+#include "shell/QXModuleController.h"
+#include "shell/QXRootViewController.h"
+#include "tests/peer/AdService.h"
+#include "tests/peer/DemoAds.h"
+#include "tests/peer/DemoNotifications.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace app_test {
+namespace {
+
+class DemoAimedClicksTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        ASSERT_TRUE(root);
+        host = std::make_unique<ui::WindowHost>();
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    }
+    // The contact list on screen with every contact, at rest.
+    void showContacts()
+    {
+        root->showModuleByIdx(root->barIndexForURL(QStringLiteral("qx-contacts")));
+        module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        ASSERT_TRUE(module);
+        list = std::dynamic_pointer_cast<QXContactsViewControllerIndex>(module->topQXViewController());
+        ASSERT_TRUE(list);
+        shown = list;
+        ASSERT_TRUE(qxtest::runUntil([&] { return list->contacts().size() == std::size_t(peer::DemoServer::kContactCount); }));
+        ui::TestDriver::waitUntilAtRest(list->tableView());
+    }
+    void TearDown() override
+    {
+        host.reset();
+        shown.reset();
+        list.reset();
+        module.reset();
+        root.reset();
+        DemoTest::TearDown();
+    }
+    // A click of the mouse at that point of the screen.
+    void clickAt(const QPointF& screenPoint)
+    {
+        ui::TestDriver::layout();
+        QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, host->mapFromScene(screenPoint));
+        qxtest::drainEvents();
+    }
+    // Whether a click opened something over the screen shown: a chat or card, another screen,
+    // an alert or a sheet.
+    bool somethingOpened() const
+    {
+        return delegate->modalModuleController() || module->topQXViewController() != shown
+               || delegate->rootViewController()->presentedViewController() || ui::TestDriver::visibleAlertView()
+               || ui::TestDriver::visibleActionSheet();
+    }
+    // Moves the clock on in small steps, letting the loopback services answer in real time,
+    // until `done` holds; false when `seconds` of the clock pass first.
+    bool stepUntil(double seconds, const std::function<bool()>& done)
+    {
+        for (double left = seconds; left > 0; left -= 0.05) {
+            if (done())
+                return true;
+            clock->advance(fnd::seconds(0.05));
+            qxtest::runUntil(done, std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    std::unique_ptr<ui::WindowHost> host;
+    std::shared_ptr<QXRootViewController> root;
+    std::shared_ptr<QXModuleController> module;
+    std::shared_ptr<QXModuleViewController> shown;
+    std::shared_ptr<QXContactsViewControllerIndex> list;
+};
+
+// The banner slides in over the bottom rows while the user aims at one: the clicks a moment
+// after it starts to come open neither the ad nor the contact; once it has settled a click
+// on it is the ad's.
+TEST_F(DemoAimedClicksTest, TheBannerSlidingInOverTheRowsTakesNoClickAimedAtThem)
+{
+    ASSERT_NO_FATAL_FAILURE(showContacts());
+    peer::AdService& ads = demo->ads().service();
+    QXAdView* ad = list->adView();
+    ASSERT_TRUE(ad);
+    ASSERT_TRUE(stepUntil(120, [&] { return ad->isShowed(); })) << "the banner never came";
+    const QPointF aimed = ui::TestDriver::screenPoint(ad, ad->bounds().center());
+    clock->advance(fnd::seconds(0.27));
+    clickAt(aimed);
+    clock->advance(fnd::seconds(0.26));
+    clickAt(aimed);
+    qxtest::runUntil([&] { return ads.clicks() > 0; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(ads.clicks(), 0) << "a click aimed at a row counted on the banner";
+    EXPECT_FALSE(somethingOpened());
+
+    clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return ads.clicks() == 1; })) << "the settled banner takes a click";
+}
+
+// A status change re-sorts the list under the pointer aimed at Echo: the clicks in the first
+// moment open nobody's chat; once the list has settled a click opens who is there.
+TEST_F(DemoAimedClicksTest, TheListReSortedUnderThePointerOpensNoOtherContact)
+{
+    ASSERT_NO_FATAL_FAILURE(showContacts());
+    const auto indexOfEcho = [&] {
+        const auto& contacts = list->contacts();
+        for (std::size_t i = 0; i < contacts.size(); ++i)
+            if (contacts[i]->uin() == peer::DemoServer::kEchoNumber)
+                return qsizetype(i);
+        return qsizetype(-1);
+    };
+    ui::TableView* table = list->tableView();
+    const auto placeOf = [&](qsizetype row) {
+        return ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(row, 0)).center());
+    };
+    // The sign-in's statuses sorted in; then the user aims at Echo's row as it stands at each
+    // moment, up to the re-sort of a later status change that moves it.
+    ASSERT_TRUE(stepUntil(120, [&] { return demo->statusChanges() > 0; }));
+    qsizetype echo = indexOfEcho();
+    ASSERT_GE(echo, 0);
+    QPointF aimed = placeOf(echo);
+    const bool moved = stepUntil(600, [&] {
+        if (const qsizetype now = indexOfEcho(); now != echo)
+            return true;
+        aimed = placeOf(echo);
+        return false;
+    });
+    ASSERT_TRUE(moved) << "no status change moved Echo's row";
+
+    clickAt(aimed);
+    EXPECT_FALSE(somethingOpened()) << "the click as the list re-sorted opened what moved there";
+    clock->advance(fnd::seconds(0.3));
+    clickAt(aimed);
+    EXPECT_FALSE(somethingOpened()) << "a click aimed at Echo opened what moved there";
+
+    clock->advance(fnd::seconds(2));
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the settled list takes a click";
+}
+
+// About a minute after signing in the notifications block comes at the top of "Ostatnie" and
+// pushes the conversations down: a click aimed at Echo's conversation a moment after it came
+// opens nothing (in particular not the gift that took its place, which stays listed); once the
+// list has settled a click opens what is there.
+TEST_F(DemoAimedClicksTest, TheNotificationsComingAboveTheConversationsTakeNoClickAimedAtThem)
+{
+    const auto recent = recentList();
+    ASSERT_TRUE(recent);
+    module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+    ASSERT_TRUE(module);
+    shown = recent;
+    ui::TableView* table = recent->tableView();
+    const auto echoRow = [&] {
+        const auto& chats = recent->latestChats();
+        for (std::size_t i = 0; i < chats.size(); ++i)
+            if (chats[i]->conferenceId().isEmpty() && chats[i]->anyQXNumber() == peer::DemoServer::kEchoNumber)
+                return qsizetype(i);
+        return qsizetype(-1);
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return !recent->isLoadingDataSource() && echoRow() >= 0; }));
+    ASSERT_EQ(notifications().count(), 0);
+    ui::TestDriver::waitUntilAtRest(table);
+    // The user aims at Echo's conversation where it stands, up to the block's coming.
+    QPointF aimed;
+    ASSERT_TRUE(stepUntil(2 * peer::DemoNotifications::kDelaySeconds, [&] {
+        if (notifications().count() > 0)
+            return true;
+        if (const qsizetype echo = echoRow(); echo >= 0)
+            aimed = ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(echo, 1)).center());
+        return false;
+    })) << "the notifications never came";
+    ASSERT_FALSE(aimed.isNull());
+    // The rest of the block, as it comes within the same moment.
+    qxtest::runUntil([&] { return indexOf(QStringLiteral("gifts/gift/new")) >= 0 && notifications().count() >= 6; },
+                     std::chrono::milliseconds(500));
+    ui::TestDriver::layout();
+    ASSERT_GE(notifications().count(), 6);
+    ASSERT_GT(ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(echoRow(), 1)).center()).y(),
+              aimed.y() + 100)
+        << "the block did not push the conversations down";
+
+    clock->advance(fnd::seconds(0.26));
+    const qsizetype came = notifications().count();
+    clickAt(aimed);
+    // What a tap on a notification does may come with an answer of the network.
+    qxtest::runUntil([&] { return somethingOpened() || notifications().count() < came; }, std::chrono::milliseconds(500));
+    EXPECT_FALSE(somethingOpened()) << "the click aimed at Echo opened what the block brought there";
+    EXPECT_EQ(notifications().count(), came) << "a notification went with a click aimed at Echo";
+    EXPECT_GE(indexOf(QStringLiteral("gifts/gift/new")), 0) << "the gift went with a click aimed at Echo";
+
+    clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds + ui::TableView::updateAnimationDuration));
+    const qsizetype listed = notifications().count();
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened() || notifications().count() < listed; }))
+        << "the settled list takes a click";
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,395 @@
+// Input lands on what was on screen when the user aimed: a click on what came or moved there by
+// itself a moment ago does nothing, an alert that came by itself answers no key or click in its
+// first moment, and text from an input method goes where keys go. The user's own changes (a
+// turn of the wheel) are no surprise and take the next click at once.
+#include "UiTestSupport.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/WindowHost.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using ui::IndexPath;
+using ui::TableView;
+
+class Names : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    qsizetype tableViewNumberOfRowsInSection(TableView*, qsizetype) override { return names.size(); }
+    ui::TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& path) override
+    {
+        auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Name"));
+        if (!cell)
+            cell = new ui::TableViewCell(ui::TableViewCellStyle::Default, QStringLiteral("Name"));
+        cell->textLabel()->setText(names[path.row()]);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& path) override
+    {
+        opened << names[path.row()];
+        table->deselectRowAtIndexPathAnimated(path, false);
+    }
+    QStringList names;
+    QStringList opened;
+};
+
+class AimedInputTest : public uitest::UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        host = std::make_unique<ui::WindowHost>();
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        UiTest::TearDown();
+    }
+    // A click of the mouse where `point` of `view` is drawn now.
+    void clickAt(ui::View* view, const QPointF& point)
+    {
+        ui::TestDriver::layout();
+        QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, host->mapFromScene(ui::TestDriver::screenPoint(view, point)));
+    }
+    void clickAt(ui::View* view) { clickAt(view, view->bounds().center()); }
+    // Something the user did not do, happening now: a timer of the clock fires.
+    void byItself(std::function<void()> change)
+    {
+        clock_->schedule(fnd::Duration(0), std::move(change));
+        clock_->advance(fnd::Duration(0));
+    }
+    void advance(double seconds) { clock_->advance(fnd::seconds(seconds)); }
+    // The list of contacts under the bar, settled.
+    void showList(const QStringList& names)
+    {
+        model = std::make_shared<Names>();
+        model->names = names;
+        table = new TableView(QRectF(0, 64, 320, 416));
+        window()->addSubview(table);
+        table->setDataSource(model);
+        table->setDelegate(model);
+        table->reloadData();
+        ui::TestDriver::waitUntilAtRest(table, QPointF(10, 10));
+    }
+    QPointF rowCentre(qsizetype row) const { return table->rectForRowAtIndexPath(IndexPath(row, 0)).center(); }
+
+    std::unique_ptr<ui::WindowHost> host;
+    std::shared_ptr<Names> model;
+    TableView* table = nullptr;
+};
+
+const QStringList kContacts = {QStringLiteral("Ania"),   QStringLiteral("Bartek"), QStringLiteral("Celina"),
+                               QStringLiteral("Darek"),  QStringLiteral("Echo"),   QStringLiteral("Franek"),
+                               QStringLiteral("Grażyna"), QStringLiteral("Henryk"), QStringLiteral("Irena")};
+
+// Each change comes by itself while the user aims at Echo's row; the clicks that follow in the
+// first moment open nothing, and once the screen has settled a click opens what is there.
+TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothing)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> clicksAfter; // seconds after the change began
+        std::function<void()> change;
+        QString thereAfter; // what a click at Echo's old place opens once all has settled
+    };
+    const Case cases[] = {
+        {"the banner slides in over the bottom rows",
+         {0.27, 0.53},
+         [this] {
+             auto* banner = new ui::Button(QRectF(0, 480, 320, 240));
+             banner->setTitleForState(QStringLiteral("Reklama: nowi znajomi czekają"), ui::ControlStateFlag::Normal);
+             banner->addTargetActionForControlEvents(
+                 ui::Target(), [this](ui::Control*, ui::Event*) { model->opened << QStringLiteral("reklama"); },
+                 ui::ControlEvent::TouchUpInside);
+             window()->addSubview(banner);
+             ui::View::animateWithDurationAnimations(0.3, [banner] { banner->setFrame(QRectF(0, 240, 320, 240)); });
+         },
+         QStringLiteral("reklama")},
+        {"the notifications block pushes the rows down",
+         {0.26},
+         [this] {
+             QList<IndexPath> block;
+             for (int i = 0; i < 6; ++i) {
+                 model->names.insert(i, QStringLiteral("Powiadomienie %1").arg(i + 1));
+                 block << IndexPath(i, 0);
+             }
+             table->insertRowsAtIndexPathsWithRowAnimation(block, ui::TableViewRowAnimation::Fade);
+         },
+         QStringLiteral("Powiadomienie 5")},
+        {"a status change re-sorts the list",
+         {0.05, 0.4},
+         [this] {
+             // Echo comes online and goes up; Franek, away no more, takes Echo's place.
+             const QStringList before = model->names;
+             model->names.move(4, 1);
+             model->names.move(5, 4);
+             table->beginUpdates();
+             for (qsizetype row = 0; row < before.size(); ++row)
+                 if (const qsizetype to = model->names.indexOf(before[row]); to != row)
+                     table->moveRowAtIndexPathToIndexPath(IndexPath(row, 0), IndexPath(to, 0));
+             table->endUpdates();
+         },
+         QStringLiteral("Franek")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::View::setAnimationsEnabled(true);
+        showList(kContacts);
+        const QPointF echo = rowCentre(4);
+        byItself(c.change);
+        double elapsed = 0;
+        for (double at : c.clicksAfter) {
+            advance(at - elapsed);
+            elapsed = at;
+            clickAt(table, echo);
+        }
+        EXPECT_EQ(model->opened, QStringList()) << "a click aimed at Echo opened what came there";
+
+        advance(2);
+        clickAt(table, echo);
+        EXPECT_EQ(model->opened, QStringList{c.thereAfter}) << "the settled screen takes clicks";
+        ui::View::setAnimationsEnabled(false);
+        for (ui::View* view : std::vector<ui::View*>(window()->subviews()))
+            delete view;
+    }
+}
+
+// What the user moves is where the user looks: a list turned by the wheel, or a row the user's
+// own click brought, takes the next click at once.
+TEST_F(AimedInputTest, WhatTheUserMovedTakesTheNextClickAtOnce)
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("Kontakt %1").arg(i);
+    showList(names);
+    QWheelEvent wheel(host->mapFromScene(ui::TestDriver::screenPoint(table, rowCentre(3))),
+                      host->mapToGlobal(host->mapFromScene(ui::TestDriver::screenPoint(table, rowCentre(3)))), QPoint(),
+                      QPoint(0, -120 * 3), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(host->viewport(), &wheel);
+    ASSERT_EQ(table->contentOffset().y(), 120);
+    clickAt(table, rowCentre(3));
+    EXPECT_EQ(model->opened, QStringList{QStringLiteral("Kontakt 3")});
+
+    auto* more = new ui::Button(QRectF(0, 20, 320, 44));
+    window()->addSubview(more);
+    ui::TestDriver::waitUntilAtRest(more);
+    more->addTargetActionForControlEvents(
+        ui::Target(),
+        [this](ui::Control*, ui::Event*) {
+            model->names.insert(3, QStringLiteral("Nowy"));
+            table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(3, 0)}, ui::TableViewRowAnimation::None);
+        },
+        ui::ControlEvent::TouchUpInside);
+    clickAt(more);
+    clickAt(table, rowCentre(3));
+    EXPECT_EQ(model->opened, (QStringList{QStringLiteral("Kontakt 3"), QStringLiteral("Nowy")}));
+}
+
+// A list that reloads by itself (fetched pictures, an answer to a search) with the rows it
+// showed moves nothing: a click aimed at a row a moment later opens it.
+TEST_F(AimedInputTest, AListReloadedByItselfWithWhatItShowedTakesTheNextClickAtOnce)
+{
+    showList(kContacts);
+    byItself([this] { table->reloadData(); });
+    clickAt(table, rowCentre(4));
+    EXPECT_EQ(model->opened, QStringList{QStringLiteral("Echo")});
+}
+
+struct Returns : ui::TextFieldDelegate {
+    bool textFieldShouldReturn(ui::TextField* field) override
+    {
+        sent << field->text();
+        field->setText(QString());
+        return true;
+    }
+    QStringList sent;
+};
+
+struct Clicks : ui::AlertViewDelegate {
+    void alertViewClickedButtonAtIndex(ui::AlertView*, qsizetype index) override { clicked.push_back(index); }
+    std::vector<qsizetype> clicked;
+};
+
+// The outage alert comes while the user types a text: what is typed and the Return meant to
+// send it in the alert's first moment go to the field, and a click there presses nothing; once
+// the alert has been seen, keys answer it and no longer reach the field behind.
+TEST_F(AimedInputTest, AnAlertThatCameByItselfAnswersNoKeyOrClickInItsFirstMoment)
+{
+    auto* field = new ui::TextField(QRectF(20, 430, 280, 32));
+    window()->addSubview(field);
+    const auto returns = std::make_shared<Returns>();
+    field->setDelegate(returns);
+    clickAt(field); // too early: it has just come
+    EXPECT_FALSE(field->isFirstResponder());
+    ui::TestDriver::waitUntilAtRest(field);
+    clickAt(field);
+    ASSERT_TRUE(field->isFirstResponder());
+    QTest::keyClicks(host.get(), QStringLiteral("Cze"));
+
+    const auto clicks = std::make_shared<Clicks>();
+    QPointer<ui::AlertView> alert;
+    byItself([&] {
+        alert = new ui::AlertView(QString(), QStringLiteral("Nie można połączyć się z serwerem."), clicks, QStringLiteral("OK"), {});
+        alert->show();
+    });
+    QTest::keyClicks(host.get(), QStringLiteral("sc"));
+    QTest::keyClick(host.get(), Qt::Key_Return);
+    advance(0.3);
+    clickAt(alert->buttonAtIndex(0));
+    EXPECT_EQ(returns->sent, QStringList{QStringLiteral("Czesc")}) << "the text was sent as the user meant";
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible()) << "answered before it was seen";
+    EXPECT_TRUE(clicks->clicked.empty());
+
+    advance(ui::UserInput::kSettleSeconds);
+    QTest::keyClicks(host.get(), QStringLiteral("x"));
+    EXPECT_EQ(field->text(), QString()) << "keys reached the field behind a seen alert";
+    QTest::keyClick(host.get(), Qt::Key_Return);
+    EXPECT_EQ(clicks->clicked, std::vector<qsizetype>{0});
+    EXPECT_EQ(returns->sent.size(), 1);
+    EXPECT_TRUE(field->isFirstResponder());
+}
+
+// A text committed by an input method (a dead key, a compose sequence, an IBus or fcitx
+// engine) reaches the field keys would reach: a field inside the alert on screen, the field
+// behind an alert only in the first moment of one that came by itself, the field behind a sheet
+// that came by itself for as long as it is up, and nothing else while an alert or sheet is up.
+// What the input method asks is answered for the same field.
+TEST_F(AimedInputTest, TextFromAnInputMethodGoesWhereKeysGo)
+{
+    auto* field = new ui::TextField(QRectF(20, 430, 280, 32));
+    window()->addSubview(field);
+    ui::TestDriver::waitUntilAtRest(field);
+    clickAt(field);
+    ASSERT_TRUE(field->isFirstResponder());
+    const auto commit = [](const QString& text) {
+        QObject* focus = QGuiApplication::focusObject();
+        ASSERT_NE(focus, nullptr);
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(focus, &event);
+    };
+    const auto imEnabled = [] {
+        QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImSurroundingText);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+        return std::make_pair(query.value(Qt::ImEnabled).toBool(), query.value(Qt::ImSurroundingText).toString());
+    };
+    commit(QStringLiteral("ż"));
+    ASSERT_EQ(field->text(), QStringLiteral("ż"));
+    EXPECT_EQ(imEnabled(), std::make_pair(true, QStringLiteral("ż")));
+
+    enum class Shown { AskedFor, ByItselfSeen, ByItselfFirstMoment, WithItsOwnField };
+    enum class Kind { Alert, Sheet };
+    struct Case {
+        const char* what;
+        Kind kind;
+        Shown shown;
+        bool reachesFieldBehind;
+    };
+    const Case cases[] = {
+        {"an alert the Return brought", Kind::Alert, Shown::AskedFor, false},
+        {"an alert that came by itself and was seen", Kind::Alert, Shown::ByItselfSeen, false},
+        {"an alert that came by itself a moment ago", Kind::Alert, Shown::ByItselfFirstMoment, true},
+        {"an alert with a field of its own", Kind::Alert, Shown::WithItsOwnField, false},
+        {"a sheet the Return brought", Kind::Sheet, Shown::AskedFor, false},
+        {"a sheet that came by itself a moment ago", Kind::Sheet, Shown::ByItselfFirstMoment, true},
+        {"a sheet that came by itself and was seen", Kind::Sheet, Shown::ByItselfSeen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->setText(QStringLiteral("a"));
+        QPointer<ui::AlertView> alert;
+        QPointer<ui::ActionSheet> sheet;
+        if (c.kind == Kind::Alert)
+            alert = new ui::AlertView(QString(), QStringLiteral("Zaloguj się, żeby wysłać wiadomość."), {},
+                                      QStringLiteral("OK"), {});
+        else
+            sheet = new ui::ActionSheet(QStringLiteral("Ania udostępnia Wspólne zdjęcia"), {},
+                                        QStringLiteral("Odrzuć"), {}, {QStringLiteral("Akceptuj")});
+        const auto show = [&] {
+            if (alert)
+                alert->show();
+            else
+                sheet->showInView(window());
+        };
+        ui::TextField* own = nullptr;
+        if (c.shown == Shown::WithItsOwnField) {
+            own = new ui::TextField(QRectF(20, 20, 200, 30));
+            alert->addSubview(own);
+        }
+        if (c.shown == Shown::AskedFor || c.shown == Shown::WithItsOwnField) {
+            struct ShowsAlert : ui::TextFieldDelegate {
+                bool textFieldShouldReturn(ui::TextField*) override
+                {
+                    show();
+                    return false;
+                }
+                std::function<void()> show;
+            };
+            const auto shows = std::make_shared<ShowsAlert>();
+            shows->show = show;
+            field->setDelegate(shows);
+            QTest::keyClick(host.get(), Qt::Key_Return);
+            field->setDelegate({});
+        } else {
+            byItself(show);
+            if (c.shown == Shown::ByItselfSeen)
+                advance(ui::UserInput::kSettleSeconds);
+        }
+        ASSERT_TRUE(alert ? alert->isVisible() : sheet->isVisible());
+        if (own) {
+            ui::TestDriver::waitUntilAtRest(own);
+            clickAt(own);
+            ASSERT_TRUE(own->isFirstResponder());
+        }
+        commit(QStringLiteral("ż"));
+        EXPECT_EQ(field->text(), c.reachesFieldBehind ? QStringLiteral("aż") : QStringLiteral("a"));
+        if (own) {
+            EXPECT_EQ(own->text(), QStringLiteral("ż"));
+            EXPECT_EQ(imEnabled(), std::make_pair(true, QStringLiteral("ż")));
+        } else if (c.reachesFieldBehind) {
+            EXPECT_EQ(imEnabled(), std::make_pair(true, QStringLiteral("aż")));
+        } else {
+            EXPECT_EQ(imEnabled(), std::make_pair(false, QString())) << "asked of a field its text cannot reach";
+        }
+        // Keys go the same way.
+        QTest::keyClicks(host.get(), QStringLiteral("k"));
+        EXPECT_EQ(field->text(), c.reachesFieldBehind ? QStringLiteral("ażk") : QStringLiteral("a"));
+        if (own)
+            EXPECT_EQ(own->text(), QStringLiteral("żk"));
+        if (alert)
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+        else
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        if (own) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        commit(QStringLiteral("ę"));
+        EXPECT_TRUE(field->text().endsWith(QStringLiteral("ę"))) << "the field has its text again once the alert goes";
+    }
+}
+
+} // namespace
