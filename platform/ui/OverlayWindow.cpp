@@ -160,6 +160,9 @@ void OverlayWindow::update()
         setHidden(true); // which lets the keyboard go
     } else {
         setHidden(false);
+        // The window only frames the view it shows, and that view keeps its own moment: an
+        // alert the user asks for over one that has just come by itself answers at once.
+        forgetSettling();
         bringSubviewToFront(presented_.back());
         // A view that came by itself comes anew each time it is the one on screen: one that
         // comes back as a later one goes appears again under the pointer.

@@ -479,6 +479,11 @@ void View::settleAnew()
     settles_ = UserInput::later(settles_, UserInput::settledMomentAfter(lasting));
 }
 
+void View::forgetSettling()
+{
+    settles_ = {};
+}
+
 bool View::hasSettled() const
 {
     for (const View* view = this; view; view = view->superview_)

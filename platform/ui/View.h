@@ -224,6 +224,9 @@ protected:
     void didAddObserverForKey(const QString& key, fnd::ObservingOptions options) override;
     // Applies the autoresizing masks of the subviews after the bounds size changed.
     virtual void resizeSubviewsWithOldSize(const QSizeF& oldSize);
+    // Counts the view as never come by itself: for a frame that only holds what it shows, each
+    // view inside keeping its own moment.
+    void forgetSettling();
 
 private:
     friend class ViewController;

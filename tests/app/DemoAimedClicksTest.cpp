@@ -76,18 +76,6 @@ protected:
                || delegate->rootViewController()->presentedViewController() || ui::TestDriver::visibleAlertView()
                || ui::TestDriver::visibleActionSheet();
     }
-    // Moves the clock on in small steps, letting the loopback services answer in real time,
-    // until `done` holds; false when `seconds` of the clock pass first.
-    bool stepUntil(double seconds, const std::function<bool()>& done)
-    {
-        for (double left = seconds; left > 0; left -= 0.05) {
-            if (done())
-                return true;
-            clock->advance(fnd::seconds(0.05));
-            qxtest::runUntil(done, std::chrono::milliseconds(5));
-        }
-        return done();
-    }
 
     std::unique_ptr<ui::WindowHost> host;
     std::shared_ptr<QXRootViewController> root;

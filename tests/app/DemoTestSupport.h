@@ -37,6 +37,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 namespace app_test {
@@ -251,6 +252,20 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->shouldLoadBigAd(); }));
         presentedOverRoot<QXBigAdBannerViewController>()->closePressed();
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXBigAdBannerViewController>() == nullptr; }));
+    }
+
+    // Moves the clock on in small steps, letting the loopback services answer in real time,
+    // until `done` holds; false when `seconds` of the clock pass first. What comes meanwhile is
+    // seen at most a step of the clock after it came.
+    bool stepUntil(double seconds, const std::function<bool()>& done)
+    {
+        for (double left = seconds; left > 0; left -= 0.05) {
+            if (done())
+                return true;
+            clock->advance(fnd::seconds(0.05));
+            qxtest::runUntil(done, std::chrono::milliseconds(5));
+        }
+        return done();
     }
 
     int markers_ = 0;
