@@ -98,30 +98,52 @@ View* viewAtScreenPoint(const QPointF& point)
     return window ? window->hitTestWithEvent(window->convertPointFromScreen(point), nullptr) : nullptr;
 }
 
+bool isMovingOrUnsettled(const View* view)
+{
+    for (const View* v = view; v; v = v->superview())
+        if (Animator::shared().isAnimating(v))
+            return true;
+    // What came by itself takes no touch in its first moment: a user sees it first.
+    return !view->hasSettled();
+}
+
+// The view given may hold another that came or moved there by itself (a row of a list).
+bool isUnsettledAt(const QPointF& screen)
+{
+    const View* hit = viewAtScreenPoint(screen);
+    return hit && !hit->hasSettled();
+}
+
 } // namespace
 
 void TestDriver::waitUntilAtRest(const View* view)
 {
-    passFramesWhile([view] {
-        for (const View* v = view; v; v = v->superview())
-            if (Animator::shared().isAnimating(v))
-                return true;
-        // What came by itself takes no touch in its first moment: a user sees it first.
-        return !view->hasSettled();
-    });
+    passFramesWhile([view] { return isMovingOrUnsettled(view); });
     layout();
 }
 
 void TestDriver::waitUntilAtRest(const View* view, const QPointF& point)
 {
     waitUntilAtRest(view);
-    // The view given may hold another that came or moved there by itself (a row of a list).
     const QPointF screen = screenPoint(view, point);
-    passFramesWhile([screen] {
-        const View* hit = viewAtScreenPoint(screen);
-        return hit && !hit->hasSettled();
+    passFramesWhile([screen] { return isUnsettledAt(screen); });
+    layout();
+}
+
+bool TestDriver::tapFound(const std::function<View*()>& find)
+{
+    View* view = nullptr;
+    passFramesWhile([&] {
+        layout();
+        view = find();
+        return view && (isMovingOrUnsettled(view) || isUnsettledAt(screenPoint(view, view->bounds().center())));
     });
     layout();
+    view = find();
+    if (!view)
+        return false;
+    tap(view);
+    return true;
 }
 
 void TestDriver::touchDown(View* view, const QPointF& point, int finger)

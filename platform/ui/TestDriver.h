@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 namespace ui {
 
 class ActionSheet;
@@ -43,6 +45,11 @@ public:
     static void pointerLeave();
     static void tap(View* view); // at its centre
     static void tap(View* view, const QPointF& point);
+    // Taps, at its centre, the view `find` names, once it and what a finger there would touch
+    // have settled. A list may reload meanwhile and show that row in another view or place, so
+    // the view is looked for anew on every frame, as the user's eye follows it. False when
+    // `find` names none.
+    static bool tapFound(const std::function<View*()>& find);
     static void swipe(View* view, const QPointF& from, const QPointF& to, int steps = 6);
     // The same stroke taking `seconds` on the manual clock (for speeds: flicks, slow drags).
     static void swipe(View* view, const QPointF& from, const QPointF& to, fnd::ManualClock& clock, double seconds,

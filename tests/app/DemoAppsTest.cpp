@@ -87,7 +87,8 @@ TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
     ASSERT_TRUE(qxtest::runUntil([&] { return page->isViewLoaded() && page->actionBar(); }));
     EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("Gra"));
 
-    page->notifyFirefoxButtonPressed();
+    // The application's menu, from its button on the bar.
+    ui::TestDriver::tap(page->actionBar()->menuButton());
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Oceń")));
     const auto rate = std::dynamic_pointer_cast<QXWebAppRateViewController>(app->presentedViewController());
     ASSERT_TRUE(rate);
@@ -99,7 +100,7 @@ TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
     EXPECT_EQ(rate->rate(), 8);
     rate->sendButtonPressed();
     clock->advance(fnd::seconds(1));
-    page->notifyFirefoxButtonPressed();
+    ui::TestDriver::tap(page->actionBar()->menuButton());
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Usuń")));
     ASSERT_TRUE(qxtest::runUntil([&] {

@@ -131,17 +131,16 @@ protected:
         })) << name.toStdString();
         return id;
     }
-    // The bubble of the ticket tapped where it is drawn.
+    // The bubble of the ticket tapped where it is drawn, once it has settled there.
     void tapBubble(const QString& ticketId)
     {
-        QXChatsLinkView* link = nullptr;
-        ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto link = [&]() -> ui::View* {
             ui::TestDriver::layout();
             const auto screen = chatScreen();
-            link = screen ? ediscLinkView(screen->view(), ticketId) : nullptr;
-            return link != nullptr;
-        })) << ticketId.toStdString();
-        ui::TestDriver::tap(link);
+            return screen ? ediscLinkView(screen->view(), ticketId) : nullptr;
+        };
+        ASSERT_TRUE(qxtest::runUntil([&] { return link() != nullptr; })) << ticketId.toStdString();
+        ASSERT_TRUE(ui::TestDriver::tapFound(link)) << ticketId.toStdString();
     }
     // The word the bubble of the ticket shows on the open page, or "(none)" when none is drawn.
     QString drawnWord(const QString& ticketId)

@@ -55,16 +55,16 @@ inline QXChatsLinkView* linkViewOfNotification(ui::View* root, const QString& no
     return nullptr;
 }
 
-// Taps the notification's link in the chat once the chat, laid out anew, shows it.
+// Taps the notification's link in the chat once the chat, laid out anew, shows it and it has
+// settled where it is drawn.
 inline void tapLinkOfNotification(ui::View* chatView, const QString& notificationId)
 {
-    QXChatsLinkView* link = nullptr;
-    ASSERT_TRUE(qxtest::runUntil([&] {
+    const auto link = [&]() -> ui::View* {
         ui::TestDriver::layout();
-        link = linkViewOfNotification(chatView, notificationId);
-        return link != nullptr;
-    }));
-    ui::TestDriver::tap(link);
+        return linkViewOfNotification(chatView, notificationId);
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return link() != nullptr; }));
+    ASSERT_TRUE(ui::TestDriver::tapFound(link));
 }
 
 // The demo server in this process and the desktop client's own start-up wiring; signIn() types
