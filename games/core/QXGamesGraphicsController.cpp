@@ -178,7 +178,9 @@ void QXGamesGraphicsController::beginConnectionForNameAndListener(const QString&
             listener(false);
         return;
     }
-    if (connections_.contains(key))
+    // One download per folder: another address for the same one (a screen of the other scale,
+    // another account's configuration) while it runs would unpack a second archive over it.
+    if (connections_.contains(key) || std::find(names_.cbegin(), names_.cend(), name) != names_.cend())
         return;
     auto connection = net::HttpConnection::connectionWithRequestDelegate(net::HttpRequest(url), weak_from_this());
     currentConnection_ = connection;

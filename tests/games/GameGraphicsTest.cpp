@@ -154,11 +154,17 @@ TEST_F(GameGraphicsTest, WhileTheDownloadRunsTheUserWaitsAndNothingStartsTwice)
     EXPECT_TRUE(alertTexts().isEmpty());
     qxtest::drainEvents();
     EXPECT_EQ(graphics.requests(false), 1);
+    // A login on a screen of the other scale asks another address for the same folder: the
+    // running download fills it, and no second archive is unpacked over it.
+    ui::Screen::mainScreen().setScale(2);
+    controller->gameGraphicsArchiveWithNameAndListener(QStringLiteral("GameCenter"), nullptr);
 
     web->releaseStalled();
     ASSERT_TRUE(finished());
     EXPECT_TRUE(QXGamesGraphicsController::isGameGraphicsLoaded());
     EXPECT_EQ(graphics.requests(false), 1);
+    EXPECT_EQ(graphics.requests(true), 0);
+    EXPECT_TRUE(QFileInfo::exists(library() + "/GameCenter/sd.txt"));
 }
 
 TEST_F(GameGraphicsTest, AFailedAnswerIsForgottenAndOfferedAgain)
