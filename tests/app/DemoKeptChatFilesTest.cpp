@@ -257,7 +257,12 @@ TEST_F(DemoKeptChatFilesTest, FileBubblesAndATextTheServerNeverTookOutliveASignO
         const char* name;
         std::function<void()> ending;
     } endings[] = {
-        {"signed out and in", [&] { ASSERT_NO_FATAL_FAILURE(signOutAndIn()); }},
+        // The sign-out forgot the day's login ad with the rest of the account's directory data:
+        // it comes again and the user closes it.
+        {"signed out and in", [&] {
+             ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+             ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+         }},
         {"started again", [&] {
              host.reset();
              ASSERT_NO_FATAL_FAILURE(restartBoth());

@@ -86,6 +86,11 @@ protected:
     {
         if (delegate && delegate->currentContext() && delegate->currentContext()->client())
             delegate->currentContext()->client()->disconnect();
+        // The process-wide games graphics controller fetched this test's graphics from its demo
+        // into its data root: the download and the unpacking end here, so that neither runs on
+        // into the next test, unpacking over that test's own graphics.
+        EXPECT_TRUE(qxtest::runUntil([] { return !QXGamesGraphicsController::defaultController()->isDownloading(); }))
+            << "the games graphics are still coming";
         // The demo's timed offers (a shared folder a minute after sign-in) leave no sheet behind.
         while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
             sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
