@@ -234,8 +234,8 @@ TEST_F(EdiscSendingTest, RefusedSignInLeavesTheRequestsUnsentAfterTheRetries)
     EXPECT_FALSE(manager->isUserLogged());
 }
 
-// Signed out before the service answers, a file's ticket and a shared folder's acceptance end
-// with the session: a cancellation fails nobody, so nothing is said on the login screen, and the
+// Signed out before the service answers, a file's ticket, a shared folder's acceptance and the
+// question about an upload whose answer was lost end with the session: a cancellation fails nobody, so nothing is said on the login screen, and the
 // answers released after the sign-out change nothing.
 TEST_F(EdiscSendingTest, RequestsCutByTheSignOutSayNothing)
 {
@@ -252,6 +252,11 @@ TEST_F(EdiscSendingTest, RequestsCutByTheSignOutSayNothing)
          [&] { manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000); }},
         {"a shared folder's acceptance", QStringLiteral("PUT"), QStringLiteral("/share/invitation/"),
          [&] { manager->acceptShareInvitationWithPath(QStringLiteral("inv1"), QStringLiteral("Wspólny")); }},
+        {"the question about a file's upload whose answer was lost", QStringLiteral("GET"), QStringLiteral("/me/file/outbox/"),
+         [&] {
+             service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/file/outbox/"), {.drop = true});
+             manager->sendFileFileNameToRecipient("abc", QStringLiteral("b.jpg"), 2000);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
