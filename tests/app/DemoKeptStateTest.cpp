@@ -14,6 +14,7 @@
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/recent/QXConversationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/OverlayWindow.h"
@@ -34,6 +35,7 @@
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/NotificationServices.h"
+#include "tests/support/EventLoop.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -50,6 +52,14 @@ namespace app_test {
 namespace {
 
 using DemoKeptStateTest = DemoRestartTest;
+
+// The demo's feed activity of `count` minutes, one at a time.
+void passFeedMinutes(fnd::ScopedManualClock& clock, int count)
+{
+    for (int i = 0; i < count; ++i)
+        clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
+    qxtest::drainEvents();
+}
 
 TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartOfBoth)
 {
@@ -138,11 +148,7 @@ TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartO
 TEST_F(DemoKeptStateTest, TheFeedsLikesCommentsAndTheirAuthorsAreTheSameAfterEachRestart)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    const auto minutes = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
-        qxtest::drainEvents();
-    };
+    const auto minutes = [&](int count) { passFeedMinutes(clock, count); };
     minutes(3);
     const auto strefa = lifeModule();
     ASSERT_TRUE(strefa);
@@ -185,11 +191,7 @@ TEST_F(DemoKeptStateTest, TheFeedsLikesCommentsAndTheirAuthorsAreTheSameAfterEac
 TEST_F(DemoKeptStateTest, TheAccountsStatusesAmongTheDemosMinutesComeBackWholeAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    const auto minutes = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
-        qxtest::drainEvents();
-    };
+    const auto minutes = [&](int count) { passFeedMinutes(clock, count); };
     const auto strefa = lifeModule();
     ASSERT_TRUE(strefa);
     const auto posted = [&](qsizetype count) {
