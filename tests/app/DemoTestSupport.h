@@ -83,8 +83,14 @@ protected:
     }
     void TearDown() override
     {
-        if (delegate && delegate->currentContext() && delegate->currentContext()->client())
-            delegate->currentContext()->client()->disconnect();
+        // The test's client ends as its process would: no request it left unanswered (a folder
+        // accepted a moment before the end, say) fails into the next test's window when the demo
+        // goes.
+        if (const auto context = delegate ? delegate->currentContext() : nullptr) {
+            context->endSessionRequests();
+            if (context->client())
+                context->client()->disconnect();
+        }
         // The demo's timed offers (a shared folder a minute after sign-in) leave no sheet behind.
         while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
             sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
