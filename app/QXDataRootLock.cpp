@@ -1,5 +1,7 @@
 #include "app/QXDataRootLock.h"
 
+#include "platform/foundation/ProcessLock.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -36,11 +38,7 @@ QXDataRootLock::Claim QXDataRootLock::claim()
         // A client runs for days: only a lock whose process is gone is stale, never an old one.
         lock_->setStaleLockTime(0);
     }
-    // A lock left by a client that is gone is taken over: tryLock does so when it names a process
-    // of this machine; one written under another host name (a container with a new one each
-    // start) is removed when no live process holds it open, which removeStaleLockFile checks.
-    if (lock_->tryLock(0)
-        || (lock_->error() == QLockFile::LockFailedError && lock_->removeStaleLockFile() && lock_->tryLock(0))) {
+    if (fnd::ProcessLock::tryTake(*lock_)) {
         owned_ = true;
         return Claim::Owned;
     }

@@ -80,7 +80,12 @@ void QXArchiveAPI::startRequest(Action action, net::HttpRequest request)
     cancelConnection();
     deletion_.reset();
     archiveAPIAction_ = action;
-    connection_.start(std::move(request), context_.lock(), weak_from_this());
+    std::weak_ptr<QXArchiveAPI> weak = weak_from_this();
+    connection_.start(std::move(request), context_.lock(), weak, [weak] {
+        if (const auto self = weak.lock())
+            if (const auto target = self->delegate())
+                target->AOLRequestEndedWithSession();
+    });
 }
 
 void QXArchiveAPI::reportFailure(Action action)

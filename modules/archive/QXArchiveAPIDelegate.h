@@ -11,6 +11,10 @@ public:
 
     virtual void AOLDataReceived() {}
     virtual void AOLDataNotReceived() {}
+    // The session that made the request ended before its answer: nothing failed that a user
+    // should hear of, but whatever the owner waited for is let go, so the next session asks
+    // afresh.
+    virtual void AOLRequestEndedWithSession() {}
     virtual void AOLDataDeleted() {}
     virtual void AOLDataNotDeleted() {}
     // The parsed answer, undefined when the body was not JSON.

@@ -1,10 +1,14 @@
 #include "modules/edisc/QXEdiscManager.h"
 
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscAPIResult.h"
 #include "modules/edisc/QXEdiscPath.h"
 
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -12,26 +16,38 @@ namespace {
 const QString kQXEdiscAPILostWriteSettled = QStringLiteral("kQXEdiscAPILostWriteSettled");
 
 // The path whose presence tells whether the write was done, and whether it is to be there; a
-// shared folder accepted is there as the link to its share, not as any entry of its name.
+// shared folder accepted is there as the link to its share, not as any entry of its name; a file
+// uploaded is there with the size sent, not as another file of its name that refused it.
 struct WrittenPath {
     QXEdiscPath path;
     bool present = true;
     QString linkedSlot;
+    std::optional<std::uint64_t> size;
 };
+
+std::optional<std::uint64_t> sizeSent(const QXAPIDataRequest& request)
+{
+    bool ok = false;
+    const qulonglong size =
+        request.params().value(kQXEdiscAPIMetadata).toMap().value(QStringLiteral("file_size")).toString().toULongLong(&ok);
+    return ok ? std::optional<std::uint64_t>(size) : std::nullopt;
+}
 
 std::optional<WrittenPath> writtenPathOf(const QXAPIDataRequest& request)
 {
     const QString& type = request.requestType();
     const bool deleted = type == kQXEdiscDelete;
     const bool accepted = type == kQXEdiscShareAccept;
-    if (!deleted && !accepted && type != kQXEdiscFolderCreate && type != kQXEdiscRename && type != kQXEdiscMoveCopy)
+    const bool uploaded = type == kQXEdiscFileCreate;
+    if (!deleted && !accepted && !uploaded && type != kQXEdiscFolderCreate && type != kQXEdiscRename
+        && type != kQXEdiscMoveCopy)
         return std::nullopt;
-    const QVariant path = request.params().value(deleted || accepted ? KQXEdiscAPIPath : kQXEdiscAPINewPath);
+    const QVariant path = request.params().value(deleted || accepted || uploaded ? KQXEdiscAPIPath : kQXEdiscAPINewPath);
     if (path.metaType() != QMetaType::fromType<QXEdiscPath>())
         return std::nullopt;
     const QString slot =
         accepted ? QStringLiteral("share,") + request.params().value(kQXEdiscAPIShareInvitationId).toString() : QString();
-    return WrittenPath{path.value<QXEdiscPath>(), !deleted, slot};
+    return WrittenPath{path.value<QXEdiscPath>(), !deleted, slot, uploaded ? sizeSent(request) : std::nullopt};
 }
 
 bool isLinkTo(const QVariant& entry, const QString& slot)
@@ -63,25 +79,31 @@ bool QXEdiscManager::settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& ch
     const std::shared_ptr<QXAPIDataRequest> write = lostWrites_.take(check.get());
     if (!write)
         return false;
-    // Ended with the session: nobody is told.
-    if (QXAPIDataOperation::isCancelledError(check->error()))
+    const QString& type = write->requestType();
+    // Ended with the session: nobody is told; an upload's transfer shows it broken off.
+    if (QXAPIDataOperation::isCancelledError(check->error())) {
+        if (type == kQXEdiscFileCreate)
+            breakOffUpload(*write);
         return true;
+    }
     const auto* result = check->resultAs<QXEdiscAPIResult>();
     const int status = result && result->answered() ? result->status() : QXEdiscAPIResult::Other;
     const std::optional<WrittenPath> written = writtenPathOf(*write);
+    const QVariant found = status == QXEdiscAPIResult::Success ? result->result() : QVariant();
     const bool done = written
                       && ((written->present && status == QXEdiscAPIResult::Success
-                           && (written->linkedSlot.isEmpty() || isLinkTo(result->result(), written->linkedSlot)))
+                           && (written->linkedSlot.isEmpty() || isLinkTo(found, written->linkedSlot))
+                           && (!written->size || QXEDiscFile::fileSize(found.toMap()) == *written->size))
                           || (!written->present && status == QXEdiscAPIResult::NotFound));
     write->addParamForKey(true, kQXEdiscAPILostWriteSettled);
     if (done) {
-        // The service shows the write done: as good as the answer that was lost.
-        QXEdiscAPIResult taken;
+        // The service shows the write done: as good as the answer that was lost, which for an
+        // upload was the entry it made.
+        QXEdiscAPIResult taken(type == kQXEdiscFileCreate ? found : QVariant(), std::nullopt);
         taken.setStatus(QXEdiscAPIResult::Success);
         write->setResult(taken);
         write->setError(std::nullopt);
     }
-    const QString& type = write->requestType();
     if (type == kQXEdiscFolderCreate)
         handleCreateFolderResult(write);
     else if (type == kQXEdiscRename)
@@ -90,6 +112,8 @@ bool QXEdiscManager::settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& ch
         handleDeleteResult(write);
     else if (type == kQXEdiscShareAccept)
         handleAcceptShareResult(write);
+    else if (type == kQXEdiscFileCreate)
+        handleCreateFileResult(write);
     else
         handleMoveCopyResult(write);
     return true;

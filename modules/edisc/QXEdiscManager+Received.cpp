@@ -235,6 +235,8 @@ bool QXEdiscManager::uploadRunsForTicket(const QString& ticketId) const
         return request->requestType() == kQXEdiscFileCreate
                && request->params().value(kQXEdiscAPITicket).toMap().value(QStringLiteral("id")).toString() == ticketId;
     };
+    // One whose answer was lost runs on until the service's word on it comes.
     return std::any_of(sentRequests_.cbegin(), sentRequests_.cend(), carries)
-           || std::any_of(deferredRequestsQueue_.cbegin(), deferredRequestsQueue_.cend(), carries);
+           || std::any_of(deferredRequestsQueue_.cbegin(), deferredRequestsQueue_.cend(), carries)
+           || std::any_of(lostWrites_.cbegin(), lostWrites_.cend(), carries);
 }

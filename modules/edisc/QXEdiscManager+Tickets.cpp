@@ -269,6 +269,8 @@ void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataReq
 
 void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataRequest>& request)
 {
+    if (awaitsWordOnLostWrite(request))
+        return;
     const QVariantMap& params = request->params();
     cancelPreview_ = true;
     const QString ticketId = params.value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
@@ -312,6 +314,15 @@ void QXEdiscManager::handleCreateFileResult(const std::shared_ptr<QXAPIDataReque
             error = fnd::Error(kQXEdiscErrDomain, status, QStringLiteral("e-disc upload refused (%1)").arg(status));
         listener->fileUploaded(error);
     }
+}
+
+void QXEdiscManager::breakOffUpload(const QXAPIDataRequest& request)
+{
+    const QString ticketId = request.params().value(kQXEdiscAPITicket).toMap().value(kTicketIdKey).toString();
+    const auto record = ticketId.isEmpty() ? nullptr : existingSentFileForKey(ticketId);
+    if (record && !uploadsStoppedOnPurpose_.remove(&request) && !record->canceled())
+        record->setInterrupted();
+    removeTemporaryCopy(request.params());
 }
 
 void QXEdiscManager::removeTemporaryCopy(const QVariantMap& params)

@@ -212,9 +212,10 @@ public:
     void handleCreatePublinkResult(const std::shared_ptr<QXAPIDataRequest>& request);
 
     // ---- Writes whose answer was lost (QXEdiscManager+LostWrites.cpp) ----
-    // A folder made, an entry renamed, deleted, moved or copied, a shared folder accepted, whose
-    // connection closed before any answer may have been done all the same: true when the service is asked about its path
-    // and the write is reported once its word comes, false when it is to be reported now.
+    // A folder made, an entry renamed, deleted, moved or copied, a shared folder accepted, a file
+    // uploaded, whose connection closed before any answer may have been done all the same: true
+    // when the service is asked about its path and the write is reported once its word comes,
+    // false when it is to be reported now.
     bool awaitsWordOnLostWrite(const std::shared_ptr<QXAPIDataRequest>& request);
     // The service's word on the path of a lost write (the check's answer); false for any other
     // request.
@@ -301,6 +302,9 @@ private:
     // was cancelled (by the session's end or the user's own stop) failed nobody and says nothing.
     static void showFailureOf(const QXAPIDataRequest& request, const QString& title, const QString& message);
     void removeTemporaryCopy(const QVariantMap& params);
+    // An upload the session's end left without an answer: its transfer shows it broken off and
+    // its temporary copy goes; nobody is told.
+    void breakOffUpload(const QXAPIDataRequest& request);
     // A request of the session with the user and the entry or path the operations send.
     std::shared_ptr<QXAPIDataRequest> newRequest(const QString& type, const QString& user) const;
     QString profileAlias() const;

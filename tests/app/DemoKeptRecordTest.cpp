@@ -217,25 +217,28 @@ TEST(DemoKeptRecordTest, AWriteThatFailsIsTriedAgainWithTheNextChangeAndAtTheEnd
     EXPECT_EQ(atTheEnd.logEntries(kRecordArchiveLog), (QList<QJsonObject>{entry(1), entry(2)}));
 }
 
-// The contact list and the shared folders lie in files of their own, written only when they
-// change (not with every text); a record of one file from earlier runs is read, and split at its
-// next write; every file is compact.
-TEST(DemoKeptRecordTest, TheContactListAndSharesAreSplitOffAndWrittenOnlyWhenTheyChange)
+// The contact list, the shared folders and the account's posts in the feed lie in files of their
+// own, written only when they change (not with every text); a record of one file from earlier
+// runs is read, and split at its next write; every file is compact.
+TEST(DemoKeptRecordTest, TheLargeSectionsAreSplitOffAndWrittenOnlyWhenTheyChange)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString file = root.filePath(QStringLiteral("demo-state.json"));
     const QString contactsFile = root.filePath(QStringLiteral("demo-state.contacts.json"));
     const QString sharesFile = root.filePath(QStringLiteral("demo-state.acceptedShares.json"));
+    const QString postsFile = root.filePath(QStringLiteral("demo-state.life.json"));
     const QJsonObject contacts{{QStringLiteral("version"), 5}, {QStringLiteral("contacts"), QJsonArray{}}};
     const QJsonObject changedContacts{{QStringLiteral("version"), 6}, {QStringLiteral("contacts"), QJsonArray{}}};
     const QJsonArray shares{QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")}}};
+    const QJsonArray posts{QJsonObject{{QStringLiteral("path"), QStringLiteral("/life/event.json")}}};
     const QJsonObject relay{{QStringLiteral("nextMessageId"), QStringLiteral("600")}};
     {
         QFile single(file);
         ASSERT_TRUE(single.open(QIODevice::WriteOnly));
         single.write(QJsonDocument(QJsonObject{{QStringLiteral("contacts"), contacts},
                                                {QStringLiteral("acceptedShares"), shares},
+                                               {QStringLiteral("life"), posts},
                                                {QStringLiteral("relay"), relay}})
                          .toJson(QJsonDocument::Indented));
     }
@@ -247,25 +250,29 @@ TEST(DemoKeptRecordTest, TheContactListAndSharesAreSplitOffAndWrittenOnlyWhenThe
         peer::DemoState state(root.path());
         EXPECT_EQ(state.section(QStringLiteral("contacts")), QJsonValue(contacts)) << "a record of one file is read";
         EXPECT_EQ(state.section(QStringLiteral("acceptedShares")), QJsonValue(shares));
+        EXPECT_EQ(state.section(QStringLiteral("life")), QJsonValue(posts));
         EXPECT_EQ(state.section(QStringLiteral("relay")), QJsonValue(relay));
         qxtest::drainEvents();
         const QJsonObject main = QJsonDocument::fromJson(read(file)).object();
         EXPECT_EQ(main, (QJsonObject{{QStringLiteral("relay"), relay}})) << "split";
         EXPECT_EQ(QJsonDocument::fromJson(read(contactsFile)).object(), (QJsonObject{{QStringLiteral("contacts"), contacts}}));
         EXPECT_EQ(QJsonDocument::fromJson(read(sharesFile)).object(), (QJsonObject{{QStringLiteral("acceptedShares"), shares}}));
-        for (const QString& path : {file, contactsFile, sharesFile})
+        EXPECT_EQ(QJsonDocument::fromJson(read(postsFile)).object(), (QJsonObject{{QStringLiteral("life"), posts}}));
+        for (const QString& path : {file, contactsFile, sharesFile, postsFile})
             EXPECT_FALSE(read(path).contains('\n')) << "compact: " << path.toStdString();
 
-        // Another hand's mark in the contacts' file: a text's change leaves it alone.
+        // Another hand's mark in the contacts' and the posts' files: a text's change leaves them
+        // alone.
         const QByteArray marked = QJsonDocument(QJsonObject{{QStringLiteral("contacts"), QStringLiteral("znak")}}).toJson();
-        {
-            QFile own(contactsFile);
+        for (const QString& path : {contactsFile, postsFile}) {
+            QFile own(path);
             ASSERT_TRUE(own.open(QIODevice::WriteOnly));
             own.write(marked);
         }
         state.setSection(QStringLiteral("relay"), QJsonObject{{QStringLiteral("nextMessageId"), QStringLiteral("601")}});
         qxtest::drainEvents();
         EXPECT_EQ(read(contactsFile), marked) << "not written with a change of another section";
+        EXPECT_EQ(read(postsFile), marked) << "not written with a change of another section";
         state.setSection(QStringLiteral("contacts"), changedContacts);
         qxtest::drainEvents();
     }

@@ -14,6 +14,7 @@
 #include "modules/life/QXLifeModuleController.h"
 #include "modules/recent/QXConversationsAPI.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
@@ -34,6 +35,7 @@
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/NotificationServices.h"
+#include "tests/support/EventLoop.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -50,6 +52,14 @@ namespace app_test {
 namespace {
 
 using DemoKeptStateTest = DemoRestartTest;
+
+// The demo's feed activity of `count` minutes, one at a time.
+void passFeedMinutes(fnd::ScopedManualClock& clock, int count)
+{
+    for (int i = 0; i < count; ++i)
+        clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
+    qxtest::drainEvents();
+}
 
 TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartOfBoth)
 {
@@ -138,11 +148,7 @@ TEST_F(DemoKeptStateTest, TheContactListTheRecentChatsAndTheFeedOutliveARestartO
 TEST_F(DemoKeptStateTest, TheFeedsLikesCommentsAndTheirAuthorsAreTheSameAfterEachRestart)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    const auto minutes = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
-        qxtest::drainEvents();
-    };
+    const auto minutes = [&](int count) { passFeedMinutes(clock, count); };
     minutes(3);
     const auto strefa = lifeModule();
     ASSERT_TRUE(strefa);
@@ -172,6 +178,57 @@ TEST_F(DemoKeptStateTest, TheFeedsLikesCommentsAndTheirAuthorsAreTheSameAfterEac
     ASSERT_TRUE(std::any_of(before.cbegin(), before.cend(), [](const QString& line) {
         return line.startsWith(QStringLiteral("demo-2 ")) && line.contains(QStringLiteral("Jan Demo: Idę!"));
     }));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(restartBoth());
+        EXPECT_EQ(feed(), before);
+    }
+}
+
+// The account's statuses among the demo's minutes, more of them than the events the demo turns
+// to, liked (of both kinds) and commented on: a restart shows every event whole (its words, date
+// and author), in the order, with the likes and comments the minutes left.
+TEST_F(DemoKeptStateTest, TheAccountsStatusesAmongTheDemosMinutesComeBackWholeAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto minutes = [&](int count) { passFeedMinutes(clock, count); };
+    const auto strefa = lifeModule();
+    ASSERT_TRUE(strefa);
+    const auto posted = [&](qsizetype count) {
+        return qxtest::runUntil([&] { return demo->life().service().posts().size() >= count; });
+    };
+    qsizetype posts = 0;
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        strefa->lifeManager()->postStatus(QStringLiteral("Wpis %1").arg(i + 1));
+        ASSERT_TRUE(posted(++posts));
+        minutes(3 + 2 * i);
+        const QString newest = demo->life().service().feed().first().toObject().value(QStringLiteral("id")).toString();
+        if (i % 3 != 1) {
+            strefa->lifeManager()->postCommentToEventId(QStringLiteral("Dopisek %1").arg(i + 1), newest);
+            ASSERT_TRUE(posted(++posts));
+        }
+        if (i % 2 == 0) {
+            strefa->lifeManager()->postLikeOfTypeToEventId(i % 4 == 0 ? 7 : 6, newest);
+            ASSERT_TRUE(posted(++posts));
+        }
+        minutes(i);
+    }
+    minutes(30);
+    const auto feed = [&] {
+        const peer::LifeService& service = demo->life().service();
+        QJsonArray out;
+        for (const QJsonValue& event : service.feed()) {
+            const QString id = event.toObject().value(QStringLiteral("id")).toString();
+            out.append(QJsonObject{{QStringLiteral("event"), event},
+                                   {QStringLiteral("likes"), service.likes(id)},
+                                   {QStringLiteral("comments"), service.comments(id)}});
+        }
+        return out;
+    };
+    const QJsonArray before = feed();
+    ASSERT_EQ(before.first().toObject().value(QStringLiteral("event")).toObject().value(QStringLiteral("message")).toString(),
+              QStringLiteral("Wpis 7"));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         ASSERT_NO_FATAL_FAILURE(restartBoth());

@@ -51,6 +51,32 @@ TEST_F(DemoSignInAgainChatsTest, AChatOpenedAfterSigningInAgainShowsItsTexts)
     EXPECT_EQ(chat->messagesCount(), shown);
 }
 
+// The page's request for the archive's latest page is still unanswered when the user signs out:
+// the session takes it along, and the page that keeps the chat asks again in the next session.
+TEST_F(DemoSignInAgainChatsTest, AChatWhosePageWasStillAskedForAtTheSignOutShowsItsTextsAfterSigningInAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const qint64 ania = demo->people()[1].number;
+    const auto page = [&] {
+        const auto screen = chatScreen();
+        return screen ? screen->currChatView() : nullptr;
+    };
+    demo->archive().setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    auto chat = openChatWith(ania);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->archive().fixture().stalledAnswers() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    demo->archive().fixture().releaseStalled();
+
+    chat = openChatWith(ania);
+    ASSERT_TRUE(chat);
+    EXPECT_TRUE(qxtest::runUntil([&] { return chat->messagesCount() > 1; })) << "history: " << described(chat);
+    EXPECT_TRUE(qxtest::runUntil([&] { return page() && !page()->isForcedToReload(); }));
+}
+
 // Echo's answer to a text is still on its way while the user writes the next one: the answer is
 // older on the server's clock, so the chat shows it in its place, as the archive does after the
 // next sign-in, and the conversation keeps the time of its newest text in "Ostatnie" and in the

@@ -84,8 +84,14 @@ protected:
     }
     void TearDown() override
     {
-        if (delegate && delegate->currentContext() && delegate->currentContext()->client())
-            delegate->currentContext()->client()->disconnect();
+        // The test's client ends as its process would: no request it left unanswered (a folder
+        // accepted a moment before the end, say) fails into the next test's window when the demo
+        // goes.
+        if (const auto context = delegate ? delegate->currentContext() : nullptr) {
+            context->endSessionRequests();
+            if (context->client())
+                context->client()->disconnect();
+        }
         // The process-wide games graphics controller fetched this test's graphics from its demo
         // into its data root: the download and the unpacking end here, so that neither runs on
         // into the next test, unpacking over that test's own graphics.

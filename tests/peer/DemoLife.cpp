@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace peer {
@@ -37,6 +38,21 @@ const QStringList kDemoLifeComments = {
 // of the account followed.
 const QString kActivitySection = QStringLiteral("lifeActivity");
 const QString kStep = QStringLiteral("step");
+constexpr QLatin1StringView kPostPath("path");
+constexpr QLatin1StringView kPostEventId("eventId");
+constexpr QLatin1StringView kPostFields("fields");
+constexpr QLatin1StringView kPostAt("at");
+
+// The fields of a kept post, and its date when it is a status: only a status shows when it was
+// posted, and the thousands of comments and likes are not worth the reading of a date.
+void readKeptFields(const QJsonObject& record, LifeService::Post& post)
+{
+    const QJsonObject fields = record.value(kPostFields).toObject();
+    for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
+        post.fields.insert(field.key(), field.value().toString());
+    if (LifeService::isStatus(post))
+        post.at = QDateTime::fromString(record.value(kPostAt).toString(), Qt::ISODate);
+}
 
 QJsonObject sender(std::int32_t number, const QString& name)
 {
@@ -55,6 +71,9 @@ QJsonObject thumbnail(const QString& pictureBase, std::int32_t number)
                                                 {QStringLiteral("180x135"),
                                                  QStringLiteral("%1/avatars/%2/s,180x135").arg(pictureBase).arg(number)}}}};
 }
+
+// The kind of like the demo's people give.
+constexpr int kDemosLikeType = 6;
 
 const QJsonArray kActions = {QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
                              QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}};
@@ -93,55 +112,53 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
                          kMostActivitySteps);
         steps = number.value_or(0);
     }
-    std::vector<LifeService::Post> posts;
-    posts.reserve(std::size_t(kept.size()));
-    std::vector<std::uint32_t> postSteps;
-    for (const QJsonValue& value : kept) {
-        const QJsonObject record = value.toObject();
-        LifeService::Post post;
-        post.path = record.value(QStringLiteral("path")).toString();
-        post.eventId = record.value(QStringLiteral("eventId")).toString();
-        const QJsonObject fields = record.value(QStringLiteral("fields")).toObject();
-        for (auto field = fields.begin(); field != fields.end(); ++field)
-            post.fields.insert(field.key(), field.value().toString());
-        post.at = QDateTime::fromString(record.value(QStringLiteral("at")).toString(), Qt::ISODate);
-        if (post.path.isEmpty())
-            continue;
-        posts.push_back(std::move(post));
-        postSteps.push_back(std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0)));
-    }
     // One pass over the posts: between two of them the demo's steps are counted, and of the
     // comments only those that can still be among an event's last are held, to be added once at
-    // the end, so that a start costs the same after a day of the demo or ten years, with few
-    // posts or thousands.
+    // the end (read whole only then), so that a start costs the same after a day of the demo or
+    // ten years, with few posts or thousands.
     Replay replay;
     auto& held = replay.held;
-    for (std::size_t i = 0; i < posts.size(); ++i) {
-        passSteps(postSteps[i], replay);
-        if (LifeService::isComment(posts[i])) {
-            hold(held[posts[i].eventId], {0, 1, &posts[i]});
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QJsonObject record = kept.at(i).toObject();
+        LifeService::Post post;
+        post.path = record.value(kPostPath).toString();
+        if (post.path.isEmpty())
+            continue;
+        post.eventId = record.value(kPostEventId).toString();
+        passSteps(std::min(steps, keptNumber<std::uint32_t>(record.value(kStep)).value_or(0)), replay);
+        if (LifeService::isComment(post)) {
+            hold(held[post.eventId], {0, 1, i});
             continue;
         }
+        readKeptFields(record, post);
         // The demo's likes go first: a like of the account's of another kind comes after them.
-        if (const auto event = held.find(posts[i].eventId); event != held.end() && event->second.likes > 0) {
-            service_->addLike(event->first, 6, event->second.likes);
+        // One of the same kind is counted with them, so theirs are added once, at the end.
+        const auto event = held.find(post.eventId);
+        if (event != held.end() && event->second.likes > 0 && !LifeService::isStatus(post)
+            && LifeService::likeTypeOf(post) != kDemosLikeType) {
+            service_->addLike(event->first, kDemosLikeType, event->second.likes);
             event->second.likes = 0;
         }
-        service_->replay(posts[i]);
+        service_->replay(post);
     }
     passSteps(steps, replay);
-    std::vector<QJsonObject> comments;
     for (const auto& [eventId, event] : held) {
         if (event.likes > 0)
-            service_->addLike(eventId, 6, event.likes);
-        comments.clear();
+            service_->addLike(eventId, kDemosLikeType, event.likes);
+        std::vector<QJsonObject> comments;
+        comments.reserve(std::size_t(event.count));
         for (const HeldComments& run : event.runs) {
-            if (run.post)
-                comments.push_back(service_->commentOf(*run.post));
-            for (std::uint32_t i = 0; !run.post && i < run.count; ++i)
+            if (run.record >= 0) {
+                const QJsonObject record = kept.at(run.record).toObject();
+                LifeService::Post post{record.value(kPostPath).toString(), eventId, {}, {}, {}};
+                readKeptFields(record, post);
+                comments.push_back(service_->commentOf(post));
+                continue;
+            }
+            for (std::uint32_t i = 0; i < run.count; ++i)
                 comments.push_back(demoComment(run.step + i * kTurn));
         }
-        service_->addComments(eventId, event.passed, comments);
+        service_->addComments(eventId, event.passed, std::move(comments));
     }
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
@@ -220,7 +237,7 @@ void DemoLife::makeFeed(const QString& pictureBase)
         }
         feed.append(event);
         if (i % 3 == 0)
-            service_->setLikes(id, QJsonArray{QJsonObject{{QStringLiteral("type"), 6}, {QStringLiteral("value"), 1 + i % 4}}});
+            service_->setLikes(id, QJsonArray{QJsonObject{{QStringLiteral("type"), kDemosLikeType}, {QStringLiteral("value"), 1 + i % 4}}});
         if (i % 4 == 0)
             service_->setComments(id, QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")},
                                                              {QStringLiteral("sender"), sender(people_[1 % people_.size()].number,
@@ -264,7 +281,7 @@ void DemoLife::actOnce()
         return;
     const QString eventId = eventAt(step_);
     if (step_ % 2) {
-        service_->addLike(eventId, 6);
+        service_->addLike(eventId, kDemosLikeType);
         push(QStringLiteral("life/like"), eventId);
     } else {
         service_->addComment(eventId, demoComment(step_));
@@ -277,18 +294,19 @@ void DemoLife::hold(Held& event, HeldComments comments)
     event.runs.push_back(comments);
     event.count += comments.count;
     // Those past the last kCommentsKept are pushed out: only their numbers stay taken.
+    auto oldest = event.runs.begin();
     while (event.count > LifeService::kCommentsKept) {
-        HeldComments& oldest = event.runs.front();
-        const auto out = std::uint32_t(std::min<qint64>(oldest.count, event.count - LifeService::kCommentsKept));
+        const auto out = std::uint32_t(std::min<qint64>(oldest->count, event.count - LifeService::kCommentsKept));
         event.passed += out;
         event.count -= out;
-        if (out == oldest.count) {
-            event.runs.pop_front();
+        if (out == oldest->count) {
+            ++oldest;
             continue;
         }
-        oldest.step += out * kTurn;
-        oldest.count -= out;
+        oldest->step += out * kTurn;
+        oldest->count -= out;
     }
+    event.runs.erase(event.runs.begin(), oldest);
 }
 
 void DemoLife::passSteps(std::uint32_t step, Replay& replay)
@@ -305,12 +323,19 @@ void DemoLife::passSteps(std::uint32_t step, Replay& replay)
     const auto upTo = [](std::uint32_t last, std::uint32_t place) -> qint64 {
         return last < place ? 0 : (last - place) / kTurn + 1;
     };
-    // The replay only adds statuses to the feed.
-    if (replay.turnOfFeed != service_->feed().size()) {
+    // The replay only adds statuses to the feed, each first: a feed grown by one status moves
+    // the turn on by one event.
+    const qsizetype feedSize = service_->feed().size();
+    if (replay.turnOfFeed >= qsizetype(kEventsInTurn) && feedSize == replay.turnOfFeed + 1) {
+        std::copy_backward(replay.turn.begin(), replay.turn.end() - 1, replay.turn.end());
+        replay.turn[0] = &replay.held[eventAt(0)];
+    } else if (replay.turnOfFeed != feedSize) {
         for (std::uint32_t place = 0; place < kEventsInTurn; ++place)
             replay.turn[place] = &replay.held[eventAt(place)];
-        replay.turnOfFeed = service_->feed().size();
     }
+    replay.turnOfFeed = feedSize;
+    // A feed of fewer events than a turn names gives one event several places.
+    const bool placesMeet = feedSize < qsizetype(kEventsInTurn);
     // The runs of comments of each event of the turn.
     std::vector<std::pair<Held*, std::vector<HeldComments>>> commented;
     for (std::uint32_t place = 0; place < kTurn; ++place) {
@@ -325,10 +350,14 @@ void DemoLife::passSteps(std::uint32_t step, Replay& replay)
         const auto heldTimes = std::uint32_t(std::min<qint64>(times, LifeService::kCommentsKept));
         event.passed += times - heldTimes;
         const std::uint32_t last = step - (step - place) % kTurn;
+        if (!placesMeet) {
+            hold(event, {last - (heldTimes - 1) * kTurn, heldTimes});
+            continue;
+        }
         auto runs = std::find_if(commented.begin(), commented.end(), [&event](const auto& runs) { return runs.first == &event; });
         if (runs == commented.end())
             runs = commented.insert(runs, {&event, {}});
-        runs->second.push_back({last - (heldTimes - 1) * kTurn, heldTimes, nullptr});
+        runs->second.push_back({last - (heldTimes - 1) * kTurn, heldTimes});
     }
     for (auto& [event, runs] : commented) {
         if (runs.size() == 1) {
@@ -343,7 +372,7 @@ void DemoLife::passSteps(std::uint32_t step, Replay& replay)
                 steps.push_back(run.step + i * kTurn);
         std::sort(steps.begin(), steps.end());
         for (const std::uint32_t commentStep : steps)
-            hold(*event, {commentStep, 1, nullptr});
+            hold(*event, {commentStep, 1});
     }
     step_ = step;
 }

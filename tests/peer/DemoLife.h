@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -71,16 +70,16 @@ private:
     // so those pushed out before the end of the replay are only counted. The demo people's come
     // in runs, a comment every turn of the events, so that a run costs the same however long.
     struct HeldComments {
-        std::uint32_t step = 0;                  // the demo people's, from this step on,
-        std::uint32_t count = 1;                 // this many, a turn apart;
-        const LifeService::Post* post = nullptr; // or the account's one
+        std::uint32_t step = 0;  // the demo people's, from this step on,
+        std::uint32_t count = 1; // this many, a turn apart;
+        qsizetype record = -1;   // or the account's one, at this place of the kept posts
     };
     // What the replay holds of an event: the demo's likes, added up, and its comments.
     struct Held {
         qint64 likes = 0;
         qint64 passed = 0;
         qint64 count = 0;
-        std::deque<HeldComments> runs;
+        std::vector<HeldComments> runs;
     };
     struct Replay {
         // Node-based: a held event stays where it is while others are added.

@@ -16,8 +16,10 @@ namespace peer {
 
 namespace {
 
-// The sections that are large and change seldom: each in a file of its own.
-const QStringList kOwnFileSections = {QStringLiteral("contacts"), QStringLiteral("acceptedShares")};
+// The sections that are large and change seldom: each in a file of its own. The feed's posts of
+// the account grow to thousands over the years, and the main record is written again at every
+// start and every minute of the feed's activity.
+const QStringList kOwnFileSections = {QStringLiteral("contacts"), QStringLiteral("acceptedShares"), QStringLiteral("life")};
 
 QByteArray lineOf(const QJsonObject& entry)
 {

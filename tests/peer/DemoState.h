@@ -17,8 +17,9 @@ namespace peer {
 // record of one part of the demo (the contact list, the recent chats, the feed, the answered
 // notifications, the offers raised), and beside them a log for each record that only grows (the
 // archive's texts): one JSON object a line, appended. The sections lie in "demo-state.json",
-// except the large ones that change seldom (the contact list, the shared folders), each in a file
-// of its own, so that what changes with every text is written without them. What one event of
+// except the large ones that change seldom (the contact list, the shared folders, the account's
+// posts in the feed), each in a file of its own, so that what changes with every text is written
+// without them. What one event of
 // the demo changes is written once, when the event is over (or at the end of the run): the log's
 // new lines first, then each file of sections that changed to a temporary file that then takes
 // its place, so a run stopped at any moment leaves either the old file or the new, and never a

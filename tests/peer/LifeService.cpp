@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <utility>
 
 namespace peer {
 
@@ -126,8 +127,8 @@ QJsonObject LifeService::withActivity(QJsonObject event) const
     // The count of the comments the service holds (the client fetches them when its list is
     // shorter) and the likes as counted.
     const QString id = idOf(event);
-    if (const auto comments = comments_.constFind(id); comments != comments_.cend())
-        event.insert(QStringLiteral("commentsCount"), qint64(comments->size()));
+    if (const auto comments = comments_.find(id); comments != comments_.cend())
+        event.insert(QStringLiteral("commentsCount"), qint64(comments->second.size()));
     if (likes_.contains(id))
         event.insert(QStringLiteral("likes"), likes_.value(id));
     if (likedByAccount_.contains(id)) {
@@ -148,10 +149,10 @@ WebReply LifeService::commentsOf(const WebRequest& request)
 QJsonArray LifeService::comments(const QString& eventId) const
 {
     QJsonArray comments;
-    const auto kept = comments_.constFind(eventId);
+    const auto kept = comments_.find(eventId);
     if (kept == comments_.cend())
         return comments;
-    for (const KeptComment& comment : *kept) {
+    for (const KeptComment& comment : kept->second) {
         if (comment.number == 0) {
             comments.append(comment.body);
             continue;
@@ -204,15 +205,15 @@ void LifeService::addComment(const QString& eventId, QJsonObject comment)
     addComments(eventId, 0, {std::move(comment)});
 }
 
-void LifeService::addComments(const QString& eventId, qint64 passed, const std::vector<QJsonObject>& comments)
+void LifeService::addComments(const QString& eventId, qint64 passed, std::vector<QJsonObject> comments)
 {
     qint64& number = commentNumbers_[eventId];
     number += passed;
     if (comments.empty())
         return;
     std::deque<KeptComment>& kept = comments_[eventId];
-    for (const QJsonObject& comment : comments) {
-        kept.push_back({++number, comment});
+    for (QJsonObject& comment : comments) {
+        kept.push_back({++number, std::move(comment)});
         while (qsizetype(kept.size()) > kCommentsKept)
             kept.pop_front();
     }
@@ -220,9 +221,8 @@ void LifeService::addComments(const QString& eventId, qint64 passed, const std::
 
 QJsonObject LifeService::commentOf(const Post& post) const
 {
-    QJsonObject comment{{QStringLiteral("message"), post.fields.value(QStringLiteral("body"))}};
-    if (!commenter.isEmpty())
-        comment.insert(QStringLiteral("sender"), commenter);
+    QJsonObject comment = accountsShapes().comment;
+    comment[QLatin1StringView("message")] = post.fields.value(QStringLiteral("body"));
     return comment;
 }
 
@@ -249,35 +249,58 @@ int LifeService::replay(const Post& post)
 
 bool LifeService::isComment(const Post& post)
 {
-    return !post.path.endsWith(QStringLiteral("/event.json")) && post.path.contains(QStringLiteral("/comments/"));
+    return !isStatus(post) && post.path.contains(QLatin1StringView("/comments/"));
+}
+
+bool LifeService::isStatus(const Post& post)
+{
+    return post.path.endsWith(QLatin1StringView("/event.json"));
+}
+
+const LifeService::AccountsShapes& LifeService::accountsShapes() const
+{
+    AccountsShapes& shapes = accountsShapes_;
+    if (!shapes.status.isEmpty() && shapes.commenter == commenter)
+        return shapes;
+    shapes.commenter = commenter;
+    shapes.status = QJsonObject{{QStringLiteral("id"), QString()},
+                                {QStringLiteral("family"), QString()},
+                                {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
+                                {QStringLiteral("message"), QString()},
+                                {QStringLiteral("createdTime"), QString()},
+                                {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
+                                                                       QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}}}};
+    shapes.comment = QJsonObject{{QStringLiteral("message"), QString()}};
+    if (!commenter.isEmpty()) {
+        shapes.status.insert(QStringLiteral("sender"), commenter);
+        shapes.comment.insert(QStringLiteral("sender"), commenter);
+    }
+    return shapes;
+}
+
+int LifeService::likeTypeOf(const Post& post)
+{
+    // Made once: a start replays thousands of kept likes.
+    static const QRegularExpression typeId(QStringLiteral("typeId,([^/.]+)"));
+    return typeId.match(post.path).captured(1).toInt() == 6 ? 6 : 7;
 }
 
 int LifeService::apply(const Post& post)
 {
-    if (post.path.endsWith(QStringLiteral("/event.json"))) {
-        // Shared by every status: a start replays thousands of kept posts.
-        static const QJsonArray statusActions{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},
-                                              QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}};
-        const QString id = QStringLiteral("posted-%1").arg(nextEvent_++);
-        QJsonObject event{{QStringLiteral("id"), id},
-                          {QStringLiteral("family"), post.fields.value(QStringLiteral("eventClass"))},
-                          {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
-                          {QStringLiteral("message"), post.fields.value(QStringLiteral("message"))},
-                          {QStringLiteral("createdTime"), post.at.toUTC().toString(Qt::ISODate)},
-                          {QStringLiteral("actions"), statusActions}};
-        if (!commenter.isEmpty())
-            event.insert(QStringLiteral("sender"), commenter);
+    if (isStatus(post)) {
+        QJsonObject event = accountsShapes().status;
+        event[QLatin1StringView("id")] = QStringLiteral("posted-%1").arg(nextEvent_++);
+        event[QLatin1StringView("family")] = post.fields.value(QStringLiteral("eventClass"));
+        event[QLatin1StringView("message")] = post.fields.value(QStringLiteral("message"));
+        event[QLatin1StringView("createdTime")] = post.at.toUTC().toString(Qt::ISODate);
         feed_.prepend(event);
     } else if (isComment(post)) {
         addComment(post.eventId, commentOf(post));
     } else {
-        // Made once: a start replays thousands of kept likes.
-        static const QRegularExpression typeId(QStringLiteral("typeId,([^/.]+)"));
-        const auto type = typeId.match(post.path).captured(1).toInt();
         if (likedByAccount_.contains(post.eventId))
             return kRefusedStatus;
         likedByAccount_.insert(post.eventId);
-        addLike(post.eventId, type == 6 ? 6 : 7);
+        addLike(post.eventId, likeTypeOf(post));
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace peer {
@@ -78,7 +79,7 @@ public:
     void addComment(const QString& eventId, QJsonObject comment);
     // `passed` comments came and went (only their ids are taken), then `comments` came, of which
     // the last kCommentsKept stay: as many addComment() calls, at the cost of one.
-    void addComments(const QString& eventId, qint64 passed, const std::vector<QJsonObject>& comments);
+    void addComments(const QString& eventId, qint64 passed, std::vector<QJsonObject> comments);
     // The comment a post of a comment (isComment()) adds.
     QJsonObject commentOf(const Post& post) const;
     void setLikes(const QString& eventId, const QJsonArray& likes) { likes_.insert(eventId, likes); }
@@ -96,6 +97,11 @@ public:
     int replay(const Post& post);
     // Whether the post is a comment (added to its event's comments) rather than a like or a status.
     static bool isComment(const Post& post);
+    // Whether the post is a status of the account (a new event of the feed, dated when taken).
+    static bool isStatus(const Post& post);
+    // The kind of like a post of a like (neither a status nor a comment) gives: 6 when its path
+    // names that type, else 7.
+    static int likeTypeOf(const Post& post);
 
 private:
     WebReply answer(const QJsonObject& result);
@@ -107,6 +113,15 @@ private:
     WebReply likesOf(const WebRequest& request);
     WebReply post(const WebRequest& request);
     int apply(const Post& post);
+    // What every status and comment of the account holds, its own values left empty: filling
+    // them in costs far less than making each afresh, and a start replays thousands. Made again
+    // when the commenter changes.
+    struct AccountsShapes {
+        QJsonObject commenter; // the one they were made with
+        QJsonObject status;
+        QJsonObject comment;
+    };
+    const AccountsShapes& accountsShapes() const;
 
     WebServiceFixture& fixture_;
     Fault fault_ = Fault::None;
@@ -117,13 +132,15 @@ private:
         qint64 number = 0; // its id is "c<number>"; 0 when the body carries its own id
         QJsonObject body;
     };
-    QHash<QString, std::deque<KeptComment>> comments_;
-    QMap<QString, QJsonArray> likes_;
+    // Node-based: an event's comments stay where they are (not moved) while events are added.
+    std::unordered_map<QString, std::deque<KeptComment>> comments_;
+    QHash<QString, QJsonArray> likes_;
     // How many comments each event has had, its last comment's number.
     QHash<QString, qint64> commentNumbers_;
     QList<Post> posts_;
     QSet<QString> likedByAccount_;
     int nextEvent_ = 1;
+    mutable AccountsShapes accountsShapes_;
 };
 
 } // namespace peer

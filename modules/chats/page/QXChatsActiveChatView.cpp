@@ -114,6 +114,13 @@ public:
         if (page_)
             page_->AOLDataNotReceived();
     }
+    // The page stays with its chat through a sign-out: the next session's page must not find
+    // it still waiting for this session's answer.
+    void AOLRequestEndedWithSession() override
+    {
+        if (page_)
+            page_->letGoOfArchiveRequest();
+    }
 
 private:
     QPointer<QXChatsActiveChatView> page_;
@@ -200,11 +207,7 @@ void QXChatsActiveChatView::setDataSource(std::shared_ptr<QXChatsActiveChatTable
     const auto nextChat = dataSource ? dataSource->activeChat() : nullptr;
     if (shownChat != nextChat || !nextChat) {
         archiveAPI_->cancelConnection();
-        isForcedToReload_ = false;
-        quietReload_ = false;
-        settlingWalk_.reset();
-        if (isLoadingFromAOL_)
-            hideLoadingInProgress();
+        letGoOfArchiveRequest();
     }
     dataSourceObservation_.reset();
     dataSource_ = std::move(dataSource);
@@ -474,6 +477,15 @@ void QXChatsActiveChatView::forceChatReloadFromAOL(bool quiet)
     quietReload_ = quiet;
     showLoadingInProgress();
     requestHistory(false);
+}
+
+void QXChatsActiveChatView::letGoOfArchiveRequest()
+{
+    isForcedToReload_ = false;
+    quietReload_ = false;
+    settlingWalk_.reset();
+    if (isLoadingFromAOL_)
+        hideLoadingInProgress();
 }
 
 void QXChatsActiveChatView::AOLDataNotReceived()

@@ -86,6 +86,8 @@ public:
     // ---- Archive answers ----
     void AOLDataReceived();
     void AOLDataNotReceived();
+    // Forgets the archive request the page waited for (ended elsewhere), so the next one starts.
+    void letGoOfArchiveRequest();
     // The merge of an archive answer (messages newest first, attachments) into the list.
     void mergeMessagesFromAOL(const QVariantList& messagesFromAOL);
 

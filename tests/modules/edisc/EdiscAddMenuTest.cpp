@@ -10,7 +10,10 @@
 #include "shell/QXPicturePickerFiles.h"
 
 #include <QImage>
+#include <QUrl>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace edisc_test {
 namespace {
@@ -237,6 +240,98 @@ TEST_F(EdiscAddMenuTest, RefusedUploadsAlertByCause)
     ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
     ASSERT_TRUE(qxtest::runUntil([&] { return rows().size() == 1; }));
     EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+}
+
+// A picture whose upload loses its answer with its connection is told as the service shows it:
+// found at its path with the size sent, it is listed and nothing is said (a second try would make
+// a second copy); not found, or found only as another file of its name that refused it, it failed.
+// A refusal the service answers is told at once, with no question.
+TEST_F(EdiscAddMenuTest, AnUploadWhoseAnswerIsLostIsToldAsTheServiceShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    const QString failed = QStringLiteral("Nie udało się wgrać pliku.");
+    struct Case {
+        const char* name;
+        bool dropped;  // the connection closes before any answer
+        bool untaken;  // ... and before the service takes the upload
+        bool namesake; // another file of the name is there before (the service refuses the upload)
+        bool done;
+    };
+    const Case cases[] = {
+        {"taken, its answer lost", true, false, false, true},
+        {"closed before the service took it", true, true, false, false},
+        {"refused for a file of its name, the refusal lost", true, false, true, false},
+        {"refused for a file of its name", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each picture has a name of its own, from the time it is taken.
+        clock_->advance(std::chrono::minutes(1));
+        qxtest::drainEvents();
+        const QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
+        const QString path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
+        if (c.namesake)
+            service.addFile(path, "inny plik");
+        if (c.dropped) {
+            peer::EdiscService::Fault lost;
+            lost.drop = true;
+            lost.untaken = c.untaken;
+            service.injectFault(QStringLiteral("PUT"), path, lost);
+        }
+        const qsizetype requests = service.requestLog().size();
+        ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+        const auto asked = [&] {
+            const QStringList log = service.requestLog().mid(requests);
+            const qsizetype put = log.indexOf(QStringLiteral("PUT ") + path);
+            return put >= 0 && std::any_of(log.cbegin() + put + 1, log.cend(), [&](const QString& line) {
+                return line.startsWith(QStringLiteral("GET ") + path);
+            });
+        };
+        if (c.done) {
+            EXPECT_TRUE(qxtest::runUntil([&] { return rows().contains(name); })) << rows().join(QLatin1Char(',')).toStdString();
+            qxtest::drainEvents();
+            EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << "told it failed";
+        } else {
+            EXPECT_TRUE(alerted(failed));
+            dismissAlert();
+            EXPECT_FALSE(rows().contains(name));
+        }
+        EXPECT_EQ(asked(), c.dropped) << "a refusal answered is told without a question: "
+                                      << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(service.nodes().contains(path), c.done || c.namesake);
+        if (c.namesake) {
+            EXPECT_EQ(service.nodes().value(path).content, QByteArray("inny plik"));
+        }
+        EXPECT_FALSE(manager->uploadPreviewController()) << "the upload's view closes at its end";
+    }
+}
+
+// Signed out while the service is asked about an upload whose answer was lost: the question
+// ends with the session, and its answer, released after the sign-out, tells nobody anything.
+TEST_F(EdiscAddMenuTest, AnUploadLostAtTheSignOutSaysNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    const QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
+    const QString path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
+    peer::EdiscService::Fault lost;
+    lost.drop = true;
+    service.injectFault(QStringLiteral("PUT"), path, lost);
+    service.injectFault(QStringLiteral("GET"), path, {.stallBeforeHead = true});
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }))
+        << service.requestLog().join(QLatin1Char(' ')).toStdString();
+    const QStringList before = rows();
+
+    profile->logout();
+    service.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 0; }));
+    qxtest::drainEvents();
+    for (auto* alert : ui::AlertView::visibleAlertViews())
+        ADD_FAILURE() << "alert: " << alert->message().toStdString();
+    EXPECT_EQ(rows(), before);
+    EXPECT_TRUE(service.nodes().contains(path));
 }
 
 TEST_F(EdiscAddMenuTest, ListKeepsItsRowsThroughRotationAndThemeChange)

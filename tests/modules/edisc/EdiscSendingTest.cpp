@@ -177,6 +177,51 @@ TEST_F(EdiscSendingTest, FailedUploadShowsInTheTransferAndTheNextFileStillGoes)
     EXPECT_EQ(service.signIns(), 1);
 }
 
+// A file sent in a chat whose upload loses its answer with its connection ends as the service
+// shows it: found in the outbox with the size sent, the transfer is sent (the recipient has the
+// file, a second try would send it twice); not taken, the transfer failed. Either way the
+// transfer says it, with no alert.
+TEST_F(EdiscSendingTest, AnUploadWhoseAnswerIsLostEndsAsTheServiceShowsIt)
+{
+    profile->setAccessToken(kToken);
+    struct Case {
+        const char* name;
+        bool untaken;
+        int state;
+    };
+    qsizetype tickets = 0;
+    for (const Case& c : {Case{"taken, its answer lost", false, QXEdiscSentFileStateSent},
+                          Case{"closed before the service took it", true, QXEdiscSentFileStateError}}) {
+        SCOPED_TRACE(c.name);
+        peer::EdiscService::Fault lost;
+        lost.drop = true;
+        lost.untaken = c.untaken;
+        service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/file/outbox/"), lost);
+        const qsizetype requests = service.requestLog().size();
+        manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000);
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.tickets().size() == tickets + 1; }));
+        const QString id = service.tickets().back().id;
+        // All bytes sent, the transfer already reads as sent: what it ends as comes after the
+        // service is asked about the outbox.
+        const QString outbox = QStringLiteral("/me/file/outbox/%1%2Ca.jpg").arg(id);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const QStringList log = service.requestLog().mid(requests);
+            const qsizetype put = log.indexOf(QStringLiteral("PUT ") + outbox);
+            return put >= 0 && log.indexOf(QStringLiteral("GET ") + outbox, put) > put;
+        })) << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
+        const auto state = [&] {
+            const auto record = manager->existingSentFileForKey(id);
+            return record ? record->state() : QXEdiscSentFileStateNone;
+        };
+        ASSERT_TRUE(qxtest::runUntil([&] { return !manager->uploadRunsForTicket(id); }));
+        EXPECT_EQ(state(), c.state);
+        EXPECT_EQ(service.tickets().back().file.isEmpty(), c.untaken);
+        qxtest::drainEvents();
+        EXPECT_FALSE(ui::TestDriver::visibleAlertView());
+        ++tickets;
+    }
+}
+
 TEST_F(EdiscSendingTest, RefusedSignInLeavesTheRequestsUnsentAfterTheRetries)
 {
     profile->setAccessToken(QStringLiteral("wrong-token"));
@@ -189,8 +234,8 @@ TEST_F(EdiscSendingTest, RefusedSignInLeavesTheRequestsUnsentAfterTheRetries)
     EXPECT_FALSE(manager->isUserLogged());
 }
 
-// Signed out before the service answers, a file's ticket and a shared folder's acceptance end
-// with the session: a cancellation fails nobody, so nothing is said on the login screen, and the
+// Signed out before the service answers, a file's ticket, a shared folder's acceptance and the
+// question about an upload whose answer was lost end with the session: a cancellation fails nobody, so nothing is said on the login screen, and the
 // answers released after the sign-out change nothing.
 TEST_F(EdiscSendingTest, RequestsCutByTheSignOutSayNothing)
 {
@@ -207,6 +252,11 @@ TEST_F(EdiscSendingTest, RequestsCutByTheSignOutSayNothing)
          [&] { manager->sendFileFileNameToRecipient("abc", QStringLiteral("a.jpg"), 2000); }},
         {"a shared folder's acceptance", QStringLiteral("PUT"), QStringLiteral("/share/invitation/"),
          [&] { manager->acceptShareInvitationWithPath(QStringLiteral("inv1"), QStringLiteral("Wspólny")); }},
+        {"the question about a file's upload whose answer was lost", QStringLiteral("GET"), QStringLiteral("/me/file/outbox/"),
+         [&] {
+             service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/file/outbox/"), {.drop = true});
+             manager->sendFileFileNameToRecipient("abc", QStringLiteral("b.jpg"), 2000);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

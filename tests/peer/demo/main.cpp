@@ -1,5 +1,6 @@
 // The demo server for trying the client out (not part of the product): every service the
 // client needs, on 127.0.0.1, with one demo account. See README.md.
+#include "platform/foundation/ProcessLock.h"
 #include "platform/foundation/WholeFile.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/IMServer.h"
@@ -58,18 +59,15 @@ int main(int argc, char** argv)
     }
 
     // One server per folder: two would each write their whole record over the other's, and
-    // take each other's base and ports. The lock goes with this process. A run killed leaves its
-    // lock file behind: when it names a process of this machine that is gone, tryLock takes it
-    // over; one written under another host name or machine id (a home shared between machines, a
-    // container with a new host name each start) names nobody this machine can ask, so it is
-    // taken over when no live process holds it open (removeStaleLockFile refuses while one does).
+    // take each other's base and ports. The lock goes with this process; one a killed run left
+    // behind is taken over.
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "qx-demo-server: cannot make %s\n", qPrintable(folder));
         return 1;
     }
     QLockFile lock(folder + QStringLiteral("/lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0) && !(lock.error() == QLockFile::LockFailedError && lock.removeStaleLockFile() && lock.tryLock(0))) {
+    if (!fnd::ProcessLock::tryTake(lock)) {
         qint64 holder = 0;
         QString host;
         QString application;

@@ -1,0 +1,39 @@
+#include "platform/foundation/ProcessLock.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QString>
+#include <QSysInfo>
+
+namespace fnd {
+namespace {
+
+// Longer than any owner takes between making its lock file and holding it (microseconds), so a
+// file still unreadable after it was left by an owner that died in between.
+constexpr qint64 kFillingSeconds = 10;
+
+bool namesNobodyHere(const QLockFile& lock, const QString& path)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return !host.isEmpty() && host != QSysInfo::machineHostName();
+    const QDateTime made = QFileInfo(path).lastModified();
+    return made.isValid() && made.secsTo(QDateTime::currentDateTime()) > kFillingSeconds;
+}
+
+} // namespace
+
+bool ProcessLock::tryTake(QLockFile& lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError || !namesNobodyHere(lock, lock.fileName()))
+        return false;
+    // removeStaleLockFile refuses while a live process holds the file open.
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+} // namespace fnd
