@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace edisc_test {
 namespace {
@@ -90,11 +91,15 @@ protected:
         module->back();
         ASSERT_TRUE(qxtest::runUntil([&] { return !screen->waitingFolderData() && title() == name; })) << name.toStdString();
     }
-    // Uploads the file through the add menu's gallery entry.
-    void uploadByMenu(const QString& file)
+    // Uploads the file through the add menu's gallery entry. `menuUp` runs once the menu is up:
+    // the taps that open it may wait moments for what they touch to settle, and a picture's name
+    // comes from the time it is chosen.
+    void uploadByMenu(const QString& file, const std::function<void()>& menuUp = {})
     {
         files << file;
         addMenu();
+        if (menuUp)
+            menuUp();
         ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wgraj z galerii")));
     }
     QStringList uploadedNames(const QString& suffix) const
@@ -269,18 +274,21 @@ TEST_F(EdiscAddMenuTest, AnUploadWhoseAnswerIsLostIsToldAsTheServiceShowsIt)
         // Each picture has a name of its own, from the time it is taken.
         clock_->advance(std::chrono::minutes(1));
         qxtest::drainEvents();
-        const QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
-        const QString path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
-        if (c.namesake)
-            service.addFile(path, "inny plik");
-        if (c.dropped) {
-            peer::EdiscService::Fault lost;
-            lost.drop = true;
-            lost.untaken = c.untaken;
-            service.injectFault(QStringLiteral("PUT"), path, lost);
-        }
+        QString name;
+        QString path;
         const qsizetype requests = service.requestLog().size();
-        ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+        ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture, [&] {
+            name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
+            path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
+            if (c.namesake)
+                service.addFile(path, "inny plik");
+            if (c.dropped) {
+                peer::EdiscService::Fault lost;
+                lost.drop = true;
+                lost.untaken = c.untaken;
+                service.injectFault(QStringLiteral("PUT"), path, lost);
+            }
+        }));
         const auto asked = [&] {
             const QStringList log = service.requestLog().mid(requests);
             const qsizetype put = log.indexOf(QStringLiteral("PUT ") + path);
@@ -313,13 +321,15 @@ TEST_F(EdiscAddMenuTest, AnUploadLostAtTheSignOutSaysNothing)
 {
     ASSERT_NO_FATAL_FAILURE(showModule());
     ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
-    const QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
-    const QString path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
-    peer::EdiscService::Fault lost;
-    lost.drop = true;
-    service.injectFault(QStringLiteral("PUT"), path, lost);
-    service.injectFault(QStringLiteral("GET"), path, {.stallBeforeHead = true});
-    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture));
+    QString path;
+    ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture, [&] {
+        const QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
+        path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
+        peer::EdiscService::Fault lost;
+        lost.drop = true;
+        service.injectFault(QStringLiteral("PUT"), path, lost);
+        service.injectFault(QStringLiteral("GET"), path, {.stallBeforeHead = true});
+    }));
     ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }))
         << service.requestLog().join(QLatin1Char(' ')).toStdString();
     const QStringList before = rows();
