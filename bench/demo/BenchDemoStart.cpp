@@ -3,17 +3,21 @@
 // again, so it must not grow with the days the demo ran. Prints "start_a_day_ms X",
 // "start_ten_years_ms X" and "start_ratio X.XX", the second over the first (goal: within 1.5).
 // Then the same ten years with 2,600 posts of the account spread over them (statuses, comments
-// and likes), against none: the feed is made again in one pass whatever the posts. Prints
-// "start_with_posts_ratio X.XX" (goal: within 1.5).
+// and likes), against none, the two starts taking turns: the feed is made again in one pass
+// whatever the posts, and only when the feed is first asked for. Prints "start_with_posts_ratio
+// X.XX" (goal: within 1.5), and what that first look at the feed takes with the posts
+// ("first_feed_read_with_posts_ms X").
 #include "platform/foundation/Clock.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/DemoState.h"
+#include "tests/peer/LifeService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -87,6 +91,31 @@ QJsonArray accountsPosts(std::int64_t count)
     return posts;
 }
 
+struct Timed {
+    double start = 0;
+    double firstRead = 0;
+};
+
+// The demo started on the record as it is, timed to the moment it serves, as a restart looks to
+// the client, then the first look at its feed, which takes up the account's kept posts; taking it
+// down afterwards is no part of either.
+Timed timedStart(const peer::TestCertificateAuthority& authority, const peer::DemoServer::Settings& settings)
+{
+    Timed timed;
+    QElapsedTimer timer;
+    timer.start();
+    auto demo = std::make_unique<peer::DemoServer>(authority, settings);
+    benchmark::DoNotOptimize(demo.get());
+    timed.start = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    benchmark::DoNotOptimize(demo->life().service().feed().size());
+    timed.firstRead = double(timer.nsecsElapsed()) / 1e6;
+    demo.reset();
+    return timed;
+}
+
+// A start with the posts and one without take turns, so that whatever else the machine does
+// weighs on both alike and the ratio holds from run to run.
 void BM_DemoStartWithPosts(benchmark::State& state)
 {
     fnd::ScopedManualClock clock;
@@ -94,31 +123,38 @@ void BM_DemoStartWithPosts(benchmark::State& state)
     QTemporaryDir root;
     peer::DemoServer::Settings settings;
     settings.folder = root.path();
-    const QJsonArray posts = accountsPosts(state.range(0));
+    const QJsonArray posts = accountsPosts(kPosts);
+    const auto keep = [&root](const QJsonArray& kept) {
+        peer::DemoState record(root.path());
+        record.setSection(QStringLiteral("lifeActivity"), qint64(kTenYears));
+        record.setSection(QStringLiteral("life"), kept);
+    };
+    double withPosts = 0;
+    double withoutPosts = 0;
+    double firstReadWithPosts = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        {
-            peer::DemoState record(root.path());
-            record.setSection(QStringLiteral("lifeActivity"), qint64(kTenYears));
-            record.setSection(QStringLiteral("life"), posts);
-        }
-        state.ResumeTiming();
-        // Timed to the moment it serves, as a restart looks to the client; taking it down
-        // afterwards is no part of the start.
-        auto demo = std::make_unique<peer::DemoServer>(authority, settings);
-        benchmark::DoNotOptimize(demo.get());
-        state.PauseTiming();
-        demo.reset();
-        state.ResumeTiming();
+        keep(posts);
+        const Timed with = timedStart(authority, settings);
+        keep({});
+        const Timed without = timedStart(authority, settings);
+        withPosts += with.start;
+        withoutPosts += without.start;
+        firstReadWithPosts += with.firstRead;
+        state.SetIterationTime((with.start + without.start) / 1000.0);
     }
-    state.counters["posts"] = double(state.range(0));
+    state.counters["posts"] = double(kPosts);
+    state.counters["with_posts_ms"] = benchmark::Counter(withPosts, benchmark::Counter::kAvgIterations);
+    state.counters["without_posts_ms"] = benchmark::Counter(withoutPosts, benchmark::Counter::kAvgIterations);
+    state.counters["first_read_ms"] = benchmark::Counter(firstReadWithPosts, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DemoStartWithPosts)->Arg(0)->Arg(kPosts)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DemoStartWithPosts)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::int64_t, double> milliseconds;
-    std::map<std::int64_t, double> millisecondsWithPosts;
+    double withPosts = 0;
+    double withoutPosts = 0;
+    double firstReadWithPosts = 0;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -128,8 +164,11 @@ public:
             const double each = run.real_accumulated_time * 1000.0 / double(run.iterations);
             if (run.counters.count("activity_steps"))
                 milliseconds[std::int64_t(run.counters.at("activity_steps"))] = each;
-            if (run.counters.count("posts"))
-                millisecondsWithPosts[std::int64_t(run.counters.at("posts"))] = each;
+            if (run.counters.count("posts")) {
+                withPosts = run.counters.at("with_posts_ms");
+                withoutPosts = run.counters.at("without_posts_ms");
+                firstReadWithPosts = run.counters.at("first_read_ms");
+            }
         }
     }
 };
@@ -148,11 +187,12 @@ int main(int argc, char** argv)
         const double years = reporter.milliseconds.at(kTenYears);
         std::printf("start_a_day_ms %.3f\nstart_ten_years_ms %.3f\nstart_ratio %.2f (goal: within 1.5)\n", day, years, years / day);
     }
-    if (reporter.millisecondsWithPosts.count(0) && reporter.millisecondsWithPosts.count(kPosts)) {
-        const double none = reporter.millisecondsWithPosts.at(0);
-        const double posts = reporter.millisecondsWithPosts.at(kPosts);
-        std::printf("start_without_posts_ms %.3f\nstart_with_posts_ms %.3f\nstart_with_posts_ratio %.2f (goal: within 1.5)\n",
-                    none, posts, posts / none);
+    if (reporter.withPosts > 0 && reporter.withoutPosts > 0) {
+        const double none = reporter.withoutPosts;
+        const double posts = reporter.withPosts;
+        std::printf("start_without_posts_ms %.3f\nstart_with_posts_ms %.3f\nstart_with_posts_ratio %.2f (goal: within 1.5)\n"
+                    "first_feed_read_with_posts_ms %.3f\n",
+                    none, posts, posts / none, reporter.firstReadWithPosts);
     }
     benchmark::Shutdown();
     return 0;

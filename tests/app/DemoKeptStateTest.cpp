@@ -45,8 +45,10 @@
 #include <QTest>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <memory>
 
 namespace app_test {
 namespace {
@@ -234,6 +236,37 @@ TEST_F(DemoKeptStateTest, TheAccountsStatusesAmongTheDemosMinutesComeBackWholeAf
         ASSERT_NO_FATAL_FAILURE(restartBoth());
         EXPECT_EQ(feed(), before);
     }
+}
+
+// The demo takes up its kept posts only when the feed is first asked for: a status the account
+// posts first thing after a restart, before anything looked at the feed, comes after the kept one
+// (a number of its own, first of the feed), and both are there after the next restart.
+TEST_F(DemoKeptStateTest, AStatusPostedFirstThingAfterARestartComesAfterTheKeptOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto post = [&](const QString& words) {
+        const auto strefa = lifeModule();
+        ASSERT_TRUE(strefa);
+        auto heard = std::make_shared<life_test::RecordingLifeDelegate>();
+        strefa->lifeManager()->addDelegate(heard);
+        strefa->lifeManager()->postStatus(words);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return std::any_of(heard->heard.cbegin(), heard->heard.cend(),
+                               [](const QString& line) { return line.startsWith(QStringLiteral("posted event")); });
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(post(QStringLiteral("Przed przerwą")));
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    ASSERT_NO_FATAL_FAILURE(post(QStringLiteral("Po przerwie")));
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    const QJsonArray feed = demo->life().service().feed();
+    QStringList newest;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, feed.size()); ++i) {
+        const QJsonObject event = feed.at(i).toObject();
+        newest << event.value(QStringLiteral("id")).toString() + QStringLiteral(": ") + event.value(QStringLiteral("message")).toString();
+    }
+    EXPECT_EQ(newest, (QStringList{QStringLiteral("posted-2: Po przerwie"), QStringLiteral("posted-1: Przed przerwą"),
+                                   QStringLiteral("demo-1: Piękny dzień na spacer!")}));
 }
 
 TEST_F(DemoKeptStateTest, AnsweredNotificationsComeNoMoreAfterSigningInAgainOrARestart)

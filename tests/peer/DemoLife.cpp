@@ -91,18 +91,7 @@ DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& c
             demoComments_.push_back({{QStringLiteral("sender"), sender(person.number, person.name)}, {QStringLiteral("message"), message}});
     configuration.setAPIURL(QStringLiteral("life"), service_->baseURL());
     makeFeed(web.baseURL().toString());
-    keepTheAccountsPosts(state);
-    scheduleActivity();
-}
-
-void DemoLife::keepTheAccountsPosts(DemoState& state)
-{
-    // The feed as the last run left it: the demo's own likes and comments done again as they
-    // came, with the account's posts between them where they came (each post notes the step it
-    // followed), so that each count, kept comment and author is the same.
-    const QString section = QStringLiteral("life");
-    QJsonArray kept = state.section(section).toArray();
-    std::uint32_t steps = 0;
+    state_ = &state;
     if (const QJsonValue activity = state.section(kActivitySection); !activity.isUndefined()) {
         const auto number = keptNumber<std::uint32_t>(activity, 0, kMostActivitySteps);
         if (!number)
@@ -110,8 +99,22 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
                                  "the demo's people like and comment afresh\n",
                          activity.isDouble() ? qPrintable(QString::number(activity.toDouble(), 'g', 17)) : "not a number",
                          kMostActivitySteps);
-        steps = number.value_or(0);
+        keptSteps_ = number.value_or(0);
     }
+    // Thousands of kept posts are taken up again when the feed is first asked for (or the demo's
+    // people next act), so that the demo serves at once after a restart, whatever it keeps.
+    service_->setBeforeFirstRead([this] { keepTheAccountsPosts(); });
+    scheduleActivity();
+}
+
+void DemoLife::keepTheAccountsPosts()
+{
+    // The feed as the last run left it: the demo's own likes and comments done again as they
+    // came, with the account's posts between them where they came (each post notes the step it
+    // followed), so that each count, kept comment and author is the same.
+    const QString section = QStringLiteral("life");
+    QJsonArray kept = state_->section(section).toArray();
+    const std::uint32_t steps = keptSteps_;
     // One pass over the posts: between two of them the demo's steps are counted, and of the
     // comments only those that can still be among an event's last are held, to be added once at
     // the end (read whole only then), so that a start costs the same after a day of the demo or
@@ -162,7 +165,7 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
     }
     // The account's own likes and comments reach its sessions as anybody's do, so each of its
     // screens shows them.
-    service_->onPost = [this, &state, section, kept](const LifeService::Post& post) mutable {
+    service_->onPost = [this, section, kept](const LifeService::Post& post) mutable {
         QJsonObject fields;
         for (auto field = post.fields.cbegin(); field != post.fields.cend(); ++field)
             fields.insert(field.key(), field.value());
@@ -171,12 +174,11 @@ void DemoLife::keepTheAccountsPosts(DemoState& state)
                                 {QStringLiteral("fields"), fields},
                                 {QStringLiteral("at"), post.at.toUTC().toString(Qt::ISODate)},
                                 {kStep, qint64(step_)}});
-        state.setSection(section, kept);
+        state_->setSection(section, kept);
         if (post.eventId.isEmpty())
             return;
         push(post.path.contains(QStringLiteral("/likes/")) ? QStringLiteral("life/like") : QStringLiteral("life/comment"), post.eventId);
     };
-    state_ = &state;
 }
 
 DemoLife::~DemoLife()
@@ -254,6 +256,8 @@ void DemoLife::scheduleActivity()
         if (!alive.lock())
             return;
         activityTask_ = 0;
+        // The minutes the record holds come before this one.
+        service_->settle();
         actOnce();
         state_->setSection(kActivitySection, qint64(step_));
         scheduleActivity();

@@ -57,8 +57,9 @@ public:
 
 private:
     void makeFeed(const QString& pictureBase);
-    // The account's posts of earlier runs taken again, and each new one kept.
-    void keepTheAccountsPosts(DemoState& state);
+    // The account's posts of earlier runs taken again, between the demo's kept minutes, and each
+    // new one kept.
+    void keepTheAccountsPosts();
     void scheduleActivity();
     // The event a step likes or comments on: one of the first kEventsInTurn of the feed.
     QString eventAt(std::uint32_t step) const;
@@ -104,6 +105,8 @@ private:
     std::unique_ptr<LifeService> service_;
     fnd::Clock::TaskId activityTask_ = 0;
     std::uint32_t step_ = 0;
+    // The demo's minutes the record holds, taken up with the account's posts.
+    std::uint32_t keptSteps_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -40,7 +40,10 @@ QString idOf(const QJsonValue& event)
 LifeService::LifeService(WebServiceFixture& fixture, const QString& token) : fixture_(fixture)
 {
     const auto guarded = [this, token](WebReply (LifeService::*handler)(const WebRequest&)) {
-        return WebServiceFixture::requiringToken(token, [this, handler](const WebRequest& r) { return (this->*handler)(r); });
+        return WebServiceFixture::requiringToken(token, [this, handler](const WebRequest& r) {
+            settle();
+            return (this->*handler)(r);
+        });
     };
     fixture_.routeMatching(QStringLiteral("GET"), kPrefix + QStringLiteral("/rankChannel/uin,[^/]+\\.json"), guarded(&LifeService::page));
     fixture_.routeMatching(QStringLiteral("GET"), kPrefix + QStringLiteral("/event/") + kEventIdPattern + QStringLiteral("\\.json"),
@@ -55,6 +58,15 @@ LifeService::LifeService(WebServiceFixture& fixture, const QString& token) : fix
     fixture_.routeMatching(QStringLiteral("POST"),
                            kPrefix + QStringLiteral("/likes/") + kEventIdPattern + QStringLiteral("/typeId,[^/]+\\.json"),
                            guarded(&LifeService::post));
+}
+
+void LifeService::settle() const
+{
+    if (!beforeFirstRead_)
+        return;
+    // Taken first: the work reads the service as it goes.
+    const std::function<void()> work = std::exchange(beforeFirstRead_, nullptr);
+    work();
 }
 
 QString LifeService::baseURL() const
@@ -148,6 +160,7 @@ WebReply LifeService::commentsOf(const WebRequest& request)
 
 QJsonArray LifeService::comments(const QString& eventId) const
 {
+    settle();
     QJsonArray comments;
     const auto kept = comments_.find(eventId);
     if (kept == comments_.cend())

@@ -65,10 +65,21 @@ public:
     // The account's "sender", of the comments and statuses posted here; none when empty.
     QJsonObject commenter;
 
+    // Work the service's state waits for, done once before anything reads that state (a request,
+    // or a look at its feed, likes, comments or posts) and not before: a long record taken up
+    // again, which a start need not wait for. What is changed meanwhile is changed before it.
+    void setBeforeFirstRead(std::function<void()> work) { beforeFirstRead_ = std::move(work); }
+    // That work done now, when it is still to be done.
+    void settle() const;
+
     // The feed, newest first: events as the service sends them (the "id" a text).
     void setFeed(const QJsonArray& events) { feed_ = events; }
     void appendEvent(const QJsonObject& event) { feed_.append(event); }
-    const QJsonArray& feed() const { return feed_; }
+    const QJsonArray& feed() const
+    {
+        settle();
+        return feed_;
+    }
     // An event holds its last comments, this many at most: the older ones are gone, as a long
     // thread of a real feed is cut.
     static constexpr qsizetype kCommentsKept = 100;
@@ -83,13 +94,21 @@ public:
     // The comment a post of a comment (isComment()) adds.
     QJsonObject commentOf(const Post& post) const;
     void setLikes(const QString& eventId, const QJsonArray& likes) { likes_.insert(eventId, likes); }
-    QJsonArray likes(const QString& eventId) const { return likes_.value(eventId); }
+    QJsonArray likes(const QString& eventId) const
+    {
+        settle();
+        return likes_.value(eventId);
+    }
     // The event's comments as the service sends them.
     QJsonArray comments(const QString& eventId) const;
     // Adds `count` to the count of likes of `type` (6 or 7) of the event.
     void addLike(const QString& eventId, int type, qint64 count = 1);
 
-    const QList<Post>& posts() const { return posts_; }
+    const QList<Post>& posts() const
+    {
+        settle();
+        return posts_;
+    }
     // Told after each post is recorded and applied (not of a refused one).
     std::function<void(const Post&)> onPost;
     // Applies a post as its route does, without a request and untold: one taken by an earlier
@@ -125,6 +144,7 @@ private:
 
     WebServiceFixture& fixture_;
     Fault fault_ = Fault::None;
+    mutable std::function<void()> beforeFirstRead_;
     QJsonArray feed_;
     // A comment as kept: its body shared with every other comment of the same body (a feed of
     // thousands of events holds a hundred comments each), its id added only when it is sent.
