@@ -124,7 +124,7 @@ void QXLifeManager::requestLikesCountersForEventId(const QString& eventId)
 
 void QXLifeManager::postStatus(const QString& text)
 {
-    SentPost sent{QString(), text, {}, nullptr, nullptr};
+    SentPost sent{QString(), text, {}, 0, nullptr, nullptr, {}, 0};
     for (const auto& event : events_)
         if (event->event_id())
             sent.knownIds.insert(*event->event_id());
@@ -134,13 +134,17 @@ void QXLifeManager::postStatus(const QString& text)
     keepSentPost(std::move(sent));
 }
 
-void QXLifeManager::postCommentToEventId(const QString& text, const QString& eventId)
+void QXLifeManager::postCommentToEventId(const QString& text, const QString& eventId, const QXLifeEventPtr& shown)
 {
-    SentPost sent{eventId, text, {}, nullptr, nullptr};
-    if (const auto event = eventWithId(eventId); event && event->comments())
-        for (const QXLifeComment& comment : *event->comments())
+    SentPost sent{eventId, text, {}, 0, nullptr, nullptr, {}, 0};
+    for (const auto& copy : {eventWithId(eventId), shown}) {
+        if (!copy || copy->event_id() != eventId)
+            continue;
+        sent.commentsAtSend = std::max(sent.commentsAtSend, copy->commentsCount());
+        for (const QXLifeComment& comment : copy->comments().value_or(QList<QXLifeComment>()))
             if (comment.comment_id())
                 sent.knownIds.insert(*comment.comment_id());
+    }
     sent.post = sendRequest(kQXLifeAPIPostComment, {{kQXLifeAPIEventIdParam, eventId}, {kQXLifeAPIBodyParam, text}});
     keepSentPost(std::move(sent));
 }
@@ -179,6 +183,8 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
         return;
     }
     const auto self = shared_from_this(); // a delegate may let the manager go
+    if (readStatusCheckPage(request))
+        return;
     const QVariantMap& params = request->params();
     const QString eventId = params.value(kQXLifeAPIEventIdParam).toString();
     if (request->isKindOfRequestType(kQXLifeAPIGetRankChannel)) {
@@ -191,7 +197,6 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
             const QList<QXLifeEventPtr> added = addEvents(events);
             multicastDelegate_.managerDidReceiveEventsFromUIN(*this, added, params.value(kQXLifeAPILastIdParam).toString());
         }
-        settlePostsCheckedBy(*request, result ? result->events : std::nullopt);
     } else if (request->isKindOfRequestType(kQXLifeAPIPostLike)) {
         const auto response = responseOf(*request);
         // A like taken is not offered again: the service counts one like per account.
@@ -260,12 +265,10 @@ bool QXLifeManager::answerOfSentPostIsDue(const std::shared_ptr<QXAPIDataRequest
         // No word from the service (the connection closed before its answer): the post may have
         // been taken all the same, and "failed" beside it listed would invite a second one. The
         // service's list, asked for now, tells.
-        sent->check = sent->eventId.isEmpty()
-                          ? sendRequest(kQXLifeAPIGetRankChannel, {{kQXLifeAPIUINParam, QString::number(ownNumber())},
-                                                                    {kQXLifeAPILimitParam, QString::number(kCheckedStatuses)},
-                                                                    {kQXLifeAPIIncludeFlagsParam, QStringLiteral("1")}})
-                          : sendRequest(kQXLifeAPIGetComments, {{kQXLifeAPIEventIdParam, sent->eventId}});
-        if (sent->check) {
+        const bool asked = sent->eventId.isEmpty()
+                               ? askStatusCheckPage(*sent, std::nullopt)
+                               : bool(sent->check = sendRequest(kQXLifeAPIGetComments, {{kQXLifeAPIEventIdParam, sent->eventId}}));
+        if (asked) {
             sent->post.reset();
             return false;
         }
@@ -282,6 +285,51 @@ void QXLifeManager::tellPostAnswer(bool status, const std::optional<QJsonObject>
         multicastDelegate_.managerDidReceivePostCommentResponseForEventId(*this, response, eventId);
 }
 
+bool QXLifeManager::askStatusCheckPage(SentPost& sent, const std::optional<QString>& lastId)
+{
+    QVariantMap params{{kQXLifeAPIUINParam, QString::number(ownNumber())},
+                       {kQXLifeAPILimitParam, QString::number(kCheckedStatuses)},
+                       {kQXLifeAPIIncludeFlagsParam, QStringLiteral("1")}};
+    if (lastId)
+        params.insert(kQXLifeAPILastIdParam, *lastId);
+    sent.check = sendRequest(kQXLifeAPIGetRankChannel, params);
+    ++sent.pagesRead;
+    return sent.check != nullptr;
+}
+
+bool QXLifeManager::readStatusCheckPage(const std::shared_ptr<QXAPIDataRequest>& request)
+{
+    const auto sent = std::find_if(sentPosts_.begin(), sentPosts_.end(), [&](const SentPost& s) {
+        return s.eventId.isEmpty() && s.check == request;
+    });
+    if (sent == sentPosts_.end())
+        return false;
+    const auto* result = request->resultAs<QXLifeEventsResult>();
+    const QList<QXLifeEventPtr> page = result && result->events ? *result->events : QList<QXLifeEventPtr>();
+    const QString none;
+    bool reachedKnown = false;
+    qsizetype added = 0;
+    for (const auto& event : page) {
+        const QString& id = idOf(event, none);
+        if (sent->knownIds.contains(id)) {
+            reachedKnown = true;
+            break;
+        }
+        // An older page may begin with the entry the one before ended with.
+        if (std::none_of(sent->read.cbegin(), sent->read.cend(), [&](const QXLifeEventPtr& r) { return idOf(r, none) == id; })) {
+            sent->read.append(event);
+            ++added;
+        }
+    }
+    if (result && result->events && !reachedKnown && added > 0 && sent->pagesRead < kCheckedStatusPages
+        && askStatusCheckPage(*sent, idOf(sent->read.back(), none)))
+        return true;
+    // Everything the feed lists above what was known at the send: the one place the post can be.
+    const QList<QXLifeEventPtr> read = sent->read;
+    settlePostsCheckedBy(*request, std::optional<QList<QXLifeEventPtr>>(read));
+    return true;
+}
+
 template <class Entry>
 void QXLifeManager::settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries)
 {
@@ -295,7 +343,19 @@ void QXLifeManager::settlePostsCheckedBy(const QXAPIDataRequest& request, const 
     const qint32 own = ownNumber();
     const QString none;
     for (const SentPost& sent : settled) {
-        const bool taken = entries && std::any_of(entries->cbegin(), entries->cend(), [&](const Entry& entry) {
+        qsizetype from = 0;
+        if (entries && !sent.eventId.isEmpty()) {
+            // The service lists comments oldest first: this one can only come after the last
+            // comment held at the send, or, with none held, after as many as the event counted.
+            for (qsizetype i = entries->size() - 1; i >= 0; --i)
+                if (sent.knownIds.contains(idOf(entries->at(i), none))) {
+                    from = i + 1;
+                    break;
+                }
+            if (sent.knownIds.isEmpty())
+                from = std::min<qsizetype>(sent.commentsAtSend, entries->size());
+        }
+        const bool taken = entries && std::any_of(entries->cbegin() + from, entries->cend(), [&](const Entry& entry) {
             const QString& id = idOf(entry, none);
             const qint32 sender = senderOf(entry);
             return !id.isEmpty() && !sent.knownIds.contains(id) && messageOf(entry) == sent.text

@@ -55,7 +55,9 @@ public:
     void requestCommentsForEventId(const QString& eventId);
     void requestLikesCountersForEventId(const QString& eventId);
     void postStatus(const QString& text);
-    void postCommentToEventId(const QString& text, const QString& eventId);
+    // `shown` is the copy of the event the user sees when it may not be the one held here (a
+    // screen opened on a fetched event): what it lists counts as known at the send too.
+    void postCommentToEventId(const QString& text, const QString& eventId, const QXLifeEventPtr& shown = nullptr);
     void postLikeOfTypeToEventId(qint32 type, const QString& eventId);
 
     void handleResult(const std::shared_ptr<QXAPIDataRequest>& request) override;
@@ -67,16 +69,25 @@ public:
 
 private:
     // A comment or a status sent: kept while its answer is awaited and, once that answer was
-    // lost, until a list asked for after the loss (the event's comments, the account's feed)
-    // shows whether the service took it.
-    // How many of the account's newest events a lost status is looked for among.
+    // lost, until the service's list, read after the loss as far back as the post could be,
+    // shows whether the service took it. Only an entry the service lists after everything known
+    // at the send can be this post: an identical earlier one never settles it.
+    // How many of the account's feed entries one page of that reading asks for, and how many
+    // pages it reads at most when nothing known at the send turns up.
     static constexpr qint32 kCheckedStatuses = 20;
+    static constexpr qint32 kCheckedStatusPages = 50;
     struct SentPost {
         QString eventId; // empty for a status
         QString text;
         QSet<QString> knownIds; // the comments or events held when it was sent
+        // The event's count of comments when it was sent, for an event none of whose comments
+        // were held: a comment listed past that many came after the send.
+        qint32 commentsAtSend = 0;
         std::shared_ptr<QXAPIDataRequest> post;
         std::shared_ptr<QXAPIDataRequest> check;
+        // A status's reading: the feed entries read so far, newest first, and the pages asked.
+        QList<QXLifeEventPtr> read;
+        qint32 pagesRead = 0;
     };
 
     explicit QXLifeManager(const std::shared_ptr<QXContextMutable>& context);
@@ -90,6 +101,11 @@ private:
     // when the list holds an entry the post was sent without, its text, by the account.
     template <class Entry>
     void settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries);
+    // The status reading's next page (the first when `lastId` is none); false when none went out.
+    bool askStatusCheckPage(SentPost& sent, const std::optional<QString>& lastId);
+    // A page of a lost status's reading: read on until an entry known at the send, else settled.
+    // The loaded feed stays as it is. False for a request that is no such page.
+    bool readStatusCheckPage(const std::shared_ptr<QXAPIDataRequest>& request);
     std::weak_ptr<QXContextMutable> context_;
     std::weak_ptr<QXClient> client_;
     QList<QXLifeEventPtr> events_;

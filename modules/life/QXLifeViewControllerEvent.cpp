@@ -493,7 +493,7 @@ void QXLifeViewControllerEvent::postButtonPressed(ui::Control*)
     const QString eventId = event_->event_id().value_or(QString());
     fnd::dispatchAfter(fnd::seconds(kPostDelay), [weak, text, eventId] {
         if (const auto strong = weak.lock(); strong && strong->lifeManager_)
-            strong->lifeManager_->postCommentToEventId(text, eventId);
+            strong->lifeManager_->postCommentToEventId(text, eventId, strong->event_);
     });
 }
 

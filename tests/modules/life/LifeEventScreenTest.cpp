@@ -348,6 +348,61 @@ TEST_F(LifeEventScreenTest, ACommentTakenWhoseAnswerIsLostIsListedOnceAndNotRepo
     life.onPost = nullptr;
 }
 
+// A comment whose answer was lost before the service took it is not settled by an identical
+// comment the account wrote earlier, whatever the manager holds of the event: a fetched copy it
+// does not hold, or only the comments the feed came with. The user is told it failed and the
+// text stays for another try.
+TEST_F(LifeEventScreenTest, AnIdenticalEarlierCommentDoesNotSettleALostOne)
+{
+    const QString text = QStringLiteral("ok");
+    QJsonObject earlier = comment(QStringLiteral("c2"), text);
+    earlier.insert(QStringLiteral("sender"), sender(12345, QStringLiteral("Jan")));
+    const QJsonArray held{comment(QStringLiteral("c1"), QStringLiteral("komentarz 1")), earlier,
+                          comment(QStringLiteral("c3"), QStringLiteral("komentarz 3"))};
+    const struct {
+        const char* name;
+        bool fromTheFeed;
+    } cases[] = {
+        {"a fetched copy the manager does not hold", false},
+        {"the feed's last comment only, the list failing to load", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setRootViewController(nullptr);
+        eventScreen.reset();
+        life.setComments(QStringLiteral("e1"), held);
+        QJsonObject event = eventWithComments(0, 3);
+        if (c.fromTheFeed) {
+            event.insert(QStringLiteral("comments"), QJsonArray{held.last()});
+            life.setFeed(QJsonArray{event});
+            const auto asked = requestsTo(QStringLiteral("/comments/")).size();
+            ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent([&] { life.failNext(peer::LifeService::Fault::NotJson); }));
+            // The failed list leaves the event with the feed's comment, shown once the failure came.
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return requestsTo(QStringLiteral("/comments/")).size() == asked + 1 && !eventScreen->loadingCommentsView();
+            }));
+            ASSERT_EQ(shownComments(), QStringList{QStringLiteral("komentarz 3")});
+        } else {
+            event.insert(QStringLiteral("comments"), held);
+            showEvent(event);
+            ASSERT_EQ(shownComments().size(), 3);
+        }
+        const auto posts = life.posts().size();
+        life.failNext(peer::LifeService::Fault::NotTaken);
+        ui::TestDriver::tap(eventScreen->commentInputTextField());
+        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
+        ui::TestDriver::tap(eventScreen->commentPostButton());
+        advance(0.3);
+        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
+        qxtest::drainEvents();
+        ASSERT_TRUE(ui::TestDriver::visibleAlertView()) << "told it was sent";
+        EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Wysyłanie komentarza nie powiodło się."));
+        EXPECT_EQ(eventScreen->commentInputTextField()->text(), text);
+        EXPECT_EQ(life.posts().size(), posts);
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    }
+}
+
 TEST_F(LifeEventScreenTest, LikeSendsTypeSixAndLeavesTheCounters)
 {
     QJsonObject event = eventWithComments(1, 1);

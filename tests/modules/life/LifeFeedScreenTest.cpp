@@ -358,6 +358,65 @@ TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRef
     }
 }
 
+// A status whose answer was lost is looked for as far down the feed as it can have gone: one
+// taken while more than a page of entries came above it is not said to have failed. The looking
+// leaves the pages the user scrolled to as they were.
+TEST_F(LifeFeedScreenTest, ALostStatusIsFoundBelowAFullPageOfNewerEntriesAndTheLoadedPagesStay)
+{
+    life.commenter = sender(12345, QStringLiteral("Jan"));
+    struct Case {
+        const char* name;
+        peer::LifeService::Fault fault;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"taken, 25 entries above it before the answer was lost", peer::LifeService::Fault::Dropped, true},
+        {"lost before the service took it", peer::LifeService::Fault::NotTaken, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        life.setFeed(feedOf(45));
+        ASSERT_TRUE(showFeed());
+        scrollToFooter();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !feed->isFetching() && table()->numberOfRowsInSection(0) > 20; }));
+        const qsizetype loaded = table()->numberOfRowsInSection(0);
+        const QString lastLoaded = *feed->lifeEvents().back()->event_id();
+
+        life.onPost = [&](const peer::LifeService::Post&) {
+            QJsonArray busier = feedOf(25, 1000);
+            for (const QJsonValue& entry : life.feed())
+                busier.append(entry);
+            life.setFeed(busier);
+        };
+        life.failNext(c.fault);
+        const auto posts = life.posts().size();
+        ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), QStringLiteral("Jestem w pracy")));
+        ui::TestDriver::tap(feed->sendButton());
+        if (c.taken) {
+            ASSERT_TRUE(qxtest::runUntil([&] { return life.posts().size() == posts + 1; }));
+            // The feed shows the newer entries once the post is settled.
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return !feed->lifeEvents().isEmpty() && feed->lifeEvents().front()->event_id() == QStringLiteral("e1000");
+            }));
+            qxtest::drainEvents();
+            EXPECT_FALSE(ui::TestDriver::visibleAlertView()) << "told it failed";
+            EXPECT_TRUE(feed->postTextField()->text().isEmpty()) << "the text came back for a second post";
+        } else {
+            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
+            EXPECT_EQ(table()->numberOfRowsInSection(0), loaded) << "the older pages stay loaded";
+            EXPECT_EQ(*feed->lifeEvents().back()->event_id(), lastLoaded);
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+        }
+        life.onPost = nullptr;
+        while (ui::TestDriver::visibleAlertView())
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+        window->setRootViewController(nullptr);
+        feed.reset();
+        module.reset();
+    }
+}
+
 TEST_F(LifeFeedScreenTest, StatusIsPostedFromTheBarAndThemeChangesRepaint)
 {
     life.setFeed(feedOf(2));
