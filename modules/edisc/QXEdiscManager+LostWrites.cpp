@@ -14,15 +14,22 @@ namespace {
 
 // Set on a write once the service's word on it came: it is reported as that word says.
 const QString kQXEdiscAPILostWriteSettled = QStringLiteral("kQXEdiscAPILostWriteSettled");
+// Set on a lost move or rename once its target was found: what is asked next is its source.
+const QString kQXEdiscAPILostWriteTargetFound = QStringLiteral("kQXEdiscAPILostWriteTargetFound");
+// The node the listing showed at a write's target when it was sent (empty for none): an entry
+// there now that is the same node was there before, and only a refusal can have met it.
+const QString kQXEdiscAPITargetAtSend = QStringLiteral("kQXEdiscAPITargetAtSend");
 
 // The path whose presence tells whether the write was done, and whether it is to be there; a
 // shared folder accepted is there as the link to its share, not as any entry of its name; a file
-// uploaded is there with the size sent, not as another file of its name that refused it.
+// uploaded is there with the size sent, not as another file of its name that refused it; what a
+// move or a rename took away is gone from its source, which a refusal leaves in place.
 struct WrittenPath {
     QXEdiscPath path;
     bool present = true;
     QString linkedSlot;
     std::optional<std::uint64_t> size;
+    std::optional<QXEdiscPath> movedFrom;
 };
 
 std::optional<std::uint64_t> sizeSent(const QXAPIDataRequest& request)
@@ -47,7 +54,20 @@ std::optional<WrittenPath> writtenPathOf(const QXAPIDataRequest& request)
         return std::nullopt;
     const QString slot =
         accepted ? QStringLiteral("share,") + request.params().value(kQXEdiscAPIShareInvitationId).toString() : QString();
-    return WrittenPath{path.value<QXEdiscPath>(), !deleted, slot, uploaded ? sizeSent(request) : std::nullopt};
+    const QVariant source = request.params().value(KQXEdiscAPIPath);
+    const bool moved = type == kQXEdiscRename
+                       || (type == kQXEdiscMoveCopy && request.params().value(kQXEdiscAPICopyOperation).toInt() == 1);
+    return WrittenPath{path.value<QXEdiscPath>(), !deleted, slot, uploaded ? sizeSent(request) : std::nullopt,
+                       moved && source.metaType() == QMetaType::fromType<QXEdiscPath>()
+                           ? std::optional<QXEdiscPath>(source.value<QXEdiscPath>())
+                           : std::nullopt};
+}
+
+// Whether the entry found at the target is one the listing showed there at the send.
+bool wasThereAtSend(const QXAPIDataRequest& write, const QVariant& found)
+{
+    const QString before = write.params().value(kQXEdiscAPITargetAtSend).toString();
+    return !before.isEmpty() && found.toMap().value(QXEDiscFile::kInodeKey).toString() == before;
 }
 
 bool isLinkTo(const QVariant& entry, const QString& slot)
@@ -56,6 +76,23 @@ bool isLinkTo(const QVariant& entry, const QString& slot)
 }
 
 } // namespace
+
+void QXEdiscManager::noteTargetAtSend(QXAPIDataRequest& write) const
+{
+    const QVariant target = write.params().value(kQXEdiscAPINewPath);
+    if (target.metaType() != QMetaType::fromType<QXEdiscPath>())
+        return;
+    const QXEdiscPath path = target.value<QXEdiscPath>();
+    QString inode;
+    for (const QVariantMap& listed : fileList_) {
+        const auto listedPath = QXEDiscFile::path(listed);
+        if (listedPath && listedPath->actionURL() == path.actionURL() && listedPath->url() == path.url()) {
+            inode = listed.value(QXEDiscFile::kInodeKey).toString();
+            break;
+        }
+    }
+    write.addParamForKey(inode, kQXEdiscAPITargetAtSend);
+}
 
 bool QXEdiscManager::awaitsWordOnLostWrite(const std::shared_ptr<QXAPIDataRequest>& request)
 {
@@ -89,12 +126,25 @@ bool QXEdiscManager::settleLostWrite(const std::shared_ptr<QXAPIDataRequest>& ch
     const auto* result = check->resultAs<QXEdiscAPIResult>();
     const int status = result && result->answered() ? result->status() : QXEdiscAPIResult::Other;
     const std::optional<WrittenPath> written = writtenPathOf(*write);
-    const QVariant found = status == QXEdiscAPIResult::Success ? result->result() : QVariant();
+    const bool sourceAsked = write->params().contains(kQXEdiscAPILostWriteTargetFound);
+    const QVariant found = status == QXEdiscAPIResult::Success && !sourceAsked ? result->result() : QVariant();
     const bool done = written
-                      && ((written->present && status == QXEdiscAPIResult::Success
-                           && (written->linkedSlot.isEmpty() || isLinkTo(found, written->linkedSlot))
-                           && (!written->size || QXEDiscFile::fileSize(found.toMap()) == *written->size))
-                          || (!written->present && status == QXEdiscAPIResult::NotFound));
+                      && (sourceAsked ? status == QXEdiscAPIResult::NotFound
+                                      : (written->present && status == QXEdiscAPIResult::Success
+                                         && (written->linkedSlot.isEmpty() || isLinkTo(found, written->linkedSlot))
+                                         && (!written->size || QXEDiscFile::fileSize(found.toMap()) == *written->size)
+                                         && !wasThereAtSend(*write, found))
+                                            || (!written->present && status == QXEdiscAPIResult::NotFound));
+    if (done && !sourceAsked && written->movedFrom) {
+        // An entry at the target may be one that refused the move for its name: the move was
+        // done only if its source is gone.
+        write->addParamForKey(true, kQXEdiscAPILostWriteTargetFound);
+        auto source = newRequest(kQXEdiscFileMetadata, profileAlias());
+        source->addParamForKey(QVariant::fromValue(*written->movedFrom), KQXEdiscAPIPath);
+        lostWrites_.insert(source.get(), write);
+        sendRequest(source);
+        return true;
+    }
     write->addParamForKey(true, kQXEdiscAPILostWriteSettled);
     if (done) {
         // The service shows the write done: as good as the answer that was lost, which for an

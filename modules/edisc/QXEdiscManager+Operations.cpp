@@ -89,6 +89,7 @@ void QXEdiscManager::createFolderWithNameSymlinkMetadata(const QString& name, co
         request->addParamForKey(dictionary, kQXEdiscAPIDictionary);
     request->addParamForKey(QVariant::fromValue(newPath), kQXEdiscAPINewPath);
     request->addParamForKey(folderMetadataDesc(newPath.url(), QLatin1String("")), kQXEdiscAPIMetadata);
+    noteTargetAtSend(*request);
     sendRequest(request);
 }
 
@@ -101,6 +102,7 @@ void QXEdiscManager::createFolderWithPathSymlinkMetadata(const QXEdiscPath& path
                                 kQXEdiscAPIDictionary);
     request->addParamForKey(QVariant::fromValue(path), kQXEdiscAPINewPath);
     request->addParamForKey(symlinkMetadataSymlinkMetadata(path.url(), metadata.value_or(QVariantMap())), kQXEdiscAPIMetadata);
+    noteTargetAtSend(*request);
     sendRequest(request);
 }
 
@@ -197,6 +199,7 @@ void QXEdiscManager::pasteFile()
     request->addParamForKey(copyOperation_, kQXEdiscAPICopyOperation);
     request->addParamForKey(QVariant::fromValue(*clipboard_), KQXEdiscAPIPath);
     request->addParamForKey(QVariant::fromValue(target), kQXEdiscAPINewPath);
+    noteTargetAtSend(*request);
     sendRequest(request);
 }
 

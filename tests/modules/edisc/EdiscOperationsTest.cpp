@@ -243,7 +243,8 @@ TEST_F(EdiscOperationsTest, NameDialogsTakeWhatIsTypedIntoTheWindow)
 
 // A folder made, a name changed or a file deleted whose answer is lost with its connection: the
 // service's word on the path decides what the user is told, so a write done is listed and not
-// reported failed (inviting a second one), and one the service never took says so.
+// reported failed (inviting a second one), and one the service never took, or refused for a name
+// another entry has, says so.
 TEST_F(EdiscOperationsTest, AWriteWhoseAnswerIsLostIsReportedAsTheServiceShowsIt)
 {
     service.addFolder(QStringLiteral("/me/file/user/Stary"));
@@ -296,6 +297,21 @@ TEST_F(EdiscOperationsTest, AWriteWhoseAnswerIsLostIsReportedAsTheServiceShowsIt
              typeName(5, QStringLiteral("Nowy"));
          },
          {QStringLiteral("Nowy"), QStringLiteral("Wakacje"), QStringLiteral("list.txt")}, QString()},
+        // Refused for a name another entry has: that entry is at the target, the write made none.
+        {"a new name already taken, refused", QStringLiteral("PUT"), QStringLiteral("/me/file/user/Wakacje"), true,
+         [&] {
+             ASSERT_EQ(sheetFor(QStringLiteral("Nowy")).value(3), QStringLiteral("Zmień nazwę"));
+             ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Zmień nazwę")));
+             typeName(4, QStringLiteral("Wakacje"));
+         },
+         {QStringLiteral("Nowy"), QStringLiteral("Wakacje"), QStringLiteral("list.txt")}, QStringLiteral("Błąd zmiany nazwy pliku.")},
+        {"a new folder of a name already taken, refused", QStringLiteral("PUT"), QStringLiteral("/me/file/user/Wakacje"), true,
+         [&] {
+             screen->uploadFile();
+             ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+             typeName(0, QStringLiteral("Wakacje"));
+         },
+         {QStringLiteral("Nowy"), QStringLiteral("Wakacje"), QStringLiteral("list.txt")}, QStringLiteral("Nie udało się utworzyć katalogu.")},
         {"a file deleted, taken", QStringLiteral("DELETE"), QStringLiteral("/me/file/user/list.txt"), true,
          [&] {
              sheetFor(QStringLiteral("list.txt"));
