@@ -1,5 +1,6 @@
 // Conferences as a user meets them in the demo: a demo contact invited to one joins it, and the
 // demo contacts in a conference answer what the account writes there, at a person's pace.
+#include "tests/app/DemoConferencePickerSupport.h"
 #include "tests/app/DemoTestSupport.h"
 
 #include "modules/chats/QXChatsCaller.h"
@@ -123,21 +124,6 @@ enum class Making { ThroughTheSession, ThroughThePicker };
 
 class DemoConferenceChatTest : public DemoSignedInTest, public ::testing::WithParamInterface<Making> {
 protected:
-    // Chooses the contact in the picker's list, as a tap on its row does.
-    static void choose(QXConferenceInvitationContactsViewController& picker, qint64 number)
-    {
-        ui::TableView* table = picker.tableView();
-        for (qsizetype section = QXConferenceInvitationContactsViewController::kAddedSection + 1;
-             section < picker.numberOfSectionsInTableView(table); ++section)
-            for (qsizetype row = 0; row < picker.tableViewNumberOfRowsInSection(table, section); ++row) {
-                const auto contact = picker.contactAtIndexPath(ui::IndexPath(row, section));
-                if (contact && contact->uin() == number) {
-                    picker.tableViewDidSelectRowAtIndexPath(table, ui::IndexPath(row, section));
-                    return;
-                }
-            }
-        ADD_FAILURE() << "no row of " << number << " in the picker";
-    }
     std::shared_ptr<QXChatsModuleController> module() const
     {
         return std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
@@ -174,8 +160,8 @@ TEST_P(DemoConferenceChatTest, AnOpenConferenceChatDrawsEveryTextAsAMemberJoinsA
         const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
         ASSERT_TRUE(picker);
         ui::TestDriver::layout();
-        choose(*picker, people[1].number);
-        choose(*picker, people[2].number);
+        choosePickerContact(*picker, people[1].number);
+        choosePickerContact(*picker, people[2].number);
         picker->donePressed();
         joining = std::uint32_t(people[1].number);
     }
@@ -226,7 +212,7 @@ TEST_P(DemoConferenceChatTest, AnOpenConferenceChatDrawsEveryTextAsAMemberJoinsA
         const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
         ASSERT_TRUE(picker);
         ui::TestDriver::layout();
-        choose(*picker, franek);
+        choosePickerContact(*picker, franek);
         picker->donePressed();
         ASSERT_TRUE(qxtest::runUntil([&] { return conferences.conference(id)->invitations.count(franek) == 1; }));
         clock->advance(fnd::seconds(peer::DemoConferences::kJoinSeconds));

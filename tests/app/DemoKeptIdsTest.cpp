@@ -103,21 +103,6 @@ protected:
             ASSERT_EQ(file.write(it.value()), it.value().size());
         }
     }
-    // The record and its log cannot be written for a moment (a folder made read-only, a full
-    // disc: for root, a directory where the file is), then can again.
-    void blockWrites(bool blocked)
-    {
-        for (const QString& name : {QStringLiteral("demo-state.json"), QStringLiteral("demo-state.archive.log")}) {
-            const QString path = dataRoot.filePath(name);
-            if (blocked) {
-                ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".held")));
-                ASSERT_TRUE(QDir().mkdir(path));
-            } else {
-                ASSERT_TRUE(QDir().rmdir(path));
-                ASSERT_TRUE(QFile::rename(path + QStringLiteral(".held"), path));
-            }
-        }
-    }
     peer::ConferenceService& conferences() { return demo->imServer().conferences(); }
     std::uint32_t ownNumber() const { return demo->settings().number.toUInt(); }
     QStringList echoHistory()

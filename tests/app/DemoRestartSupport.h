@@ -77,6 +77,23 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
     }
     QString own() const { return demo->settings().number; }
+    // The demo's record and its log cannot be written for a moment (a folder made read-only, a
+    // full disc: for root, a directory where the file is), then can again.
+    void blockWrites(bool blocked)
+    {
+        for (const QString& name : {QStringLiteral("demo-state.json"), QStringLiteral("demo-state.archive.log")}) {
+            const QString path = dataRoot.filePath(name);
+            // A file not written yet is blocked as well, and is not there again after.
+            const QString held = path + QStringLiteral(".held");
+            if (blocked) {
+                ASSERT_TRUE(!QFile::exists(path) || QFile::rename(path, held));
+                ASSERT_TRUE(QDir().mkdir(path));
+            } else {
+                ASSERT_TRUE(QDir().rmdir(path));
+                ASSERT_TRUE(!QFile::exists(held) || QFile::rename(held, path));
+            }
+        }
+    }
     static bool copyTree(const QString& from, const QString& to)
     {
         if (!QDir().mkpath(to))

@@ -8,6 +8,7 @@
 #include "modules/chats/QXChatsQXInterlocutor.h"
 #include "modules/chats/QXConference.h"
 
+#include "Framework/QXFramework/QXContentAlert/QXContentAlertView.h"
 #include "accounts/QXContextMutable.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
@@ -21,6 +22,11 @@ namespace {
 constexpr qint32 kInvitedPrivileges = 30;
 constexpr qint32 kNotInContactsError = 16;
 const QString kNotInContactsText = QStringLiteral("Conajmniej jedna osoba z konferencji nie ma Cię na liście kontaktów.");
+const QString kConferenceTitle = QStringLiteral("Konferencja");
+const QString kCreationRefusedFormat =
+    QStringLiteral("Nie udało się utworzyć konferencji z: %1. Możesz spróbować ponownie z tymi samymi osobami.");
+const QString kCreationRefusedText =
+    QStringLiteral("Nie udało się utworzyć konferencji. Możesz spróbować ponownie z tymi samymi osobami.");
 
 QXConference::Users usersOf(const QVariantMap& users)
 {
@@ -313,6 +319,59 @@ void QXMessagesController::clientDidReceiveConferenceCreatedForNumber(QXClient& 
     saveStore();
     if (const auto caller = QXChatsCaller::caller())
         caller->activeChatWithConferenceId(key);
+}
+
+void QXMessagesController::clientDidReceiveConferenceCreationFailedForNumber(QXClient& client, quint32 number)
+{
+    // Only a request of this device is answered here; another device's refusal is said there.
+    const auto entry = createdConferences_.find(qint32(number));
+    if (entry == createdConferences_.end())
+        return;
+    RefusedCreation refused{std::move(entry->second), std::weak_ptr<QXClient>()};
+    createdConferences_.erase(entry);
+    if (const auto context = context_.lock(); context && context->client().get() == &client)
+        refused.client = context->client();
+    offerCreationRetry(std::move(refused));
+}
+
+void QXMessagesController::offerCreationRetry(RefusedCreation refused)
+{
+    const auto context = context_.lock();
+    if (!context)
+        return;
+    const CreatedConference& request = refused.request;
+    QList<qint64> people = request.numbers;
+    if (request.kind == CreatedConference::Kind::StoredChat && request.chat) {
+        people.clear();
+        for (const QString& member : QXChatsQXInterlocutor::qxNumbersWithInterlocutors(request.chat->interlocutors()))
+            people << member.toLongLong();
+    }
+    people.removeAll(ownNumber());
+    const QString names = people.isEmpty() ? QString() : QXConference::nameOfMembersInContext(people, *context);
+    const QString message = names.isEmpty() ? fnd::localizedString(kCreationRefusedText)
+                                            : fnd::localizedString(kCreationRefusedFormat).arg(names);
+    auto* alert = new QXContentAlertView(fnd::localizedString(kConferenceTitle), message, weak_from_this(),
+                                         fnd::localizedString(QStringLiteral("Anuluj")),
+                                         {fnd::localizedString(QStringLiteral("Spróbuj ponownie"))});
+    alert->setTag(kCreationRetryTag);
+    alert->setContent(std::move(refused));
+    alert->show();
+}
+
+void QXMessagesController::retryRefusedCreation(const RefusedCreation& refused)
+{
+    const auto context = context_.lock();
+    const auto client = refused.client.lock();
+    if (!context || !client || context->client() != client)
+        return;
+    fileCreationRequest(refused.request);
+}
+
+void QXMessagesController::withdrawCreationRetries()
+{
+    for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+        if (alert->tag() == kCreationRetryTag && alert->delegate().lock().get() == this)
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
 }
 
 void QXMessagesController::clientDidReceiveConferenceErrorForNumber(QXClient&, quint64, qint32 error, quint32)

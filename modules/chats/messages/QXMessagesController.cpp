@@ -14,11 +14,13 @@
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "shell/QXAppDelegate.h"
 
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXNotificationModel.h"
 #include "accounts/QXPreferences.h"
 #include "accounts/QXProfile.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/store/Predicate.h"
@@ -53,6 +55,14 @@ QXMessagesController::QXMessagesController(const std::shared_ptr<QXContextMutabl
 {
     serverNotifications_ = QXServerNotificationsController::initWithContext(context);
     handleChangeInMessagesQueue();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    logoutObservation_ = fnd::ObserverRegistration(
+        center, center.addObserver(kProfileDidLogoutNotification, nullptr, [this](const fnd::Notification&) {
+            const auto context = context_.lock();
+            const auto profile = context ? context->profile() : nullptr;
+            if (profile && !profile->isLogged())
+                withdrawCreationRetries();
+        }));
 }
 
 QXMessagesController::~QXMessagesController() = default;

@@ -5,6 +5,7 @@
 
 #include "accounts/QXContextMemberMakers.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/foundation/Observable.h"
 #include "protocol/QXClientDelegate.h"
@@ -148,6 +149,9 @@ public:
                                                                                     const QVariantMap& users,
                                                                                     quint32 infoVersion) override;
     void clientDidReceiveConferenceCreatedForNumber(QXClient& client, quint64 conference, quint32 number) override;
+    // A creation the server refused: the user is told, and the same people are one tap from
+    // another try.
+    void clientDidReceiveConferenceCreationFailedForNumber(QXClient& client, quint32 number) override;
     void clientDidReceiveConferenceErrorForNumber(QXClient& client, quint64 conference, qint32 error,
                                                   quint32 number) override;
 
@@ -178,13 +182,15 @@ public:
     void clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber(
         QXClient& client, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
         const QByteArray& additionalData, qint32 sequenceNumber) override;
-    // The alerts of this controller: tag 4 the invitation offer, tag 3 the export question.
+    // The alerts of this controller: tag 4 the invitation offer, tag 3 the export question, tag 5
+    // a refused conference's retry.
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, qsizetype index) override;
     // The invitations client's answers to the offered invitation.
     void inviteToContactsFinishedWithError(const QString& error) override;
     void inviteToContactsFinishedSuccessfully() override;
     static constexpr qint64 kExportQuestionTag = 3;
     static constexpr qint64 kInvitationOfferTag = 4;
+    static constexpr qint64 kCreationRetryTag = 5;
 
     // ---- Embedded images ----
     static QString imageCacheKeyForSizeCrc32(std::uint32_t size, std::uint32_t crc32);
@@ -320,6 +326,17 @@ private:
     };
     std::map<qint32, CreatedConference> createdConferences_;
     void fileCreationRequest(CreatedConference request);
+    // What a refusal's alert keeps for its retry: the request, and the session that was refused
+    // (another session's retry would go out under an account the user did not ask it for).
+    struct RefusedCreation {
+        CreatedConference request;
+        std::weak_ptr<QXClient> client;
+    };
+    void offerCreationRetry(RefusedCreation refused);
+    void retryRefusedCreation(const RefusedCreation& refused);
+    // A sign-out ends the offers of retries: their session is gone with it.
+    void withdrawCreationRetries();
+    fnd::ObserverRegistration logoutObservation_;
     void conferenceMembershipChanged(std::uint64_t conference, qint64 user, qint32 privileges, const QDateTime& time);
     std::shared_ptr<QXChatsMessage> noInterlocutorsLine(std::uint64_t conference) const;
     void showAlert(const QString& title, const QString& message);

@@ -165,6 +165,12 @@ void QXMessagesController::alertViewClickedButtonAtIndex(ui::AlertView* alert, q
         exportToAOLForceExport(true);
         return;
     }
+    if (alert->tag() == kCreationRetryTag) {
+        const auto* retry = dynamic_cast<QXContentAlertView*>(alert);
+        if (const auto* refused = retry ? std::any_cast<RefusedCreation>(&retry->content()) : nullptr)
+            retryRefusedCreation(*refused);
+        return;
+    }
     if (alert->tag() != kInvitationOfferTag)
         return;
     const auto* offer = dynamic_cast<QXContentAlertView*>(alert);

@@ -1,0 +1,112 @@
+// A conference the demo refuses to make (it cannot write its record) is said to have failed,
+// and the people chosen for it are one tap from another try, which makes it once writing works.
+#include "tests/app/DemoConferencePickerSupport.h"
+#include "tests/app/DemoRestartSupport.h"
+
+#include "protocol/QXClient.h"
+#include "shell/QXActionBarView.h"
+#include "shell/QXRootViewController.h"
+#include "tests/peer/ConferenceService.h"
+#include "tests/peer/IMServer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace app_test {
+namespace {
+
+class DemoRefusedConferenceTest : public DemoRestartTest {
+protected:
+    peer::ConferenceService& conferences() { return demo->imServer().conferences(); }
+    // The application menu's "Konferencja", two people chosen and "Gotowe", as a user does.
+    void pickConferenceOf(const std::vector<peer::DemoServer::Person>& people)
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return std::all_of(people.begin(), people.end(), [&](const peer::DemoServer::Person& person) {
+                return !context()->contactsManager()->contactWithUin(person.number).empty();
+            });
+        }));
+        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        ASSERT_TRUE(root);
+        ui::TestDriver::tap(root->actionBar()->menuButton());
+        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Konferencja")));
+        qxtest::drainEvents();
+        const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
+        ASSERT_TRUE(picker);
+        ui::TestDriver::layout();
+        for (const auto& person : people)
+            choosePickerContact(*picker, person.number);
+        picker->donePressed();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !presentedOverRoot<QXConferenceInvitationContactsViewController>(); }));
+    }
+    // The conference the demo made since `before`, or 0.
+    std::uint64_t madeSince(const std::vector<std::uint64_t>& before)
+    {
+        for (const auto id : conferences().conferenceIds())
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                return id;
+        return 0;
+    }
+};
+
+TEST_F(DemoRefusedConferenceTest, ARefusedConferenceIsSaidAndARetryMakesItWithTheSamePeople)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const std::vector<peer::DemoServer::Person> chosen{demo->people()[1], demo->people()[2]};
+    const auto before = conferences().conferenceIds();
+
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf(chosen));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }))
+        << "the refusal is said";
+    const ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    EXPECT_EQ(alert->title(), QStringLiteral("Konferencja"));
+    EXPECT_TRUE(alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji z: "))) << alert->message().toStdString();
+    for (const auto& person : chosen)
+        EXPECT_TRUE(alert->message().contains(person.name)) << "names " << person.name.toStdString();
+    EXPECT_EQ(madeSince(before), 0u);
+
+    // Tried again once the demo can write: one tap, the same people.
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Spróbuj ponownie")));
+    std::uint64_t made = 0;
+    ASSERT_TRUE(qxtest::runUntil([&] { return (made = madeSince(before)) != 0; }));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto* conference = conferences().conference(made);
+        return conference && conference->invitations.size() == chosen.size();
+    })) << "both chosen people are invited";
+    for (const auto& person : chosen)
+        EXPECT_EQ(conferences().conference(made)->invitations.count(std::uint32_t(person.number)), 1u);
+    qxtest::drainEvents();
+    EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+}
+
+// The retry belongs to the session that was refused: a sign-out withdraws it, and the session
+// signed in after it makes no conference of its own accord.
+TEST_F(DemoRefusedConferenceTest, ASignOutWithdrawsTheRetryOfARefusedConference)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto before = conferences().conferenceIds();
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1], demo->people()[2]}));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    const auto offers = [] {
+        const auto alerts = ui::AlertView::visibleAlertViews();
+        return std::count_if(alerts.begin(), alerts.end(), [](const ui::AlertView* alert) {
+            return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji"));
+        });
+    };
+    EXPECT_EQ(offers(), 0) << "the offer went with its session";
+    // A creation of the new session, answered, has every earlier request of it answered too.
+    context()->client()->sendConferenceCreateWithConferenceProperties({});
+    ASSERT_TRUE(qxtest::runUntil([&] { return madeSince(before) != 0; }));
+    EXPECT_EQ(conferences().conferenceIds().size(), before.size() + 1);
+}
+
+} // namespace
+} // namespace app_test
