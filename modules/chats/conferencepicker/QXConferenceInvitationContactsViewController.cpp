@@ -12,7 +12,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
-#include "protocol/QXClient.h"
 
 namespace {
 
@@ -165,12 +164,11 @@ void QXConferenceInvitationContactsViewController::runActionOnClose()
     } else if (action == ActionInviteToConference) {
         // A copy: the announced change drops the new members from the added ones.
         const QList<qint64> invited = added_;
-        if (messages)
-            messages->updateConferenceUsersWithPermission(conferenceId_, invited, kPickerInvitedLocalPrivileges);
-        const auto client = context()->client();
+        if (!messages)
+            return;
+        messages->updateConferenceUsersWithPermission(conferenceId_, invited, kPickerInvitedLocalPrivileges);
         const quint64 id = QXMessagesController::conferenceIdForStr(conferenceId_);
         for (qint64 number : invited)
-            if (client)
-                client->sendConferenceInviteUsersWithPrivileges(id, {{QString::number(number), kPickerInvitationPrivileges}});
+            messages->inviteUsersToConferenceWithPrivileges(id, {{QString::number(number), kPickerInvitationPrivileges}});
     }
 }

@@ -25,6 +25,7 @@ const QString kNotInContactsText = QStringLiteral("Conajmniej jedna osoba z konf
 const QString kConferenceTitle = QStringLiteral("Konferencja");
 const QString kCreationRefusedFormat =
     QStringLiteral("Nie udało się utworzyć konferencji z: %1. Możesz spróbować ponownie z tymi samymi osobami.");
+const QString kInvitationRefusedFormat = QStringLiteral("Nie udało się zaprosić do konferencji: %1.");
 const QString kCreationRefusedText =
     QStringLiteral("Nie udało się utworzyć konferencji. Możesz spróbować ponownie z tymi samymi osobami.");
 
@@ -285,7 +286,7 @@ void QXMessagesController::clientDidReceiveConferenceCreatedForNumber(QXClient& 
         QVariantMap invited;
         for (const auto& [member, privileges] : members)
             invited.insert(QString::number(member), privileges);
-        client.sendConferenceInviteUsersWithPrivileges(conference, invited);
+        inviteUsersToConferenceWithPrivileges(conference, invited);
         // The creator is a member from the start: without it a conference with one other
         // member would count as emptied by the first membership change.
         members.emplace(own, kInvitedPrivileges);
@@ -374,10 +375,31 @@ void QXMessagesController::withdrawCreationRetries()
             alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
 }
 
-void QXMessagesController::clientDidReceiveConferenceErrorForNumber(QXClient&, quint64, qint32 error, quint32)
+void QXMessagesController::clientDidReceiveConferenceErrorForNumber(QXClient&, quint64 conference, qint32 error,
+                                                                    quint32 number)
 {
+    QList<qint64> refused;
+    if (const auto sent = sentInvitations_.find(qint32(number));
+        sent != sentInvitations_.end() && sent->second.conference == conference) {
+        refused = sent->second.numbers;
+        sentInvitations_.erase(sent);
+        // Counted as invited here from the moment the invitation went: the server's refusal
+        // takes them out again.
+        const QString key = conferencesKeyForId(conference);
+        if (const auto found = conferenceForIdString(key)) {
+            willChangeValueForKey(kConferencesKey);
+            for (const qint64 person : refused)
+                found->removeUser(person);
+            didChangeValueForKey(kConferencesKey);
+            postConferenceChangedNotificationForId(found, key);
+        }
+    }
+    const auto context = context_.lock();
     if (error == kNotInContactsError)
         showAlert(QString(), fnd::localizedString(kNotInContactsText));
+    else if (!refused.isEmpty() && context)
+        showAlert(fnd::localizedString(kConferenceTitle),
+                  fnd::localizedString(kInvitationRefusedFormat).arg(QXConference::nameOfMembersInContext(refused, *context)));
 }
 
 void QXMessagesController::showAlert(const QString& title, const QString& message)

@@ -135,6 +135,20 @@ void QXMessagesController::createConferenceBasedOnConference(const QXArchiveChat
     fileCreationRequest({CreatedConference::Kind::ArchivedChat, chat.qxNumbers(), nullptr});
 }
 
+void QXMessagesController::inviteUsersToConferenceWithPrivileges(std::uint64_t conference, const QVariantMap& users)
+{
+    const auto context = context_.lock();
+    const auto client = context ? context->client() : nullptr;
+    if (!client || users.isEmpty())
+        return;
+    SentInvitation sent{conference, {}};
+    for (auto it = users.cbegin(); it != users.cend(); ++it)
+        sent.numbers << it.key().toLongLong();
+    sentInvitations_[client->sendConferenceInviteUsersWithPrivileges(conference, users)] = std::move(sent);
+    while (sentInvitations_.size() > kSentInvitationsKept)
+        sentInvitations_.erase(sentInvitations_.begin());
+}
+
 void QXMessagesController::leaveConferenceForChat(const std::shared_ptr<QXChatsChat>& chat)
 {
     if (!chat || !chat->isConference())

@@ -107,6 +107,9 @@ public:
     void createConferenceWithInterlocutors(const QList<qint64>& numbers);
     void createConferenceBasedOnConference(const std::shared_ptr<QXChatsChat>& chat);
     void createConferenceBasedOnConference(const QXArchiveChatsChat& chat);
+    // Sends the server an invitation of these people (number text to privileges) into the
+    // conference; one it refuses is said, and the people it named no longer count as invited.
+    void inviteUsersToConferenceWithPrivileges(std::uint64_t conference, const QVariantMap& users);
     // Asks the server to leave the chat's conference; the client hands back the left event.
     void leaveConferenceForChat(const std::shared_ptr<QXChatsChat>& chat);
     // The system lines of a conference chat.
@@ -336,6 +339,14 @@ private:
     void retryRefusedCreation(const RefusedCreation& refused);
     // A sign-out ends the offers of retries: their session is gone with it.
     void withdrawCreationRetries();
+    // The invitations sent by this session, by their sequence numbers, until the server refuses
+    // one (it says nothing of one it takes): the newest kSentInvitationsKept.
+    struct SentInvitation {
+        std::uint64_t conference = 0;
+        QList<qint64> numbers;
+    };
+    static constexpr std::size_t kSentInvitationsKept = 64;
+    std::map<qint32, SentInvitation> sentInvitations_;
     fnd::ObserverRegistration logoutObservation_;
     void conferenceMembershipChanged(std::uint64_t conference, qint64 user, qint32 privileges, const QDateTime& time);
     std::shared_ptr<QXChatsMessage> noInterlocutorsLine(std::uint64_t conference) const;

@@ -305,6 +305,33 @@ TEST_F(ConferencePickerTest, ThreeInvitationsGoOutAsThreePacketsAndCountAsInvite
     EXPECT_EQ(sentInvitations().size(), 3u) << "the action runs once";
 }
 
+// An invitation the server refuses (it no longer counts the profile a member, a change whose word
+// never came) is said, naming the person, who no longer counts as invited here.
+TEST_F(ConferencePickerTest, AnInvitationTheServerRefusesIsSaidAndThePersonNoLongerCountsAsInvited)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(addContact({kAla, QStringLiteral("Ala")}));
+    ASSERT_TRUE(addContact({kBob, QStringLiteral("Bob")}));
+    const QString id = conferenceWithAla();
+    ASSERT_FALSE(id.isEmpty());
+    const quint64 conference = alaMember->conference;
+    peer::ConferenceService::Conference kept = *server->conferences().conference(conference);
+    kept.members.erase(std::uint32_t(kOwn));
+    server->conferences().open(kept);
+
+    open(id);
+    tapContact(QStringLiteral("Bob"));
+    pressDone();
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; })) << "the refusal is said";
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QStringLiteral("Konferencja"));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się zaprosić do konferencji: Bob."));
+    ASSERT_TRUE(messages().conferenceForId(conference));
+    EXPECT_EQ(messages().conferenceForId(conference)->privilegeForUser(kBob), 0) << "no longer counted as invited";
+    EXPECT_EQ(messages().conferenceForId(conference)->privilegeForUser(kAla), 30);
+    EXPECT_TRUE(server->conferences().conference(conference)->invitations.empty());
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+}
+
 TEST_F(ConferencePickerTest, TheConferencesTitleNamesTheInvitedAsSoonAsThePickerCloses)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
