@@ -122,7 +122,7 @@ TEST_F(DemoConferencesTest, TextsInTwoConferencesEachGetTheirOwnAnswer)
 // menu's "Konferencja" and its picker, as a user does.
 enum class Making { ThroughTheSession, ThroughThePicker };
 
-class DemoConferenceChatTest : public DemoSignedInTest, public ::testing::WithParamInterface<Making> {
+class DemoConferenceChatTest : public DemoConferencePicking<DemoSignedInTest>, public ::testing::WithParamInterface<Making> {
 protected:
     std::shared_ptr<QXChatsModuleController> module() const
     {
@@ -150,19 +150,7 @@ TEST_P(DemoConferenceChatTest, AnOpenConferenceChatDrawsEveryTextAsAMemberJoinsA
         client->sendConferenceCreateWithConferenceProperties({});
         joining = std::uint32_t(people[1].number);
     } else {
-        // The contacts the picker lists are those on the contact list.
-        ASSERT_TRUE(qxtest::runUntil([&] { return !context()->contactsManager()->contactWithUin(people[2].number).empty(); }));
-        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
-        ASSERT_TRUE(root);
-        ui::TestDriver::tap(root->actionBar()->menuButton());
-        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Konferencja")));
-        qxtest::drainEvents();
-        const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
-        ASSERT_TRUE(picker);
-        ui::TestDriver::layout();
-        choosePickerContact(*picker, people[1].number);
-        choosePickerContact(*picker, people[2].number);
-        picker->donePressed();
+        ASSERT_NO_FATAL_FAILURE(pickConferenceOf({people[1].number, people[2].number}));
         joining = std::uint32_t(people[1].number);
     }
     quint64 id = 0;

@@ -4,8 +4,6 @@
 #include "tests/app/DemoRestartSupport.h"
 
 #include "protocol/QXClient.h"
-#include "shell/QXActionBarView.h"
-#include "shell/QXRootViewController.h"
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/IMServer.h"
 
@@ -15,30 +13,9 @@
 namespace app_test {
 namespace {
 
-class DemoRefusedConferenceTest : public DemoRestartTest {
+class DemoRefusedConferenceTest : public DemoConferencePicking<DemoRestartTest> {
 protected:
     peer::ConferenceService& conferences() { return demo->imServer().conferences(); }
-    // The application menu's "Konferencja", two people chosen and "Gotowe", as a user does.
-    void pickConferenceOf(const std::vector<peer::DemoServer::Person>& people)
-    {
-        ASSERT_TRUE(qxtest::runUntil([&] {
-            return std::all_of(people.begin(), people.end(), [&](const peer::DemoServer::Person& person) {
-                return !context()->contactsManager()->contactWithUin(person.number).empty();
-            });
-        }));
-        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
-        ASSERT_TRUE(root);
-        ui::TestDriver::tap(root->actionBar()->menuButton());
-        ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Konferencja")));
-        qxtest::drainEvents();
-        const auto picker = presentedOverRoot<QXConferenceInvitationContactsViewController>();
-        ASSERT_TRUE(picker);
-        ui::TestDriver::layout();
-        for (const auto& person : people)
-            choosePickerContact(*picker, person.number);
-        picker->donePressed();
-        ASSERT_TRUE(qxtest::runUntil([&] { return !presentedOverRoot<QXConferenceInvitationContactsViewController>(); }));
-    }
     // The conference the demo made since `before`, or 0.
     std::uint64_t madeSince(const std::vector<std::uint64_t>& before)
     {
@@ -57,7 +34,7 @@ TEST_F(DemoRefusedConferenceTest, ARefusedConferenceIsSaidAndARetryMakesItWithTh
     const auto before = conferences().conferenceIds();
 
     ASSERT_NO_FATAL_FAILURE(blockWrites(true));
-    ASSERT_NO_FATAL_FAILURE(pickConferenceOf(chosen));
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({chosen[0].number, chosen[1].number}));
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }))
         << "the refusal is said";
     const ui::AlertView* alert = ui::TestDriver::visibleAlertView();
@@ -90,7 +67,7 @@ TEST_F(DemoRefusedConferenceTest, ASignOutWithdrawsTheRetryOfARefusedConference)
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const auto before = conferences().conferenceIds();
     ASSERT_NO_FATAL_FAILURE(blockWrites(true));
-    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1], demo->people()[2]}));
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
     ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(blockWrites(false));
 
