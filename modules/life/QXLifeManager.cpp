@@ -84,6 +84,9 @@ std::shared_ptr<QXAPIDataRequest> QXLifeManager::sendRequest(const QString& type
     auto request = std::make_shared<QXAPIDataRequest>(weak_from_this(), type);
     for (auto it = params.begin(); it != params.end(); ++it)
         request->addParamForKey(it.value(), it.key());
+    ++requestsSent_;
+    if (type == kQXLifeAPIGetComments)
+        commentListsAsked_.insert(request.get(), requestsSent_);
     engine->getData(request);
     return request;
 }
@@ -124,7 +127,7 @@ void QXLifeManager::requestLikesCountersForEventId(const QString& eventId)
 
 void QXLifeManager::postStatus(const QString& text)
 {
-    SentPost sent{QString(), text, {}, 0, nullptr, nullptr, {}, 0};
+    SentPost sent{QString(), text, {}, 0, nullptr, nullptr, {}, 0, 0};
     for (const auto& event : events_)
         if (event->event_id())
             sent.knownIds.insert(*event->event_id());
@@ -136,7 +139,7 @@ void QXLifeManager::postStatus(const QString& text)
 
 void QXLifeManager::postCommentToEventId(const QString& text, const QString& eventId, const QXLifeEventPtr& shown)
 {
-    SentPost sent{eventId, text, {}, 0, nullptr, nullptr, {}, 0};
+    SentPost sent{eventId, text, {}, 0, nullptr, nullptr, {}, 0, 0};
     for (const auto& copy : {eventWithId(eventId), shown}) {
         if (!copy || copy->event_id() != eventId)
             continue;
@@ -145,6 +148,9 @@ void QXLifeManager::postCommentToEventId(const QString& text, const QString& eve
             if (comment.comment_id())
                 sent.knownIds.insert(*comment.comment_id());
     }
+    sent.takenBefore = qint32(std::count_if(takenComments_.cbegin(), takenComments_.cend(), [&](const TakenComment& taken) {
+        return taken.eventId == eventId && taken.text == text;
+    }));
     sent.post = sendRequest(kQXLifeAPIPostComment, {{kQXLifeAPIEventIdParam, eventId}, {kQXLifeAPIBodyParam, text}});
     keepSentPost(std::move(sent));
 }
@@ -180,6 +186,7 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
     // Cancelled with the session: the feed stays as it was.
     if (QXAPIDataOperation::isCancelledError(request->error())) {
         sentPosts_.removeIf([&](const SentPost& sent) { return sent.post == request || sent.check == request; });
+        commentListsAsked_.remove(request.get());
         return;
     }
     const auto self = shared_from_this(); // a delegate may let the manager go
@@ -205,8 +212,11 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
         multicastDelegate_.managerDidReceivePostLikeResponseForEventId(*this, response, eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIPostComment) || request->isKindOfRequestType(kQXLifeAPIPostEvent)) {
         const auto response = responseOf(*request);
+        const bool status = request->isKindOfRequestType(kQXLifeAPIPostEvent);
+        if (!status && statusOfPostResponse(response) == 0)
+            noteCommentTaken(eventId, params.value(kQXLifeAPIBodyParam).toString());
         if (answerOfSentPostIsDue(request, response))
-            tellPostAnswer(request->isKindOfRequestType(kQXLifeAPIPostEvent), response, eventId);
+            tellPostAnswer(status, response, eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIGetEvent)) {
         const auto* result = request->resultAs<QXLifeEventPtr>();
         if (!result || !*result)
@@ -220,14 +230,19 @@ void QXLifeManager::handleResult(const std::shared_ptr<QXAPIDataRequest>& reques
         multicastDelegate_.managerDidReceiveLikesUpdateForEventId(*this, eventId);
     } else if (request->isKindOfRequestType(kQXLifeAPIGetComments)) {
         const auto* result = request->resultAs<QXLifeCommentsResult>();
+        const quint64 asked = commentListsAsked_.take(request.get());
         // A reload that brought no list tells nothing about the comments: the event keeps the
         // ones it holds and its count, so that no screen shows "0" beside the rows it still lists.
-        if (const auto event = eventWithId(eventId); event && result && result->comments) {
+        const auto event = eventWithId(eventId);
+        const bool held = event && result && result->comments;
+        if (held) {
             event->setComments(result->comments);
             event->setCommentsCount(qint32(result->comments->size()));
+            // Held now, and known at the next send: the comments taken before it was asked for.
+            takenComments_.removeIf([&](const TakenComment& taken) { return taken.eventId == eventId && taken.madeBefore < asked; });
         }
         multicastDelegate_.managerDidReceiveCommentsUpdateForEventId(*this, eventId);
-        settlePostsCheckedBy(*request, result ? result->comments : std::nullopt);
+        settlePostsCheckedBy(*request, result ? result->comments : std::nullopt, held);
     }
 }
 
@@ -326,12 +341,12 @@ bool QXLifeManager::readStatusCheckPage(const std::shared_ptr<QXAPIDataRequest>&
         return true;
     // Everything the feed lists above what was known at the send: the one place the post can be.
     const QList<QXLifeEventPtr> read = sent->read;
-    settlePostsCheckedBy(*request, std::optional<QList<QXLifeEventPtr>>(read));
+    settlePostsCheckedBy(*request, std::optional<QList<QXLifeEventPtr>>(read), false);
     return true;
 }
 
 template <class Entry>
-void QXLifeManager::settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries)
+void QXLifeManager::settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries, bool held)
 {
     QList<SentPost> settled;
     sentPosts_.removeIf([&](const SentPost& sent) {
@@ -355,18 +370,27 @@ void QXLifeManager::settlePostsCheckedBy(const QXAPIDataRequest& request, const 
             if (sent.knownIds.isEmpty())
                 from = std::min<qsizetype>(sent.commentsAtSend, entries->size());
         }
-        const bool taken = entries && std::any_of(entries->cbegin() + from, entries->cend(), [&](const Entry& entry) {
+        const bool taken = entries && std::count_if(entries->cbegin() + from, entries->cend(), [&](const Entry& entry) {
             const QString& id = idOf(entry, none);
             const qint32 sender = senderOf(entry);
             return !id.isEmpty() && !sent.knownIds.contains(id) && messageOf(entry) == sent.text
                    && (sender == 0 || own == 0 || sender == own);
-        });
+        }) > sent.takenBefore;
+        if (taken && !sent.eventId.isEmpty() && !held)
+            noteCommentTaken(sent.eventId, sent.text);
         // Listed by the service, the post was taken: as good as the answer that was lost.
         const std::optional<QJsonObject> response =
             taken ? std::optional<QJsonObject>(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}})
                   : std::nullopt;
         tellPostAnswer(sent.eventId.isEmpty(), response, sent.eventId);
     }
+}
+
+void QXLifeManager::noteCommentTaken(const QString& eventId, const QString& text)
+{
+    takenComments_.append({eventId, text, requestsSent_});
+    while (takenComments_.size() > kTakenCommentsKept)
+        takenComments_.removeFirst();
 }
 
 void QXLifeManager::clientDidReceiveGenericEventDataWithType(QXClient&, const QByteArray& data, const QString& type)

@@ -6,6 +6,7 @@
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequestDelegate.h"
 #include "protocol/QXClientDelegate.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -88,7 +89,19 @@ private:
         // A status's reading: the feed entries read so far, newest first, and the pages asked.
         QList<QXLifeEventPtr> read;
         qint32 pagesRead = 0;
+        // Comments of the same text this manager's earlier posts made on the event that no list
+        // held at the send: listed after what was known, they are not this post.
+        qint32 takenBefore = 0;
     };
+    // A comment the service took, until a list of the event's comments asked for after that
+    // (`madeBefore` is the number of requests sent by then) shows it among the others.
+    struct TakenComment {
+        QString eventId;
+        QString text;
+        quint64 madeBefore = 0;
+    };
+    static constexpr qsizetype kTakenCommentsKept = 64;
+    void noteCommentTaken(const QString& eventId, const QString& text);
 
     explicit QXLifeManager(const std::shared_ptr<QXContextMutable>& context);
     std::shared_ptr<QXAPIDataRequest> sendRequest(const QString& type, const QVariantMap& params);
@@ -98,9 +111,10 @@ private:
     bool answerOfSentPostIsDue(const std::shared_ptr<QXAPIDataRequest>& request, const std::optional<QJsonObject>& response);
     void tellPostAnswer(bool status, const std::optional<QJsonObject>& response, const QString& eventId);
     // Tells the answer of each post whose lost answer the list `request` brought settles: taken
-    // when the list holds an entry the post was sent without, its text, by the account.
+    // when the list holds an entry the post was sent without, its text, by the account. `held`:
+    // the list is the held event's now (a comment it shows taken is known from here on).
     template <class Entry>
-    void settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries);
+    void settlePostsCheckedBy(const QXAPIDataRequest& request, const std::optional<QList<Entry>>& entries, bool held);
     // The status reading's next page (the first when `lastId` is none); false when none went out.
     bool askStatusCheckPage(SentPost& sent, const std::optional<QString>& lastId);
     // A page of a lost status's reading: read on until an entry known at the send, else settled.
@@ -110,5 +124,8 @@ private:
     std::weak_ptr<QXClient> client_;
     QList<QXLifeEventPtr> events_;
     QList<SentPost> sentPosts_;
+    quint64 requestsSent_ = 0;
+    QHash<const QXAPIDataRequest*, quint64> commentListsAsked_; // the request's place among those sent
+    QList<TakenComment> takenComments_;
     QXLifeManagerMulticastDelegate multicastDelegate_;
 };

@@ -350,21 +350,32 @@ TEST_F(LifeEventScreenTest, ACommentTakenWhoseAnswerIsLostIsListedOnceAndNotRepo
 
 // A comment whose answer was lost before the service took it is not settled by an identical
 // comment the account wrote earlier, whatever the manager holds of the event: a fetched copy it
-// does not hold, or only the comments the feed came with. The user is told it failed and the
-// text stays for another try.
+// does not hold, only the comments the feed came with, or a list from before the account's
+// earlier comment made here. The user is told it failed and the text stays for another try.
 TEST_F(LifeEventScreenTest, AnIdenticalEarlierCommentDoesNotSettleALostOne)
 {
     const QString text = QStringLiteral("ok");
-    QJsonObject earlier = comment(QStringLiteral("c2"), text);
+    // Ids of their own: the service numbers the comments posted here "c<n>".
+    QJsonObject earlier = comment(QStringLiteral("k2"), text);
     earlier.insert(QStringLiteral("sender"), sender(12345, QStringLiteral("Jan")));
-    const QJsonArray held{comment(QStringLiteral("c1"), QStringLiteral("komentarz 1")), earlier,
-                          comment(QStringLiteral("c3"), QStringLiteral("komentarz 3"))};
+    const QJsonArray held{comment(QStringLiteral("k1"), QStringLiteral("komentarz 1")), earlier,
+                          comment(QStringLiteral("k3"), QStringLiteral("komentarz 3"))};
+    enum class Held { AFetchedCopy, TheFeedsLastComment, AListFromBeforeAnEarlierOne };
     const struct {
         const char* name;
-        bool fromTheFeed;
+        Held held;
     } cases[] = {
-        {"a fetched copy the manager does not hold", false},
-        {"the feed's last comment only, the list failing to load", true},
+        {"a fetched copy the manager does not hold", Held::AFetchedCopy},
+        {"the feed's last comment only, the list failing to load", Held::TheFeedsLastComment},
+        {"the same text posted here a moment before, no list since", Held::AListFromBeforeAnEarlierOne},
+    };
+    const auto post = [&] {
+        ui::TestDriver::tap(eventScreen->commentInputTextField());
+        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
+        ui::TestDriver::tap(eventScreen->commentPostButton());
+        advance(0.3);
+        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
+        qxtest::drainEvents();
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +383,11 @@ TEST_F(LifeEventScreenTest, AnIdenticalEarlierCommentDoesNotSettleALostOne)
         eventScreen.reset();
         life.setComments(QStringLiteral("e1"), held);
         QJsonObject event = eventWithComments(0, 3);
-        if (c.fromTheFeed) {
+        if (c.held == Held::AFetchedCopy) {
+            event.insert(QStringLiteral("comments"), held);
+            showEvent(event);
+            ASSERT_EQ(shownComments().size(), 3);
+        } else if (c.held == Held::TheFeedsLastComment) {
             event.insert(QStringLiteral("comments"), QJsonArray{held.last()});
             life.setFeed(QJsonArray{event});
             const auto asked = requestsTo(QStringLiteral("/comments/")).size();
@@ -383,18 +398,19 @@ TEST_F(LifeEventScreenTest, AnIdenticalEarlierCommentDoesNotSettleALostOne)
             }));
             ASSERT_EQ(shownComments(), QStringList{QStringLiteral("komentarz 3")});
         } else {
-            event.insert(QStringLiteral("comments"), held);
-            showEvent(event);
-            ASSERT_EQ(shownComments().size(), 3);
+            life.setComments(QStringLiteral("e1"), QJsonArray{held.first(), held.last()});
+            event.insert(QStringLiteral("comments"), QJsonArray{held.first(), held.last()});
+            event.insert(QStringLiteral("commentsCount"), 2);
+            life.setFeed(QJsonArray{event});
+            ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent());
+            const auto posted = life.posts().size();
+            ASSERT_NO_FATAL_FAILURE(post());
+            ASSERT_EQ(life.posts().size(), posted + 1);
+            ASSERT_TRUE(eventScreen->commentInputTextField()->text().isEmpty()) << "the first one is posted";
         }
         const auto posts = life.posts().size();
         life.failNext(peer::LifeService::Fault::NotTaken);
-        ui::TestDriver::tap(eventScreen->commentInputTextField());
-        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
-        ui::TestDriver::tap(eventScreen->commentPostButton());
-        advance(0.3);
-        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
-        qxtest::drainEvents();
+        ASSERT_NO_FATAL_FAILURE(post());
         ASSERT_TRUE(ui::TestDriver::visibleAlertView()) << "told it was sent";
         EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Wysyłanie komentarza nie powiodło się."));
         EXPECT_EQ(eventScreen->commentInputTextField()->text(), text);
