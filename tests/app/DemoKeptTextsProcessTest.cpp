@@ -7,10 +7,14 @@
 
 #include "accounts/QXConfigurator.h"
 #include "accounts/QXConfiguratorManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/net/ManualReachability.h"
 #include "platform/net/TrustStore.h"
+#include "protocol/QXClient.h"
 #include "tests/accounts/ConfiguratorTestSupport.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/protocol/ClientTestSupport.h"
+#include "tests/support/EventLoop.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -22,6 +26,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace app_test {
 namespace {

@@ -23,6 +23,7 @@ public:
     explicit DemoServerProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         process_.setChildProcessModifier([fileSizeLimit] {
+            // A write past the limit fails (EFBIG) rather than ending the process.
             ::signal(SIGXFSZ, SIG_IGN);
             if (fileSizeLimit == RLIM_INFINITY)
                 return;
