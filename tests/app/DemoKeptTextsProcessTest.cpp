@@ -1,4 +1,4 @@
-// The demo server's own process on a disc that fills while the account writes to Echo: a text is
+// The demo server's own process on a disc that fills while the account writes to a contact: a text is
 // acknowledged only once the demo has it on the disc, so whatever the client was told delivered
 // is in the archive after a kill and a restart, and nothing it was not told is. The standard error
 // says once that the demo's record cannot be written and once that it can again, and a demo
@@ -16,6 +16,7 @@
 #include "tests/protocol/ClientTestSupport.h"
 #include "tests/support/EventLoop.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -89,16 +91,17 @@ protected:
             << heard->events.join(QStringLiteral(", ")).toStdString();
     }
 
-    // A text to Echo, then one with no words to another contact, which the archive does not
-    // keep and the demo acknowledges whatever its disc: once that is acknowledged the demo has
-    // dealt with the text before it (texts go out and are taken in order). Whether the text to
-    // Echo was acknowledged.
-    bool textEcho(const QString& text)
+    // A text to a contact, then one with no words to another, which the archive does not keep
+    // and the demo acknowledges whatever its disc: once that is acknowledged the demo has dealt
+    // with the text before it (texts go out and are taken in order). Whether the text was
+    // acknowledged. (No Echo: its answers would wait in the record for the client to take them,
+    // and the record would outgrow the disc's room along with the log.)
+    bool textAContact(const QString& text)
     {
-        const qint32 seq = client->sendMessageAsPlainTextAndHtmlTextToQXNumber(text, QString(), peer::DemoServer::kEchoNumber);
+        const qint32 seq = client->sendMessageAsPlainTextAndHtmlTextToQXNumber(text, QString(), peer::DemoServer::kFirstContactNumber + 1);
         sent.append({seq, text});
         const qint32 mark =
-            client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QString(), QString(), peer::DemoServer::kFirstContactNumber + 1);
+            client->sendMessageAsPlainTextAndHtmlTextToQXNumber(QString(), QString(), peer::DemoServer::kFirstContactNumber + 2);
         EXPECT_TRUE(qxtest::runUntil([&] { return heard->acknowledged.contains(mark); }, kBound)) << "the demo went quiet";
         return heard->acknowledged.contains(seq);
     }
@@ -139,19 +142,26 @@ TEST_F(DemoKeptTextsProcessTest, EveryAcknowledgedTextOutlivesAFullDiscAndAKillA
         DemoServerProcess demo(folder.path());
         ASSERT_TRUE(demo.ready()) << demo.errorText().toStdString();
         ASSERT_NO_FATAL_FAILURE(signIn());
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(textEcho(QStringLiteral("Zanim dysk się zapełni %1").arg(i)));
+        // The archive's log made longer than any file of the record, so that a limit just past
+        // the log fails its next lines and none of the record's writes.
+        const auto logSize = [&] { return QFileInfo(folder.filePath(QStringLiteral("demo-state.archive.log"))).size(); };
+        const auto largestRecordFile = [&] {
+            qint64 largest = 0;
+            for (const QFileInfo& file : QDir(folder.path()).entryInfoList({QStringLiteral("demo-state*.json")}, QDir::Files))
+                largest = std::max(largest, file.size());
+            return largest;
+        };
+        for (int i = 1; i <= 3 || (logSize() < largestRecordFile() + 600 && i <= 40); ++i)
+            ASSERT_TRUE(textAContact(QStringLiteral("Zanim dysk się zapełni %1").arg(i)));
+        ASSERT_GE(logSize(), largestRecordFile() + 600);
 
         // The disc fills: room for a line or two more of the archive's log, far fewer than the
         // message ids the demo reserved ahead. Then it has room again, and fills once more.
-        const auto fillTheDisc = [&] {
-            const qint64 logSize = QFileInfo(folder.filePath(QStringLiteral("demo-state.archive.log"))).size();
-            return logSize > 0 && demo.setFileSizeLimit(rlim_t(logSize + 300));
-        };
+        const auto fillTheDisc = [&] { return demo.setFileSizeLimit(rlim_t(logSize() + 300)); };
         const auto refusedOf = [&](const QString& round, int count) {
             int refused = 0;
             for (int i = 1; i <= count; ++i)
-                refused += textEcho(QStringLiteral("%1 %2").arg(round).arg(i)) ? 0 : 1;
+                refused += textAContact(QStringLiteral("%1 %2").arg(round).arg(i)) ? 0 : 1;
             return refused;
         };
         ASSERT_TRUE(fillTheDisc());
@@ -159,7 +169,7 @@ TEST_F(DemoKeptTextsProcessTest, EveryAcknowledgedTextOutlivesAFullDiscAndAKillA
         EXPECT_EQ(demo.errorText().count(refusedWord), 1) << demo.errorText().toStdString();
 
         ASSERT_TRUE(demo.setFileSizeLimit(RLIM_INFINITY));
-        EXPECT_TRUE(textEcho(QStringLiteral("Po zwolnieniu miejsca")));
+        EXPECT_TRUE(textAContact(QStringLiteral("Po zwolnieniu miejsca")));
         EXPECT_TRUE(qxtest::runUntil([&] { return demo.errorText().contains(againWord); }, kBound));
 
         ASSERT_TRUE(fillTheDisc());
