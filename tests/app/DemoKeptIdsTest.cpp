@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -169,21 +170,33 @@ TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLine
         const auto killHere = [&] { killedAt.emplace_back(nextIdsOf(*demo), recordFiles()); };
         const auto after = [&](auto& hook) {
             hook = [earlier = hook, killHere](auto&&... arguments) {
-                earlier(std::forward<decltype(arguments)>(arguments)...);
-                killHere();
+                if constexpr (std::is_void_v<decltype(earlier(std::forward<decltype(arguments)>(arguments)...))>) {
+                    earlier(std::forward<decltype(arguments)>(arguments)...);
+                    killHere();
+                } else {
+                    const auto kept = earlier(std::forward<decltype(arguments)>(arguments)...);
+                    killHere();
+                    return kept;
+                }
             };
         };
-        after(demo->relay().onHandedOn);
+        after(demo->relay().keepText);
         after(conferences().onConferencesChanged);
-        after(conferences().onDelivered);
+        after(conferences().keepText);
         after(demo->edisc().onNumberGiven);
     }
     if (ending == Ending::WriteFailedOnce) {
-        // Texts within the ids the record reserved go out; their lines of the log wait, and the
-        // next change writes them with its own. (Past the reservation nothing goes out while
-        // nothing can be written: WhileNothingCanBeWritten… below.)
+        // Within the ids the record reserved too, a text whose line cannot be written is refused:
+        // not archived, not answered by Echo (nor acknowledged); the ids go on past its own.
         ASSERT_NO_FATAL_FAILURE(blockWrites(true));
-        ASSERT_NO_FATAL_FAILURE(textEcho(QStringLiteral("Nie można pisać")));
+        const QString refused = QStringLiteral("Nie można pisać");
+        const std::uint64_t before = demo->relay().lastMessageId();
+        context()->client()->sendMessageAsPlainTextAndHtmlTextToQXNumber(refused, QString(), peer::DemoServer::kEchoNumber);
+        ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().lastMessageId() > before; }));
+        clock->advance(fnd::seconds(1.0));
+        qxtest::drainEvents();
+        EXPECT_FALSE(echoHistory().contains(refused));
+        EXPECT_FALSE(echoHistory().contains(QStringLiteral("Echo: ") + refused));
         ASSERT_NO_FATAL_FAILURE(blockWrites(false));
     }
     ASSERT_NO_FATAL_FAILURE(handOutOneOfEach(QStringLiteral("pierwszy")));
@@ -265,9 +278,10 @@ TEST_P(DemoKeptIdsTest, NoIdComesAgainAndTheRecordsTextsConferenceAndDamagedLine
     EXPECT_NE(conferences().conference(conference)->conversationId, made.conversationId);
 }
 
-// The record and its log cannot be written while the demo's people keep writing: past what the
-// record reserved, no text, conference text or file goes out (each refused, with a word), and a
-// run killed then gives none of those that did go out again.
+// The record and its log cannot be written while the demo's people keep writing: no text or
+// conference text goes out, within the ids the record reserved too (the archive could not keep
+// it), and past what the record reserved no file either; a run killed then gives none of the ids
+// that did go out again, and its archive holds none of the texts refused.
 TEST_F(DemoKeptIdsRefusalTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWouldGiveAgain)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -279,9 +293,13 @@ TEST_F(DemoKeptIdsRefusalTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWo
     NextIds handedOut = nextIdsOf(*demo);
     const std::uint64_t lastBefore = demo->relay().lastMessageId();
     int refused = 0;
-    demo->relay().onHandedOn = [&, earlier = demo->relay().onHandedOn](const peer::MessagesRelay::RelayedText& text) {
-        earlier(text);
+    int textsHandedOn = 0;
+    demo->relay().keepText = [&, earlier = demo->relay().keepText](const peer::MessagesRelay::RelayedText& text) {
+        if (!earlier(text))
+            return false;
+        ++textsHandedOn;
         handedOut.message = std::max(handedOut.message, text.mid + 1);
+        return true;
     };
 
     ASSERT_NO_FATAL_FAILURE(blockWrites(true));
@@ -298,7 +316,8 @@ TEST_F(DemoKeptIdsRefusalTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWo
     const QString ticket = demo->edisc().sendFileBetween(QString::number(contact), own(), QStringLiteral("a.txt"), "a");
     if (!ticket.isEmpty())
         handedOut.ticket = std::max(handedOut.ticket, ticket.toInt() + 1);
-    EXPECT_GT(refused, 0) << "the conference texts past the reservation are refused";
+    EXPECT_EQ(refused, count) << "every conference text is refused";
+    EXPECT_EQ(textsHandedOn, 0) << "every text is refused";
     EXPECT_TRUE(ticket.isEmpty()) << "no ticket while nothing can be written";
     EXPECT_LT(demo->relay().lastMessageId() - lastBefore, std::uint64_t(count)) << "the texts past the reservation are refused";
 
@@ -306,6 +325,8 @@ TEST_F(DemoKeptIdsRefusalTest, WhileNothingCanBeWrittenNoIdGoesOutThatARestartWo
     ASSERT_NO_FATAL_FAILURE(blockWrites(false));
     ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
     expectNoneGivenAgain(nextIdsOf(*demo), handedOut);
+    for (const auto& message : demo->archive().history(QString::number(contact)))
+        EXPECT_FALSE(message.content.startsWith(QStringLiteral("Tekst "))) << message.content.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, DemoKeptIdsTest,

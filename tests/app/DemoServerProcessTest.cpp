@@ -2,76 +2,30 @@
 // root: while it runs it holds that folder, and a second one started there refuses with a word
 // and leaves the first's files alone; once the first has ended, killed or not, the folder is
 // free again.
+#include "tests/app/DemoServerProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/types.h>
 
 namespace app_test {
 namespace {
-
-// Generous: the first run makes the demo's certificate authority.
-constexpr int kStartMs = 120000;
 
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-class DemoServerProcess {
-public:
-    // `fileSizeLimit` (bytes, 0: none): no file of the process grows past it, a write beyond it
-    // failing (EFBIG) where a full disc would fail it, at the flush of what was buffered.
-    explicit DemoServerProcess(const QString& folder, rlim_t fileSizeLimit = 0)
-    {
-        if (fileSizeLimit > 0)
-            process_.setChildProcessModifier([fileSizeLimit] {
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{fileSizeLimit, fileSizeLimit};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            });
-        process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder});
-    }
-    ~DemoServerProcess()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(kStartMs);
-        }
-    }
-    // Whether it says that all its services listen (its base written) before it ends.
-    bool ready()
-    {
-        QDeadlineTimer deadline(kStartMs);
-        while (!out_.contains("qx-demo-server: configuration base ")) {
-            if (!process_.waitForReadyRead(int(deadline.remainingTime())) && !process_.bytesAvailable())
-                return false;
-            out_ += process_.readAllStandardOutput();
-        }
-        return true;
-    }
-    // How it ends by itself.
-    bool ends() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(kStartMs); }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-    QByteArray out_;
-};
 
 TEST(DemoServerProcessTest, ASecondServerOnAFolderInUseRefusesAndLeavesTheFirstsFilesAlone)
 {

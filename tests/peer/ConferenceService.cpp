@@ -478,7 +478,7 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     }
     const Conference& conference = it->second;
     const std::uint32_t now = conferenceServiceNow();
-    // One that cannot be numbered for good is not taken: the client sees it unacknowledged.
+    // One that cannot be numbered or kept for good is not taken: the client sees it unacknowledged.
     const std::optional<std::uint64_t> messageId = deliver(conference, *user, request.text(), request.classflags(), now, &session);
     if (!messageId)
         return;
@@ -522,9 +522,10 @@ std::optional<std::uint64_t> ConferenceService::deliver(const Conference& confer
     if (!taken)
         return std::nullopt;
     const std::uint64_t messageId = *taken;
-    texts_.push_back({conference.id, user, QString::fromStdString(text)});
-    if (onDelivered)
-        onDelivered(conference, user, texts_.back().text, messageId, now);
+    const QString said = QString::fromStdString(text);
+    if (keepText && !keepText(conference, user, said, messageId, now))
+        return std::nullopt;
+    texts_.push_back({conference.id, user, said});
     bool waits = false;
     for (const auto& [member, privileges] : conference.members) {
         if (member == user) {

@@ -122,9 +122,10 @@ public:
     // Told of the id of each membership notice as it goes out: it names no text, and is no less
     // a message id given.
     std::function<void(std::uint64_t)> onNoticeIdGiven;
-    // Told of each conference text as it goes out: the conference, the sender, the text, its
-    // message id and time.
-    std::function<void(const Conference&, std::uint32_t, const QString&, std::uint64_t, std::uint32_t)> onDelivered;
+    // Asked before each conference text goes out (the archive keeps it first): the conference,
+    // the sender, the text, its message id and time. False refuses it, as ids that cannot be
+    // reserved do.
+    std::function<bool(const Conference&, std::uint32_t, const QString&, std::uint64_t, std::uint32_t)> keepText;
     bool acceptFor(std::uint64_t id, std::uint32_t user);
     // A conference that exists from the start, as the server kept it (its conversation id given
     // here when it has none); one of the same id is replaced.
@@ -192,7 +193,7 @@ private:
     void tellChanged();
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
     // own other sessions as 142, stamped `now`. Gives the message's id; none when no id can be
-    // given (nothing goes out).
+    // given or the text cannot be kept (nothing goes out).
     std::optional<std::uint64_t> deliver(const Conference& conference, std::uint32_t user, const std::string& text, std::uint32_t classFlags,
                           std::uint32_t now, const IMSession* from);
     // The invitation of `user` taken: a member now, with the privileges it offered; none when

@@ -96,12 +96,9 @@ void DemoKeptArchive::takeKeptArchive()
     };
 }
 
-void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
+bool DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time,
                               quint64 messageId, quint64 conversation, const QStringList& links)
 {
-    history_.addText(contact, senderId, text, time, messageId, conversation, links);
-    highestTextId_ = std::max<std::uint64_t>(highestTextId_, messageId);
-    see(text, links);
     QJsonObject change{{kKind, kText},
                        {QStringLiteral("contact"), contact},
                        {QStringLiteral("sender"), senderId},
@@ -111,24 +108,31 @@ void DemoKeptArchive::addText(std::int32_t contact, const QString& senderId, con
                        {QStringLiteral("conversation"), keptIdText(conversation)}};
     if (!links.isEmpty())
         change.insert(kLinks, QJsonArray::fromStringList(links));
-    keep(change);
+    if (!keepNow(change))
+        return false;
+    history_.addText(contact, senderId, text, time, messageId, conversation, links);
+    highestTextId_ = std::max<std::uint64_t>(highestTextId_, messageId);
+    see(text, links);
+    return true;
 }
 
-void DemoKeptArchive::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+bool DemoKeptArchive::addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
                                         const QString& text, qint64 time, quint64 messageId, quint64 conversation)
 {
+    if (!keepNow({{kKind, kConferenceText},
+                  {QStringLiteral("conference"), conferenceId},
+                  {QStringLiteral("participants"), participants},
+                  {QStringLiteral("sender"), senderId},
+                  {QStringLiteral("content"), text},
+                  {QStringLiteral("time"), time},
+                  {QStringLiteral("id"), keptIdText(messageId)},
+                  {QStringLiteral("conversation"), keptIdText(conversation)}}))
+        return false;
     history_.addConferenceText(conferenceId, participants, senderId, text, time, messageId, conversation);
     highestConferenceTextId_ = std::max<std::uint64_t>(highestConferenceTextId_, messageId);
     seeConference(conferenceId, conversation);
     see(text, {});
-    keep({{kKind, kConferenceText},
-          {QStringLiteral("conference"), conferenceId},
-          {QStringLiteral("participants"), participants},
-          {QStringLiteral("sender"), senderId},
-          {QStringLiteral("content"), text},
-          {QStringLiteral("time"), time},
-          {QStringLiteral("id"), keptIdText(messageId)},
-          {QStringLiteral("conversation"), keptIdText(conversation)}});
+    return true;
 }
 
 void DemoKeptArchive::addConferenceNotice(quint64 messageId)
@@ -211,6 +215,14 @@ void DemoKeptArchive::seeConference(const QString& conferenceId, std::uint64_t c
     if (ok)
         highestConferenceId_ = std::max(highestConferenceId_, id);
     highestConferenceConversationId_ = std::max(highestConferenceConversationId_, conversation);
+}
+
+bool DemoKeptArchive::keepNow(const QJsonObject& change)
+{
+    if (!state_.appendToLogNow(kArchiveLog, change))
+        return false;
+    changes_.append(change);
+    return true;
 }
 
 void DemoKeptArchive::keep(const QJsonObject& change)

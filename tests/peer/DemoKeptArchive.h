@@ -39,12 +39,13 @@ public:
     std::uint64_t highestConferenceConversationId() const { return highestConferenceConversationId_; }
     // The highest e-disc public link of the demo's own the kept texts name (0: none).
     int highestPublicLink() const { return highestPublicLink_; }
-    // A text between the account and a contact, into the archive (DemoHistory::addText) and the
-    // record.
-    void addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
+    // A text between the account and a contact, into the record's log and then the archive
+    // (DemoHistory::addText); whether it is kept (when its line cannot be written, the archive
+    // does not show it either: it is refused).
+    bool addText(std::int32_t contact, const QString& senderId, const QString& text, qint64 time, quint64 messageId,
                  quint64 conversation, const QStringList& links = {});
     // The same in a conference (DemoHistory::addConferenceText).
-    void addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
+    bool addConferenceText(const QString& conferenceId, const QString& participants, const QString& senderId,
                            const QString& text, qint64 time, quint64 messageId, quint64 conversation);
 
     // The message id of a conference's membership notice, which no text shows: kept in the log
@@ -59,6 +60,8 @@ private:
     void seeConference(const QString& conferenceId, std::uint64_t conversation);
     // The change at the log's end: a text appended, a deletion with the log compacted.
     void keep(const QJsonObject& change);
+    // A text's line written at once; whether it is on the disc.
+    bool keepNow(const QJsonObject& change);
     // Takes out of changes_ what the deletion deletes (and the same deletion made earlier);
     // whether anything went.
     bool compact(const QJsonObject& deletion);

@@ -139,10 +139,8 @@ void DemoKeptConferences::takeKeptConferences()
     conferences_.onConferencesChanged = [this] { keep(); };
     conferences_.reserveConferenceIds = [this](std::uint64_t conference, std::uint64_t conversation) {
         keep(conference + 1, conversation + 1);
-        if (state_.flush())
-            return true;
-        std::fprintf(stderr, "qx-demo-server: the record cannot be written, no conference is made until it can\n");
-        return false;
+        // The record says on the standard error when it starts failing.
+        return state_.flush();
     };
     keep();
 }

@@ -41,10 +41,8 @@ void DemoKeptEdiscNumbers::takeKeptNumbers()
     edisc_.onNumberGiven = [this] { keep(); };
     edisc_.reserveNumbers = [this](int nextTicket, int nextPublicLink) {
         keep(nextTicket, nextPublicLink);
-        if (state_.flush())
-            return true;
-        std::fprintf(stderr, "qx-demo-server: the record cannot be written, no e-disc ticket or link is given until it can\n");
-        return false;
+        // The record says on the standard error when it starts failing.
+        return state_.flush();
     };
 }
 

@@ -159,9 +159,9 @@ bool DemoKeptRelay::reserveThrough(std::uint64_t& reserved, std::uint64_t last)
     keep();
     if (state_.flush())
         return true;
-    // A larger reservation written later does no harm; until one is, no id goes out.
+    // A larger reservation written later does no harm; until one is, no id goes out (the record
+    // said so on the standard error when it started failing).
     reserved = before;
-    std::fprintf(stderr, "qx-demo-server: the record cannot be written, no message id is given until it can\n");
     return false;
 }
 

@@ -15,8 +15,8 @@ class MessagesRelay;
 // The record reserves message ids ahead of those given, a block at a time: an id goes to a client
 // only once the record that reserves it is written, so that a run killed right after cannot give
 // it again (the client would drop the new text as one it holds), and a text seldom waits for a
-// write of its own. While the record cannot be written no id goes out: the text is refused, with
-// a line on the standard error.
+// write of its own. While the record cannot be written no id goes out: the text is refused (the
+// record says on the standard error when it starts failing).
 class DemoKeptRelay {
 public:
     DemoKeptRelay(DemoState& state, MessagesRelay& relay, ConferenceService& conferences);

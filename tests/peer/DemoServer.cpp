@@ -258,18 +258,18 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
             answerEchoLater([relay, sender, text] { relay->sendTextFromTo(kEchoNumber, sender, "Echo: " + text); });
     });
     // Every text between the account and anybody goes to the archive and the last
-    // conversations as it is handed on, whoever sent it (the account, Echo, a demo contact's
-    // link): a real server archives what it delivers. Texts with no words (the pieces of an
-    // embedded picture) are not archived.
-    relay_->onHandedOn = [history, own](const MessagesRelay::RelayedText& text) {
+    // conversations before it is handed on, whoever sent it (the account, Echo, a demo
+    // contact's link): a real server archives what it delivers, and one it cannot keep is
+    // refused. Texts with no words (the pieces of an embedded picture) are not archived.
+    relay_->keepText = [history, own](const MessagesRelay::RelayedText& text) {
         if ((text.sender != own && text.receiver != own) || !text.text || text.text->empty())
-            return;
+            return true;
         QStringList links;
         for (const std::string& link : text.links)
             links << QString::fromStdString(link);
-        history->addText(text.sender == own ? text.receiver : text.sender, QString::number(text.sender),
-                         QString::fromStdString(*text.text), text.time, text.mid,
-                         MessagesRelay::conversationIdOf(text.sender, text.receiver), links);
+        return history->addText(text.sender == own ? text.receiver : text.sender, QString::number(text.sender),
+                                QString::fromStdString(*text.text), text.time, text.mid,
+                                MessagesRelay::conversationIdOf(text.sender, text.receiver), links);
     };
     // Those who have the account among their own contacts (their chats offer "Zagraj") play,
     // each from its bot seat; the others' chats offer no game, so they sit nowhere.
@@ -285,16 +285,17 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     // The account's conferences reach each client that signs in, as the server keeps them: the
     // client shows a conference of the last conversations only when it knows it.
     im_->conferences().setSendsFullInfoDumpAfterLogin(true);
-    // What is said in them goes to the archive and the last conversations, as a contact's texts do.
-    im_->conferences().onDelivered = [history, own](const ConferenceService::Conference& conference, std::uint32_t sender,
-                                                    const QString& text, std::uint64_t messageId, std::uint32_t time) {
+    // What is said in them goes to the archive and the last conversations first, as a contact's
+    // texts do.
+    im_->conferences().keepText = [history, own](const ConferenceService::Conference& conference, std::uint32_t sender,
+                                                 const QString& text, std::uint64_t messageId, std::uint32_t time) {
         if (!conference.members.count(std::uint32_t(own)))
-            return;
+            return true;
         QStringList participants;
         for (const auto& [member, privileges] : conference.members)
             participants << QString::number(member);
-        history->addConferenceText(QString::number(conference.id, 16), participants.join(QLatin1Char(',')),
-                                   QString::number(sender), text, time, messageId, conference.conversationId);
+        return history->addConferenceText(QString::number(conference.id, 16), participants.join(QLatin1Char(',')),
+                                          QString::number(sender), text, time, messageId, conference.conversationId);
     };
     im_->conferences().onNoticeIdGiven = [history](std::uint64_t messageId) { history->addConferenceNotice(messageId); };
     if (settings_.history == 0 && withHistory.size() >= 3)

@@ -26,29 +26,6 @@ QByteArray lineOf(const QJsonObject& entry)
     return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool saveWhole(const QString& path, const QByteArray& bytes)
-{
-    QString error;
-    if (fnd::WholeFile::write(path, bytes, &error))
-        return true;
-    std::fprintf(stderr, "qx-demo-server: %s, it is tried again with the next change\n", qPrintable(error));
-    return false;
-}
-
-// `bytes` at the end of the file, all or nothing: what a failed write left is taken back, so
-// that the next try does not leave a part twice.
-bool appendWhole(const QString& path, QByteArray bytes)
-{
-    // A line cut short by a run that ended while writing it stays a line of its own.
-    if (QFile file(path); file.open(QIODevice::ReadOnly) && file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
-        bytes.prepend('\n');
-    QString error;
-    if (fnd::WholeFile::append(path, bytes, &error))
-        return true;
-    std::fprintf(stderr, "qx-demo-server: %s, it is tried again with the next change\n", qPrintable(error));
-    return false;
-}
-
 } // namespace
 
 DemoState::DemoState(const QString& folder) : folder_(folder)
@@ -189,6 +166,22 @@ void DemoState::appendToLog(const QString& log, const QJsonObject& entry)
     queueFlush();
 }
 
+bool DemoState::appendToLogNow(const QString& log, const QJsonObject& entry)
+{
+    if (folder_.isEmpty())
+        return true;
+    Log& pending = logs_[log];
+    pending.entries.append(entry);
+    if (writeLog(log, pending)) {
+        logs_.remove(log);
+        return true;
+    }
+    pending.entries.removeLast();
+    if (!pending.rewrite && pending.entries.isEmpty() && pending.setAside.isEmpty())
+        logs_.remove(log);
+    return false;
+}
+
 void DemoState::rewriteLog(const QString& log, const QList<QJsonObject>& entries, const QList<QByteArray>& setAside)
 {
     if (folder_.isEmpty())
@@ -283,6 +276,36 @@ bool DemoState::writeFile(const QString& fileKey)
     return true;
 }
 
+bool DemoState::saveWhole(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    return noteWrite(path, fnd::WholeFile::write(path, bytes, &error), error);
+}
+
+bool DemoState::appendWhole(const QString& path, QByteArray bytes)
+{
+    // A line cut short by a run that ended while writing it stays a line of its own.
+    if (QFile file(path); file.open(QIODevice::ReadOnly) && file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
+        bytes.prepend('\n');
+    QString error;
+    return noteWrite(path, fnd::WholeFile::append(path, bytes, &error), error);
+}
+
+bool DemoState::noteWrite(const QString& path, bool written, const QString& error)
+{
+    // A full disc fails every write until room comes back: one line when the record starts
+    // failing and one when all of it is written again, not one for each text refused meanwhile.
+    if (written && failing_.remove(path) && failing_.isEmpty())
+        std::fprintf(stderr, "qx-demo-server: the demo's record is written again\n");
+    if (!written && failing_.isEmpty())
+        std::fprintf(stderr, "qx-demo-server: %s; until the demo's record can be written, what needs it is refused (texts, "
+                             "conferences, e-disc tickets and links) and the rest waits\n",
+                     qPrintable(error));
+    if (!written)
+        failing_.insert(path);
+    return written;
+}
+
 bool DemoState::writeLog(const QString& log, Log& pending)
 {
     const QString path = logFile(log);
@@ -303,6 +326,9 @@ bool DemoState::writeLog(const QString& log, Log& pending)
         bytes += lineOf(entry);
     if (!(pending.rewrite ? saveWhole(path, bytes) : appendWhole(path, bytes)))
         return false;
+    // Lines that could not be set aside are kept all the same, in the log.
+    if (!pending.setAside.isEmpty())
+        noteWrite(path + QStringLiteral(".bad"), true, {});
     pending.setAside.clear();
     return true;
 }

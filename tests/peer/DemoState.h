@@ -26,7 +26,8 @@ namespace peer {
 // record that points past its log: while a log cannot be written, no file of sections is. Each
 // write is whole or none (a log's line too): one that fails (a full disc, a folder not writable
 // for a moment) leaves its changes to be written again with the next change, or at the end of
-// the run, with a line on the standard error.
+// the run. The standard error hears once when the record starts failing and once when all of it
+// is written again, however many writes fail in between.
 // A missing or unreadable file starts afresh, with a line on the standard error; an unreadable one
 // is first moved aside to "<its name>.bad" (the one of an earlier damage there goes), so that the
 // next change does not overwrite it. A log's line that cannot be read is passed over alone.
@@ -52,6 +53,10 @@ public:
     QList<QJsonObject> logEntries(const QString& log, int* unreadable = nullptr, QList<QByteArray>* unreadableLines = nullptr) const;
     // One entry more at the log's end.
     void appendToLog(const QString& log, const QJsonObject& entry);
+    // The same written at once, with what of the log waits before it, for what may be told only
+    // once it is kept (a text acknowledged); whether it is on the disc. One that is not is
+    // dropped (what it records is refused); what waited before it waits on.
+    bool appendToLogNow(const QString& log, const QJsonObject& entry);
     // The log written again as `entries` (what is left once its texts are compacted); `setAside`,
     // lines of it that could not be read, go first to the end of "<the log's file>.bad" (while
     // that cannot be written, they stay at the log's start).
@@ -77,6 +82,12 @@ private:
     void queueFlush();
     bool writeFile(const QString& fileKey);
     bool writeLog(const QString& log, Log& pending);
+    // A whole file replaced, or bytes at a file's end, all or nothing; whether they are written.
+    bool saveWhole(const QString& path, const QByteArray& bytes);
+    bool appendWhole(const QString& path, QByteArray bytes);
+    // The standard error told when the record starts failing and when all of it is written
+    // again; gives `written`.
+    bool noteWrite(const QString& path, bool written, const QString& error);
 
     QString folder_;
     QJsonObject sections_;
@@ -87,6 +98,8 @@ private:
     QSet<QString> mainHolds_;
     QHash<QString, Log> logs_;
     bool flushQueued_ = false;
+    // The files whose last write failed (none: the record is written).
+    QSet<QString> failing_;
     // The queued flush is posted to this object: it goes with the record.
     QObject flushContext_;
 };

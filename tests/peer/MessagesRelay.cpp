@@ -152,7 +152,10 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
         relayed.text = text.text();
     if (text.has_richtext())
         relayed.richText = text.richtext();
-    handOn(std::move(relayed));
+    // Acknowledged, answered and passed on only once it is kept: the client shows an
+    // acknowledged text as delivered for good.
+    if (!handOn(std::move(relayed)))
+        return;
 
     if (textObserver_)
         textObserver_(*sender, *receiver, text.has_text() ? text.text() : std::string());
@@ -395,22 +398,23 @@ std::optional<std::uint64_t> MessagesRelay::takeMessageId()
     return mid;
 }
 
-void MessagesRelay::handOn(RelayedText text)
+bool MessagesRelay::handOn(RelayedText text)
 {
+    if (keepText && !keepText(text))
+        return false;
     for (IMSession* to : sessionsOf(text.receiver))
         text.seqs.push_back(sendTo(*to, text));
-    if (onHandedOn)
-        onHandedOn(text);
     if (!keepsTexts_)
-        return;
+        return true;
     const auto& accounts = server_.accounts();
     if (std::none_of(accounts.cbegin(), accounts.cend(), [&](const IMAccount& a) { return a.number == text.receiver; }))
-        return;
+        return true;
     // Handed to a session or not, it waits for an acknowledgement: the session may be gone
     // before it reads the text.
     waiting_.push_back(std::move(text));
     if (onChange)
         onChange();
+    return true;
 }
 
 std::uint32_t MessagesRelay::sendTo(IMSession& session, const RelayedText& text)

@@ -112,8 +112,9 @@ public:
     // Asked before the id goes out (the record keeps it reserved first); false keeps it back and
     // the text is refused: not handed on, and a session's text not acknowledged.
     std::function<bool(std::uint64_t id)> reserveMessageId;
-    // Told of every text handed on, a session's or a stand-in's, with its id and time.
-    std::function<void(const RelayedText&)> onHandedOn;
+    // Asked before every text is handed on, a session's or a stand-in's, with its id and time
+    // (the archive keeps it first): false refuses it, as an id that cannot be reserved does.
+    std::function<bool(const RelayedText&)> keepText;
 
     // Message ids of the texts relayed from now on start here (ids above 2^63 test that they
     // are kept as unsigned numbers).
@@ -178,8 +179,8 @@ private:
     // None when the id cannot be reserved.
     std::optional<std::uint64_t> takeMessageId();
     // The text to every session of its receiver; with none open, kept for it when the receiver
-    // is an account of the server and texts wait.
-    void handOn(RelayedText text);
+    // is an account of the server and texts wait. False when it is refused (keepText).
+    bool handOn(RelayedText text);
     // Gives the sequence number the text went under.
     std::uint32_t sendTo(IMSession& session, const RelayedText& text);
     void deliverWaitingTexts(IMSession& session);

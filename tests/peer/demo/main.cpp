@@ -15,8 +15,48 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Why a write in `folder` fails (errno; 0 when it does not): the lock file says only that it
+// could not be made, and a full disk is what a user can mend. Tried on a file with no name, so
+// that nothing is left behind whatever happens; a block's worth, flushed, as a lock's few bytes
+// need a block of their own.
+int writeRefusal(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR ? 0 : errno;
+    const QByteArray block(4096, '\n');
+    int code = 0;
+    for (qsizetype done = 0; done < block.size() && code == 0;) {
+        const ssize_t n = ::write(fd, block.constData() + done, size_t(block.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            code = n == 0 ? ENOSPC : errno;
+    }
+    if (code == 0 && ::fsync(fd) != 0)
+        code = errno;
+    ::close(fd);
+    return code;
+}
+
+// A write refused for want of room: the disk, the user's quota, or the file-size limit the demo
+// was started under (which fails every write as a full disk does).
+bool isNoRoom(int code)
+{
+    return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,8 +116,13 @@ int main(int argc, char** argv)
                                  "first or give this one another folder\n",
                          holder, qPrintable(host.isEmpty() ? QStringLiteral("this machine") : host), qPrintable(folder),
                          qPrintable(lock.fileName()));
+        else if (const int code = writeRefusal(folder); isNoRoom(code))
+            std::fprintf(stderr, "qx-demo-server: cannot lock %s: the disk is full (%s); make room there or give the demo "
+                                 "another folder\n",
+                         qPrintable(lock.fileName()), std::strerror(code));
         else
-            std::fprintf(stderr, "qx-demo-server: cannot lock %s\n", qPrintable(lock.fileName()));
+            std::fprintf(stderr, "qx-demo-server: cannot lock %s%s%s\n", qPrintable(lock.fileName()), code ? ": " : "",
+                         code ? std::strerror(code) : "");
         return 1;
     }
     // A base left by a run that did not end names ports nobody may listen on now; this run's

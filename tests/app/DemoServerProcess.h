@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+namespace app_test {
+
+// The demo server as `scripts/qx run` starts it: a process of its own on a folder.
+class DemoServerProcess {
+public:
+    // Generous: the first run makes the demo's certificate authority.
+    static constexpr int kStartMs = 120000;
+
+    // `fileSizeLimit` (bytes; RLIM_INFINITY: none): no file of the process grows past it, a
+    // write beyond it failing (EFBIG) where a full disc would fail it, at the flush of what was
+    // buffered. Only the soft limit: setFileSizeLimit moves it while the demo runs.
+    explicit DemoServerProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY)
+    {
+        process_.setChildProcessModifier([fileSizeLimit] {
+            // A write past the limit fails (EFBIG) rather than ending the process.
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (fileSizeLimit == RLIM_INFINITY)
+                return;
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = fileSizeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder});
+    }
+    ~DemoServerProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kStartMs);
+        }
+    }
+    DemoServerProcess(const DemoServerProcess&) = delete;
+    DemoServerProcess& operator=(const DemoServerProcess&) = delete;
+
+    // Whether it says that all its services listen (its base written) before it ends.
+    bool ready()
+    {
+        QDeadlineTimer deadline(kStartMs);
+        while (!out_.contains("qx-demo-server: configuration base ")) {
+            if (!process_.waitForReadyRead(int(deadline.remainingTime())) && !process_.bytesAvailable())
+                return false;
+            out_ += process_.readAllStandardOutput();
+        }
+        return true;
+    }
+    // How it ends by itself.
+    bool ends() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(kStartMs); }
+    // The running demo's files may grow to `bytes` from now on (RLIM_INFINITY: any size): the disc
+    // fills or has room again under it.
+    bool setFileSizeLimit(rlim_t bytes)
+    {
+        rlimit limit{};
+        if (::prlimit(pid_t(process_.processId()), RLIMIT_FSIZE, nullptr, &limit) != 0)
+            return false;
+        limit.rlim_cur = bytes;
+        return ::prlimit(pid_t(process_.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0;
+    }
+    // What it said on the standard error so far.
+    QString errorText()
+    {
+        err_ += process_.readAllStandardError();
+        return QString::fromUtf8(err_);
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QByteArray out_;
+    QByteArray err_;
+};
+
+} // namespace app_test
