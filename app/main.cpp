@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/StopSignals.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -231,6 +232,21 @@ int run(int argc, char** argv)
 
     ui::WindowHost host;
     host.show();
+    // Asked to end (the desktop session ending, a service manager, Ctrl-C), the client ends as
+    // closing its window does: the stores saved and the settings written while it still can. A
+    // request that comes while it starts is carried out once it has started.
+    const auto stop = [&host] {
+        host.close();
+        QApplication::quit();
+    };
+    bool started = false;
+    bool stopAsked = false;
+    const fnd::StopSignals stopSignals([&] {
+        if (started)
+            stop();
+        else
+            stopAsked = true;
+    });
     QVariantMap launchOptions;
     if (!options.launch.isEmpty())
         launchOptions.insert(ui::ApplicationLaunchOptionsURLKey, options.launch);
@@ -244,6 +260,9 @@ int run(int argc, char** argv)
         (new ui::AlertView(QString(), QXConfiguratorManager::refusedConfigurationServiceBaseMessage(true), {},
                            QStringLiteral("OK"), {}))
             ->show();
+    started = true;
+    if (stopAsked)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), stop, Qt::QueuedConnection);
     const int status = QApplication::exec();
     application.setDelegate({});
     window.reset();

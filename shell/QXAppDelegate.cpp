@@ -17,6 +17,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WriteRetry.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Color.h"
@@ -87,6 +88,18 @@ bool QXAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application* ap
     configuratorManger_->setDelegate(std::static_pointer_cast<QXConfiguratorManagerDelegate>(shared_from_this()));
     configuratorManger_->currentConfigurator();
 
+    std::weak_ptr<QXAppDelegate> weak = shared_from_this();
+    // Whichever write finds that nothing can be kept, the user hears of it once.
+    keptDataObservation_ = fnd::ObserverRegistration(
+        fnd::NotificationCenter::defaultCenter(),
+        fnd::NotificationCenter::defaultCenter().addObserver(fnd::KeptDataNotWrittenNotification, nullptr,
+                                                             [weak](const fnd::Notification&) {
+                                                                 if (auto self = weak.lock())
+                                                                     self->showAlert(kKeptDataNotWrittenTitle,
+                                                                                     fnd::localizedString(kKeptDataNotWrittenMessage),
+                                                                                     QStringLiteral("OK"), {}, 0, false);
+                                                             }));
+
     if (QXRootDataManager::isApplicationRunningForFirstTime()) {
         defaults().setBoolForKey(false, kQXPushNotificationsQuestionDisplayed);
         defaults().setBoolForKey(true, kQXPushNotificationsInfoDisplayed);
@@ -97,7 +110,6 @@ bool QXAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application* ap
     recordVersionHistory();
 
     rootDataManager_ = std::make_shared<QXRootDataManager>();
-    std::weak_ptr<QXAppDelegate> weak = shared_from_this();
     rootDataWillSaveObservation_ = fnd::ObserverRegistration(
         fnd::NotificationCenter::defaultCenter(),
         fnd::NotificationCenter::defaultCenter().addObserver(QXRootDataManagerWillSaveNotification, rootDataManager_.get(),

@@ -112,6 +112,11 @@ public:
     static constexpr double kAccountStateReminderInterval = 86400.0;
     // The longest the account pages wait for their session token.
     static constexpr double kSessionTokenTimeout = 15.0;
+    // Said once when what the user sends or changes cannot be written to this computer.
+    static inline const QString kKeptDataNotWrittenTitle = QStringLiteral("Nie można zapisać danych");
+    static inline const QString kKeptDataNotWrittenMessage = QStringLiteral(
+        "QX nie może teraz zapisać na tym komputerze tego, co wysyłasz i zmieniasz (zwykle brakuje miejsca na dysku). "
+        "Zapisze to sam, gdy tylko zapis znów się uda; jeśli zamkniesz QX wcześniej, te zmiany przepadną.");
 
     using Settings = QXAppDelegateSettings;
 
@@ -398,6 +403,7 @@ private:
     fnd::Observation authorizedObservation_;
     fnd::ObserverRegistration rootDataWillSaveObservation_;
     fnd::ObserverRegistration preferencesObservation_;
+    fnd::ObserverRegistration keptDataObservation_;
     // Guards the delayed tasks: they do nothing once the delegate is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -327,9 +327,16 @@ bool UserDefaults::writeLocked()
     QString error;
     if (out.status() != QDataStream::Ok || !WholeFile::write(filePath_, bytes, &error)) {
         qCWarning(lcQX) << "UserDefaults: cannot write" << filePath_ << error;
+        if (const std::weak_ptr<UserDefaults> weak = weak_from_this(); !weak.expired()) {
+            writeRetry_.failed([weak] {
+                if (const auto self = weak.lock())
+                    self->synchronize();
+            });
+        }
         return false;
     }
     dirty_ = false;
+    writeRetry_.settled();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/WriteRetry.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -19,8 +21,10 @@ inline const QString UserDefaultsDidChangeNotification = QStringLiteral("NSUserD
 // Settings of the user, kept as a map of property-list values (bool, numbers, text, bytes,
 // dates, lists and maps of those) in a file under the data root, rewritten atomically on every
 // change. Values registered with registerDefaults answer for keys that hold no value of their
-// own; they are never written to the file. Thread-safe.
-class UserDefaults {
+// own; they are never written to the file. A change that could not be written (a full disk) is
+// kept and written again by itself on the shared Clock (fnd::WriteRetry) when the instance is
+// held by a shared_ptr, as the standard one is. Thread-safe.
+class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
     // The application's defaults: <library>/Preferences/<application name>.defaults, made on
     // first use.
@@ -82,6 +86,7 @@ private:
     QVariantMap values_;
     QVariantMap registered_;
     bool dirty_ = false;
+    WriteRetry writeRetry_;
 };
 
 } // namespace fnd

@@ -229,6 +229,7 @@ void Context::rollback()
         detach(*o);
     }
     inserted_.clear();
+    writeRetry_.settled();
     std::vector<ObjectPtr> changed = updated_.toVector();
     for (const ObjectPtr& o : deleted_.toVector())
         changed.push_back(o);
@@ -261,6 +262,7 @@ void Context::reset()
     inserted_.clear();
     updated_.clear();
     deleted_.clear();
+    writeRetry_.settled();
     sweepAt_ = 4096;
 }
 

@@ -7,7 +7,10 @@
 #include "platform/store/SqliteDatabase.h"
 #include "platform/store/ValueCodec.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+
+#include <algorithm>
 
 namespace store {
 
@@ -200,23 +203,32 @@ void Context::commitObjectState(Object& object)
 
 std::optional<fnd::Error> Context::save()
 {
-    if (!hasChanges())
+    if (!hasChanges()) {
+        writeRetry_.settled();
         return std::nullopt;
+    }
     fnd::Notification willSave;
     willSave.name = kContextWillSaveNotification;
     willSave.object = this;
     fnd::NotificationCenter::defaultCenter().post(willSave);
-    if (!hasChanges())
+    if (!hasChanges()) {
+        writeRetry_.settled();
         return std::nullopt;
+    }
 
     SqliteDatabase* db = database();
     if (!db)
         return makeError(ErrorCode::NoPersistentStore, QStringLiteral("The context has no store to save to."));
+    // The largest key of each hierarchy the save writes, for the reservation that covers them.
+    QHash<const Entity*, qint64> largestKeys;
     for (const ObjectPtr& o : inserted_.items()) {
-        if (!o->isDeleted()
-            && (o->id_.isTemporaryID() || (o->id_.space() != idSpace_ && o->id_.storeIdentifier() != storeId_)))
+        if (o->isDeleted())
+            continue;
+        if (o->id_.isTemporaryID() || (o->id_.space() != idSpace_ && o->id_.storeIdentifier() != storeId_))
             return makeError(ErrorCode::PersistentStoreSave,
                              QStringLiteral("An object inserted before the store was added cannot be saved."));
+        qint64& largest = largestKeys[o->entity_->rootEntity()];
+        largest = std::max<qint64>(largest, o->id_.primaryKey());
     }
     for (const ObjectSet* set : {&inserted_, &updated_, &deleted_}) {
         for (const ObjectPtr& o : set->toVector()) {
@@ -227,18 +239,31 @@ std::optional<fnd::Error> Context::save()
     if (auto error = validateChanges())
         return error;
 
-    if (auto error = db->begin())
-        return makeError(ErrorCode::PersistentStoreSave, QStringLiteral("Could not save: ") + error->description,
-                         {{kDetailedErrorsKey, QVariantList{errorToMap(*error)}}});
-    std::optional<fnd::Error> failure = writeChanges(*db);
+    std::vector<Coordinator::KeyReservation> reserved;
+    std::optional<fnd::Error> failure = db->begin();
+    if (!failure)
+        failure = coordinator_->reserveKeysForSave(*db, largestKeys, reserved);
+    if (!failure)
+        failure = writeChanges(*db);
     if (!failure)
         failure = db->commit();
     if (failure) {
         db->rollback();
         qCWarning(lcQXStore) << "Saving a context failed:" << failure->description;
+        // The changes stay, and a failed write is tried again until it succeeds: nothing the
+        // user sent or changed waits for a next save that may never come. A context lent to a
+        // worker is its borrower's to save; only the main thread's contexts are tried again.
+        if (fnd::isMainThread()) {
+            writeRetry_.failed([weak = weak_from_this()] {
+                if (const auto self = weak.lock())
+                    self->save();
+            });
+        }
         return makeError(ErrorCode::PersistentStoreSave, QStringLiteral("Could not save: ") + failure->description,
                          {{kDetailedErrorsKey, QVariantList{errorToMap(*failure)}}});
     }
+    coordinator_->keysReserved(reserved);
+    writeRetry_.settled();
 
     auto info = std::make_shared<ContextSaveInfo>();
     info->storeIdentifier = storeId_;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/WriteRetry.h"
 #include "platform/store/ContextSaveInfo.h"
 #include "platform/store/FetchCompiler.h"
 #include "platform/store/FetchRequest.h"
@@ -76,6 +77,8 @@ public:
 
     // Validates and writes every change in one transaction, then posts the notifications.
     // Nothing is written when validation fails or the coordinator has no store; the changes stay.
+    // When the write itself fails (a full disk) the changes stay too, and a context of the main
+    // thread saves again by itself on the shared Clock until it succeeds (fnd::WriteRetry).
     std::optional<fnd::Error> save();
     // Without merging: drops the object's unsaved changes and turns it into a fault (its values
     // load again on next use); only this object goes back, so the other end of a relationship
@@ -192,6 +195,7 @@ private:
     ObjectSet inserted_{0};
     ObjectSet updated_{1};
     ObjectSet deleted_{2};
+    fnd::WriteRetry writeRetry_;
 };
 
 } // namespace store

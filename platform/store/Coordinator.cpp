@@ -258,14 +258,45 @@ qint64 Coordinator::allocatePrimaryKey(const Entity* entity)
     std::lock_guard lock(storeMutex_);
     if (!hasStore_ || !entity)
         return --temporaryKey_;
-    KeyRange& range = ranges_[entity->rootEntity()];
+    const Entity* root = entity->rootEntity();
+    KeyRange& range = ranges_[root];
     if (range.next >= range.end) {
-        if (auto error = reserveKeys(entity->rootEntity(), range)) {
-            qCWarning(lcQXStore) << "Could not reserve object keys:" << error->description;
-            return --temporaryKey_;
+        if (auto error = reserveKeys(root, range)) {
+            const auto last = lastReservedKey(root);
+            if (!last) {
+                qCWarning(lcQXStore) << "Could not reserve object keys:" << error->description;
+                return --temporaryKey_;
+            }
+            qCWarning(lcQXStore) << "Could not reserve object keys:" << error->description
+                                 << "- they are reserved by the save that writes them";
+            const qint64 from = std::max(*last, range.end - 1);
+            range.next = from + 1;
+            range.end = from + range.block + 1;
         }
     }
     return range.next++;
+}
+
+std::optional<qint64> Coordinator::lastReservedKey(const Entity* root)
+{
+    SqliteStatement* select = db_->prepare("SELECT last FROM qx_primary_keys WHERE root = ?");
+    if (!select)
+        return std::nullopt;
+    select->bindTextCopy(1, root->name());
+    const int step = select->step();
+    const qint64 last = step == SQLITE_ROW ? select->columnInt64(0) : -1;
+    select->reset();
+    if (step == SQLITE_ROW)
+        return last;
+    if (step != SQLITE_DONE)
+        return std::nullopt;
+    // A store without a reservation yet (new, or migrated): its rows hold the keys used.
+    SqliteStatement* max = db_->prepare("SELECT COALESCE(MAX(qx_pk), 0) FROM " + root->tableName());
+    if (!max || max->step() != SQLITE_ROW)
+        return std::nullopt;
+    const qint64 largest = max->columnInt64(0);
+    max->reset();
+    return largest;
 }
 
 std::optional<fnd::Error> Coordinator::reserveKeys(const Entity* root, KeyRange& range)
@@ -273,42 +304,69 @@ std::optional<fnd::Error> Coordinator::reserveKeys(const Entity* root, KeyRange&
     range.block = std::min(range.block * 2, kLargestKeyBlock);
     if (auto error = db_->begin())
         return error;
-    auto fail = [this](const QString& what) {
-        fnd::Error error = db_->lastError(what);
+    const auto last = lastReservedKey(root);
+    if (!last) {
+        fnd::Error error = db_->lastError(QStringLiteral("Could not read the key table"));
         db_->rollback();
         return error;
-    };
-    SqliteStatement* select = db_->prepare("SELECT last FROM qx_primary_keys WHERE root = ?");
-    if (!select)
-        return fail(QStringLiteral("Could not read the key table"));
-    select->bindTextCopy(1, root->name());
-    qint64 last = -1;
-    if (select->step() == SQLITE_ROW)
-        last = select->columnInt64(0);
-    select->reset();
-    if (last < 0) {
-        SqliteStatement* max = db_->prepare("SELECT COALESCE(MAX(qx_pk), 0) FROM " + root->tableName());
-        if (!max || max->step() != SQLITE_ROW)
-            return fail(QStringLiteral("Could not read the largest key"));
-        last = max->columnInt64(0);
-        max->reset();
     }
+    // Keys handed out before without a reservation (see allocatePrimaryKey) are taken up too.
+    const qint64 from = std::max(*last, range.end - 1);
     SqliteStatement* write = db_->prepare("INSERT OR REPLACE INTO qx_primary_keys (root, last) VALUES (?, ?)");
-    if (!write)
-        return fail(QStringLiteral("Could not write the key table"));
+    if (!write) {
+        fnd::Error error = db_->lastError(QStringLiteral("Could not write the key table"));
+        db_->rollback();
+        return error;
+    }
     write->bindTextCopy(1, root->name());
-    write->bindInt64(2, last + range.block);
-    if (auto error = db_->run(*write)) {
+    write->bindInt64(2, from + range.block);
+    std::optional<fnd::Error> error = db_->run(*write);
+    if (!error)
+        error = db_->commit();
+    if (error) {
         db_->rollback();
         return error;
     }
-    if (auto error = db_->commit()) {
-        db_->rollback();
-        return error;
-    }
-    range.next = last + 1;
-    range.end = last + range.block + 1;
+    range.next = from + 1;
+    range.end = from + range.block + 1;
+    range.reserved = std::max(range.reserved, from + range.block);
     return std::nullopt;
+}
+
+std::optional<fnd::Error> Coordinator::reserveKeysForSave(SqliteDatabase& db, const QHash<const Entity*, qint64>& largest,
+                                                          std::vector<KeyReservation>& reserved)
+{
+    reserved.clear();
+    for (auto it = largest.begin(); it != largest.end(); ++it) {
+        KeyReservation reservation{it.key(), 0};
+        {
+            std::lock_guard lock(storeMutex_);
+            const KeyRange& range = ranges_[it.key()];
+            if (it.value() <= range.reserved)
+                continue;
+            reservation.last = std::max(it.value(), range.end - 1);
+        }
+        // Another connection may have reserved further meanwhile: a reservation never shrinks.
+        SqliteStatement* write = db.prepare("INSERT INTO qx_primary_keys (root, last) VALUES (?, ?) "
+                                            "ON CONFLICT(root) DO UPDATE SET last = MAX(last, excluded.last)");
+        if (!write)
+            return db.lastError(QStringLiteral("Could not write the key table"));
+        write->bindTextCopy(1, it.key()->name());
+        write->bindInt64(2, reservation.last);
+        if (auto error = db.run(*write))
+            return error;
+        reserved.push_back(reservation);
+    }
+    return std::nullopt;
+}
+
+void Coordinator::keysReserved(const std::vector<KeyReservation>& reserved)
+{
+    std::lock_guard lock(storeMutex_);
+    for (const KeyReservation& reservation : reserved) {
+        KeyRange& range = ranges_[reservation.root];
+        range.reserved = std::max(range.reserved, reservation.last);
+    }
 }
 
 } // namespace store

@@ -76,21 +76,43 @@ public:
 
     // ---- For contexts ----
     std::optional<fnd::Error> openConnection(SqliteDatabase& db) const;
-    // A new key for a row of the entity's hierarchy (negative, temporary, without a store).
+    // A new key for a row of the entity's hierarchy (negative, temporary, without a store or
+    // when the store's keys cannot even be read). Keys are reserved in the store a block at a
+    // time; when that write fails (a full disk) the keys are handed out all the same, past every
+    // key the store and this coordinator know, and the save that first writes one of them
+    // reserves them (reserveKeysForSave). Meanwhile another coordinator on the same file could
+    // reserve the same keys: a process keeps one coordinator per store file.
     qint64 allocatePrimaryKey(const Entity* entity);
+    // The keys a save reserves in the store, per hierarchy: every key up to `last`.
+    struct KeyReservation {
+        const Entity* root = nullptr;
+        qint64 last = 0;
+    };
+    // Inside a save's transaction on `db`: reserves in the store every key handed out so far in
+    // each hierarchy whose largest key the save writes (`largest`) is not reserved yet. What it
+    // reserved is taken up by keysReserved once the transaction is committed (a rolled back one
+    // reserved nothing).
+    std::optional<fnd::Error> reserveKeysForSave(SqliteDatabase& db, const QHash<const Entity*, qint64>& largest,
+                                                 std::vector<KeyReservation>& reserved);
+    void keysReserved(const std::vector<KeyReservation>& reserved);
 
 protected:
     Coordinator(std::shared_ptr<const Model> model, int contextStrategy);
 
 private:
+    // The keys of one hierarchy: those from `next` up to `end` are this coordinator's to hand
+    // out; those up to `reserved` are reserved in the store.
     struct KeyRange {
         qint64 next = 0;
         qint64 end = 0;
+        qint64 reserved = 0;
         qint64 block = 8;
     };
 
     std::optional<fnd::Error> openStore(const QString& path, const StoreOptions& options);
     std::optional<fnd::Error> reserveKeys(const Entity* root, KeyRange& range);
+    // The last key the store holds reserved for the hierarchy (else the largest it uses).
+    std::optional<qint64> lastReservedKey(const Entity* root);
 
     std::shared_ptr<const Model> model_;
     const int strategy_;

@@ -19,7 +19,8 @@ struct ObjectIDSpace {
 };
 
 // The identity of one stored object: its store, its entity and its key. Permanent from the
-// moment the object is inserted (keys are reserved from the store at insertion), so it can be
+// moment the object is inserted (the coordinator hands keys out; the save that first writes one
+// reserves it in the store), so it can be
 // kept, passed between threads and contexts, and written down in its text form
 // ("x-qxstore://<store UUID>/<entity>/p<key>"). An ID made while its coordinator has no store is
 // temporary (negative key, no store) and cannot be saved.

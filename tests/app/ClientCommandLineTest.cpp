@@ -4,6 +4,7 @@
 // never taken for its value. One client owns a data root, however close together two start.
 #include "app/QXDataRootLock.h"
 #include "app/QXLinkForwarder.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include <csignal>
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -76,6 +79,7 @@ public:
         process_.kill();
         process_.waitForFinished();
     }
+    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
     int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     // What it said on standard error, its last line alone.
     QString said()
@@ -235,6 +239,30 @@ TEST(ClientCommandLineTest, OneClientOwnsADataRootWhateverTheTiming)
     EXPECT_EQ(later.lastLine(), QStringLiteral("qx: QX already runs on the data root \"%1\"; the link was handed to it")
                                     .arg(QDir(root).absolutePath()));
     EXPECT_TRUE(owner.isRunning());
+}
+
+// Asked to end (a desktop session ending, a service manager), the client ends as closing its
+// window does: with status 0, its stores saved and its settings written on the way out, which
+// the last write of a clean end (no quit left unfinished) shows.
+TEST(ClientCommandLineTest, StoppedByASignalTheClientEndsAsClosingItsWindowDoes)
+{
+    QTemporaryDir dataRoot;
+    ASSERT_TRUE(dataRoot.isValid());
+    const QString settings = dataRoot.filePath(QStringLiteral("Library/Preferences/QX.defaults"));
+    const auto quitLeftUnfinished = [&] {
+        return fnd::UserDefaults(settings).boolForKey(QStringLiteral("intentionalAppQuit"));
+    };
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(QFile::remove(settings) || !QFile::exists(settings));
+        ClientProcess client({}, dataRoot.path());
+        // A first start of this version marks its quit unfinished until it ends cleanly.
+        ASSERT_TRUE(qxtest::runUntil(quitLeftUnfinished, kClientStart)) << client.said().toStdString();
+        client.signal(number);
+        ASSERT_TRUE(client.ends()) << client.said().toStdString();
+        EXPECT_EQ(client.exitCode(), 0) << client.said().toStdString();
+        EXPECT_FALSE(quitLeftUnfinished());
+    }
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "tests/app/AppDelegateTestSupport.h"
 
+#include "accounts/QXPreferences.h"
+#include "platform/foundation/WriteRetry.h"
+#include "tests/support/FileSizeLimit.h"
+
 namespace app_test {
 namespace {
 
@@ -121,6 +125,57 @@ TEST_F(LifecycleTest, ClosingTheWindowClosesTheConnectionAndARestartKeepsTheAcco
     launch();
     EXPECT_EQ(profile()->qxId(), kNumberText);
     EXPECT_FALSE(QXRootDataManager::isApplicationRunningForFirstTime());
+}
+
+// The disk fills while the user changes a setting and sets a status description: they are told
+// once, not again at each write that fails after; once there is room both are kept by
+// themselves, so a client ended then without a last save of its own keeps them for the next
+// start.
+TEST_F(LifecycleTest, WhatIsChangedOnAFullDiskIsToldOnceAndKeptOnceThereIsRoom)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    qxtest::drainEvents();
+    dismissAlerts();
+    const auto toldOfTheDisk = [] {
+        qxtest::drainEvents();
+        std::vector<ui::AlertView*> told;
+        for (ui::AlertView* alert : alerts())
+            if (alert->title() == QXAppDelegate::kKeptDataNotWrittenTitle && alert->message() == QXAppDelegate::kKeptDataNotWrittenMessage)
+                told.push_back(alert);
+        return told.size();
+    };
+    const QString description = QStringLiteral("Na urlopie");
+    const QString descriptionKey = QStringLiteral("statusDescription");
+    const bool sound = defaults().boolForKey(kQXSoundEnabledKey);
+    const bool vibration = defaults().boolForKey(kQXVibrationEnabledKey);
+    defaults().setBoolForKey(sound, kQXSoundEnabledKey); // held by the file, not only registered
+    {
+        qxtest::FileSizeLimit full(0);
+        defaults().setBoolForKey(!sound, kQXSoundEnabledKey);
+        profile()->setStatusDescription(description);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->model()->valueForKey(descriptionKey).toString() == description; }));
+        EXPECT_EQ(toldOfTheDisk(), 1u);
+        dismissAlerts();
+
+        // The same spell: another change, and every attempt to write again, say nothing more.
+        defaults().setBoolForKey(!vibration, kQXVibrationEnabledKey);
+        for (int minute = 0; minute < 3; ++minute)
+            clock->advance(fnd::WriteRetry::kLongestDelay);
+        EXPECT_EQ(toldOfTheDisk(), 0u);
+        EXPECT_EQ(fnd::UserDefaults(defaults().filePath()).boolForKey(kQXSoundEnabledKey), sound);
+    }
+    clock->advance(fnd::WriteRetry::kLongestDelay);
+    qxtest::drainEvents();
+    EXPECT_EQ(fnd::UserDefaults(defaults().filePath()).boolForKey(kQXSoundEnabledKey), !sound);
+    EXPECT_EQ(toldOfTheDisk(), 0u) << "nothing more to say once it is written";
+
+    quit();
+    launch();
+    EXPECT_EQ(profile()->model()->valueForKey(descriptionKey).toString(), description);
+    EXPECT_EQ(fnd::UserDefaults(defaults().filePath()).boolForKey(kQXSoundEnabledKey), !sound);
+    defaults().setBoolForKey(sound, kQXSoundEnabledKey);
+    defaults().setBoolForKey(vibration, kQXVibrationEnabledKey);
 }
 
 // A user signs in once, closes the window and starts again: the first sign-in's status is

@@ -13,7 +13,9 @@
 #include "platform/store/Context.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "accounts/QXPreferences.h"
+#include "platform/foundation/WriteRetry.h"
 #include "tests/support/ClockedWait.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace messages_test {
 namespace {
@@ -296,6 +298,38 @@ TEST_F(ChatsModuleTest, ARefusedTextEndsItsWaitAsNotDelivered)
     EXPECT_EQ(chat->messagesCount(), rows);
     EXPECT_EQ(chat->lastActivityMessage(), refused);
     EXPECT_FALSE(store()->hasChanges());
+}
+
+// The disk fills before the user's first text of the run: the text goes out and is delivered,
+// and with nothing else saved meanwhile it is kept by itself once the disk has room again; the
+// text sent after that is kept as well, and the next start on the same stores shows both,
+// delivered.
+TEST_F(ChatsModuleTest, TextsSentWhileTheDiskIsFullAreKeptOnceItHasRoomAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    std::shared_ptr<QXChatsMessage> first;
+    {
+        qxtest::FileSizeLimit full(0);
+        first = send(QStringLiteral("Dysk pełny"));
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(qxtest::runUntil([&] { return first->acked(); }));
+        EXPECT_TRUE(store()->hasChanges()) << "nothing could be written";
+    }
+    clock->advance(fnd::WriteRetry::kFirstDelay);
+    EXPECT_FALSE(store()->hasChanges()) << "kept once the disk had room again";
+    const auto second = send(QStringLiteral("Już jest miejsce"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(qxtest::runUntil([&] { return second->acked(); }));
+    EXPECT_FALSE(store()->hasChanges());
+
+    module.reset();
+    restartOnTheSameStores();
+    const auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(bodies(chat), QStringList({QStringLiteral("Dysk pełny"), QStringLiteral("Już jest miejsce")}));
+    for (const auto& message : chat->messagesByOrder())
+        EXPECT_TRUE(message->acked()) << message->body().toStdString();
 }
 
 // A text an earlier run left waiting (the process ended before its module did) is not known

@@ -6,7 +6,7 @@
 #include "tests/peer/IMServer.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
-#include "tests/peer/demo/StopSignals.h"
+#include "platform/foundation/StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     // A stop (the script's, a terminal's Ctrl-C or its closing) is taken from here on, so one
     // that comes while the server starts or right after it says it is ready still ends it in
     // order: its base removed, its lock let go.
-    const peer::StopSignals stopSignals([] { QCoreApplication::quit(); });
+    const fnd::StopSignals stopSignals([] { QCoreApplication::quit(); });
     QCoreApplication::setApplicationName(QStringLiteral("qx-demo-server"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Loopback services with a demo account, for trying the client out."));

@@ -1,6 +1,8 @@
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WriteRetry.h"
 
 #include "tests/support/FileSizeLimit.h"
 
@@ -139,6 +141,29 @@ TEST_F(UserDefaultsTest, AFullDiskKeepsTheStoredValuesAndTheChangeIsWrittenOnceI
     });
     EXPECT_EQ(answer, QString());
     EXPECT_EQ(fnd::UserDefaults(file()).stringForKey(QStringLiteral("name")), QStringLiteral("Ola"));
+}
+
+// Nobody asks for the settings to be written again: a change the full disk refused is written
+// by itself once there is room, before the client ends in whatever way.
+TEST_F(UserDefaultsTest, AChangeThatDidNotFitIsWrittenByItselfOnceThereIsRoom)
+{
+    fnd::UserDefaults(file()).setObjectForKey(QStringLiteral("Ala"), QStringLiteral("name"));
+    const QString answer = qxtest::inChildProcess([&] {
+        fnd::ScopedManualClock clock;
+        const auto defaults = std::make_shared<fnd::UserDefaults>(file());
+        {
+            qxtest::FileSizeLimit full(20);
+            defaults->setObjectForKey(QStringLiteral("Ola"), QStringLiteral("name"));
+            clock->advance(fnd::WriteRetry::kLongestDelay);
+            if (fnd::UserDefaults(file()).stringForKey(QStringLiteral("name")) != QStringLiteral("Ala"))
+                return QStringLiteral("the stored values were lost");
+        }
+        clock->advance(fnd::WriteRetry::kLongestDelay);
+        if (fnd::UserDefaults(file()).stringForKey(QStringLiteral("name")) != QStringLiteral("Ola"))
+            return QStringLiteral("not written once there was room");
+        return QString();
+    });
+    EXPECT_EQ(answer, QString());
 }
 
 TEST_F(UserDefaultsTest, EveryChangeIsAnnounced)

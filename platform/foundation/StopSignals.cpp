@@ -1,13 +1,14 @@
-#include "tests/peer/demo/StopSignals.h"
+#include "platform/foundation/StopSignals.h"
+
+#include "platform/foundation/Log.h"
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-namespace peer {
+namespace fnd {
 
 namespace {
 
@@ -33,7 +34,7 @@ StopSignals::StopSignals(std::function<void()> stop) : stop_(std::move(stop))
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::perror("qx-demo-server: pipe for stop signals");
+        qCWarning(lcQX) << "No pipe for stop signals: they end the process at once";
         return;
     }
     readEnd = ends[0];
@@ -69,4 +70,4 @@ void StopSignals::drain()
     stop_();
 }
 
-} // namespace peer
+} // namespace fnd

@@ -5,10 +5,11 @@
 #include <functional>
 #include <memory>
 
-namespace peer {
+namespace fnd {
 
 // Takes SIGTERM, SIGINT and SIGHUP for as long as it lives and turns each into a call of `stop`
-// from the event loop. A signal handler may do next to nothing safely: it only writes a byte
+// from the event loop, so a process asked to end (a session ending, a service stopping it, a
+// terminal's Ctrl-C) ends as its own way of closing would, keeping what it holds. A signal handler may do next to nothing safely: it only writes a byte
 // into a pipe, whose reading end the loop watches. A signal that comes before the loop runs
 // waits in the pipe, so a stop asked for during start-up is carried out once it has finished.
 class StopSignals {
@@ -25,4 +26,4 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-} // namespace peer
+} // namespace fnd
