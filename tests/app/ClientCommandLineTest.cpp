@@ -7,6 +7,7 @@
 #include "app/QXDataRootLock.h"
 #include "app/QXLinkForwarder.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/app/StopAtRenameSupport.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +79,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QX_DATA_ROOT"), dataRoot);
-        if (!start.killAtRenameOnto.isEmpty()) {
-            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QX_STOP_AT_RENAME));
-            environment.insert(QStringLiteral("QX_STOP_AT_RENAME_ONTO"), start.killAtRenameOnto);
-        }
+        if (!start.killAtRenameOnto.isEmpty())
+            stopAtRename(environment, start.killAtRenameOnto, false);
         process_.setProcessEnvironment(environment);
         if (!start.workingFolder.isEmpty())
             process_.setWorkingDirectory(start.workingFolder);

@@ -3,6 +3,7 @@
 // and leaves the first's files alone; once the first has ended, killed or not, the folder is
 // free again.
 #include "platform/foundation/WholeFile.h"
+#include "tests/app/StopAtRenameSupport.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,7 @@ public:
         });
         if (!start.stopAtRenameOnto.isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QX_STOP_AT_RENAME));
-            environment.insert(QStringLiteral("QX_STOP_AT_RENAME_ONTO"), start.stopAtRenameOnto);
-            environment.insert(QStringLiteral("QX_STOP_AT_RENAME_SIGNAL"),
-                               start.holdAtRename ? QStringLiteral("STOP") : QStringLiteral("KILL"));
+            stopAtRename(environment, start.stopAtRenameOnto, start.holdAtRename);
             process_.setProcessEnvironment(environment);
         }
         process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder});
