@@ -166,6 +166,12 @@ void QXProfile::replaceUnopenableStore(const fnd::Error& error)
     storeOpeningError_ = error;
     qCWarning(lcQXStore).noquote() << "The store of profile" << identifier() << "could not be opened:"
                                    << error.debugDescription();
+    // Whole, but not writable now (a full disk, a file-size limit): it stays for the next start
+    // rather than leave that start on an empty store.
+    if (store::isPassingFailure(error)) {
+        qCWarning(lcQXStore).noquote() << "The profile store stays where it is for the next start.";
+        return;
+    }
     if (store::StoreFiles::exists(path)) {
         const QString movedTo = store::StoreFiles::moveAside(path);
         if (movedTo.isEmpty()) {

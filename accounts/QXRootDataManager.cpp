@@ -90,6 +90,13 @@ void QXRootDataManager::openStore()
 
     logErrorWithMessage(*error, QStringLiteral("Root Data Store Configuration Failure"));
     storeError_ = error;
+    // A store that cannot be written now (a full disk, a file-size limit) is whole: set aside,
+    // it would leave the next start with room on an empty store. It stays, and this run keeps
+    // nothing in it.
+    if (store::isPassingFailure(*error)) {
+        qCWarning(lcQXStore).noquote() << "The root store cannot be used now; it stays where it is for the next start.";
+        return;
+    }
     // Kept for whoever can recover it, never overwritten: the damaged or unreadable store moves
     // aside (a damaged one already has) and a new store takes its place.
     if (store::StoreFiles::exists(path)) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StopSignals.h"
+#include "platform/foundation/WholeFile.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -30,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <unistd.h>
@@ -154,6 +156,9 @@ std::optional<int> claimDataRoot(QXDataRootLock& lock, const QXLinkForwarder& li
 
 int run(int argc, char** argv)
 {
+    // A write past the file-size limit (prlimit, ulimit -f) fails as one on a full disk does,
+    // rather than ending the client with whatever it had not kept yet.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The web engine's sandbox cannot run for the superuser and the engine would end the
     // process instead: only then does it go without.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
@@ -185,6 +190,9 @@ int run(int argc, char** argv)
     QXLinkForwarder links(QXLinkForwarder::socketPathForDataRoot(dataRoot));
     if (const auto ended = claimDataRoot(rootLock, links, dataRoot, options.launch))
         return *ended;
+    // What a write of an earlier run left when it was killed on the way goes before anything
+    // is written here; the root is this client's alone now.
+    fnd::WholeFile::removeLeftovers(dataRoot);
     const bool listening = links.listen([&openLink, &earlyLinks](const QUrl& link) {
         // A bare "qx:" only asks whether the client runs.
         if (link.toString() == QLatin1String("qx:"))

@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +19,17 @@ namespace fnd {
 
 namespace {
 
-// The longest name a folder takes (NAME_MAX on the usual file systems) less the temporary suffix.
-constexpr qsizetype kNameRoom = 255 - 7;
+// The copy a write fills before it renames it over the file: ".<file>.XXXXXX.unfinished", hidden,
+// and named so that nobody's file, nor another program's temporary (".org.app.XXXXXX"), is taken
+// for one. A name a folder's user or a peer would give is never of that shape by chance.
+constexpr char kUnfinishedPrefix = '.';
+constexpr char kUnfinishedSuffix[] = ".unfinished";
+constexpr qsizetype kUnfinishedSuffixSize = sizeof kUnfinishedSuffix - 1;
+// mkostemps() fills these with letters and digits.
+constexpr qsizetype kRandomSize = 6;
+// The longest name a folder takes (NAME_MAX on the usual file systems) less what the copy's name
+// adds to the file's.
+constexpr qsizetype kNameRoom = 255 - 1 - (1 + kRandomSize) - kUnfinishedSuffixSize;
 
 QString describe(const char* step, const QString& path, int code)
 {
@@ -51,6 +64,106 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+bool isUnfinishedName(const char* name)
+{
+    const std::size_t size = std::strlen(name);
+    const std::size_t ending = 1 + kRandomSize + kUnfinishedSuffixSize;
+    // At least one character of the file's own name.
+    if (size < 1 + 1 + ending || name[0] != kUnfinishedPrefix)
+        return false;
+    if (std::memcmp(name + size - kUnfinishedSuffixSize, kUnfinishedSuffix, kUnfinishedSuffixSize) != 0)
+        return false;
+    const char* random = name + size - ending;
+    if (random[0] != '.')
+        return false;
+    for (qsizetype i = 1; i <= kRandomSize; ++i) {
+        const char c = random[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// An unfinished copy in `folder` whose write has ended: its writer holds it locked to its end
+// (the kernel lets go of the lock of a process that is gone). Taken only while locked here and
+// only when the name still leads to the copy that was looked at.
+bool removeUnheld(int folder, const char* name)
+{
+    int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino)
+        removed = ::unlinkat(folder, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// The folder open at `fd`, which this takes over, and the folders below it; links to folders are
+// not followed, so nothing outside is reached and no loop is walked.
+int removeLeftoversBelow(int fd)
+{
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return 0;
+    }
+    const int folder = ::dirfd(listing);
+    int removed = 0;
+    std::vector<std::string> below;
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            below.emplace_back(name);
+        else if (type == DT_REG && isUnfinishedName(name) && removeUnheld(folder, name))
+            ++removed;
+    }
+    for (const std::string& name : below) {
+        const int child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0)
+            removed += removeLeftoversBelow(child);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+// Holds the copy a write fills locked from its making until the write has renamed it or given it
+// up, past the close of the descriptor it was written through (whose errors count), so that
+// removeLeftovers() in another process leaves it be. The kernel lets go of the lock with the
+// process, however it ends.
+class CopyLock {
+public:
+    explicit CopyLock(int fd) : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0))
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX | LOCK_NB);
+    }
+    ~CopyLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CopyLock(const CopyLock&) = delete;
+    CopyLock& operator=(const CopyLock&) = delete;
+
+private:
+    int fd_;
+};
+
 // The folder's entry of a renamed file reaches the disk only with the folder itself.
 void syncFolder(const QByteArray& folder)
 {
@@ -72,14 +185,17 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
         return false;
     }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    // Named after the file, cut so that the suffix still fits a name of the longest length a
-    // folder takes.
-    QByteArray temporary = QFile::encodeName(folder) + '/' + QFile::encodeName(info.fileName()).left(kNameRoom) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // Named after the file, cut so that what the name adds still fits a name of the longest
+    // length a folder takes.
+    QByteArray temporary = QFile::encodeName(folder) + '/' + kUnfinishedPrefix
+                           + QFile::encodeName(info.fileName()).left(kNameRoom) + '.'
+                           + QByteArray(kRandomSize, 'X') + kUnfinishedSuffix;
+    const int fd = ::mkostemps(temporary.data(), int(kUnfinishedSuffixSize), O_CLOEXEC);
     if (fd < 0) {
         tell(error, describe("cannot write beside", path, errno));
         return false;
     }
+    const CopyLock held(fd);
     struct stat existing {};
     const mode_t mode = ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777)
                                                                     : static_cast<mode_t>(newFileMode & 07777);
@@ -111,6 +227,12 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
     }
     syncFolder(QFile::encodeName(folder));
     return true;
+}
+
+int WholeFile::removeLeftovers(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? 0 : removeLeftoversBelow(fd);
 }
 
 bool WholeFile::append(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode)

@@ -21,6 +21,14 @@ struct WholeFile {
     // be written and flushed, none of it, the file cut back to its earlier end.
     static bool append(const QString& path, const QByteArray& data, QString* error = nullptr,
                        unsigned newFileMode = 0600);
+
+    // Takes away what writes killed before their end (a kill, a crash, a power cut) left in
+    // `folder` and every folder below it, for a program that starts on a folder it owns. Only
+    // files named as write() names its unfinished copy (".<file>.XXXXXX.unfinished") are taken,
+    // never one that merely looks alike; never one a write under way in a live process holds
+    // (a write holds its copy locked until it is renamed); and no link is followed. Gives how
+    // many were taken.
+    static int removeLeftovers(const QString& folder);
 };
 
 } // namespace fnd

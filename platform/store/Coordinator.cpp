@@ -79,8 +79,12 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
     if (auto error = db->open(path)) {
         if (isCorruption(*error))
             return error;
+        QVariantMap userInfo{{kFilePathKey, path}};
+        // What kept it shut tells a store that cannot be opened now from one that is none.
+        if (error->userInfo.contains(kSqliteCodeKey))
+            userInfo.insert(kSqliteCodeKey, error->userInfo.value(kSqliteCodeKey));
         return makeError(ErrorCode::PersistentStoreOpen, QStringLiteral("Could not open the store: ") + error->description,
-                         {{kFilePathKey, path}});
+                         userInfo);
     }
     std::optional<fnd::Error> error;
     const bool hasMetadata = StoreMetadata::hasMetadataTable(*db, &error);

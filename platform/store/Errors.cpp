@@ -1,6 +1,27 @@
 #include "platform/store/Errors.h"
 
+#include <sqlite3.h>
+
 namespace store {
+
+bool isPassingFailure(const fnd::Error& error)
+{
+    if (error.domain != kErrorDomain || !error.userInfo.contains(kSqliteCodeKey))
+        return false;
+    switch (error.userInfo.value(kSqliteCodeKey).toInt() & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
 
 fnd::Error makeError(int code, const QString& description, QVariantMap userInfo)
 {

@@ -43,6 +43,11 @@ inline const QString kValidationKeyKey = QStringLiteral("ValidationKey");
 
 fnd::Error makeError(int code, const QString& description, QVariantMap userInfo = {});
 
+// Whether `error` says that the store's files could not be read or written just now (a full disk,
+// a file-size limit, an input/output error, a lock another process holds) rather than that they
+// are no store: such a store is whole, and stays where it is for a start that can use it.
+bool isPassingFailure(const fnd::Error& error);
+
 // Adds a validation error to the one already pending, as the object store joins them: with none
 // pending the new error is taken as it is; otherwise the result has code 1560 in this domain and
 // its detailed errors are the new error followed by the earlier one (or by the earlier one's own

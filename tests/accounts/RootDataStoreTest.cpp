@@ -17,8 +17,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/store/Context.h"
 #include "platform/store/SqliteDatabase.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -331,6 +333,39 @@ TEST_F(RootDataStoreTest, ADamagedStoreIsReportedAndKeptAsideNotReplacedSilently
     manager.reset();
     root.reset();
     root = open();
+    EXPECT_FALSE(root->storeError());
+    EXPECT_EQ(root->profiles().size(), 1u);
+}
+
+// A store that is whole but cannot be written while it is opened (a file-size limit below what
+// its journal needs, a full disk) is not damaged: it stays where it is, nothing is set aside as
+// damaged, and the next start with room opens it with everything in it.
+TEST_F(RootDataStoreTest, AStoreThatCannotBeWrittenNowStaysWhereItIs)
+{
+    {
+        auto root = open();
+        auto manager = QXProfileManager::initWithRootDataManager(root);
+        ASSERT_EQ(manager->profiles().size(), 1u);
+    }
+    const QString path = QXRootDataManager::rootDataStorePath();
+    const auto filesBeside = [&] {
+        return QDir(QFileInfo(path).path()).entryList({QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files);
+    };
+
+    const QString answer = qxtest::inChildProcess([&] {
+        qxtest::FileSizeLimit limit(20000);
+        auto root = open();
+        if (!root->storeError())
+            return QStringLiteral("the store opened under the limit: the case is not made");
+        if (root->storeError()->userInfo.contains(QStringLiteral("MovedToPath")))
+            return QStringLiteral("moved aside to ") + root->storeError()->userInfo.value(QStringLiteral("MovedToPath")).toString();
+        return QString();
+    });
+    EXPECT_EQ(answer, QString());
+    for (const QString& name : filesBeside())
+        EXPECT_FALSE(name.contains(QStringLiteral(".corrupt-"))) << name.toStdString();
+
+    auto root = open();
     EXPECT_FALSE(root->storeError());
     EXPECT_EQ(root->profiles().size(), 1u);
 }

@@ -1,14 +1,18 @@
 // The client as a user starts it from a terminal: a flag that needs a value and has none (or one
 // it cannot use), or a data root nothing can be kept in, is refused in a "qx: " line and the
 // client ends with status 1, before it makes any folder or opens a window; the flag after it is
-// never taken for its value. One client owns a data root, however close together two start.
+// never taken for its value. One client owns a data root, however close together two start. A
+// write past a file-size limit fails rather than ending the client, and a start takes away what
+// a client killed in the middle of a write left.
 #include "app/QXDataRootLock.h"
 #include "app/QXLinkForwarder.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/app/StopAtRenameSupport.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,10 +27,10 @@
 #include <memory>
 #include <vector>
 
-#include <csignal>
-
 #include <linux/capability.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace app_test {
@@ -35,30 +39,51 @@ namespace {
 // Generous: a client starting beside two busy processes on two cores.
 constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
 
+// How the client is started besides its command line and data root.
+struct ClientStart {
+    QString workingFolder;
+    // Run by the superuser, the client keeps its user but loses the powers that override
+    // write permissions, so a folder's permission bits hold for it. Another user (say,
+    // nobody) would not do: the build, and so the client and its libraries, may lie in a
+    // folder closed to everyone but its owner. Taken out of the bounding set, the powers stay
+    // lost across the exec, where a superuser's are otherwise given back in full.
+    bool unprivileged = false;
+    // Bytes, 0: none. No file of the client grows past it (prlimit --fsize).
+    rlim_t fileSizeLimit = 0;
+    // The client is killed at its first rename onto a file of this name, the new content
+    // written whole beside it.
+    QString killAtRenameOnto;
+};
+
 // The client started headless, with the environment's data root at `dataRoot` (a flag on the
 // command line takes its place); killed if still running at the end.
 class ClientProcess {
 public:
-    // `unprivileged`: run by the superuser, the client keeps its user but loses the powers that
-    // override write permissions, so a folder's permission bits hold for it. Another user (say,
-    // nobody) would not do: the build, and so the client and its libraries, may lie in a folder
-    // closed to everyone but its owner. Taken out of the bounding set, the powers stay lost
-    // across the exec, where a superuser's are otherwise given back in full.
-    ClientProcess(const QStringList& arguments, const QString& dataRoot, const QString& workingFolder = QString(),
-                  bool unprivileged = false)
+    ClientProcess(const QStringList& arguments, const QString& dataRoot, const ClientStart& start = ClientStart())
     {
-        if (unprivileged && ::geteuid() == 0)
-            process_.setChildProcessModifier([] {
-                if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
-                    || ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0) != 0)
-                    ::_exit(127);
-            });
+        const bool unprivileged = start.unprivileged && ::geteuid() == 0;
+        const rlim_t fileSizeLimit = start.fileSizeLimit;
+        process_.setChildProcessModifier([unprivileged, fileSizeLimit] {
+            // As a shell starts it: an ignored signal stays ignored across the exec, and this
+            // test process may ignore SIGXFSZ (its file-size limits do).
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (fileSizeLimit > 0) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (unprivileged
+                && (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
+                    || ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0) != 0))
+                ::_exit(127);
+        });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QX_DATA_ROOT"), dataRoot);
+        if (!start.killAtRenameOnto.isEmpty())
+            stopAtRename(environment, start.killAtRenameOnto, false);
         process_.setProcessEnvironment(environment);
-        if (!workingFolder.isEmpty())
-            process_.setWorkingDirectory(workingFolder);
+        if (!start.workingFolder.isEmpty())
+            process_.setWorkingDirectory(start.workingFolder);
         process_.start(QStringLiteral(QX_CLIENT), arguments);
     }
     ~ClientProcess()
@@ -126,7 +151,9 @@ TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
         ASSERT_TRUE(workingFolder.isValid());
         QTemporaryDir dataRoot;
         // Were the refusal missed, the client would run headless on a root of its own.
-        ClientProcess client(c.arguments, dataRoot.path(), workingFolder.path());
+        ClientStart start;
+        start.workingFolder = workingFolder.path();
+        ClientProcess client(c.arguments, dataRoot.path(), start);
         ASSERT_TRUE(client.ends()) << "the client ran";
         EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
         EXPECT_TRUE(client.lastLine().startsWith(QStringLiteral("qx: ") + c.named)) << client.said().toStdString();
@@ -168,7 +195,9 @@ TEST(ClientCommandLineTest, ADataRootNothingCanBeKeptInIsRefusedWithStatusOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir environmentRoot;
-        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path(), QString(), c.unprivileged);
+        ClientStart start;
+        start.unprivileged = c.unprivileged;
+        ClientProcess client({QStringLiteral("--data-root"), c.root}, environmentRoot.path(), start);
         ASSERT_TRUE(client.ends()) << "the client ran";
         EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
         EXPECT_TRUE(client.lastLine().startsWith(c.said)) << client.said().toStdString();
@@ -263,6 +292,79 @@ TEST(ClientCommandLineTest, StoppedByASignalTheClientEndsAsClosingItsWindowDoes)
         EXPECT_EQ(client.exitCode(), 0) << client.said().toStdString();
         EXPECT_FALSE(quitLeftUnfinished());
     }
+}
+
+// A client killed while writing its settings leaves their new content beside them. The next
+// start takes that away before it writes anything, and leaves the settings, and what a user
+// keeps beside them under a name much like it, as they were.
+TEST(ClientCommandLineTest, AStartRemovesWhatAClientKilledWhileWritingItsSettingsLeft)
+{
+    QTemporaryDir dataRoot;
+    ASSERT_TRUE(dataRoot.isValid());
+    const QString root = dataRoot.path();
+    const QDir preferences(root + QStringLiteral("/Library/Preferences"));
+    const QString settings = preferences.filePath(QStringLiteral("QX.defaults"));
+    const QString usersCopy = preferences.filePath(QStringLiteral("QX.defaults.backup"));
+    const auto othersThere = [&] {
+        QStringList names = preferences.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral("QX.defaults"));
+        names.removeAll(QStringLiteral("QX.defaults.backup"));
+        return names;
+    };
+    {
+        ClientProcess first({}, root);
+        ASSERT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(root) && QFile::exists(settings); }, kClientStart))
+            << first.said().toStdString();
+        first.kill();
+    }
+    {
+        QFile copy(usersCopy);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("the user's");
+    }
+    const QByteArray before = [&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    ClientStart killedAtTheRename;
+    killedAtTheRename.killAtRenameOnto = QStringLiteral("QX.defaults");
+    ClientProcess killed({}, root, killedAtTheRename);
+    ASSERT_TRUE(killed.ends()) << killed.said().toStdString();
+    const QStringList left = othersThere();
+    ASSERT_EQ(left.size(), 1) << "the killed write's copy, and nothing of the start before: "
+                              << left.join(' ').toStdString();
+    EXPECT_TRUE(left.front().contains(QStringLiteral("QX.defaults"))) << left.front().toStdString();
+    QFile kept(settings);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before) << "the settings stay as they were";
+    kept.close();
+
+    ClientProcess next({}, root);
+    ASSERT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(root); }, kClientStart)) << next.said().toStdString();
+    EXPECT_EQ(othersThere(), QStringList());
+    QFile copy(usersCopy);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("the user's"));
+    EXPECT_FALSE(fnd::UserDefaults(settings).persistentValues().isEmpty()) << "the settings are read";
+}
+
+// Under a file-size limit that leaves room for nothing it keeps (prlimit --fsize), each write of
+// the client fails as on a full disk, and is said; the client goes on, and still owns its root.
+TEST(ClientCommandLineTest, AWritePastTheFileSizeLimitFailsAndTheClientGoesOn)
+{
+    QTemporaryDir dataRoot;
+    ASSERT_TRUE(dataRoot.isValid());
+    const QString root = dataRoot.path();
+    ClientStart limited;
+    limited.fileSizeLimit = 256;
+    ClientProcess client({}, root, limited);
+    ASSERT_TRUE(qxtest::runUntil(
+        [&] { return client.said().contains(QStringLiteral("UserDefaults: cannot write")) || !client.isRunning(); },
+        kClientStart));
+    ASSERT_TRUE(client.isRunning()) << "it ended: " << client.said().toStdString();
+    EXPECT_TRUE(clientAnswersOn(root));
 }
 
 } // namespace

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "tests/app/StopAtRenameSupport.h"
+#include "tests/support/EventLoop.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+
+#include <chrono>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,14 +24,29 @@ public:
     // Generous: the first run makes the demo's certificate authority.
     static constexpr int kStartMs = 120000;
 
-    // `fileSizeLimit` (bytes; RLIM_INFINITY: none): no file of the process grows past it, a
-    // write beyond it failing (EFBIG) where a full disc would fail it, at the flush of what was
-    // buffered. Only the soft limit: setFileSizeLimit moves it while the demo runs.
+    struct Start {
+        // Bytes (RLIM_INFINITY: none): no file of the process grows past it, a write beyond it
+        // failing (EFBIG) where a full disc would fail it, at the flush of what was buffered.
+        // Only the soft limit: setFileSizeLimit moves it while the demo runs.
+        rlim_t fileSizeLimit = RLIM_INFINITY;
+        // The process is stopped at its first rename onto a file of this name, the new content
+        // written whole beside it: killed, or held there (the write under way) until SIGCONT.
+        QString stopAtRenameOnto;
+        bool holdAtRename = false;
+    };
+
     explicit DemoServerProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY)
+        : DemoServerProcess(folder, Start{fileSizeLimit, {}, false})
     {
+    }
+    DemoServerProcess(const QString& folder, const Start& start)
+    {
+        const rlim_t fileSizeLimit = start.fileSizeLimit;
         process_.setChildProcessModifier([fileSizeLimit] {
-            // A write past the limit fails (EFBIG) rather than ending the process.
-            ::signal(SIGXFSZ, SIG_IGN);
+            // As a shell starts it: an ignored signal stays ignored across the exec, and this
+            // test process may ignore SIGXFSZ (its file-size limits do), which by default ends a
+            // process that writes past its limit; the demo must see to that itself.
+            ::signal(SIGXFSZ, SIG_DFL);
             if (fileSizeLimit == RLIM_INFINITY)
                 return;
             rlimit limit{};
@@ -32,6 +54,11 @@ public:
             limit.rlim_cur = fileSizeLimit;
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
+        if (!start.stopAtRenameOnto.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            stopAtRename(environment, start.stopAtRenameOnto, start.holdAtRename);
+            process_.setProcessEnvironment(environment);
+        }
         process_.start(QStringLiteral(QX_DEMO_SERVER), {QStringLiteral("--folder"), folder});
     }
     ~DemoServerProcess()
@@ -72,6 +99,20 @@ public:
     {
         err_ += process_.readAllStandardError();
         return QString::fromUtf8(err_);
+    }
+    // Whether it comes to a halt (SIGSTOP) in time.
+    bool halts()
+    {
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(process_.processId());
+        return qxtest::runUntil(
+            [&] {
+                // The state follows the name in parentheses, which may hold spaces of its own.
+                QFile file(stat);
+                const QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                const qsizetype end = line.lastIndexOf(") ");
+                return end >= 0 && line.mid(end + 2, 1) == "T";
+            },
+            std::chrono::milliseconds(kStartMs));
     }
     QProcess& process() { return process_; }
 

@@ -2,19 +2,29 @@
 // root: while it runs it holds that folder, and a second one started there refuses with a word
 // and leaves the first's files alone; once the first has ended, killed or not, the folder is
 // free again.
+#include "platform/foundation/WholeFile.h"
 #include "tests/app/DemoServerProcess.h"
+#include "tests/app/StopAtRenameSupport.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <signal.h>
 
@@ -25,6 +35,16 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below `folder` (hidden ones too), as paths inside it.
+QSet<QString> filesBelow(const QString& folder)
+{
+    QSet<QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(QDir(folder).relativeFilePath(it.next()));
+    return files;
 }
 
 TEST(DemoServerProcessTest, ASecondServerOnAFolderInUseRefusesAndLeavesTheFirstsFilesAlone)
@@ -204,6 +224,107 @@ TEST(DemoServerProcessTest, AStartOnYearsOfFeedActivityComesReady)
         EXPECT_EQ(word.contains(QStringLiteral("the kept activity of the feed (%1)").arg(QString::fromLatin1(c.steps))), c.refused)
             << word.toStdString();
     }
+}
+
+// A run killed in the middle of writing a kept file leaves the new content beside the old; the
+// next start takes that away, whichever file it was (the record, the e-disc's index, the ports,
+// the base), and leaves the kept files and what a user keeps beside them, however alike its
+// name, as they were.
+TEST(DemoServerProcessTest, AStartRemovesWhatARunKilledWhileWritingLeft)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList usersOwn = {QStringLiteral("demo-state.json.backup"), QStringLiteral("demo-state.json.aB3xY9"),
+                                  QStringLiteral("edisc/index.json.old")};
+    // The first run writes its record once its e-disc is there: killed at that write.
+    {
+        DemoServerProcess killed(folder.path(), {RLIM_INFINITY, QStringLiteral("demo-state.json"), false});
+        ASSERT_TRUE(killed.ends());
+        ASSERT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
+        ASSERT_FALSE(QFile::exists(folder.filePath(QStringLiteral("demo-state.json"))));
+    }
+    QSet<QString> kept;
+    {
+        DemoServerProcess first(folder.path());
+        ASSERT_TRUE(first.ready());
+        first.process().terminate();
+        ASSERT_TRUE(first.ends());
+        kept = filesBelow(folder.path());
+    }
+    for (const QString& name : kept)
+        EXPECT_FALSE(name.contains(QStringLiteral("demo-state.json."))) << name.toStdString();
+    ASSERT_TRUE(kept.contains(QStringLiteral("demo-state.json")));
+    ASSERT_TRUE(kept.contains(QStringLiteral("edisc/index.json")));
+    for (const QString& name : usersOwn) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's");
+        kept.insert(name);
+    }
+
+    // Each start writes the e-disc's index, the ports and the base in this order: each is killed
+    // at a later one than the start before.
+    const struct {
+        QString name;
+        QString path;
+    } killedAts[] = {{QStringLiteral("index.json"), QStringLiteral("edisc/index.json")},
+                     {QStringLiteral("ports"), QStringLiteral("ports")},
+                     {QStringLiteral("configuration-base"), QStringLiteral("configuration-base")}};
+    for (const auto& [killedAt, path] : killedAts) {
+        SCOPED_TRACE(killedAt.toStdString());
+        const QByteArray before = contentOf(folder.filePath(path));
+        const QByteArray record = contentOf(folder.filePath(QStringLiteral("demo-state.json")));
+        DemoServerProcess killed(folder.path(), {RLIM_INFINITY, killedAt, false});
+        ASSERT_TRUE(killed.ends());
+        ASSERT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
+        // What this start left, and nothing of the start before it.
+        QSet<QString> left = filesBelow(folder.path());
+        left.subtract(kept);
+        left.remove(QStringLiteral("lock"));
+        ASSERT_EQ(left.size(), 1) << QStringList(left.begin(), left.end()).join(' ').toStdString();
+        EXPECT_TRUE(left.begin()->contains(killedAt)) << left.begin()->toStdString();
+        EXPECT_EQ(contentOf(folder.filePath(path)), before) << "the file stays as it was";
+        EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("demo-state.json"))), record);
+    }
+
+    DemoServerProcess next(folder.path());
+    ASSERT_TRUE(next.ready());
+    next.process().terminate();
+    ASSERT_TRUE(next.ends());
+    EXPECT_EQ(filesBelow(folder.path()), kept);
+    for (const QString& name : usersOwn)
+        EXPECT_EQ(contentOf(folder.filePath(name)), QByteArray("the user's")) << name.toStdString();
+    const QString word = QString::fromUtf8(next.process().readAllStandardError());
+    EXPECT_FALSE(word.contains(QStringLiteral("cannot be read"))) << word.toStdString();
+}
+
+// The copy a live process is writing is never taken for a killed run's, even from a process
+// that does not hold the folder: the run held in the middle of writing its ports keeps its copy,
+// and once let go finishes the write and comes ready.
+TEST(DemoServerProcessTest, TheCopyOfAWriteUnderWayIsNotTaken)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DemoServerProcess held(folder.path(), {RLIM_INFINITY, QStringLiteral("ports"), true});
+    ASSERT_TRUE(held.halts());
+    const auto copies = [&] {
+        QStringList found;
+        for (const QString& name : filesBelow(folder.path()))
+            if (name.startsWith(QStringLiteral(".ports.")))
+                found << name;
+        return found;
+    };
+    ASSERT_EQ(copies().size(), 1);
+
+    EXPECT_EQ(fnd::WholeFile::removeLeftovers(folder.path()), 0);
+    EXPECT_EQ(copies().size(), 1);
+
+    ASSERT_EQ(::kill(pid_t(held.process().processId()), SIGCONT), 0);
+    ASSERT_TRUE(held.ready()) << held.process().readAllStandardError().toStdString();
+    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_FALSE(contentOf(folder.filePath(QStringLiteral("ports"))).isEmpty());
+    held.process().terminate();
+    ASSERT_TRUE(held.ends());
 }
 
 } // namespace

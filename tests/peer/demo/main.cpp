@@ -1,12 +1,12 @@
 // The demo server for trying the client out (not part of the product): every service the
 // client needs, on 127.0.0.1, with one demo account. See README.md.
 #include "platform/foundation/ProcessLock.h"
+#include "platform/foundation/StopSignals.h"
 #include "platform/foundation/WholeFile.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
-#include "platform/foundation/StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 #include <QLockFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     // The services draw pictures with text (ads, thumbnails), which needs the fonts of a GUI
     // application; the server shows no window, so the offscreen platform serves any display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A write past the file-size limit fails and is refused as one on a full disk is, rather
+    // than ending the demo halfway through a line of its log.
+    std::signal(SIGXFSZ, SIG_IGN);
     QGuiApplication app(argc, argv);
     // A stop (the script's, a terminal's Ctrl-C or its closing) is taken from here on, so one
     // that comes while the server starts or right after it says it is ready still ends it in
@@ -125,6 +129,10 @@ int main(int argc, char** argv)
                          code ? std::strerror(code) : "");
         return 1;
     }
+    // What the writes of a killed run left beside the files it keeps (the record and its parts,
+    // the e-disc's index and stored files, the ports, the base, the certificates) goes before
+    // this run writes anything; the folder is this run's now.
+    fnd::WholeFile::removeLeftovers(folder);
     // A base left by a run that did not end names ports nobody may listen on now; this run's
     // comes once all listen.
     QFile::remove(folder + QStringLiteral("/configuration-base"));

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +157,63 @@ TEST_F(WholeFileTest, AFolderInTheWayIsRefusedWithNothingLeftBeside)
     EXPECT_FALSE(fnd::WholeFile::append(file(), "x", &error));
     EXPECT_TRUE(QFileInfo(file()).isDir());
     EXPECT_TRUE(folderContent().isEmpty());
+}
+
+// A start clears what writes of a killed run left throughout the folder it owns, and nothing
+// else: neither what only looks like it (a user's copy beside a file, another program's
+// temporary, the shape of a name that is not quite it), nor anything a link leads to.
+TEST(WholeFileLeftoversTest, OnlyTheUnfinishedCopiesOfKilledWritesAreRemoved)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(elsewhere.isValid());
+    const QDir root(dir.path());
+    const struct {
+        const char* path;
+        bool removed;
+    } files[] = {
+        {".QX.defaults.aB3xY9.unfinished", true},
+        {"Library/Preferences/.QX.defaults.000000.unfinished", true},
+        {"Documents/deep/er/.web_default.json.ZZzz99.unfinished", true},
+        {"Library/Preferences/QX.defaults", false},
+        {"Library/Preferences/QX.defaults.backup", false},
+        {"Library/Preferences/QX.defaults.aB3xY9", false},
+        {"Library/Preferences/.QX.defaults.aB3xY9", false},
+        {"Library/Preferences/.QX.defaults.aB3xY9.unfinished.txt", false},
+        {"Library/Preferences/QX.defaults.aB3xY9.unfinished", false},
+        {"Library/Preferences/.QX.defaults.aB3x-9.unfinished", false},
+        {"Library/Preferences/.QX.defaults.aB3xY.unfinished", false},
+        {"Library/Preferences/..aB3xY9.unfinished", false},
+        {"Library/Preferences/.unfinished", false},
+        {"Library/.org.chromium.Chromium.aB3xY9", false},
+    };
+    for (const auto& file : files) {
+        ASSERT_TRUE(root.mkpath(QFileInfo(root.filePath(QLatin1String(file.path))).path()));
+        ASSERT_TRUE(fnd::WholeFile::write(root.filePath(QLatin1String(file.path)), file.path));
+    }
+    // A folder of that name is nobody's write; a link of that name, to a folder or a file
+    // outside, is followed nowhere.
+    ASSERT_TRUE(root.mkpath(QStringLiteral("Library/.folder.aB3xY9.unfinished")));
+    const QString outsideFile = elsewhere.filePath(QStringLiteral(".notes.aB3xY9.unfinished"));
+    ASSERT_TRUE(fnd::WholeFile::write(outsideFile, "the user's"));
+    ASSERT_EQ(::symlink(QFile::encodeName(outsideFile).constData(),
+                        QFile::encodeName(root.filePath(QStringLiteral("Library/.link.aB3xY9.unfinished"))).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(),
+                        QFile::encodeName(root.filePath(QStringLiteral("Library/linked"))).constData()),
+              0);
+
+    EXPECT_EQ(fnd::WholeFile::removeLeftovers(dir.path()), 3);
+
+    for (const auto& file : files)
+        EXPECT_EQ(QFileInfo::exists(root.filePath(QLatin1String(file.path))), !file.removed) << file.path;
+    EXPECT_EQ(readAll(root.filePath(QStringLiteral("Library/Preferences/QX.defaults"))),
+              QByteArray("Library/Preferences/QX.defaults"));
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("Library/.folder.aB3xY9.unfinished"))).isDir());
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("Library/.link.aB3xY9.unfinished"))).isSymLink());
+    EXPECT_EQ(readAll(outsideFile), QByteArray("the user's"));
+    EXPECT_EQ(fnd::WholeFile::removeLeftovers(dir.filePath(QStringLiteral("missing"))), 0);
 }
 
 } // namespace
