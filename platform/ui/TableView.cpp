@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -431,6 +432,11 @@ IndexPath TableView::indexPathForCell(const TableViewCell* cell)
     return IndexPath();
 }
 
+QVariant TableView::identityOfCell(const TableViewCell* cell) const
+{
+    return identities_.value(cell);
+}
+
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
 {
     layoutIfNeeded();
@@ -560,18 +566,20 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
     }
     const QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
-    identities_.insert(cell, identity);
     for (auto former = formerRows_.begin(); former != formerRows_.end(); ++former) {
         if (former->path != path)
             continue;
         // The same cell in its place, made to show another row: what is under the pointer has
         // changed as much as if it had moved there.
         if (former->cell == cell && former->identity.isValid() && former->identity != identity
-            && !UserInput::isBeingHandled())
+            && !UserInput::isBeingHandled()) {
+            AimedPress::noteLeaving(cell); // still known by the row it showed
             cell->settleAnew();
+        }
         formerRows_.erase(former);
         break;
     }
+    identities_.insert(cell, identity);
     // A kept row's presses go on only in the cell that shows it again.
     for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
         if (kept->path != path)

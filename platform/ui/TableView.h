@@ -82,6 +82,8 @@ public:
     // An invalid IndexPath when there is no row there.
     IndexPath indexPathForRowAtPoint(const QPointF& point);
     IndexPath indexPathForCell(const TableViewCell* cell);
+    // The data source's identity of the row the cell was made to show (none when it gives none).
+    QVariant identityOfCell(const TableViewCell* cell) const;
     QList<IndexPath> indexPathsForRowsInRect(const QRectF& rect);
     TableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath);
     QList<TableViewCell*> visibleCells();

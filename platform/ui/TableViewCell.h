@@ -28,6 +28,10 @@ public:
     QString reuseIdentifier() const { return reuseIdentifier_; }
     virtual void prepareForReuse();
 
+    // A row is told apart by what it shows: its table's identity of the row, or else the texts
+    // it shows (a cell showing none by itself).
+    QString shownItem() const override;
+
     View* contentView() const { return contentView_; }
     Label* textLabel();
     Label* detailTextLabel();
