@@ -156,7 +156,7 @@ void TableView::reloadData()
     std::vector<KeptRow> before = std::exchange(keptRows_, {});
     formerRows_.clear();
     for (auto& [path, cell] : cells_)
-        before.push_back(KeptRow{path, rowRect(path), identities_.value(cell), cell});
+        before.push_back(KeptRow{path, rowRect(path), cell->rowIdentity(), cell});
     const IndexPath pressedRow = trackingTouch_ ? highlighted_ : IndexPath();
     Touch* pressingTouch = trackingTouch_;
     highlighted_ = IndexPath();
@@ -432,11 +432,6 @@ IndexPath TableView::indexPathForCell(const TableViewCell* cell)
     return IndexPath();
 }
 
-QVariant TableView::identityOfCell(const TableViewCell* cell) const
-{
-    return identities_.value(cell);
-}
-
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
 {
     layoutIfNeeded();
@@ -529,7 +524,8 @@ void TableView::retire(View* view)
     // that may have come from the view itself.
     if (view->superview() == this)
         view->removeFromSuperview();
-    identities_.remove(view);
+    if (auto* cell = dynamic_cast<TableViewCell*>(view))
+        cell->setRowIdentity({});
     if (std::find(retired_.begin(), retired_.end(), view) != retired_.end())
         return;
     retired_.push_back(view);
@@ -579,7 +575,7 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         formerRows_.erase(former);
         break;
     }
-    identities_.insert(cell, identity);
+    cell->setRowIdentity(identity);
     // A kept row's presses go on only in the cell that shows it again.
     for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
         if (kept->path != path)

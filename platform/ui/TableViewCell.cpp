@@ -91,9 +91,8 @@ void collectTexts(const View* view, QStringList& texts)
 
 QString TableViewCell::shownItem() const
 {
-    if (const auto* table = dynamic_cast<const TableView*>(superview()))
-        if (const QVariant identity = table->identityOfCell(this); identity.isValid() && !identity.toString().isEmpty())
-            return QStringLiteral("row:") + identity.toString();
+    if (const QString identity = rowIdentity_.toString(); !identity.isEmpty())
+        return QStringLiteral("row:") + identity;
     QStringList texts;
     collectTexts(this, texts);
     if (texts.isEmpty())

@@ -59,6 +59,9 @@ View::View(const QRectF& frame) : layer_(new Layer(this))
 
 View::~View()
 {
+    // What it held goes from the screen as if taken out (its own item is no longer known).
+    if (superview_ && !superview_->destroying_)
+        noteLeaving();
     destroying_ = true;
     Animator::shared().viewDestroyed(this);
     for (auto& recognizer : recognizers_)
