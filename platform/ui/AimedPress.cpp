@@ -100,22 +100,21 @@ bool isInFlight(const View* item)
 }
 
 // A place that showed nothing to press: nothing that could take the press lies under the view
-// that came by itself, in what holds it.
+// that came by itself, anywhere in its window (an overlay over a list holds nothing itself).
 bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
 {
-    const View* holder = came->superview();
-    if (!holder || AimedPress::itemOf(holder))
-        return false;
     const Window* window = came->window();
-    if (!window)
+    if (!window || !came->superview() || AimedPress::itemOf(came->superview()))
         return false;
     const QPointF inWindow = window->convertPointFromScreen(screenPoint);
-    for (const View* sibling : holder->subviews()) {
-        if (sibling == came)
-            break; // what lies above it is not under it
-        const QPointF local = const_cast<View*>(sibling)->convertShownPointFromView(inWindow, nullptr);
-        if (const View* under = const_cast<View*>(sibling)->hitTestWithEvent(local, nullptr); under && AimedPress::itemOf(under))
-            return false;
+    for (const View* above = came; above->superview(); above = above->superview()) {
+        for (View* sibling : above->superview()->subviews()) {
+            if (sibling == above)
+                break; // what lies above it is not under it
+            const View* under = sibling->hitTestWithEvent(sibling->convertShownPointFromView(inWindow, nullptr), nullptr);
+            if (under && AimedPress::itemOf(under))
+                return false;
+        }
     }
     return true;
 }

@@ -65,6 +65,18 @@ public:
     QStringList opened;
 };
 
+// A layer over the screen that only holds what comes over it (a banner): elsewhere it lets the
+// press through to what lies under it.
+class Overlay : public ui::View {
+public:
+    using ui::View::View;
+    ui::View* hitTestWithEvent(const QPointF& point, ui::Event* event) override
+    {
+        ui::View* hit = ui::View::hitTestWithEvent(point, event);
+        return hit == this ? nullptr : hit;
+    }
+};
+
 class AimedInputTest : public uitest::UiTest {
 protected:
     void SetUp() override
@@ -103,6 +115,9 @@ protected:
         table->setDataSource(model);
         table->setDelegate(model);
         table->reloadData();
+        overlay = new Overlay(window()->bounds());
+        window()->addSubview(overlay);
+        ui::TestDriver::waitUntilAtRest(overlay);
         ui::TestDriver::waitUntilAtRest(table, QPointF(10, 10));
     }
     QPointF rowCentre(qsizetype row) const { return table->rectForRowAtIndexPath(IndexPath(row, 0)).center(); }
@@ -126,6 +141,7 @@ protected:
 
     std::unique_ptr<ui::WindowHost> host;
     std::shared_ptr<Names> model;
+    ui::View* overlay = nullptr;
     ui::ScrollView* pages = nullptr;
     TableView* table = nullptr;
 };
@@ -143,20 +159,24 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         std::vector<double> clicksAfter; // seconds after the change began
         std::function<void()> change;
         QString thereAfter; // what a click at Echo's old place opens once the change is seen
+        bool afterTheUsersClick = false; // the user has just clicked elsewhere
+    };
+    const auto bannerIn = [this](ui::View* layer) {
+        auto* banner = new ui::Button(QRectF(0, 480, 320, 240));
+        banner->setTitleForState(QStringLiteral("Reklama: nowi znajomi czekają"), ui::ControlStateFlag::Normal);
+        banner->addTargetActionForControlEvents(
+            ui::Target(), [this](ui::Control*, ui::Event*) { model->opened << QStringLiteral("reklama"); },
+            ui::ControlEvent::TouchUpInside);
+        layer->addSubview(banner);
+        ui::View::animateWithDurationAnimations(0.3, [banner] { banner->setFrame(QRectF(0, 240, 320, 240)); });
     };
     const Case cases[] = {
-        {"the banner slides in over the bottom rows",
+        {"the banner slides in over the bottom rows", {0.27, 0.53}, [&] { bannerIn(window()); }, QStringLiteral("reklama")},
+        {"the banner slides in over them in a layer of its own, a moment after the user's click elsewhere",
          {0.27, 0.53},
-         [this] {
-             auto* banner = new ui::Button(QRectF(0, 480, 320, 240));
-             banner->setTitleForState(QStringLiteral("Reklama: nowi znajomi czekają"), ui::ControlStateFlag::Normal);
-             banner->addTargetActionForControlEvents(
-                 ui::Target(), [this](ui::Control*, ui::Event*) { model->opened << QStringLiteral("reklama"); },
-                 ui::ControlEvent::TouchUpInside);
-             window()->addSubview(banner);
-             ui::View::animateWithDurationAnimations(0.3, [banner] { banner->setFrame(QRectF(0, 240, 320, 240)); });
-         },
-         QStringLiteral("reklama")},
+         [&] { bannerIn(overlay); },
+         QStringLiteral("reklama"),
+         true},
         {"the notifications block pushes the rows down",
          {0.26},
          [this] {
@@ -188,6 +208,8 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         ui::View::setAnimationsEnabled(true);
         showList(kContacts);
         const QPointF echo = rowCentre(4);
+        if (c.afterTheUsersClick)
+            clickAt(window(), QPointF(160, 30));
         byItself(c.change);
         double elapsed = 0;
         for (double at : c.clicksAfter) {
