@@ -1,5 +1,6 @@
 #include "platform/ui/AimedPress.h"
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -7,8 +8,7 @@
 #include <QPointer>
 #include <QSet>
 
-#include <algorithm>
-#include <vector>
+#include <deque>
 
 namespace ui {
 
@@ -16,6 +16,9 @@ namespace {
 
 // Longer than any change is judged by: an animation and the aiming moment after it.
 constexpr double kKeepSeconds = 3;
+// Far more than a person sees change in that time; a screen moved by a program frame after frame
+// (a scroll it animates) keeps only its latest steps.
+constexpr std::size_t kMostSightings = 4096;
 // What a view that came this long ago shows has not been seen yet.
 constexpr double kStepSeconds = 0.03;
 // A place is the same within this many points (rounding of laid-out frames).
@@ -28,7 +31,7 @@ struct Sighting {
 };
 
 struct Sightings {
-    std::vector<Sighting> seen;
+    std::deque<Sighting> seen; // oldest first
     // The items taken down since the views were last laid out: the user sees none of the states
     // between, so only the first counts.
     bool inStep = false;
@@ -100,21 +103,31 @@ bool isInFlight(const View* item)
 }
 
 // A place that showed nothing to press: nothing that could take the press lies under the view
-// that came by itself, anywhere in its window (an overlay over a list holds nothing itself).
+// that came by itself, in its window (an overlay over a list holds nothing itself) or in the
+// windows under it.
 bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
 {
-    const Window* window = came->window();
+    Window* window = came->window();
     if (!window || !came->superview() || AimedPress::itemOf(came->superview()))
         return false;
+    const auto pressable = [&](View* view, const QPointF& point) {
+        const View* under = view->hitTestWithEvent(point, nullptr);
+        return under && AimedPress::itemOf(under);
+    };
     const QPointF inWindow = window->convertPointFromScreen(screenPoint);
     for (const View* above = came; above->superview(); above = above->superview()) {
         for (View* sibling : above->superview()->subviews()) {
             if (sibling == above)
                 break; // what lies above it is not under it
-            const View* under = sibling->hitTestWithEvent(sibling->convertShownPointFromView(inWindow, nullptr), nullptr);
-            if (under && AimedPress::itemOf(under))
+            if (pressable(sibling, sibling->convertShownPointFromView(inWindow, nullptr)))
                 return false;
         }
+    }
+    for (Window* under : Screen::mainScreen().windows()) {
+        if (under == window)
+            break;
+        if (!under->isHidden() && pressable(under, under->convertPointFromScreen(screenPoint)))
+            return false;
     }
     return true;
 }
@@ -144,7 +157,9 @@ void AimedPress::noteLeaving(const View* view)
         return;
     Sightings& all = sightings();
     const UserInput::Moment now = UserInput::now();
-    std::erase_if(all.seen, [&](const Sighting& s) { return UserInput::secondsBetween(s.at, now) > kKeepSeconds; });
+    while (!all.seen.empty()
+           && (all.seen.size() >= kMostSightings || UserInput::secondsBetween(all.seen.front().at, now) > kKeepSeconds))
+        all.seen.pop_front();
     if (!all.inStep || UserInput::secondsBetween(all.stepStart, now) > kKeepSeconds) {
         all.takenInStep.clear();
         all.stepStart = now;

@@ -53,6 +53,15 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return list->contacts().size() == std::size_t(peer::DemoServer::kContactCount); }));
         ui::TestDriver::waitUntilAtRest(list->tableView());
     }
+    // "Ostatnie" on screen, as its tab brings it.
+    void showRecent(std::shared_ptr<QXRecentViewControllerIndex>& recent)
+    {
+        recent = recentList();
+        ASSERT_TRUE(recent);
+        module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        ASSERT_TRUE(module);
+        shown = recent;
+    }
     void TearDown() override
     {
         host.reset();
@@ -156,11 +165,8 @@ TEST_F(DemoAimedClicksTest, TheListReSortedUnderThePointerOpensNoOtherContact)
 // list has settled a click opens what is there.
 TEST_F(DemoAimedClicksTest, TheNotificationsComingAboveTheConversationsTakeNoClickAimedAtThem)
 {
-    const auto recent = recentList();
-    ASSERT_TRUE(recent);
-    module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
-    ASSERT_TRUE(module);
-    shown = recent;
+    std::shared_ptr<QXRecentViewControllerIndex> recent;
+    ASSERT_NO_FATAL_FAILURE(showRecent(recent));
     ui::TableView* table = recent->tableView();
     const auto echoRow = [&] {
         const auto& chats = recent->latestChats();
@@ -212,11 +218,8 @@ TEST_F(DemoAimedClicksTest, TheNotificationsComingAboveTheConversationsTakeNoCli
 // anew where it stood, and a click a moment later opens the conversation aimed at.
 TEST_F(DemoAimedClicksTest, AConversationThatKeptItsPlaceInOstatnieOpensAtOnce)
 {
-    const auto recent = recentList();
-    ASSERT_TRUE(recent);
-    module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
-    ASSERT_TRUE(module);
-    shown = recent;
+    std::shared_ptr<QXRecentViewControllerIndex> recent;
+    ASSERT_NO_FATAL_FAILURE(showRecent(recent));
     ui::TableView* table = recent->tableView();
     ASSERT_TRUE(qxtest::runUntil([&] { return !recent->isLoadingDataSource() && recent->latestChats().size() >= 2; }));
     ui::TestDriver::waitUntilAtRest(table);
