@@ -32,11 +32,11 @@ struct Sighting {
 
 struct Sightings {
     std::deque<Sighting> seen; // oldest first
-    // The items taken down since the views were last laid out: the user sees none of the states
-    // between, so only the first counts.
+    // The views taken down, with all they held, since the views were last laid out: the user
+    // sees none of the states between, so only the first counts.
     bool inStep = false;
     UserInput::Moment stepStart;
-    QSet<QString> takenInStep;
+    QSet<const View*> takenInStep;
     UserInput::Moment input;
     QPointer<Window> inputWindow;
 };
@@ -80,13 +80,11 @@ void takeDown(const View* view, Sightings& all, const UserInput::Moment& now)
     if (view->isHidden() || view->alpha() <= 0.01
         || (!view->hasSettledItself() && UserInput::secondsBetween(view->unsettledSince(), now) <= kStepSeconds))
         return;
-    if (!view->shownItem().isEmpty()) {
-        QString key = AimedPress::keyOf(view);
-        if (!all.takenInStep.contains(key)) {
-            all.takenInStep.insert(key);
-            all.seen.push_back({std::move(key), placeOnScreen(view), now});
-        }
-    }
+    if (all.takenInStep.contains(view))
+        return;
+    all.takenInStep.insert(view);
+    if (!view->shownItem().isEmpty())
+        all.seen.push_back({AimedPress::keyOf(view), placeOnScreen(view), now});
     for (const View* subview : view->subviews())
         takeDown(subview, all, now);
 }
