@@ -4,6 +4,7 @@
 // turn of the wheel) are no surprise and take the next click at once.
 #include "UiTestSupport.h"
 
+#include "platform/foundation/IndexSet.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
