@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -415,12 +416,13 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
                 continue;
             const QPointF point = window->convertPointFromScreen(input.point);
             View* view = window->hitTestWithEvent(point, &event);
-            if (view && !view->hasSettled()) {
+            if (!AimedPress::lands(view, input.point)) {
                 // What has just come or moved there by itself is not what the finger was
                 // aimed at: the touch goes nowhere, up to its release.
                 pointerMovedTo(input.point);
                 continue;
             }
+            AimedPress::noteInputIn(window);
             auto touch = std::make_unique<Touch>();
             touch->id_ = input.id;
             touch->phase_ = Touch::Phase::Began;

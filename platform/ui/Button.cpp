@@ -76,6 +76,12 @@ Button* Button::buttonWithType(ButtonType type)
 
 Button::~Button() = default;
 
+QString Button::shownItem() const
+{
+    const QString title = currentTitle();
+    return title.isEmpty() ? Control::shownItem() : QStringLiteral("button:%1:%2").arg(tag()).arg(title);
+}
+
 template <class T>
 T Button::valueForState(const QHash<unsigned, T>& values, ControlState state) const
 {

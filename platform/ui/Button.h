@@ -23,6 +23,9 @@ public:
     static Button* buttonWithType(ButtonType type);
     ~Button() override;
 
+    // A button is told apart by what it says it does: its title (an untitled one by itself).
+    QString shownItem() const override;
+
     ButtonType buttonType() const { return type_; }
 
     void setTitleForState(const QString& title, ControlState state);

@@ -10,6 +10,11 @@ Control::Control(const QRectF& frame) : View(frame) {}
 
 Control::~Control() = default;
 
+QString Control::shownItem() const
+{
+    return QStringLiteral("%1@%2").arg(className()).arg(quintptr(this), 0, 16);
+}
+
 void Control::addTargetActionForControlEvents(Target target, Action action, ControlEvents events)
 {
     if (!action || !events)

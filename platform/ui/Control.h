@@ -55,6 +55,9 @@ public:
     explicit Control(const QRectF& frame = QRectF());
     ~Control() override;
 
+    // A control is told apart by what it is: this one (Button by its title).
+    QString shownItem() const override;
+
     // The target is only watched: actions of a target that is gone are not sent.
     void addTargetActionForControlEvents(Target target, Action action, ControlEvents events);
     template <class T>

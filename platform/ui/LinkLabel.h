@@ -35,6 +35,8 @@ public:
     void drawTextInRect(const QRectF& rect) override;
     void touchesEndedWithEvent(const TouchSet& touches, Event* event) override;
     QString className() const override { return QStringLiteral("UILinkLabel"); }
+    // The text with its links is what a press on it acts on.
+    QString shownItem() const override { return QStringLiteral("link:") + text(); }
 
 private:
     QList<Range> linkRanges_;

@@ -1,5 +1,6 @@
 #include "platform/ui/Screen.h"
 
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
@@ -62,6 +63,7 @@ void Screen::layoutWindowsIfNeeded()
     for (Window* window : windows)
         if (std::find(windows_.begin(), windows_.end(), window) != windows_.end())
             window->layoutIfNeeded();
+    AimedPress::noteLaidOut();
 }
 
 void Screen::drawThen(std::function<void()> work)

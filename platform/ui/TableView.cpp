@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -155,7 +156,7 @@ void TableView::reloadData()
     std::vector<KeptRow> before = std::exchange(keptRows_, {});
     formerRows_.clear();
     for (auto& [path, cell] : cells_)
-        before.push_back(KeptRow{path, rowRect(path), identities_.value(cell), cell});
+        before.push_back(KeptRow{path, rowRect(path), cell->rowIdentity(), cell});
     const IndexPath pressedRow = trackingTouch_ ? highlighted_ : IndexPath();
     Touch* pressingTouch = trackingTouch_;
     highlighted_ = IndexPath();
@@ -523,7 +524,8 @@ void TableView::retire(View* view)
     // that may have come from the view itself.
     if (view->superview() == this)
         view->removeFromSuperview();
-    identities_.remove(view);
+    if (auto* cell = dynamic_cast<TableViewCell*>(view))
+        cell->setRowIdentity({});
     if (std::find(retired_.begin(), retired_.end(), view) != retired_.end())
         return;
     retired_.push_back(view);
@@ -560,18 +562,20 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
     }
     const QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
-    identities_.insert(cell, identity);
     for (auto former = formerRows_.begin(); former != formerRows_.end(); ++former) {
         if (former->path != path)
             continue;
         // The same cell in its place, made to show another row: what is under the pointer has
         // changed as much as if it had moved there.
         if (former->cell == cell && former->identity.isValid() && former->identity != identity
-            && !UserInput::isBeingHandled())
+            && !UserInput::isBeingHandled()) {
+            AimedPress::noteLeaving(cell); // still known by the row it showed
             cell->settleAnew();
+        }
         formerRows_.erase(former);
         break;
     }
+    cell->setRowIdentity(identity);
     // A kept row's presses go on only in the cell that shows it again.
     for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
         if (kept->path != path)

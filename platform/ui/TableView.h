@@ -203,16 +203,15 @@ private:
     std::vector<Section> sections_;
     std::vector<SectionViews> sectionViews_;
     std::map<IndexPath, TableViewCell*> cells_;
-    // What each cell was made to show (the data source's identity of its row), and the rows a
-    // reload found unchanged in content and place: their cells are made for them again, so the
-    // presses on them go on, while those of every other row end.
+    // The rows a reload found unchanged in content and place (each cell knows the identity of the
+    // row it was made to show): their cells are made for them again, so the presses on them go
+    // on, while those of every other row end.
     struct KeptRow {
         IndexPath path;
         QRectF rect;
         QVariant identity;
         QPointer<TableViewCell> cell;
     };
-    QHash<const View*, QVariant> identities_;
     std::vector<KeptRow> keptRows_;
     // The rows a reload did not keep, with the cells that showed them: a row made again in the
     // same place takes the same cell, so a list reloaded with what it showed moves nothing under

@@ -75,6 +75,31 @@ TableViewCell::TableViewCell(TableViewCellStyle style, const QString& reuseIdent
 
 TableViewCell::~TableViewCell() = default;
 
+namespace {
+
+void collectTexts(const View* view, QStringList& texts)
+{
+    if (view->isHidden())
+        return;
+    if (const auto* label = dynamic_cast<const Label*>(view); label && !label->text().isEmpty())
+        texts << label->text();
+    for (const View* subview : view->subviews())
+        collectTexts(subview, texts);
+}
+
+} // namespace
+
+QString TableViewCell::shownItem() const
+{
+    if (const QString identity = rowIdentity_.toString(); !identity.isEmpty())
+        return QStringLiteral("row:") + identity;
+    QStringList texts;
+    collectTexts(this, texts);
+    if (texts.isEmpty())
+        return QStringLiteral("cell@%1").arg(quintptr(this), 0, 16);
+    return QStringLiteral("row:%1:").arg(reuseIdentifier_) + texts.join(QChar(0x1e));
+}
+
 TableView* TableViewCell::tableView() const
 {
     for (View* v = superview(); v; v = v->superview())

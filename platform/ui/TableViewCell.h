@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -27,6 +28,13 @@ public:
     TableViewCellStyle style() const { return style_; }
     QString reuseIdentifier() const { return reuseIdentifier_; }
     virtual void prepareForReuse();
+
+    // A row is told apart by what it shows: its table's identity of the row, or else the texts
+    // it shows (a cell showing none by itself).
+    QString shownItem() const override;
+    // The data source's identity of the row the cell was made to show (none when it gives none).
+    QVariant rowIdentity() const { return rowIdentity_; }
+    void setRowIdentity(const QVariant& identity) { rowIdentity_ = identity; }
 
     View* contentView() const { return contentView_; }
     Label* textLabel();
@@ -97,6 +105,7 @@ private:
 
     TableViewCellStyle style_;
     QString reuseIdentifier_;
+    QVariant rowIdentity_;
     View* contentView_ = nullptr;
     Label* textLabel_ = nullptr;
     Label* detailTextLabel_ = nullptr;

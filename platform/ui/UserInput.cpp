@@ -1,5 +1,7 @@
 #include "platform/ui/UserInput.h"
 
+#include <chrono>
+#include <limits>
 #include <memory>
 
 namespace ui {
@@ -42,6 +44,19 @@ UserInput::Moment UserInput::settledMomentAfter(double seconds)
 {
     const auto clock = fnd::Clock::shared();
     return {fnd::saturatingAdd(clock->monotonic(), fnd::seconds(seconds + kSettleSeconds)), clockGeneration(clock)};
+}
+
+UserInput::Moment UserInput::now()
+{
+    const auto clock = fnd::Clock::shared();
+    return {clock->monotonic(), clockGeneration(clock)};
+}
+
+double UserInput::secondsBetween(const Moment& from, const Moment& to)
+{
+    if (from.clock == 0 || to.clock == 0 || from.clock != to.clock)
+        return std::numeric_limits<double>::infinity();
+    return std::chrono::duration<double>(to.at - from.at).count();
 }
 
 bool UserInput::hasPassed(const Moment& moment)

@@ -12,13 +12,13 @@ namespace ui {
 // it is handled. What the screen does meanwhile, and in the motion the input starts (a flung
 // list gliding to a stop, a screen sliding in), is the answer the user waits for. What changes
 // outside it (a timer, an answer from the network) comes unannounced under a pointer that may
-// be aimed at what was there: for a moment after such a change its place answers no tap and
-// no key (View::hasSettled).
+// be aimed at what was there: for a moment after such a change a press there is judged by what
+// the user saw (AimedPress), and an alert that came so answers no key (View::hasSettled).
 class UserInput {
 public:
-    // How long the place of a change the user did not make answers nothing once the change
-    // has ended.
-    static constexpr double kSettleSeconds = 0.8;
+    // The aiming moment: how long after a change the user did not make has ended a press may
+    // still have been aimed at what was there before it (a person's reaction to what is seen).
+    static constexpr double kSettleSeconds = 0.4;
 
     // Held while one input of the user is handled (nested scopes count once).
     class Scope {
@@ -51,6 +51,9 @@ public:
     };
     // When a change made now that goes on `seconds` more (an animation) has settled.
     static Moment settledMomentAfter(double seconds);
+    static Moment now();
+    // Seconds from `from` to `to`; a moment of another clock, or never set, is long ago.
+    static double secondsBetween(const Moment& from, const Moment& to);
     static bool hasPassed(const Moment& moment);
     // The later of the two (the one read on the clock now in use when they differ).
     static Moment later(const Moment& a, const Moment& b);

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Layer.h"
@@ -58,6 +59,9 @@ View::View(const QRectF& frame) : layer_(new Layer(this))
 
 View::~View()
 {
+    // What it held goes from the screen as if taken out (its own item is no longer known).
+    if (superview_ && !superview_->destroying_)
+        noteLeaving();
     destroying_ = true;
     Animator::shared().viewDestroyed(this);
     for (auto& recognizer : recognizers_)
@@ -109,6 +113,7 @@ void View::setTransform(const QTransform& transform)
     const bool announce = frameObserved_;
     if (announce)
         willChangeValueForKey(kFrameKey);
+    noteLeaving();
     const QTransform old = transform_;
     transform_ = transform;
     Animator::shared().propertyChanged(this, Animator::Property::Transform, QVariant::fromValue(old),
@@ -124,6 +129,13 @@ void View::setGeometry(const QPointF& center, const QRectF& bounds, bool announc
     const QRectF oldBounds = bounds_;
     if (oldCenter == center && oldBounds == bounds)
         return;
+    // Growing or shrinking from where it stands moves nothing under the pointer; a new place,
+    // or content scrolled, does.
+    const QPointF oldOrigin = oldCenter - QPointF(oldBounds.width(), oldBounds.height()) / 2;
+    const QPointF origin = center - QPointF(bounds.width(), bounds.height()) / 2;
+    const bool moves = oldOrigin != origin || oldBounds.topLeft() != bounds.topLeft();
+    if (moves)
+        noteLeaving();
     const bool announceFrame = announce && frameObserved_;
     if (announceFrame)
         willChangeValueForKey(kFrameKey);
@@ -134,11 +146,7 @@ void View::setGeometry(const QPointF& center, const QRectF& bounds, bool announc
         animator.propertyChanged(this, Animator::Property::Center, oldCenter, center);
     if (oldBounds != bounds)
         animator.propertyChanged(this, Animator::Property::Bounds, oldBounds, bounds);
-    // Growing or shrinking from where it stands moves nothing under the pointer; a new place,
-    // or content scrolled, does.
-    const QPointF oldOrigin = oldCenter - QPointF(oldBounds.width(), oldBounds.height()) / 2;
-    const QPointF origin = center - QPointF(bounds.width(), bounds.height()) / 2;
-    if (oldOrigin != origin || oldBounds.topLeft() != bounds.topLeft())
+    if (moves)
         noteShownOrMoved();
     if (oldBounds.size() != bounds.size()) {
         if (autoresizesSubviews_)
@@ -339,6 +347,8 @@ void View::attach(View* view, qsizetype index)
     Window* oldWindow = view->window();
     Window* newWindow = window();
     View* oldSuperview = view->superview_;
+    if (oldSuperview)
+        view->noteLeaving();
     view->willMoveToSuperview(this);
     if (oldWindow != newWindow)
         view->notifyWindowChange(oldWindow, newWindow, true);
@@ -364,6 +374,7 @@ void View::removeFromSuperview()
     View* superview = superview_;
     if (!superview)
         return;
+    noteLeaving();
     Window* oldWindow = window();
     superview->willRemoveSubview(this);
     if (oldWindow)
@@ -476,12 +487,26 @@ void View::settleAnew()
     if (animator.isCapturing())
         if (const Animator::Settings* settings = animator.currentSettings())
             lasting = settings->delay + settings->duration;
+    if (UserInput::hasPassed(settles_))
+        unsettledSince_ = UserInput::now();
     settles_ = UserInput::later(settles_, UserInput::settledMomentAfter(lasting));
+}
+
+void View::noteLeaving() const
+{
+    if (UserInput::isBeingHandled() || !layer_ || !layer_->scene())
+        return;
+    AimedPress::noteLeaving(this);
 }
 
 void View::forgetSettling()
 {
     settles_ = {};
+}
+
+bool View::hasSettledItself() const
+{
+    return UserInput::hasPassed(settles_);
 }
 
 bool View::hasSettled() const
@@ -542,6 +567,8 @@ void View::setAlpha(qreal alpha)
     alpha = qBound<qreal>(0, alpha, 1);
     if (alpha == alpha_)
         return;
+    if (alpha_ > 0.01 && alpha <= 0.01)
+        noteLeaving();
     const qreal old = alpha_;
     alpha_ = alpha;
     Animator::shared().propertyChanged(this, Animator::Property::Alpha, old, alpha);
@@ -553,6 +580,8 @@ void View::setHidden(bool hidden)
 {
     if (hidden == hidden_)
         return;
+    if (hidden)
+        noteLeaving();
     hidden_ = hidden;
     layer_->setVisible(!hidden);
     if (!hidden)

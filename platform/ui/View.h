@@ -153,12 +153,19 @@ public:
     virtual View* hitTestWithEvent(const QPointF& point, Event* event);
     virtual bool pointInsideWithEvent(const QPointF& point, Event* event) const;
     // A view that comes onto the screen or moves on it by itself (outside the handling of the
-    // user's own input: a timer, an answer from the network) is not where the user aimed: until
-    // a moment after it has come to rest, neither it nor anything inside it takes a touch
-    // (UserInput::kSettleSeconds). True when this view and every view around it have settled.
+    // user's own input: a timer, an answer from the network) may not be where the user aimed:
+    // until a moment after it has come to rest (UserInput::kSettleSeconds) a press on it or on
+    // anything inside it is judged by what the user saw there (AimedPress). True when this view
+    // and every view around it have settled.
     bool hasSettled() const;
+    // The same for this view alone, and when its change still unsettled began.
+    bool hasSettledItself() const;
+    UserInput::Moment unsettledSince() const { return unsettledSince_; }
     // Counts the view as come by itself now (shown again where it stood, it surprises as much).
     void settleAnew();
+    // What a press on this view acts on, as the user tells it apart (a row by what it shows, a
+    // button by its action); empty for a view that only draws or is a part of such an item.
+    virtual QString shownItem() const { return {}; }
 
     // Conversion between views (null: the window's coordinates).
     QPointF convertPointToView(const QPointF& point, const View* view) const;
@@ -246,6 +253,8 @@ private:
     const View* coordinateRoot() const;
     static void scheduleLayoutFlush();
     void noteShownOrMoved();
+    // What the view shows is about to go from where it is seen (it moves, goes or is hidden).
+    void noteLeaving() const;
 
     Layer* layer_;
     View* superview_ = nullptr;
@@ -272,6 +281,7 @@ private:
     ViewController* viewController_ = nullptr;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     UserInput::Moment settles_;
+    UserInput::Moment unsettledSince_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowHost.h"
 
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OverlayWindow.h"
 #include "platform/ui/Screen.h"
@@ -91,7 +92,7 @@ void WindowHost::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF point = mapToScene(event->position().toPoint());
-    if (const View* view = viewAt(point); view && !view->hasSettled()) {
+    if (!AimedPress::lands(viewAt(point), point)) {
         // Not what the user aimed at (see Application::sendTouches): neither the touch nor an
         // embedded text widget hears of the press, up to its release.
         Application::sharedApplication().pointerMovedTo(point);
@@ -161,6 +162,7 @@ void WindowHost::wheelEvent(QWheelEvent* event)
 void WindowHost::keyPressEvent(QKeyEvent* event)
 {
     const UserInput::Scope input;
+    AimedPress::noteInputIn(Window::keyWindow());
     QGraphicsView::keyPressEvent(event);
 }
 
@@ -173,6 +175,7 @@ void WindowHost::keyReleaseEvent(QKeyEvent* event)
 void WindowHost::inputMethodEvent(QInputMethodEvent* event)
 {
     const UserInput::Scope input;
+    AimedPress::noteInputIn(Window::keyWindow());
     QGraphicsView::inputMethodEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "modules/archive/QXArchiveChatReading.h"
+#include "modules/chats/QXChatsChat.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
@@ -52,6 +53,15 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return list->contacts().size() == std::size_t(peer::DemoServer::kContactCount); }));
         ui::TestDriver::waitUntilAtRest(list->tableView());
     }
+    // "Ostatnie" on screen, as its tab brings it.
+    void showRecent(std::shared_ptr<QXRecentViewControllerIndex>& recent)
+    {
+        recent = recentList();
+        ASSERT_TRUE(recent);
+        module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        ASSERT_TRUE(module);
+        shown = recent;
+    }
     void TearDown() override
     {
         host.reset();
@@ -85,8 +95,8 @@ protected:
 };
 
 // The banner slides in over the bottom rows while the user aims at one: the clicks a moment
-// after it starts to come open neither the ad nor the contact; once it has settled a click
-// on it is the ad's.
+// after it starts to come open neither the ad nor the contact; once a person has seen it at
+// rest (its slide and a reaction's moment, well under a second) a click on it is the ad's.
 TEST_F(DemoAimedClicksTest, TheBannerSlidingInOverTheRowsTakesNoClickAimedAtThem)
 {
     ASSERT_NO_FATAL_FAILURE(showContacts());
@@ -95,17 +105,17 @@ TEST_F(DemoAimedClicksTest, TheBannerSlidingInOverTheRowsTakesNoClickAimedAtThem
     ASSERT_TRUE(ad);
     ASSERT_TRUE(stepUntil(120, [&] { return ad->isShowed(); })) << "the banner never came";
     const QPointF aimed = ui::TestDriver::screenPoint(ad, ad->bounds().center());
-    clock->advance(fnd::seconds(0.27));
+    clock->advance(fnd::seconds(0.1));
     clickAt(aimed);
-    clock->advance(fnd::seconds(0.26));
+    clock->advance(fnd::seconds(0.2));
     clickAt(aimed);
     qxtest::runUntil([&] { return ads.clicks() > 0; }, std::chrono::milliseconds(300));
     EXPECT_EQ(ads.clicks(), 0) << "a click aimed at a row counted on the banner";
     EXPECT_FALSE(somethingOpened());
 
-    clock->advance(fnd::seconds(ui::UserInput::kSettleSeconds));
+    clock->advance(fnd::seconds(0.4)); // 0.7 s after its first pixel
     clickAt(aimed);
-    EXPECT_TRUE(qxtest::runUntil([&] { return ads.clicks() == 1; })) << "the settled banner takes a click";
+    EXPECT_TRUE(qxtest::runUntil([&] { return ads.clicks() == 1; })) << "the banner seen at rest takes a click";
 }
 
 // A status change re-sorts the list under the pointer aimed at Echo: the clicks in the first
@@ -155,11 +165,8 @@ TEST_F(DemoAimedClicksTest, TheListReSortedUnderThePointerOpensNoOtherContact)
 // list has settled a click opens what is there.
 TEST_F(DemoAimedClicksTest, TheNotificationsComingAboveTheConversationsTakeNoClickAimedAtThem)
 {
-    const auto recent = recentList();
-    ASSERT_TRUE(recent);
-    module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
-    ASSERT_TRUE(module);
-    shown = recent;
+    std::shared_ptr<QXRecentViewControllerIndex> recent;
+    ASSERT_NO_FATAL_FAILURE(showRecent(recent));
     ui::TableView* table = recent->tableView();
     const auto echoRow = [&] {
         const auto& chats = recent->latestChats();
@@ -204,6 +211,43 @@ TEST_F(DemoAimedClicksTest, TheNotificationsComingAboveTheConversationsTakeNoCli
     clickAt(aimed);
     EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened() || notifications().count() < listed; }))
         << "the settled list takes a click";
+}
+
+// The person of the latest conversation of "Ostatnie", with no chat yet, writes while the user
+// aims at the next conversation: the conversations are listed again with a fade, every row made
+// anew where it stood, and a click a moment later opens the conversation aimed at.
+TEST_F(DemoAimedClicksTest, AConversationThatKeptItsPlaceInOstatnieOpensAtOnce)
+{
+    std::shared_ptr<QXRecentViewControllerIndex> recent;
+    ASSERT_NO_FATAL_FAILURE(showRecent(recent));
+    ui::TableView* table = recent->tableView();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !recent->isLoadingDataSource() && recent->latestChats().size() >= 2; }));
+    ui::TestDriver::waitUntilAtRest(table);
+    const auto conversations = [&] {
+        QStringList keys;
+        for (const auto& chat : recent->latestChats())
+            keys << chat->conversationKey();
+        return keys;
+    };
+    const auto placeOf = [&](qsizetype row) {
+        return ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(row, 1)).center());
+    };
+    const auto hasChat = [&](qsizetype row) { return bool(std::dynamic_pointer_cast<QXChatsChat>(recent->latestChats()[std::size_t(row)])); };
+    ASSERT_FALSE(hasChat(0)) << "the latest conversation has a chat already";
+    const auto writer = recent->latestChats()[0]->anyQXNumber();
+    ASSERT_TRUE(writer);
+    const QStringList listed = conversations();
+    const QPointF aimed = placeOf(1);
+
+    demo->relay().sendTextFromTo(std::int32_t(*writer), demo->settings().number.toInt(), "Jesteś?");
+    ASSERT_TRUE(qxtest::runUntil([&] { return hasChat(0); })) << "the text made no chat";
+    ui::TestDriver::layout();
+    ASSERT_EQ(conversations(), listed) << "the conversations moved";
+    ASSERT_EQ(placeOf(1), aimed);
+
+    clock->advance(fnd::seconds(0.1));
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the conversation that kept its place took no click";
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 // turn of the wheel) are no surprise and take the next click at once.
 #include "UiTestSupport.h"
 
+#include "platform/foundation/IndexSet.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/WindowHost.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QPointer>
@@ -41,9 +44,16 @@ public:
     {
         auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Name"));
         if (!cell)
-            cell = new ui::TableViewCell(ui::TableViewCellStyle::Default, QStringLiteral("Name"));
+            cell = new ui::TableViewCell(ui::TableViewCellStyle::Subtitle, QStringLiteral("Name"));
         cell->textLabel()->setText(names[path.row()]);
+        cell->detailTextLabel()->setText(descriptions.value(names[path.row()]));
         return cell;
+    }
+    // Rows known by their contacts, as the screens' lists know theirs; otherwise by what they
+    // show.
+    QVariant tableViewIdentityForRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        return identified ? QVariant(names[path.row()]) : QVariant();
     }
     void tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& path) override
     {
@@ -51,7 +61,21 @@ public:
         table->deselectRowAtIndexPathAnimated(path, false);
     }
     QStringList names;
+    QHash<QString, QString> descriptions;
+    bool identified = false;
     QStringList opened;
+};
+
+// A layer over the screen that only holds what comes over it (a banner): elsewhere it lets the
+// press through to what lies under it.
+class Overlay : public ui::View {
+public:
+    using ui::View::View;
+    ui::View* hitTestWithEvent(const QPointF& point, ui::Event* event) override
+    {
+        ui::View* hit = ui::View::hitTestWithEvent(point, event);
+        return hit == this ? nullptr : hit;
+    }
 };
 
 class AimedInputTest : public uitest::UiTest {
@@ -92,12 +116,34 @@ protected:
         table->setDataSource(model);
         table->setDelegate(model);
         table->reloadData();
+        overlay = new Overlay(window()->bounds());
+        window()->addSubview(overlay);
+        ui::TestDriver::waitUntilAtRest(overlay);
         ui::TestDriver::waitUntilAtRest(table, QPointF(10, 10));
     }
     QPointF rowCentre(qsizetype row) const { return table->rectForRowAtIndexPath(IndexPath(row, 0)).center(); }
+    // The row a press at a point of the screen falls on, and where that row is laid out.
+    struct Drawn {
+        QString row;
+        QRectF place;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawnAt(const QPointF& screen)
+    {
+        ui::TestDriver::layout();
+        const ui::View* hit = window()->hitTestWithEvent(window()->convertPointFromScreen(screen), nullptr);
+        for (const ui::View* v = hit; v; v = v->superview())
+            if (auto* cell = dynamic_cast<const ui::TableViewCell*>(v))
+                return {const_cast<ui::TableViewCell*>(cell)->textLabel()->text(),
+                        QRectF(ui::TestDriver::screenPoint(cell, QPointF()),
+                               ui::TestDriver::screenPoint(cell, QPointF(cell->bounds().width(), cell->bounds().height())))};
+        return {};
+    }
 
     std::unique_ptr<ui::WindowHost> host;
     std::shared_ptr<Names> model;
+    ui::View* overlay = nullptr;
+    ui::ScrollView* pages = nullptr;
     TableView* table = nullptr;
 };
 
@@ -113,21 +159,25 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         const char* what;
         std::vector<double> clicksAfter; // seconds after the change began
         std::function<void()> change;
-        QString thereAfter; // what a click at Echo's old place opens once all has settled
+        QString thereAfter; // what a click at Echo's old place opens once the change is seen
+        bool afterTheUsersClick = false; // the user has just clicked elsewhere
+    };
+    const auto bannerIn = [this](ui::View* layer) {
+        auto* banner = new ui::Button(QRectF(0, 480, 320, 240));
+        banner->setTitleForState(QStringLiteral("Reklama: nowi znajomi czekają"), ui::ControlStateFlag::Normal);
+        banner->addTargetActionForControlEvents(
+            ui::Target(), [this](ui::Control*, ui::Event*) { model->opened << QStringLiteral("reklama"); },
+            ui::ControlEvent::TouchUpInside);
+        layer->addSubview(banner);
+        ui::View::animateWithDurationAnimations(0.3, [banner] { banner->setFrame(QRectF(0, 240, 320, 240)); });
     };
     const Case cases[] = {
-        {"the banner slides in over the bottom rows",
+        {"the banner slides in over the bottom rows", {0.27, 0.53}, [&] { bannerIn(window()); }, QStringLiteral("reklama")},
+        {"the banner slides in over them in a layer of its own, a moment after the user's click elsewhere",
          {0.27, 0.53},
-         [this] {
-             auto* banner = new ui::Button(QRectF(0, 480, 320, 240));
-             banner->setTitleForState(QStringLiteral("Reklama: nowi znajomi czekają"), ui::ControlStateFlag::Normal);
-             banner->addTargetActionForControlEvents(
-                 ui::Target(), [this](ui::Control*, ui::Event*) { model->opened << QStringLiteral("reklama"); },
-                 ui::ControlEvent::TouchUpInside);
-             window()->addSubview(banner);
-             ui::View::animateWithDurationAnimations(0.3, [banner] { banner->setFrame(QRectF(0, 240, 320, 240)); });
-         },
-         QStringLiteral("reklama")},
+         [&] { bannerIn(overlay); },
+         QStringLiteral("reklama"),
+         true},
         {"the notifications block pushes the rows down",
          {0.26},
          [this] {
@@ -159,6 +209,8 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         ui::View::setAnimationsEnabled(true);
         showList(kContacts);
         const QPointF echo = rowCentre(4);
+        if (c.afterTheUsersClick)
+            clickAt(window(), QPointF(160, 30));
         byItself(c.change);
         double elapsed = 0;
         for (double at : c.clicksAfter) {
@@ -168,12 +220,118 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         }
         EXPECT_EQ(model->opened, QStringList()) << "a click aimed at Echo opened what came there";
 
-        advance(2);
+        // Every change here rests within 0.3 s; half a second later a person has seen it.
+        advance(0.3 + 0.5 - elapsed);
         clickAt(table, echo);
-        EXPECT_EQ(model->opened, QStringList{c.thereAfter}) << "the settled screen takes clicks";
+        EXPECT_EQ(model->opened, QStringList{c.thereAfter}) << "the screen at rest takes clicks once seen";
         ui::View::setAnimationsEnabled(false);
         for (ui::View* view : std::vector<ui::View*>(window()->subviews()))
             delete view;
+    }
+}
+
+// What stood still under the pointer takes a click at once, whatever the views that show it went
+// through by themselves: each click comes a fixed moment after the change, as a person's would,
+// without waiting for the screen to settle. Only another row come into the place aimed at
+// takes none.
+TEST_F(AimedInputTest, AClickOnWhatStoodStillLandsAtOnce)
+{
+    QStringList contacts = kContacts;
+    for (int i = 1; i <= 11; ++i)
+        contacts << QStringLiteral("Kontakt %1").arg(i);
+    struct Case {
+        const char* what;
+        bool identified; // rows known by their contacts (else by what they show)
+        bool askedFor;   // the list, empty till then, is filled in answer to the user's search
+        std::function<void()> change;
+        QString there; // what is drawn at Echo's place after the change
+    };
+    const QString echo = QStringLiteral("Echo");
+    const Case cases[] = {
+        {"the list reloaded with a fade, every row made anew", false, false,
+         [this] { table->reloadSectionsWithRowAnimation(fnd::IndexSet::fromIndex(0), ui::TableViewRowAnimation::Fade); },
+         echo},
+        {"a contact's row reloaded in place for a new description", true, false,
+         [this] {
+             model->descriptions.insert(QStringLiteral("Echo"), QStringLiteral("Na urlopie"));
+             table->reloadRowsAtIndexPathsWithRowAnimation({IndexPath(4, 0)}, ui::TableViewRowAnimation::Fade);
+         },
+         echo},
+        {"a page put before the one shown", true, false,
+         [this] {
+             pages->setContentSize(QSizeF(640, pages->bounds().height()));
+             table->setFrame(table->frame().translated(320, 0));
+             pages->setContentOffset(QPointF(320, 0));
+         },
+         echo},
+        {"older rows merged above while the rows keep their place", true, false,
+         [this] {
+             for (int i = 1; i <= 3; ++i)
+                 model->names.prepend(QStringLiteral("Starszy %1").arg(i));
+             table->reloadData();
+             table->setContentOffset(table->contentOffset() + QPointF(0, 3 * table->rowHeight()));
+         },
+         echo},
+        {"results filling the empty list in answer to the user's search", false, true, {}, echo},
+        {"another row slid into the place aimed at", true, false,
+         [this] {
+             model->names.insert(4, QStringLiteral("Nowy"));
+             table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(4, 0)}, ui::TableViewRowAnimation::Top);
+         },
+         QStringLiteral("Nowy")},
+    };
+    for (const Case& c : cases) {
+        for (const double at : {0.1, 0.3}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", clicked " << at << " s after");
+            ui::View::setAnimationsEnabled(true);
+            model = std::make_shared<Names>();
+            model->identified = c.identified;
+            if (!c.askedFor)
+                model->names = contacts;
+            pages = new ui::ScrollView(QRectF(0, 64, 320, 416));
+            pages->setContentSize(pages->bounds().size());
+            window()->addSubview(pages);
+            table = new TableView(pages->bounds());
+            pages->addSubview(table);
+            table->setDataSource(model);
+            table->setDelegate(model);
+            table->reloadData();
+            auto* search = new ui::Button(QRectF(0, 20, 320, 44));
+            search->setTitleForState(QStringLiteral("Szukaj"), ui::ControlStateFlag::Normal);
+            search->addTargetActionForControlEvents(
+                ui::Target(),
+                [&](ui::Control*, ui::Event*) {
+                    clock_->schedule(fnd::seconds(0.2), [&] {
+                        model->names = contacts;
+                        table->reloadData();
+                    });
+                },
+                ui::ControlEvent::TouchUpInside);
+            window()->addSubview(search);
+            ui::TestDriver::waitUntilAtRest(search);
+            ui::TestDriver::waitUntilAtRest(table, QPointF(10, 10));
+            const qreal h = table->rowHeight();
+            const QRectF place(ui::TestDriver::screenPoint(table, QPointF(0, 4 * h)),
+                               ui::TestDriver::screenPoint(table, QPointF(320, 5 * h)));
+            ASSERT_EQ(drawnAt(place.center()), c.askedFor ? Drawn{} : (Drawn{echo, place}));
+
+            if (c.askedFor) {
+                clickAt(search);
+                advance(0.2); // the answer comes and fills the list
+            } else {
+                byItself(c.change);
+            }
+            advance(at);
+            if (c.there == echo)
+                ASSERT_EQ(drawnAt(place.center()), (Drawn{echo, place})) << "Echo kept its place";
+            else
+                ASSERT_NE(drawnAt(place.center()), (Drawn{echo, place})) << "another row came";
+            clickAt(window(), window()->convertPointFromScreen(place.center()));
+            EXPECT_EQ(model->opened, c.there == echo ? QStringList{echo} : QStringList());
+            ui::View::setAnimationsEnabled(false);
+            for (ui::View* view : std::vector<ui::View*>(window()->subviews()))
+                delete view;
+        }
     }
 }
 

@@ -1,0 +1,230 @@
+#include "platform/ui/AimedPress.h"
+
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <QLineF>
+#include <QPointer>
+#include <QSet>
+
+#include <deque>
+
+namespace ui {
+
+namespace {
+
+// Longer than any change is judged by: an animation and the aiming moment after it.
+constexpr double kKeepSeconds = 3;
+// Far more than a person sees change in that time; a screen moved by a program frame after frame
+// (a scroll it animates) keeps only its latest steps.
+constexpr std::size_t kMostSightings = 4096;
+// What a view that came this long ago shows has not been seen yet.
+constexpr double kStepSeconds = 0.03;
+// A place is the same within this many points (rounding of laid-out frames).
+constexpr qreal kSamePlace = 0.5;
+
+struct Sighting {
+    QString key;
+    QRectF place; // on the screen
+    UserInput::Moment at;
+};
+
+struct Sightings {
+    std::deque<Sighting> seen; // oldest first
+    // The views taken down, with all they held, since the views were last laid out: the user
+    // sees none of the states between, so only the first counts.
+    bool inStep = false;
+    UserInput::Moment stepStart;
+    QSet<const View*> takenInStep;
+    UserInput::Moment input;
+    QPointer<Window> inputWindow;
+};
+
+Sightings& sightings()
+{
+    static Sightings all;
+    return all;
+}
+
+QRectF placeOnScreen(const View* view)
+{
+    const Window* window = view->window();
+    if (!window)
+        return {};
+    const QRectF inWindow = view->convertRectToView(view->bounds(), nullptr);
+    return QRectF(window->convertPointToScreen(inWindow.topLeft()), window->convertPointToScreen(inWindow.bottomRight()));
+}
+
+constexpr QChar kKeySeparator(0x1f);
+
+// One item holds the other (a button in a row): a press on one falls on both.
+bool holdsOrIsHeld(const QString& a, const QString& b)
+{
+    const auto holds = [](const QString& inner, const QString& outer) {
+        return inner.size() > outer.size() && inner.endsWith(outer) && inner[inner.size() - outer.size() - 1] == kKeySeparator;
+    };
+    return a == b || holds(a, b) || holds(b, a);
+}
+
+bool samePlace(const QRectF& a, const QRectF& b)
+{
+    return QLineF(a.topLeft(), b.topLeft()).length() <= kSamePlace
+           && QLineF(a.bottomRight(), b.bottomRight()).length() <= kSamePlace;
+}
+
+void takeDown(const View* view, Sightings& all, const UserInput::Moment& now)
+{
+    // What came in this very step has not been seen yet (a cell made for a row, placed, then
+    // faded in).
+    if (view->isHidden() || view->alpha() <= 0.01
+        || (!view->hasSettledItself() && UserInput::secondsBetween(view->unsettledSince(), now) <= kStepSeconds))
+        return;
+    if (all.takenInStep.contains(view))
+        return;
+    all.takenInStep.insert(view);
+    if (!view->shownItem().isEmpty())
+        all.seen.push_back({AimedPress::keyOf(view), placeOnScreen(view), now});
+    for (const View* subview : view->subviews())
+        takeDown(subview, all, now);
+}
+
+// Where the item stands as it is seen now, against where it is laid out: apart while it moves.
+bool isInFlight(const View* item)
+{
+    const Window* window = item->window();
+    if (!window)
+        return false;
+    const QPointF centre = item->bounds().center();
+    return QLineF(window->convertShownPointFromView(centre, item), item->convertPointToView(centre, nullptr)).length()
+           > kSamePlace;
+}
+
+// A place that showed nothing to press: nothing that could take the press lies under the view
+// that came by itself, in its window (an overlay over a list holds nothing itself) or in the
+// windows under it.
+bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
+{
+    Window* window = came->window();
+    if (!window || !came->superview() || AimedPress::itemOf(came->superview()))
+        return false;
+    const auto pressable = [&](View* view, const QPointF& point) {
+        const View* under = view->hitTestWithEvent(point, nullptr);
+        return under && AimedPress::itemOf(under);
+    };
+    const QPointF inWindow = window->convertPointFromScreen(screenPoint);
+    for (const View* above = came; above->superview(); above = above->superview()) {
+        for (View* sibling : above->superview()->subviews()) {
+            if (sibling == above)
+                break; // what lies above it is not under it
+            if (pressable(sibling, sibling->convertShownPointFromView(inWindow, nullptr)))
+                return false;
+        }
+    }
+    for (Window* under : Screen::mainScreen().windows()) {
+        if (under == window)
+            break;
+        if (!under->isHidden() && pressable(under, under->convertPointFromScreen(screenPoint)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const View* AimedPress::itemOf(const View* view)
+{
+    for (const View* v = view; v; v = v->superview())
+        if (!v->shownItem().isEmpty())
+            return v;
+    return nullptr;
+}
+
+QString AimedPress::keyOf(const View* item)
+{
+    QStringList parts;
+    for (const View* v = item; v; v = v->superview())
+        if (QString shown = v->shownItem(); !shown.isEmpty())
+            parts << std::move(shown);
+    return parts.join(kKeySeparator);
+}
+
+void AimedPress::noteLeaving(const View* view)
+{
+    if (!view->window() || view->isHiddenOrHasHiddenAncestor())
+        return;
+    Sightings& all = sightings();
+    const UserInput::Moment now = UserInput::now();
+    while (!all.seen.empty()
+           && (all.seen.size() >= kMostSightings || UserInput::secondsBetween(all.seen.front().at, now) > kKeepSeconds))
+        all.seen.pop_front();
+    if (!all.inStep || UserInput::secondsBetween(all.stepStart, now) > kKeepSeconds) {
+        all.takenInStep.clear();
+        all.stepStart = now;
+    }
+    all.inStep = true;
+    takeDown(view, all, now);
+}
+
+void AimedPress::noteLaidOut()
+{
+    sightings().inStep = false;
+}
+
+void AimedPress::noteInputIn(const Window* window)
+{
+    Sightings& all = sightings();
+    all.input = UserInput::now();
+    all.inputWindow = const_cast<Window*>(window);
+}
+
+bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
+{
+    if (!hit || hit->hasSettled())
+        return true;
+    // A part re-laid inside an item that stood still shows the same item.
+    const View* item = itemOf(hit);
+    if (!item)
+        return false;
+    if (item->hasSettled())
+        return true;
+    if (isInFlight(item))
+        return false;
+    // Since when what holds the item has been changing by itself, and the highest view that came
+    // or moved so.
+    UserInput::Moment since = UserInput::now();
+    const View* came = nullptr;
+    for (const View* v = item; v; v = v->superview()) {
+        if (v->hasSettledItself())
+            continue;
+        came = v;
+        if (UserInput::secondsBetween(v->unsettledSince(), since) > 0)
+            since = v->unsettledSince();
+    }
+    const QString key = keyOf(item);
+    const QRectF place = placeOnScreen(item);
+    const UserInput::Moment now = UserInput::now();
+    const double window = UserInput::secondsBetween(since, now) + kStepSeconds;
+    bool stoodThere = false;
+    for (const Sighting& s : sightings().seen) {
+        if (UserInput::secondsBetween(s.at, now) > window)
+            continue;
+        if (s.key == key) {
+            if (!samePlace(s.place, place))
+                return false; // the item itself moved here
+            stoodThere = true;
+        } else if (!holdsOrIsHeld(s.key, key) && s.place.contains(screenPoint)) {
+            return false; // another item was here
+        }
+    }
+    if (stoodThere)
+        return true;
+    // Nothing known stood at the point: an empty place of the window the user last pressed or
+    // typed in, filled while the user waits on it, is the answer the user waits for.
+    const Sightings& all = sightings();
+    const double sinceInput = UserInput::secondsBetween(all.input, since);
+    return came && all.inputWindow && came->window() == all.inputWindow && sinceInput >= 0
+           && sinceInput <= kAnswerSeconds && cameOverNothingToPress(came, screenPoint);
+}
+
+} // namespace ui
