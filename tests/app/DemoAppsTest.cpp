@@ -6,6 +6,7 @@
 #include "tests/app/DemoTestSupport.h"
 
 #include "Framework/QXFramework/QXBadge/QXBadgedButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsLinkView.h"
