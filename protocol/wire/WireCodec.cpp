@@ -41,12 +41,11 @@ bool unknownFieldsInOrder(const UnknownFieldSet& set)
     return true;
 }
 
-QByteArray serialize(const google::protobuf::MessageLite& message)
+void serializeInto(const google::protobuf::MessageLite& message, QByteArray& out)
 {
     const std::size_t size = message.ByteSizeLong();
-    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    out.resize(static_cast<qsizetype>(size));
     message.SerializePartialToArray(out.data(), static_cast<int>(size));
-    return out;
 }
 
 } // namespace detail
@@ -139,7 +138,9 @@ QByteArray encode(const google::protobuf::Message& message)
         sortUnknownFields(*copy);
         return encode(*copy);
     }
-    return detail::serialize(message);
+    QByteArray out;
+    detail::serializeInto(message, out);
+    return out;
 }
 
 } // namespace wire
