@@ -101,6 +101,28 @@ bool clientAnswersOn(const QString& dataRoot)
     return QXLinkForwarder(QXLinkForwarder::socketPathForDataRoot(dataRoot)).forward(QUrl(QStringLiteral("qx:")), 1000);
 }
 
+// The client started with `arguments` from a folder of its own, as from a terminal: it must end
+// by itself with status 1, having made no folder there and kept nothing on the environment's
+// data root (were the refusal missed, it would run headless on that root). Its last line.
+QString refusalOf(const QStringList& arguments)
+{
+    QTemporaryDir workingFolder;
+    QTemporaryDir dataRoot;
+    if (!workingFolder.isValid() || !dataRoot.isValid()) {
+        ADD_FAILURE() << "no temporary folder";
+        return {};
+    }
+    ClientProcess client(arguments, dataRoot.path(), workingFolder.path());
+    if (!client.ends()) {
+        ADD_FAILURE() << "the client ran";
+        return {};
+    }
+    EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
+    EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "no folder is made for a flag";
+    EXPECT_TRUE(QDir(dataRoot.path()).isEmpty()) << "nothing is kept on the root of the environment";
+    return client.lastLine();
+}
+
 TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
 {
     struct Case {
@@ -123,17 +145,9 @@ TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        QTemporaryDir workingFolder;
-        ASSERT_TRUE(workingFolder.isValid());
-        QTemporaryDir dataRoot;
-        // Were the refusal missed, the client would run headless on a root of its own.
-        ClientProcess client(c.arguments, dataRoot.path(), workingFolder.path());
-        ASSERT_TRUE(client.ends()) << "the client ran";
-        EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
-        EXPECT_TRUE(client.lastLine().startsWith(QStringLiteral("qx: ") + c.named)) << client.said().toStdString();
-        EXPECT_EQ(client.lastLine().contains(QStringLiteral(" is given without its value")), c.withoutValue)
-            << client.said().toStdString();
-        EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "no folder is made for a flag";
+        const QString line = refusalOf(c.arguments);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("qx: ") + c.named)) << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral(" is given without its value")), c.withoutValue) << line.toStdString();
     }
 }
 
@@ -157,16 +171,7 @@ TEST(ClientCommandLineTest, AFlagGivenTwiceIsRefusedWithStatusOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        QTemporaryDir workingFolder;
-        ASSERT_TRUE(workingFolder.isValid());
-        QTemporaryDir dataRoot;
-        ClientProcess client(c.arguments, dataRoot.path(), workingFolder.path());
-        ASSERT_TRUE(client.ends()) << "the client ran";
-        EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
-        EXPECT_EQ(client.lastLine(), QStringLiteral("qx: ") + c.said + QStringLiteral("; the client does not start"))
-            << client.said().toStdString();
-        EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "no folder is made for a flag";
-        EXPECT_TRUE(QDir(dataRoot.path()).isEmpty()) << "nothing is kept on the root of the environment";
+        EXPECT_EQ(refusalOf(c.arguments), QStringLiteral("qx: ") + c.said + QStringLiteral("; the client does not start"));
     }
 }
 
