@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -43,9 +44,11 @@ bool unknownFieldsInOrder(const UnknownFieldSet& set)
 
 void serializeInto(const google::protobuf::MessageLite& message, QByteArray& out)
 {
+    // The size just taken is kept by the message: the writing uses it rather than sizing the
+    // message a second time.
     const std::size_t size = message.ByteSizeLong();
     out.resize(static_cast<qsizetype>(size));
-    message.SerializePartialToArray(out.data(), static_cast<int>(size));
+    message.SerializeWithCachedSizesToArray(reinterpret_cast<std::uint8_t*>(out.data()));
 }
 
 } // namespace detail
