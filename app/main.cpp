@@ -72,6 +72,19 @@ Options parseOptions(const QStringList& arguments)
         options.refusal = QStringLiteral("%1 is given without its value").arg(missing);
         return options;
     }
+    // Of a flag given twice, each reader would take its own one (the paths the first, the
+    // configuration manager the last): the user's choice is not guessed.
+    const auto twice = fnd::commandLine::settingGivenTwice(
+        arguments, {{QLatin1String("--data-root")},
+                    {QLatin1String("--server"), QLatin1String("--configuration-base")},
+                    {QLatin1String("--configuration-test-base")},
+                    {QLatin1String("--scale")}});
+    if (twice) {
+        options.refusal = twice->first == twice->second
+                              ? QStringLiteral("%1 is given twice").arg(twice->first)
+                              : QStringLiteral("%1 is given twice (the second time as %2)").arg(twice->first, twice->second);
+        return options;
+    }
     const QLatin1String readElsewhere[] = {QLatin1String("--data-root"), QLatin1String("--server"),
                                          QLatin1String("--configuration-base"), QLatin1String("--configuration-test-base")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -14,5 +14,5 @@ void QXNetwork::QX_sendAckTypeWithSeqNumber(qint32 ackType, qint32 seqNumber)
     ack.set_acktype(static_cast<std::uint32_t>(ackType));
     ack.set_seq(static_cast<std::uint32_t>(seqNumber));
     if (const CliAck* built = wire::built(ack))
-        QX_sendPacketWithData(kPacketClientAck, wire::encode(*built));
+        QX_sendPacketWithData(kPacketClientAck, wire::encodeInto(*built, sentAckBody_));
 }

@@ -84,6 +84,20 @@ qint32 QXNetwork::QX_qxNumberFromUnifiedIdData(QByteArrayView data)
     if (data.size() - 2 < length)
         return 0;
     const QByteArrayView bytes = data.sliced(2, length);
+    // Digits alone, as the server writes every number it sends: read at once. Nine digits fit a
+    // signed 32-bit value whatever they are; a longer or other text takes the general way.
+    if (!bytes.isEmpty() && bytes.size() <= 9) {
+        qint32 value = 0;
+        qsizetype i = 0;
+        for (; i < bytes.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(bytes[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            value = value * 10 + qint32(digit);
+        }
+        if (i == bytes.size())
+            return value;
+    }
     // A text that begins with an ASCII character other than a blank is read from its bytes as
     // they stand: its UTF-8 form begins with the same characters, and every other character's
     // bytes lie above 0x7F, so they end the digits just as the character would. Only a text

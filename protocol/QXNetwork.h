@@ -439,6 +439,9 @@ private:
     QXReusedMessage<SrvText> receivedTexts_;
     QXReusedMessage<SrvForwardedText> receivedForwardedTexts_;
     QXReusedMessage<SrvAck> receivedAcks_;
+    // The body of the acknowledgement being sent, encoded here and copied into its frame at
+    // once: one allocation for each of the packets that come most often, not two.
+    QByteArray sentAckBody_;
     mutable std::mutex contactLookupMutex_;
     std::weak_ptr<QXContactLookup> contactLookup_;
     std::optional<fnd::Error> lastConnectionError_;

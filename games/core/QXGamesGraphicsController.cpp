@@ -71,7 +71,9 @@ bool writeEntry(const QDir& target, const QString& name, const QByteArray& bytes
     const QString parent = QFileInfo(name).path();
     if (parent != QLatin1String(".") && !target.mkpath(parent))
         return false;
-    return fnd::WholeFile::write(path, bytes);
+    // Each file is whole under its name; the folder reaches the disk as one before it is put in
+    // place (extractZipDataToPath), rather than with a wait for the disk per file.
+    return fnd::WholeFile::write(path, bytes, nullptr, 0600, fnd::WholeFile::Durability::Refetchable);
 }
 
 } // namespace
@@ -335,6 +337,14 @@ bool QXGamesGraphicsController::extractZipDataToPath(const QByteArray& data, con
             return true;
         });
     if (!whole || visited != qsizetype(entries.size())) {
+        target.removeRecursively();
+        return false;
+    }
+    // The folder is put in place by a rename that says the graphics are there: only once all of
+    // it is on the disk, brought there with one sync.
+    QString error;
+    if (!fnd::WholeFile::syncWrittenUnder(target.path(), &error)) {
+        qCWarning(lcQX) << "game graphics: the unpacked files did not reach the disk:" << error;
         target.removeRecursively();
         return false;
     }

@@ -180,8 +180,11 @@ bool QXAvatarManagerDatabase::appendRecordLine(const QXAvatarRecord& record)
     // A journal much longer than the records it leaves is folded by a whole rewrite.
     if (!fileMatches_ || appendedLines_ > 256 + 2 * records_.size() || !qximages::isPlainFile(avatarManagerDatabasePath()))
         return saveDatabase();
-    // A line that did not fit is taken back whole; the rewrite then tries the whole file.
-    if (!fnd::WholeFile::append(avatarManagerDatabasePath(), recordLine(record)))
+    // A line that did not fit is taken back whole; the rewrite then tries the whole file. The
+    // journal is left to the system to write out, as the pictures it lists are: a line a power
+    // cut takes back, or cuts short, is read as a picture not yet fetched.
+    if (!fnd::WholeFile::append(avatarManagerDatabasePath(), recordLine(record), nullptr, 0600,
+                                fnd::WholeFile::Durability::Refetchable))
         return saveDatabase();
     ++appendedLines_;
     return true;

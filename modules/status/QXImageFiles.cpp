@@ -106,25 +106,8 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 
 bool replaceCacheFile(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (count <= 0)
-            break;
-        done += count;
-    }
-    const bool written = ::close(fd) == 0 && done == bytes.size();
     // rename replaces a link at the target itself, never what it points to.
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    return fnd::WholeFile::write(path, bytes, nullptr, 0600, fnd::WholeFile::Durability::Refetchable);
 }
 
 bool removeItem(const QString& path)

@@ -1,5 +1,7 @@
 #include "platform/foundation/CommandLine.h"
 
+#include <vector>
+
 namespace fnd::commandLine {
 
 std::optional<QString> flagValue(const QStringList& arguments, qsizetype& i, QLatin1String flag)
@@ -27,6 +29,32 @@ QString flagWithoutValue(const QStringList& arguments, std::initializer_list<QLa
         }
     }
     return {};
+}
+
+std::optional<std::pair<QString, QString>> settingGivenTwice(
+    const QStringList& arguments, std::initializer_list<std::initializer_list<QLatin1String>> settings)
+{
+    // The flag that named each setting first, empty while none has.
+    std::vector<QString> named(settings.size());
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        std::size_t setting = 0;
+        for (const auto& aliases : settings) {
+            bool matched = false;
+            for (const QLatin1String flag : aliases) {
+                if (flagValue(arguments, i, flag)) {
+                    if (!named[setting].isEmpty())
+                        return std::pair(named[setting], QString(flag));
+                    named[setting] = flag;
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched)
+                break;
+            ++setting;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace fnd::commandLine

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace fnd::commandLine {
 
@@ -17,5 +18,11 @@ std::optional<QString> flagValue(const QStringList& arguments, qsizetype& i, QLa
 
 // The first of `flags` that stands without its value in `arguments`, or an empty string.
 QString flagWithoutValue(const QStringList& arguments, std::initializer_list<QLatin1String> flags);
+
+// The first setting named twice in `arguments`: the flag given first and the one that names it
+// again, in either form. A setting is named by one flag or by any of its aliases (one inner list
+// of `settings`). Nothing when each is named once at most.
+std::optional<std::pair<QString, QString>> settingGivenTwice(
+    const QStringList& arguments, std::initializer_list<std::initializer_list<QLatin1String>> settings);
 
 } // namespace fnd::commandLine

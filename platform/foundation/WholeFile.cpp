@@ -176,8 +176,10 @@ void syncFolder(const QByteArray& folder)
 
 } // namespace
 
-bool WholeFile::write(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode)
+bool WholeFile::write(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode,
+                      Durability durability)
 {
+    const bool synced = durability == Durability::Synced;
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -204,7 +206,7 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
         failedStep = "cannot set the permissions of";
     else if (!writeAll(fd, data))
         failedStep = "cannot write";
-    else if (::fsync(fd) != 0)
+    else if (synced && ::fsync(fd) != 0)
         failedStep = "cannot flush";
     if (failedStep) {
         const int code = errno;
@@ -225,7 +227,8 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
         tell(error, describe("cannot replace", path, code));
         return false;
     }
-    syncFolder(QFile::encodeName(folder));
+    if (synced)
+        syncFolder(QFile::encodeName(folder));
     return true;
 }
 
@@ -235,8 +238,10 @@ int WholeFile::removeLeftovers(const QString& folder)
     return fd < 0 ? 0 : removeLeftoversBelow(fd);
 }
 
-bool WholeFile::append(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode)
+bool WholeFile::append(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode,
+                       Durability durability)
 {
+    const bool synced = durability == Durability::Synced;
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         tell(error, QStringLiteral("cannot make the folder %1").arg(info.absolutePath()));
@@ -265,13 +270,13 @@ bool WholeFile::append(const QString& path, const QByteArray& data, QString* err
         failedStep = "cannot find the end of";
     else if (!writeAll(fd, data))
         failedStep = "cannot write";
-    else if (::fdatasync(fd) != 0)
+    else if (synced && ::fdatasync(fd) != 0)
         failedStep = "cannot flush";
     if (failedStep) {
         const int code = errno;
         if (made)
             ::unlink(target.constData());
-        else if (end >= 0 && ::ftruncate(fd, end) == 0)
+        else if (end >= 0 && ::ftruncate(fd, end) == 0 && synced)
             ::fdatasync(fd);
         ::close(fd);
         tell(error, describe(failedStep, path, code));
@@ -282,6 +287,23 @@ bool WholeFile::append(const QString& path, const QByteArray& data, QString* err
         return false;
     }
     return true;
+}
+
+bool WholeFile::syncWrittenUnder(const QString& folder, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        tell(error, describe("cannot open", folder, errno));
+        return false;
+    }
+    // One sync of the whole file system: the batch's files are written out together and their
+    // entries committed once, where a sync per file waits for the disk each time.
+    const bool synced = ::syncfs(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    if (!synced)
+        tell(error, describe("cannot flush", folder, code));
+    return synced;
 }
 
 } // namespace fnd

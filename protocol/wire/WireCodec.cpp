@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -41,12 +42,13 @@ bool unknownFieldsInOrder(const UnknownFieldSet& set)
     return true;
 }
 
-QByteArray serialize(const google::protobuf::MessageLite& message)
+void serializeInto(const google::protobuf::MessageLite& message, QByteArray& out)
 {
+    // The size just taken is kept by the message: the writing uses it rather than sizing the
+    // message a second time.
     const std::size_t size = message.ByteSizeLong();
-    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    message.SerializePartialToArray(out.data(), static_cast<int>(size));
-    return out;
+    out.resize(static_cast<qsizetype>(size));
+    message.SerializeWithCachedSizesToArray(reinterpret_cast<std::uint8_t*>(out.data()));
 }
 
 } // namespace detail
@@ -139,7 +141,9 @@ QByteArray encode(const google::protobuf::Message& message)
         sortUnknownFields(*copy);
         return encode(*copy);
     }
-    return detail::serialize(message);
+    QByteArray out;
+    detail::serializeInto(message, out);
+    return out;
 }
 
 } // namespace wire

@@ -71,22 +71,35 @@ QByteArray encode(const google::protobuf::Message& message);
 namespace detail {
 bool nestsMessages(const google::protobuf::Descriptor* descriptor);
 bool unknownFieldsInOrder(const google::protobuf::UnknownFieldSet& fields);
-// The bytes exactly as the generated code writes them.
-QByteArray serialize(const google::protobuf::MessageLite& message);
+// The bytes exactly as the generated code writes them, in place of what `out` held (its
+// storage is kept when it is large enough).
+void serializeInto(const google::protobuf::MessageLite& message, QByteArray& out);
 } // namespace detail
 
-// The same encoding for a message of a known generated type. A type that cannot nest another
-// message and whose own unrecognised fields are in order (every message the client builds)
-// is written at once, without looking at it through reflection (each received text's
-// acknowledgement takes this way).
+// The same encoding for a message of a known generated type, written into `out` in place of
+// what it held: storage kept from one message to the next spares an allocation for each (each
+// received text's acknowledgement is encoded so and copied into its frame at once). A type
+// that cannot nest another message and whose own unrecognised fields are in order (every
+// message the client builds) is written at once, without looking at it through reflection.
+template <class T>
+    requires std::derived_from<T, google::protobuf::Message>
+QByteArrayView encodeInto(const T& message, QByteArray& out)
+{
+    static const bool nests = detail::nestsMessages(T::descriptor());
+    if (!nests && detail::unknownFieldsInOrder(message.unknown_fields()))
+        detail::serializeInto(message, out);
+    else
+        out = encode(static_cast<const google::protobuf::Message&>(message));
+    return out;
+}
+
 template <class T>
     requires std::derived_from<T, google::protobuf::Message>
 QByteArray encode(const T& message)
 {
-    static const bool nests = detail::nestsMessages(T::descriptor());
-    if (!nests && detail::unknownFieldsInOrder(message.unknown_fields()))
-        return detail::serialize(message);
-    return encode(static_cast<const google::protobuf::Message&>(message));
+    QByteArray out;
+    encodeInto(message, out);
+    return out;
 }
 
 } // namespace wire

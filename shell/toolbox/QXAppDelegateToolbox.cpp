@@ -226,9 +226,10 @@ void QXAppDelegateToolbox::showWebAppForURLSchemeTitleIconAnimated(const QUrl& u
         host->dismissLoginViewController();
         return;
     }
-    host->removeViewControllerAnimated(animated);
     removeExtAppController();
     const auto context = host->currentContext();
+    // Over a chat the application is one of the chat's own screens: the module the chat was
+    // opened from stays beneath it, and the chat's back still leads there.
     if (const auto modal = host->modalModule()) {
         const auto top = modal->topViewController();
         if (const auto chat = std::dynamic_pointer_cast<QXExtAppPresenter>(top)) {
@@ -240,6 +241,7 @@ void QXAppDelegateToolbox::showWebAppForURLSchemeTitleIconAnimated(const QUrl& u
             return;
         }
     }
+    host->removeViewControllerAnimated(animated);
     const auto root = host->rootScreen();
     if (webAppMaker_ && root)
         if (auto app = webAppMaker_(context, url, scheme, title, icon, nullptr)) {

@@ -1,9 +1,10 @@
 // The client as a user starts it from a terminal: a flag that needs a value and has none (or one
-// it cannot use), or a data root nothing can be kept in, is refused in a "qx: " line and the
-// client ends with status 1, before it makes any folder or opens a window; the flag after it is
-// never taken for its value. One client owns a data root, however close together two start. A
-// write past a file-size limit fails rather than ending the client, and a start takes away what
-// a client killed in the middle of a write left.
+// it cannot use), a flag given twice, or a data root nothing can be kept in, is refused in a
+// "qx: " line and the client ends with status 1, before it makes any folder or opens a window;
+// the flag after it is never taken for its value. One client owns a data root, however close
+// together two start. A write past a file-size limit fails rather than ending the client, and a
+// start takes away what a client killed in the middle of a write left. `scripts/qx run` keeps
+// the demo and the client under the data root the user names.
 #include "app/QXDataRootLock.h"
 #include "app/QXLinkForwarder.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,6 +16,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -125,6 +128,30 @@ bool clientAnswersOn(const QString& dataRoot)
     return QXLinkForwarder(QXLinkForwarder::socketPathForDataRoot(dataRoot)).forward(QUrl(QStringLiteral("qx:")), 1000);
 }
 
+// The client started with `arguments` from a folder of its own, as from a terminal: it must end
+// by itself with status 1, having made no folder there and kept nothing on the environment's
+// data root (were the refusal missed, it would run headless on that root). Its last line.
+QString refusalOf(const QStringList& arguments)
+{
+    QTemporaryDir workingFolder;
+    QTemporaryDir dataRoot;
+    if (!workingFolder.isValid() || !dataRoot.isValid()) {
+        ADD_FAILURE() << "no temporary folder";
+        return {};
+    }
+    ClientStart start;
+    start.workingFolder = workingFolder.path();
+    ClientProcess client(arguments, dataRoot.path(), start);
+    if (!client.ends()) {
+        ADD_FAILURE() << "the client ran";
+        return {};
+    }
+    EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
+    EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "no folder is made for a flag";
+    EXPECT_TRUE(QDir(dataRoot.path()).isEmpty()) << "nothing is kept on the root of the environment";
+    return client.lastLine();
+}
+
 TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
 {
     struct Case {
@@ -147,19 +174,33 @@ TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        QTemporaryDir workingFolder;
-        ASSERT_TRUE(workingFolder.isValid());
-        QTemporaryDir dataRoot;
-        // Were the refusal missed, the client would run headless on a root of its own.
-        ClientStart start;
-        start.workingFolder = workingFolder.path();
-        ClientProcess client(c.arguments, dataRoot.path(), start);
-        ASSERT_TRUE(client.ends()) << "the client ran";
-        EXPECT_EQ(client.exitCode(), 1) << client.said().toStdString();
-        EXPECT_TRUE(client.lastLine().startsWith(QStringLiteral("qx: ") + c.named)) << client.said().toStdString();
-        EXPECT_EQ(client.lastLine().contains(QStringLiteral(" is given without its value")), c.withoutValue)
-            << client.said().toStdString();
-        EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "no folder is made for a flag";
+        const QString line = refusalOf(c.arguments);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("qx: ") + c.named)) << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral(" is given without its value")), c.withoutValue) << line.toStdString();
+    }
+}
+
+// A flag given twice would be read once by one part of the client and once by another (the data
+// root from the first, the server from the last): the user's data would go where they did not
+// say, without a word. Refused, with neither folder made.
+TEST(ClientCommandLineTest, AFlagGivenTwiceIsRefusedWithStatusOne)
+{
+    struct Case {
+        QStringList arguments;
+        QString said; // what the line says after "qx: "
+    };
+    const Case cases[] = {
+        {{"--data-root", "first", "--data-root", "second"}, "--data-root is given twice"},
+        {{"--data-root=first", "--data-root", "second"}, "--data-root is given twice"},
+        {{"--scale", "2", "--data-root", "first", "--scale=3"}, "--scale is given twice"},
+        {{"--server", "https://a.example", "--configuration-base", "https://b.example"},
+         "--server is given twice (the second time as --configuration-base)"},
+        {{"--configuration-test-base=https://a.example", "--configuration-test-base=https://a.example"},
+         "--configuration-test-base is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(refusalOf(c.arguments), QStringLiteral("qx: ") + c.said + QStringLiteral("; the client does not start"));
     }
 }
 
@@ -365,6 +406,139 @@ TEST(ClientCommandLineTest, AWritePastTheFileSizeLimitFailsAndTheClientGoesOn)
         kClientStart));
     ASSERT_TRUE(client.isRunning()) << "it ended: " << client.said().toStdString();
     EXPECT_TRUE(clientAnswersOn(root));
+// `scripts/qx run` as a user starts it on this build, its output kept in a file beside the
+// folders it is given (the demo server says much); killed if still running at the end.
+class FrontDoor {
+public:
+    FrontDoor(const QStringList& arguments, const QProcessEnvironment& environment, const QString& log)
+        : log_(log)
+    {
+        process_.setProcessEnvironment(environment);
+        process_.setStandardOutputFile(log);
+        process_.setStandardErrorFile(log, QIODevice::Append);
+        process_.start(QStringLiteral(QX_SOURCE_ROOT "/scripts/qx"), QStringList{QStringLiteral("run")} + arguments);
+    }
+    ~FrontDoor()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            // The script's own end stops the demo; the client goes with its data root's owner.
+            process_.terminate();
+            process_.waitForFinished();
+        }
+    }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    bool ends() { return qxtest::runUntil([this] { return !isRunning(); }, kClientStart); }
+    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    QString said() const
+    {
+        QFile file(log_);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+private:
+    QProcess process_;
+    QString log_;
+};
+
+// The environment of a user's terminal on this build: the default data root in a folder of the
+// test's, a phone screen drawn offscreen, the build left as it is.
+QProcessEnvironment terminalEnvironment(const QString& dataHome)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QX_BUILD_DIR"), QStringLiteral(QX_BUILD_ROOT));
+    environment.insert(QStringLiteral("QX_JOBS"), QStringLiteral("2"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    environment.remove(QStringLiteral("QX_DATA_ROOT"));
+    environment.remove(QStringLiteral("QX_CONFIGURATION_BASE"));
+    return environment;
+}
+
+// The process that holds the data root, as its lock names it; 0 when none does.
+qint64 ownerOf(const QString& dataRoot)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QLockFile lock(QXDataRootLock::lockPathForDataRoot(dataRoot));
+    return lock.getLockInfo(&pid, &host, &application) ? pid : 0;
+}
+
+// The folder the user names (with the flag, or QX_DATA_ROOT) holds the demo and the client's
+// data; the default folder and any other one named stay untouched. The client's end stops the
+// demo with it.
+TEST(FrontDoorTest, TheDemoAndTheClientKeepTheirFilesUnderTheDataRootTheUserNames)
+{
+    struct Case {
+        const char* name;
+        bool flag;       // named with --data-root
+        bool joined;     // as "--data-root=DIR"
+        bool environment; // QX_DATA_ROOT names a folder (the named one when no flag is given)
+    };
+    const Case cases[] = {
+        {"--data-root DIR", true, false, false},
+        {"--data-root=DIR over QX_DATA_ROOT", true, true, true},
+        {"QX_DATA_ROOT alone", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString named = folder.filePath(QStringLiteral("named"));
+        const QString other = folder.filePath(QStringLiteral("other"));
+        const QString dataHome = folder.filePath(QStringLiteral("home-data"));
+        const QString defaultRoot = dataHome + QStringLiteral("/QX/QX");
+        QProcessEnvironment environment = terminalEnvironment(dataHome);
+        if (c.environment)
+            environment.insert(QStringLiteral("QX_DATA_ROOT"), c.flag ? other : named);
+        QStringList arguments;
+        if (c.flag && c.joined)
+            arguments << QStringLiteral("--data-root=") + named;
+        else if (c.flag)
+            arguments << QStringLiteral("--data-root") << named;
+        FrontDoor door(arguments, environment, folder.filePath(QStringLiteral("run.log")));
+
+        // Wherever the client went, it is found and ended there.
+        const QStringList roots{named + QStringLiteral("/demo"), other + QStringLiteral("/demo"),
+                                defaultRoot + QStringLiteral("/demo")};
+        QString used;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            for (const QString& root : roots)
+                if (QFile::exists(QXDataRootLock::lockPathForDataRoot(root)) && clientAnswersOn(root))
+                    used = root;
+            return !used.isEmpty() || !door.isRunning();
+        }, kClientStart));
+        ASSERT_FALSE(used.isEmpty()) << "the run ended without a client: " << door.said().toStdString();
+        const qint64 client = ownerOf(used);
+        EXPECT_EQ(used, roots[0]) << door.said().toStdString();
+        EXPECT_TRUE(QFile::exists(named + QStringLiteral("/demo/server/configuration-base"))) << "the demo runs there";
+        EXPECT_FALSE(QFileInfo::exists(dataHome + QStringLiteral("/QX"))) << "the default folder is made";
+        EXPECT_FALSE(QFileInfo::exists(other)) << "the folder of the environment is used";
+
+        ASSERT_GT(client, 0);
+        ASSERT_EQ(::kill(pid_t(client), SIGTERM), 0);
+        ASSERT_TRUE(door.ends()) << door.said().toStdString();
+        EXPECT_FALSE(QFile::exists(named + QStringLiteral("/demo/server/lock"))) << "the demo still runs";
+    }
+}
+
+// A data root named twice at the front door is the client's refusal, before any demo starts.
+TEST(FrontDoorTest, ADataRootNamedTwiceIsRefusedBeforeTheDemoStarts)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dataHome = folder.filePath(QStringLiteral("home-data"));
+    const QString first = folder.filePath(QStringLiteral("first"));
+    const QString second = folder.filePath(QStringLiteral("second"));
+    FrontDoor door({QStringLiteral("--data-root"), first, QStringLiteral("--data-root=") + second},
+                   terminalEnvironment(dataHome), folder.filePath(QStringLiteral("run.log")));
+    ASSERT_TRUE(door.ends());
+    EXPECT_EQ(door.exitCode(), 1) << door.said().toStdString();
+    EXPECT_EQ(door.said().trimmed().section(QLatin1Char('\n'), -1),
+              QStringLiteral("qx: --data-root is given twice; the client does not start"))
+        << door.said().toStdString();
+    for (const QString& made : {first, second, dataHome})
+        EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
 }
 
 } // namespace

@@ -1,14 +1,21 @@
 // The demo's web applications as a newcomer meets them under `scripts/qx run`: a demo contact's
 // link a minute after the sign-in, shown as a link in the chat, opens the demo application
 // under the games-style bar, where
-// it is rated and deleted on the demo's service, which forgets it for the rest of the run.
+// it is rated and deleted on the demo's service, which forgets it for the rest of the run; the
+// chat's back then still leads where the chat was opened from.
 #include "tests/app/DemoTestSupport.h"
 
+#include "Framework/QXFramework/QXBadge/QXBadgedButton.h"
+#include "Framework/QXFramework/QXNavigationBar/QXCustomNavigationBar.h"
 #include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsLinkView.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 #include "shell/QXGamesActionBarView.h"
+#include "shell/QXNavigationBarView.h"
+#include "shell/QXRootViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebAppRateViewController.h"
 #include "shell/web/QXWebViewController.h"
@@ -23,6 +30,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 
@@ -130,6 +138,94 @@ TEST_F(DemoAppsTest, TheDemoContactsLinkOpensTheDemoAppWhichIsRatedAndDeleted)
             && std::none_of(apps.begin(), apps.end(), [](const QXToolboxEntry& entry) { return entry.scheme == QLatin1String("gra"); });
     }));
     app.reset();
+}
+
+// A chat opened from "Ostatnie" goes back to "Ostatnie", also when its link opened an
+// application on the way and the application's back led to the chat first.
+TEST_F(DemoAppsTest, BackFromAChatReturnsToTheListItWasOpenedFromAfterItsApplication)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const std::size_t before = demo->relay().deliveries().size();
+    clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
+    for (ui::ActionSheet* sheet : ui::ActionSheet::visibleActionSheets())
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().deliveries().size() > before; })) << "the link reaches the chat";
+    const QString conversation = QStringLiteral("p") + QString::number(demo->people()[2].number);
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    const int recentIndex = root->barIndexForURL(QXRootViewController::kRecentURL);
+    const auto shownModule = [&] {
+        const auto module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        return module ? module->urlScheme() : QString();
+    };
+
+    struct Case {
+        const char* name;
+        bool throughTheApplication;
+    };
+    const Case cases[] = {{"the chat alone", false}, {"the chat, its application and back to it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestDriver::tap(root->navigationBar()->moduleButtonsArray()[std::size_t(recentIndex)]);
+        const auto list = std::dynamic_pointer_cast<QXRecentViewControllerIndex>(
+            std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController())->topQXViewController());
+        ASSERT_TRUE(list);
+        // The row of the contact who sent the link, tapped where it is drawn.
+        const auto row = [&]() -> ui::View* {
+            ui::TestDriver::layout();
+            if (list->isLoadingDataSource())
+                return nullptr;
+            for (std::size_t i = 0; i < list->latestChats().size(); ++i)
+                if (list->latestChats()[i]->conversationKey() == conversation)
+                    return list->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(qsizetype(i), 1));
+            return nullptr;
+        };
+        ASSERT_TRUE(qxtest::runUntil([&] { return row() != nullptr; })) << "no row of " << conversation.toStdString();
+        ASSERT_TRUE(ui::TestDriver::tapFound(row));
+        std::shared_ptr<QXChatsModuleController> module;
+        std::shared_ptr<QXChatsViewControllerChat> chat;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+            chat = module ? std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController()) : nullptr;
+            return chat && chat->dataSrcs() && chat->dataSrcs()->currentChat()
+                && chat->dataSrcs()->currentChat()->conversationKey() == conversation;
+        }));
+
+        if (c.throughTheApplication) {
+            const auto link = [&]() -> ui::View* {
+                ui::TestDriver::layout();
+                return linkViewTo(chat->view(), peer::DemoApps::link());
+            };
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                clock->advance(fnd::seconds(0.1));
+                return link() != nullptr;
+            })) << "the address in the contact's text is no link";
+            ASSERT_TRUE(ui::TestDriver::tapFound(link));
+            QXWebViewController* page = nullptr;
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                // The chat's module presents what the chat shows over itself.
+                const auto app = std::dynamic_pointer_cast<QXWebAppController>(module->presentedViewController());
+                page = app ? app->webViewController().get() : nullptr;
+                return page && page->isViewLoaded() && page->actionBar();
+            }));
+            EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("Gra"));
+            ui::TestDriver::tap(page->actionBar()->backButton());
+            ASSERT_TRUE(qxtest::runUntil([&] { return module->presentedViewController() == nullptr; }));
+        }
+
+        const auto components = chat->navigationBar()->viewComponents();
+        ASSERT_FALSE(components.empty());
+        ui::TestDriver::tap(components.front());
+        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->modalModuleController() == nullptr; }));
+        module.reset();
+        chat.reset();
+        ui::TestDriver::layout();
+        EXPECT_EQ(shownModule(), QXRootViewController::kRecentURL);
+        EXPECT_EQ(root->navigationBar()->selectedIndex(), recentIndex);
+    }
 }
 
 } // namespace

@@ -44,6 +44,9 @@ TEST(UnifiedId, Reading)
         {QByteArray("\x00\x06" "12", 4), 0},          // the length runs past the end
         {QByteArray("\x00", 1), 0},
         {QByteArray(), 0},
+        {QByteArray("\x00\x09" "999999999", 11), 999999999},   // the most digits that always fit
+        {QByteArray("\x00\x0a" "2147483647", 12), INT_MAX},
+        {QByteArray("\x00\x0a" "2147483648", 12), INT_MAX},
         {QByteArray("\x00\x0b" "99999999999", 13), INT_MAX},
         {QByteArray("\x00\x0c" "-99999999999", 14), INT_MIN},
         // Read as a C reader reads the decoded text: blanks, then a sign, then digits.

@@ -47,7 +47,10 @@ TEST_F(MessagesAcknowledgement, AckTypesOfTheReceivedPackets)
     const QByteArray srvText = bytes(1, QXNetwork::QX_dataWithUnifiedIdFromQXNumber(42)) + vint(2, 8) + vint(3, 77) + fixed32(4, 1);
     const QByteArray toContact = bytes(1, QXNetwork::QX_dataWithUnifiedIdFromQXNumber(54321)) + vint(2, 8) + vint(3, 9) + fixed32(4, 1);
     const QByteArray toStranger = bytes(1, QXNetwork::QX_dataWithUnifiedIdFromQXNumber(777)) + vint(2, 8) + vint(3, 10) + fixed32(4, 1);
+    const QByteArray longSeqText = bytes(1, QXNetwork::QX_dataWithUnifiedIdFromQXNumber(42)) + vint(2, 8) + vint(3, 100000) + fixed32(4, 1);
     const Case cases[] = {
+        // A longer acknowledgement first: the next, shorter one carries nothing of it.
+        {"text with a sequence number of three bytes", 126, longSeqText, {"1:100000"}, 1},
         {"text", 126, srvText, {"1:77"}, 1},
         {"forwarded text to a contact", 130, toContact, {"1:9"}, 1},
         // Not shown, yet acknowledged: the server would otherwise deliver it again.

@@ -52,6 +52,8 @@ struct FailedWrite {
     qsizetype oldSize;
     qsizetype newSize;
     off_t limit;
+    // Without a sync the failure must still be seen where the bytes are handed over.
+    fnd::WholeFile::Durability durability = fnd::WholeFile::Durability::Synced;
 };
 
 class WholeFileFailedWriteTest : public WholeFileTest, public ::testing::WithParamInterface<FailedWrite> {};
@@ -67,8 +69,8 @@ TEST_P(WholeFileFailedWriteTest, LeavesTheOldFileAsItWasAndSaysWhy)
         bool written = false;
         {
             qxtest::FileSizeLimit limit(c.limit);
-            written = c.append ? fnd::WholeFile::append(file(), bytes(c.newSize, 'n'), &error)
-                               : fnd::WholeFile::write(file(), bytes(c.newSize, 'n'), &error);
+            written = c.append ? fnd::WholeFile::append(file(), bytes(c.newSize, 'n'), &error, 0600, c.durability)
+                               : fnd::WholeFile::write(file(), bytes(c.newSize, 'n'), &error, 0600, c.durability);
         }
         if (written)
             return QStringLiteral("reported as written");
@@ -90,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedWrite{"ALargeWriteOverALargerFile", false, 200000, 100000, 4096},
                       FailedWrite{"AnAppendPartlyFits", true, 3000, 2000, 4096},
                       FailedWrite{"AnAppendToAFileAlreadyAtTheLimit", true, 5000, 10, 4096},
-                      FailedWrite{"ALargeAppend", true, 10, 100000, 4096}),
+                      FailedWrite{"ALargeAppend", true, 10, 100000, 4096},
+                      FailedWrite{"ARefetchableWritePartlyFits", false, 300, 300, 100,
+                                  fnd::WholeFile::Durability::Refetchable},
+                      FailedWrite{"ARefetchableAppendPartlyFits", true, 3000, 2000, 4096,
+                                  fnd::WholeFile::Durability::Refetchable}),
     [](const ::testing::TestParamInfo<FailedWrite>& info) { return std::string(info.param.name); });
 
 TEST_F(WholeFileTest, AFailedAppendToAMissingFileLeavesNoFile)
@@ -146,6 +152,31 @@ TEST_F(WholeFileTest, AppendsAtTheEndAndMakesAMissingFile)
     });
     EXPECT_EQ(answer, QString());
     EXPECT_EQ(readAll(file()), QByteArray("one\ntwo\nsix\n"));
+}
+
+// Files that can be fetched again go whole under their names without a wait for the disk each;
+// a batch of them is brought to the disk at once, and a folder that is not there is told.
+TEST_F(WholeFileTest, RefetchableFilesAreWholeAndABatchIsSyncedAtOnce)
+{
+    const auto refetchable = fnd::WholeFile::Durability::Refetchable;
+    const QString batch = dir.filePath(QStringLiteral("batch"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(fnd::WholeFile::write(batch + QStringLiteral("/%1.png").arg(i), bytes(1000 + i, 'p'), nullptr, 0600,
+                                          refetchable));
+    ASSERT_TRUE(fnd::WholeFile::write(batch + QStringLiteral("/1.png"), "again", nullptr, 0640, refetchable));
+    ASSERT_TRUE(fnd::WholeFile::append(batch + QStringLiteral("/journal"), "one\n", nullptr, 0600, refetchable));
+    ASSERT_TRUE(fnd::WholeFile::append(batch + QStringLiteral("/journal"), "two\n", nullptr, 0600, refetchable));
+    QString error;
+    EXPECT_TRUE(fnd::WholeFile::syncWrittenUnder(batch, &error)) << error.toStdString();
+
+    EXPECT_EQ(readAll(batch + QStringLiteral("/0.png")), bytes(1000, 'p'));
+    EXPECT_EQ(readAll(batch + QStringLiteral("/1.png")), QByteArray("again"));
+    EXPECT_EQ(modeOf(batch + QStringLiteral("/1.png")), 0600u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(readAll(batch + QStringLiteral("/journal")), QByteArray("one\ntwo\n"));
+    EXPECT_EQ(QDir(batch).entryList(QDir::Files | QDir::Hidden).size(), 4) << "nothing is left beside";
+
+    EXPECT_FALSE(fnd::WholeFile::syncWrittenUnder(dir.filePath(QStringLiteral("missing")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing"))) << error.toStdString();
 }
 
 TEST_F(WholeFileTest, AFolderInTheWayIsRefusedWithNothingLeftBeside)
