@@ -390,8 +390,10 @@ void QXChatsActiveChatView::showLoadingInProgress()
     spinner_->setHidden(false);
     updateLoadFromAOLView();
     spinner_->startAnimating();
-    if (!isContentHigherThenView())
+    // The loading line takes its room above the transcript once, however many requests show it.
+    if (loadingInset_ > 0 || !isContentHigherThenView())
         return;
+    loadingInset_ = kPullViewHeight;
     QPointer<QXChatsActiveChatView> self(this);
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
         0.2, 0, ui::AnimationOption::CurveEaseInOut,
@@ -410,10 +412,11 @@ void QXChatsActiveChatView::hideLoadingInProgress()
     isLoadingFromAOL_ = false;
     spinner_->stopAnimating();
     spinner_->setHidden(true);
-    if (!isContentHigherThenView())
+    // The room given back is the room taken, whatever the content's height is now.
+    if (loadingInset_ <= 0)
         return;
     ui::EdgeInsets insets = tableView_->contentInset();
-    insets.top = std::max<qreal>(0, insets.top - kPullViewHeight);
+    insets.top = std::max<qreal>(0, insets.top - std::exchange(loadingInset_, 0));
     tableView_->setContentInset(insets);
 }
 
@@ -468,7 +471,9 @@ void QXChatsActiveChatView::loadDataFromAOL()
 
 void QXChatsActiveChatView::forceChatReloadFromAOL(bool quiet)
 {
-    if (isForcedToReload_ || !dataSource_)
+    // The walk through the pages before the latest goes on from a forced reload's latest page:
+    // it is that reload still running, and ends with the chat's mark cleared.
+    if (isForcedToReload_ || settlingWalk_ || !dataSource_)
         return;
     const auto preferences = QXPreferences::sharedPreferences();
     if (!preferences || !preferences->archiveMessages())

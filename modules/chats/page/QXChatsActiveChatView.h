@@ -115,6 +115,8 @@ private:
     ui::ActivityIndicatorView* spinner_ = nullptr;
     qreal distToBottom_ = 0;
     bool isLoadingFromAOL_ = false;
+    // The room the loading line took above the transcript, given back when it goes.
+    qreal loadingInset_ = 0;
     // A forced reload runs: another one is not started meanwhile.
     bool isForcedToReload_ = false;
     bool quietReload_ = false;

@@ -686,6 +686,59 @@ TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReloa
     EXPECT_EQ(list->messages().size(), 3u + 5u) << "the archive's five beside the three stored";
 }
 
+// A forced reload asked while the page walks back through the archive for an older text not
+// known yet (a new token, the chat shown again) is that walk's own: the page keeps one loading
+// line, and once the walk ends the transcript starts right at the page's top, with no room left
+// above it.
+TEST_F(ChatPageTest, AForcedReloadDuringTheSettlingWalkLeavesNoRoomAboveTheTranscript)
+{
+    const qint64 start = clock->now().toSecsSinceEpoch() - 10'000;
+    // Left waiting by an earlier run before all the archive holds: the latest page does not
+    // reach back to it, the one before does.
+    const auto left = message(chat, kOwn, QStringLiteral("sprzed przerwy"), true, -10'100);
+    left->setAcked(false);
+    left->setWaiting(true);
+    for (int i = 0; i < 30; ++i) {
+        const auto made = message(chat, kAla, QStringLiteral("archiwum %1").arg(i), true, -10'000 + i);
+        made->setMessageId(QString::number(0x600 + i));
+        made->setConversationId(QString::number(0x11));
+    }
+    archive.setHistory(QString::number(kAla), history(30, 0x600, start));
+    show();
+    auto* table = page->tableView();
+    ASSERT_TRUE(page->isContentHigherThenView());
+    const qreal insetBefore = table->contentInset().top;
+
+    chat->setShouldBeReloaded(true);
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    page->forceChatReloadFromAOL(true);
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.lastMessagesRequests().size() == 2 && archive.fixture().stalledAnswers() == 1; }))
+        << "the page before the latest asked";
+    EXPECT_TRUE(archive.lastMessagesRequests().back().query().hasQueryItem(QStringLiteral("referenceQxMessageID")));
+    EXPECT_TRUE(page->isLoadingFromAOL());
+    EXPECT_EQ(table->contentInset().top, insetBefore + QXChatsActiveChatView::kPullViewHeight);
+
+    page->forceChatReloadFromAOL();
+    EXPECT_EQ(table->contentInset().top, insetBefore + QXChatsActiveChatView::kPullViewHeight) << "one loading line";
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !page->isLoadingFromAOL() && archive.fixture().stalledAnswers() == 0; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(archive.lastMessagesRequests().size(), 2) << "the walk went on to its end";
+    EXPECT_FALSE(chat->shouldBeReloaded());
+    EXPECT_TRUE(left->isUndelivered());
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+
+    // Scrolled to the very top, the first row sits at the page's top edge.
+    EXPECT_EQ(table->contentInset().top, insetBefore);
+    table->setContentOffset(QPointF(0, -table->contentInset().top));
+    table->layoutIfNeeded();
+    const QRectF first = table->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0));
+    EXPECT_EQ(first.top() - table->contentOffset().y(), 0) << "no room above the transcript";
+}
+
 TEST_F(ChatPageTest, ForcedReloadWaitsForTheArchiveSetting)
 {
     show();
