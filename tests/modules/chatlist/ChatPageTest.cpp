@@ -300,14 +300,60 @@ TEST_F(ChatPageTest, ForcedReloadBringsTheLatestPageBesideTheListAndKeepsWhatArr
     const auto arrived = message(chat, kAla, QStringLiteral("w międzyczasie"), false, 99);
     list->tableViewAppendMessages(page->tableView(), {arrived});
     archive.fixture().releaseStalled();
-    ASSERT_TRUE(answered(1));
+    // The latest page holds none of the stored texts: the page before it is asked for what may
+    // lie between, and reaches them.
+    ASSERT_TRUE(answered(2));
     EXPECT_FALSE(archive.lastMessagesRequests().front().query().hasQueryItem(QStringLiteral("referenceQxMessageID")));
+    EXPECT_EQ(archive.lastMessagesRequests().back().query().queryItemValue(QStringLiteral("referenceQxMessageID")), QStringLiteral("305"));
     ASSERT_EQ(list->messages().size(), 26u);
     EXPECT_EQ(bodies().front(), QStringLiteral("zapisana 0"));
     EXPECT_EQ(bodies().at(5), QStringLiteral("archiwum 5"));
     EXPECT_EQ(bodies().back(), QStringLiteral("w międzyczasie"));
     EXPECT_FALSE(chat->shouldBeReloaded());
     EXPECT_FALSE(page->isForcedToReload());
+}
+
+// The conversation went on without this device (the account's other devices, a run that was
+// down): the latest page does not reach back to the texts the chat held. The pages before it
+// are asked until one does, so the chat holds every text between, once each and in order.
+TEST_F(ChatPageTest, AForcedReloadFillsTheGapBetweenWhatTheChatHeldAndTheLatestPage)
+{
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    const struct {
+        const char* name;
+        int archived; // from the five the chat holds on
+        qsizetype requests;
+    } cases[] = {
+        {"more than two pages newer", 50, 3},
+        {"the latest page reaches them", 22, 1},
+        {"the page before the latest is the last", 25, 2},
+    };
+    qint64 partner = kAla;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat = chatWith(++partner);
+        storeMessages(5, 0x300);
+        archive.setHistory(QString::number(partner), history(c.archived, 0x300, now));
+        show();
+        const qsizetype requests = archive.lastMessagesRequests().size();
+        chat->setShouldBeReloaded(true);
+        page->forceChatReloadFromAOL();
+        ASSERT_TRUE(answered(requests + c.requests));
+        qxtest::drainEvents();
+        EXPECT_EQ(archive.lastMessagesRequests().size(), requests + c.requests);
+        QStringList expected;
+        for (int i = 0; i < 5; ++i)
+            expected << QStringLiteral("zapisana %1").arg(i);
+        for (int i = 5; i < c.archived; ++i)
+            expected << QStringLiteral("archiwum %1").arg(i);
+        EXPECT_EQ(bodies(), expected);
+        QStringList chatByOrder;
+        for (const auto& m : chat->messagesByOrder())
+            chatByOrder << m->body();
+        EXPECT_EQ(chatByOrder, expected);
+        EXPECT_FALSE(chat->shouldBeReloaded());
+        EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+    }
 }
 
 TEST_F(ChatPageTest, StoredTextsStayInTheirPlaceBesideAnyArchivePage)
