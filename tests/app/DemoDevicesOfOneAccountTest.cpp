@@ -1,8 +1,8 @@
 // The account signed in on three devices: this one (the window) and two others. This one is
-// killed right after two texts to Echo; Echo answers them while it is down. The server hands the
-// answers to the devices online, which take them, and keeps them in its archive. Started again
-// on the same stores, Echo's chat holds every text of the conversation the archive has, once
-// each, in the server's order.
+// killed (or signed out) right after two texts to Echo; Echo answers them while it is away. The
+// server hands the answers to the devices online, which take them, and keeps them in its
+// archive. Started again on the same stores (or signed in again), Echo's chat holds every text
+// of the conversation the archive has, once each, in the server's order.
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "accounts/QXConfigurator.h"
@@ -19,7 +19,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace app_test {
 namespace {
@@ -49,12 +52,13 @@ private:
     qint32 sequence_ = 0;
 };
 
-struct KillCase {
+struct AwayCase {
     const char* name;
-    bool acknowledged; // the text's acknowledgement reached this device before the kill
+    bool acknowledged; // the texts' acknowledgements reached this device before it went
+    bool killed;       // killed and started again on the same stores, or signed out and in again
 };
 
-class DemoDevicesOfOneAccountTest : public DemoChatScreenTest, public ::testing::WithParamInterface<KillCase> {
+class DemoDevicesOfOneAccountTest : public DemoChatScreenTest, public ::testing::WithParamInterface<AwayCase> {
 protected:
     void TearDown() override
     {
@@ -134,7 +138,7 @@ protected:
     std::vector<std::unique_ptr<OtherDevice>> others;
 };
 
-TEST_P(DemoDevicesOfOneAccountTest, AChatShownAfterARestartHoldsWhatTheOtherDevicesGotMeanwhile)
+TEST_P(DemoDevicesOfOneAccountTest, AChatShownAfterARestartOrASignInHoldsWhatTheOtherDevicesGotMeanwhile)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
@@ -154,7 +158,13 @@ TEST_P(DemoDevicesOfOneAccountTest, AChatShownAfterARestartHoldsWhatTheOtherDevi
         ASSERT_TRUE(qxtest::runUntil([&] { return storedTexts(chat, sent.back()).front()->acked(); }));
     else
         ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().heldAcks() == std::size_t(sent.size()); }));
-    ASSERT_NO_FATAL_FAILURE(killClient());
+    if (GetParam().killed) {
+        ASSERT_NO_FATAL_FAILURE(killClient());
+    } else {
+        const auto account = profile();
+        account->logout();
+        ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); }));
+    }
     demo->relay().setHoldsAcks(false);
 
     // Echo answers both, to the devices online, which take the answers.
@@ -167,9 +177,14 @@ TEST_P(DemoDevicesOfOneAccountTest, AChatShownAfterARestartHoldsWhatTheOtherDevi
                });
     })) << "the answers taken by the devices online";
 
-    launch();
-    ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
-    ASSERT_NO_FATAL_FAILURE(showWindow());
+    if (GetParam().killed) {
+        launch();
+        ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(signInAgain());
+        ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
+    }
     const auto again = openChatWith(echo);
     ASSERT_TRUE(again);
     // The conversation from the first text sent before the kill on, as the archive has it.
@@ -190,8 +205,10 @@ TEST_P(DemoDevicesOfOneAccountTest, AChatShownAfterARestartHoldsWhatTheOtherDevi
         EXPECT_TRUE(storedTexts(again, text).front()->acked()) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kills, DemoDevicesOfOneAccountTest,
-                         ::testing::Values(KillCase{"AfterTheAcknowledgement", true}, KillCase{"BeforeTheAcknowledgement", false}),
+INSTANTIATE_TEST_SUITE_P(Away, DemoDevicesOfOneAccountTest,
+                         ::testing::Values(AwayCase{"KilledAfterTheAcknowledgements", true, true},
+                                           AwayCase{"KilledBeforeTheAcknowledgements", false, true},
+                                           AwayCase{"SignedOutAndInAgain", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "tests/peer/ArchiveService.h"
