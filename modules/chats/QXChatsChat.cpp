@@ -320,6 +320,10 @@ void QXChatsChat::awakeFromFetch()
 {
     QXProfileManagedObject::awakeFromFetch();
     resetTransientValues();
+    // What the store holds was written by an earlier run or session: the conversation may have
+    // gone on meanwhile on the account's other devices, whose texts the server hands to no one
+    // again. Shown, the chat compares itself with the archive's latest page first.
+    shouldBeReloaded_ = true;
 }
 
 void QXChatsChat::didTurnIntoFault()

@@ -84,6 +84,9 @@ public:
     // ---- In memory ----
     bool conferenceActive() const override { return conferenceActive_; }
     void setConferenceActive(bool active) { changeValueForKey(QStringLiteral("conferenceActive"), conferenceActive_, active); }
+    // Whether the chat's page fetches the archive's latest page when shown: set for a chat read
+    // from the store and for those with texts when a session's token comes, cleared once the page
+    // has merged it.
     bool shouldBeReloaded() const { return shouldBeReloaded_; }
     void setShouldBeReloaded(bool reload) { changeValueForKey(QStringLiteral("shouldBeReloaded"), shouldBeReloaded_, reload); }
     bool hasNewMessages() const { return hasNewMessages_; }

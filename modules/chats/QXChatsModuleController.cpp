@@ -62,8 +62,12 @@ QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutabl
 {
     if (const auto& profileContext = this->context()) {
         takeWaitsOfEarlierRun(*profileContext);
-        if (const auto client = profileContext->client())
+        if (const auto client = profileContext->client()) {
             client->addDelegate(std::shared_ptr<QXClientDelegate>(observerAnchor_, static_cast<QXClientDelegate*>(this)));
+            // Made after the login, the module hears of none before the next one.
+            if (client->isLoggedIn())
+                settleWaitsOfEarlierSessions();
+        }
     }
     auto& center = fnd::NotificationCenter::defaultCenter();
     ticketObservation_ = fnd::ObserverRegistration(
@@ -105,6 +109,7 @@ void QXChatsModuleController::endWaitsOfSession()
             left.insert(item.key(), item.value());
     waitingMessages_.clear();
     stopCarriedOverWaits();
+    unsettledTexts_.clear();
     if (!left.isEmpty() && !archiveKeepsTexts())
         endWaitsUndelivered(left);
     else
@@ -321,11 +326,32 @@ void QXChatsModuleController::stopCarriedOverWaits()
 void QXChatsModuleController::clientDidLoginWithQXNumber(QXClient&, qint32)
 {
     stopCarriedOverWaits();
+    settleWaitsOfEarlierSessions();
     carriedOverWaits_ = waitingMessages_.keys();
     if (carriedOverWaits_.isEmpty())
         return;
     carriedOverTimer_ = fnd::Timer::scheduled(fnd::seconds(QXClient::kAnswerTimeout), false, observerAnchor_,
                                               [this](fnd::Timer& timer) { endWaitsCarriedOver(timer); });
+}
+
+void QXChatsModuleController::settleWaitsOfEarlierSessions()
+{
+    const auto& profileContext = context();
+    if (!profileContext || !archiveKeepsTexts())
+        return;
+    QXChatsUnsettledTexts::Texts left;
+    for (const auto& message : QXChatsMessage::waitingMessagesInContext(*profileContext))
+        if (!isAwaitingAcknowledgement(*message) && !unsettledTexts_.contains(*message))
+            left.push_back(message);
+    for (const auto& message : left)
+        markUnsettled(message->chat());
+    unsettledTexts_.add(left);
+}
+
+void QXChatsModuleController::askArchiveAgain()
+{
+    if (QXChatsScreenAnswers* answers = topAnswers())
+        answers->settleShownChat();
 }
 
 void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
@@ -348,10 +374,15 @@ void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
         endWaitsUndelivered(unanswered);
         return;
     }
-    for (auto item = unanswered.cbegin(); item != unanswered.cend(); ++item)
-        if (!item.value()->acked() && item.value()->managedObjectContext() && !item.value()->isDeleted())
+    QXChatsUnsettledTexts::Texts notKnownYet;
+    for (auto item = unanswered.cbegin(); item != unanswered.cend(); ++item) {
+        if (!item.value()->acked() && item.value()->managedObjectContext() && !item.value()->isDeleted()) {
             keepForLateAcknowledgement(item.key(), item.value());
+            notKnownYet.push_back(item.value());
+        }
+    }
     endWaitsNotKnownYet(unanswered);
+    unsettledTexts_.add(notKnownYet);
 }
 
 void QXChatsModuleController::clientDidDisconnect(QXClient& client)
@@ -393,6 +424,7 @@ void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAddi
 void QXChatsModuleController::forgetWaitingMessages()
 {
     stopCarriedOverWaits();
+    unsettledTexts_.clear();
     if (!waitingMessages_.isEmpty())
         endWaitsUndelivered(std::exchange(waitingMessages_, {}));
 }
@@ -410,13 +442,20 @@ void QXChatsModuleController::keepForLateAcknowledgement(qint32 sequence, const 
 
 void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
 {
-    for (auto item = messages.cbegin(); item != messages.cend(); ++item) {
+    for (auto item = messages.cbegin(); item != messages.cend(); ++item)
+        if (!item.value()->acked() && item.value()->managedObjectContext() && !item.value()->isDeleted())
+            keepForLateAcknowledgement(item.key(), item.value());
+    markUndelivered({messages.cbegin(), messages.cend()});
+}
+
+void QXChatsModuleController::markUndelivered(const std::vector<std::shared_ptr<QXChatsMessage>>& messages)
+{
+    for (const auto& message : messages) {
         // The archive's copy may have come first; a text whose chat went is no one's to mark.
-        if (item.value()->acked() || !item.value()->managedObjectContext() || item.value()->isDeleted())
+        if (message->acked() || !message->managedObjectContext() || message->isDeleted())
             continue;
-        item.value()->setWaiting(false);
-        item.value()->setAcked(false);
-        keepForLateAcknowledgement(item.key(), item.value());
+        message->setWaiting(false);
+        message->setAcked(false);
     }
     if (waitingMessages_.isEmpty())
         disableBackgroundTask();

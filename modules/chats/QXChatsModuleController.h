@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/chats/QXChatsDataModel.h"
+#include "modules/chats/QXChatsUnsettledTexts.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -87,7 +88,10 @@ public:
     // QXClient::kAnswerTimeout is not known yet: the archive's page of its chat tells (without
     // the archive it was not delivered). What a session that ends for good leaves waiting was not
     // delivered after a refusal or attempts that stop; after an end of this side's or the
-    // server's it is not known yet, as the carried-over waits.
+    // server's it is not known yet, as the carried-over waits. A text not known yet has the
+    // archive asked again while the session lasts, and is not delivered once
+    // QXChatsUnsettledTexts::kBound passes without an answer that settles it (from the end of
+    // its wait, or from the login for one an earlier session left).
     void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber) override;
     void clientDidDisconnect(QXClient& client) override;
     void clientDidReceiveDisconnect(QXClient& client) override;
@@ -158,6 +162,12 @@ private:
     // stored as not delivered, so none claims a wait that nothing can end; a late
     // acknowledgement of one still makes it delivered.
     void endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
+    // The texts are stored as not delivered and told so.
+    void markUndelivered(const std::vector<std::shared_ptr<QXChatsMessage>>& messages);
+    // The texts still stored as waiting that no wait of this module holds, nor the settling of
+    // this session: left by an earlier session or run.
+    void settleWaitsOfEarlierSessions();
+    void askArchiveAgain();
     // Texts whose wait ended without a word from the server, which may have taken them: their
     // chats are marked for the archive's page to settle them, the chat on screen at once.
     void endWaitsNotKnownYet(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
@@ -183,6 +193,10 @@ private:
     ui::BackgroundTaskIdentifier backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
     // Anchors the client's weak hold on this module as its observer.
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);
+    // The texts not known yet of this session, bound to it (cleared as it ends).
+    QXChatsUnsettledTexts unsettledTexts_{
+        observerAnchor_, [this] { askArchiveAgain(); },
+        [this](const QXChatsUnsettledTexts::Texts& texts) { markUndelivered(texts); }};
     fnd::ObserverRegistration ticketObservation_;
     fnd::ObserverRegistration logoutObservation_;
     std::weak_ptr<QXRootViewController> rootScreen_;

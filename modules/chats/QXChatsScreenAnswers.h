@@ -22,6 +22,9 @@ public:
     virtual ui::Image actionBarIcon() const { return ui::Image(); }
     virtual void clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient&, qint32 /*number*/, qint32 /*count*/) {}
     virtual void reloadCurrentChatTable() {}
+    // Asks the archive, without a word on failure, about the texts not known yet of the chat
+    // on screen.
+    virtual void settleShownChat() {}
     virtual void resetHasNewMessagesTimerForChat(const std::shared_ptr<QXChatsChat>&) {}
     // True when the screen lays itself out for a rotation (its view controller's
     // willRotateToInterfaceOrientationDuration); otherwise the module collapses the header in

@@ -5,9 +5,11 @@
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "accounts/QXPreferences.h"
+#include "modules/chats/QXChatsUnsettledTexts.h"
 #include "accounts/QXProfile.h"
 #include "protocol/QXClient.h"
 #include "platform/store/Context.h"
+#include "platform/ui/AlertView.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"
@@ -279,6 +281,119 @@ TEST_P(DemoOlderUnsettledTextTest, IsSettledByThePagesBeforeTheLatest)
 
 INSTANTIATE_TEST_SUITE_P(Texts, DemoOlderUnsettledTextTest,
                          ::testing::Values(OlderTextCase{"TakenByTheServer", true}, OlderTextCase{"NeverTaken", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The session came back without the text's acknowledgement and the archive fails whenever it
+// is asked. Once the bound on the answer runs out the text is not known yet, never not
+// delivered, while the open chat asks the archive again, each time after a longer pause: an
+// archive that comes back meanwhile makes it delivered; one still down when the bound a user can
+// wait runs out leaves it not delivered, and the archive's page that holds it later (the chat
+// shown again) makes it delivered. Either way one row, and no alert of a fetch the user did not
+// ask for.
+struct FailingArchiveCase {
+    const char* name;
+    bool comesBack;
+};
+
+class DemoFailingArchiveTest : public DemoUnacknowledgedTextsTest, public ::testing::WithParamInterface<FailingArchiveCase> {
+protected:
+    qsizetype asked() const { return demo->archive().lastMessagesRequests().size(); }
+    // The clock moved on a second at a time, the IM link kept in step.
+    void passSeconds(int seconds, const std::shared_ptr<QXChatsChat>& chat, const QString& text)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            clock->advance(fnd::seconds(1));
+            ASSERT_TRUE(everythingSentArrived());
+            noteUndelivered(chat, text);
+        }
+    }
+    // The open page's archive request, if one went, answered.
+    void answered()
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] { return !chatScreen()->currChatView()->isLoadingFromAOL(); }));
+        qxtest::drainEvents();
+    }
+};
+
+TEST_P(DemoFailingArchiveTest, ATextNotKnownYetIsAskedForAgainAndEndsWithinTheBound)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const qint64 ania = demo->people()[1].number;
+    const QString text = QStringLiteral("Czy archiwum odpowie");
+    const auto chat = openChatWith(ania);
+    ASSERT_TRUE(chat);
+    ASSERT_NO_FATAL_FAILURE(answered());
+    demo->relay().setHoldsAcks(true);
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().heldAcks() == 1 && archived(ania, text); }));
+    const auto sent = storedTexts(chat, text).front();
+    demo->archive().setLastingFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::ServerError);
+    const auto before = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(before.size(), 1u);
+    before.front()->close();
+    ASSERT_NO_FATAL_FAILURE(comeBackAfter(before.front(), chat, text));
+
+    // The bound on the answer runs out: not known yet, and the archive asked.
+    const qsizetype beforeBound = asked();
+    for (int second = 0; second <= int(QXClient::kAnswerTimeout) && chatsModule()->isAwaitingAcknowledgement(*sent); ++second)
+        ASSERT_NO_FATAL_FAILURE(passSeconds(1, chat, text));
+    ASSERT_FALSE(chatsModule()->isAwaitingAcknowledgement(*sent));
+    ASSERT_TRUE(qxtest::runUntil([&] { return asked() > beforeBound; }));
+    ASSERT_NO_FATAL_FAILURE(answered());
+    EXPECT_TRUE(sent->waiting());
+
+    // Asked again 5 s later, then 10 s after that.
+    const double first = QXChatsUnsettledTexts::kFirstRetry;
+    qsizetype requests = asked();
+    ASSERT_NO_FATAL_FAILURE(passSeconds(int(first) - 1, chat, text));
+    ASSERT_NO_FATAL_FAILURE(answered());
+    EXPECT_EQ(asked(), requests) << "not before the first pause";
+    ASSERT_NO_FATAL_FAILURE(passSeconds(1, chat, text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return asked() == requests + 1; }));
+    ASSERT_NO_FATAL_FAILURE(answered());
+    requests = asked();
+    ASSERT_NO_FATAL_FAILURE(passSeconds(2 * int(first) - 1, chat, text));
+    ASSERT_NO_FATAL_FAILURE(answered());
+    EXPECT_EQ(asked(), requests) << "the pause doubled";
+    ASSERT_NO_FATAL_FAILURE(passSeconds(1, chat, text));
+    ASSERT_TRUE(qxtest::runUntil([&] { return asked() == requests + 1; }));
+    ASSERT_NO_FATAL_FAILURE(answered());
+    EXPECT_TRUE(sent->waiting());
+    const int passed = 3 * int(first);
+
+    if (GetParam().comesBack) {
+        demo->archive().setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::None);
+        ASSERT_NO_FATAL_FAILURE(passSeconds(4 * int(first), chat, text));
+        ASSERT_TRUE(qxtest::runUntil([&] { return deliveredOnce(chat, text); })) << described(chat);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(passSeconds(int(QXChatsUnsettledTexts::kBound) - passed - 1, chat, text));
+        ASSERT_NO_FATAL_FAILURE(answered());
+        EXPECT_TRUE(sent->waiting()) << "not known yet until the bound";
+        EXPECT_FALSE(shownUndelivered);
+        ASSERT_NO_FATAL_FAILURE(passSeconds(1, chat, text));
+        ASSERT_TRUE(qxtest::runUntil([&] { return sent->isUndelivered(); })) << described(chat);
+        EXPECT_EQ(rowsOnPage(text), 1);
+        EXPECT_FALSE(profile()->managedObjectContext()->hasChanges()) << "kept at once";
+        const qsizetype afterBound = asked();
+        ASSERT_NO_FATAL_FAILURE(passSeconds(int(QXChatsUnsettledTexts::kBound), chat, text));
+        EXPECT_EQ(asked(), afterBound) << "nothing asked once the text ended";
+
+        demo->archive().setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::None);
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
+        ASSERT_EQ(openChatWith(ania), chat);
+        ASSERT_TRUE(qxtest::runUntil([&] { return deliveredOnce(chat, text); })) << described(chat);
+    }
+    EXPECT_EQ(rowsOnPage(text), 1);
+    EXPECT_EQ(storedTexts(chat, text).front(), sent) << "the text itself, settled";
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+    EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, DemoFailingArchiveTest,
+                         ::testing::Values(FailingArchiveCase{"ComesBackWhileAskedAgain", true},
+                                           FailingArchiveCase{"StaysDownPastTheBound", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With the archive off nothing can tell later whether the server took a text: a session the

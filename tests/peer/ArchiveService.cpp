@@ -106,7 +106,8 @@ QList<WebRequest> ArchiveService::requestsForRoute(const QString& route) const
 WebReply ArchiveService::answer(Step step, const WebRequest& request)
 {
     const Fault fault = faults_[int(step)];
-    faults_[int(step)] = Fault::None;
+    if (!lasting_[int(step)])
+        faults_[int(step)] = Fault::None;
     if (step == Step::Search)
         searchQueries_ << request.url.query(QUrl::FullyEncoded);
     // A fault that replaces the answer must not change the archive either.

@@ -47,7 +47,7 @@ class TestCertificateAuthority;
 //   file name does, grouped by conversation, newest first: {"result": {"conversations":
 //   [{"conversationID", "interlocutorID", "interlocutorType", "endTime", "messages": [...]}],
 //   "attachments": [the same with the attachments as "messages"]}}; the raw query of each is kept.
-// Each route can be made to fail once (setFault).
+// Each route can be made to fail once (setFault) or until told otherwise (setLastingFault).
 class ArchiveService {
 public:
     enum class Step {
@@ -96,7 +96,18 @@ public:
     QUrl baseURL() const { return fixture_->baseURL(); }
     WebServiceFixture& fixture() { return *fixture_; }
     // The next answer of that step gets the fault instead.
-    void setFault(Step step, Fault fault) { faults_[int(step)] = fault; }
+    void setFault(Step step, Fault fault)
+    {
+        faults_[int(step)] = fault;
+        lasting_[int(step)] = false;
+    }
+    // Every answer of that step gets the fault instead, until a fault is set again (None ends it):
+    // a service that is down.
+    void setLastingFault(Step step, Fault fault)
+    {
+        faults_[int(step)] = fault;
+        lasting_[int(step)] = true;
+    }
     // The documents received, in order.
     const QList<QByteArray>& documents() const { return documents_; }
     int finishedExports() const { return finished_; }
@@ -158,6 +169,7 @@ private:
     QString token_;
     QString user_;
     Fault faults_[int(Step::Count)] = {};
+    bool lasting_[int(Step::Count)] = {};
     QList<Listed> listed_;
     QHash<QString, QList<ArchivedMessage>> histories_;
     QList<std::pair<QString, QString>> attachments_;

@@ -390,8 +390,10 @@ void QXChatsActiveChatView::showLoadingInProgress()
     spinner_->setHidden(false);
     updateLoadFromAOLView();
     spinner_->startAnimating();
-    if (!isContentHigherThenView())
+    // The loading line takes its room above the transcript once, however many requests show it.
+    if (loadingInset_ > 0 || !isContentHigherThenView())
         return;
+    loadingInset_ = kPullViewHeight;
     QPointer<QXChatsActiveChatView> self(this);
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
         0.2, 0, ui::AnimationOption::CurveEaseInOut,
@@ -410,10 +412,11 @@ void QXChatsActiveChatView::hideLoadingInProgress()
     isLoadingFromAOL_ = false;
     spinner_->stopAnimating();
     spinner_->setHidden(true);
-    if (!isContentHigherThenView())
+    // The room given back is the room taken, whatever the content's height is now.
+    if (loadingInset_ <= 0)
         return;
     ui::EdgeInsets insets = tableView_->contentInset();
-    insets.top = std::max<qreal>(0, insets.top - kPullViewHeight);
+    insets.top = std::max<qreal>(0, insets.top - std::exchange(loadingInset_, 0));
     tableView_->setContentInset(insets);
 }
 
@@ -468,7 +471,9 @@ void QXChatsActiveChatView::loadDataFromAOL()
 
 void QXChatsActiveChatView::forceChatReloadFromAOL(bool quiet)
 {
-    if (isForcedToReload_ || !dataSource_)
+    // The walk through the pages before the latest goes on from a forced reload's latest page:
+    // it is that reload still running, and ends with the chat's mark cleared.
+    if (isForcedToReload_ || settlingWalk_ || !dataSource_)
         return;
     const auto preferences = QXPreferences::sharedPreferences();
     if (!preferences || !preferences->archiveMessages())
@@ -596,12 +601,18 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // The own texts not known to be delivered, in the chat's order: the archive's copy of one
     // whose acknowledgement never came takes its place rather than standing beside it.
     std::vector<std::shared_ptr<QXChatsMessage>> unconfirmed;
+    // Whether the chat held a text of the archive older than the page before it came.
+    const std::optional<qint64> pageStart =
+        page.empty() ? std::nullopt : std::optional<qint64>(page.front().sent.toSecsSinceEpoch());
+    bool heldOlder = false;
     if (chat) {
         for (const auto& message : chat->messages()) {
             if (!message->messageId().isEmpty() && onPage.contains(message->messageId()))
                 stored.insert(message->messageId(), message);
             else if (!message->acked())
                 unconfirmed.push_back(message);
+            else if (pageStart && !heldOlder && message->hasArchiveIds())
+                heldOlder = message->timestamp().toSecsSinceEpoch() < *pageStart;
         }
         std::sort(unconfirmed.begin(), unconfirmed.end(), [](const auto& a, const auto& b) { return a->order() < b->order(); });
     }
@@ -645,11 +656,15 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // The latest page answers for the time it spans (all time when it is not full): a text an
     // earlier run left not known yet that it does not hold was not delivered. One older than
     // the span has the page before asked, and so on, a bounded number of pages.
+    // A conversation that went on without this device (from the account's other devices, or
+    // while it was down) by more than a page leaves texts between what the chat held and the
+    // page: the pages before fill the gap, until one reaches a text the chat held.
     bool settled = !confirmed.isEmpty();
     std::optional<int> walkOn;
     if (latestPage || walk) {
-        const std::optional<qint64> spanStart =
-            page.size() >= std::size_t(kArchivePageSize) ? std::optional<qint64>(page.front().sent.toSecsSinceEpoch()) : std::nullopt;
+        const bool fullPage = page.size() >= std::size_t(kArchivePageSize);
+        const std::optional<qint64> spanStart = fullPage ? pageStart : std::nullopt;
+        const bool gap = fullPage && heldOlder && stored.isEmpty() && listedOnPage.isEmpty();
         std::vector<std::shared_ptr<QXChatsMessage>> older;
         for (const auto& message : unconfirmed) {
             if (confirmed.contains(message.get()) || !message->waiting() || (owner && owner->isAwaitingAcknowledgement(*message)))
@@ -664,7 +679,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
                 older.push_back(message);
             }
         }
-        if (!older.empty() && walk.value_or(0) < kSettlingPagesAtMost) {
+        if ((!older.empty() || gap) && walk.value_or(0) < kSettlingPagesAtMost) {
             walkOn = walk.value_or(0) + 1;
         } else {
             for (const auto& message : older)

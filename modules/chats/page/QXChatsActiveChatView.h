@@ -33,7 +33,8 @@ public:
     static constexpr qreal kPullThreshold = 40;
     static constexpr int kArchivePageSize = 20;
     // Pages before the latest one asked, at most, for the texts not known yet that are older
-    // than it; those still older are then taken as not delivered.
+    // than it (those still older are then taken as not delivered) and for the texts between it
+    // and what the chat held.
     static constexpr int kSettlingPagesAtMost = 25;
     static constexpr double kTypingLineLifetime = 3.0;
     static constexpr qreal kTypingFooterHeight = 30;
@@ -115,10 +116,13 @@ private:
     ui::ActivityIndicatorView* spinner_ = nullptr;
     qreal distToBottom_ = 0;
     bool isLoadingFromAOL_ = false;
+    // The room the loading line took above the transcript, given back when it goes.
+    qreal loadingInset_ = 0;
     // A forced reload runs: another one is not started meanwhile.
     bool isForcedToReload_ = false;
     bool quietReload_ = false;
-    // The pages before the latest asked so far for its texts not known yet, while one is asked.
+    // The pages before the latest asked so far (for texts not known yet or a gap), while one is
+    // asked.
     std::optional<int> settlingWalk_;
     std::shared_ptr<fnd::Timer> typingIndicatorTimer_;
     std::shared_ptr<int> timerAnchor_ = std::make_shared<int>(0);

@@ -8,6 +8,7 @@
 
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "tests/peer/ArchiveService.h"
@@ -300,14 +301,60 @@ TEST_F(ChatPageTest, ForcedReloadBringsTheLatestPageBesideTheListAndKeepsWhatArr
     const auto arrived = message(chat, kAla, QStringLiteral("w międzyczasie"), false, 99);
     list->tableViewAppendMessages(page->tableView(), {arrived});
     archive.fixture().releaseStalled();
-    ASSERT_TRUE(answered(1));
+    // The latest page holds none of the stored texts: the page before it is asked for what may
+    // lie between, and reaches them.
+    ASSERT_TRUE(answered(2));
     EXPECT_FALSE(archive.lastMessagesRequests().front().query().hasQueryItem(QStringLiteral("referenceQxMessageID")));
+    EXPECT_EQ(archive.lastMessagesRequests().back().query().queryItemValue(QStringLiteral("referenceQxMessageID")), QStringLiteral("305"));
     ASSERT_EQ(list->messages().size(), 26u);
     EXPECT_EQ(bodies().front(), QStringLiteral("zapisana 0"));
     EXPECT_EQ(bodies().at(5), QStringLiteral("archiwum 5"));
     EXPECT_EQ(bodies().back(), QStringLiteral("w międzyczasie"));
     EXPECT_FALSE(chat->shouldBeReloaded());
     EXPECT_FALSE(page->isForcedToReload());
+}
+
+// The conversation went on without this device (the account's other devices, a run that was
+// down): the latest page does not reach back to the texts the chat held. The pages before it
+// are asked until one does, so the chat holds every text between, once each and in order.
+TEST_F(ChatPageTest, AForcedReloadFillsTheGapBetweenWhatTheChatHeldAndTheLatestPage)
+{
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    const struct {
+        const char* name;
+        int archived; // from the five the chat holds on
+        qsizetype requests;
+    } cases[] = {
+        {"more than two pages newer", 50, 3},
+        {"the latest page reaches them", 22, 1},
+        {"the page before the latest is the last", 25, 2},
+    };
+    qint64 partner = kAla;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat = chatWith(++partner);
+        storeMessages(5, 0x300);
+        archive.setHistory(QString::number(partner), history(c.archived, 0x300, now));
+        show();
+        const qsizetype requests = archive.lastMessagesRequests().size();
+        chat->setShouldBeReloaded(true);
+        page->forceChatReloadFromAOL();
+        ASSERT_TRUE(answered(requests + c.requests));
+        qxtest::drainEvents();
+        EXPECT_EQ(archive.lastMessagesRequests().size(), requests + c.requests);
+        QStringList expected;
+        for (int i = 0; i < 5; ++i)
+            expected << QStringLiteral("zapisana %1").arg(i);
+        for (int i = 5; i < c.archived; ++i)
+            expected << QStringLiteral("archiwum %1").arg(i);
+        EXPECT_EQ(bodies(), expected);
+        QStringList chatByOrder;
+        for (const auto& m : chat->messagesByOrder())
+            chatByOrder << m->body();
+        EXPECT_EQ(chatByOrder, expected);
+        EXPECT_FALSE(chat->shouldBeReloaded());
+        EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+    }
 }
 
 TEST_F(ChatPageTest, StoredTextsStayInTheirPlaceBesideAnyArchivePage)
@@ -684,6 +731,59 @@ TEST_F(ChatPageTest, FailedAnswersAlertKeepTheMessagesAndAllowTheNextForcedReloa
     page->forceChatReloadFromAOL();
     ASSERT_TRUE(answered(4));
     EXPECT_EQ(list->messages().size(), 3u + 5u) << "the archive's five beside the three stored";
+}
+
+// A forced reload asked while the page walks back through the archive for an older text not
+// known yet (a new token, the chat shown again) is that walk's own: the page keeps one loading
+// line, and once the walk ends the transcript starts right at the page's top, with no room left
+// above it.
+TEST_F(ChatPageTest, AForcedReloadDuringTheSettlingWalkLeavesNoRoomAboveTheTranscript)
+{
+    const qint64 start = clock->now().toSecsSinceEpoch() - 10'000;
+    // Left waiting by an earlier run before all the archive holds: the latest page does not
+    // reach back to it, the one before does.
+    const auto left = message(chat, kOwn, QStringLiteral("sprzed przerwy"), true, -10'100);
+    left->setAcked(false);
+    left->setWaiting(true);
+    for (int i = 0; i < 30; ++i) {
+        const auto made = message(chat, kAla, QStringLiteral("archiwum %1").arg(i), true, -10'000 + i);
+        made->setMessageId(QString::number(0x600 + i));
+        made->setConversationId(QString::number(0x11));
+    }
+    archive.setHistory(QString::number(kAla), history(30, 0x600, start));
+    show();
+    auto* table = page->tableView();
+    ASSERT_TRUE(page->isContentHigherThenView());
+    const qreal insetBefore = table->contentInset().top;
+
+    chat->setShouldBeReloaded(true);
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    page->forceChatReloadFromAOL(true);
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.fixture().stalledAnswers() == 1; }));
+    archive.setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return archive.lastMessagesRequests().size() == 2 && archive.fixture().stalledAnswers() == 1; }))
+        << "the page before the latest asked";
+    EXPECT_TRUE(archive.lastMessagesRequests().back().query().hasQueryItem(QStringLiteral("referenceQxMessageID")));
+    EXPECT_TRUE(page->isLoadingFromAOL());
+    EXPECT_EQ(table->contentInset().top, insetBefore + QXChatsActiveChatView::kPullViewHeight);
+
+    page->forceChatReloadFromAOL();
+    EXPECT_EQ(table->contentInset().top, insetBefore + QXChatsActiveChatView::kPullViewHeight) << "one loading line";
+    archive.fixture().releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !page->isLoadingFromAOL() && archive.fixture().stalledAnswers() == 0; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(archive.lastMessagesRequests().size(), 2) << "the walk went on to its end";
+    EXPECT_FALSE(chat->shouldBeReloaded());
+    EXPECT_TRUE(left->isUndelivered());
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+
+    // Scrolled to the very top, the first row sits at the page's top edge.
+    EXPECT_EQ(table->contentInset().top, insetBefore);
+    table->setContentOffset(QPointF(0, -table->contentInset().top));
+    table->layoutIfNeeded();
+    const QRectF first = table->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0));
+    EXPECT_EQ(first.top() - table->contentOffset().y(), 0) << "no room above the transcript";
 }
 
 TEST_F(ChatPageTest, ForcedReloadWaitsForTheArchiveSetting)

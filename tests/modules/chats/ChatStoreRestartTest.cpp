@@ -52,7 +52,7 @@ TEST_F(ChatStoreRestartTest, ChatsStatesInterlocutorsMessagesAndAttachmentsSurvi
     const auto again = active.front();
     EXPECT_EQ(again->cachedUnreadMessagesCount(), -1);
     EXPECT_FALSE(again->conferenceActive());
-    EXPECT_FALSE(again->shouldBeReloaded());
+    EXPECT_TRUE(again->shouldBeReloaded()) << "compared with the archive when shown";
     EXPECT_FALSE(again->hasNewMessages());
     EXPECT_FALSE(again->activityTimestamp().isValid());
     EXPECT_FALSE(again->hasNewMessagesTimestamp().isValid());

@@ -7,6 +7,7 @@
 #include "modules/chats/QXChatsModuleApplication.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsScreenAnswers.h"
+#include "modules/chats/QXChatsUnsettledTexts.h"
 
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
@@ -375,6 +376,49 @@ TEST_F(ChatsModuleTest, ATextAnEarlierRunLeftWaitingIsNotKnownYetInTheNextRun)
     EXPECT_FALSE(again->lastMessage()->waiting());
     EXPECT_TRUE(again->lastMessage()->isUndelivered());
     EXPECT_FALSE(store()->hasChanges());
+}
+
+// A text the session left not known yet (signed out while it waited) gets the bound of the
+// next session from its login, whether the module lived on or started on the same stores after
+// it: with nothing that settles it (no chat shown to ask the archive), it is not delivered once
+// the bound runs out, kept so at once and told, and the next login finds nothing to settle.
+TEST_F(ChatsModuleTest, ATextNotKnownYetIsNotDeliveredOnceTheBoundOfTheNextSessionRunsOut)
+{
+    ASSERT_TRUE(QXPreferences::sharedPreferences()->archiveMessages());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    relay->setHoldsAcks(true);
+    std::size_t held = 0;
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "started again on the same stores" : "the module lived on");
+        const QString body = restart ? QStringLiteral("po restarcie") : QStringLiteral("po wylogowaniu");
+        send(body);
+        ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == held + 1; }));
+        ++held;
+        if (restart)
+            module.reset();
+        ASSERT_NO_FATAL_FAILURE(signInAgain(restart));
+        if (restart)
+            makeModule();
+        const auto text = activeChatWith(kAla)->lastMessage();
+        ASSERT_TRUE(text);
+        ASSERT_EQ(text->body(), body);
+        ASSERT_TRUE(text->waiting());
+        QStringList ended;
+        auto& center = fnd::NotificationCenter::defaultCenter();
+        const fnd::ObserverRegistration heard(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [&](const fnd::Notification& n) {
+            ended << static_cast<const QXChatsMessage*>(n.object)->body();
+        }));
+
+        clock->advance(fnd::seconds(QXChatsUnsettledTexts::kBound - 1));
+        EXPECT_TRUE(text->waiting()) << "not known yet within the bound";
+        EXPECT_TRUE(ended.isEmpty());
+        clock->advance(2s);
+        EXPECT_TRUE(text->isUndelivered());
+        EXPECT_EQ(ended, QStringList{body});
+        EXPECT_FALSE(store()->hasChanges());
+        EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context).empty());
+    }
 }
 
 TEST_F(ChatsModuleTest, SigningOutWhileATextWaitsAndStartingAgainOnTheSameStores)

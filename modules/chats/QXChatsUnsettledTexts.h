@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QXChatsMessage;
+namespace fnd {
+class Timer;
+}
+
+// The session's own texts whose wait ended without a word from the server: not known yet until
+// the archive's page of their chat tells, a late acknowledgement comes or the bound runs out.
+// While any of a group still waits the archive is asked again, the pause doubling from
+// kFirstRetry; what still waits kBound after the group began is not delivered (a later archive
+// page that holds it still makes it delivered). Each group's timer runs on the shared clock and
+// stops with clear(), which the session's end calls, or with the owner. Main thread only.
+class QXChatsUnsettledTexts {
+public:
+    static constexpr double kFirstRetry = 5;
+    static constexpr double kBound = 120;
+    using Texts = std::vector<std::shared_ptr<QXChatsMessage>>;
+
+    // `askAgain` asks the archive for the chat on screen; `endUndelivered` is given the texts
+    // that still wait when the bound runs out.
+    QXChatsUnsettledTexts(std::weak_ptr<const void> owner, std::function<void()> askAgain,
+                          std::function<void(const Texts&)> endUndelivered);
+    ~QXChatsUnsettledTexts();
+    QXChatsUnsettledTexts(const QXChatsUnsettledTexts&) = delete;
+    QXChatsUnsettledTexts& operator=(const QXChatsUnsettledTexts&) = delete;
+
+    // The texts begin a group of their own; one held already is not taken twice.
+    void add(const Texts& texts);
+    bool contains(const QXChatsMessage& text) const;
+    void clear();
+
+private:
+    struct Group;
+    void schedule(Group& group);
+    void due(Group* group);
+    static bool stillWaits(const QXChatsMessage& text);
+
+    std::weak_ptr<const void> owner_;
+    std::function<void()> askAgain_;
+    std::function<void(const Texts&)> endUndelivered_;
+    std::vector<std::unique_ptr<Group>> groups_;
+};
