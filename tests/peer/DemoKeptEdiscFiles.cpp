@@ -256,10 +256,6 @@ std::shared_ptr<const EdiscService::StoredBytes> DemoKeptEdiscFiles::storedBytes
 
 void DemoKeptEdiscFiles::store(const QByteArray& body, EdiscService::Stored done)
 {
-    if (folder_.isEmpty()) {
-        done(nullptr);
-        return;
-    }
     const std::weak_ptr<int> alive = alive_;
     QThreadPool::globalInstance()->start([this, alive, folder = filesFolder(), body = QByteArray(body), done = std::move(done)]() mutable {
         const QString name = Sha256Digest::hexOf(body);

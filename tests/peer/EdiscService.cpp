@@ -229,6 +229,18 @@ WebReply EdiscService::withFault(const WebRequest& request, const QString& path,
         faults_.erase(it);
     if (fault.drop)
         return WebReply::raw({});
+    // An answer given later is spoiled when it is given.
+    if (reply.later) {
+        reply.later = [start = std::move(reply.later), fault](const WebReply::Answer& answer) {
+            start([answer, fault](WebReply given) { answer(spoiled(std::move(given), fault)); });
+        };
+        return reply;
+    }
+    return spoiled(std::move(reply), fault);
+}
+
+WebReply EdiscService::spoiled(WebReply reply, const Fault& fault)
+{
     if (fault.status != 0)
         reply.status = fault.status;
     const auto isMetadata = [](const auto& field) { return field.first.compare("X-Qxed-Metadata", Qt::CaseInsensitive) == 0; };
@@ -650,12 +662,18 @@ WebReply EdiscService::fileBody(const QJsonObject& entry, const QByteArray& cont
         return fileBody(entry, std::optional(content));
     if (downloadFaultsLeft_ > 0 || !stored->stream)
         return fileBody(entry, stored->read());
-    WebReply reply = WebReply::text(200, {}, "application/octet-stream");
-    reply.source = stored->stream();
-    if (!reply.source)
-        return WebReply::text(500, {});
+    WebReply reply = streamed(*stored, "application/octet-stream");
+    if (reply.status != 200)
+        return reply;
     ++downloads_;
     return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+}
+
+WebReply EdiscService::streamed(const StoredBytes& stored, const QByteArray& type)
+{
+    WebReply reply = WebReply::text(200, {}, type);
+    reply.source = stored.stream();
+    return reply.source ? reply : WebReply::text(500, {});
 }
 
 QJsonObject EdiscService::ticketEntry(const Ticket& ticket) const
@@ -961,10 +979,14 @@ WebReply EdiscService::publicFile(const QString& path)
     const QString name = node->entry.value(QStringLiteral("name")).toString();
     // Typed by its name, so that a browser shows a picture or a text rather than saving it.
     const QByteArray type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
-    WebReply reply = fileBody(node->entry, node->content, node->stored);
+    WebReply reply = WebReply::text(500, {});
+    if (node->stored && node->stored->stream) {
+        reply = streamed(*node->stored, type);
+    } else if (const std::optional<QByteArray> bytes = node->bytes()) {
+        reply = WebReply::text(200, *bytes, type);
+    }
     if (reply.status != 200)
         return reply;
-    reply.headers = {{"Content-Type", type}};
     return reply.withHeader("Content-Disposition",
                             "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(name));
 }

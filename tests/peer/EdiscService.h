@@ -255,6 +255,8 @@ private:
     // A stored file's bytes streamed from where they lie; an in-memory one (or one with a
     // download fault to show) as above.
     WebReply fileBody(const QJsonObject& entry, const QByteArray& content, const std::shared_ptr<const StoredBytes>& stored);
+    // 200 with the stored bytes streamed; 500 when they are found changed at once.
+    static WebReply streamed(const StoredBytes& stored, const QByteArray& type);
     void ticketChanged(const Ticket& ticket);
     QString sessionId() const { return QStringLiteral("s%1").arg(session_); }
     QString securityToken() const { return QStringLiteral("t%1").arg(session_); }
@@ -295,6 +297,7 @@ private:
     // None when the number cannot be reserved.
     std::optional<QString> takeTicketId();
     WebReply withFault(const WebRequest& request, const QString& path, WebReply reply);
+    static WebReply spoiled(WebReply reply, const Fault& fault);
     Node& put(const QString& path, const QString& type);
 
     std::unique_ptr<WebServiceFixture> fixture_;
