@@ -9,15 +9,21 @@
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/edisc/QXEdiscManagerClient.h"
 #include "modules/edisc/QXEdiscSentFile.h"
+#include "tests/peer/DemoEdisc.h"
+#include "tests/peer/DemoEdiscTraces.h"
+#include "tests/peer/DemoKeptEdiscFiles.h"
 #include "tests/peer/DemoServer.h"
+#include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/support/ClockedWait.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -99,6 +105,21 @@ protected:
         (void)qxtest::runUntil([&] { return demo->edisc().publicLinks().values().contains(path); });
         return demo->edisc().publicLinks().key(path);
     }
+    // The e-disc's index cannot be written (a folder stands where it is renamed to), as on a full
+    // disk; and then it can again.
+    void blockIndex(bool blocked)
+    {
+        const QString index = dataRoot.filePath(QStringLiteral("edisc/index.json"));
+        if (blocked) {
+            ASSERT_TRUE(QFile::rename(index, index + QStringLiteral(".held")));
+            ASSERT_TRUE(QDir().mkdir(index));
+        } else {
+            ASSERT_TRUE(QDir().rmdir(index));
+            ASSERT_TRUE(QFile::rename(index + QStringLiteral(".held"), index));
+        }
+    }
+    // The requests the e-disc took that are so ("PUT /me/publink").
+    qsizetype requests(const QString& line) { return demo->edisc().requestLog().count(line); }
     static QString receivedLink(const QString& ticket, const QString& name)
     {
         return QStringLiteral("qx-edisc:///index?index_mode=received&index_ticketId=%1&index_fileName=%2").arg(ticket, name);
@@ -165,7 +186,7 @@ TEST_F(DemoKeptEdiscTest, TheUsersFilesFoldersLinksAndDatesOutliveAStopAndAKill)
         const auto tickets = demo->edisc().tickets().size();
         manager()->sendFileFileNameToRecipient(picture, now.echoedName, peer::DemoServer::kEchoNumber);
         ASSERT_TRUE(qxtest::runUntil([&] {
-            return demo->edisc().tickets().size() > tickets && demo->edisc().tickets().at(tickets).file == picture;
+            return demo->edisc().tickets().size() > tickets && demo->edisc().tickets().at(tickets).fileBytes() == picture;
         }));
         now.sent = demo->edisc().tickets().at(tickets).id;
         now.echoed = echosCopy(now.echoedName);
@@ -298,6 +319,133 @@ TEST_F(DemoKeptEdiscTest, AFileChangedOnDiskFailsWhenAskedForWhileTheOthersServe
         ASSERT_TRUE(qxtest::runUntil([&] { return watch->downloads > before; }));
         EXPECT_EQ(watch->failed, d.fails);
         EXPECT_EQ(manager()->isFileCached(entry), !d.fails);
+    }
+}
+
+// The client's uploads and what it heard of them, as its screen hears.
+class UploadWatch : public QXEdiscManagerClient {
+public:
+    void fileUploaded(const std::optional<fnd::Error>& error) override
+    {
+        ++uploads;
+        failed = error.has_value();
+    }
+    int uploads = 0;
+    bool failed = false;
+};
+
+// An upload into the own files is answered once its bytes and the index naming them are on the
+// disk. While the index cannot be written the client hears that the disc is full, and the file
+// is listed neither then nor after a kill; once it can, the same upload is listed and outlives a
+// kill.
+TEST_F(DemoKeptEdiscTest, AnUploadIsAnsweredOnlyOnceItsFileAndTheIndexNamingItAreOnTheDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QByteArray picture(300000, 'q');
+    const QString uploaded = kOwn + QStringLiteral("/Dokumenty/wakacje.png");
+    const struct {
+        const char* name;
+        bool writable;
+    } cases[] = {{"the index cannot be written", false}, {"the index can be written", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto watch = std::make_shared<UploadWatch>();
+        manager()->setClient(watch);
+        ASSERT_TRUE(openOwn(QStringLiteral("Dokumenty")));
+        if (!c.writable) {
+            ASSERT_NO_FATAL_FAILURE(blockIndex(true));
+        }
+        manager()->uploadFileFileName(picture, QStringLiteral("wakacje.png"));
+        ASSERT_TRUE(qxtest::runUntil([&] { return watch->uploads > 0; }));
+        EXPECT_EQ(watch->failed, !c.writable) << "the client hears whether it was kept";
+        EXPECT_EQ(nodes().contains(uploaded), c.writable);
+        if (!c.writable) {
+            ASSERT_NO_FATAL_FAILURE(blockIndex(false));
+        }
+        ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+        EXPECT_EQ(nodes().contains(uploaded), c.writable) << "after a kill";
+        if (c.writable) {
+            EXPECT_EQ(nodes().value(uploaded).bytes(), picture);
+        }
+    }
+}
+
+// A change nobody waits on (the photo one of the demo's people sends) made while the index
+// cannot be written is written by itself once it can, with no change after it: a kill then
+// keeps it.
+TEST_F(DemoKeptEdiscTest, AnIndexThatCouldNotBeWrittenIsWrittenOnceItCanWithoutAnotherChange)
+{
+    ASSERT_NO_FATAL_FAILURE(blockIndex(true));
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto before = demo->edisc().tickets().size();
+    ASSERT_TRUE(stepUntil(2 * peer::DemoEdisc::kPhotoDelaySeconds, [&] { return demo->edisc().tickets().size() > before; }));
+    const QString photo = demo->edisc().tickets().back().id;
+    qxtest::drainEvents();
+    ASSERT_NO_FATAL_FAILURE(blockIndex(false));
+    clock->advance(fnd::seconds(peer::DemoKeptEdiscFiles::kRetrySeconds));
+    qxtest::drainEvents();
+    ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+    const auto& tickets = demo->edisc().tickets();
+    EXPECT_TRUE(std::any_of(tickets.cbegin(), tickets.cend(), [&](const auto& ticket) { return ticket.id == photo; }))
+        << "the photo's ticket outlives the kill";
+}
+
+// A record whose next ticket and public link are the last numbers the demo gives: each goes out
+// once, and the next one asked for is refused; none passes the bound or comes again, before a
+// restart or after it.
+TEST_F(DemoKeptEdiscTest, TheLastTicketAndLinkNumbersGoOutOnceAndNoneAfterThem)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch([&] {
+        peer::DemoState(dataRoot.path())
+            .setSection(QStringLiteral("ediscNumbers"),
+                        QJsonObject{{QStringLiteral("nextTicket"), peer::EdiscService::kMostTickets},
+                                    {QStringLiteral("nextPublicLink"), peer::kMostPublicLinks}});
+    }));
+    const auto numbers = [&] {
+        QStringList given;
+        for (const auto& ticket : demo->edisc().tickets())
+            given << QStringLiteral("ticket ") + ticket.id;
+        for (const QString& link : demo->edisc().publicLinks().keys())
+            given << QStringLiteral("link ") + link;
+        return given;
+    };
+    const QStringList last = {QStringLiteral("ticket %1").arg(peer::EdiscService::kMostTickets),
+                              QStringLiteral("link %1").arg(peer::kMostPublicLinks)};
+    QStringList given;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(openOwn(QStringLiteral("Dokumenty")));
+        ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(QStringLiteral("plan.txt")).isEmpty(); }));
+        for (int i = 0; i < 2; ++i) {
+            const QString link = QStringLiteral("PUT /me/publink");
+            const QString ticket = QStringLiteral("PUT /send_ticket");
+            const qsizetype links = requests(link);
+            manager()->createPublink(entryNamed(QStringLiteral("plan.txt")));
+            ASSERT_TRUE(qxtest::runUntil([&] { return requests(link) > links; }));
+            const qsizetype tickets = requests(ticket);
+            manager()->sendFileFileNameToRecipient(QByteArray(100 + i, 'z'), QStringLiteral("plik%1.txt").arg(i),
+                                                   peer::DemoServer::kEchoNumber);
+            ASSERT_TRUE(qxtest::runUntil([&] { return requests(ticket) > tickets; }));
+        }
+        qxtest::drainEvents();
+        const QStringList now = numbers();
+        if (run == 1)
+            given = now;
+        EXPECT_EQ(now, given) << "none after the last, after a restart too";
+        for (const QString& number : last)
+            EXPECT_EQ(now.count(number), 1) << number.toStdString();
+        for (const QString& number : now) {
+            const qint64 value = number.section(QLatin1Char(' '), 1).toLongLong();
+            EXPECT_TRUE(value >= 1 && value <= peer::EdiscService::kMostTickets
+                        && (number.startsWith(QStringLiteral("ticket")) || value <= peer::kMostPublicLinks))
+                << number.toStdString();
+        }
+        EXPECT_EQ(QSet<QString>(now.cbegin(), now.cend()).size(), now.size()) << "no number twice";
+        if (run == 1) {
+            ASSERT_NO_FATAL_FAILURE(restartBoth());
+        }
     }
 }
 

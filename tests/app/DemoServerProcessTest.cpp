@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/peer/ConfigurationService.h"
+#include "tests/support/EventLoop.h"
+
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -18,11 +22,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -325,6 +333,122 @@ TEST(DemoServerProcessTest, TheCopyOfAWriteUnderWayIsNotTaken)
     EXPECT_FALSE(contentOf(folder.filePath(QStringLiteral("ports"))).isEmpty());
     held.process().terminate();
     ASSERT_TRUE(held.ends());
+
+// The resident memory of a running process, in bytes.
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// A GET of the demo's, its certificate taken as it is (the test does not read the demo's CA).
+std::unique_ptr<QNetworkReply> fetch(QNetworkAccessManager& network, const QUrl& url, qint64 readBuffer = 0)
+{
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    reply->ignoreSslErrors();
+    if (readBuffer > 0)
+        reply->setReadBufferSize(readBuffer);
+    return reply;
+}
+
+// A large file kept by an earlier run, read through its public link by somebody who takes it
+// slowly: the demo reads it from the disk as the reader takes it, holding no copy of it, and
+// answers another request meanwhile. Bytes changed on the disk since they were kept never
+// arrive as the whole file.
+TEST(DemoServerProcessTest, ALargeKeptFileIsReadFromTheDiskAsTheReaderTakesIt)
+{
+    constexpr qint64 kSize = 64 << 20;
+    const struct {
+        const char* name;
+        bool changedOnDisk;
+    } cases[] = {{"as kept", false}, {"a byte changed on the disk", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QByteArray bytes(kSize, Qt::Uninitialized);
+        for (qint64 i = 0; i < kSize; ++i)
+            bytes[i] = char((i * 7919) >> 9);
+        const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("edisc/files"))));
+        QFile stored(folder.filePath(QStringLiteral("edisc/files/") + name));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        if (c.changedOnDisk)
+            bytes[kSize / 2] = char(~bytes[kSize / 2]);
+        ASSERT_EQ(stored.write(bytes), kSize);
+        stored.close();
+        const QString path = QStringLiteral("/me/file/user/duży.bin");
+        const QJsonObject index{
+            {QStringLiteral("nodes"),
+             QJsonArray{QJsonObject{{QStringLiteral("path"), path},
+                                    {QStringLiteral("entry"), QJsonObject{{QStringLiteral("name"), QStringLiteral("duży.bin")},
+                                                                          {QStringLiteral("node_type"), QStringLiteral("file")},
+                                                                          {QStringLiteral("file_size"), QString::number(kSize)},
+                                                                          {QStringLiteral("mod_time"), 1700000000}}},
+                                    {QStringLiteral("file"), name}}}},
+            {QStringLiteral("tickets"), QJsonArray{}},
+            {QStringLiteral("publicLinks"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                                  {QStringLiteral("path"), path}}}},
+            {QStringLiteral("nextTicket"), 501},
+            {QStringLiteral("nextPublicLink"), 8}};
+        QFile indexFile(folder.filePath(QStringLiteral("edisc/index.json")));
+        ASSERT_TRUE(indexFile.open(QIODevice::WriteOnly));
+        indexFile.write(QJsonDocument(index).toJson());
+        indexFile.close();
+
+        DemoServerProcess server(folder.path());
+        ASSERT_TRUE(server.ready()) << server.process().readAllStandardError().toStdString();
+        const QUrl base(QString::fromUtf8(contentOf(folder.filePath(QStringLiteral("configuration-base"))).trimmed())
+                        + peer::ConfigurationService::kPath);
+        QNetworkAccessManager network;
+        const auto configuration = [&] {
+            const auto reply = fetch(network, base);
+            EXPECT_TRUE(qxtest::runUntil([&] { return reply->isFinished(); }));
+            return QJsonDocument::fromJson(reply->readAll()).object();
+        };
+        const QJsonObject answer = configuration();
+        const QString edisc = answer.value(QStringLiteral("result")).toObject().value(QStringLiteral("configs")).toArray()
+                                  .at(0).toObject().value(QStringLiteral("apis")).toObject().value(QStringLiteral("edisc"))
+                                  .toObject().value(QStringLiteral("url")).toString();
+        ASSERT_FALSE(edisc.isEmpty()) << QJsonDocument(answer).toJson().toStdString();
+        const qint64 before = residentBytes(server.process().processId());
+        ASSERT_GT(before, 0);
+
+        // The reader holds at most 256 KiB: the rest waits on the demo's side.
+        const auto download = fetch(network, QUrl(edisc + QStringLiteral("/p/7")), 256 * 1024);
+        QByteArray received;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            received += download->readAll();
+            return received.size() >= 4096 || download->isFinished();
+        }));
+        if (!c.changedOnDisk)
+            ASSERT_FALSE(download->isFinished()) << download->errorString().toStdString() << " "
+                                                 << download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << " "
+                                                 << received.size();
+        EXPECT_LT(residentBytes(server.process().processId()) - before, kSize / 2)
+            << "the demo holds no copy of the file while it is read";
+        EXPECT_FALSE(configuration().isEmpty()) << "another request is answered meanwhile";
+
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            received += download->readAll();
+            return download->isFinished();
+        }, std::chrono::seconds(120)));
+        received += download->readAll();
+        if (c.changedOnDisk) {
+            EXPECT_NE(received, bytes) << "never the changed bytes as the whole file";
+            EXPECT_NE(download->error(), QNetworkReply::NoError);
+        } else {
+            EXPECT_EQ(download->error(), QNetworkReply::NoError) << download->errorString().toStdString();
+            EXPECT_TRUE(received == bytes) << received.size();
+        }
+        server.process().terminate();
+        ASSERT_TRUE(server.ends());
+    }
 }
 
 } // namespace

@@ -155,10 +155,18 @@ void DemoEdisc::echoFile(const QString& ticketId)
     tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(1), [this, alive, ticketId] {
         if (!alive.lock())
             return;
-        for (const EdiscService::Ticket& ticket : edisc_.tickets())
-            if (ticket.id == ticketId && !ticket.file.isNull())
-                edisc_.sendFileBetween(QString::number(DemoServer::kEchoNumber), QString::number(own_),
-                                       ticket.fields.value(QStringLiteral("file_name")).toString(), ticket.file);
+        for (const EdiscService::Ticket& ticket : edisc_.tickets()) {
+            if (ticket.id != ticketId || !ticket.hasFile())
+                continue;
+            const QString echo = QString::number(DemoServer::kEchoNumber);
+            const QString name = ticket.fields.value(QStringLiteral("file_name")).toString();
+            // A stored upload is copied where it lies: Echo's copy is the same bytes.
+            if (ticket.storedFile)
+                edisc_.sendFileBetween(echo, QString::number(own_), name, ticket.storedFile);
+            else
+                edisc_.sendFileBetween(echo, QString::number(own_), name, ticket.file);
+            break;
+        }
     }));
 }
 

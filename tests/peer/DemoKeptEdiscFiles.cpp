@@ -3,9 +3,11 @@
 #include "platform/foundation/WholeFile.h"
 #include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/DemoKeptNumbers.h"
+#include "tests/peer/DemoStoredFile.h"
 #include "tests/peer/EdiscService.h"
+#include "tests/peer/Sha256Digest.h"
 
-#include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -71,13 +74,8 @@ bool isCheckedPath(const QString& path)
     return true;
 }
 
-QString hashOf(const QByteArray& content)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
-}
-
 // A ticket's or a public link's id: a number as the service gives them, up to `most`.
-bool isNumberId(const QString& id, int most = std::numeric_limits<int>::max() - 1)
+bool isNumberId(const QString& id, int most = EdiscService::kMostTickets)
 {
     const auto number = keptId(QJsonValue(id));
     return number && *number >= 1 && *number <= std::uint64_t(most) && keptIdText(*number) == id;
@@ -111,6 +109,8 @@ DemoKeptEdiscFiles::DemoKeptEdiscFiles(const QString& folder, EdiscService& edis
 DemoKeptEdiscFiles::~DemoKeptEdiscFiles()
 {
     edisc_.onChanged = nullptr;
+    edisc_.storeBytes = nullptr;
+    edisc_.keepChanges = nullptr;
     flush();
 }
 
@@ -150,6 +150,11 @@ void DemoKeptEdiscFiles::takeKeptFiles()
         }
     }
     edisc_.onChanged = [this] { changed(); };
+    edisc_.keepChanges = [this] {
+        dirty_ = true;
+        return flush();
+    };
+    edisc_.storeBytes = [this](const QByteArray& body, EdiscService::Stored done) { store(body, std::move(done)); };
     // The first run's files (or those left after damage) are on disk before anybody signs in,
     // with the dates they have now.
     dirty_ = true;
@@ -231,34 +236,51 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
         std::fprintf(stderr, "qx-demo-server: some kept e-disc files cannot be read and are left out\n");
 }
 
-std::shared_ptr<const EdiscService::StoredBytes> DemoKeptEdiscFiles::storedBytes(const QString& name) const
+std::shared_ptr<const EdiscService::StoredBytes> DemoKeptEdiscFiles::storedBytes(const QString& name)
 {
     // Only looked at here: a start does not read the user's files, however many and large.
     const QString path = filesFolder() + QLatin1Char('/') + name;
     const QFileInfo info(path);
     if (!isStoredName(name) || !onDisk_.contains(name) || !info.isFile())
         return nullptr;
+    std::shared_ptr<DemoStoredFile>& file = files_[name];
+    if (!file)
+        file = std::make_shared<DemoStoredFile>(path, name, info.size());
     auto bytes = std::make_shared<EdiscService::StoredBytes>();
     bytes->name = name;
-    bytes->size = info.size();
-    bytes->read = [path, name]() -> std::optional<QByteArray> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "qx-demo-server: cannot read %s\n", qPrintable(path));
-            return std::nullopt;
-        }
-        QByteArray content = file.readAll();
-        // Bytes changed on disk are not the file the index names.
-        if (hashOf(content) != name) {
-            std::fprintf(stderr, "qx-demo-server: %s is not the file it was (its bytes changed on disk)\n", qPrintable(path));
-            return std::nullopt;
-        }
-        // Bytes, even none: the file is there.
-        if (content.isNull())
-            content = QByteArray("");
-        return content;
-    };
+    bytes->size = file->size();
+    bytes->read = [file] { return file->readAll(); };
+    bytes->stream = [file] { return file->body(); };
     return bytes;
+}
+
+void DemoKeptEdiscFiles::store(const QByteArray& body, EdiscService::Stored done)
+{
+    const std::weak_ptr<int> alive = alive_;
+    QThreadPool::globalInstance()->start([this, alive, folder = filesFolder(), body = QByteArray(body), done = std::move(done)]() mutable {
+        const QString name = Sha256Digest::hexOf(body);
+        QString error;
+        const bool written = fnd::WholeFile::write(folder + QLatin1Char('/') + name, body, &error);
+        // The bytes are on the disk: nothing holds them in memory any longer.
+        body = QByteArray();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive, name, written, error, done = std::move(done)] {
+                if (alive.expired())
+                    return;
+                if (!written) {
+                    std::fprintf(stderr, "qx-demo-server: %s, the upload is refused\n", qPrintable(error));
+                    done(nullptr);
+                    return;
+                }
+                onDisk_.insert(name);
+                const auto stored = storedBytes(name);
+                if (stored)
+                    files_.value(name)->markChecked();
+                done(stored);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void DemoKeptEdiscFiles::changed()
@@ -272,19 +294,34 @@ void DemoKeptEdiscFiles::changed()
     QMetaObject::invokeMethod(&flushContext_, [this] { flush(); }, Qt::QueuedConnection);
 }
 
-void DemoKeptEdiscFiles::flush()
+bool DemoKeptEdiscFiles::flush()
 {
     flushQueued_ = false;
     if (folder_.isEmpty() || !std::exchange(dirty_, false))
+        return true;
+    if (write()) {
+        retry_.reset();
+        return true;
+    }
+    retryLater();
+    return false;
+}
+
+void DemoKeptEdiscFiles::retryLater()
+{
+    if (retry_)
         return;
-    write();
+    // Once writing works again, what waits is written without waiting for the next change.
+    retry_ = fnd::Timer::scheduled(fnd::seconds(kRetrySeconds), true, std::weak_ptr<const void>(alive_), [this](fnd::Timer&) {
+        flush();
+    });
 }
 
 QString DemoKeptEdiscFiles::stored(const QString& key, const QByteArray& content, bool* failed)
 {
     auto known = stored_.find(key);
     if (known == stored_.end() || !known->content.isSharedWith(content))
-        known = stored_.insert(key, {content, hashOf(content)});
+        known = stored_.insert(key, {content, Sha256Digest::hexOf(content)});
     const QString name = known->name;
     if (!onDisk_.contains(name)) {
         const QString path = filesFolder() + QLatin1Char('/') + name;
@@ -298,7 +335,7 @@ QString DemoKeptEdiscFiles::stored(const QString& key, const QByteArray& content
     return name;
 }
 
-void DemoKeptEdiscFiles::write()
+bool DemoKeptEdiscFiles::write()
 {
     bool failed = false;
     QSet<QString> named;
@@ -330,10 +367,10 @@ void DemoKeptEdiscFiles::write()
     for (auto it = edisc_.publicLinks().cbegin(); it != edisc_.publicLinks().cend(); ++it)
         links.append(QJsonObject{{kId, it.key()}, {kPath, it.value()}});
     // An index naming a file that could not be written would lose it at the next start: the
-    // last index stays until the next change.
+    // last index stays until the file can be written.
     if (failed) {
         dirty_ = true;
-        return;
+        return false;
     }
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{kNodes, nodes},
@@ -346,18 +383,21 @@ void DemoKeptEdiscFiles::write()
             .toJson(QJsonDocument::Indented);
     const QString path = folder_ + QStringLiteral("/index.json");
     if (QString error; !fnd::WholeFile::write(path, bytes, &error)) {
-        std::fprintf(stderr, "qx-demo-server: %s, it is tried again with the next change\n", qPrintable(error));
+        std::fprintf(stderr, "qx-demo-server: %s, it is tried again every %d seconds\n", qPrintable(error), kRetrySeconds);
         dirty_ = true;
-        return;
+        return false;
     }
     QSet<QString> gone = onDisk_;
     gone.subtract(named);
     for (const QString& name : gone)
-        if (QFile::remove(filesFolder() + QLatin1Char('/') + name))
+        if (QFile::remove(filesFolder() + QLatin1Char('/') + name)) {
             onDisk_.remove(name);
+            files_.remove(name);
+        }
     // The bytes of what is gone are not held for it either.
     for (auto it = stored_.begin(); it != stored_.end();)
         it = named.contains(it->name) ? std::next(it) : stored_.erase(it);
+    return true;
 }
 
 } // namespace peer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Timer.h"
 #include "tests/peer/EdiscService.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 
 namespace peer {
 
+class DemoStoredFile;
 
 // The user's own e-disc from run to run on one data root: the own files and folders (the
 // demo's and the user's, with their dates, as the user left them: renamed, moved, deleted),
@@ -22,9 +24,13 @@ namespace peer {
 // index of the nodes, tickets and links, "index.json". What one event of the demo changes is
 // written once it is over: the new files, then the index in place of the last one (a temporary
 // file renamed), then the files no longer named go; a run stopped at any moment leaves an index
-// whose files are all there. The first run writes the demo's own files at once, so that they
-// keep the first run's dates. A start reads none of the kept files' bytes: each is read, and
-// checked against its name, when a request asks for it. An unreadable index is kept aside as "index.json.bad" and the
+// whose files are all there. An upload is stored on another thread (the demo serves on) and
+// answered once its file and the index naming it are written; one that cannot be is refused
+// (507), as is any change of the own files whose index cannot be written. An index that could
+// not be written for a change made meanwhile (Echo's copy of a file) is tried again every
+// kRetrySeconds until it is. The first run writes the demo's own files at once, so that they
+// keep the first run's dates. A start reads none of the kept files' bytes: each is read when a
+// request asks for it, and checked against its name once a run (DemoStoredFile). An unreadable index is kept aside as "index.json.bad" and the
 // demo's e-disc starts afresh; an entry that cannot be read (or whose bytes are gone) is left
 // out alone; each with a line on the standard error. Shared folders and the links to them are
 // kept with the record (DemoKeptShares).
@@ -40,12 +46,17 @@ public:
     // Once the demo has made its e-disc, before the first request: the kept files take the
     // place of the demo's own, and what changes from now on is kept.
     void takeKeptFiles();
-    // Writes at once what the events so far changed.
-    void flush();
+    // Writes at once what the events so far changed: whether all of it is written.
+    bool flush();
+
+    static constexpr int kRetrySeconds = 10;
 
 private:
     void changed();
-    void write();
+    bool write();
+    // The upload's bytes written under their name beside the demo's loop; `done` then.
+    void store(const QByteArray& body, EdiscService::Stored done);
+    void retryLater();
     void restore(const QJsonObject& index);
     // The name of the file holding `content`, written when it is not there yet; empty when it
     // cannot be written. `key` names the node or ticket, so that unchanged bytes are not hashed
@@ -53,7 +64,7 @@ private:
     QString stored(const QString& key, const QByteArray& content, bool* failed);
     // The bytes stored under `name`, read (and checked) only when they are asked for; none when
     // that file is not there.
-    std::shared_ptr<const EdiscService::StoredBytes> storedBytes(const QString& name) const;
+    std::shared_ptr<const EdiscService::StoredBytes> storedBytes(const QString& name);
     QString filesFolder() const;
 
     QString folder_;
@@ -65,8 +76,12 @@ private:
         QString name;
     };
     QHash<QString, Stored> stored_;
-    // The files in "files/" now.
+    // The files in "files/" now, and what this run knows of those a node names.
     QSet<QString> onDisk_;
+    QHash<QString, std::shared_ptr<DemoStoredFile>> files_;
+    std::shared_ptr<fnd::Timer> retry_;
+    // Gone with the keeper: a store that ends after it is dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool dirty_ = false;
     bool flushQueued_ = false;
     // The queued flush is posted to this object: it goes with the keeper.

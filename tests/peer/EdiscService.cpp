@@ -1,5 +1,6 @@
 #include "tests/peer/EdiscService.h"
 
+#include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <utility>
 
@@ -61,6 +63,17 @@ bool isBelow(const QString& path, const QString& folder)
     return path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The entry an upload into the outbox answers: the client's metadata, named by the ticket.
+QJsonObject uploadedEntry(QJsonObject entry, const QString& ticketId, const QString& name)
+{
+    entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(ticketId));
+    entry.insert(QStringLiteral("version"), 1);
+    entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(ticketId));
+    entry.insert(QStringLiteral("rec_mod_revision"), 1);
+    entry.insert(QStringLiteral("name"), QUrl::fromPercentEncoding(name.toUtf8()));
+    return entry;
+}
+
 WebReply jsonAnswer(const QJsonObject& object, int status = 200)
 {
     return WebReply::json(QJsonDocument(object), status);
@@ -103,10 +116,12 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     serve(get, QStringLiteral("/[^/]+/file(/.*)?"),
           [this](const WebRequest& request, const QString& path) { return read(request, path); });
     const auto changing = [this](WebReply reply) {
+        // An upload changes the tree once its bytes are stored.
+        if (reply.later)
+            return reply;
         if (onTreeChanged)
             onTreeChanged();
-        if (onChanged)
-            onChanged();
+        changed();
         return reply;
     };
     serve(put, QStringLiteral("/me/file/.+"),
@@ -141,8 +156,65 @@ void EdiscService::serve(const QString& method, const QString& pattern,
         });
         if (untaken != faults_.cend())
             return withFault(request, path, WebReply::raw({}));
-        return withFault(request, path, handler(request, path));
+        if (request.method == QStringLiteral("GET"))
+            return withFault(request, path, handler(request, path));
+        return withFault(request, path, keeping([&] { return handler(request, path); }));
     });
+}
+
+WebReply EdiscService::keeping(const std::function<WebReply()>& change)
+{
+    // Copies that share their data until the change writes: undoing costs nothing when kept.
+    const auto nodes = nodes_;
+    const auto tickets = tickets_;
+    const auto links = publinks_;
+    const auto decisions = shareDecisions_;
+    inRequest_ = true;
+    changedInRequest_ = false;
+    WebReply reply = change();
+    inRequest_ = false;
+    if (changedInRequest_ && keepChanges && !keepChanges()) {
+        nodes_ = nodes;
+        tickets_ = tickets;
+        publinks_ = links;
+        shareDecisions_ = decisions;
+        heldEvents_.clear();
+        if (onTreeChanged)
+            onTreeChanged();
+        return cannotStore();
+    }
+    for (const auto& [user, type, event] : std::exchange(heldEvents_, {}))
+        if (eventSink_)
+            eventSink_(user, type, event);
+    return reply;
+}
+
+void EdiscService::changed()
+{
+    changedInRequest_ = changedInRequest_ || inRequest_;
+    if (onChanged)
+        onChanged();
+}
+
+void EdiscService::tell(const QString& user, const QString& type, const QJsonObject& event)
+{
+    if (inRequest_)
+        heldEvents_.append({user, type, event});
+    else if (eventSink_)
+        eventSink_(user, type, event);
+}
+
+WebReply EdiscService::cannotStore()
+{
+    return WebReply::text(507, R"({"error":"the demo cannot keep this now: its disk is full or cannot be written"})",
+                          "application/json");
+}
+
+WebReply EdiscService::outOfNumbers(const char* what)
+{
+    std::fprintf(stderr, "qx-demo-server: the demo has handed out the last %s number it can give, none is given now\n", what);
+    return WebReply::text(503, QByteArray(R"({"error":"the demo has handed out the last )") + what + R"( number it can give"})",
+                          "application/json");
 }
 
 WebReply EdiscService::withFault(const WebRequest& request, const QString& path, WebReply reply)
@@ -157,6 +229,18 @@ WebReply EdiscService::withFault(const WebRequest& request, const QString& path,
         faults_.erase(it);
     if (fault.drop)
         return WebReply::raw({});
+    // An answer given later is spoiled when it is given.
+    if (reply.later) {
+        reply.later = [start = std::move(reply.later), fault](const WebReply::Answer& answer) {
+            start([answer, fault](WebReply given) { answer(spoiled(std::move(given), fault)); });
+        };
+        return reply;
+    }
+    return spoiled(std::move(reply), fault);
+}
+
+WebReply EdiscService::spoiled(WebReply reply, const Fault& fault)
+{
     if (fault.status != 0)
         reply.status = fault.status;
     const auto isMetadata = [](const auto& field) { return field.first.compare("X-Qxed-Metadata", Qt::CaseInsensitive) == 0; };
@@ -305,6 +389,8 @@ void EdiscService::addIncomingTicket(const QString& id, const QString& sender, c
 
 std::optional<QString> EdiscService::takeTicketId()
 {
+    if (nextTicket_ > kMostTickets)
+        return std::nullopt;
     if (reserveNumbers && !reserveNumbers(nextTicket_ + 1, nextPublink_))
         return std::nullopt;
     const QString id = QString::number(nextTicket_++);
@@ -314,7 +400,19 @@ std::optional<QString> EdiscService::takeTicketId()
 }
 
 QString EdiscService::sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
+                                     std::shared_ptr<const StoredBytes> stored)
+{
+    return giveFile(sender, recipient, fileName, {}, std::move(stored));
+}
+
+QString EdiscService::sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
                                      const QByteArray& bytes)
+{
+    return giveFile(sender, recipient, fileName, bytes, nullptr);
+}
+
+QString EdiscService::giveFile(const QString& sender, const QString& recipient, const QString& fileName,
+                               const QByteArray& bytes, std::shared_ptr<const StoredBytes> stored)
 {
     const std::optional<QString> id = takeTicketId();
     if (!id)
@@ -322,10 +420,11 @@ QString EdiscService::sendFileBetween(const QString& sender, const QString& reci
     Ticket ticket;
     ticket.id = *id;
     ticket.sender = sender;
+    ticket.file = stored ? QByteArray() : bytes;
+    ticket.storedFile = std::move(stored);
     ticket.fields = QJsonObject{{QStringLiteral("recipient"), recipient},
                                 {QStringLiteral("file_name"), fileName},
-                                {QStringLiteral("file_size"), QString::number(bytes.size())}};
-    ticket.file = bytes;
+                                {QStringLiteral("file_size"), QString::number(ticket.fileSize())}};
     ticket.uploadedAt = QDateTime::currentSecsSinceEpoch();
     ticket.sendStatus = QStringLiteral("upload_completed");
     tickets_.append(ticket);
@@ -345,6 +444,8 @@ WebReply EdiscService::createTicket(const WebRequest& request)
         || fields.value(QStringLiteral("file_name")).toString().isEmpty())
         return WebReply::text(400, "{}", "application/json");
     const std::optional<QString> id = takeTicketId();
+    if (!id && nextTicket_ > kMostTickets)
+        return outOfNumbers("ticket");
     if (!id)
         return WebReply::text(503, "{}", "application/json");
     Ticket ticket;
@@ -352,8 +453,7 @@ WebReply EdiscService::createTicket(const WebRequest& request)
     ticket.sender = currentUser_.isEmpty() ? owner_ : currentUser_;
     ticket.fields = fields;
     tickets_.append(ticket);
-    if (onChanged)
-        onChanged();
+    changed();
     QJsonObject answer{{QStringLiteral("result"), QJsonObject{{QStringLiteral("send_ticket"), ticketObject(ticket)}}}};
     if (ticketAnswerStatus_ != 0)
         answer.insert(QStringLiteral("status"), ticketAnswerStatus_);
@@ -502,15 +602,12 @@ WebReply EdiscService::quota(const QString&)
 
 void EdiscService::ticketChanged(const Ticket& ticket)
 {
-    if (onChanged)
-        onChanged();
-    if (!eventSink_)
-        return;
+    changed();
     const QJsonObject event = ticketObject(ticket);
-    eventSink_(ticket.sender, QStringLiteral("edisc/send_ticket_changed"), event);
+    tell(ticket.sender, QStringLiteral("edisc/send_ticket_changed"), event);
     const QString recipient = ticket.fields.value(QStringLiteral("recipient")).toString();
     if (!recipient.isEmpty() && recipient != ticket.sender)
-        eventSink_(recipient, QStringLiteral("edisc/send_ticket_changed"), event);
+        tell(recipient, QStringLiteral("edisc/send_ticket_changed"), event);
 }
 
 void EdiscService::setTicketSendStatus(const QString& id, const QString& sendStatus)
@@ -558,6 +655,27 @@ WebReply EdiscService::fileBody(const QJsonObject& entry, const std::optional<QB
     return reply;
 }
 
+WebReply EdiscService::fileBody(const QJsonObject& entry, const QByteArray& content,
+                                const std::shared_ptr<const StoredBytes>& stored)
+{
+    if (!stored)
+        return fileBody(entry, std::optional(content));
+    if (downloadFaultsLeft_ > 0 || !stored->stream)
+        return fileBody(entry, stored->read());
+    WebReply reply = streamed(*stored, "application/octet-stream");
+    if (reply.status != 200)
+        return reply;
+    ++downloads_;
+    return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+}
+
+WebReply EdiscService::streamed(const StoredBytes& stored, const QByteArray& type)
+{
+    WebReply reply = WebReply::text(200, {}, type);
+    reply.source = stored.stream();
+    return reply.source ? reply : WebReply::text(500, {});
+}
+
 QJsonObject EdiscService::ticketEntry(const Ticket& ticket) const
 {
     return QJsonObject{{QStringLiteral("name"), ticket.id + QLatin1Char(',') + ticket.fields.value(QStringLiteral("file_name")).toString()},
@@ -587,7 +705,7 @@ WebReply EdiscService::ticketFile(const WebRequest& request, const QString& path
             WebReply reply = WebReply::text(204, {});
             return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
         }
-        return fileBody(entry, ticket.fileBytes());
+        return fileBody(entry, ticket.file, ticket.storedFile);
     }
     return WebReply::text(404, {});
 }
@@ -608,7 +726,7 @@ WebReply EdiscService::read(const WebRequest& request, const QString& path)
         return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
     }
     if (entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file"))
-        return fileBody(entry, it->bytes());
+        return fileBody(entry, it->content, it->stored);
     QJsonArray children;
     for (auto child = nodes_.constBegin(); child != nodes_.constEnd(); ++child)
         if (isBelow(child.key(), path) && !child.key().mid(path.size() + 1).contains(QLatin1Char('/')))
@@ -663,10 +781,35 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
     }
     if (!fits(request.body.size()))
         return WebReply::text(507, "{}", "application/json");
+    if (storeBytes)
+        return WebReply::deferred([this, path, body = request.body](const WebReply::Answer& answer) {
+            storeBytes(body, [this, path, answer](std::shared_ptr<const StoredBytes> stored) {
+                answer(keeping([&] { return storedWrite(path, stored); }));
+            });
+        });
     addFile(path, request.body);
     // An uploaded file is dated when it came, so a list shows it as new.
     nodes_[path].entry.insert(QStringLiteral("mod_time"), QDateTime::currentSecsSinceEpoch());
     return entryAnswer(nodes_.value(path).entry, 201);
+}
+
+WebReply EdiscService::storedWrite(const QString& path, const std::shared_ptr<const StoredBytes>& stored)
+{
+    if (!stored)
+        return cannotStore();
+    if (nodes_.contains(path))
+        return WebReply::text(409, "{}", "application/json");
+    const auto parent = nodes_.constFind(parentOf(path));
+    if (parent == nodes_.constEnd() || parent->entry.value(QStringLiteral("node_type")).toString() != QStringLiteral("folder"))
+        return WebReply::text(404, "{}", "application/json");
+    Node& node = put(path, QStringLiteral("file"));
+    node.stored = stored;
+    node.entry.insert(QStringLiteral("file_size"), QString::number(stored->size));
+    const QJsonObject entry = node.entry;
+    if (onTreeChanged)
+        onTreeChanged();
+    changed();
+    return entryAnswer(entry, 201);
 }
 
 bool EdiscService::fits(qint64 bytes) const
@@ -694,6 +837,22 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
             return WebReply::text(400, {});
         const QString ticketId = ticket.id;
         const QByteArray body = request.body;
+        const QJsonObject metadata = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
+        const bool hold = uploadsToHold_ > 0;
+        if (hold)
+            --uploadsToHold_;
+        if (storeBytes)
+            return WebReply::deferred([this, ticketId, path, metadata, body, hold](const WebReply::Answer& answer) {
+                storeBytes(body, [this, ticketId, path, metadata, answer, hold](std::shared_ptr<const StoredBytes> stored) {
+                    const auto take = [this, ticketId, path, metadata, answer, stored] {
+                        answer(keeping([&] { return storedUpload(ticketId, path, metadata, stored); }));
+                    };
+                    if (hold)
+                        heldUploads_.append(take);
+                    else
+                        take();
+                });
+            });
         const auto take = [this, ticketId, body, path] {
             for (Ticket& held : tickets_)
                 if (held.id == ticketId)
@@ -702,30 +861,43 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
             // Listed under the node the upload's answer named.
             nodes_[path].entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(ticketId));
         };
-        const bool hold = uploadsToHold_ > 0;
         if (hold) {
-            --uploadsToHold_;
             heldUploads_.append(take);
         } else {
             take();
         }
-        QJsonObject entry = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
-        entry.insert(QStringLiteral("id"), QStringLiteral("node-%1").arg(id));
-        entry.insert(QStringLiteral("version"), 1);
-        entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(id));
-        entry.insert(QStringLiteral("rec_mod_revision"), 1);
-        entry.insert(QStringLiteral("name"), QUrl::fromPercentEncoding(name.toUtf8()));
         WebReply reply = WebReply::text(201, {});
         reply.stallBeforeHead = hold;
-        return reply.withHeader("X-Qxed-Metadata", metadataHeader(entry));
+        return reply.withHeader("X-Qxed-Metadata", metadataHeader(uploadedEntry(metadata, id, name)));
     }
     return WebReply::text(404, {});
 }
 
-void EdiscService::takeUpload(Ticket& ticket, const QByteArray& body)
+WebReply EdiscService::storedUpload(const QString& ticketId, const QString& path, const QJsonObject& metadata,
+                                    const std::shared_ptr<const StoredBytes>& stored)
 {
-    ticket.file = body;
-    ticket.storedFile.reset();
+    if (!stored)
+        return cannotStore();
+    for (Ticket& ticket : tickets_) {
+        if (ticket.id != ticketId)
+            continue;
+        takeUpload(ticket, {}, stored);
+        Node& node = put(path, QStringLiteral("file"));
+        node.stored = stored;
+        node.entry.insert(QStringLiteral("file_size"), QString::number(stored->size));
+        // Listed under the node the upload's answer names.
+        node.entry.insert(QStringLiteral("inode"), QStringLiteral("t%1").arg(ticketId));
+        WebReply reply = WebReply::text(201, {});
+        return reply.withHeader("X-Qxed-Metadata", metadataHeader(uploadedEntry(metadata, ticketId, lastSegment(path))));
+    }
+    // The ticket went while its file was being stored.
+    return WebReply::text(404, {});
+}
+
+void EdiscService::takeUpload(Ticket& ticket, const QByteArray& body, std::shared_ptr<const StoredBytes> stored)
+{
+    ticket.file = stored ? QByteArray() : body;
+    ticket.storedFile = std::move(stored);
     ticket.uploadedAt = QDateTime::currentSecsSinceEpoch();
     ticket.sendStatus = ticket.ackStatus == QStringLiteral("allow") ? QStringLiteral("completed")
                                                                      : QStringLiteral("upload_completed");
@@ -772,11 +944,10 @@ WebReply EdiscService::share(const WebRequest& request, const QString& path)
         shareDecisions_.insert(id, QString::fromLatin1(ack));
         if (ack == "allow" && onTreeChanged)
             onTreeChanged();
-        if (ack == "allow" && onChanged)
-            onChanged();
-        if (eventSink_)
-            eventSink_(owner_, QStringLiteral("edisc/share_changed"),
-                       {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});
+        if (ack == "allow")
+            changed();
+        tell(owner_, QStringLiteral("edisc/share_changed"),
+             {{QStringLiteral("invitation_id"), id}, {QStringLiteral("decision"), QString::fromLatin1(ack)}});
     }
     return jsonAnswer({{QStringLiteral("result"), *it}});
 }
@@ -786,14 +957,15 @@ WebReply EdiscService::publink(const WebRequest& request)
     const QString source = QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-source-uri"));
     if (!nodes_.contains(source))
         return WebReply::text(404, {});
+    if (nextPublink_ > kMostPublicLinks)
+        return outOfNumbers("public link");
     if (reserveNumbers && !reserveNumbers(nextTicket_, nextPublink_ + 1))
         return WebReply::text(503, {});
     const QByteArray id = QByteArray::number(nextPublink_++);
     publinks_.insert(QString::fromLatin1(id), source);
     if (onNumberGiven)
         onNumberGiven();
-    if (onChanged)
-        onChanged();
+    changed();
     WebReply reply = WebReply::text(201, {});
     reply.withHeader("X-qxed-publink-managed-link", fixture_->url(QStringLiteral("/p/") + QString::fromLatin1(id)).toEncoded());
     return reply.withHeader("X-Qxed-Publink-Id", id);
@@ -807,10 +979,14 @@ WebReply EdiscService::publicFile(const QString& path)
     const QString name = node->entry.value(QStringLiteral("name")).toString();
     // Typed by its name, so that a browser shows a picture or a text rather than saving it.
     const QByteArray type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
-    const std::optional<QByteArray> bytes = node->bytes();
-    if (!bytes)
-        return WebReply::text(500, {});
-    WebReply reply = WebReply::text(200, *bytes, type);
+    WebReply reply = WebReply::text(500, {});
+    if (node->stored && node->stored->stream) {
+        reply = streamed(*node->stored, type);
+    } else if (const std::optional<QByteArray> bytes = node->bytes()) {
+        reply = WebReply::text(200, *bytes, type);
+    }
+    if (reply.status != 200)
+        return reply;
     return reply.withHeader("Content-Disposition",
                             "inline; filename*=UTF-8''" + QUrl::toPercentEncoding(name));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/peer/web/WebBodySource.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
 #include <QByteArray>
@@ -12,9 +13,10 @@
 
 #include <cstdint>
 #include <functional>
-
+#include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace peer {
 
@@ -51,13 +53,15 @@ class TestCertificateAuthority;
 // goes to both users through the event sink as "edisc/send_ticket_changed".
 class EdiscService {
 public:
-    // A file's bytes that lie in a file of their own rather than in memory (an earlier run's):
-    // read when they are asked for, and checked then.
+    // A file's bytes that lie in a file of their own rather than in memory (an earlier run's, or
+    // an upload its keeper stored): read when they are asked for, and checked.
     struct StoredBytes {
         QString name; // how their keeper names them
         qint64 size = 0;
         // The bytes, or none when they cannot be read or are no longer those stored.
         std::function<std::optional<QByteArray>()> read;
+        // The bytes as a download body, read in pieces.
+        std::function<std::shared_ptr<WebBodySource>()> stream;
     };
     struct Ticket {
         QString id;
@@ -131,6 +135,9 @@ public:
     // A file another user sends through a new ticket, uploaded at once; both users hear of the
     // ticket. Answers its id (none when no number can be given: nothing is sent).
     QString sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName, const QByteArray& bytes);
+    // The same with bytes already stored (a copy of a file that came).
+    QString sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
+                            std::shared_ptr<const StoredBytes> stored);
     // A ticket sent to the owner by someone else, to be fetched by its id.
     void addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields);
     int signIns() const { return signIns_; }
@@ -213,6 +220,19 @@ public:
         nextPublink_ = publicLink;
     }
     std::function<void()> onNumberGiven;
+    // The most of each number handed out: at the bound, a request for another is refused (503,
+    // with a word) and none goes out, so a number never wraps round or passes what a restart
+    // reads back.
+    static constexpr int kMostTickets = std::numeric_limits<int>::max() - 1;
+    // Where the bytes of uploads go, when set: given an upload's body, it calls `done` (on the
+    // main thread, later) with the bytes as stored, or none when they could not be. The upload
+    // is answered then, and only once the change is kept.
+    using Stored = std::function<void(std::shared_ptr<const StoredBytes> stored)>;
+    std::function<void(const QByteArray& body, Stored done)> storeBytes;
+    // Asked after a request changed what a user keeps, before it is answered: whether the change
+    // is kept now. When it is not, the change is undone and the request refused with 507 (the
+    // disk is full), so that nobody is told of what a restart would not have.
+    std::function<bool()> keepChanges;
     // Asked before a ticket or public-link number goes out, with the numbers that come next
     // once it is given (the record keeps them first); false keeps it back: the request is
     // refused (503) and no number goes out.
@@ -232,6 +252,11 @@ private:
     WebReply ticketFile(const WebRequest& request, const QString& path, bool inbox);
     // A file's bytes as a download; 500 when they cannot be read.
     WebReply fileBody(const QJsonObject& entry, const std::optional<QByteArray>& content);
+    // A stored file's bytes streamed from where they lie; an in-memory one (or one with a
+    // download fault to show) as above.
+    WebReply fileBody(const QJsonObject& entry, const QByteArray& content, const std::shared_ptr<const StoredBytes>& stored);
+    // 200 with the stored bytes streamed; 500 when they are found changed at once.
+    static WebReply streamed(const StoredBytes& stored, const QByteArray& type);
     void ticketChanged(const Ticket& ticket);
     QString sessionId() const { return QStringLiteral("s%1").arg(session_); }
     QString securityToken() const { return QStringLiteral("t%1").arg(session_); }
@@ -251,12 +276,28 @@ private:
     // The file a public link made by publink() stands for, to anyone who has the link.
     WebReply publicFile(const QString& path);
     QJsonObject ticketEntry(const Ticket& ticket) const;
+    QString giveFile(const QString& sender, const QString& recipient, const QString& fileName, const QByteArray& bytes,
+                     std::shared_ptr<const StoredBytes> stored);
     // Where a ticket's file comes in: the ticket is then complete (or waits for the decision).
-    void takeUpload(Ticket& ticket, const QByteArray& body);
+    void takeUpload(Ticket& ticket, const QByteArray& body, std::shared_ptr<const StoredBytes> stored = nullptr);
+    // A new file of the own files from its stored bytes (the route's checks done again: the
+    // tree may have changed while they were stored).
+    WebReply storedWrite(const QString& path, const std::shared_ptr<const StoredBytes>& stored);
+    WebReply storedUpload(const QString& ticketId, const QString& path, const QJsonObject& metadata,
+                          const std::shared_ptr<const StoredBytes>& stored);
+    // The route's answer once its change is kept (see keepChanges); the change undone otherwise.
+    WebReply keeping(const std::function<WebReply()>& change);
+    // Told of a change a user keeps (every onChanged goes through here).
+    void changed();
+    // An event to a user: held while a request runs, and sent once its change is kept.
+    void tell(const QString& user, const QString& type, const QJsonObject& event);
+    static WebReply cannotStore();
+    static WebReply outOfNumbers(const char* what);
     WebReply refuse();
     // None when the number cannot be reserved.
     std::optional<QString> takeTicketId();
     WebReply withFault(const WebRequest& request, const QString& path, WebReply reply);
+    static WebReply spoiled(WebReply reply, const Fault& fault);
     Node& put(const QString& path, const QString& type);
 
     std::unique_ptr<WebServiceFixture> fixture_;
@@ -298,6 +339,9 @@ private:
     int nextPublink_ = 1;
     QMap<QString, QString> publinks_; // id → the content path it shows
     int uploadsToHold_ = 0;
+    bool inRequest_ = false;
+    bool changedInRequest_ = false;
+    QList<std::tuple<QString, QString, QJsonObject>> heldEvents_;
     QList<std::function<void()>> heldUploads_;
 };
 

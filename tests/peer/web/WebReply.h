@@ -1,10 +1,14 @@
 #pragma once
 
+#include "tests/peer/web/WebBodySource.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace peer {
@@ -34,6 +38,13 @@ struct WebReply {
     // a client that already has the head restarts its count when the head arrives, which a test
     // cannot see on the server's side.
     bool stallBeforeHead = false;
+    // The body read from here in pieces as the connection takes them, in place of `body`
+    // (Framing::Length only): a large file never sits in memory whole, nor holds up other answers.
+    std::shared_ptr<WebBodySource> source;
+    // The answer comes later: the route was given the request and calls `answer` once it knows
+    // it (never, when the connection went meanwhile). Everything else of this reply is unused.
+    using Answer = std::function<void(WebReply)>;
+    std::function<void(Answer answer)> later;
 
     static WebReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8")
     {
@@ -49,6 +60,12 @@ struct WebReply {
         WebReply reply;
         reply.body = std::move(bytes);
         reply.framing = Framing::Raw;
+        return reply;
+    }
+    static WebReply deferred(std::function<void(Answer answer)> start)
+    {
+        WebReply reply;
+        reply.later = std::move(start);
         return reply;
     }
     static WebReply json(const QJsonDocument& document, int status = 200)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -79,7 +80,13 @@ struct WebServiceFixture::Impl {
         qsizetype sent = 0;
         bool stalled = false;
         QByteArray heldHead;
+        // A body read from its source: what the socket's signals ask for more of it.
+        QList<QMetaObject::Connection> pumps;
     };
+    // A streamed body is read ahead of the connection by this much at most, in pieces of
+    // kStreamPiece: enough to keep a fast reader busy, little enough to hold.
+    static constexpr qint64 kStreamWindow = 1 << 20;
+    static constexpr qint64 kStreamPiece = 256 * 1024;
 
     detail::WebFixtureHttpServer server;
     // The HTTPS listener, made here rather than by the server: the server's own would give a
@@ -96,6 +103,8 @@ struct WebServiceFixture::Impl {
     int connections = 0;
     static constexpr const char* kConnectionProperty = "webFixtureConnection";
     qint64 bodyBytes = 0;
+    // Gone with the fixture: an answer given later to a fixture no longer there is dropped.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     void handle(const QHttpServerRequest& request, QTcpSocket* socket)
     {
@@ -127,6 +136,15 @@ struct WebServiceFixture::Impl {
 
     void send(QTcpSocket* socket, WebReply reply)
     {
+        if (reply.later) {
+            const std::weak_ptr<int> living = alive;
+            QPointer<QTcpSocket> connection = socket;
+            reply.later([this, living, connection](WebReply answer) {
+                if (!living.expired() && connection && !answer.later)
+                    send(connection, std::move(answer));
+            });
+            return;
+        }
         if (reply.framing == WebReply::Framing::Raw) {
             socket->write(reply.body);
             bodyBytes += reply.body.size();
@@ -142,7 +160,8 @@ struct WebServiceFixture::Impl {
         switch (reply.framing) {
         case WebReply::Framing::Length:
             if (!explicitLength)
-                head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                head += "Content-Length: "
+                        + QByteArray::number(reply.source ? reply.source->size() : qint64(reply.body.size())) + "\r\n";
             break;
         case WebReply::Framing::Chunked:
             head += "Transfer-Encoding: chunked\r\n";
@@ -165,7 +184,66 @@ struct WebServiceFixture::Impl {
             return;
         }
         socket->write(head);
-        sendNextPiece(transmission);
+        if (transmission->reply.source)
+            startStream(transmission);
+        else
+            sendNextPiece(transmission);
+    }
+
+    static qint64 unsent(QTcpSocket* socket)
+    {
+        const auto* secure = qobject_cast<QSslSocket*>(socket);
+        return socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+    }
+
+    // More of the body each time the socket took some: the file is read as fast as the reader
+    // reads, and the event loop serves everybody else between two pieces.
+    void startStream(const std::shared_ptr<Transmission>& t)
+    {
+        const std::weak_ptr<Transmission> weak = t;
+        const auto more = [this, weak] {
+            if (const auto strong = weak.lock())
+                pump(strong);
+        };
+        t->reply.source->ready = more;
+        t->pumps.append(QObject::connect(t->socket, &QTcpSocket::bytesWritten, t->socket, more));
+        if (auto* secure = qobject_cast<QSslSocket*>(t->socket.data()))
+            t->pumps.append(QObject::connect(secure, &QSslSocket::encryptedBytesWritten, secure, more));
+        pump(t);
+    }
+
+    void endStream(const std::shared_ptr<Transmission>& t)
+    {
+        for (const auto& connection : std::as_const(t->pumps))
+            QObject::disconnect(connection);
+        t->pumps.clear();
+        t->reply.source->ready = nullptr;
+        transmissions.removeAll(t);
+    }
+
+    void pump(const std::shared_ptr<Transmission>& t)
+    {
+        QTcpSocket* socket = t->socket;
+        WebBodySource& source = *t->reply.source;
+        if (!socket) {
+            endStream(t);
+            return;
+        }
+        while (t->sent < source.size() && unsent(socket) < kStreamWindow) {
+            const QByteArray piece = source.read(std::min(kStreamPiece, source.size() - t->sent));
+            if (source.failed()) {
+                endStream(t);
+                socket->abort();
+                return;
+            }
+            if (piece.isEmpty())
+                return;
+            socket->write(piece);
+            t->sent += piece.size();
+            bodyBytes += piece.size();
+        }
+        if (t->sent >= source.size())
+            endStream(t);
     }
 
     void sendNextPiece(const std::shared_ptr<Transmission>& t)
@@ -337,13 +415,19 @@ void WebServiceFixture::releaseStalled()
             t->stalled = false;
             if (!t->heldHead.isEmpty() && t->socket)
                 t->socket->write(std::exchange(t->heldHead, QByteArray()));
-            impl_->sendNextPiece(t);
+            if (t->reply.source)
+                impl_->startStream(t);
+            else
+                impl_->sendNextPiece(t);
         }
     }
 }
 
 void WebServiceFixture::dropConnections()
 {
+    for (const auto& t : std::as_const(impl_->transmissions))
+        if (t->reply.source)
+            t->reply.source->ready = nullptr;
     impl_->transmissions.clear();
     for (const auto& socket : std::as_const(impl_->sockets))
         if (socket)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace peer {
+
+// SHA-256 of bytes fed in pieces, as lowercase hexadecimal: libcrypto's, which the processor's
+// own instructions make about ten times as fast as the toolkit's on a file of hundreds of
+// megabytes.
+class Sha256Digest {
+public:
+    Sha256Digest();
+    ~Sha256Digest();
+    Sha256Digest(const Sha256Digest&) = delete;
+    Sha256Digest& operator=(const Sha256Digest&) = delete;
+
+    void add(QByteArrayView bytes);
+    // The digest of everything added; the object is spent then.
+    QString hex();
+
+    static QString hexOf(QByteArrayView bytes);
+    // Of the whole file read in pieces; none when it cannot be read or `cancelled` turned true.
+    static std::optional<QString> hexOfFile(const QString& path, const std::atomic<bool>* cancelled = nullptr);
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
+
+} // namespace peer
