@@ -406,6 +406,8 @@ TEST(ClientCommandLineTest, AWritePastTheFileSizeLimitFailsAndTheClientGoesOn)
         kClientStart));
     ASSERT_TRUE(client.isRunning()) << "it ended: " << client.said().toStdString();
     EXPECT_TRUE(clientAnswersOn(root));
+}
+
 // `scripts/qx run` as a user starts it on this build, its output kept in a file beside the
 // folders it is given (the demo server says much); killed if still running at the end.
 class FrontDoor {

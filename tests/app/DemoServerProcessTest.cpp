@@ -333,6 +333,7 @@ TEST(DemoServerProcessTest, TheCopyOfAWriteUnderWayIsNotTaken)
     EXPECT_FALSE(contentOf(folder.filePath(QStringLiteral("ports"))).isEmpty());
     held.process().terminate();
     ASSERT_TRUE(held.ends());
+}
 
 // The resident memory of a running process, in bytes.
 qint64 residentBytes(qint64 pid)
