@@ -326,7 +326,7 @@ QString DemoKeptEdiscFiles::stored(const QString& key, const QByteArray& content
     if (!onDisk_.contains(name)) {
         const QString path = filesFolder() + QLatin1Char('/') + name;
         if (QString error; !fnd::WholeFile::write(path, content, &error)) {
-            std::fprintf(stderr, "qx-demo-server: %s\n", qPrintable(error));
+            sayWriteFailed(error);
             *failed = true;
             return {};
         }
@@ -383,10 +383,12 @@ bool DemoKeptEdiscFiles::write()
             .toJson(QJsonDocument::Indented);
     const QString path = folder_ + QStringLiteral("/index.json");
     if (QString error; !fnd::WholeFile::write(path, bytes, &error)) {
-        std::fprintf(stderr, "qx-demo-server: %s, it is tried again every %d seconds\n", qPrintable(error), kRetrySeconds);
+        sayWriteFailed(error);
         dirty_ = true;
         return false;
     }
+    if (std::exchange(failing_, false))
+        std::fprintf(stderr, "qx-demo-server: the e-disc's index is written again\n");
     QSet<QString> gone = onDisk_;
     gone.subtract(named);
     for (const QString& name : gone)
@@ -398,6 +400,13 @@ bool DemoKeptEdiscFiles::write()
     for (auto it = stored_.begin(); it != stored_.end();)
         it = named.contains(it->name) ? std::next(it) : stored_.erase(it);
     return true;
+}
+
+void DemoKeptEdiscFiles::sayWriteFailed(const QString& error)
+{
+    if (!std::exchange(failing_, true))
+        std::fprintf(stderr, "qx-demo-server: %s; the e-disc's index is tried again every %d seconds\n", qPrintable(error),
+                     kRetrySeconds);
 }
 
 } // namespace peer

@@ -54,6 +54,7 @@ public:
 private:
     void changed();
     bool write();
+    void sayWriteFailed(const QString& error);
     // The upload's bytes written under their name beside the demo's loop; `done` then.
     void store(const QByteArray& body, EdiscService::Stored done);
     void retryLater();
@@ -83,6 +84,8 @@ private:
     // Gone with the keeper: a store that ends after it is dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool dirty_ = false;
+    // Whether the last write failed: the standard error says so once, and once that it works again.
+    bool failing_ = false;
     bool flushQueued_ = false;
     // The queued flush is posted to this object: it goes with the keeper.
     QObject flushContext_;
