@@ -10,9 +10,8 @@ constexpr std::uint32_t kPacketClientAck = 134;
 // stays unset, so it never goes on the wire.
 void QXNetwork::QX_sendAckTypeWithSeqNumber(qint32 ackType, qint32 seqNumber)
 {
-    CliAck ack;
-    ack.set_acktype(static_cast<std::uint32_t>(ackType));
-    ack.set_seq(static_cast<std::uint32_t>(seqNumber));
-    if (const CliAck* built = wire::built(ack))
+    sentAck_.set_acktype(static_cast<std::uint32_t>(ackType));
+    sentAck_.set_seq(static_cast<std::uint32_t>(seqNumber));
+    if (const CliAck* built = wire::built(sentAck_))
         QX_sendPacketWithData(kPacketClientAck, wire::encodeInto(*built, sentAckBody_));
 }

@@ -439,8 +439,10 @@ private:
     QXReusedMessage<SrvText> receivedTexts_;
     QXReusedMessage<SrvForwardedText> receivedForwardedTexts_;
     QXReusedMessage<SrvAck> receivedAcks_;
-    // The body of the acknowledgement being sent, encoded here and copied into its frame at
-    // once: one allocation for each of the packets that come most often, not two.
+    // The acknowledgement being sent, filled anew for each (both its fields are set every time),
+    // and its body, encoded here and copied into its frame at once: neither is made and
+    // dropped again for each of the packets that come most often.
+    CliAck sentAck_;
     QByteArray sentAckBody_;
     mutable std::mutex contactLookupMutex_;
     std::weak_ptr<QXContactLookup> contactLookup_;
