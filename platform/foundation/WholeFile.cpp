@@ -174,6 +174,16 @@ void syncFolder(const QByteArray& folder)
     ::close(fd);
 }
 
+// The folder a file goes in, made with those above it when a write finds it missing (only then:
+// a write into a folder that is there asks nothing more of the file system).
+bool makeFolder(const QString& folder, QString* error)
+{
+    if (QDir().mkpath(folder))
+        return true;
+    tell(error, QStringLiteral("cannot make the folder %1").arg(folder));
+    return false;
+}
+
 } // namespace
 
 bool WholeFile::write(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode,
@@ -182,17 +192,20 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
     const bool synced = durability == Durability::Synced;
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) {
-        tell(error, QStringLiteral("cannot make the folder %1").arg(folder));
-        return false;
-    }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     // Named after the file, cut so that what the name adds still fits a name of the longest
     // length a folder takes.
-    QByteArray temporary = QFile::encodeName(folder) + '/' + kUnfinishedPrefix
-                           + QFile::encodeName(info.fileName()).left(kNameRoom) + '.'
-                           + QByteArray(kRandomSize, 'X') + kUnfinishedSuffix;
-    const int fd = ::mkostemps(temporary.data(), int(kUnfinishedSuffixSize), O_CLOEXEC);
+    const QByteArray pattern = QFile::encodeName(folder) + '/' + kUnfinishedPrefix
+                               + QFile::encodeName(info.fileName()).left(kNameRoom) + '.'
+                               + QByteArray(kRandomSize, 'X') + kUnfinishedSuffix;
+    QByteArray temporary = pattern;
+    int fd = ::mkostemps(temporary.data(), int(kUnfinishedSuffixSize), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        if (!makeFolder(folder, error))
+            return false;
+        temporary = pattern;
+        fd = ::mkostemps(temporary.data(), int(kUnfinishedSuffixSize), O_CLOEXEC);
+    }
     if (fd < 0) {
         tell(error, describe("cannot write beside", path, errno));
         return false;
@@ -243,18 +256,21 @@ bool WholeFile::append(const QString& path, const QByteArray& data, QString* err
 {
     const bool synced = durability == Durability::Synced;
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        tell(error, QStringLiteral("cannot make the folder %1").arg(info.absolutePath()));
-        return false;
-    }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     // A file this call makes is taken away again when nothing could be added to it: it was
-    // not there before.
-    bool made = true;
-    int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        made = false;
-        fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    // not there before. Most appends go to a file that is there, so that is tried first.
+    bool made = false;
+    int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        if (!makeFolder(info.absolutePath(), error))
+            return false;
+        made = true;
+        fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            // Made by another writer meanwhile: added to as one that was there.
+            made = false;
+            fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+        }
     }
     if (fd < 0) {
         tell(error, describe("cannot open", path, errno));
