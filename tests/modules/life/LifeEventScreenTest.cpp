@@ -55,6 +55,17 @@ protected:
         module->pushViewControllerAnimated(eventScreen, false);
         ui::TestDriver::layout();
     }
+    // The user types `text` into the comment field and taps the post button; back once the
+    // request has run its course (the spinner gone) and its answer is handled.
+    void postComment(const QString& text)
+    {
+        ui::TestDriver::tap(eventScreen->commentInputTextField());
+        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
+        ui::TestDriver::tap(eventScreen->commentPostButton());
+        advance(0.3);
+        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
+        qxtest::drainEvents();
+    }
     ui::TableView* table() const { return eventScreen->commentsTableView(); }
     QStringList shownComments() const
     {
@@ -328,12 +339,7 @@ TEST_F(LifeEventScreenTest, ACommentTakenWhoseAnswerIsLostIsListedOnceAndNotRepo
                 push(QStringLiteral("life/comment"), QByteArrayLiteral(R"({"id":"e1"})"));
         };
         const qsizetype posts = life.posts().size();
-        ui::TestDriver::tap(eventScreen->commentInputTextField());
-        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
-        ui::TestDriver::tap(eventScreen->commentPostButton());
-        advance(0.3);
-        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
-        qxtest::drainEvents();
+        ASSERT_NO_FATAL_FAILURE(postComment(text));
         EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty()) << "told it failed";
         EXPECT_TRUE(eventScreen->commentInputTextField()->text().isEmpty()) << "the text stays for a second post";
         EXPECT_TRUE(eventScreen->commentInputTextField()->isUserInteractionEnabled());
@@ -369,14 +375,6 @@ TEST_F(LifeEventScreenTest, AnIdenticalEarlierCommentDoesNotSettleALostOne)
         {"the feed's last comment only, the list failing to load", Held::TheFeedsLastComment},
         {"the same text posted here a moment before, no list since", Held::AListFromBeforeAnEarlierOne},
     };
-    const auto post = [&] {
-        ui::TestDriver::tap(eventScreen->commentInputTextField());
-        ASSERT_TRUE(ui::TestDriver::typeText(eventScreen->commentInputTextField(), text));
-        ui::TestDriver::tap(eventScreen->commentPostButton());
-        advance(0.3);
-        ASSERT_TRUE(qxtest::runUntil([&] { return eventScreen->commentSpinner()->alpha() == 0; }));
-        qxtest::drainEvents();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window->setRootViewController(nullptr);
@@ -404,13 +402,13 @@ TEST_F(LifeEventScreenTest, AnIdenticalEarlierCommentDoesNotSettleALostOne)
             life.setFeed(QJsonArray{event});
             ASSERT_NO_FATAL_FAILURE(openTheFeedsEvent());
             const auto posted = life.posts().size();
-            ASSERT_NO_FATAL_FAILURE(post());
+            ASSERT_NO_FATAL_FAILURE(postComment(text));
             ASSERT_EQ(life.posts().size(), posted + 1);
             ASSERT_TRUE(eventScreen->commentInputTextField()->text().isEmpty()) << "the first one is posted";
         }
         const auto posts = life.posts().size();
         life.failNext(peer::LifeService::Fault::NotTaken);
-        ASSERT_NO_FATAL_FAILURE(post());
+        ASSERT_NO_FATAL_FAILURE(postComment(text));
         ASSERT_TRUE(ui::TestDriver::visibleAlertView()) << "told it was sent";
         EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Wysyłanie komentarza nie powiodło się."));
         EXPECT_EQ(eventScreen->commentInputTextField()->text(), text);
