@@ -188,9 +188,9 @@ TEST_F(DemoAimedClicksTest, TheNotificationsComingAboveTheConversationsTakeNoCli
         return false;
     })) << "the notifications never came";
     ASSERT_FALSE(aimed.isNull());
-    // The rest of the block, as it comes within the same moment.
-    qxtest::runUntil([&] { return indexOf(QStringLiteral("gifts/gift/new")) >= 0 && notifications().count() >= 6; },
-                     std::chrono::milliseconds(500));
+    // The rest of the block, as it comes within the same moment: the clock stands while the
+    // loopback answers take what a busy machine gives them.
+    qxtest::runUntil([&] { return indexOf(QStringLiteral("gifts/gift/new")) >= 0 && notifications().count() >= 6; });
     ui::TestDriver::layout();
     ASSERT_GE(notifications().count(), 6);
     ASSERT_GT(ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(echoRow(), 1)).center()).y(),

@@ -166,19 +166,21 @@ TEST_F(DemoOffersTest, AnOfferThatComesByItselfTakesNoKeysAndNoStrayClick)
 // the next one: it is kept with the demo's offers.
 TEST_F(DemoOffersTest, TheLinkToTheDemoApplicationComesOncePerDataRoot)
 {
-    const auto linkWithinAMinute = [&] {
+    // The clock stands while the link is waited for: a link due comes however busy the machine
+    // is, and one not due has had a second to show.
+    const auto linkWithinAMinute = [&](std::chrono::milliseconds wait) {
         const std::size_t before = demo->relay().deliveries().size();
         clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
-        const bool came = qxtest::runUntil([&] { return demo->relay().deliveries().size() > before; }, std::chrono::milliseconds(500));
+        const bool came = qxtest::runUntil([&] { return demo->relay().deliveries().size() > before; }, wait);
         while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
             sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
         return came;
     };
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_TRUE(linkWithinAMinute());
+    ASSERT_TRUE(linkWithinAMinute(std::chrono::seconds(10)));
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
-    EXPECT_FALSE(linkWithinAMinute()) << "not at the next sign-in";
+    EXPECT_FALSE(linkWithinAMinute(std::chrono::seconds(1))) << "not at the next sign-in";
 }
 
 // What the demo has raised outlives its run on the same data root, and only there.

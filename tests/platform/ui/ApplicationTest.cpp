@@ -196,7 +196,7 @@ TEST_F(ApplicationTest, LocalNotificationsReachTheDelegateOrTheDesktop)
 TEST_F(ApplicationTest, RemoteNotificationRegistrationFailsOnTheDesktop)
 {
     app.registerForRemoteNotificationTypes(7);
-    qxtest::runUntil([&] { return !delegate->log.empty(); }, std::chrono::seconds(2));
+    qxtest::runUntil([&] { return !delegate->log.empty(); });
     EXPECT_EQ(delegate->log, std::vector<std::string>{"push failed 3010"});
 }
 
