@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr qreal kAlertWidth = 284;
 constexpr qreal kAlertInner = 260;
 constexpr qreal kAlertButtonHeight = 43;
 constexpr qreal kAlertMargin = 12;
+// The least room left on each side of a button's title.
+constexpr qreal kAlertButtonPadding = 6;
 
 Label* makeAlertLabel(const Font& font)
 {
@@ -155,9 +159,14 @@ void AlertView::layoutSubviews()
     place(messageLabel_);
     y += 8;
     const qsizetype n = qsizetype(buttons_.size());
-    if (n == 2) {
+    const qreal w = (kAlertInner - 8) / 2;
+    // A title that would be cut at half the width ("Spróbuj ponownie") stacks the two buttons.
+    const auto fitsHalf = [&] {
+        return std::all_of(buttons_.begin(), buttons_.end(),
+                           [&](Button* button) { return button->sizeThatFits(QSizeF()).width() + 2 * kAlertButtonPadding <= w; });
+    };
+    if (n == 2 && fitsHalf()) {
         // Two buttons side by side, the cancel button on the left.
-        const qreal w = (kAlertInner - 8) / 2;
         const qsizetype left = cancelIndex_ >= 0 ? cancelIndex_ : 0;
         buttons_[size_t(left)]->setFrame(QRectF(kAlertMargin, y, w, kAlertButtonHeight));
         buttons_[size_t(1 - left)]->setFrame(QRectF(kAlertMargin + w + 8, y, w, kAlertButtonHeight));

@@ -123,6 +123,40 @@ TEST_F(AlertTest, TwoButtonsSitSideBySideWithCancelOnTheLeft)
     EXPECT_GT(alert->frame().height(), 120);
 }
 
+// Two buttons stand side by side while both titles fit whole; a longer title stacks them, the
+// other button above the cancel button, so no title is cut.
+TEST_F(AlertTest, TwoButtonsWhoseTitleWouldBeCutAreStacked)
+{
+    const struct {
+        QString cancel, other;
+        bool sideBySide;
+    } cases[] = {
+        {QStringLiteral("Nie"), QStringLiteral("Tak"), true},
+        {QStringLiteral("Anuluj"), QStringLiteral("Spróbuj ponownie"), false},
+        {QStringLiteral("Spróbuj ponownie później"), QStringLiteral("OK"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other.toStdString());
+        auto* alert = new ui::AlertView(QStringLiteral("Konferencja"), QStringLiteral("Nie udało się utworzyć konferencji."),
+                                        delegate, c.cancel, {c.other});
+        alert->show();
+        TestDriver::layout();
+        const QRectF cancel = alert->buttonAtIndex(0)->frame();
+        const QRectF other = alert->buttonAtIndex(1)->frame();
+        EXPECT_EQ(cancel.top() == other.top(), c.sideBySide);
+        if (!c.sideBySide) {
+            EXPECT_LT(other.bottom(), cancel.top()) << "the cancel button at the bottom";
+        }
+        EXPECT_FALSE(cancel.intersects(other));
+        for (ui::Button* button : {alert->buttonAtIndex(0), alert->buttonAtIndex(1)}) {
+            EXPECT_TRUE(alert->bounds().contains(button->frame()));
+            EXPECT_GE(button->titleLabel()->frame().width(), button->titleLabel()->sizeThatFits(QSizeF()).width())
+                << "cut: " << button->titleLabel()->text().toStdString();
+        }
+        ASSERT_TRUE(TestDriver::pressAlertButtonWithTitle(c.other));
+    }
+}
+
 TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast)
 {
     auto* sheet = new ui::ActionSheet(QStringLiteral("Plik"), delegate, QStringLiteral("Anuluj"), QStringLiteral("Usuń"),
