@@ -409,7 +409,7 @@ TEST_F(GameScreenTest, GameNamesStandWholeBesideTheBadge)
     class NoActions : public QXGamesActionBarRoot {};
     const auto root = std::make_shared<NoActions>();
     QXGamesActionBarView bar(root, QRectF(0, 0, 320, 40));
-    for (const QString name : {QStringLiteral("Kółko i krzyżyk"), QStringLiteral("Warcaby angielskie"), QStringLiteral("Statki")}) {
+    for (const QString& name : {QStringLiteral("Kółko i krzyżyk"), QStringLiteral("Warcaby angielskie"), QStringLiteral("Statki")}) {
         for (const int count : {7, 123}) {
             for (const bool chatButton : {true, false}) {
                 SCOPED_TRACE(name.toStdString() + " " + std::to_string(count) + (chatButton ? " chat" : ""));
