@@ -174,7 +174,7 @@ void QXGamesGraphicsController::beginConnectionForNameAndListener(const QString&
             key = configurator->gamesResServerForRetina(isRetina());
     }
     const QUrl url(key);
-    if (key.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
+    if (key.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         qCWarning(lcQX) << "game graphics: no usable archive address in the configuration";
         if (listener)
             listener(false);

@@ -117,7 +117,7 @@ public:
         QString ownId;
         QString ownName;
         std::function<QString(qint64)> nameOfNumber;
-        std::function<QString(qint64)> nameOfMember;
+        std::function<QString(qint64)> nameOfMember{};
     };
     // Names the members of conferences whom the contact list does not name (the conferences the
     // chats know); without it such a member is the generic participant.

@@ -207,11 +207,13 @@ TEST_F(DemoArchiveTest, EitherWayInEachScreenShowsItsTitleAndABackArrow)
             EXPECT_TRUE(bar->bounds().contains(shown));
             EXPECT_LE(shown.width(), ui::sizeWithFont(title, label->font()).width() + 1);
             EXPECT_EQ(bar->leftItemView() != nullptr, back);
-            if (bar->leftItemView())
+            if (bar->leftItemView()) {
                 EXPECT_GE(shown.left(), bar->leftItemView()->frame().right());
+            }
             EXPECT_EQ(bar->rightItemView() != nullptr, path.closes);
-            if (bar->rightItemView())
+            if (bar->rightItemView()) {
                 EXPECT_LE(shown.right(), bar->rightItemView()->frame().left()) << "the title runs over \"Zamknij\"";
+            }
         };
 
         const auto index = std::dynamic_pointer_cast<QXArchiveViewControllerIndex>(navigation->viewControllers().front());

@@ -111,8 +111,9 @@ TEST_F(DemoConferenceEndsUnderTheUserTest, TheDeviceThatLeftSaysNothingOfAnother
     EXPECT_TRUE(everythingSentArrived());
     ui::TestDriver::layout();
     EXPECT_FALSE(told()) << chatScreen()->endedLine()->text().toStdString();
-    if (const auto shown = chatScreen())
+    if (const auto shown = chatScreen()) {
         EXPECT_NE(shown->dataSrcs()->currentChat(), chat) << "the page goes";
+    }
 }
 
 } // namespace

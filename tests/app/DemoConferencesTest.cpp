@@ -179,8 +179,9 @@ TEST_P(DemoConferenceChatTest, AnOpenConferenceChatDrawsEveryTextAsAMemberJoinsA
         EXPECT_EQ(table->numberOfRowsInSection(0), messages);
         table->setContentOffset(QPointF(0, std::max<qreal>(0, table->contentSize().height() - table->bounds().height())));
         ui::TestDriver::layout();
-        if (messages > 0)
+        if (messages > 0) {
             EXPECT_TRUE(table->indexPathsForVisibleRows().contains(ui::IndexPath(messages - 1, 0))) << "the latest text shows";
+        }
     };
     ASSERT_NO_FATAL_FAILURE(drawn("created"));
 

@@ -128,8 +128,9 @@ TEST_F(DemoEdiscScreenTest, MyFilesKeepTheirAddButtonAndUsedSpaceAfterANewSignIn
         SCOPED_TRACE(c.what);
         showTab(kEdiscURL);
         ASSERT_TRUE(shownList());
-        if (shownList()->statusBarLabel()->text() != kMyFiles)
+        if (shownList()->statusBarLabel()->text() != kMyFiles) {
             ASSERT_NO_FATAL_FAILURE(open(kMyFiles));
+        }
         ASSERT_TRUE(qxtest::runUntil([&] { return myFilesShownWhole(); })) << whatIsShown();
         showTab(c.tabAtSignOut);
 

@@ -109,12 +109,13 @@ TEST_F(DemoSignedInTest, AGameWithADemoContactReachesTheGameServerAndItsBotSeat)
     // The client's own timed requests end before the next test counts the network indicator
     // (when it was not left on before this one). The pictures come in real time, after the
     // clock stood still: the list's second after each one is given on the clock.
-    if (indicatorWasOff)
+    if (indicatorWasOff) {
         EXPECT_TRUE(qxtest::runUntil([&] {
             if (std::exchange(picturesCame, 0) > 0)
                 clock->advance(fnd::seconds(QXContactsViewControllerIndex::kAvatarFetchActivityDelay));
             return !ui::Application::sharedApplication().isNetworkActivityIndicatorVisible();
         }));
+    }
 }
 
 // A scene of the five in a row as far as the host and the link go: it opens its link to the game

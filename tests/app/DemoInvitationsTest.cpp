@@ -135,8 +135,9 @@ TEST_F(DemoInvitationsTest, GameNotificationsShowTheGamesIconAndOthersTheBell)
         SCOPED_TRACE(c.subtype.toStdString());
         ASSERT_TRUE(qxtest::runUntil([&] { return notified(c.subtype, c.sender); }));
         EXPECT_EQ(iconFileOf(c.subtype, c.sender), c.icon);
-        if (!c.text.isNull())
+        if (!c.text.isNull()) {
             EXPECT_EQ(textOf(c.subtype, c.sender), c.text) << "the template repeats the text as sent";
+        }
     }
     // A client takes only a newer table than the one it keeps: a data root that signed in
     // while the demo had no templates keeps version 1.

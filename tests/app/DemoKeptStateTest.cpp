@@ -435,8 +435,9 @@ TEST(DemoStateTest, ARecordIsReadAgainAndAMissingOrDamagedOneStartsAfresh)
         // The damaged record stays beside the fresh one.
         QFile aside(other.path() + QStringLiteral("/demo-state.json.bad"));
         EXPECT_EQ(aside.exists(), !c.content.isEmpty());
-        if (aside.open(QIODevice::ReadOnly))
+        if (aside.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(aside.readAll(), c.content);
+        }
     }
 }
 

@@ -48,7 +48,7 @@ TEST_F(DemoOpenChatRowsTest, RowsOfTheOpenChatAreNeverTextsTheChatLetGo)
     };
     ASSERT_TRUE(rowsLetGo().isEmpty());
 
-    const std::size_t listed = demo->lastConversations().listRequests().size();
+    const qsizetype listed = demo->lastConversations().listRequests().size();
     demo->imServer().setReachable(false);
     for (peer::IMSession* session : demo->imServer().openSessionsOf(own().toInt()))
         session->close();

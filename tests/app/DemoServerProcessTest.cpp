@@ -427,10 +427,11 @@ TEST(DemoServerProcessTest, ALargeKeptFileIsReadFromTheDiskAsTheReaderTakesIt)
             received += download->readAll();
             return received.size() >= 4096 || download->isFinished();
         }));
-        if (!c.changedOnDisk)
+        if (!c.changedOnDisk) {
             ASSERT_FALSE(download->isFinished()) << download->errorString().toStdString() << " "
                                                  << download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << " "
                                                  << received.size();
+        }
         EXPECT_LT(residentBytes(server.process().processId()) - before, kSize / 2)
             << "the demo holds no copy of the file while it is read";
         EXPECT_FALSE(configuration().isEmpty()) << "another request is answered meanwhile";

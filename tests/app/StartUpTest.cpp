@@ -94,8 +94,9 @@ TEST_F(StartUpTest, VersionChecksAgainstTheConfiguredRevisions)
         QFile::remove(cachePath()); // a cached configuration would be used first
         launch(QStringLiteral("20104.350"));
         ASSERT_EQ(alerts().size(), c.tag ? 1u : 0u) << c.name;
-        if (c.tag)
+        if (c.tag) {
             EXPECT_EQ(alerts().front()->tag(), c.tag) << c.name;
+        }
         dismissAlerts();
         EXPECT_EQ(delegate->checkVersions(), c.accepted) << c.name;
         dismissAlerts();

@@ -392,8 +392,9 @@ TEST_F(WebBridgeTest, AConfirmedOpenAppRunsOnlyItselfWhateverThePageCallsMeanwhi
 
         call(c.json, QStringLiteral("mostek"), c.later);
         ASSERT_TRUE(answer(c.presses)) << c.name;
-        if (c.status >= 0)
+        if (c.status >= 0) {
             EXPECT_EQ(nextReply(), statusReply(11, c.status)) << c.name;
+        }
         web->releaseStalled();
         EXPECT_EQ(nextReply(), statusReply(10, 0)) << c.name << ": the openApp is answered";
         ASSERT_EQ(madeApps.size(), madeBefore + 1) << c.name << ": and the other app opens";

@@ -339,8 +339,9 @@ TEST_F(GameGraphicsTest, TheDrawnArchivesHoldEveryImageOfTheTablesAtBothScales)
                     seeThrough = seeThrough || qAlpha(drawn.pixel(x, y)) == 0;
                 }
             EXPECT_GE(colours.size(), 2) << image.path.toStdString();
-            if (image.transparent)
+            if (image.transparent) {
                 EXPECT_TRUE(seeThrough) << image.path.toStdString();
+            }
         }
         const QString target = library() + "/Drawn";
         EXPECT_TRUE(QXGamesGraphicsController::extractZipDataToPath(bytes, target));

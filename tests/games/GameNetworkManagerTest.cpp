@@ -104,8 +104,9 @@ TEST_F(GameLinkTest, SharedMessagesByteForByte)
         // What the server reads back is valid JSON holding the text as given.
         const QJsonObject body = QJsonDocument::fromJson(lastFromOwn()).object().value("b").toObject();
         EXPECT_FALSE(body.isEmpty());
-        if (QByteArray(c.what).startsWith("move with"))
+        if (QByteArray(c.what).startsWith("move with")) {
             EXPECT_EQ(body.value("p").toObject().value("data").toString(), QStringLiteral("a\"b\\c\",\"x\":\"y"));
+        }
         link->disconnectFromGame();
         server.dropPlayer(kOwn);
     }
@@ -307,8 +308,9 @@ TEST_F(GameLinkTest, SharedReplyRules)
         ASSERT_TRUE(qxtest::runUntil([&] { return host->busyOff == offBefore + 1; }));
         EXPECT_EQ(layer->calls, c.calls);
         EXPECT_EQ(alertTexts(), c.alerts);
-        if (!c.alerts.isEmpty())
+        if (!c.alerts.isEmpty()) {
             ASSERT_TRUE(press(QStringLiteral("OK")));
+        }
     }
 
     // "gst" is answered with "lg".

@@ -42,7 +42,7 @@ public:
         bool narrow = false;         // 2 points narrower than asked
         int clearLeftPoints = 0;     // a fully transparent band this wide on the left
         int scale = 1;               // pixels per point the client shows it at
-        QString text;                // written in white in the middle
+        QString text{};              // written in white in the middle
     };
 
     static inline const QString kChats = QStringLiteral("chats");

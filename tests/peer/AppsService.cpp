@@ -54,7 +54,7 @@ AppsService::AppsService(WebServiceFixture& fixture, QString number, QString tok
                               deleted_.insert(nameInPath(request, app));
                               return WebReply::json(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("status"), 0}}}}));
                           }));
-    for (const QString kind : {QStringLiteral("abuse"), QStringLiteral("comment")}) {
+    for (const QString& kind : {QStringLiteral("abuse"), QStringLiteral("comment")}) {
         const QString prefix = QStringLiteral("/apps/user/app/short_name,");
         fixture.routeMatching(QStringLiteral("POST"), QRegularExpression::escape(prefix) + QStringLiteral("(.+)/") + kind,
                               WebServiceFixture::requiringToken(token_, [this, prefix, kind](const WebRequest& request) {

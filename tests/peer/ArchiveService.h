@@ -74,9 +74,9 @@ public:
         QString senderId;
         QString content;
         int messageType = 1;
-        QString fileName;
+        QString fileName{};
         qint64 fileSize = 0;
-        QString fileUrl;
+        QString fileUrl{};
         int senderType = 1;
     };
     // An attachment of a conversation: a link (content only) or a file (name, size, address).

@@ -18,12 +18,12 @@ struct ServerNotificationItem {
     QString id;
     QString subtype;
     QString body;
-    std::optional<std::int32_t> sender;
-    QString senderName;
-    QJsonObject args;
-    QString templateName;
+    std::optional<std::int32_t> sender{};
+    QString senderName{};
+    QJsonObject args{};
+    QString templateName{};
     // The time of release, seconds since the epoch; none: the moment it is sent.
-    std::optional<qint64> releaseAt;
+    std::optional<qint64> releaseAt{};
 
     QJsonObject toJson() const;
 };

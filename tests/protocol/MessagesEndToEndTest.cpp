@@ -215,8 +215,9 @@ TEST_F(MessagesEndToEnd, TextsToAnAccountAwayWaitForItsNextLoginAndComeOnceInOrd
             ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(54321).empty(); }));
         }
         ASSERT_NO_FATAL_FAILURE(logIn(bob, 54321, QStringLiteral("hasło"), 2, std::nullopt, true));
-        if (login == 1)
+        if (login == 1) {
             ASSERT_TRUE(bob.waitFor("message Drugi from 12345")) << bob.journal();
+        }
         qxtest::drainEvents();
         const QStringList expected = login == 1 ? QStringList{"message Pierwszy from 12345", "message Drugi from 12345"} : QStringList{};
         EXPECT_EQ(bob.recorder->startingWith({"message"}), expected) << bob.journal();

@@ -59,8 +59,9 @@ TEST_F(AppsAPIRequestsTest, EachChangeReachesTheServiceAsSentWithItsValuesEscape
         EXPECT_EQ(found->request.url.path(QUrl::FullyEncoded), e.path) << e.kind;
         EXPECT_EQ(QString::fromUtf8(found->request.body), e.body) << e.kind;
         EXPECT_EQ(found->request.header("Authorization"), QByteArray("IMToken ") + kAppsToken.toUtf8()) << e.kind;
-        if (!e.body.isEmpty())
+        if (!e.body.isEmpty()) {
             EXPECT_EQ(found->request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded")) << e.kind;
+        }
     }
     const Change comment = *std::find_if(apps->changes().begin(), apps->changes().end(),
                                          [](const Change& change) { return change.kind == QLatin1String("comment"); });

@@ -55,8 +55,9 @@ TEST_F(RegistryTest, ModulesAreFoundByTheSchemeTheirNameGives)
         const auto found = QXModuleController::moduleControllerClassForURLScheme(QString::fromLatin1(scheme));
         EXPECT_EQ(found.has_value(), className != nullptr) << scheme;
         EXPECT_EQ(QXModuleController::isURLSchemeHandled(QString::fromLatin1(scheme)), className != nullptr) << scheme;
-        if (found && className)
+        if (found && className) {
             EXPECT_EQ(found->className, QString::fromLatin1(className)) << scheme;
+        }
     }
     const auto chats = QXModuleController::moduleControllerClassForURLScheme(QStringLiteral("qx-chats"));
     ASSERT_TRUE(chats);
@@ -86,8 +87,9 @@ TEST_F(RegistryTest, ScreensAreFoundUnderTheirModuleAndComponent)
         const auto found = QXModuleController::moduleViewControllerClassForURLSchemePathComponent(QString::fromLatin1(scheme),
                                                                                                  QString::fromLatin1(component));
         EXPECT_EQ(found.has_value(), className != nullptr) << scheme << " " << component;
-        if (found && className)
+        if (found && className) {
             EXPECT_EQ(found->className, QString::fromLatin1(className));
+        }
     }
 }
 

@@ -176,8 +176,9 @@ TEST_F(WebAppFeedbackTest, NothingToSendStaysAndWhatIsSentIsConfirmed)
         } else {
             screen = present<QXWebAppAbuseViewController>();
         }
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             ASSERT_TRUE(ui::TestDriver::typeText(screen->textView(), c.text));
+        }
         screen->sendButtonPressed();
         if (!c.sent) {
             EXPECT_EQ(alerts(), QStringList{c.told});

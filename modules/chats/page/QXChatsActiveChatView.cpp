@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -601,9 +602,9 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // The own texts not known to be delivered, in the chat's order: the archive's copy of one
     // whose acknowledgement never came takes its place rather than standing beside it.
     std::vector<std::shared_ptr<QXChatsMessage>> unconfirmed;
-    // Whether the chat held a text of the archive older than the page before it came.
-    const std::optional<qint64> pageStart =
-        page.empty() ? std::nullopt : std::optional<qint64>(page.front().sent.toSecsSinceEpoch());
+    // Whether the chat held a text of the archive older than the page before it came (none is
+    // older than an empty page).
+    const qint64 pageStart = page.empty() ? std::numeric_limits<qint64>::min() : page.front().sent.toSecsSinceEpoch();
     bool heldOlder = false;
     if (chat) {
         for (const auto& message : chat->messages()) {
@@ -611,8 +612,8 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
                 stored.insert(message->messageId(), message);
             else if (!message->acked())
                 unconfirmed.push_back(message);
-            else if (pageStart && !heldOlder && message->hasArchiveIds())
-                heldOlder = message->timestamp().toSecsSinceEpoch() < *pageStart;
+            else if (!heldOlder && message->hasArchiveIds())
+                heldOlder = message->timestamp().toSecsSinceEpoch() < pageStart;
         }
         std::sort(unconfirmed.begin(), unconfirmed.end(), [](const auto& a, const auto& b) { return a->order() < b->order(); });
     }
@@ -663,7 +664,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     std::optional<int> walkOn;
     if (latestPage || walk) {
         const bool fullPage = page.size() >= std::size_t(kArchivePageSize);
-        const std::optional<qint64> spanStart = fullPage ? pageStart : std::nullopt;
+        const qint64 spanStart = fullPage ? pageStart : std::numeric_limits<qint64>::min();
         const bool gap = fullPage && heldOlder && stored.isEmpty() && listedOnPage.isEmpty();
         std::vector<std::shared_ptr<QXChatsMessage>> older;
         for (const auto& message : unconfirmed) {
@@ -672,7 +673,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
             // Either reading of its time, the device's or the server's by the measured offset.
             const qint64 sent = std::min(message->timestamp().toSecsSinceEpoch(),
                                          message->timestampOnServerClock(offset).toSecsSinceEpoch());
-            if (!spanStart || sent >= *spanStart) {
+            if (sent >= spanStart) {
                 message->setWaiting(false);
                 settled = true;
             } else {

@@ -14,8 +14,8 @@ TEST(DraughtsNotationTest, ReadsOnlyWhatFitsTheNotation)
     struct Case {
         const char* text;
         bool fits;
-        int fromRow, fromColumn, toRow, toColumn;
-        bool king, capture;
+        int fromRow = 0, fromColumn = 0, toRow = 0, toColumn = 0;
+        bool king = false, capture = false;
     };
     const Case cases[] = {
         {"21-32", true, 2, 1, 3, 2, false, false},
@@ -54,8 +54,9 @@ TEST(DraughtsNotationTest, ReadsOnlyWhatFitsTheNotation)
                               PieceCase{"38", false, false}, PieceCase{"3", false, false}, PieceCase{"34KK", false, false}}) {
         const auto piece = N::readPiece(QString::fromLatin1(c.text));
         ASSERT_EQ(piece.has_value(), c.fits) << c.text;
-        if (piece)
+        if (piece) {
             EXPECT_EQ(piece->king, c.king) << c.text;
+        }
     }
     EXPECT_EQ(N::turned("21-32"), "56-45");
     EXPECT_EQ(N::turned("32Kx54K"), "45Kx23K");

@@ -67,7 +67,7 @@ TEST_F(FallerNetworkTest, MovesAreWrittenExactlyAsTheServerReadsThem)
     EXPECT_EQ(FallerGameNetwork::moveText("GUESS", QString::fromUtf8("Ą"), "ZendalFaller", 5),
               QString::fromUtf8("{\"b\":{\"c\":\"mv\",\"p\":{\"m\":\"GUESS\", \"data\":\"Ą\"},\"x\":\"ZendalFaller\",\"r\":\"5\"},\"t\":\"xt\"}"));
     // A word with a quotation mark or a backslash stays one string.
-    for (const QString word : {QStringLiteral("\"KOT\""), QStringLiteral("A\\\",\"x\":\"B")}) {
+    for (const QString& word : {QStringLiteral("\"KOT\""), QStringLiteral("A\\\",\"x\":\"B")}) {
         QJsonParseError error;
         const auto document = QJsonDocument::fromJson(FallerGameNetwork::moveText("SETUP", word, "ZendalFaller", 5).toUtf8(), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError) << word.toStdString();

@@ -79,8 +79,9 @@ TEST_F(FallerWholeGameTest, TenMissesLose)
     for (int index : {0, 2, 3, 5, 6, 8, 9, 10, 11, 12}) { // A B C D E F G H I J
         guess(index);
         // The tenth miss ends the game with the result, which bursts nothing more.
-        if (++misses < 10)
+        if (++misses < 10) {
             EXPECT_EQ(balloonsShown(true), 10 - misses) << index;
+        }
     }
     EXPECT_EQ(balloonsShown(true), 1);
     ASSERT_EQ(layer->gameState(), FallerGameLayer::Finished);

@@ -272,8 +272,9 @@ TEST_F(PokerFlowTest, TheHelpPictureHoldsTheDecisionsUntilATouch)
     EXPECT_EQ(imageOf(screen->infoLayer->children().front().get()), QStringLiteral("poker_info.png"));
     // It covers the table: nothing of the screen is drawn over it.
     for (const auto& child : screen->children())
-        if (child != screen->infoLayer)
+        if (child != screen->infoLayer) {
             EXPECT_LT(child->zOrder(), screen->infoLayer->zOrder()) << child->tag();
+        }
     screen->buttonFoldPress();
     screen->buttonCheckPress();
     screen->buttonRaisePress();
@@ -410,8 +411,9 @@ TEST_F(PokerFlowTest, TheSeriesEndsWithThePopUpAndPlayAgain)
         const QStringList shown = texts(popUp());
         EXPECT_TRUE(shown.contains(QStringLiteral("Koniec gry!")));
         EXPECT_TRUE(shown.contains(c.message)) << shown.join(u'|').toStdString();
-        if (!c.title.isEmpty())
+        if (!c.title.isEmpty()) {
             EXPECT_TRUE(shown.contains(c.title));
+        }
         // Three pictured buttons, no words on them.
         EXPECT_FALSE(popUp()->getChildByTag(120));
         EXPECT_EQ(imageOf(screen->btn1->normalImage()), QStringLiteral("button_jeszczeraz.png"));

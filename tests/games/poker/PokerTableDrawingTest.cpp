@@ -60,8 +60,9 @@ TEST_F(PokerDrawingTest, AmountsPickTheirChipStackFromOneStrip)
         const auto stack = screen->returnRightSpriteForChips(c.amount);
         EXPECT_EQ(imageOf(stack.get()), QStringLiteral("chipss.png"));
         EXPECT_EQ(stack->textureRect(), QRectF(0, 46 * c.picture, 107, 46));
-        if (strip)
+        if (strip) {
             EXPECT_EQ(stack->texture(), strip); // cut from one texture
+        }
         strip = stack->texture();
     }
     // The seven stacks look different.

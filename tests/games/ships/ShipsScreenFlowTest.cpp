@@ -237,8 +237,9 @@ TEST_F(ShipsFlowTest, TheEndOfTheGame)
         EXPECT_EQ(popUpTexts(), c.texts);
         EXPECT_EQ(popUpButtons().size(), c.texts.isEmpty() ? 0u : 3u);
         // However long the message, it reads between the title and the buttons.
-        if (auto* popUp = layer->getChildByTag(ShipsGameLayer::kPopUpTag))
+        if (auto* popUp = layer->getChildByTag(ShipsGameLayer::kPopUpTag)) {
             EXPECT_EQ(popup_test::popUpLayoutFaults(*popUp), QStringList());
+        }
         EXPECT_TRUE(layer->shipsGameNetwork()->mineDisconnect());
         EXPECT_TRUE(GameManager::sharedGameManager()->getResult());
     }

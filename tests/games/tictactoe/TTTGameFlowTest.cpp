@@ -174,8 +174,9 @@ TEST_F(TTTGameTest, TheOwnDrawOfferWaitsForTheBotsAnswer)
         // The offer is received, its own pop-up shown and closed by the answer.
         ASSERT_TRUE(qxtest::runUntil([&] { return gameHost->busyOff >= replies + 3; }));
         EXPECT_FALSE(layer->getChildByTag(TTTGameLayer::kPopUpButtonsTag));
-        if (c.state == TTTGameLayer::DrawDialog)
+        if (c.state == TTTGameLayer::DrawDialog) {
             ASSERT_TRUE(qxtest::runUntil([&] { return layer->gameState() == TTTGameLayer::Result; }));
+        }
         play(1.6);
         EXPECT_EQ(layer->gameState(), c.state);
         EXPECT_EQ(popUpText(), QString::fromUtf8(c.text));

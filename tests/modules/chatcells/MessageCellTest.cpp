@@ -133,8 +133,9 @@ TEST_F(MessageCellTest, PartsHeightAndLayoutComeFromOneSplit)
         EXPECT_EQ(shown<QXChatsLinkView>(made).size(), size_t(links)) << c.name;
         // Nothing the row draws reaches past its height.
         for (ui::View* view : made->contentView()->subviews())
-            if (!view->isHidden() && (dynamic_cast<QXChatsLinkView*>(view) || dynamic_cast<QXNewEmoticonLabel*>(view)))
+            if (!view->isHidden() && (dynamic_cast<QXChatsLinkView*>(view) || dynamic_cast<QXNewEmoticonLabel*>(view))) {
                 EXPECT_LE(view->frame().bottom(), height) << c.name;
+            }
     }
 }
 

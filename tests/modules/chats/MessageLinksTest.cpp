@@ -44,8 +44,9 @@ TEST(MessageLinks, Building)
         const QString link = QXChatsLinkView::linkWithSchemeAndParameters(c.scheme, c.parameters);
         EXPECT_EQ(link, c.link) << c.name;
         EXPECT_EQ(link.isNull(), c.link.isNull()) << c.name;
-        if (!link.isNull())
+        if (!link.isNull()) {
             EXPECT_EQ(QXChatsLinkView::paramsForLink(link), c.parameters) << c.name << ": reads back";
+        }
     }
 }
 

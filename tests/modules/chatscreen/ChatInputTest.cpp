@@ -393,8 +393,9 @@ TEST_F(ChatInputTest, ThePickerGetsTheKeyboardsRoomWhereTheKeyboardTakesNone)
     };
     for (const bool typing : {false, true}) {
         SCOPED_TRACE(typing ? "opened while typing" : "opened before typing");
-        if (typing)
+        if (typing) {
             ASSERT_TRUE(field()->becomeFirstResponder());
+        }
         settle();
         ASSERT_EQ(barBottom(), screenBounds.bottom());
 

@@ -48,8 +48,9 @@ TEST_F(ChatTypingTest, EachTickSendsTheLengthOnlyWhenTheTextChangedAndZeroWhenEm
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         field()->setText(QString());
-        if (*c.keys)
+        if (*c.keys) {
             ASSERT_TRUE(ui::TestDriver::typeText(field(), QString::fromUtf8(c.keys)));
+        }
         tick(3);
         EXPECT_EQ(newTypingNotices(), c.notices);
     }

@@ -166,8 +166,9 @@ TEST_F(OwnPublicDirectoryDataTest, AnAnswerThatNeverCameKeepsTheDataAndTheSameSt
     using Fault = peer::PublicDirectoryService::Fault;
     for (const Fault fault : {Fault::ServerError, Fault::NotJson}) {
         SCOPED_TRACE(int(fault));
-        if (!profile->isLogged())
+        if (!profile->isLogged()) {
             ASSERT_NO_FATAL_FAILURE(signIn());
+        }
         ASSERT_TRUE(qxtest::runUntil([&] { return profile->hasPublicDirectoryData() && profile->publicDirectoryRequestId() == 0; }));
         const QString city = profile->city();
         const QString next = city == QStringLiteral("Gdańsk") ? QStringLiteral("Kraków") : QStringLiteral("Gdańsk");

@@ -230,8 +230,9 @@ TEST_F(EdiscOperationsTest, NameDialogsTakeWhatIsTypedIntoTheWindow)
         const qsizetype requests = service.requestLog().size();
         QTest::keyClick(&host, c.closing);
         EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
-        if (c.closing == Qt::Key_Escape)
+        if (c.closing == Qt::Key_Escape) {
             EXPECT_EQ(service.requestLog().size(), requests) << "nothing is sent";
+        }
         EXPECT_TRUE(qxtest::runUntil([&] {
             QStringList shown = rows();
             shown.sort();

@@ -367,8 +367,9 @@ TEST_F(GameScreenTest, TheBarLaysItsButtonsBadgeAndTitleOut)
         EXPECT_EQ(bar.indicator()->frame(), QRectF(51, 10, 20, 20));
         EXPECT_EQ(bar.menuButton()->frame(), QRectF(280, 0, 41, 40));
         EXPECT_EQ(bar.backToChatButton()->isHidden(), !c.chatButton);
-        if (c.chatButton)
+        if (c.chatButton) {
             EXPECT_EQ(bar.backToChatButton()->frame(), QRectF(238, 0, 41, 40));
+        }
         const QRectF badge = bar.badgeButton()->frame();
         EXPECT_FALSE(bar.badgeButton()->isHidden());
         EXPECT_DOUBLE_EQ(badge.right(), c.rightButtonsLeft - 5);
@@ -408,7 +409,7 @@ TEST_F(GameScreenTest, GameNamesStandWholeBesideTheBadge)
     class NoActions : public QXGamesActionBarRoot {};
     const auto root = std::make_shared<NoActions>();
     QXGamesActionBarView bar(root, QRectF(0, 0, 320, 40));
-    for (const QString name : {QStringLiteral("Kółko i krzyżyk"), QStringLiteral("Warcaby angielskie"), QStringLiteral("Statki")}) {
+    for (const QString& name : {QStringLiteral("Kółko i krzyżyk"), QStringLiteral("Warcaby angielskie"), QStringLiteral("Statki")}) {
         for (const int count : {7, 123}) {
             for (const bool chatButton : {true, false}) {
                 SCOPED_TRACE(name.toStdString() + " " + std::to_string(count) + (chatButton ? " chat" : ""));

@@ -99,7 +99,7 @@ TEST_F(MessagesControllerInvitationsTest, ListEventsThatCarryTheSameInvitationsA
 {
     const QJsonArray pending{invitation(QStringLiteral("invitations/p2p-games/invite"), kAla, QStringLiteral("g1")),
                              invitation(QStringLiteral("invitations/contacts/invite"), kBob, QStringLiteral("c1"))};
-    for (const QString type : {QStringLiteral("notifications/list"), QStringLiteral("invitations/list"),
+    for (const QString& type : {QStringLiteral("notifications/list"), QStringLiteral("invitations/list"),
                                QStringLiteral("notifications/new"), QStringLiteral("notifications/list")}) {
         sendEvent(type, pending);
         sendEvent(QStringLiteral("invitations/list"), pending);

@@ -372,8 +372,9 @@ TEST_F(LifeViewsTest, CellHeightMatchesItsLayoutForEveryKindOfRow)
             EXPECT_EQ(box.width(), content);
             EXPECT_EQ(box.top(), cell.repostSenderView()->frame().top() - 5);
             EXPECT_EQ(box.bottom(), cell.commentsButton()->frame().top() - 5);
-            if (c.preview)
+            if (c.preview) {
                 EXPECT_EQ(cell.preview()->frame(), QRectF(10, cell.repostSenderView()->frame().bottom(), content - 10, 64));
+            }
         } else {
             EXPECT_TRUE(cell.repostContainer()->isHidden());
             EXPECT_EQ(cell.preview()->frame().width(), content);

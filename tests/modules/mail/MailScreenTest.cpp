@@ -240,7 +240,7 @@ TEST_F(MailScreenTest, LinksToAnotherHostOrToHttpLeaveForTheDesktop)
 {
     ASSERT_TRUE(open());
     const auto pages = server_->requestsForPath(peer::MailService::kPath).size();
-    for (const QString id : {QStringLiteral("foreign"), QStringLiteral("plain")}) {
+    for (const QString& id : {QStringLiteral("foreign"), QStringLiteral("plain")}) {
         evaluate(QStringLiteral("document.getElementById('%1').click(); true").arg(id));
     }
     ASSERT_TRUE(qxtest::runUntil([&] { return opened_.size() >= 2; }, kLoadLimit));

@@ -261,8 +261,9 @@ TEST_F(RecentNotificationsTest, AnInvitationIdTakesTheButtonsPathWhateverTheSubt
         EXPECT_EQ(buttonRequests(QStringLiteral("501")), c.requests);
         EXPECT_EQ(listed(id), c.stays);
         EXPECT_EQ(!appDelegate->opened.isEmpty(), c.opensGame);
-        if (c.opensGame)
+        if (c.opensGame) {
             EXPECT_TRUE(appDelegate->opened.front().contains(kPlayable)) << appDelegate->opened.front().toStdString();
+        }
         closeDialogs();
     }
 }
@@ -540,8 +541,9 @@ TEST_F(RecentNotificationsTest, OtherKindsShowTheirTextOpenTheirScreenOrWait)
         ASSERT_NO_FATAL_FAILURE(tapRow(0));
         qxtest::drainEvents();
         EXPECT_EQ(alerts(), c.alerts ? QStringList{QStringLiteral(" / Tekst %1").arg(id)} : QStringList());
-        if (c.alerts)
+        if (c.alerts) {
             EXPECT_EQ(alert()->buttonTitleAtIndex(0), QStringLiteral("OK"));
+        }
         EXPECT_EQ(listed(id), !c.consumed);
         EXPECT_EQ(appDelegate->opened, c.opens.isEmpty() ? QStringList() : QStringList{c.opens});
         EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow().isValid()) << "the row is deselected";

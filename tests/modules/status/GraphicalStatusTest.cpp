@@ -120,8 +120,9 @@ TEST_F(GraphicalStatusTest, PiecesAreLaidSideBySideWithAStretchableLeftCap)
     for (const Case& c : cases) {
         const ui::Image image = QXGraphicalStatusController::graphicalStatusImageWithImages(c.pieces);
         EXPECT_EQ(image ? image.qImage().size() : QSize(), c.size) << c.pieces.keys().join(',').toStdString();
-        if (image)
+        if (image) {
             EXPECT_EQ(image.leftCapWidth(), c.leftCap);
+        }
     }
 }
 

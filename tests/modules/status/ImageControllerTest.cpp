@@ -142,8 +142,9 @@ TEST_F(ImageControllerTest, WhatIsNoPictureIsNeitherKeptNorFetched)
             RecordingImageListener listener;
             EXPECT_FALSE(controller->imageForURL(target, &listener));
             advance(2);
-            if (c.downloads)
+            if (c.downloads) {
                 ASSERT_TRUE(qxtest::runUntil([&] { return !listener.heard.isEmpty(); }));
+            }
             qxtest::drainEvents();
             EXPECT_EQ(listener.heard.join(','), QString::fromLatin1(c.heard));
         }

@@ -73,8 +73,9 @@ TEST_F(StatusScreensTest, SheetSetsTheStatusAtOnceKeepingTheDescriptionForm)
     };
     // "Niedostępny" is the last row: 1, or 21 while the stored status has a description.
     for (const Case& c : {Case{2, QString(), 1}, Case{4, QStringLiteral("w pracy"), 21}}) {
-        if (!profile->isLogged())
+        if (!profile->isLogged()) {
             ASSERT_TRUE(signIn());
+        }
         profile->clientDidReceiveStatusChangeWithFlagsAndDescriptionAndCapabilities(client(), quint32(c.stored), 0, c.description, 0);
         lastTyped = c.description;
         const auto before = sentStatuses().size();

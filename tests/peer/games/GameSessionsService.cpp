@@ -29,7 +29,9 @@ QUrl GameSessionsService::baseURL() const
 WebReply GameSessionsService::answer(const WebRequest& request)
 {
     ++requests_;
-    const std::optional<Fault> fault = faults_.isEmpty() ? std::nullopt : std::optional<Fault>(faults_.takeFirst());
+    std::optional<Fault> fault;
+    if (!faults_.isEmpty())
+        fault = faults_.takeFirst();
     const QJsonObject refused{{QStringLiteral("errorMsg"), QStringLiteral("Authorization failed.")}};
     if (fault == Fault::AuthorizationFailed)
         return sessionsAnswer(refused);

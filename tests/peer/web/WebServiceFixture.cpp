@@ -64,7 +64,7 @@ struct WebServiceFixture::Impl {
         QString method;
         QString path;
         Handler handler;
-        QRegularExpression pattern; // used instead of `path` when valid and not empty
+        QRegularExpression pattern{}; // used instead of `path` when valid and not empty
 
         bool matches(const QString& requestPath) const
         {

@@ -465,7 +465,7 @@ TEST(Observable, AFirstRegistrationInsideAnUnheardChangeHearsFromTheNextChangeOn
         std::vector<QString> heard;
         std::vector<fnd::Observation> observations;
         const auto registerNow = [&] {
-            for (const QString key : {QStringLiteral("name"), QStringLiteral("derived"), QStringLiteral("other"), QStringLiteral("tags")})
+            for (const QString& key : {QStringLiteral("name"), QStringLiteral("derived"), QStringLiteral("other"), QStringLiteral("tags")})
                 observations.push_back(person.observe(key, {}, [&heard, key](const KeyValueChange&) { heard.push_back(key); }));
         };
         c.announce(person, registerNow);

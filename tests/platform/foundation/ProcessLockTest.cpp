@@ -52,8 +52,9 @@ TEST(ProcessLockTest, TakesOverOnlyALockNobodyHoldsOrIsFilling)
         ASSERT_TRUE(left.open(QIODevice::ReadWrite));
         left.write(c.content);
         left.flush();
-        if (c.heldOpen)
+        if (c.heldOpen) {
             ASSERT_EQ(::flock(left.handle(), LOCK_EX | LOCK_NB), 0);
+        }
         ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
 
         QLockFile lock(path);

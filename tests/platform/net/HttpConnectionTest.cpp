@@ -892,8 +892,9 @@ TEST_F(HttpHostileAnswerTest, ARequestWithEffectsReachesTheServerOnce)
             for (const Method& m : methods) {
                 SCOPED_TRACE(std::string(kind == Load::Delegate ? "delegate" : kind == Load::Blocking ? "blocking" : "observed") +
                              (kept ? ", kept connection, " : ", new connection, ") + m.name);
-                if (kept) // a read answered on a connection kept alive
+                if (kept) { // a read answered on a connection kept alive
                     ASSERT_FALSE(send(kind, net::HttpRequest(web_->url(QStringLiteral("/end")))).error.has_value());
+                }
                 web_->clearRequests();
                 net::HttpRequest request(web_->url(kept ? QStringLiteral("/hop") : QStringLiteral("/drop")));
                 request.setHTTPMethod(m.method);

@@ -67,8 +67,6 @@ protected:
     std::map<QString, ObjectPtr> people;
 };
 
-} // namespace
-
 TEST_F(StoreToManyChangesTest, OnlyTheNetChangeIsAChangeAndIsWritten)
 {
     struct Case {
@@ -198,4 +196,5 @@ TEST_F(StoreToManyChangesTest, UnsavedLinksStayOnTopOfAnotherContextsSave)
     }
 }
 
+} // namespace
 } // namespace store::tests

@@ -536,8 +536,9 @@ TEST_F(AimedInputTest, TextFromAnInputMethodGoesWhereKeysGo)
         // Keys go the same way.
         QTest::keyClicks(host.get(), QStringLiteral("k"));
         EXPECT_EQ(field->text(), c.reachesFieldBehind ? QStringLiteral("ażk") : QStringLiteral("a"));
-        if (own)
+        if (own) {
             EXPECT_EQ(own->text(), QStringLiteral("żk"));
+        }
         if (alert)
             alert->dismissWithClickedButtonIndexAnimated(0, false);
         else

@@ -167,8 +167,9 @@ TEST_F(QueuedMessagesTest, DeliveryErrorTwoNamesTheNumberAndCancelSendsNothing)
             *context->client(), c.error, 1, 1, {kAla, kBob}, {}, 1);
         EXPECT_EQ(alertText(), c.shown);
         for (auto* alert : ui::AlertView::visibleAlertViews()) {
-            if (c.error == 2)
+            if (c.error == 2) {
                 EXPECT_EQ(alert->tag(), QXMessagesController::kInvitationOfferTag);
+            }
             alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
         }
         qxtest::drainEvents();

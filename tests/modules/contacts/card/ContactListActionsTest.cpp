@@ -241,7 +241,7 @@ TEST_F(ListActionsOnScreenTest, TheStarFlipsOnlyWhenReleasedOnItAndTheListResort
         QPointF to;
         bool cancel;
     } releases[] = {{"dragged just outside", centre + QPointF(star->bounds().width() + 80, 0), false},
-                    {"dragged down the list", centre + QPointF(0, 300), false},
+                    {"dragged down the list", away, false},
                     {"cancelled", centre, true}};
     for (const auto& release : releases) {
         ui::TestDriver::touchDown(star, centre);

@@ -157,8 +157,9 @@ TEST_F(ContactCellsTest, OnlyARowThatDisplaysTheStarShowsItAtItsRightEdge)
         ui::Button* star = cell.favouriteButton();
         ASSERT_NE(star, nullptr);
         EXPECT_EQ(star->isHidden(), !display) << display;
-        if (display)
+        if (display) {
             EXPECT_EQ(star->frame().left(), 320 - 38);
+        }
         // Displayed for a while, then not: a reused row drops it again.
         cell.setDisplayFavouriteButton(!display);
         cell.layoutSubviews();
