@@ -1,10 +1,13 @@
 // A conference the demo refuses to make (it cannot write its record) is said to have failed,
-// and the people chosen for it are one tap from another try, which makes it once writing works.
+// and the people chosen for it are one tap from another try, which makes it once writing works;
+// an invitation it cannot keep is said too, and nobody joins.
 #include "tests/app/DemoConferencePickerSupport.h"
 #include "tests/app/DemoRestartSupport.h"
 
+#include "modules/chats/messages/QXMessagesController.h"
 #include "protocol/QXClient.h"
 #include "tests/peer/ConferenceService.h"
+#include "tests/peer/DemoConferences.h"
 #include "tests/peer/IMServer.h"
 
 #include <algorithm>
@@ -57,6 +60,40 @@ TEST_F(DemoRefusedConferenceTest, ARefusedConferenceIsSaidAndARetryMakesItWithTh
         EXPECT_EQ(conferences().conference(made)->invitations.count(std::uint32_t(person.number)), 1u);
     qxtest::drainEvents();
     EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+}
+
+// An invitation the demo cannot keep is refused before anyone hears of it: the inviter is told
+// who was not invited, the person does not join, and a restart has no trace of it.
+TEST_F(DemoRefusedConferenceTest, AnInvitationTheDemoCannotKeepIsSaidAndNobodyJoins)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto before = conferences().conferenceIds();
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
+    std::uint64_t made = 0;
+    ASSERT_TRUE(qxtest::runUntil([&] { return (made = madeSince(before)) != 0; }));
+    const peer::DemoServer::Person& invited = demo->people()[3];
+    const auto person = std::uint32_t(invited.number);
+    const auto heardOf = [&] {
+        const auto* conference = conferences().conference(made);
+        return conference->invitations.count(person) + conference->members.count(person);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    context()->messagesController()->inviteUsersToConferenceWithPrivileges(made, {{QString::number(invited.number), 30}});
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; })) << "the refusal is said";
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(),
+              QStringLiteral("Nie udało się zaprosić do konferencji: %1.").arg(invited.name));
+    EXPECT_EQ(heardOf(), 0u);
+    clock->advance(fnd::seconds(2 * peer::DemoConferences::kJoinSeconds));
+    qxtest::drainEvents();
+    EXPECT_EQ(heardOf(), 0u) << "joined a conference the demo could not keep them in";
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    ASSERT_TRUE(conferences().conference(made));
+    EXPECT_EQ(heardOf(), 0u) << "in the record after a restart";
 }
 
 // The retry belongs to the session that was refused: a sign-out withdraws it, and the session

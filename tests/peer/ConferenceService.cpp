@@ -268,10 +268,23 @@ void ConferenceService::invite(IMSession& session, const IMFrame& frame)
     if (!conference)
         return;
     const std::uint32_t inviter = *userOf(session);
+    // Nobody hears of an invitation that a restart would not have: the invitee's device would show
+    // a conference the server has forgotten, the inviter a member who never comes.
+    const std::map<std::uint32_t, Invitation> before = conference->invitations;
+    std::vector<std::uint32_t> added;
     for (const auto& [user, privileges] : invited) {
         if (conference->members.count(user))
             continue;
         conference->invitations[user] = {privileges, inviter};
+        added.push_back(user);
+    }
+    if (!added.empty() && keepNow && !keepNow()) {
+        conference->invitations = before;
+        tellChanged();
+        sendError(session, id, seq, kErrorNotKept);
+        return;
+    }
+    for (const std::uint32_t user : added) {
         if (onInvited)
             onInvited(id, user);
         for (IMSession* invitee : sessionsOf(user))

@@ -49,6 +49,7 @@ public:
         kErrorNotAMember = 2,
         kErrorNotAllowed = 3,
         kErrorNotInvited = 4,
+        kErrorNotKept = 5,
     };
     static constexpr std::uint32_t kOwnerPrivileges = 31;
     static constexpr std::uint64_t kFirstConferenceId = 0x100000001ull; // above 2^32 on purpose
@@ -147,6 +148,9 @@ public:
     // Asked before a new conference's ids (conference and conversation) go out; false: the
     // creation fails (70).
     std::function<bool(std::uint64_t conference, std::uint64_t conversation)> reserveConferenceIds;
+    // Asked once an invitation is added, before anyone hears of it: whether what changed is kept
+    // now; false: the invitation is taken back and refused (71, kErrorNotKept).
+    std::function<bool()> keepNow;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
     // The user leaves the conference from another device of its own (one with no session here),
     // as leave (82) from that device does: every session of the user gets 102, the remaining

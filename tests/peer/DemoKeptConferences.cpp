@@ -142,6 +142,10 @@ void DemoKeptConferences::takeKeptConferences()
         // The record says on the standard error when it starts failing.
         return state_.flush();
     };
+    conferences_.keepNow = [this] {
+        keep();
+        return state_.flush();
+    };
     keep();
 }
 
