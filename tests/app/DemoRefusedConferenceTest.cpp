@@ -72,6 +72,11 @@ TEST_F(DemoRefusedConferenceTest, AnInvitationTheDemoCannotKeepIsSaidAndNobodyJo
     ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
     std::uint64_t made = 0;
     ASSERT_TRUE(qxtest::runUntil([&] { return (made = madeSince(before)) != 0; }));
+    // The people it was made with are invited once it is made.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto* conference = conferences().conference(made);
+        return conference && conference->invitations.size() + conference->members.size() == 3;
+    }));
     const peer::DemoServer::Person& invited = demo->people()[3];
     const auto person = std::uint32_t(invited.number);
     const auto heardOf = [&] {
