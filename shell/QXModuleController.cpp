@@ -166,8 +166,10 @@ void QXModuleController::pushViewControllerAnimatedForceSame(std::shared_ptr<ui:
     const auto moduleDelegate = moduleControllerDelegate();
     if (!forceSame) {
         const auto stack = viewControllers();
+        const ui::ViewController& pushed = *controller;
         const auto same = std::find_if(stack.begin(), stack.end(), [&](const std::shared_ptr<ui::ViewController>& screen) {
-            return typeid(*screen) == typeid(*controller);
+            const ui::ViewController& shown = *screen;
+            return typeid(shown) == typeid(pushed);
         });
         if (same == stack.begin()) {
             // The bottom screen cannot be popped: the new screen takes the whole stack's place.

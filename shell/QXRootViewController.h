@@ -87,9 +87,9 @@ public:
     void setNavigationBarVisible(bool visible);
     bool isNavigationBarVisible() const { return navigationBarVisible_; }
     // Collapses (showBar false) or expands the header in 0.25 s (or at once).
-    void setNavigationBarVisibleAndStatusBarVisibleAnimated(bool showBar, bool showStatus, bool animated);
+    void setNavigationBarVisibleAndStatusBarVisibleAnimated(bool showBar, bool showStatus, bool animated) override;
     // The header state: true while expanded.
-    bool isTheNavigationBarVisible() const { return theNavigationBarVisible_; }
+    bool isTheNavigationBarVisible() const override { return theNavigationBarVisible_; }
     void setTheNavigationBarVisible(bool visible) { theNavigationBarVisible_ = visible; }
     // The module bar is rolled up under the action bar.
     bool isHidden() const { return isHidden_; }
@@ -103,7 +103,7 @@ public:
     void setStatusBarAutohide(bool autohide) override { statusBarAutohide_ = autohide; }
     bool statusBarAutohide() const { return statusBarAutohide_; }
     void setActionBarIconOffset(int offset);
-    void setBackButtonVisible(bool visible);
+    void setBackButtonVisible(bool visible) override;
     bool backButtonVisible() const;
     void setSearchButtonVisible(bool visible);
     bool searchButtonVisible() const;

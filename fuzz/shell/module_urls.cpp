@@ -73,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     module->setURLAnimated(url, true);
 
     std::set<std::type_index> classes;
-    for (const auto& screen : module->viewControllers())
-        if (!classes.insert(std::type_index(typeid(*screen))).second)
+    for (const auto& screen : module->viewControllers()) {
+        const ui::ViewController& shown = *screen;
+        if (!classes.insert(std::type_index(typeid(shown))).second)
             __builtin_trap();
+    }
     if (module->viewControllers().empty())
         __builtin_trap();
 

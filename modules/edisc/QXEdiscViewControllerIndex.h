@@ -123,6 +123,8 @@ public:
     void uploadFile();
     void addFolder();
     void paste();
+    // The editing action of the same name (a sender given) stays the responder's.
+    using ui::Responder::paste;
     // Whether the add menu offers "Wklej" in the folder shown.
     bool canPaste() const;
     void picturePickerPickedImage(QXPicturePicker* picker, const ui::Image& image) override;

@@ -18,7 +18,7 @@ class QXImageFetcherInterface;
 class QXThemeManager;
 
 namespace fnd {
-class Notification;
+struct Notification;
 class ObserverRegistration;
 }
 namespace ui {

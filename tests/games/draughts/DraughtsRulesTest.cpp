@@ -1,7 +1,6 @@
 // The loopback server's draughts: the legal moves of both variants and a game's course.
 #include "tests/peer/games/DraughtsRules.h"
 #include "tests/peer/games/GameRoom.h"
-#include "tests/peer/games/GameServer.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +66,7 @@ TEST(DraughtsRulesTest, EachVariantOffersItsOwnMoves)
 // A room of a player (seat 0, not connected: what it is sent goes nowhere) against the bot.
 class DraughtsRulesGameTest : public ::testing::Test {
 protected:
-    DraughtsRulesGameTest() : room(server, 7, QStringLiteral("room"), 13, QStringLiteral("ZendalBrazilianDraughts"))
+    DraughtsRulesGameTest() : room(7, QStringLiteral("room"), 13, QStringLiteral("ZendalBrazilianDraughts"))
     {
         room.seat(0).player = 1;
         room.seat(1).player = 2;
@@ -78,7 +77,6 @@ protected:
         rules.commandReceived(room, 0, QStringLiteral("mv"),
                               {{"p", QJsonObject{{"m", "MOVE"}, {"data", text}}}});
     }
-    peer::GameServer server;
     peer::GameRoom room;
 };
 

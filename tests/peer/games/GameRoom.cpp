@@ -6,8 +6,8 @@
 
 namespace peer {
 
-GameRoom::GameRoom(GameServer& server, int id, QString name, int gameId, QString extension)
-    : server_(server), id_(id), name_(std::move(name)), gameId_(gameId), extension_(std::move(extension))
+GameRoom::GameRoom(int id, QString name, int gameId, QString extension)
+    : id_(id), name_(std::move(name)), gameId_(gameId), extension_(std::move(extension))
 {
 }
 

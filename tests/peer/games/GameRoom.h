@@ -8,7 +8,6 @@
 
 namespace peer {
 
-class GameServer;
 class GameServerConnection;
 
 // One room of the loopback game server: a game between two seats, each a player (by QX
@@ -22,7 +21,7 @@ public:
         GameServerConnection* connection = nullptr; // while the player is connected
     };
 
-    GameRoom(GameServer& server, int id, QString name, int gameId, QString extension);
+    GameRoom(int id, QString name, int gameId, QString extension);
 
     int id() const { return id_; }
     const QString& name() const { return name_; }
@@ -44,7 +43,6 @@ public:
     void countKeepAlive() { ++keepAlives_; }
 
 private:
-    GameServer& server_;
     int id_;
     QString name_;
     int gameId_;

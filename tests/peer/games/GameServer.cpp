@@ -81,7 +81,7 @@ GameServer::Session GameServer::addSession(std::int32_t player, std::int32_t opp
         shared->seat(1).claimed = true;
     } else {
         const int id = nextRoomId_++;
-        auto room = std::make_unique<GameRoom>(*this, id, QStringLiteral("room-%1-%2").arg(gameId).arg(id), gameId,
+        auto room = std::make_unique<GameRoom>(id, QStringLiteral("room-%1-%2").arg(gameId).arg(id), gameId,
                                                extensionForGame(gameId));
         room->seat(0).player = player;
         room->seat(0).claimed = true;
