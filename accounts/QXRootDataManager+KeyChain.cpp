@@ -100,9 +100,15 @@ void QXRootDataManager::scrubPasswordsKeptInFile(const QString& path)
 
 QXKeychainWrapper& QXRootDataManager::keychainItemForIdentifier(qint64 identifier)
 {
+    if (const auto found = keychainItems_.find(identifier); found != keychainItems_.end() && found->second)
+        return *found->second;
+    // Made before it is listed: reading the keychain runs the event loop, where the list may
+    // change (an item removed, the same one asked for again), and nothing may find this one
+    // half made.
+    auto made = std::make_unique<QXKeychainWrapper>(keychainService(), QString::number(identifier));
     auto& item = keychainItems_[identifier];
     if (!item)
-        item = std::make_unique<QXKeychainWrapper>(keychainService(), QString::number(identifier));
+        item = std::move(made);
     return *item;
 }
 

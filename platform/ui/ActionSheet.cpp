@@ -92,7 +92,11 @@ Button* ActionSheet::buttonAtIndex(qsizetype index) const
 std::vector<ActionSheet*> ActionSheet::visibleActionSheets()
 {
     std::vector<ActionSheet*> sheets;
-    for (View* view : OverlayWindow::shared().presented())
+    // Looking makes no window: none shows nothing.
+    const OverlayWindow* overlay = OverlayWindow::existing();
+    if (!overlay)
+        return {};
+    for (View* view : overlay->presented())
         if (auto* sheet = dynamic_cast<ActionSheet*>(view); sheet && sheet->visible_)
             sheets.push_back(sheet);
     return sheets;

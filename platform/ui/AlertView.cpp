@@ -109,7 +109,11 @@ Button* AlertView::buttonAtIndex(qsizetype index) const
 std::vector<AlertView*> AlertView::visibleAlertViews()
 {
     std::vector<AlertView*> alerts;
-    for (View* view : OverlayWindow::shared().presented())
+    // Looking makes no window: none shows nothing.
+    const OverlayWindow* overlay = OverlayWindow::existing();
+    if (!overlay)
+        return {};
+    for (View* view : overlay->presented())
         if (auto* alert = dynamic_cast<AlertView*>(view); alert && alert->visible_)
             alerts.push_back(alert);
     return alerts;

@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <limits>
+#include <utility>
 
 namespace ui {
 
@@ -111,16 +112,22 @@ void Application::launchWithOptions(const QVariantMap& options)
     if (launched_)
         return;
     launched_ = true;
+    launching_ = true;
     if (auto d = lockedDelegate())
         d->applicationDidFinishLaunchingWithOptions(this, options);
     post(ApplicationDidFinishLaunchingNotification, this, options);
     SignificantTimeChangeMonitor::shared().start();
+    launching_ = false;
     becomeActive();
+    if (std::exchange(heldBackground_, false))
+        enterBackground();
+    if (std::exchange(heldTermination_, false))
+        terminate();
 }
 
 void Application::resignActive()
 {
-    if (state_ != State::Active)
+    if (state_ != State::Active || launching_)
         return;
     setState(State::Inactive);
     if (auto d = lockedDelegate())
@@ -132,6 +139,11 @@ void Application::becomeActive()
 {
     if (state_ == State::Active || terminated_)
         return;
+    if (launching_) {
+        // The launch ends active.
+        heldBackground_ = false;
+        return;
+    }
     if (state_ == State::Background) {
         enterForeground();
         return;
@@ -146,6 +158,10 @@ void Application::enterBackground()
 {
     if (state_ == State::Background || terminated_)
         return;
+    if (launching_) {
+        heldBackground_ = true;
+        return;
+    }
     resignActive();
     setState(State::Background);
     backgroundClock_ = fnd::Clock::shared();
@@ -161,6 +177,10 @@ void Application::enterBackground()
 
 void Application::enterForeground()
 {
+    if (launching_) {
+        heldBackground_ = false;
+        return;
+    }
     if (state_ != State::Background || terminated_)
         return;
     if (expiryTask_ && backgroundClock_)
@@ -178,6 +198,10 @@ void Application::terminate()
 {
     if (terminated_)
         return;
+    if (launching_) {
+        heldTermination_ = true;
+        return;
+    }
     if (auto d = lockedDelegate())
         d->applicationWillTerminate(this);
     post(ApplicationWillTerminateNotification, this);

@@ -75,7 +75,12 @@ public:
     Window* keyWindow() const;
     std::vector<Window*> windows() const;
 
-    // Lifecycle, driven by the desktop host (and by tests).
+    // Lifecycle, driven by the desktop host (and by tests). What the window's focus and state
+    // ask while the launch is still being carried out (a wait for the keychain inside it runs
+    // the event loop, and the window manager activates the window as it maps) is held until
+    // the launch has ended: the delegate hears of no activation, background or termination
+    // of an application it has not finished launching. The launch ends active; a background
+    // or an end asked meanwhile follows it.
     void launchWithOptions(const QVariantMap& options);
     void resignActive();
     void becomeActive();
@@ -176,6 +181,10 @@ private:
     State state_ = State::Inactive;
     bool launched_ = false;
     bool terminated_ = false;
+    // Inside launchWithOptions, and what was asked meanwhile.
+    bool launching_ = false;
+    bool heldBackground_ = false;
+    bool heldTermination_ = false;
     int networkActivityCount_ = 0;
     int badge_ = 0;
     bool statusBarHidden_ = false;

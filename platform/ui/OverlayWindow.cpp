@@ -66,11 +66,33 @@ private:
     bool holding_ = false;
 };
 
+namespace {
+
+// Lives as long as the screen; never deleted (the screen's scene goes at exit). Not a
+// function-local static: a second call from inside the making, which the toolkit's call-backs
+// could make, would wait on the static's guard for ever, on the thread that holds it.
+OverlayWindow* gOverlay = nullptr;
+bool gOverlayBeingMade = false;
+
+} // namespace
+
 OverlayWindow& OverlayWindow::shared()
 {
-    // Lives as long as the screen; never deleted (the screen's scene goes at exit).
-    static OverlayWindow* window = new OverlayWindow();
-    return *window;
+    if (!gOverlay) {
+        if (gOverlayBeingMade)
+            qFatal("ui::OverlayWindow::shared() was called again while the window was being made: "
+                   "what the toolkit calls during the making asks OverlayWindow::existing()");
+        gOverlayBeingMade = true;
+        auto* made = new OverlayWindow();
+        gOverlayBeingMade = false;
+        gOverlay = made;
+    }
+    return *gOverlay;
+}
+
+OverlayWindow* OverlayWindow::existing()
+{
+    return gOverlay;
 }
 
 OverlayWindow::OverlayWindow()

@@ -33,7 +33,15 @@ public:
     // sheet of choices, which holds no field and may be answered later).
     enum class Typing { TakenOnceSeen, PassesOn };
 
+    // The window, made at the first call. Its making adds it to the screen's scene, which calls
+    // back into the host (the input method's questions, focus changes): nothing reached from
+    // such a call may make it, or ask it anything, while it is being made (see existing()).
     static OverlayWindow& shared();
+    // The window once it is made, or null: before the first shared(), and while that call is
+    // still making it. What the toolkit calls at any moment (the host's answers to the input
+    // method, a look at what is shown) asks this one, and so never makes the window inside the
+    // making of another item of the screen, or inside its own.
+    static OverlayWindow* existing();
 
     void present(View* view, KeyHandler keys = {}, Typing typing = Typing::TakenOnceSeen);
     void dismiss(View* view);

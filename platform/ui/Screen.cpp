@@ -79,8 +79,11 @@ void Screen::drawThen(std::function<void()> work)
 
 void Screen::addWindow(Window* window)
 {
-    windows_.push_back(window);
+    // Called from the window's constructor, before the window is whole: adding its layer to the
+    // scene calls back into the views (the input method's questions), which may look through
+    // the screen's windows. It is listed only once its layer is in.
     scene_->addItem(window->layer());
+    windows_.push_back(window);
     restackWindows();
 }
 

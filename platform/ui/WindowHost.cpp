@@ -182,8 +182,11 @@ void WindowHost::inputMethodEvent(QInputMethodEvent* event)
 QVariant WindowHost::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // While an alert holds the keys, the input method hears of no field where its text would go
-    // nowhere.
-    if (!OverlayWindow::shared().letsInputMethodThrough())
+    // nowhere. The input method asks at any moment, also while an item is being added to the
+    // scene, the overlay window's own among them: the window is asked only once it is made
+    // (before that nothing is shown over the screen).
+    const OverlayWindow* overlay = OverlayWindow::existing();
+    if (overlay && !overlay->letsInputMethodThrough())
         return query == Qt::ImEnabled ? QVariant(false) : QVariant();
     return QGraphicsView::inputMethodQuery(query);
 }
@@ -200,9 +203,11 @@ void WindowHost::changeEvent(QEvent* event)
         else if (app.applicationState() == Application::State::Active && !QApplication::activeWindow())
             app.resignActive();
     } else if (event->type() == QEvent::WindowStateChange) {
+        // (The application itself knows whether it is in the background: it may still be
+        // launching, and hold the minimising until it has launched.)
         if (windowState() & Qt::WindowMinimized)
             app.enterBackground();
-        else if (app.applicationState() == Application::State::Background)
+        else
             app.enterForeground();
     }
 }

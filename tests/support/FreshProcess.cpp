@@ -28,7 +28,7 @@ QProcessEnvironment childTestEnvironment()
     return environment;
 }
 
-bool ranInFreshProcess(const char* test)
+bool ranInFreshProcess(const char* test, std::chrono::milliseconds bound)
 {
     if (qEnvironmentVariableIsSet(kFreshMark.toUtf8().constData()))
         return false;
@@ -39,8 +39,13 @@ bool ranInFreshProcess(const char* test)
     fresh.setProcessChannelMode(QProcess::ForwardedChannels);
     fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});
     // A bound for a hung child only: the child's own waits are bounded.
-    const bool ended = fresh.waitForFinished(4 * 60 * 1000);
-    EXPECT_TRUE(ended) << test << " did not end";
+    const bool ended = fresh.waitForFinished(int(bound.count()));
+    EXPECT_TRUE(ended) << test << " did not end in " << bound.count() << " ms: it hung, and is killed";
+    if (!ended) {
+        fresh.kill();
+        fresh.waitForFinished();
+        return true;
+    }
     EXPECT_EQ(fresh.exitStatus(), QProcess::NormalExit) << test;
     EXPECT_EQ(fresh.exitCode(), 0) << test << " failed in its own process";
     return true;

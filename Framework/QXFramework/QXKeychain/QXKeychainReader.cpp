@@ -13,8 +13,22 @@ QString sharedAccessGroup()
 
 QXKeychainReader& QXKeychainReader::keychainReader()
 {
-    static QXKeychainReader reader;
-    return reader;
+    // Not a function-local static: making the reader reads the keychain, whose wait runs the
+    // event loop on the main thread, and a call from there would wait on the static's guard
+    // held by its own thread for ever. The reader is made outside the lock and kept by the
+    // first call to finish; a later one's is dropped. Never deleted.
+    static std::mutex mutex;
+    static QXKeychainReader* reader = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        if (reader)
+            return *reader;
+    }
+    std::unique_ptr<QXKeychainReader> made(new QXKeychainReader());
+    std::lock_guard lock(mutex);
+    if (!reader)
+        reader = made.release();
+    return *reader;
 }
 
 QString QXKeychainReader::applicationIdentifier()
