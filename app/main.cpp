@@ -47,6 +47,77 @@ namespace {
 // The screen drawn at most ten times its size: already far more than any display shows.
 constexpr int kMostScale = 10;
 
+// What `qx --help` prints: every option of the client's own, and where the toolkit's are.
+constexpr char kUsage[] =
+    "Usage: qx [OPTION]... [LINK]\n"
+    "The QX messenger: the phone's 320 x 480 screen in a window.\n"
+    "\n"
+    "  --data-root DIR       keep the client's data in DIR (else QX_DATA_ROOT, else\n"
+    "                        ~/.local/share/QX/QX); one client runs on a data root\n"
+    "  --server URL          the deployment whose configuration service is at URL\n"
+    "                        (https; else QX_CONFIGURATION_BASE)\n"
+    "  --configuration-base URL\n"
+    "                        the same as --server\n"
+    "  --configuration-test-base URL\n"
+    "                        the configuration service of the test environment\n"
+    "  --scale N             draw the screen N times its size (above 0, at most 10)\n"
+    "  -h, --help            print this help and end\n"
+    "  --version             print the version and end\n"
+    "  LINK                  a qx: link to open (qx:123, qx:/add_contact?qxid=123);\n"
+    "                        handed to the client that already runs on the data root\n"
+    "\n"
+    "A value is given as \"--flag VALUE\" or \"--flag=VALUE\". The options of the Qt toolkit\n"
+    "(-platform NAME, -style NAME, -reverse, -qwindowgeometry GEOMETRY and the others it\n"
+    "knows) are taken too, and what follows --webEngineArgs goes to the page engine.\n";
+
+// Where the page engine's own arguments start: nothing of the client's comes after it.
+const QLatin1String kWebEngineArguments("--webEngineArgs");
+
+// The client's own flags that take a value.
+constexpr const char* kValueFlags[] = {"--data-root", "--server", "--configuration-base", "--configuration-test-base",
+                                       "--scale"};
+
+// What the command line asks besides a start: the help or the version, printed on the standard
+// output before anything is opened or made. Null when it asks for a start.
+const char* answerInsteadOfStart(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == kWebEngineArguments)
+            break;
+        // (A flag's value never starts with "-": "--data-root --help" asks for the help.)
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return kUsage;
+        if (arg == QLatin1String("--version"))
+            return "qx " QX_BUNDLE_VERSION "\n";
+    }
+    return nullptr;
+}
+
+// An option the client does not know, once the toolkit has taken its own out of the arguments:
+// a word of the user's that would otherwise be passed over (a mistyped "--data-rot DIR" would
+// start on the default data root). Empty when there is none.
+QString unknownOption(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == kWebEngineArguments)
+            break;
+        if (!arg.startsWith(QLatin1Char('-')))
+            continue;
+        bool known = false;
+        for (const char* flag : kValueFlags) {
+            if (fnd::commandLine::flagValue(arguments, i, QLatin1String(flag))) {
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            return arg;
+    }
+    return {};
+}
+
 // "--scale 2" draws the screen at twice its size; an argument with a scheme is a link the
 // client was opened with. ("--data-root DIR" is read by the paths; "--server URL", the
 // configuration service of the deployment to use, by the configuration manager.)
@@ -88,6 +159,8 @@ Options parseOptions(const QStringList& arguments)
     const QLatin1String readElsewhere[] = {QLatin1String("--data-root"), QLatin1String("--server"),
                                          QLatin1String("--configuration-base"), QLatin1String("--configuration-test-base")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == kWebEngineArguments)
+            break;
         if (const auto scale = flagValue(arguments, i, QLatin1String("--scale"))) {
             bool number = false;
             options.scale = scale->toDouble(&number);
@@ -169,6 +242,15 @@ std::optional<int> claimDataRoot(QXDataRootLock& lock, const QXLinkForwarder& li
 
 int run(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Asked for the help or the version, the client answers and ends, having opened and made
+    // nothing.
+    if (const char* answer = answerInsteadOfStart(arguments)) {
+        std::fputs(answer, stdout);
+        return 0;
+    }
     // A write past the file-size limit (prlimit, ulimit -f) fails as one on a full disk does,
     // rather than ending the client with whatever it had not kept yet.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -178,15 +260,19 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "qx: running as root: web pages are shown without the engine's sandbox\n");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
     const Options options = parseOptions(arguments);
     if (!options.refusal.isEmpty()) {
         std::fprintf(stderr, "qx: %s; the client does not start\n", qPrintable(options.refusal));
         return 1;
     }
     const auto app = ui::openApplication(argc, argv);
+    // The toolkit has taken its own options out of the arguments: what is left that looks like
+    // an option and is not the client's is refused before anything is made.
+    if (const QString unknown = unknownOption(QApplication::arguments()); !unknown.isEmpty()) {
+        std::fprintf(stderr, "qx: unknown option \"%s\" (qx --help lists the options); the client does not start\n",
+                     qPrintable(unknown));
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
     QApplication::setApplicationVersion(QStringLiteral(QX_BUNDLE_VERSION));

@@ -11,6 +11,8 @@
 #include "tests/app/StopAtRenameSupport.h"
 #include "tests/support/EventLoop.h"
 
+#include "QXBundleVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -56,6 +58,10 @@ struct ClientStart {
     // The client is killed at its first rename onto a file of this name, the new content
     // written whole beside it.
     QString killAtRenameOnto;
+    // Set: the default data root lies under this XDG_DATA_HOME; with `defaultDataRoot`,
+    // QX_DATA_ROOT is not set and the client goes there.
+    QString dataHome;
+    bool defaultDataRoot = false;
 };
 
 // The client started headless, with the environment's data root at `dataRoot` (a flag on the
@@ -82,6 +88,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QX_DATA_ROOT"), dataRoot);
+        if (!start.dataHome.isEmpty())
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), start.dataHome);
+        if (start.defaultDataRoot)
+            environment.remove(QStringLiteral("QX_DATA_ROOT"));
         if (!start.killAtRenameOnto.isEmpty())
             stopAtRename(environment, start.killAtRenameOnto, false);
         process_.setProcessEnvironment(environment);
@@ -116,10 +126,17 @@ public:
         return said_;
     }
     QString lastLine() { return said().trimmed().section(QLatin1Char('\n'), -1); }
+    // What it printed on standard output.
+    QString printed()
+    {
+        printed_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        return printed_;
+    }
 
 private:
     QProcess process_;
     QString said_;
+    QString printed_;
 };
 
 // A client owns the data root and takes links: it answers the bare "qx:" a later start sends.
@@ -177,6 +194,103 @@ TEST(ClientCommandLineTest, AFlagWithoutItsValueIsRefusedWithStatusOne)
         const QString line = refusalOf(c.arguments);
         EXPECT_TRUE(line.startsWith(QStringLiteral("qx: ") + c.named)) << line.toStdString();
         EXPECT_EQ(line.contains(QStringLiteral(" is given without its value")), c.withoutValue) << line.toStdString();
+    }
+}
+
+// Asked for its options, the client prints them on standard output and ends with status 0, as a
+// command does: it opens no window and makes nothing, neither the data root it was given nor the
+// default one, nor a folder where it was started. The version is answered the same way.
+TEST(ClientCommandLineTest, HelpPrintsTheOptionsAndEndsWithNothingMade)
+{
+    struct Case {
+        QStringList arguments;
+        bool help = true; // false: the version
+    };
+    const Case cases[] = {
+        {{"--help"}},
+        {{"-h"}},
+        {{"--scale", "2", "--help"}},
+        {{"--data-root", "--help"}},
+        {{"--help", "--no-such-option"}},
+        {{"-platform", "offscreen", "--help"}},
+        {{"--version"}, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool defaultDataRoot : {false, true}) {
+            SCOPED_TRACE(c.arguments.join(' ').toStdString());
+            SCOPED_TRACE(defaultDataRoot ? "on the default data root" : "on QX_DATA_ROOT");
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            const QString workingFolder = folder.filePath(QStringLiteral("here"));
+            ASSERT_TRUE(QDir().mkpath(workingFolder));
+            const QString dataRoot = folder.filePath(QStringLiteral("root"));
+            const QString dataHome = folder.filePath(QStringLiteral("home-data"));
+            ClientStart start;
+            start.workingFolder = workingFolder;
+            start.dataHome = dataHome;
+            start.defaultDataRoot = defaultDataRoot;
+            ClientProcess client(c.arguments, dataRoot, start);
+            ASSERT_TRUE(client.ends()) << "the client ran";
+            EXPECT_EQ(client.exitCode(), 0) << client.said().toStdString();
+            const QString printed = client.printed();
+            if (c.help) {
+                EXPECT_TRUE(printed.startsWith(QStringLiteral("Usage: qx "))) << printed.toStdString();
+                for (const char* option : {"--data-root DIR", "--server URL", "--configuration-base URL",
+                                           "--configuration-test-base URL", "--scale N", "-h, --help", "--version",
+                                           "-platform", "--webEngineArgs"})
+                    EXPECT_TRUE(printed.contains(QLatin1String(option))) << option << " is not told: " << printed.toStdString();
+            } else {
+                EXPECT_EQ(printed, QStringLiteral("qx " QX_BUNDLE_VERSION "\n"));
+            }
+            EXPECT_EQ(client.said(), QString()) << "nothing is said on standard error";
+            EXPECT_TRUE(QDir(workingFolder).isEmpty()) << "a folder is made where it was started";
+            EXPECT_FALSE(QFileInfo::exists(dataRoot)) << "the data root is made";
+            EXPECT_FALSE(QFileInfo::exists(dataHome)) << "the default data folder is made";
+        }
+    }
+}
+
+// An option the client does not know (a mistyped one above all: "--data-rot DIR" would start on
+// the default data root) is refused in a "qx: " line with status 1, before anything is made.
+TEST(ClientCommandLineTest, AnUnknownOptionIsRefusedWithStatusOne)
+{
+    struct Case {
+        QStringList arguments;
+        QString named;
+    };
+    const Case cases[] = {
+        {{"--data-rot", "/tmp/qx-elsewhere"}, "--data-rot"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"-x"}, "-x"},
+        {{"--scale", "2", "--verbose"}, "--verbose"},
+        {{"qx:1001", "--helpme"}, "--helpme"},
+        {{"-platform", "offscreen", "--scal=2"}, "--scal=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(refusalOf(c.arguments), QStringLiteral("qx: unknown option \"%1\" (qx --help lists the options); "
+                                                         "the client does not start")
+                                              .arg(c.named));
+    }
+}
+
+// The toolkit's own options, and the page engine's after --webEngineArgs, are no options the
+// client refuses: it starts with them and owns its data root.
+TEST(ClientCommandLineTest, TheToolkitsOwnOptionsStillWork)
+{
+    const QStringList cases[] = {
+        {"-platform", "offscreen", "-reverse"},
+        {"--platform", "offscreen", "-style", "fusion"},
+        {"-qwindowgeometry", "640x960+0+0", "--webEngineArgs", "--disable-gpu", "--no-such-chromium-flag"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QTemporaryDir dataRoot;
+        ASSERT_TRUE(dataRoot.isValid());
+        ClientProcess client(arguments, dataRoot.path());
+        EXPECT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(dataRoot.path()) || !client.isRunning(); },
+                                     kClientStart));
+        EXPECT_TRUE(client.isRunning()) << client.said().toStdString();
     }
 }
 
