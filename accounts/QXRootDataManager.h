@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
@@ -129,4 +130,7 @@ private:
     // Passwords an older store kept in its file, by profile identifier, until the keychain has them.
     QHash<qint64, QString> passwordsFoundInFile_;
     std::map<qint64, std::unique_ptr<QXKeychainWrapper>> keychainItems_;
+    // The identifiers whose keychain items this run may write: read from the keychain, or of a
+    // profile made on a store.
+    QSet<qint64> keychainItemsOwned_;
 };

@@ -99,6 +99,15 @@ bool QXAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application* ap
                                                                                      fnd::localizedString(kKeptDataNotWrittenMessage),
                                                                                      QStringLiteral("OK"), {}, 0, false);
                                                              }));
+    keptDataLostObservation_ = fnd::ObserverRegistration(
+        fnd::NotificationCenter::defaultCenter(),
+        fnd::NotificationCenter::defaultCenter().addObserver(fnd::KeptDataNotKeptNotification, nullptr,
+                                                             [weak](const fnd::Notification&) {
+                                                                 if (auto self = weak.lock())
+                                                                     self->showAlert(kKeptDataNotKeptTitle,
+                                                                                     fnd::localizedString(kKeptDataNotKeptMessage),
+                                                                                     QStringLiteral("OK"), {}, 0, false);
+                                                             }));
 
     if (QXRootDataManager::isApplicationRunningForFirstTime()) {
         defaults().setBoolForKey(false, kQXPushNotificationsQuestionDisplayed);
