@@ -44,7 +44,9 @@ class QXRootDataManager {
 public:
     // Opens the store, applies the catalog JSON, takes the passwords over from the keychain and
     // saves. A store that cannot be opened is reported (storeError) and moved aside, and a new
-    // one is made in its place; the manager always comes back usable.
+    // one is made in its place; the manager always comes back usable. One that only cannot be
+    // written now (a full disk) stays: it is read, and written once it can be (its coordinator
+    // waits for writes).
     QXRootDataManager();
     ~QXRootDataManager();
     QXRootDataManager(const QXRootDataManager&) = delete;

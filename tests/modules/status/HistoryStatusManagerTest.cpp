@@ -41,9 +41,9 @@ TEST_F(HistoryStatusManagerTest, TwoProfilesOnAFullDiskAreBothKeptAndALaterFullD
                                               fnd::NotificationCenter::defaultCenter().addObserver(
                                                   fnd::KeptDataNotWrittenNotification, nullptr,
                                                   [&told](const fnd::Notification&) { ++told; }));
+    // Made with room (the file is there), nothing written yet: no key is reserved in it.
     QXHistoryStatusManager first;
     QXHistoryStatusManager second;
-    first.saveStatusForUserId(QStringLiteral("W domu"), 1111);
     {
         qxtest::FileSizeLimit full(0);
         first.saveStatusForUserId(QStringLiteral("Na urlopie"), 1111);
@@ -55,7 +55,7 @@ TEST_F(HistoryStatusManagerTest, TwoProfilesOnAFullDiskAreBothKeptAndALaterFullD
         clock->advance(fnd::WriteRetry::kLongestDelay);
     qxtest::drainEvents();
     EXPECT_FALSE(fnd::WriteRetry::anyFailing());
-    EXPECT_EQ(storedFor(1111), QStringList({QStringLiteral("Na urlopie"), QStringLiteral("W domu")}));
+    EXPECT_EQ(storedFor(1111), QStringList({QStringLiteral("Na urlopie")}));
     EXPECT_EQ(storedFor(2222), QStringList({QStringLiteral("W pracy")}));
 
     {
