@@ -116,6 +116,7 @@ void QXRootDataManager::loadFromKeyChain()
 {
     for (const auto& profile : profiles()) {
         const qint64 identifier = profile->identifierValue();
+        keychainItemsOwned_.insert(identifier);
         QXKeychainWrapper& item = keychainItemForIdentifier(identifier);
         const auto fromFile = passwordsFoundInFile_.constFind(identifier);
         if (fromFile != passwordsFoundInFile_.constEnd()) {
@@ -133,6 +134,10 @@ void QXRootDataManager::loadFromKeyChain()
 void QXRootDataManager::saveToKeyChain()
 {
     for (const auto& profile : profiles()) {
+        // A record the store never gave (its store could not be read) knows no password: the
+        // item of its identifier may be an account's that the store still holds.
+        if (!keychainItemsOwned_.contains(profile->identifierValue()))
+            continue;
         const QByteArray password = profile->qxPassword().toUtf8();
         QXKeychainWrapper& item = keychainItemForIdentifier(profile->identifierValue());
         if (item.objectForKey(kSecValueData).toByteArray() != password)
@@ -142,6 +147,7 @@ void QXRootDataManager::saveToKeyChain()
 
 void QXRootDataManager::removeKeyChainItemForIdentifier(qint64 identifier)
 {
+    keychainItemsOwned_.remove(identifier);
     keychainItemForIdentifier(identifier).resetKeychainItem();
     keychainItems_.erase(identifier);
 }

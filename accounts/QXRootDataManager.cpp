@@ -90,11 +90,11 @@ void QXRootDataManager::openStore()
 
     logErrorWithMessage(*error, QStringLiteral("Root Data Store Configuration Failure"));
     storeError_ = error;
-    // A store that cannot be written now (a full disk, a file-size limit) is whole: set aside,
-    // it would leave the next start with room on an empty store. It stays, and this run keeps
-    // nothing in it.
+    // A store that cannot be opened now (a full disk, a file-size limit) is whole: set aside,
+    // it would leave the next start with room on an empty store. It stays, and is opened as
+    // soon as it can be (the coordinator tries again).
     if (store::isPassingFailure(*error)) {
-        qCWarning(lcQXStore).noquote() << "The root store cannot be used now; it stays where it is for the next start.";
+        qCWarning(lcQXStore).noquote() << "The root store cannot be used now; it stays where it is.";
         return;
     }
     // Kept for whoever can recover it, never overwritten: the damaged or unreadable store moves
@@ -153,6 +153,8 @@ std::shared_ptr<QXProfileModel> QXRootDataManager::createProfileForIdentifier(qi
     if (!profile)
         return nullptr;
     profile->setIdentifier(identifier);
+    if (coordinator_->hasPersistentStore())
+        keychainItemsOwned_.insert(identifier);
     profileManager_->addObjectForKey(profile, QStringLiteral("profiles"));
     // The list is observed; a manager made without an observer still finds the new record.
     profilesByIdentifier_.insert(identifier, profile);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
@@ -43,7 +44,9 @@ class QXRootDataManager {
 public:
     // Opens the store, applies the catalog JSON, takes the passwords over from the keychain and
     // saves. A store that cannot be opened is reported (storeError) and moved aside, and a new
-    // one is made in its place; the manager always comes back usable.
+    // one is made in its place; the manager always comes back usable. One that only cannot be
+    // written now (a full disk) stays: it is read, and written once it can be (its coordinator
+    // waits for writes).
     QXRootDataManager();
     ~QXRootDataManager();
     QXRootDataManager(const QXRootDataManager&) = delete;
@@ -129,4 +132,7 @@ private:
     // Passwords an older store kept in its file, by profile identifier, until the keychain has them.
     QHash<qint64, QString> passwordsFoundInFile_;
     std::map<qint64, std::unique_ptr<QXKeychainWrapper>> keychainItems_;
+    // The identifiers whose keychain items this run may write: read from the keychain, or of a
+    // profile made on a store.
+    QSet<qint64> keychainItemsOwned_;
 };

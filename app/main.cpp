@@ -9,6 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/WholeFile.h"
+#include "platform/foundation/WriteRetry.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -374,6 +375,10 @@ int run(int argc, char** argv)
     application.setDelegate({});
     window.reset();
     fnd::drainBackgroundWork(std::chrono::seconds(5));
+    // The close wrote what it could; what still waits ends with the client, and is said.
+    if (fnd::WriteRetry::anyFailing())
+        std::fprintf(stderr, "qx: some of what was sent or changed could not be written (the disk is full or a "
+                             "file-size limit holds) and is lost\n");
     return status;
 }
 

@@ -89,16 +89,18 @@ bool QXAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application* ap
     configuratorManger_->currentConfigurator();
 
     std::weak_ptr<QXAppDelegate> weak = shared_from_this();
-    // Whichever write finds that nothing can be kept, the user hears of it once.
-    keptDataObservation_ = fnd::ObserverRegistration(
-        fnd::NotificationCenter::defaultCenter(),
-        fnd::NotificationCenter::defaultCenter().addObserver(fnd::KeptDataNotWrittenNotification, nullptr,
-                                                             [weak](const fnd::Notification&) {
-                                                                 if (auto self = weak.lock())
-                                                                     self->showAlert(kKeptDataNotWrittenTitle,
-                                                                                     fnd::localizedString(kKeptDataNotWrittenMessage),
-                                                                                     QStringLiteral("OK"), {}, 0, false);
-                                                             }));
+    // Whichever write finds that nothing can be kept, the user hears of it once; and of what
+    // can never be written after all.
+    const auto tell = [weak](const QString& notification, const QString& title, const QString& message) {
+        return fnd::ObserverRegistration(
+            fnd::NotificationCenter::defaultCenter(),
+            fnd::NotificationCenter::defaultCenter().addObserver(notification, nullptr, [weak, title, message](const fnd::Notification&) {
+                if (auto self = weak.lock())
+                    self->showAlert(title, fnd::localizedString(message), QStringLiteral("OK"), {}, 0, false);
+            }));
+    };
+    keptDataObservation_ = tell(fnd::KeptDataNotWrittenNotification, kKeptDataNotWrittenTitle, kKeptDataNotWrittenMessage);
+    keptDataLostObservation_ = tell(fnd::KeptDataNotKeptNotification, kKeptDataNotKeptTitle, kKeptDataNotKeptMessage);
 
     if (QXRootDataManager::isApplicationRunningForFirstTime()) {
         defaults().setBoolForKey(false, kQXPushNotificationsQuestionDisplayed);

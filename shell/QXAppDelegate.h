@@ -117,6 +117,11 @@ public:
     static inline const QString kKeptDataNotWrittenMessage = QStringLiteral(
         "QX nie może teraz zapisać na tym komputerze tego, co wysyłasz i zmieniasz (zwykle brakuje miejsca na dysku). "
         "Zapisze to sam, gdy tylko zapis znów się uda; jeśli zamkniesz QX wcześniej, te zmiany przepadną.");
+    // Said when part of it can never be written after all (the promise above does not hold for it).
+    static inline const QString kKeptDataNotKeptTitle = QStringLiteral("Nie zapisano zmian");
+    static inline const QString kKeptDataNotKeptMessage = QStringLiteral(
+        "QX nie zdoła zapisać na tym komputerze części tego, co wysłałeś lub zmieniłeś, i nie będzie już próbować. "
+        "Po zamknięciu QX tych zmian nie będzie.");
 
     using Settings = QXAppDelegateSettings;
 
@@ -404,6 +409,7 @@ private:
     fnd::ObserverRegistration rootDataWillSaveObservation_;
     fnd::ObserverRegistration preferencesObservation_;
     fnd::ObserverRegistration keptDataObservation_;
+    fnd::ObserverRegistration keptDataLostObservation_;
     // Guards the delayed tasks: they do nothing once the delegate is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

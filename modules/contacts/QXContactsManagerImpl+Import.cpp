@@ -26,6 +26,7 @@
 #include "platform/store/ContextSaveInfo.h"
 #include "platform/store/Context.h"
 #include "platform/store/Coordinator.h"
+#include "platform/store/Errors.h"
 #include "platform/store/FetchRequest.h"
 
 #include <QHash>
@@ -145,6 +146,10 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
 {
     // The update works in a context of its own, merged into the main one when saved.
     const auto scratch = storeCoordinator_->newManagedObjectContext();
+    // It ends with this call: a save that fails leaves the import for its next run, not for a
+    // retry of a context already gone.
+    if (scratch)
+        scratch->setSavesAgainByItself(false);
     const auto list = scratch ? std::dynamic_pointer_cast<QXContactsManagerDataModel>(
                                     scratch->existingObjectWithID(dataModel_->objectID()).value)
                               : nullptr;
@@ -297,6 +302,9 @@ void QXContactsManagerImpl::updateContactListWithVersionAndAnswer(qint64 version
     if (error) {
         qCWarning(lcQXStore) << "saving the imported contact list failed:" << error->debugDescription();
         importContactListFinish();
+        // The server keeps the list: the import runs again rather than a scratch save.
+        if (store::isPassingFailure(*error))
+            scheduleImportRetry();
         return;
     }
     mergeSavedImport(didSave, changed);

@@ -11,7 +11,7 @@
 #include "modules/status/QXTextValues.h"
 
 #include "accounts/QXContextMutable.h"
-#include "accounts/QXPersistentStoreCoordinator.h"
+#include "platform/store/Coordinator.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/store/Context.h"
@@ -22,11 +22,11 @@ void QXContactsManagerImpl::openStore()
     const auto model = QXContactorModel::managedObjectModel();
     if (!model)
         return;
-    storeCoordinator_ = QXPersistentStoreCoordinator::initWithManagedObjectModelManagedObjectContextStrategy(
-        model, QXPersistentStoreCoordinator::QXNewContextPerRequest);
     const QString path = fnd::paths::ensureFolder(fnd::paths::documents()) + QLatin1Char('/') + QXContactorModel::kStoreFileName;
-    const auto plain = storeCoordinator_->addPersistentStore(path);
-    if (plain) {
+    // Every profile's list is in the one file, written through the one coordinator that serves it.
+    std::optional<fnd::Error> plain;
+    storeCoordinator_ = store::Coordinator::forStoreFile(path, model, {}, store::Coordinator::NewContextPerRequest, &plain);
+    if (plain && !storeCoordinator_->hasPersistentStore()) {
         store::StoreOptions migrating;
         migrating.migratePersistentStoresAutomatically = true;
         migrating.inferMappingModelAutomatically = true;

@@ -63,11 +63,13 @@ QString QXHistoryStatusManager::defaultStorePath()
 
 QXHistoryStatusManager::QXHistoryStatusManager(const QString& storePath)
 {
-    coordinator_ = store::Coordinator::create(model());
-    if (auto error = coordinator_->addPersistentStore(storePath)) {
+    // Every profile's manager writes the one file through the one coordinator that serves it.
+    std::optional<fnd::Error> error;
+    coordinator_ = store::Coordinator::forStoreFile(storePath, model(), {}, store::Coordinator::ContextPool, &error);
+    if (error)
         qCWarning(lcQX) << "Could not open the status history:" << error->description;
+    if (!coordinator_->hasPersistentStore() && !coordinator_->isWaitingForWrites())
         return;
-    }
     context_ = store::Context::create(coordinator_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -57,10 +58,14 @@ public:
             });
             timer->start(timerSpan(due - monotonic()));
         };
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        // Without an application (it has ended) no task runs any more.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            entry->cancelled = true;
+        else if (QThread::currentThread() == application->thread())
             arm();
         else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(arm), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(application, std::move(arm), Qt::QueuedConnection);
         return id;
     }
 
@@ -83,10 +88,14 @@ public:
                 entry->timer = nullptr;
             }
         };
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        // The timers are the application's children and end with it.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        if (QThread::currentThread() == application->thread())
             stop();
         else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), stop, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(application, stop, Qt::QueuedConnection);
     }
 
 private:
@@ -98,7 +107,7 @@ private:
 
     struct Pending {
         std::atomic<bool> cancelled{false};
-        QTimer* timer = nullptr; // touched on the main thread only
+        QPointer<QTimer> timer; // touched on the main thread only; gone with the application
     };
 
     void forget(TaskId id)

@@ -3,6 +3,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -86,6 +88,21 @@ void WriteRetry::settled()
     state_->cancelTask();
     state_->nextDelay = kFirstDelay;
     state_->endFailing();
+}
+
+void WriteRetry::notKept()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->failing)
+            return;
+        state_->cancelTask();
+        state_->nextDelay = kFirstDelay;
+        state_->endFailing();
+    }
+    // Nobody is left to tell once the application has ended.
+    if (QCoreApplication::instance())
+        dispatchMain([] { NotificationCenter::defaultCenter().post(KeptDataNotKeptNotification); });
 }
 
 bool WriteRetry::isFailing() const

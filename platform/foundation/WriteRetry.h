@@ -17,13 +17,18 @@ namespace fnd {
 // that failed has written what it held (or no longer holds anything to write).
 inline const QString KeptDataNotWrittenNotification = QStringLiteral("QXKeptDataNotWrittenNotification");
 
+// Posted like KeptDataNotWrittenNotification when a writer of the spell gives up what it could
+// not write (it can never be written, or its owner drops it): the promise of that notification
+// does not hold for it.
+inline const QString KeptDataNotKeptNotification = QStringLiteral("QXKeptDataNotKeptNotification");
+
 // How a writer of kept data (an object context, the settings) keeps what it could not write:
 // after a failed write it tries again on the shared Clock, 5 s later, then twice as long each
 // time up to a minute, until a write succeeds. The owner calls failed() after each write that
 // failed, with the retry (which must find out itself whether its owner still lives, as it runs
 // later on the main thread), and settled() once nothing of it waits to be written. Thread-safe;
 // a retry already due is not scheduled twice. Dropping it cancels its retry and ends its part in
-// the spell.
+// the spell; an owner that drops what it held calls notKept() first.
 class WriteRetry {
 public:
     static constexpr Duration kFirstDelay = std::chrono::seconds(5);
@@ -36,6 +41,8 @@ public:
 
     void failed(std::function<void()> retry);
     void settled();
+    // Leaves the spell without the write: said (KeptDataNotKeptNotification) when it had joined.
+    void notKept();
     bool isFailing() const;
 
     // Whether anything in the process waits to be written again.

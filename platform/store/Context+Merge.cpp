@@ -262,7 +262,7 @@ void Context::reset()
     inserted_.clear();
     updated_.clear();
     deleted_.clear();
-    writeRetry_.settled();
+    writeRetry_.notKept();
     sweepAt_ = 4096;
 }
 

@@ -14,6 +14,19 @@
 
 namespace store {
 
+namespace {
+
+// What the save's caller reads, with the cause (and whether room can cure it) kept.
+fnd::Error wrappedSaveError(const fnd::Error& cause)
+{
+    QVariantMap userInfo{{kDetailedErrorsKey, QVariantList{errorToMap(cause)}}};
+    if (cause.userInfo.contains(kSqliteCodeKey))
+        userInfo.insert(kSqliteCodeKey, cause.userInfo.value(kSqliteCodeKey));
+    return makeError(ErrorCode::PersistentStoreSave, QStringLiteral("Could not save: ") + cause.description, userInfo);
+}
+
+} // namespace
+
 bool Context::hasChanges() const
 {
     return !inserted_.isEmpty() || !updated_.isEmpty() || !deleted_.isEmpty();
@@ -201,6 +214,26 @@ void Context::commitObjectState(Object& object)
     }
 }
 
+fnd::Error Context::saveFailed(fnd::Error error)
+{
+    // The changes stay. A write that room can cure (a full disk) is tried again until it
+    // succeeds: nothing the user sent or changed waits for a next save that may never come. A
+    // context lent to a worker is its borrower's to save; only the main thread's contexts are
+    // tried again, and only those whose owner keeps them (setSavesAgainByItself). Any other failure never heals by
+    // waiting: a context that had promised to write leaves the spell saying so.
+    if (isPassingFailure(error)) {
+        if (fnd::isMainThread() && savesAgainByItself_) {
+            writeRetry_.failed([weak = weak_from_this()] {
+                if (const auto self = weak.lock())
+                    self->save();
+            });
+        }
+    } else {
+        writeRetry_.notKept();
+    }
+    return error;
+}
+
 std::optional<fnd::Error> Context::save()
 {
     if (!hasChanges()) {
@@ -216,17 +249,30 @@ std::optional<fnd::Error> Context::save()
         return std::nullopt;
     }
 
-    SqliteDatabase* db = database();
+    // A store that could not be written when it was added is tried again first.
+    std::optional<fnd::Error> opening;
+    if (coordinator_ && coordinator_->isWaitingForWrites())
+        opening = coordinator_->openForWriting();
+    SqliteDatabase* db = opening ? nullptr : database();
+    if (!db && !(coordinator_ && coordinator_->hasPersistentStore())) {
+        // Room may still bring the store (opening tells): the save then waits for it.
+        QVariantMap userInfo;
+        if (opening && opening->userInfo.contains(kSqliteCodeKey))
+            userInfo.insert(kSqliteCodeKey, opening->userInfo.value(kSqliteCodeKey));
+        return saveFailed(makeError(ErrorCode::NoPersistentStore, QStringLiteral("The context has no store to save to."), userInfo));
+    }
+    if (opening)
+        return saveFailed(wrappedSaveError(*opening));
     if (!db)
-        return makeError(ErrorCode::NoPersistentStore, QStringLiteral("The context has no store to save to."));
+        return saveFailed(makeError(ErrorCode::NoPersistentStore, QStringLiteral("The context has no store to save to.")));
     // The largest key of each hierarchy the save writes, for the reservation that covers them.
     QHash<const Entity*, qint64> largestKeys;
     for (const ObjectPtr& o : inserted_.items()) {
         if (o->isDeleted())
             continue;
         if (o->id_.isTemporaryID() || (o->id_.space() != idSpace_ && o->id_.storeIdentifier() != storeId_))
-            return makeError(ErrorCode::PersistentStoreSave,
-                             QStringLiteral("An object inserted before the store was added cannot be saved."));
+            return saveFailed(makeError(ErrorCode::PersistentStoreSave,
+                                        QStringLiteral("An object inserted before the store was added cannot be saved.")));
         qint64& largest = largestKeys[o->entity_->rootEntity()];
         largest = std::max<qint64>(largest, o->id_.primaryKey());
     }
@@ -237,7 +283,7 @@ std::optional<fnd::Error> Context::save()
         }
     }
     if (auto error = validateChanges())
-        return error;
+        return saveFailed(*error);
 
     std::vector<Coordinator::KeyReservation> reserved;
     std::optional<fnd::Error> failure = db->begin();
@@ -250,17 +296,7 @@ std::optional<fnd::Error> Context::save()
     if (failure) {
         db->rollback();
         qCWarning(lcQXStore) << "Saving a context failed:" << failure->description;
-        // The changes stay, and a failed write is tried again until it succeeds: nothing the
-        // user sent or changed waits for a next save that may never come. A context lent to a
-        // worker is its borrower's to save; only the main thread's contexts are tried again.
-        if (fnd::isMainThread()) {
-            writeRetry_.failed([weak = weak_from_this()] {
-                if (const auto self = weak.lock())
-                    self->save();
-            });
-        }
-        return makeError(ErrorCode::PersistentStoreSave, QStringLiteral("Could not save: ") + failure->description,
-                         {{kDetailedErrorsKey, QVariantList{errorToMap(*failure)}}});
+        return saveFailed(wrappedSaveError(*failure));
     }
     coordinator_->keysReserved(reserved);
     writeRetry_.settled();

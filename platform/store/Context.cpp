@@ -79,6 +79,7 @@ Context::Context(std::shared_ptr<Coordinator> coordinator) : coordinator_(std::m
 
 Context::~Context()
 {
+    writeRetry_.notKept();
     for (const std::weak_ptr<Object>& weak : std::as_const(registry_)) {
         if (auto object = weak.lock())
             object->context_ = nullptr;
@@ -114,16 +115,21 @@ const Model* Context::model() const
 
 SqliteDatabase* Context::database()
 {
-    if (db_)
+    if (db_ && (!coordinator_ || dbGeneration_ == coordinator_->storeGeneration()))
         return db_.get();
     if (!coordinator_ || !coordinator_->hasPersistentStore())
-        return nullptr;
+        return db_.get();
+    const unsigned generation = coordinator_->storeGeneration();
     auto db = std::make_unique<SqliteDatabase>();
     if (auto error = coordinator_->openConnection(*db)) {
         qCWarning(lcQXStore) << "A context could not open its store:" << error->description;
-        return nullptr;
+        return db_.get();
     }
+    // The store opened anew: a statement of the old connection may still be stepping in a caller.
+    if (db_)
+        retiredDbs_.push_back(std::move(db_));
     db_ = std::move(db);
+    dbGeneration_ = generation;
     storeId_ = coordinator_->storeIdentifier();
     return db_.get();
 }

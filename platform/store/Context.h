@@ -79,7 +79,14 @@ public:
     // Nothing is written when validation fails or the coordinator has no store; the changes stay.
     // When the write itself fails (a full disk) the changes stay too, and a context of the main
     // thread saves again by itself on the shared Clock until it succeeds (fnd::WriteRetry).
+    // A failure room cannot cure (a constraint, a validation error, no store) is not tried
+    // again; a context that had failed to write before then leaves the spell saying so
+    // (fnd::WriteRetry::notKept), as it does when it is reset or dropped with what it could not
+    // write.
     std::optional<fnd::Error> save();
+    // Off for a short-lived context whose owner handles a failed save itself (and drops the
+    // context): its failure is neither tried again nor promised to the user.
+    void setSavesAgainByItself(bool again) { savesAgainByItself_ = again; }
     // Without merging: drops the object's unsaved changes and turns it into a fault (its values
     // load again on next use); only this object goes back, so the other end of a relationship
     // changed through it keeps its change until it is refreshed too. With merging: reloads the
@@ -172,6 +179,7 @@ private:
     std::optional<fnd::Error> validateChanges();
     std::optional<fnd::Error> writeChanges(SqliteDatabase& db);
     void commitObjectState(Object& object);
+    fnd::Error saveFailed(fnd::Error error);
 
     // Merging
     void refreshWithMerge(Object& object);
@@ -181,6 +189,8 @@ private:
     std::weak_ptr<Coordinator> pooledCoordinator_; // while idle in a coordinator's pool
     std::shared_ptr<const Model> model_;
     std::unique_ptr<SqliteDatabase> db_;
+    unsigned dbGeneration_ = 0; // the coordinator's store generation db_ was opened on
+    std::vector<std::unique_ptr<SqliteDatabase>> retiredDbs_;
     QString storeId_;
     mutable std::shared_ptr<const ObjectIDSpace> idSpace_;
     QHash<RegistryKey, std::weak_ptr<Object>> registry_;
@@ -195,6 +205,7 @@ private:
     ObjectSet inserted_{0};
     ObjectSet updated_{1};
     ObjectSet deleted_{2};
+    bool savesAgainByItself_ = true;
     fnd::WriteRetry writeRetry_;
 };
 

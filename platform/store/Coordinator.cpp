@@ -38,6 +38,26 @@ std::shared_ptr<Coordinator> Coordinator::create(std::shared_ptr<const Model> mo
     return std::shared_ptr<Coordinator>(new Coordinator(std::move(model), contextStrategy));
 }
 
+std::shared_ptr<Coordinator> Coordinator::forStoreFile(const QString& path, std::shared_ptr<const Model> model,
+                                                       const StoreOptions& options, int contextStrategy,
+                                                       std::optional<fnd::Error>* error)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::weak_ptr<Coordinator>> serving;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    std::lock_guard lock(mutex);
+    if (auto kept = serving.value(file).lock())
+        return kept;
+    for (auto it = serving.begin(); it != serving.end();)
+        it = it.value().expired() ? serving.erase(it) : std::next(it);
+    auto coordinator = create(std::move(model), contextStrategy);
+    auto added = coordinator->addPersistentStore(path, options);
+    if (error)
+        *error = std::move(added);
+    serving.insert(file, coordinator);
+    return coordinator;
+}
+
 Coordinator::Coordinator(std::shared_ptr<const Model> model, int contextStrategy)
     : model_(std::move(model)), strategy_(contextStrategy)
 {
@@ -63,6 +83,17 @@ std::optional<fnd::Error> Coordinator::addPersistentStore(const QString& path, c
     if (hasStore_)
         return makeError(ErrorCode::PersistentStoreOperation, QStringLiteral("The coordinator already has a store."));
     auto error = openStore(path, options);
+    if (error && isPassingFailure(*error)) {
+        // Read, unchanging, only when no journal holds what the file itself does not yet.
+        const bool whole = QFileInfo(path).isFile() && QFileInfo(path + QStringLiteral("-wal")).size() <= 0;
+        if (whole && !openStore(path, options, true)) {
+            qCWarning(lcQXStore).noquote() << "The store" << path << "cannot be written now (" << error->description
+                                           << "); it is read until it can";
+            error.reset();
+        }
+        waitForWrites(path, options);
+        return error;
+    }
     if (error && isCorruption(*error)) {
         const QString movedTo = StoreFiles::moveAside(path);
         error->userInfo.insert(kFilePathKey, path);
@@ -73,10 +104,49 @@ std::optional<fnd::Error> Coordinator::addPersistentStore(const QString& path, c
     return error;
 }
 
-std::optional<fnd::Error> Coordinator::openStore(const QString& path, const StoreOptions& options)
+void Coordinator::waitForWrites(const QString& path, const StoreOptions& options)
+{
+    path_ = path;
+    options_ = options;
+    waiting_ = true;
+    openingRetry_.failed([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->tryOpeningForWriting();
+    });
+}
+
+void Coordinator::tryOpeningForWriting()
+{
+    if (!openForWriting() || !waiting_)
+        return;
+    std::lock_guard lock(storeMutex_);
+    if (waiting_)
+        waitForWrites(path_, options_);
+}
+
+std::optional<fnd::Error> Coordinator::openForWriting()
+{
+    std::lock_guard lock(storeMutex_);
+    if (!waiting_)
+        return std::nullopt;
+    if (auto error = openStore(path_, options_)) {
+        // Whatever kept it shut, the store the run reads stays: nothing is moved aside under it.
+        if (!isPassingFailure(*error))
+            qCWarning(lcQXStore).noquote() << "The store" << path_ << "still cannot be written:" << error->description;
+        return error;
+    }
+    qCInfo(lcQXStore).noquote() << "The store" << path_ << "can be written again.";
+    waiting_ = false;
+    ++generation_;
+    openingRetry_.settled();
+    return std::nullopt;
+}
+
+std::optional<fnd::Error> Coordinator::openStore(const QString& path, const StoreOptions& options, bool forReading)
 {
     auto db = std::make_unique<SqliteDatabase>();
-    if (auto error = db->open(path)) {
+    if (auto error = db->open(path, forReading ? SqliteDatabase::OpenMode::ReadOnlyUnchanging
+                                               : SqliteDatabase::OpenMode::ReadWriteCreate)) {
         if (isCorruption(*error))
             return error;
         QVariantMap userInfo{{kFilePathKey, path}};
@@ -98,6 +168,8 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
             return db->lastError(QStringLiteral("Could not read the store's schema"));
         const qint64 count = tables->columnInt64(0);
         tables->reset();
+        if (forReading)
+            return makeError(ErrorCode::NoPersistentStore, QStringLiteral("There is no store to read yet."));
         if (count > 0)
             return makeError(ErrorCode::PersistentStoreInvalidType, QStringLiteral("The file is not a store of this kind."),
                              {{kFilePathKey, path}});
@@ -115,8 +187,11 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
             return read.error;
         metadata = read.value;
         if (StoreMetadata::hashesMatchModel(metadata, *model_)) {
-            if ((error = StoreMetadata::createIndexes(*db, *model_)))
+            if (!forReading && (error = StoreMetadata::createIndexes(*db, *model_)))
                 return error;
+        } else if (forReading) {
+            return makeError(ErrorCode::PersistentStoreIncompatibleVersionHash,
+                             QStringLiteral("A store to migrate is not read before it can be written."));
         } else if (options.migratePersistentStoresAutomatically && options.inferMappingModelAutomatically) {
             auto stored = Model::modelFromDescriptionData(metadata.value(kStoreModelDescriptionKey).toByteArray());
             if (!stored)
@@ -141,7 +216,10 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
     path_ = path;
     uuid_ = metadata.value(kStoreUUIDKey).toString();
     metadata_ = metadata;
-    ranges_.clear();
+    // A store read before it could be written keeps the keys handed out meanwhile.
+    if (!hasStore_)
+        ranges_.clear();
+    readOnly_ = forReading;
     hasStore_ = true;
     return std::nullopt;
 }
@@ -254,7 +332,7 @@ std::optional<fnd::Error> Coordinator::openConnection(SqliteDatabase& db) const
             return makeError(ErrorCode::NoPersistentStore, QStringLiteral("The coordinator has no store."));
         path = path_;
     }
-    return db.open(path, SqliteDatabase::OpenMode::ReadWrite);
+    return db.open(path, readOnly_ ? SqliteDatabase::OpenMode::ReadOnlyUnchanging : SqliteDatabase::OpenMode::ReadWrite);
 }
 
 qint64 Coordinator::allocatePrimaryKey(const Entity* entity)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/WriteRetry.h"
 #include "platform/store/ObjectID.h"
 #include "platform/store/Result.h"
 
@@ -41,6 +42,14 @@ public:
 
     // The model must be finalised (it is finalised here when it is not and can be).
     static std::shared_ptr<Coordinator> create(std::shared_ptr<const Model> model, int contextStrategy = ContextPool);
+    // The coordinator that serves the store file at `path` in this process, shared by every
+    // context on the file: the one already serving it, else a new one (from `make`, or create()
+    // with the model) that adds the store with `options` (an error of that in `error`). Keys are
+    // handed out by one coordinator per file only, so two users of one file never write a row
+    // under the same key.
+    static std::shared_ptr<Coordinator> forStoreFile(const QString& path, std::shared_ptr<const Model> model,
+                                                     const StoreOptions& options = {}, int contextStrategy = ContextPool,
+                                                     std::optional<fnd::Error>* error = nullptr);
     virtual ~Coordinator();
     Coordinator(const Coordinator&) = delete;
     Coordinator& operator=(const Coordinator&) = delete;
@@ -54,7 +63,20 @@ public:
     // a database, or is damaged, is moved aside (StoreFiles::moveAside, the error logged) and
     // error 259 is returned; adding again then makes a new store. A coordinator has at most one
     // store.
+    //
+    // A store that cannot be opened for writing now (a full disk, a file-size limit: a passing
+    // failure) is not lost for the run: when its file is whole and matches the model it is added
+    // for reading (no error), and otherwise the error is returned and the store is added later.
+    // Either way the coordinator waits for writes (isWaitingForWrites), tries again on the shared
+    // Clock as a failed save does (fnd::WriteRetry, the user told once per spell) and the first
+    // save of any of its contexts tries again too; once the file opens for writing, its contexts
+    // write through new connections.
     std::optional<fnd::Error> addPersistentStore(const QString& path, const StoreOptions& options = {});
+    bool isWaitingForWrites() const { return waiting_; }
+    // Opens the store for writing when the coordinator waits for it; the error while it cannot.
+    std::optional<fnd::Error> openForWriting();
+    // Changes whenever the store is opened anew (from reading only to writing).
+    unsigned storeGeneration() const { return generation_; }
     bool hasPersistentStore() const;
     QString persistentStorePath() const;
     QString storeIdentifier() const; // the store's UUID
@@ -81,7 +103,7 @@ public:
     // time; when that write fails (a full disk) the keys are handed out all the same, past every
     // key the store and this coordinator know, and the save that first writes one of them
     // reserves them (reserveKeysForSave). Meanwhile another coordinator on the same file could
-    // reserve the same keys: a process keeps one coordinator per store file.
+    // reserve the same keys: a process keeps one coordinator per store file (forStoreFile).
     qint64 allocatePrimaryKey(const Entity* entity);
     // The keys a save reserves in the store, per hierarchy: every key up to `last`.
     struct KeyReservation {
@@ -109,7 +131,10 @@ private:
         qint64 block = 8;
     };
 
-    std::optional<fnd::Error> openStore(const QString& path, const StoreOptions& options);
+    std::optional<fnd::Error> openStore(const QString& path, const StoreOptions& options, bool forReading = false);
+    // Under storeMutex_: what keeps the store from being written now is passing; wait for writes.
+    void waitForWrites(const QString& path, const StoreOptions& options);
+    void tryOpeningForWriting();
     std::optional<fnd::Error> reserveKeys(const Entity* root, KeyRange& range);
     // The last key the store holds reserved for the hierarchy (else the largest it uses).
     std::optional<qint64> lastReservedKey(const Entity* root);
@@ -123,6 +148,11 @@ private:
     QString uuid_;
     QVariantMap metadata_;
     std::atomic<bool> hasStore_{false};
+    std::atomic<bool> readOnly_{false}; // added for reading while it cannot be written
+    std::atomic<bool> waiting_{false};
+    std::atomic<unsigned> generation_{0};
+    StoreOptions options_;
+    fnd::WriteRetry openingRetry_;
     QHash<const Entity*, KeyRange> ranges_;
     qint64 temporaryKey_ = 0;
 

@@ -3,6 +3,8 @@
 #include "platform/store/Errors.h"
 #include "platform/store/TextFolding.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace store {
@@ -37,10 +39,12 @@ std::optional<fnd::Error> SqliteDatabase::open(const QString& path, OpenMode mod
 {
     close();
     path_ = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const bool unchanging = mode == OpenMode::ReadOnlyUnchanging;
+    int flags = (unchanging ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    const QByteArray name = unchanging ? QUrl::fromLocalFile(path).toEncoded() + "?immutable=1" : path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         fnd::Error error = lastError(QStringLiteral("Could not open the store file"));
         if (!db_)
@@ -54,7 +58,8 @@ std::optional<fnd::Error> SqliteDatabase::open(const QString& path, OpenMode mod
                                sqlFoldFunction, nullptr, nullptr, nullptr);
     // Reading the journal mode is the first read of the file: a file that is not a database
     // fails here rather than later.
-    if (auto error = exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;")) {
+    if (auto error = exec(unchanging ? "PRAGMA schema_version; PRAGMA foreign_keys=ON;"
+                                     : "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;")) {
         close();
         return error;
     }

@@ -19,7 +19,9 @@ namespace store {
 // the predicates use. Statements are prepared once and cached by their SQL text.
 class SqliteDatabase {
 public:
-    enum class OpenMode { ReadWriteCreate, ReadWrite };
+    // ReadOnlyUnchanging reads a file that nothing writes while the connection lives, without the
+    // journal's side files: what a store can still give when they cannot be made (a full disk).
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnlyUnchanging };
 
     SqliteDatabase() = default;
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -338,14 +338,17 @@ TEST_F(RootDataStoreTest, ADamagedStoreIsReportedAndKeptAsideNotReplacedSilently
 }
 
 // A store that is whole but cannot be written while it is opened (a file-size limit below what
-// its journal needs, a full disk) is not damaged: it stays where it is, nothing is set aside as
-// damaged, and the next start with room opens it with everything in it.
+// its journal needs, a full disk) is not damaged: it stays where it is, read meanwhile (its
+// catalog there, no empty store in its place) and waiting to be written; nothing is set aside as
+// damaged, and the next start with room opens the same store with everything in it. (Without
+// profiles, so that the child process asks no keyring.)
 TEST_F(RootDataStoreTest, AStoreThatCannotBeWrittenNowStaysWhereItIs)
 {
+    QString identifier;
     {
         auto root = open();
-        auto manager = QXProfileManager::initWithRootDataManager(root);
-        ASSERT_EQ(manager->profiles().size(), 1u);
+        ASSERT_FALSE(root->storeError());
+        identifier = root->persistentStoreCoordinator()->storeIdentifier();
     }
     const QString path = QXRootDataManager::rootDataStorePath();
     const auto filesBeside = [&] {
@@ -355,10 +358,14 @@ TEST_F(RootDataStoreTest, AStoreThatCannotBeWrittenNowStaysWhereItIs)
     const QString answer = qxtest::inChildProcess([&] {
         qxtest::FileSizeLimit limit(20000);
         auto root = open();
-        if (!root->storeError())
-            return QStringLiteral("the store opened under the limit: the case is not made");
-        if (root->storeError()->userInfo.contains(QStringLiteral("MovedToPath")))
-            return QStringLiteral("moved aside to ") + root->storeError()->userInfo.value(QStringLiteral("MovedToPath")).toString();
+        if (!root->persistentStoreCoordinator()->isWaitingForWrites())
+            return QStringLiteral("the store opened for writing under the limit: the case is not made");
+        if (root->storeError())
+            return QStringLiteral("not read: ") + root->storeError()->description;
+        if (root->persistentStoreCoordinator()->storeIdentifier() != identifier)
+            return QStringLiteral("another store was read");
+        if (root->modules()->items().empty())
+            return QStringLiteral("the catalog was not read");
         return QString();
     });
     EXPECT_EQ(answer, QString());
@@ -367,7 +374,8 @@ TEST_F(RootDataStoreTest, AStoreThatCannotBeWrittenNowStaysWhereItIs)
 
     auto root = open();
     EXPECT_FALSE(root->storeError());
-    EXPECT_EQ(root->profiles().size(), 1u);
+    EXPECT_FALSE(root->persistentStoreCoordinator()->isWaitingForWrites());
+    EXPECT_EQ(root->persistentStoreCoordinator()->storeIdentifier(), identifier);
 }
 
 } // namespace

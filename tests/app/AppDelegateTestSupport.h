@@ -268,6 +268,13 @@ protected:
                 return alert;
         return nullptr;
     }
+    static ui::AlertView* alertWithTitle(const QString& title)
+    {
+        for (ui::AlertView* alert : alerts())
+            if (alert->title() == title)
+                return alert;
+        return nullptr;
+    }
     static void press(ui::AlertView* alert, const QString& title)
     {
         for (qsizetype i = 0; i < alert->numberOfButtons(); ++i)

@@ -506,7 +506,8 @@ TEST(ClientCommandLineTest, AStartRemovesWhatAClientKilledWhileWritingItsSetting
 }
 
 // Under a file-size limit that leaves room for nothing it keeps (prlimit --fsize), each write of
-// the client fails as on a full disk, and is said; the client goes on, and still owns its root.
+// the client fails as on a full disk, and is said; the client goes on, still owns its root, and
+// ends cleanly when asked.
 TEST(ClientCommandLineTest, AWritePastTheFileSizeLimitFailsAndTheClientGoesOn)
 {
     QTemporaryDir dataRoot;
@@ -520,6 +521,13 @@ TEST(ClientCommandLineTest, AWritePastTheFileSizeLimitFailsAndTheClientGoesOn)
         kClientStart));
     ASSERT_TRUE(client.isRunning()) << "it ended: " << client.said().toStdString();
     EXPECT_TRUE(clientAnswersOn(root));
+
+    // Asked to end as a desktop session asks, with writes still waiting to be tried again: it
+    // ends cleanly and says what was not kept.
+    client.signal(SIGTERM);
+    ASSERT_TRUE(client.ends());
+    EXPECT_EQ(client.exitCode(), 0) << client.said().toStdString();
+    EXPECT_TRUE(client.said().contains(QStringLiteral("could not be written"))) << client.said().toStdString();
 }
 
 // `scripts/qx run` as a user starts it on this build, its output kept in a file beside the

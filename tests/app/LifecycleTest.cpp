@@ -1,8 +1,11 @@
 #include "tests/app/AppDelegateTestSupport.h"
 
 #include "accounts/QXPreferences.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/WriteRetry.h"
 #include "tests/support/FileSizeLimit.h"
+
+#include <QFileInfo>
 
 namespace app_test {
 namespace {
@@ -176,6 +179,61 @@ TEST_F(LifecycleTest, WhatIsChangedOnAFullDiskIsToldOnceAndKeptOnceThereIsRoom)
     EXPECT_EQ(fnd::UserDefaults(defaults().filePath()).boolForKey(kQXSoundEnabledKey), !sound);
     defaults().setBoolForKey(sound, kQXSoundEnabledKey);
     defaults().setBoolForKey(vibration, kQXVibrationEnabledKey);
+}
+
+// A signed-in client closed cleanly leaves its stores without their journals; started again
+// while nothing can be written, it still shows the account (its password read from the keyring,
+// which keeps it), says at once that nothing can be kept, and what the user does then is written
+// by itself once there is room, there for the next start.
+TEST_F(LifecycleTest, AStartOnAFullDiskKeepsTheAccountAndWritesWhatIsDoneOnceThereIsRoom)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const qint64 identifier = profile()->identifier();
+    const auto keyringPassword = [identifier] {
+        const auto read = fnd::Keychain::readItemAndWait(QXRootDataManager::keychainService(), QString::number(identifier));
+        return read.ok() ? read.item.value : QByteArray("(no item)");
+    };
+    const auto client = profile()->client();
+    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    quit();
+    ASSERT_FALSE(QFileInfo::exists(QXRootDataManager::rootDataStorePath() + QStringLiteral("-wal")));
+    ASSERT_EQ(keyringPassword(), QByteArray("secret"));
+
+    const QString description = QStringLiteral("Na urlopie");
+    const QString descriptionKey = QStringLiteral("statusDescription");
+    {
+        qxtest::FileSizeLimit full(0);
+        launch();
+        qxtest::drainEvents();
+        ASSERT_TRUE(profile());
+        EXPECT_EQ(profile()->qxId(), kNumberText) << "the account, not a first run";
+        EXPECT_EQ(profile()->model()->qxPassword(), QStringLiteral("secret"));
+        EXPECT_TRUE(alertWithTitle(QXAppDelegate::kKeptDataNotWrittenTitle)) << "told while it lasts";
+        dismissAlerts();
+        ui::Application::sharedApplication().resignActive();
+        ui::Application::sharedApplication().becomeActive();
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged(); })) << "signed in by itself";
+        profile()->setStatusDescription(description);
+        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->model()->valueForKey(descriptionKey).toString() == description; }));
+        for (int minute = 0; minute < 2; ++minute)
+            clock->advance(fnd::WriteRetry::kLongestDelay);
+        qxtest::drainEvents();
+        EXPECT_EQ(keyringPassword(), QByteArray("secret"));
+    }
+    clock->advance(fnd::WriteRetry::kLongestDelay);
+    qxtest::drainEvents();
+    EXPECT_FALSE(fnd::WriteRetry::anyFailing()) << "everything written once there is room";
+    EXPECT_FALSE(alertWithTitle(QXAppDelegate::kKeptDataNotKeptTitle));
+
+    quit();
+    launch();
+    ASSERT_TRUE(profile());
+    EXPECT_EQ(profile()->qxId(), kNumberText);
+    EXPECT_EQ(profile()->model()->valueForKey(descriptionKey).toString(), description);
+    EXPECT_EQ(keyringPassword(), QByteArray("secret"));
+    EXPECT_EQ(profile()->model()->qxPassword(), QStringLiteral("secret"));
 }
 
 // A user signs in once, closes the window and starts again: the first sign-in's status is

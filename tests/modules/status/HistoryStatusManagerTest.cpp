@@ -1,8 +1,14 @@
 #include "modules/status/QXHistoryStatusManager.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WriteRetry.h"
 #include "platform/store/Context.h"
 #include "platform/store/Coordinator.h"
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
 
@@ -23,6 +29,45 @@ protected:
 
     QTemporaryDir root;
 };
+
+// Two profiles signed in one after the other in one run, each setting a description while
+// nothing can be written: once there is room both are written (neither under a key the other
+// took), and the spell is over, so a later full disk of the run is said again.
+TEST_F(HistoryStatusManagerTest, TwoProfilesOnAFullDiskAreBothKeptAndALaterFullDiskIsSaidAgain)
+{
+    fnd::ScopedManualClock clock;
+    int told = 0;
+    const fnd::ObserverRegistration listening(fnd::NotificationCenter::defaultCenter(),
+                                              fnd::NotificationCenter::defaultCenter().addObserver(
+                                                  fnd::KeptDataNotWrittenNotification, nullptr,
+                                                  [&told](const fnd::Notification&) { ++told; }));
+    // Made with room (the file is there), nothing written yet: no key is reserved in it.
+    QXHistoryStatusManager first;
+    QXHistoryStatusManager second;
+    {
+        qxtest::FileSizeLimit full(0);
+        first.saveStatusForUserId(QStringLiteral("Na urlopie"), 1111);
+        second.saveStatusForUserId(QStringLiteral("W pracy"), 2222);
+        qxtest::drainEvents();
+        EXPECT_EQ(told, 1);
+    }
+    for (int minute = 0; minute < 2; ++minute)
+        clock->advance(fnd::WriteRetry::kLongestDelay);
+    qxtest::drainEvents();
+    EXPECT_FALSE(fnd::WriteRetry::anyFailing());
+    EXPECT_EQ(storedFor(1111), QStringList({QStringLiteral("Na urlopie")}));
+    EXPECT_EQ(storedFor(2222), QStringList({QStringLiteral("W pracy")}));
+
+    {
+        qxtest::FileSizeLimit full(0);
+        second.saveStatusForUserId(QStringLiteral("Na spotkaniu"), 2222);
+        qxtest::drainEvents();
+        EXPECT_EQ(told, 2) << "a new spell is said again";
+    }
+    clock->advance(fnd::WriteRetry::kLongestDelay);
+    qxtest::drainEvents();
+    EXPECT_EQ(storedFor(2222), QStringList({QStringLiteral("Na spotkaniu"), QStringLiteral("W pracy")}));
+}
 
 struct SaveCase {
     const char* name;
