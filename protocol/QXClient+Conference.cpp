@@ -1,4 +1,5 @@
-// Conference requests of the session: each goes out on the caller's thread.
+// Conference requests of the session: each goes out on the caller's thread (or with the next
+// login, when given while the client works its way back to one).
 #include "protocol/QXClient.h"
 
 #include "protocol/QXNetwork.h"
@@ -15,28 +16,36 @@ qint32 QXClient::sendConferenceMessageAsPlainTextAndHtmlText(quint64 conference,
 qint32 QXClient::sendConferenceCreateWithConferenceProperties(const QVariantMap& properties)
 {
     const qint32 sequenceNumber = getUniqueID();
-    qxNetwork_->sendConferenceCreateWithConferencePropertiesAndNumber(properties, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceCreateWithConferencePropertiesAndNumber(properties, sequenceNumber);
+    });
     return sequenceNumber;
 }
 
 qint32 QXClient::sendConferenceFullStateRequest(quint64 conference)
 {
     const qint32 sequenceNumber = getUniqueID();
-    qxNetwork_->sendConferenceFullStateRequestWithNumber(conference, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceFullStateRequestWithNumber(conference, sequenceNumber);
+    });
     return sequenceNumber;
 }
 
 qint32 QXClient::sendConferenceInviteUsersWithPrivileges(quint64 conference, const QVariantMap& users)
 {
     const qint32 sequenceNumber = getUniqueID();
-    qxNetwork_->sendConferenceInviteUsersWithPrivilegesWithNumber(conference, users, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceInviteUsersWithPrivilegesWithNumber(conference, users, sequenceNumber);
+    });
     return sequenceNumber;
 }
 
 qint32 QXClient::sendConferenceLeave(quint64 conference)
 {
     const qint32 sequenceNumber = getUniqueID();
-    qxNetwork_->sendConferenceLeaveWithNumber(conference, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceLeaveWithNumber(conference, sequenceNumber);
+    });
     // The messages controller closes the conference at once, as if another instance had left it.
     if (const auto context = context_.lock())
         if (const auto messages = context->messagesController())
@@ -47,27 +56,37 @@ qint32 QXClient::sendConferenceLeave(quint64 conference)
 void QXClient::sendConferenceAcceptWithInfoVersionAndNumber(quint64 conference, qint32 infoVersion,
                                                            qint32 sequenceNumber)
 {
-    qxNetwork_->sendConferenceAcceptWithInfoVersionAndNumber(conference, infoVersion, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceAcceptWithInfoVersionAndNumber(conference, infoVersion, sequenceNumber);
+    });
 }
 
 void QXClient::sendConferenceRejectWithTypeAndNumber(quint64 conference, quint32 type, qint32 sequenceNumber)
 {
-    qxNetwork_->sendConferenceRejectWithTypeAndNumber(conference, type, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceRejectWithTypeAndNumber(conference, type, sequenceNumber);
+    });
 }
 
 void QXClient::sendConferenceKickUserWithReasonAndNumber(quint64 conference, qint32 user, const QString& reason,
                                                          qint32 sequenceNumber)
 {
-    qxNetwork_->sendConferenceKickUserWithReasonAndNumber(conference, user, reason, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceKickUserWithReasonAndNumber(conference, user, reason, sequenceNumber);
+    });
 }
 
 void QXClient::sendConferenceChangePrivilegesWithNumber(quint64 conference, const QVariantMap& users,
                                                         qint32 sequenceNumber)
 {
-    qxNetwork_->sendConferenceChangePrivilegesWithNumber(conference, users, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceChangePrivilegesWithNumber(conference, users, sequenceNumber);
+    });
 }
 
 void QXClient::sendConferenceCloseWithSeqNumber(quint64 conference, qint32 sequenceNumber)
 {
-    qxNetwork_->sendConferenceCloseWithSeqNumber(conference, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendConferenceCloseWithSeqNumber(conference, sequenceNumber);
+    });
 }

@@ -55,6 +55,8 @@ void QXClient::networkDidLoginWithQXNumber(QXNetwork&, qint32 qxNumber)
     attemptFailed_ = false;
     notify(&QXClientDelegate::clientDidLoginWithQXNumber, qxNumber);
     setNetworkActivityIndicatorVisible(false);
+    // After what the observers send on a login (the contact list first of all).
+    writeHeldRequests();
 }
 
 void QXClient::networkDidNotLogin(QXNetwork&)

@@ -6,13 +6,15 @@
 qint32 QXClient::sendImageRequestWithSizeAndCRC32ToQXNumber(qint32 size, qint32 crc32, qint32 qxNumber)
 {
     const qint32 sequenceNumber = getUniqueID();
-    qxNetwork_->sendImageRequestWithSizeAndCRC32ToQXNumberWithNumber(size, crc32, qxNumber, sequenceNumber);
+    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+        network.sendImageRequestWithSizeAndCRC32ToQXNumberWithNumber(size, crc32, qxNumber, sequenceNumber);
+    });
     return sequenceNumber;
 }
 
 void QXClient::sendMessageReadOfType(quint64 messageId, qint32 type)
 {
-    qxNetwork_->sendMessageReadOfType(messageId, static_cast<quint32>(type));
+    sendRequest(0, [=](QXNetwork& network) { network.sendMessageReadOfType(messageId, static_cast<quint32>(type)); });
 }
 
 void QXClient::sendTypingNotifyToQXNumber(qint32 charsCount, qint32 qxNumber)
@@ -30,18 +32,20 @@ void QXClient::sendContactListNotification(const std::vector<std::shared_ptr<con
 
 void QXClient::addContactByQXNumberWithType(qint32 qxNumber, qint32 type)
 {
-    qxNetwork_->sendAddContactType(qxNumber, type);
+    sendRequest(0, [=](QXNetwork& network) { network.sendAddContactType(qxNumber, type); });
 }
 
 void QXClient::deleteContactByQXNumberWithType(qint32 qxNumber, qint32 type)
 {
-    qxNetwork_->sendDeleteContactType(qxNumber, type);
+    sendRequest(0, [=](QXNetwork& network) { network.sendDeleteContactType(qxNumber, type); });
 }
 
 void QXClient::replaceContactTypeWithTypeForQXNumber(qint32 oldType, qint32 newType, qint32 qxNumber)
 {
-    qxNetwork_->sendDeleteContactType(qxNumber, oldType);
-    qxNetwork_->sendAddContactType(qxNumber, newType);
+    sendRequest(0, [=](QXNetwork& network) {
+        network.sendDeleteContactType(qxNumber, oldType);
+        network.sendAddContactType(qxNumber, newType);
+    });
 }
 
 void QXClient::setContactLookup(std::weak_ptr<QXContactLookup> lookup)

@@ -155,6 +155,8 @@ void QXClient::connectWithQXNumberOrAliasAndPasswordAndStatusWithFlagsWithDescri
         hasLoggedIn_ = false;
         backOffAttempts_ = 0;
         ranOutReported_ = false;
+        // What the last account asked for is not this one's to send.
+        dropHeldRequests();
     } else if (!accountNames_.contains(name)) {
         accountNames_ << name;
     }
@@ -302,6 +304,7 @@ void QXClient::endSession()
     retrying_ = false;
     ranOutReported_ = false;
     cancelReconnectTimer();
+    dropHeldRequests();
 }
 
 void QXClient::removeOutletCookies()
@@ -415,8 +418,11 @@ bool QXClient::QX_reconnectAgain()
     // the end of every round. The observers hear that the attempts ran out once per outage:
     // an outage ends only with a login, so one that follows a return by itself is heard, at
     // whatever stage the pauses stand.
-    if (!sessionWanted_ || !hasCredentials_ || signInNotAvailable_ || !(hasLoggedIn_ || profileIsAuthorized()))
+    if (!sessionWanted_ || !hasCredentials_ || signInNotAvailable_ || !(hasLoggedIn_ || profileIsAuthorized())) {
+        // No login follows by itself: what waited for one does not go.
+        dropHeldRequests();
         return false;
+    }
     scheduleBackOffAttempt();
     return std::exchange(ranOutReported_, true);
 }

@@ -386,6 +386,22 @@ private:
     void forgetAwaitedAnswers();
     void QX_onAnswerTimer(fnd::Timer& timer);
 
+    // A request of the account's screens goes out at once on a logged-in connection. While the
+    // client works its way back to a login by itself (isReconnecting) it is held, and goes out
+    // after that login in the order given; held requests belong to their session: its end, a
+    // sign-in of another account or attempts that stop drop them. A request that cannot go out
+    // is heard dropped by the observers (clientDidDropRequestWithSequenceNumber), unless it
+    // carries no number (0). Texts are not held: their waits settle them (sent, or not known yet).
+    void sendRequest(qint32 sequenceNumber, std::function<void(QXNetwork&)> write);
+    void writeHeldRequests();
+    void dropHeldRequests();
+    void reportDroppedRequests(std::vector<qint32> sequenceNumbers);
+    struct HeldRequest {
+        qint32 sequenceNumber = 0;
+        std::function<void(QXNetwork&)> write;
+    };
+    std::vector<HeldRequest> heldRequests_;
+
     std::weak_ptr<QXClientContext> context_;
     std::shared_ptr<QXNetwork> qxNetwork_;
     bool isConnected_ = false;

@@ -221,4 +221,7 @@ public:
     virtual void clientDidNotConnectWithError(QXClient&, const QString& /*error*/) {}
     virtual void clientWillConnectWithInfo(QXClient&, const QString& /*info*/) {}
     virtual void clientWillConnect(QXClient&) {}
+    // A request given while no connection was logged in (held for the next login) never went
+    // out: its session ended first, or the client stopped trying. Heard from the event loop.
+    virtual void clientDidDropRequestWithSequenceNumber(QXClient&, qint32 /*sequenceNumber*/) {}
 };

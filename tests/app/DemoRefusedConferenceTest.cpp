@@ -19,6 +19,14 @@ namespace {
 class DemoRefusedConferenceTest : public DemoConferencePicking<DemoRestartTest> {
 protected:
     peer::ConferenceService& conferences() { return demo->imServer().conferences(); }
+    // The alerts up that say a conference was not made.
+    static long refusals()
+    {
+        const auto alerts = ui::AlertView::visibleAlertViews();
+        return std::count_if(alerts.begin(), alerts.end(), [](const ui::AlertView* alert) {
+            return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji"));
+        });
+    }
     // The conference the demo made since `before`, or 0.
     std::uint64_t madeSince(const std::vector<std::uint64_t>& before)
     {
@@ -60,6 +68,69 @@ TEST_F(DemoRefusedConferenceTest, ARefusedConferenceIsSaidAndARetryMakesItWithTh
         EXPECT_EQ(conferences().conference(made)->invitations.count(std::uint32_t(person.number)), 1u);
     qxtest::drainEvents();
     EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr);
+}
+
+// "Spróbuj ponownie" pressed while the link is down waits for the link: once the demo is back
+// and the client has signed itself in again, the conference is made with the same people and
+// nothing says it failed.
+TEST_F(DemoRefusedConferenceTest, ARetryPressedWhileTheLinkIsDownMakesTheConferenceOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const std::vector<peer::DemoServer::Person> chosen{demo->people()[1], demo->people()[2]};
+    const auto before = conferences().conferenceIds();
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({chosen[0].number, chosen[1].number}));
+    ASSERT_TRUE(qxtest::runUntil([] { return refusals() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+
+    const auto client = context()->client();
+    demo.reset();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Spróbuj ponownie")));
+    qxtest::drainEvents();
+    EXPECT_EQ(refusals(), 0) << "the retry failed while the client was on its way back";
+
+    peer::ListenPorts::plan(ports);
+    startDemo();
+    ASSERT_TRUE(stepUntil(120, [&] { return client->isLoggedIn(); })) << signInProgress();
+    std::uint64_t made = 0;
+    ASSERT_TRUE(qxtest::runUntil([&] { return (made = madeSince(before)) != 0; })) << "no conference once the link is back";
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto* conference = conferences().conference(made);
+        return conference && conference->invitations.size() == chosen.size();
+    })) << "both chosen people are invited";
+    qxtest::drainEvents();
+    EXPECT_EQ(refusals(), 0);
+}
+
+// A retry held for the link belongs to its session: signed out before the link is back, it
+// neither goes out with the next sign-in nor says anything.
+TEST_F(DemoRefusedConferenceTest, ARetryHeldForTheLinkGoesWithTheSessionThatWasSignedOut)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto before = conferences().conferenceIds();
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
+    ASSERT_TRUE(qxtest::runUntil([] { return refusals() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+
+    const auto account = profile();
+    demo.reset();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !account->client()->isLoggedIn(); }));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Spróbuj ponownie")));
+    account->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); }));
+    peer::ListenPorts::plan(ports);
+    startDemo();
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    // A creation of the new session, answered, has every earlier request of it answered too.
+    context()->client()->sendConferenceCreateWithConferenceProperties({});
+    ASSERT_TRUE(qxtest::runUntil([&] { return madeSince(before) != 0; }));
+    qxtest::drainEvents();
+    EXPECT_EQ(conferences().conferenceIds().size(), before.size() + 1) << "the signed-out session's retry went out";
+    EXPECT_EQ(refusals(), 0);
 }
 
 // An invitation the demo cannot keep is refused before anyone hears of it: the inviter is told
@@ -114,13 +185,7 @@ TEST_F(DemoRefusedConferenceTest, ASignOutWithdrawsTheRetryOfARefusedConference)
     ASSERT_NO_FATAL_FAILURE(blockWrites(false));
 
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
-    const auto offers = [] {
-        const auto alerts = ui::AlertView::visibleAlertViews();
-        return std::count_if(alerts.begin(), alerts.end(), [](const ui::AlertView* alert) {
-            return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji"));
-        });
-    };
-    EXPECT_EQ(offers(), 0) << "the offer went with its session";
+    EXPECT_EQ(refusals(), 0) << "the offer went with its session";
     // A creation of the new session, answered, has every earlier request of it answered too.
     context()->client()->sendConferenceCreateWithConferenceProperties({});
     ASSERT_TRUE(qxtest::runUntil([&] { return madeSince(before) != 0; }));

@@ -10,6 +10,7 @@
 
 #include "Framework/QXFramework/QXContentAlert/QXContentAlertView.h"
 #include "accounts/QXContextMutable.h"
+#include "accounts/QXProfile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
@@ -333,6 +334,21 @@ void QXMessagesController::clientDidReceiveConferenceCreationFailedForNumber(QXC
     if (const auto context = context_.lock(); context && context->client().get() == &client)
         refused.client = context->client();
     offerCreationRetry(std::move(refused));
+}
+
+void QXMessagesController::clientDidDropRequestWithSequenceNumber(QXClient& client, qint32 sequenceNumber)
+{
+    const auto context = context_.lock();
+    const auto profile = context ? context->profile() : nullptr;
+    if (profile && !profile->isLogged()) {
+        createdConferences_.erase(sequenceNumber);
+        sentInvitations_.erase(sequenceNumber);
+        return;
+    }
+    if (createdConferences_.count(sequenceNumber) > 0)
+        clientDidReceiveConferenceCreationFailedForNumber(client, quint32(sequenceNumber));
+    else if (const auto sent = sentInvitations_.find(sequenceNumber); sent != sentInvitations_.end())
+        clientDidReceiveConferenceErrorForNumber(client, sent->second.conference, 0, quint32(sequenceNumber));
 }
 
 void QXMessagesController::offerCreationRetry(RefusedCreation refused)

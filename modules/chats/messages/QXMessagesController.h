@@ -157,6 +157,9 @@ public:
     void clientDidReceiveConferenceCreationFailedForNumber(QXClient& client, quint32 number) override;
     void clientDidReceiveConferenceErrorForNumber(QXClient& client, quint64 conference, qint32 error,
                                                   quint32 number) override;
+    // A creation or an invitation that never went out (its session ended first) is as good as
+    // refused: the user is told so, unless the sign-out that ended it was theirs.
+    void clientDidDropRequestWithSequenceNumber(QXClient& client, qint32 sequenceNumber) override;
 
     // ---- Queued, artificial and phone messages, delivery errors ----
     // Moves the root store's waiting records of the profile into its chats (run once, when the
