@@ -417,6 +417,60 @@ TEST_F(LifeFeedScreenTest, ALostStatusIsFoundBelowAFullPageOfNewerEntriesAndTheL
     }
 }
 
+// A status sent while the feed had not come (its first page failed) whose answer is lost: an older
+// status of the account with the same text, listed below, is not this one.
+TEST_F(LifeFeedScreenTest, AStatusSentBeforeTheFeedCameIsSettledOnlyByANewerEntry)
+{
+    life.commenter = sender(12345, QStringLiteral("Jan"));
+    const QString text = QStringLiteral("Jestem w pracy");
+    struct Case {
+        const char* name;
+        peer::LifeService::Fault fault;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"lost before the service took it", peer::LifeService::Fault::NotTaken, false},
+        {"taken, the connection closed in the answer", peer::LifeService::Fault::Dropped, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonArray events = feedOf(3);
+        QJsonObject older = lifeEvent(QStringLiteral("e100"));
+        older.insert(QStringLiteral("sender"), life.commenter);
+        older.insert(QStringLiteral("message"), text);
+        events.insert(1, older);
+        life.setFeed(events);
+        life.failNext(peer::LifeService::Fault::ServerErrorJson);
+        ASSERT_TRUE(showFeed());
+        ASSERT_TRUE(feed->lifeEvents().isEmpty()) << "the feed came";
+
+        life.failNextPost(c.fault);
+        const auto posts = life.posts().size();
+        ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), text));
+        ui::TestDriver::tap(feed->sendButton());
+        if (c.taken) {
+            ASSERT_TRUE(qxtest::runUntil([&] { return life.posts().size() == posts + 1; }));
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return !feed->lifeEvents().isEmpty() && feed->lifeEvents().front()->message() == text
+                       && feed->lifeEvents().front()->event_id() != QStringLiteral("e100");
+            }));
+            qxtest::drainEvents();
+            EXPECT_FALSE(ui::TestDriver::visibleAlertView()) << "told it failed";
+            EXPECT_TRUE(feed->postTextField()->text().isEmpty()) << "the text came back for a second post";
+        } else {
+            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
+            EXPECT_EQ(feed->postTextField()->text(), text) << "the text comes back for another try";
+            EXPECT_EQ(life.posts().size(), posts);
+        }
+        while (ui::TestDriver::visibleAlertView())
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+        window->setRootViewController(nullptr);
+        feed.reset();
+        module.reset();
+    }
+}
+
 TEST_F(LifeFeedScreenTest, StatusIsPostedFromTheBarAndThemeChangesRepaint)
 {
     life.setFeed(feedOf(2));
