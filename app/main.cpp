@@ -291,8 +291,11 @@ int run(int argc, char** argv)
     if (const auto ended = claimDataRoot(rootLock, links, dataRoot, options.launch))
         return *ended;
     // What a write of an earlier run left when it was killed on the way goes before anything
-    // is written here; the root is this client's alone now.
-    fnd::WholeFile::removeLeftovers(dataRoot);
+    // is written here; the root is this client's alone now. Only the client's own folders are
+    // looked through: the root may be a home folder, and holds other programs' folders whose
+    // live writes' copies are not this client's to take.
+    for (const QString& folder : fnd::paths::keptFolders())
+        fnd::WholeFile::removeLeftovers(folder);
     const bool listening = links.listen([&openLink, &earlyLinks](const QUrl& link) {
         // A bare "qx:" only asks whether the client runs.
         if (link.toString() == QLatin1String("qx:"))

@@ -13,6 +13,7 @@
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
 #include "accounts/QXRootDataManager.h"
+#include "bench/PairedRatio.h"
 #include "platform/foundation/Paths.h"
 #include "platform/store/Context.h"
 #include "platform/store/Coordinator.h"
@@ -275,25 +276,24 @@ struct Raw {
 
 inline double seconds(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::secondsOf(work);
 }
 
-// Store time over raw time from alternating rounds; `prepare` runs before each timed round of
-// either side, untimed.
+// Store time over raw time, the median of the rounds' ratios, each round timing both sides one
+// right after the other; `prepare` runs before each timed run of either side, untimed.
 inline double alternatingRatio(int rounds, const std::function<void()>& prepareStore, const std::function<void()>& ours,
                         const std::function<void()>& prepareRaw, const std::function<void()>& raw)
 {
-    double a = 0;
-    double b = 0;
-    for (int i = 0; i < rounds; ++i) {
-        prepareStore();
-        a += seconds(ours);
-        prepareRaw();
-        b += seconds(raw);
-    }
-    return b > 0 ? a / b : 0;
+    return bench::medianRatio(
+        rounds,
+        [&] {
+            prepareStore();
+            return seconds(ours);
+        },
+        [&] {
+            prepareRaw();
+            return seconds(raw);
+        });
 }
 
 // Before the application object: offscreen, and without the keychain (nothing here is secret).

@@ -3,8 +3,9 @@
 // manager's fileList: parse, child paths, order (folders, flagged, names), cache write. The plain
 // side reads the same bytes with QJsonDocument, makes each child's path as a plain string,
 // sorts with std::sort and a QCollator and writes the result with QJsonDocument::toJson into a
-// QSaveFile. Rounds alternate between the two sides; the ratio (ours / plain) is printed as
-// "ratio X.XX".
+// QSaveFile. Each round times both sides in turn; the median of the rounds' ratios (ours /
+// plain) is printed as "ratio X.XX".
+#include "bench/PairedRatio.h"
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscAPI.h"
 #include "modules/edisc/QXEdiscAPIHandler.h"
@@ -28,7 +29,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -141,13 +141,6 @@ qsizetype throughPlainJson()
     return qsizetype(entries.size());
 }
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_ManagerFolder(benchmark::State& state)
 {
     for (auto _ : state)
@@ -175,21 +168,28 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    double ours = 0;
-    double plain = 0;
+    std::vector<double> ours;
+    std::vector<double> plain;
     qsizetype ourEntries = 0;
     qsizetype plainEntries = 0;
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round) {
-        ours += seconds([&] { ourEntries = throughManager(); });
-        plain += seconds([&] { plainEntries = throughPlainJson(); });
-    }
+    constexpr int kRounds = 9;
+    const double ratio = bench::medianRatio(
+        kRounds,
+        [&] {
+            ours.push_back(bench::secondsOf([&] { ourEntries = throughManager(); }));
+            return ours.back();
+        },
+        [&] {
+            plain.push_back(bench::secondsOf([&] { plainEntries = throughPlainJson(); }));
+            return plain.back();
+        });
     if (ourEntries != plainEntries || ourEntries != kEntries) {
         std::fprintf(stderr, "entries differ: %lld against %lld\n", static_cast<long long>(ourEntries),
                      static_cast<long long>(plainEntries));
         return 1;
     }
-    std::printf("manager %.1f ms, plain %.1f ms per %d entries\n", ours / kRounds * 1000, plain / kRounds * 1000, kEntries);
-    std::printf("ratio %.2f\n", plain > 0 ? ours / plain : 0.0);
+    std::printf("manager %.1f ms, plain %.1f ms per %d entries (medians)\n", bench::median(ours) * 1000,
+                bench::median(plain) * 1000, kEntries);
+    std::printf("ratio %.2f\n", ratio);
     return 0;
 }

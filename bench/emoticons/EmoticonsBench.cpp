@@ -10,10 +10,11 @@
 //   5. a text of 200 lines of address-like runs and punctuation ("www.onet.pl!!!…", a host's
 //      name and "/" before "?!?!…", brackets left open) against the same text with letters in
 //      place of the marks: refactoring and line heights (goal: at most 2.0).
-// Each ratio (ours / plain) comes from rounds that alternate between the two sides, so a busy
+// Each ratio (ours / plain) is the median of rounds that time both sides in turn, so a busy
 // machine slows both alike, and is printed as "ratio X.XX" in this order (the last as "links in
 // hostile lines ratio X.XX").
 #include "accounts/QXPreferences.h"
+#include "bench/PairedRatio.h"
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 #include "platform/foundation/Clock.h"
@@ -65,24 +66,21 @@ std::vector<QString> makeTexts(const QStringList& codes)
     return texts;
 }
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
+// Ours over plain, the median of the rounds' ratios; `prepare` runs before each timed run of
+// either side, untimed.
 double alternatingRatio(int rounds, const std::function<void()>& prepare, const std::function<void()>& ours,
                         const std::function<void()>& plain)
 {
-    double oursTime = 0;
-    double plainTime = 0;
-    for (int round = 0; round < rounds; ++round) {
-        prepare();
-        oursTime += seconds(ours);
-        plainTime += seconds(plain);
-    }
-    return oursTime / plainTime;
+    return bench::medianRatio(
+        rounds,
+        [&] {
+            prepare();
+            return bench::secondsOf(ours);
+        },
+        [&] {
+            prepare();
+            return bench::secondsOf(plain);
+        });
 }
 
 std::shared_ptr<QXEmoticonsLabelDataSource> source()

@@ -9,6 +9,7 @@
 // The window is 640 x 960 points drawn one pixel a point: the phone screen's pixels, which is
 // what the whole board at zoom 0.4 (518 x 658 points) fits into.
 
+#include "bench/PairedRatio.h"
 #include "platform/game/ColorLayer.h"
 #include "platform/game/Director.h"
 #include "platform/game/EngineView.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -215,28 +217,31 @@ void BM_PlainDrawPixmap(benchmark::State& state)
 BENCHMARK(BM_PlainDrawPixmap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Rounds of engine and plain frames in turn (the machine is shared: a slow spell hits both
-// alike); the best round of each.
+// alike); the median of the rounds' ratios, beside the median frame of each.
 void printRatios()
 {
+    constexpr int kRounds = 15;
+    constexpr int kFramesPerRound = 20;
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[i];
         const Plain plain = plainFor(c, i == 1);
         place(c);
-        double bestEngine = 1e30, bestPlain = 1e30;
-        for (int round = 0; round < 15; ++round) {
+        std::vector<double> engineNs;
+        std::vector<double> plainNs;
+        const auto frames = [](std::vector<double>& into, const std::function<void()>& frame) {
             QElapsedTimer timer;
             timer.start();
-            for (int n = 0; n < 20; ++n)
-                engineFrame(target());
-            bestEngine = std::min(bestEngine, double(timer.nsecsElapsed()) / 20);
-            timer.restart();
-            for (int n = 0; n < 20; ++n)
-                plainFrame(target(), plain);
-            bestPlain = std::min(bestPlain, double(timer.nsecsElapsed()) / 20);
-        }
+            for (int n = 0; n < kFramesPerRound; ++n)
+                frame();
+            into.push_back(double(timer.nsecsElapsed()) / kFramesPerRound);
+            return into.back();
+        };
+        const double ratio = bench::medianRatio(
+            kRounds, [&] { return frames(engineNs, [] { engineFrame(target()); }); },
+            [&] { return frames(plainNs, [&] { plainFrame(target(), plain); }); });
         const std::size_t drawn = plain.cells.size() + plain.os.size() + plain.xs.size();
         std::printf("%s: %zu of %d sprites visible, engine %.1f us, plain %.1f us, ratio %.2f\n", c.name, drawn,
-                    kColumns * kRows + kMarks, bestEngine / 1000, bestPlain / 1000, bestEngine / bestPlain);
+                    kColumns * kRows + kMarks, bench::median(engineNs) / 1000, bench::median(plainNs) / 1000, ratio);
     }
 }
 

@@ -4,8 +4,10 @@
 //   Library/GameCenter;
 // - plain: a QNetworkAccessManager GET into memory, the bytes written to a temporary file and a
 //   plain minizip loop extracting every entry into a temporary folder.
-// Each side runs once as a Google Benchmark (manual time, plain first, each three times, the
-// best kept); then both times and "ratio X.XX" (ours / plain) are printed.
+// Each round runs both sides, one right after the other; the median times of the two and the
+// median of the rounds' ratios of processor time, "ratio X.XX" (ours / plain), are printed, so
+// that load on a busy machine weighs on both sides of each ratio alike.
+#include "bench/PairedRatio.h"
 #include "games/core/QXGamesGraphicsController.h"
 
 #include "platform/foundation/Paths.h"
@@ -34,13 +36,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
 
 constexpr qint64 kArchiveBytes = qint64(16) << 20;
 constexpr int kEntries = 300;
-constexpr int kRuns = 3;
+// Rounds of the ratio: each fetches and unpacks the archive once on each side.
+constexpr int kRounds = 21;
 
 void runUntil(const std::function<bool()>& done)
 {
@@ -79,7 +84,33 @@ QByteArray benchArchive()
     return zip.build();
 }
 
-double throughController(const peer::GameGraphicsService& service)
+// The time of one run of a side: on the clock, and the processor's (every thread of the process,
+// the loopback service's included, which serves both sides alike). The processor's time is what
+// the ratio is taken of: waits for a core on a busy machine are not the code's, and weigh more on
+// the side that works on two threads.
+struct Spent {
+    double clockMs = 0;
+    double processorMs = 0;
+};
+
+double processorMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : processor_(processorMs()) { clock_.start(); }
+    Spent spent() const { return {double(clock_.nsecsElapsed()) / 1e6, processorMs() - processor_}; }
+
+private:
+    QElapsedTimer clock_;
+    double processor_;
+};
+
+Spent throughController(const peer::GameGraphicsService& service)
 {
     const auto controller = QXGamesGraphicsController::defaultController();
     const QString url = service.archiveURL(true).toString();
@@ -87,12 +118,11 @@ double throughController(const peer::GameGraphicsService& service)
     QDir(QXGamesGraphicsController::imagePathForNameInGames(QXGamesGraphicsController::kArchiveName)).removeRecursively();
     bool done = false;
     bool loaded = false;
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch timer;
     controller->gameGraphicsArchiveWithNameAndListenerAndConfirmationAlertAlertTitleAlertBody(
         QXGamesGraphicsController::kArchiveName, [&](bool ok) { done = true; loaded = ok; }, false, {}, {});
     runUntil([&] { return done; });
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const Spent ms = timer.spent();
     if (!loaded)
         std::fprintf(stderr, "the controller did not put the archive in place\n");
     return ms;
@@ -131,14 +161,13 @@ bool extractPlainly(const QString& archivePath, const QString& target)
     return ok;
 }
 
-double throughPlainQt(const peer::GameGraphicsService& service)
+Spent throughPlainQt(const peer::GameGraphicsService& service)
 {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.addCaCertificates(peer::TestCertificateAuthority::shared().caFile());
     QNetworkAccessManager network;
     QTemporaryDir target;
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch timer;
     QNetworkRequest request(service.archiveURL(true));
     request.setSslConfiguration(ssl);
     QNetworkReply* reply = network.get(request);
@@ -150,7 +179,7 @@ double throughPlainQt(const peer::GameGraphicsService& service)
     QTemporaryFile archive(QDir::tempPath() + QStringLiteral("/bench-XXXXXX.zip"));
     const bool ok = archive.open() && archive.write(data) == data.size() && archive.flush()
                     && extractPlainly(archive.fileName(), target.path());
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const Spent ms = timer.spent();
     if (!ok || data.size() < kArchiveBytes / 2)
         std::fprintf(stderr, "the plain side read %lld bytes and unpacked %s\n", qint64(data.size()), ok ? "all" : "not all");
     return ms;
@@ -159,30 +188,42 @@ double throughPlainQt(const peer::GameGraphicsService& service)
 const peer::GameGraphicsService* service = nullptr;
 double plainMs = -1;
 double oursMs = -1;
+double ratio = -1;
+double clockRatio = -1;
 
-void runBest(benchmark::State& state, double& into, const std::function<double()>& side)
+void BM_GraphicsControllerAgainstPlain(benchmark::State& state)
 {
     for (auto _ : state) {
-        double best = side();
-        for (int i = 1; i < kRuns; ++i)
-            best = std::min(best, side());
-        into = best;
-        state.SetIterationTime(best / 1000);
+        std::vector<double> ours;
+        std::vector<double> plain;
+        std::vector<double> clockRatios;
+        ratio = bench::medianRatio(
+            kRounds,
+            [&] {
+                const Spent oursRound = throughController(*service);
+                ours.push_back(oursRound.clockMs);
+                return oursRound.processorMs;
+            },
+            [&] {
+                const Spent plainRound = throughPlainQt(*service);
+                plain.push_back(plainRound.clockMs);
+                return plainRound.processorMs;
+            });
+        // The n-th run of each side is of the n-th round.
+        for (std::size_t i = 0; i < ours.size() && i < plain.size(); ++i)
+            if (plain[i] > 0)
+                clockRatios.push_back(ours[i] / plain[i]);
+        oursMs = bench::median(ours);
+        plainMs = bench::median(plain);
+        clockRatio = bench::median(clockRatios);
+        state.SetIterationTime(oursMs / 1000);
     }
     state.SetBytesProcessed(state.iterations() * kArchiveBytes);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["plain_ms"] = plainMs;
+    state.counters["ratio"] = ratio;
 }
-
-void BM_PlainGetAndMinizip(benchmark::State& state)
-{
-    runBest(state, plainMs, [] { return throughPlainQt(*service); });
-}
-BENCHMARK(BM_PlainGetAndMinizip)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-
-void BM_GraphicsController(benchmark::State& state)
-{
-    runBest(state, oursMs, [] { return throughController(*service); });
-}
-BENCHMARK(BM_GraphicsController)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_GraphicsControllerAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
 
@@ -207,7 +248,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QXGamesGraphicsController::defaultController()->setArchiveURLSource(nullptr);
-    std::printf("graphics: controller %.1f ms, plain GET + minizip %.1f ms\n", oursMs, plainMs);
-    std::printf("ratio %.2f\n", plainMs > 0 ? oursMs / plainMs : 0.0);
+    std::printf("graphics: controller %.1f ms, plain GET + minizip %.1f ms (medians of %d rounds)\n", oursMs, plainMs,
+                kRounds);
+    std::printf("ratio %.2f (processor time; %.2f on the clock)\n", ratio > 0 ? ratio : 0.0, clockRatio > 0 ? clockRatio : 0.0);
     return 0;
 }

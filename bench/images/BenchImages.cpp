@@ -1,8 +1,9 @@
 // 5,000 distinct pictures in the image controller's disk cache, read back through imageForURL
 // by a fresh controller each round (every ask a disk hit: key, cache name, file check, decode,
-// memory cache) against QImageReader reading the same files. Rounds alternate between the two
-// sides so a busy machine slows both alike; the ratio (controller / reader) is printed as
-// "ratio X.XX".
+// memory cache) against QImageReader reading the same files. Each round times both sides in
+// turn, so a busy machine slows both alike; the median of the rounds' ratios (controller /
+// reader) is printed as "ratio X.XX".
+#include "bench/PairedRatio.h"
 #include "modules/status/QXImageController.h"
 #include "platform/foundation/Paths.h"
 
@@ -16,9 +17,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,13 +77,6 @@ qint64 throughReader()
     return pixels;
 }
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_ControllerDiskHits(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -116,21 +111,28 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    double ours = 0;
-    double raw = 0;
+    constexpr int kRounds = 9;
+    std::vector<double> ours;
+    std::vector<double> raw;
     qint64 ourPixels = 0;
     qint64 rawPixels = 0;
-    for (int round = 0; round < 5; ++round) {
-        auto controller = std::make_shared<QXImageController>();
-        ours += seconds([&] { ourPixels = throughController(controller); });
-        controller.reset();
-        raw += seconds([&] { rawPixels = throughReader(); });
-    }
+    const double ratio = bench::medianRatio(
+        kRounds,
+        [&] {
+            auto controller = std::make_shared<QXImageController>();
+            ours.push_back(bench::secondsOf([&] { ourPixels = throughController(controller); }));
+            return ours.back();
+        },
+        [&] {
+            raw.push_back(bench::secondsOf([&] { rawPixels = throughReader(); }));
+            return raw.back();
+        });
     if (ourPixels != rawPixels || ourPixels != qint64(kPictures) * 32) {
         std::fprintf(stderr, "pictures read differ: %lld against %lld\n", ourPixels, rawPixels);
         return 1;
     }
-    std::printf("controller %.1f ms, reader %.1f ms per %d pictures\n", ours / 5 * 1000, raw / 5 * 1000, kPictures);
-    std::printf("ratio %.2f\n", raw > 0 ? ours / raw : 0.0);
+    std::printf("controller %.1f ms, reader %.1f ms per %d pictures (medians)\n", bench::median(ours) * 1000,
+                bench::median(raw) * 1000, kPictures);
+    std::printf("ratio %.2f\n", ratio);
     return 0;
 }

@@ -4,10 +4,12 @@
 // with the same frames: decode each body with the generated classes (ParseFromArray, or the
 // status records read in place) and build and encode each text's acknowledgement (CliAck,
 // serialised into a buffer of its own). Prints the ratio of the two (goal: at most 1.5) and the
-// frames per second of the receive path. The ratio is that of the medians of five runs each,
-// in processor time.
+// frames per second of the receive path. Each round runs both, one right after the other, and
+// the ratio is the median of the rounds' ratios in processor time, so that load on a busy
+// machine weighs on both sides of each ratio alike.
 //
 // The connection has no socket here, so the acknowledgements are built, encoded and dropped.
+#include "bench/PairedRatio.h"
 #include "protocol/QXFrame.h"
 #include "protocol/QXFrameReader.h"
 #include "protocol/QXNetwork.h"
@@ -19,10 +21,10 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -133,79 +135,84 @@ public:
     }
 };
 
-void BM_ReceivePath(benchmark::State& state)
+// One pass of the receive path over every frame.
+void receiveAll()
 {
     const Stream& s = stream();
-    for (auto _ : state) {
-        auto delegate = std::make_shared<CountingDelegate>();
-        auto network = std::make_shared<QXNetwork>(delegate);
-        QXFrameReader reader;
-        for (qsizetype pos = 0; pos < s.bytes.size(); pos += kReadSize)
-            reader.feed(QByteArrayView(s.bytes).sliced(pos, std::min(kReadSize, s.bytes.size() - pos)), *network);
-        benchmark::DoNotOptimize(delegate->checksum);
+    auto delegate = std::make_shared<CountingDelegate>();
+    auto network = std::make_shared<QXNetwork>(delegate);
+    QXFrameReader reader;
+    for (qsizetype pos = 0; pos < s.bytes.size(); pos += kReadSize)
+        reader.feed(QByteArrayView(s.bytes).sliced(pos, std::min(kReadSize, s.bytes.size() - pos)), *network);
+    benchmark::DoNotOptimize(delegate->checksum);
+}
+
+// One pass of the least any client must do with the same frames.
+void parseAndAckAll()
+{
+    const Stream& s = stream();
+    std::uint64_t checksum = 0;
+    for (const auto& [type, where] : s.bodies) {
+        const char* body = s.bytes.constData() + where.first;
+        const int length = static_cast<int>(where.second);
+        if (type == 126) {
+            SrvText m;
+            if (m.ParseFromArray(body, length)) {
+                checksum += m.seq();
+                CliAck ack;
+                ack.set_acktype(1);
+                ack.set_seq(m.seq());
+                QByteArray encoded(static_cast<qsizetype>(ack.ByteSizeLong()), Qt::Uninitialized);
+                ack.SerializeToArray(encoded.data(), static_cast<int>(encoded.size()));
+                checksum += static_cast<unsigned char>(encoded.back());
+            }
+        } else if (type == 135) {
+            SrvAck m;
+            if (m.ParseFromArray(body, length))
+                checksum += m.seq();
+        } else {
+            checksum += readStatusRecords(QByteArrayView(body, length));
+        }
     }
+    benchmark::DoNotOptimize(checksum);
+}
+
+void BM_ReceivePath(benchmark::State& state)
+{
+    for (auto _ : state)
+        receiveAll();
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
+BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_BareParseAndAck(benchmark::State& state)
 {
-    const Stream& s = stream();
-    for (auto _ : state) {
-        std::uint64_t checksum = 0;
-        for (const auto& [type, where] : s.bodies) {
-            const char* body = s.bytes.constData() + where.first;
-            const int length = static_cast<int>(where.second);
-            if (type == 126) {
-                SrvText m;
-                if (m.ParseFromArray(body, length)) {
-                    checksum += m.seq();
-                    CliAck ack;
-                    ack.set_acktype(1);
-                    ack.set_seq(m.seq());
-                    QByteArray encoded(static_cast<qsizetype>(ack.ByteSizeLong()), Qt::Uninitialized);
-                    ack.SerializeToArray(encoded.data(), static_cast<int>(encoded.size()));
-                    checksum += static_cast<unsigned char>(encoded.back());
-                }
-            } else if (type == 135) {
-                SrvAck m;
-                if (m.ParseFromArray(body, length))
-                    checksum += m.seq();
-            } else {
-                checksum += readStatusRecords(QByteArrayView(body, length));
-            }
-        }
-        benchmark::DoNotOptimize(checksum);
-    }
+    for (auto _ : state)
+        parseAndAckAll();
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
+BENCHMARK(BM_BareParseAndAck)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Five runs of each, so that one run slowed by a busy machine does not decide the ratio.
-BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_BareParseAndAck)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+// Rounds of the ratio: each runs both sides once (about a third of a second in all).
+constexpr int kRounds = 21;
 
-// Keeps each benchmark's time per run so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                cpu[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / 1e3); // in s
-                real[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / 1e3);
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double median(std::vector<double> runs)
-    {
-        if (runs.empty())
-            return 0;
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
-    }
-    // Seconds per run of each benchmark: the processor's time, and the time on the clock.
-    std::map<std::string, std::vector<double>> cpu;
-    std::map<std::string, std::vector<double>> real;
-};
+double threadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The processor's time of one run of `work`; its time on the clock is added to `clock`.
+double timed(void (*work)(), std::vector<double>& clock)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = threadSeconds();
+    work();
+    const double spent = threadSeconds() - cpu;
+    clock.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return spent;
+}
 
 } // namespace
 
@@ -213,17 +220,27 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     (void)stream();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Both loops run on one thread, so the processor's time is what they cost; the time on the
+    benchmark::RunSpecifiedBenchmarks();
+    // Both sides run on one thread, so the processor's time is what they cost; the time on the
     // clock also counts the waits of a busy machine and is printed beside it.
-    const double path = RatioReporter::median(reporter.cpu["BM_ReceivePath"]);
-    const double bare = RatioReporter::median(reporter.cpu["BM_BareParseAndAck"]);
-    const double pathReal = RatioReporter::median(reporter.real["BM_ReceivePath"]);
-    const double bareReal = RatioReporter::median(reporter.real["BM_BareParseAndAck"]);
-    if (path > 0 && bare > 0 && bareReal > 0) {
-        std::printf("receive path / bare decoding and acknowledging: %.2fx (goal <= 1.50; %.2fx on the clock)\n",
-                    path / bare, pathReal / bareReal);
+    std::vector<double> pathClock;
+    std::vector<double> bareClock;
+    std::vector<double> pathCpu;
+    const double ratio = bench::medianRatio(
+        kRounds,
+        [&] {
+            pathCpu.push_back(timed(receiveAll, pathClock));
+            return pathCpu.back();
+        },
+        [&] { return timed(parseAndAckAll, bareClock); });
+    std::vector<double> clockRatios;
+    for (std::size_t i = 0; i < pathClock.size() && i < bareClock.size(); ++i)
+        if (bareClock[i] > 0)
+            clockRatios.push_back(pathClock[i] / bareClock[i]);
+    const double path = bench::median(pathCpu);
+    if (ratio > 0 && path > 0) {
+        std::printf("receive path / bare decoding and acknowledging: %.2fx (goal <= 1.50; %.2fx on the clock; median of %d rounds)\n",
+                    ratio, bench::median(clockRatios), kRounds);
         std::printf("receive path: %.0f frames/s\n", kFrames / path);
     }
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // 10,000 of them one at a time by an indexed key. After the benchmarks' own report it prints how
 // many times slower the store is, measured in alternating rounds so that a busy machine slows
 // both sides alike.
+#include "bench/PairedRatio.h"
 #include "platform/store/Context.h"
 #include "platform/store/Coordinator.h"
 #include "platform/store/Model.h"
@@ -267,23 +268,11 @@ BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreFetchByKey)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RawFetchByKey)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Store time over raw time, from rounds that alternate between the two.
+// Store time over raw time, the median of the rounds' ratios.
 double alternatingRatio(int rounds, const std::function<void()>& ours, const std::function<void()>& raw)
 {
-    double a = 0;
-    double b = 0;
-    for (int i = 0; i < rounds; ++i) {
-        a += seconds(ours);
-        b += seconds(raw);
-    }
-    return b > 0 ? a / b : 0;
+    return bench::medianRatio(
+        rounds, [&] { return bench::secondsOf(ours); }, [&] { return bench::secondsOf(raw); });
 }
 
 } // namespace

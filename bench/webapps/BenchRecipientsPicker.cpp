@@ -3,7 +3,8 @@
 // reloadContacts, which reads each contact's sort key, sorts with the locale's collation and
 // cuts the runs, against a plain baseline that sorts the same key texts, read beforehand, with
 // std::sort over the keys of the same Polish QCollator and cuts plain structs into runs in one
-// pass. Rounds alternate between the two sides; prints "ratio X.XX" (picker / baseline).
+// pass. Rounds time both sides in turn; prints the median of their "ratio X.XX" (picker / baseline).
+#include "bench/PairedRatio.h"
 #include "modules/contacts/QXContactCreateOperation.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
@@ -26,7 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -147,13 +147,6 @@ std::size_t baseline(const QStringList& keyTexts)
     return runs.size();
 }
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_RecipientsPickerReloadContacts(benchmark::State& state)
 {
     for (auto _ : state)
@@ -187,14 +180,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    double oursSeconds = 0;
-    double baselineSeconds = 0;
     std::size_t baselineRuns = 0;
-    for (int round = 0; round < kRecipientsRounds; ++round) {
-        oursSeconds += seconds([&] { ours(f); });
-        baselineSeconds += seconds([&] { baselineRuns = baseline(f.keyTexts); });
-    }
-    const double ratio = baselineSeconds > 0 ? oursSeconds / baselineSeconds : 0;
+    const double ratio = bench::medianRatio(
+        kRecipientsRounds, [&] { return bench::secondsOf([&] { ours(f); }); },
+        [&] { return bench::secondsOf([&] { baselineRuns = baseline(f.keyTexts); }); });
     std::printf("contacts %d, runs %zu (baseline %zu)\n", kRecipientsContacts, f.runs, baselineRuns);
     std::printf("ratio %.2f\n", ratio);
     if (f.runs != baselineRuns)

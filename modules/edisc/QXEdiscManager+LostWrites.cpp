@@ -79,10 +79,10 @@ bool isLinkTo(const QVariant& entry, const QString& slot)
 
 void QXEdiscManager::noteTargetAtSend(QXAPIDataRequest& write) const
 {
-    const QVariant target = write.params().value(kQXEdiscAPINewPath);
-    if (target.metaType() != QMetaType::fromType<QXEdiscPath>())
+    const std::optional<WrittenPath> written = writtenPathOf(write);
+    if (!written || !written->present)
         return;
-    const QXEdiscPath path = target.value<QXEdiscPath>();
+    const QXEdiscPath& path = written->path;
     QString inode;
     for (const QVariantMap& listed : fileList_) {
         const auto listedPath = QXEDiscFile::path(listed);

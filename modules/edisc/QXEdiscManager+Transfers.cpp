@@ -94,6 +94,8 @@ void QXEdiscManager::uploadIntoCurrentFolder(const std::shared_ptr<QXAPIDataRequ
     request->addParamForKey(QVariant::fromValue(path), KQXEdiscAPIPath);
     request->addParamForKey(metadata, kQXEdiscAPIMetadata);
     request->setProgressReceiver(weak_from_this());
+    // A file of the same name and size listed there may be what a lost refusal leaves to be found.
+    noteTargetAtSend(*request);
     sendCancelableRequest(request, entry);
 }
 

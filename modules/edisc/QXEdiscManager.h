@@ -217,7 +217,7 @@ public:
     // when the service is asked about its path and the write is reported once its word comes,
     // false when it is to be reported now.
     bool awaitsWordOnLostWrite(const std::shared_ptr<QXAPIDataRequest>& request);
-    // Notes on a write that makes an entry (a folder, a copy) which node the listing showed at
+    // Notes on a write that makes an entry (a folder, a copy, an upload) which node the listing showed at
     // its target, so that a lost answer is not settled by an entry that was there before.
     void noteTargetAtSend(QXAPIDataRequest& write) const;
     // The service's word on the path of a lost write (the check's answer); false for any other

@@ -131,10 +131,24 @@ void QXLifeManager::postStatus(const QString& text)
     for (const auto& event : events_)
         if (event->event_id())
             sent.knownIds.insert(*event->event_id());
-    sent.post = sendRequest(kQXLifeAPIPostEvent, {{kQXLifeAPIEventClassParam, QStringLiteral("status")},
-                                                  {kQXLifeAPIMessageParam, text},
-                                                  {kQXLifeAPIParseAttachmentsParam, QStringLiteral("true")}});
+    if (sent.knownIds.isEmpty()) {
+        // Nothing of the feed is known yet: a lost answer would be settled by any older status of
+        // the same text. The account's list as it stands is read first, and only what comes above
+        // it can be this post.
+        sent.readingKnown = true;
+        if (askStatusCheckPage(sent, std::nullopt))
+            sentPosts_.append(std::move(sent));
+        return;
+    }
+    sendStatus(sent);
     keepSentPost(std::move(sent));
+}
+
+void QXLifeManager::sendStatus(SentPost& sent)
+{
+    sent.post = sendRequest(kQXLifeAPIPostEvent, {{kQXLifeAPIEventClassParam, QStringLiteral("status")},
+                                                  {kQXLifeAPIMessageParam, sent.text},
+                                                  {kQXLifeAPIParseAttachmentsParam, QStringLiteral("true")}});
 }
 
 void QXLifeManager::postCommentToEventId(const QString& text, const QString& eventId, const QXLifeEventPtr& shown)
@@ -322,6 +336,25 @@ bool QXLifeManager::readStatusCheckPage(const std::shared_ptr<QXAPIDataRequest>&
     const auto* result = request->resultAs<QXLifeEventsResult>();
     const QList<QXLifeEventPtr> page = result && result->events ? *result->events : QList<QXLifeEventPtr>();
     const QString none;
+    if (sent->readingKnown) {
+        sent->readingKnown = false;
+        sent->check.reset();
+        sent->pagesRead = 0;
+        if (!result || !result->events) {
+            // Without that list a lost answer could not be judged: the status is not sent, and
+            // the user is told so with the text back for another try.
+            sentPosts_.erase(sent);
+            tellPostAnswer(true, std::nullopt, QString());
+            return true;
+        }
+        for (const auto& event : page)
+            if (!idOf(event, none).isEmpty())
+                sent->knownIds.insert(idOf(event, none));
+        sendStatus(*sent);
+        if (!sent->post)
+            sentPosts_.erase(sent);
+        return true;
+    }
     bool reachedKnown = false;
     qsizetype added = 0;
     for (const auto& event : page) {

@@ -92,6 +92,9 @@ private:
         // Comments of the same text this manager's earlier posts made on the event that no list
         // held at the send: listed after what was known, they are not this post.
         qint32 takenBefore = 0;
+        // A status sent while nothing of the feed was known: `check` first reads what the
+        // account's list holds, and the status goes out once that is known.
+        bool readingKnown = false;
     };
     // A comment the service took, until a list of the event's comments asked for after that
     // (`madeBefore` is the number of requests sent by then) shows it among the others.
@@ -107,6 +110,7 @@ private:
     std::shared_ptr<QXAPIDataRequest> sendRequest(const QString& type, const QVariantMap& params);
     qint32 ownNumber() const;
     void keepSentPost(SentPost sent);
+    void sendStatus(SentPost& sent);
     // True when the answer is told now; false when a check was sent to settle it later.
     bool answerOfSentPostIsDue(const std::shared_ptr<QXAPIDataRequest>& request, const std::optional<QJsonObject>& response);
     void tellPostAnswer(bool status, const std::optional<QJsonObject>& response, const QString& eventId);

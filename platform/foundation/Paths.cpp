@@ -76,6 +76,13 @@ QString library() { return ensureFolder(dataRoot() + QStringLiteral("/Library"))
 QString caches() { return ensureFolder(dataRoot() + QStringLiteral("/Library/Caches")); }
 QString temporary() { return ensureFolder(dataRoot() + QStringLiteral("/tmp")); }
 
+QStringList keptFolders()
+{
+    const QString root = dataRoot();
+    return {root + QStringLiteral("/Documents"), root + QStringLiteral("/Library"), root + QStringLiteral("/tmp"),
+            root + QStringLiteral("/Pictures")};
+}
+
 QString safeFileName(const QString& untrusted)
 {
     // Keep only the last component: a peer's "../../x" or "a\\b" names the file "x" or "b".

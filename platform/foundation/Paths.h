@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,6 +23,10 @@ QString documents(); // <root>/Documents
 QString library();   // <root>/Library
 QString caches();    // <root>/Library/Caches
 QString temporary(); // <root>/tmp
+// The folders of the root that hold what the client keeps (Documents, Library, tmp, Pictures),
+// whether made yet or not: the root itself may be a folder the user keeps much else in, and
+// holds other programs' folders (the demo server's, under `scripts/qx run`).
+QStringList keptFolders();
 
 // Folders are made on first use; these never return a path outside the root.
 QString ensureFolder(const QString& path);

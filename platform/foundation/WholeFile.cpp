@@ -105,9 +105,10 @@ bool removeUnheld(int folder, const char* name)
     return removed;
 }
 
-// The folder open at `fd`, which this takes over, and the folders below it; links to folders are
-// not followed, so nothing outside is reached and no loop is walked.
-int removeLeftoversBelow(int fd)
+// The folder open at `fd`, which this takes over, and the folders below it on its file system;
+// links to folders are not followed and mounts are not entered, so nothing outside is reached
+// and no loop is walked.
+int removeLeftoversBelow(int fd, dev_t device)
 {
     DIR* listing = ::fdopendir(fd);
     if (!listing) {
@@ -134,8 +135,13 @@ int removeLeftoversBelow(int fd)
     }
     for (const std::string& name : below) {
         const int child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0)
-            removed += removeLeftoversBelow(child);
+        if (child < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(child, &info) == 0 && info.st_dev == device)
+            removed += removeLeftoversBelow(child, device);
+        else
+            ::close(child);
     }
     ::closedir(listing);
     return removed;
@@ -248,7 +254,14 @@ bool WholeFile::write(const QString& path, const QByteArray& data, QString* erro
 int WholeFile::removeLeftovers(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd < 0 ? 0 : removeLeftoversBelow(fd);
+    if (fd < 0)
+        return 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    return removeLeftoversBelow(fd, info.st_dev);
 }
 
 bool WholeFile::append(const QString& path, const QByteArray& data, QString* error, unsigned newFileMode,

@@ -43,11 +43,11 @@ struct WholeFile {
     static bool syncWrittenUnder(const QString& folder, QString* error = nullptr);
 
     // Takes away what writes killed before their end (a kill, a crash, a power cut) left in
-    // `folder` and every folder below it, for a program that starts on a folder it owns. Only
-    // files named as write() names its unfinished copy (".<file>.XXXXXX.unfinished") are taken,
-    // never one that merely looks alike; never one a write under way in a live process holds
-    // (a write holds its copy locked until it is renamed); and no link is followed. Gives how
-    // many were taken.
+    // `folder` and every folder below it on the same file system, for a program that starts on a
+    // folder it owns. Only files named as write() names its unfinished copy
+    // (".<file>.XXXXXX.unfinished") are taken, never one that merely looks alike; never one a
+    // write under way in a live process holds (a write holds its copy locked until it is
+    // renamed); no link is followed and no mount entered. Gives how many were taken.
     static int removeLeftovers(const QString& folder);
 };
 

@@ -505,6 +505,35 @@ TEST(ClientCommandLineTest, AStartRemovesWhatAClientKilledWhileWritingItsSetting
     EXPECT_FALSE(fnd::UserDefaults(settings).persistentValues().isEmpty()) << "the settings are read";
 }
 
+// A data root that holds much besides the client's folders (a home folder given as the root, the
+// demo server's folder under `scripts/qx run`): a start looks for leftovers only in its own
+// folders. A large tree elsewhere, full of copies named as a killed write's, is neither taken
+// nor walked.
+TEST(ClientCommandLineTest, AStartLooksForLeftoversOnlyInTheClientsOwnFolders)
+{
+    QTemporaryDir dataRoot;
+    ASSERT_TRUE(dataRoot.isValid());
+    const QString root = dataRoot.path();
+    const QString copyName = QStringLiteral(".ports.aB3xY9.unfinished");
+    const auto keep = [](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    QStringList others;
+    for (int i = 0; i < 2000; ++i)
+        others << root + QStringLiteral("/server/%1/%2/").arg(i / 50).arg(i % 50) + copyName;
+    for (const QString& other : others)
+        ASSERT_TRUE(keep(other, "the demo's"));
+    const QString own = root + QStringLiteral("/Library/Caches/.picture.png.Qw12Er.unfinished");
+    ASSERT_TRUE(keep(own, "a killed write's"));
+
+    ClientProcess client({}, root);
+    ASSERT_TRUE(qxtest::runUntil([&] { return clientAnswersOn(root); }, kClientStart)) << client.said().toStdString();
+    EXPECT_FALSE(QFile::exists(own)) << "the client's own folders are swept";
+    EXPECT_EQ(std::count_if(others.cbegin(), others.cend(), [](const QString& other) { return QFile::exists(other); }),
+              others.size());
+}
+
 // Under a file-size limit that leaves room for nothing it keeps (prlimit --fsize), each write of
 // the client fails as on a full disk, and is said; the client goes on, still owns its root, and
 // ends cleanly when asked.

@@ -241,6 +241,8 @@ QJsonObject LifeService::commentOf(const Post& post) const
 
 WebReply LifeService::post(const WebRequest& request)
 {
+    if (postFault_ != Fault::None)
+        fault_ = std::exchange(postFault_, Fault::None);
     if (fault_ == Fault::NotTaken)
         return answer({});
     Post recorded{decoded(request.path()), eventIdOf(request), {}, request, fnd::Clock::shared()->now()};

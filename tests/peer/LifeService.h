@@ -61,6 +61,8 @@ public:
     // "<fixture>/life": the configuration's "life" service.
     QString baseURL() const;
     void failNext(Fault fault) { fault_ = fault; }
+    // The answer of the next post fails so, whatever is asked before it.
+    void failNextPost(Fault fault) { postFault_ = fault; }
     int postStatus = 0;
     // The account's "sender", of the comments and statuses posted here; none when empty.
     QJsonObject commenter;
@@ -144,6 +146,7 @@ private:
 
     WebServiceFixture& fixture_;
     Fault fault_ = Fault::None;
+    Fault postFault_ = Fault::None;
     mutable std::function<void()> beforeFirstRead_;
     QJsonArray feed_;
     // A comment as kept: its body shared with every other comment of the same body (a feed of

@@ -467,6 +467,13 @@ void QXChatsActiveChatView::loadDataFromAOL()
         return;
     // Loading before asking: a failure told at once finds the page waiting for it.
     showLoadingInProgress();
+    // Texts a reload left unread between the held ones and what it read come before older ones:
+    // they are above the place the user scrolled from.
+    if (const auto& span = dataSource_->unreadSpan()) {
+        readingUnreadSpan_ = true;
+        requestHistoryBefore(span->messageId, span->conversationId);
+        return;
+    }
     requestHistory(true);
 }
 
@@ -490,6 +497,7 @@ void QXChatsActiveChatView::letGoOfArchiveRequest()
     isForcedToReload_ = false;
     quietReload_ = false;
     settlingWalk_.reset();
+    readingUnreadSpan_ = false;
     if (isLoadingFromAOL_)
         hideLoadingInProgress();
 }
@@ -504,6 +512,7 @@ void QXChatsActiveChatView::AOLDataNotReceived()
     // yet ends, and the chat's mark has it asked again when shown.
     isForcedToReload_ = false;
     settlingWalk_.reset();
+    readingUnreadSpan_ = false;
     hideLoadingInProgress();
     if (std::exchange(quietReload_, false))
         return;
@@ -562,11 +571,14 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // A page before the latest asked for texts not known yet answers for its span as the latest
     // does: together they span all time since the first of them.
     const std::optional<int> walk = std::exchange(settlingWalk_, std::nullopt);
+    const bool unreadSpanPage = std::exchange(readingUnreadSpan_, false);
     quietReload_ = false;
     const QVariantList fetched = answer.value(0).toList();
     const QVariantList attachments = answer.value(1).toList();
     bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();
-    if (fetched.isEmpty()) {
+    // Nothing before a page of the unread span: the span is read, and what the chat held may
+    // still have older texts before it.
+    if (fetched.isEmpty() && !unreadSpanPage) {
         dataSource_->setLoadFromAOLViewIsHidden(true);
         loadFromAOLView_->setHidden(true);
         keepPosition = false;
@@ -662,10 +674,11 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // page: the pages before fill the gap, until one reaches a text the chat held.
     bool settled = !confirmed.isEmpty();
     std::optional<int> walkOn;
+    const bool fullPage = page.size() >= std::size_t(kArchivePageSize);
+    const bool gap = fullPage && heldOlder && stored.isEmpty() && listedOnPage.isEmpty();
+    std::optional<QXChatsActiveChatTableViewDataSource::UnreadSpan> unreadSpan;
     if (latestPage || walk) {
-        const bool fullPage = page.size() >= std::size_t(kArchivePageSize);
         const qint64 spanStart = fullPage ? pageStart : std::numeric_limits<qint64>::min();
-        const bool gap = fullPage && heldOlder && stored.isEmpty() && listedOnPage.isEmpty();
         std::vector<std::shared_ptr<QXChatsMessage>> older;
         for (const auto& message : unconfirmed) {
             if (confirmed.contains(message.get()) || !message->waiting() || (owner && owner->isAwaitingAcknowledgement(*message)))
@@ -686,8 +699,18 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
             for (const auto& message : older)
                 message->setWaiting(false);
             settled = settled || !older.empty();
+            // The walk is bounded, the conversation is not: what it could not read is read a page
+            // a pull, from here on.
+            if (gap)
+                unreadSpan = {page.front().id, conversationOfEntry(page.front().entry)};
         }
+    } else if (unreadSpanPage && gap) {
+        unreadSpan = {page.front().id, conversationOfEntry(page.front().entry)};
     }
+    // A page of the span moves it on or, reaching what the chat held, closes it. A reload that
+    // reached held texts leaves it be: those may be the ones read above the span.
+    if (unreadSpan || unreadSpanPage)
+        dataSource_->setUnreadSpan(unreadSpan);
     // Both runs in the server's order; a message made above may have been appended to the list
     // by the chat's observer, and the list is written whole here.
     std::vector<std::shared_ptr<QXChatsMessage>> merged;

@@ -34,7 +34,7 @@ public:
     static constexpr int kArchivePageSize = 20;
     // Pages before the latest one asked, at most, for the texts not known yet that are older
     // than it (those still older are then taken as not delivered) and for the texts between it
-    // and what the chat held.
+    // and what the chat held (those still between are read a page a pull).
     static constexpr int kSettlingPagesAtMost = 25;
     static constexpr double kTypingLineLifetime = 3.0;
     static constexpr qreal kTypingFooterHeight = 30;
@@ -124,6 +124,9 @@ private:
     // The pages before the latest asked so far (for texts not known yet or a gap), while one is
     // asked.
     std::optional<int> settlingWalk_;
+    // A pull asks for a page of the texts a reload left unread between what the chat held and
+    // what it read, while one is asked.
+    bool readingUnreadSpan_ = false;
     std::shared_ptr<fnd::Timer> typingIndicatorTimer_;
     std::shared_ptr<int> timerAnchor_ = std::make_shared<int>(0);
     bool isSingleChatView_ = false;

@@ -357,6 +357,56 @@ TEST_F(ChatPageTest, AForcedReloadFillsTheGapBetweenWhatTheChatHeldAndTheLatestP
     }
 }
 
+// A conversation that went on by more pages than the reload's walk reads: the walk stops, and
+// each pull then reads a page of the texts still between what the chat held and what the walk
+// read, until one reaches the held texts; the next pull asks for what is older than those.
+TEST_F(ChatPageTest, TextsBeyondTheReloadsWalkAreReadAPagePull)
+{
+    const qint64 now = clock->now().toSecsSinceEpoch();
+    const int walked = QXChatsActiveChatView::kArchivePageSize * (QXChatsActiveChatView::kSettlingPagesAtMost + 1);
+    const int archived = 5 + walked + 45; // the walk leaves 45 unread: three pulls, the last reaching the held texts
+    storeMessages(5, 0x300);
+    archive.setHistory(QString::number(kAla), history(archived, 0x300, now));
+    show();
+    const qsizetype requests = archive.lastMessagesRequests().size();
+    chat->setShouldBeReloaded(true);
+    page->forceChatReloadFromAOL();
+    ASSERT_TRUE(answered(requests + QXChatsActiveChatView::kSettlingPagesAtMost + 1));
+    qxtest::drainEvents();
+    EXPECT_FALSE(chat->shouldBeReloaded());
+    EXPECT_EQ(list->messages().size(), std::size_t(5 + walked));
+
+    QStringList expected;
+    for (int i = 0; i < 5; ++i)
+        expected << QStringLiteral("zapisana %1").arg(i);
+    for (int i = 5; i < archived; ++i)
+        expected << QStringLiteral("archiwum %1").arg(i);
+    for (int pull = 1; pull <= 3; ++pull) {
+        SCOPED_TRACE(pull);
+        pullBy(41);
+        page->checkForAOLLoadRequest();
+        ASSERT_TRUE(answered(requests + QXChatsActiveChatView::kSettlingPagesAtMost + 1 + pull));
+        // Each asks for the page before the oldest text read of the span.
+        const QUrlQuery query = archive.lastMessagesRequests().back().query();
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("referenceQxMessageID")),
+                  QString::number(0x300 + archived - walked - QXChatsActiveChatView::kArchivePageSize * (pull - 1), 16));
+    }
+    EXPECT_EQ(bodies(), expected);
+    QStringList chatByOrder;
+    for (const auto& m : chat->messagesByOrder())
+        chatByOrder << m->body();
+    EXPECT_EQ(chatByOrder, expected);
+
+    // The span read, a pull asks for what is older than the first held text.
+    pullBy(41);
+    page->checkForAOLLoadRequest();
+    ASSERT_TRUE(answered(requests + QXChatsActiveChatView::kSettlingPagesAtMost + 5));
+    EXPECT_EQ(QUrlQuery(archive.lastMessagesRequests().back().query()).queryItemValue(QStringLiteral("referenceQxMessageID")),
+              QString::number(0x300, 16));
+    EXPECT_EQ(bodies(), expected);
+    EXPECT_TRUE(ui::AlertView::visibleAlertViews().empty());
+}
+
 TEST_F(ChatPageTest, StoredTextsStayInTheirPlaceBesideAnyArchivePage)
 {
     // Five texts the archive has, then three own ones it lacks but the last (sent before the

@@ -250,7 +250,9 @@ TEST_F(EdiscAddMenuTest, RefusedUploadsAlertByCause)
 // A picture whose upload loses its answer with its connection is told as the service shows it:
 // found at its path with the size sent, it is listed and nothing is said (a second try would make
 // a second copy); not found, or found only as another file of its name that refused it, it failed.
-// A refusal the service answers is told at once, with no question.
+// A file of its name and size listed when it was sent is told from the upload by its node: still
+// there, it refused the upload; gone before the upload came (another device deleted it), the entry
+// found is the upload's. A refusal the service answers is told at once, with no question.
 TEST_F(EdiscAddMenuTest, AnUploadWhoseAnswerIsLostIsToldAsTheServiceShowsIt)
 {
     ASSERT_NO_FATAL_FAILURE(showModule());
@@ -261,27 +263,42 @@ TEST_F(EdiscAddMenuTest, AnUploadWhoseAnswerIsLostIsToldAsTheServiceShowsIt)
         bool dropped;  // the connection closes before any answer
         bool untaken;  // ... and before the service takes the upload
         bool namesake; // another file of the name is there before (the service refuses the upload)
+        bool sameSize; // ... of the picture's size, listed on screen when the upload is sent
+        bool goneBeforeUpload; // ... and deleted elsewhere before the upload reaches the service
         bool done;
     };
     const Case cases[] = {
-        {"taken, its answer lost", true, false, false, true},
-        {"closed before the service took it", true, true, false, false},
-        {"refused for a file of its name, the refusal lost", true, false, true, false},
-        {"refused for a file of its name", false, false, true, false},
+        {"taken, its answer lost", true, false, false, false, false, true},
+        {"closed before the service took it", true, true, false, false, false, false},
+        {"refused for a file of its name, the refusal lost", true, false, true, false, false, false},
+        {"refused for a file of its name", false, false, true, false, false, false},
+        {"refused for a listed file of its name and size, the refusal lost", true, false, true, true, false, false},
+        {"taken where a listed file of its size was deleted, its answer lost", true, false, true, true, true, true},
     };
+    QByteArray uploaded; // the picture as the service keeps it, learnt from the first upload
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each picture has a name of its own, from the time it is taken.
         clock_->advance(std::chrono::minutes(1));
         qxtest::drainEvents();
-        QString name;
-        QString path;
+        QString name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
+        QString path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
+        const QByteArray namesake = c.sameSize ? uploaded : QByteArray("inny plik");
+        if (c.sameSize) {
+            ASSERT_FALSE(uploaded.isEmpty());
+            service.addFile(path, namesake);
+            // Another device's change, told over the IM connection, reloads the folder on screen.
+            manager->processEventType({{QStringLiteral("id"), QStringLiteral("1")}}, QStringLiteral("edisc/folder_changed"));
+            ASSERT_TRUE(qxtest::runUntil([&] { return rows().contains(name); }));
+        }
         const qsizetype requests = service.requestLog().size();
         ASSERT_NO_FATAL_FAILURE(uploadByMenu(picture, [&] {
             name = QXEdiscManager::filenameForJpgPhotoTakenOn(fnd::Clock::shared()->now());
             path = QStringLiteral("/me/file/user/") + QString::fromUtf8(QUrl::toPercentEncoding(name));
-            if (c.namesake)
-                service.addFile(path, "inny plik");
+            if (c.goneBeforeUpload)
+                service.removeNode(path);
+            else if (c.namesake && !c.sameSize)
+                service.addFile(path, namesake);
             if (c.dropped) {
                 peer::EdiscService::Fault lost;
                 lost.drop = true;
@@ -296,21 +313,34 @@ TEST_F(EdiscAddMenuTest, AnUploadWhoseAnswerIsLostIsToldAsTheServiceShowsIt)
                 return line.startsWith(QStringLiteral("GET ") + path);
             });
         };
+        // The node listed under the name: the namesake's until the list shows what the upload made.
+        const auto listedNode = [&] {
+            for (const QVariantMap& entry : screen->fileList())
+                if (QXEDiscFile::displayName(entry) == name)
+                    return entry.value(QXEDiscFile::kInodeKey).toString();
+            return QString();
+        };
         if (c.done) {
-            EXPECT_TRUE(qxtest::runUntil([&] { return rows().contains(name); })) << rows().join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(qxtest::runUntil([&] {
+                const QString listed = listedNode();
+                return !listed.isEmpty() && listed == service.nodes().value(path).entry.value(QStringLiteral("inode")).toString()
+                       && asked() == c.dropped;
+            })) << rows().join(QLatin1Char(',')).toStdString();
             qxtest::drainEvents();
             EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << "told it failed";
         } else {
             EXPECT_TRUE(alerted(failed));
             dismissAlert();
-            EXPECT_FALSE(rows().contains(name));
+            EXPECT_EQ(rows().contains(name), c.sameSize) << "only the file that refused it is listed";
         }
         EXPECT_EQ(asked(), c.dropped) << "a refusal answered is told without a question: "
                                       << service.requestLog().mid(requests).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(service.nodes().contains(path), c.done || c.namesake);
-        if (c.namesake) {
-            EXPECT_EQ(service.nodes().value(path).content, QByteArray("inny plik"));
+        if (c.namesake && !c.goneBeforeUpload) {
+            EXPECT_EQ(service.nodes().value(path).content, namesake);
         }
+        if (uploaded.isEmpty() && c.done)
+            uploaded = service.nodes().value(path).content;
         EXPECT_FALSE(manager->uploadPreviewController()) << "the upload's view closes at its end";
     }
 }

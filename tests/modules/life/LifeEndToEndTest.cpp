@@ -30,6 +30,9 @@ TEST_F(LifeTest, RequestsGoOutAsTheServiceReadsThem)
     life.setFeed(events({lifeEvent(QStringLiteral("e1")), lifeEvent(QStringLiteral("a/b&c"))}));
     manager->requestRankChannelEventsForUINWithLimit(QStringLiteral("12345"), 20);
     manager->requestRankChannelEventsForUINWithLimitBeforeId(QStringLiteral("12345"), 20, QStringLiteral("e1"));
+    // A status goes out at once when the feed is known (before that, the account's list is read
+    // first, to judge a lost answer by).
+    ASSERT_TRUE(heard(2));
     manager->postStatus(QStringLiteral("a&b=c+d żółć"));
     manager->postLikeOfTypeToEventId(6, QStringLiteral("e1"));
     manager->requestEventForId(QStringLiteral("a/b&c"));

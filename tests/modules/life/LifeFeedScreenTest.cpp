@@ -37,6 +37,13 @@ QJsonArray feedOf(int count, int from = 1)
     return events;
 }
 
+// A status whose answer is lost: how, and whether the service took it.
+struct LostStatusCase {
+    const char* name;
+    peer::LifeService::Fault fault;
+    bool taken;
+};
+
 class LifeFeedScreenTest : public LifeScreensTest {
 protected:
     QList<peer::WebRequest> pages() const { return requestsTo(QStringLiteral("/rankChannel/")); }
@@ -58,6 +65,23 @@ protected:
             ui::TestDriver::touchMove(table(), finger);
         }
         return finger;
+    }
+    // The feed's word that a status was not posted, its text back in the field for another try.
+    void expectStatusFailed(const QString& text)
+    {
+        ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
+        EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
+        EXPECT_EQ(feed->postTextField()->text(), text) << "the text comes back for another try";
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    }
+    // The feed closed as a case ends, so that the next one opens it afresh.
+    void closeFeed()
+    {
+        while (ui::TestDriver::visibleAlertView())
+            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+        window->setRootViewController(nullptr);
+        feed.reset();
+        module.reset();
     }
     void scrollToFooter()
     {
@@ -348,10 +372,7 @@ TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRef
                                     [&](const auto& event) { return event->message() == text; }),
                       1);
         } else {
-            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
-            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
-            EXPECT_EQ(feed->postTextField()->text(), text) << "the text comes back for another try";
-            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+            ASSERT_NO_FATAL_FAILURE(expectStatusFailed(text));
             feed->postTextField()->setText(QString());
         }
         EXPECT_EQ(life.posts().size(), posts + (c.fault == peer::LifeService::Fault::NotTaken ? 0 : 1));
@@ -364,16 +385,11 @@ TEST_F(LifeFeedScreenTest, AStatusTakenHeadsTheFeedUnderTheAccountsNameAndOneRef
 TEST_F(LifeFeedScreenTest, ALostStatusIsFoundBelowAFullPageOfNewerEntriesAndTheLoadedPagesStay)
 {
     life.commenter = sender(12345, QStringLiteral("Jan"));
-    struct Case {
-        const char* name;
-        peer::LifeService::Fault fault;
-        bool taken;
-    };
-    const Case cases[] = {
+    const LostStatusCase cases[] = {
         {"taken, 25 entries above it before the answer was lost", peer::LifeService::Fault::Dropped, true},
         {"lost before the service took it", peer::LifeService::Fault::NotTaken, false},
     };
-    for (const Case& c : cases) {
+    for (const LostStatusCase& c : cases) {
         SCOPED_TRACE(c.name);
         life.setFeed(feedOf(45));
         ASSERT_TRUE(showFeed());
@@ -402,18 +418,55 @@ TEST_F(LifeFeedScreenTest, ALostStatusIsFoundBelowAFullPageOfNewerEntriesAndTheL
             EXPECT_FALSE(ui::TestDriver::visibleAlertView()) << "told it failed";
             EXPECT_TRUE(feed->postTextField()->text().isEmpty()) << "the text came back for a second post";
         } else {
-            ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
-            EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Nie udało się opublikować wpisu."));
+            ASSERT_NO_FATAL_FAILURE(expectStatusFailed(QStringLiteral("Jestem w pracy")));
             EXPECT_EQ(table()->numberOfRowsInSection(0), loaded) << "the older pages stay loaded";
             EXPECT_EQ(*feed->lifeEvents().back()->event_id(), lastLoaded);
-            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
         }
         life.onPost = nullptr;
-        while (ui::TestDriver::visibleAlertView())
-            ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
-        window->setRootViewController(nullptr);
-        feed.reset();
-        module.reset();
+        ASSERT_NO_FATAL_FAILURE(closeFeed());
+    }
+}
+
+// A status sent while the feed had not come (its first page failed) whose answer is lost: an older
+// status of the account with the same text, listed below, is not this one.
+TEST_F(LifeFeedScreenTest, AStatusSentBeforeTheFeedCameIsSettledOnlyByANewerEntry)
+{
+    life.commenter = sender(12345, QStringLiteral("Jan"));
+    const QString text = QStringLiteral("Jestem w pracy");
+    const LostStatusCase cases[] = {
+        {"lost before the service took it", peer::LifeService::Fault::NotTaken, false},
+        {"taken, the connection closed in the answer", peer::LifeService::Fault::Dropped, true},
+    };
+    for (const LostStatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonArray events = feedOf(3);
+        QJsonObject older = lifeEvent(QStringLiteral("e100"));
+        older.insert(QStringLiteral("sender"), life.commenter);
+        older.insert(QStringLiteral("message"), text);
+        events.insert(1, older);
+        life.setFeed(events);
+        life.failNext(peer::LifeService::Fault::ServerErrorJson);
+        ASSERT_TRUE(showFeed());
+        ASSERT_TRUE(feed->lifeEvents().isEmpty()) << "the feed came";
+
+        life.failNextPost(c.fault);
+        const auto posts = life.posts().size();
+        ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), text));
+        ui::TestDriver::tap(feed->sendButton());
+        if (c.taken) {
+            ASSERT_TRUE(qxtest::runUntil([&] { return life.posts().size() == posts + 1; }));
+            ASSERT_TRUE(qxtest::runUntil([&] {
+                return !feed->lifeEvents().isEmpty() && feed->lifeEvents().front()->message() == text
+                       && feed->lifeEvents().front()->event_id() != QStringLiteral("e100");
+            }));
+            qxtest::drainEvents();
+            EXPECT_FALSE(ui::TestDriver::visibleAlertView()) << "told it failed";
+            EXPECT_TRUE(feed->postTextField()->text().isEmpty()) << "the text came back for a second post";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expectStatusFailed(text));
+            EXPECT_EQ(life.posts().size(), posts);
+        }
+        ASSERT_NO_FATAL_FAILURE(closeFeed());
     }
 }
 
