@@ -75,6 +75,7 @@ void QXRecentViewControllerIndex::tableViewDidSelectConversationRowAtIndexPath(u
     const auto& profileContext = context();
     if (!chat || !profileContext)
         return;
+    openedConversation_ = chat->conversationKey();
     const qint64 own = ownNumber();
     const QString conferenceId = chat->conferenceId();
     const auto stored = std::dynamic_pointer_cast<QXChatsChat>(chat);

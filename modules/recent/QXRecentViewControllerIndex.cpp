@@ -13,10 +13,14 @@
 #include "accounts/QXContextMutable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SignificantTimeChangeMonitor.h"
+#include "platform/ui/TableView.h"
 #include "protocol/QXClient.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/QXModuleController.h"
 #include "shell/QXModuleHost.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,6 +146,20 @@ void QXRecentViewControllerIndex::reloadTable()
         tableView()->reloadData();
 }
 
+void QXRecentViewControllerIndex::showOpenedConversation()
+{
+    const QString opened = std::exchange(openedConversation_, QString());
+    if (opened.isEmpty() || !isViewLoaded() || !tableView())
+        return;
+    // Written in, it has moved up, mostly out of the part of the list the user left.
+    const auto found = std::find_if(latestChats_.cbegin(), latestChats_.cend(),
+                                    [&](const Chat& chat) { return chat->conversationKey() == opened; });
+    if (found != latestChats_.cend())
+        tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            ui::IndexPath::indexPathForRowInSection(qsizetype(found - latestChats_.cbegin()), 1),
+            ui::TableViewScrollPosition::None, false);
+}
+
 void QXRecentViewControllerIndex::handleApplicationSignificantTimeChangeNotification()
 {
     reloadChats();
@@ -215,6 +233,7 @@ void QXRecentViewControllerIndex::viewWillAppear(bool animated)
         host->setBackButtonVisible(false);
     sortChats();
     reloadTable();
+    showOpenedConversation();
     auto& center = fnd::NotificationCenter::defaultCenter();
     foregroundObservation_ = fnd::ObserverRegistration(
         center, center.addObserver(ui::ApplicationWillEnterForegroundNotification, nullptr, std::weak_ptr<const void>(anchor_),

@@ -234,6 +234,7 @@ private:
     // chat; empty for no row.
     QString rowKeyAtIndexPath(const ui::IndexPath& indexPath) const;
     void reloadTable();
+    void showOpenedConversation();
     // Loads the active chats again only when the store no longer answers the kept ones.
     void refreshWorkingChats(QXContextMutable& store);
     void showOrHideNoChatsView();
@@ -275,6 +276,9 @@ private:
     bool shouldReloadConversations_ = true;
     bool visible_ = false;
     bool ignoreDidSelectRow_ = false;
+    // The conversation the user opened from the list: wherever it sorts meanwhile, the list shows
+    // it again when the user comes back.
+    QString openedConversation_;
     bool lastSetNavigationBarVisibility_ = true;
     fnd::Clock::TaskId hasNewMessagesTimoutTimer_ = 0;
     std::recursive_mutex highlightLock_;

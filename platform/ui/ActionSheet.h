@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/View.h"
 
 #include <QStringList>
@@ -57,6 +58,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(const QRectF& rect) override;
+    // Each one is new: its buttons are not those of another of the same layout in their place.
+    QString shownItem() const override { return item_; }
 
     // Sheets on screen, oldest first.
     static std::vector<ActionSheet*> visibleActionSheets();
@@ -77,6 +80,7 @@ private:
     bool visible_ = false;
     bool dismissing_ = false;
     bool unasked_ = false;
+    const QString item_ = AimedPress::newItemKey(QStringLiteral("sheet"));
 };
 
 } // namespace ui

@@ -39,6 +39,9 @@ struct Sightings {
     QSet<const View*> takenInStep;
     UserInput::Moment input;
     QPointer<Window> inputWindow;
+    // What the user's last input pressed, and where: empty for a key.
+    QString pressedKey;
+    QRectF pressedPlace;
 };
 
 Sightings& sightings()
@@ -67,10 +70,12 @@ bool holdsOrIsHeld(const QString& a, const QString& b)
     return a == b || holds(a, b) || holds(b, a);
 }
 
-bool samePlace(const QRectF& a, const QRectF& b)
+// The item stands where it stood under the pointer: what the pointer lies on did not move, though
+// the item may have grown or shrunk from where it stands (a row that takes a description).
+bool standsUnderPointer(const QRectF& before, const QRectF& now, const QPointF& pointer)
 {
-    return QLineF(a.topLeft(), b.topLeft()).length() <= kSamePlace
-           && QLineF(a.bottomRight(), b.bottomRight()).length() <= kSamePlace;
+    return QLineF(before.topLeft(), now.topLeft()).length() <= kSamePlace && before.contains(pointer)
+           && now.contains(pointer);
 }
 
 void takeDown(const View* view, Sightings& all, const UserInput::Moment& now)
@@ -171,11 +176,20 @@ void AimedPress::noteLaidOut()
     sightings().inStep = false;
 }
 
-void AimedPress::noteInputIn(const Window* window)
+QString AimedPress::newItemKey(const QString& kind)
+{
+    static quint64 made = 0;
+    return QStringLiteral("%1#%2").arg(kind).arg(++made);
+}
+
+void AimedPress::noteInputIn(const Window* window, const View* pressed)
 {
     Sightings& all = sightings();
     all.input = UserInput::now();
     all.inputWindow = const_cast<Window*>(window);
+    const View* item = pressed ? itemOf(pressed) : nullptr;
+    all.pressedKey = item ? keyOf(item) : QString();
+    all.pressedPlace = item ? placeOnScreen(item) : QRectF();
 }
 
 bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
@@ -210,8 +224,8 @@ bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
         if (UserInput::secondsBetween(s.at, now) > window)
             continue;
         if (s.key == key) {
-            if (!samePlace(s.place, place))
-                return false; // the item itself moved here
+            if (!standsUnderPointer(s.place, place, screenPoint))
+                return false; // the item itself moved or spread here
             stoodThere = true;
         } else if (!holdsOrIsHeld(s.key, key) && s.place.contains(screenPoint)) {
             return false; // another item was here
@@ -220,8 +234,11 @@ bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
     if (stoodThere)
         return true;
     // Nothing known stood at the point: an empty place of the window the user last pressed or
-    // typed in, filled while the user waits on it, is the answer the user waits for.
+    // typed in, filled while the user waits on it, is the answer the user waits for. What the
+    // press itself fell on was no empty place (an alert dismissed bares the one below it).
     const Sightings& all = sightings();
+    if (!all.pressedKey.isEmpty() && all.pressedPlace.contains(screenPoint) && !holdsOrIsHeld(all.pressedKey, key))
+        return false;
     const double sinceInput = UserInput::secondsBetween(all.input, since);
     return came && all.inputWindow && came->window() == all.inputWindow && sinceInput >= 0
            && sinceInput <= kAnswerSeconds && cameOverNothingToPress(came, screenPoint);

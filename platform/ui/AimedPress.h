@@ -33,12 +33,16 @@ public:
     // The views are laid out as the user will see them: the changes before were one step.
     static void noteLaidOut();
     // The user pressed or typed in `window`: what then fills an empty place of it is the answer.
-    static void noteInputIn(const Window* window);
+    // A press names what it fell on (`pressed`): what comes in its place is no answer to it.
+    static void noteInputIn(const Window* window, const View* pressed = nullptr);
 
     // The item a press on `view` acts on: the nearest view at or around it that shows one.
     static const View* itemOf(const View* view);
     // The item's identity as the user tells it apart: what it shows, with what holds it.
     static QString keyOf(const View* item);
+    // An identity of its own for a view that holds items and shows nothing that tells it apart
+    // from another of its kind (an alert or a sheet of one layout): each one made is new.
+    static QString newItemKey(const QString& kind);
 
     // How long before a change the user's input may have asked for what fills an empty place.
     static constexpr double kAnswerSeconds = 10;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/View.h"
 
 #include <QStringList>
@@ -48,6 +49,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(const QRectF& rect) override;
+    // Each one is new: its buttons are not those of another of the same layout in their place.
+    QString shownItem() const override { return item_; }
 
     // Alerts on screen, oldest first.
     static std::vector<AlertView*> visibleAlertViews();
@@ -67,6 +70,7 @@ private:
     Label* messageLabel_ = nullptr;
     bool visible_ = false;
     bool dismissing_ = false;
+    const QString item_ = AimedPress::newItemKey(QStringLiteral("alert"));
 };
 
 } // namespace ui

@@ -446,7 +446,7 @@ void Application::sendTouches(const std::vector<TouchInput>& inputs)
                 pointerMovedTo(input.point);
                 continue;
             }
-            AimedPress::noteInputIn(window);
+            AimedPress::noteInputIn(window, view);
             auto touch = std::make_unique<Touch>();
             touch->id_ = input.id;
             touch->phase_ = Touch::Phase::Began;

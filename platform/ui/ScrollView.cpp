@@ -167,6 +167,15 @@ void ScrollView::setContentOffset(const QPointF& offset)
     contentOffsetDidChange();
 }
 
+void ScrollView::scrollByUser(const QPointF& delta)
+{
+    QPointer<ScrollView> self(this);
+    const bool wasDragging = std::exchange(dragging_, true);
+    setContentOffset(clampedOffset(contentOffset() + delta));
+    if (self)
+        dragging_ = wasDragging;
+}
+
 void ScrollView::contentOffsetDidChange()
 {
     setNeedsLayout();

@@ -77,6 +77,9 @@ public:
     bool isZooming() const { return zooming_; }
     void zoomToRectAnimated(const QRectF& rect, bool animated);
 
+    // The wheel moves the content by `delta` as the user's hand does, within the content's ends:
+    // dragging (isDragging) while it moves, though no finger holds it.
+    void scrollByUser(const QPointF& delta);
     void scrollRectToVisibleAnimated(const QRectF& rect, bool animated);
     void flashScrollIndicators() {}
     // What a tap on the status bar does: scrolls to the top when the delegate agrees.

@@ -561,7 +561,12 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         qCWarning(lcQXUI) << "table data source gave no cell for" << path;
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
     }
-    const QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
+    QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
+    // A row its data source does not name is told apart by what it was made to show, as the
+    // user tells it: a cell filled in place with another entry's texts shows another row.
+    if (!identity.isValid())
+        if (QString texts = cell->shownTexts(); !texts.isEmpty())
+            identity = std::move(texts);
     for (auto former = formerRows_.begin(); former != formerRows_.end(); ++former) {
         if (former->path != path)
             continue;

@@ -93,11 +93,18 @@ QString TableViewCell::shownItem() const
 {
     if (const QString identity = rowIdentity_.toString(); !identity.isEmpty())
         return QStringLiteral("row:") + identity;
+    if (const QString texts = shownTexts(); !texts.isEmpty())
+        return QStringLiteral("row:") + texts;
+    return QStringLiteral("cell@%1").arg(quintptr(this), 0, 16);
+}
+
+QString TableViewCell::shownTexts() const
+{
     QStringList texts;
     collectTexts(this, texts);
     if (texts.isEmpty())
-        return QStringLiteral("cell@%1").arg(quintptr(this), 0, 16);
-    return QStringLiteral("row:%1:").arg(reuseIdentifier_) + texts.join(QChar(0x1e));
+        return {};
+    return reuseIdentifier_ + QLatin1Char(':') + texts.join(QChar(0x1e));
 }
 
 TableView* TableViewCell::tableView() const

@@ -32,7 +32,10 @@ public:
     // A row is told apart by what it shows: its table's identity of the row, or else the texts
     // it shows (a cell showing none by itself).
     QString shownItem() const override;
-    // The data source's identity of the row the cell was made to show (none when it gives none).
+    // The texts the cell shows now, with its kind of cell; empty when it shows none.
+    QString shownTexts() const;
+    // The identity of the row the cell was made to show: the data source's, or else the texts it
+    // was made with (none when it shows none).
     QVariant rowIdentity() const { return rowIdentity_; }
     void setRowIdentity(const QVariant& identity) { rowIdentity_ = identity; }
 

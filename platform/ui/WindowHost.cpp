@@ -149,10 +149,7 @@ void WindowHost::wheelEvent(QWheelEvent* event)
     Application::sharedApplication().pointerMovedTo(point);
     for (View* view = viewAt(point); view; view = view->superview()) {
         if (auto* scroll = dynamic_cast<ScrollView*>(view); scroll && scroll->isScrollEnabled()) {
-            QPointF offset = scroll->contentOffset() - QPointF(event->angleDelta()) / 120.0 * 40.0;
-            const QPointF min = scroll->minimumContentOffset(), max = scroll->maximumContentOffset();
-            offset = QPointF(std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y()));
-            scroll->setContentOffset(offset);
+            scroll->scrollByUser(-QPointF(event->angleDelta()) / 120.0 * 40.0);
             event->accept();
             return;
         }

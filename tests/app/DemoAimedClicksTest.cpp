@@ -9,6 +9,7 @@
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "modules/archive/QXArchiveChatReading.h"
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsModuleController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
@@ -20,6 +21,7 @@
 #include "tests/peer/AdService.h"
 #include "tests/peer/DemoAds.h"
 #include "tests/peer/DemoNotifications.h"
+#include "tests/peer/MessagesRelay.h"
 
 #include <QTest>
 
@@ -157,6 +159,70 @@ TEST_F(DemoAimedClicksTest, TheListReSortedUnderThePointerOpensNoOtherContact)
     clock->advance(fnd::seconds(2));
     clickAt(aimed);
     EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the settled list takes a click";
+}
+
+// A contact without a picture sets a description and back: the row grows from 40 to 47 points
+// and shrinks again from the same top, the name under the pointer where it was. A click aimed at
+// the row a moment after either change opens the contact's chat.
+TEST_F(DemoAimedClicksTest, AContactRowGrownOrShrunkWhereItStandsOpensAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(showContacts());
+    ui::TableView* table = list->tableView();
+    const auto rowOf = [&](qint64 number) {
+        const auto& contacts = list->contacts();
+        for (std::size_t i = 0; i < contacts.size(); ++i)
+            if (contacts[i]->uin() == number)
+                return ui::IndexPath(qsizetype(i), 0);
+        return ui::IndexPath();
+    };
+    const auto placeOf = [&](qint64 number) {
+        ui::TestDriver::layout();
+        const QRectF row = table->rectForRowAtIndexPath(rowOf(number));
+        return QRectF(ui::TestDriver::screenPoint(table, row.topLeft()), row.size());
+    };
+    // A plain row of someone available, out of the demo's own turns.
+    std::int32_t who = 0;
+    for (const auto& person : demo->people())
+        if (person.number != peer::DemoServer::kEchoNumber && rowOf(person.number).row() >= 0
+            && table->rectForRowAtIndexPath(rowOf(person.number)).height() == 40 && placeOf(person.number).bottom() < 400)
+            who = person.number;
+    ASSERT_NE(who, 0) << "no contact row without a picture or a description";
+    peer::MessagesRelay::Presence presence;
+    presence.status = 2;
+    demo->relay().setStandInPresence(who, presence);
+    ASSERT_TRUE(stepUntil(10, [&] {
+        const auto row = rowOf(who);
+        return row.row() >= 0 && list->contacts()[std::size_t(row.row())]->statusCode() == 2;
+    }));
+    clock->advance(fnd::seconds(3)); // any re-sort done and seen
+    ui::TestDriver::waitUntilAtRest(table);
+
+    struct Step {
+        const char* what;
+        std::uint32_t status;
+        QByteArray description;
+        qreal height;
+        double clickAfter;
+    };
+    const Step steps[] = {{"a description set", 4, "Na urlopie", 47, 0.1}, {"the description gone", 2, {}, 40, 0.3}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QRectF before = placeOf(who);
+        const QPointF aimed = before.center() + QPointF(0, -before.height() / 4); // on the name
+        presence.status = step.status;
+        presence.description = step.description;
+        demo->relay().setStandInPresence(who, presence);
+        ASSERT_TRUE(qxtest::runUntil([&] { return placeOf(who).height() == step.height; })) << "the row kept its height";
+        ASSERT_EQ(placeOf(who).topLeft(), before.topLeft()) << "the row moved";
+        clock->advance(fnd::seconds(step.clickAfter));
+        clickAt(aimed);
+        EXPECT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the row that stood under the pointer took no click";
+        if (const auto chats = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController()))
+            chats->backPressed();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !somethingOpened(); }));
+        clock->advance(fnd::seconds(1));
+        ui::TestDriver::waitUntilAtRest(table);
+    }
 }
 
 // About a minute after signing in the notifications block comes at the top of "Ostatnie" and

@@ -173,7 +173,11 @@ bool QXChatsViewControllerChat::textFieldShouldBeginEditing(ui::TextField*)
 {
     // No keyboard rising in the middle of a swipe.
     const ui::ScrollView* pages = horizScrollView();
-    return !pages || !(pages->isDragging() || pages->isDecelerating());
+    if (pages && (pages->isDragging() || pages->isDecelerating()))
+        return false;
+    // Writing again follows the conversation as it comes.
+    readingAbove_ = nullptr;
+    return true;
 }
 
 bool QXChatsViewControllerChat::textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField* field,

@@ -419,8 +419,18 @@ void QXChatsViewControllerChat::scrollViewDidScroll(ui::ScrollView* scrollView)
         return;
     if (scrollView == horizScrollView_)
         handleHorizontalScrolling();
-    else if (auto* table = dynamic_cast<ui::TableView*>(scrollView))
+    else if (auto* table = dynamic_cast<ui::TableView*>(scrollView)) {
+        if (table->isDragging()) {
+            const auto* page = dynamic_cast<QXChatsActiveChatView*>(table->superview());
+            const auto list = page ? page->dataSource() : nullptr;
+            const bool atLatest = list && list->tableViewIsPositionedAtLatestMessage(table);
+            if (!atLatest)
+                readingAbove_ = table;
+            else if (readingAbove_ == table)
+                readingAbove_ = nullptr;
+        }
         handleChatTableViewScrolling(table);
+    }
 }
 
 void QXChatsViewControllerChat::scrollViewWillBeginDragging(ui::ScrollView* scrollView)
@@ -633,23 +643,30 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
         return;
     QXChatsActiveChatView* view = chatViewForDataSource(list.get());
     ui::TableView* table = view ? view->tableView() : nullptr;
+    bool keepsReadingPlace = false;
     if (inserted) {
         if (current && viewVisible_ && isApplicationActive()) {
             markChatAsRead(chat);
             chat->setHasNewMessages(false);
         }
-        const bool follow = (table && list->tableViewIsPositionedAtLatestMessage(table)) || isWriting(*this);
+        const bool follow = (table && list->tableViewIsPositionedAtLatestMessage(table))
+                            || (isWriting(*this) && (!table || table != readingAbove_));
         list->tableViewAppendMessages(table, QXChatsActiveChatsDataSourcesArray::insertedMessagesOfChange(change));
         if (table && current && follow && viewVisible_)
             list->tableViewScrollToLatestMessageAnimated(table, false);
         else if (table && !current)
             list->tableViewScrollToFirstUnreadMessageAnimated(table, false);
+        keepsReadingPlace = table && current && !follow;
     }
     if (view) {
         // New rows are in the table already (appended above); a table that does not show the
         // list as it is now is loaded again.
         if (!inserted || table->numberOfRowsInSection(0) != qsizetype(list->messages().size()))
             withScrollCallbacksIgnored(table, [table] { table->reloadData(); });
+        // What the user reads above the new messages stays where it is: the page keeps its
+        // offset, now further from the grown end.
+        if (keepsReadingPlace)
+            handleChatTableViewScrolling(table);
         updateScrollInChatView(view);
     }
     if (current)

@@ -513,6 +513,9 @@ private:
     QPointer<QXChatsActiveChatPageControl> pageControl_;
     bool pageControlIgnoreTouchUp_ = false;
     QPointer<ui::View> ignoreScrollForView_;
+    // A page's table the user's own hand (a drag, the wheel) left away from its latest message:
+    // the user reads there, and new messages do not take it down while the field keeps the focus.
+    QPointer<ui::TableView> readingAbove_;
     quint32 lastVisibleRow_ = 0;
     std::shared_ptr<QXChatsChatPagesDelegate> pagesDelegate_;
     std::map<const QXChatsChat*, fnd::Observation> chatMessagesObservations_;

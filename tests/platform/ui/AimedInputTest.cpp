@@ -55,6 +55,11 @@ public:
     {
         return identified ? QVariant(names[path.row()]) : QVariant();
     }
+    // A row with a description grows to this height, when set, from where it stands.
+    qreal tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        return descriptions.contains(names[path.row()]) ? describedRowHeight : -1;
+    }
     void tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& path) override
     {
         opened << names[path.row()];
@@ -63,6 +68,7 @@ public:
     QStringList names;
     QHash<QString, QString> descriptions;
     bool identified = false;
+    qreal describedRowHeight = -1;
     QStringList opened;
 };
 
@@ -203,6 +209,13 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
              table->endUpdates();
          },
          QStringLiteral("Franek")},
+        {"an entry sorts in above and the list, which names no rows, fills its cells in place",
+         {0.1},
+         [this] {
+             model->names.insert(2, QStringLiteral("Nowy wpis"));
+             table->reloadData();
+         },
+         QStringLiteral("Darek")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +258,7 @@ TEST_F(AimedInputTest, AClickOnWhatStoodStillLandsAtOnce)
         bool askedFor;   // the list, empty till then, is filled in answer to the user's search
         std::function<void()> change;
         QString there; // what is drawn at Echo's place after the change
+        qreal grownBy = 0; // how much taller Echo's row is then, from the same top
     };
     const QString echo = QStringLiteral("Echo");
     const Case cases[] = {
@@ -257,6 +271,13 @@ TEST_F(AimedInputTest, AClickOnWhatStoodStillLandsAtOnce)
              table->reloadRowsAtIndexPathsWithRowAnimation({IndexPath(4, 0)}, ui::TableViewRowAnimation::Fade);
          },
          echo},
+        {"a contact's row grown from where it stands for a new description", true, false,
+         [this] {
+             model->describedRowHeight = table->rowHeight() + 7;
+             model->descriptions.insert(QStringLiteral("Echo"), QStringLiteral("Na urlopie"));
+             table->reloadRowsAtIndexPathsWithRowAnimation({IndexPath(4, 0)}, ui::TableViewRowAnimation::Fade);
+         },
+         echo, 7},
         {"a page put before the one shown", true, false,
          [this] {
              pages->setContentSize(QSizeF(640, pages->bounds().height()));
@@ -323,7 +344,7 @@ TEST_F(AimedInputTest, AClickOnWhatStoodStillLandsAtOnce)
             }
             advance(at);
             if (c.there == echo)
-                ASSERT_EQ(drawnAt(place.center()), (Drawn{echo, place})) << "Echo kept its place";
+                ASSERT_EQ(drawnAt(place.center()), (Drawn{echo, place.adjusted(0, 0, 0, c.grownBy)})) << "Echo kept its place";
             else
                 ASSERT_NE(drawnAt(place.center()), (Drawn{echo, place})) << "another row came";
             clickAt(window(), window()->convertPointFromScreen(place.center()));
@@ -429,6 +450,87 @@ TEST_F(AimedInputTest, AnAlertThatCameByItselfAnswersNoKeyOrClickInItsFirstMomen
     EXPECT_EQ(clicks->clicked, std::vector<qsizetype>{0});
     EXPECT_EQ(returns->sent.size(), 1);
     EXPECT_TRUE(field->isFirstResponder());
+}
+
+struct SheetClicks : ui::ActionSheetDelegate {
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet*, qsizetype index) override { clicked.push_back(index); }
+    std::vector<qsizetype> clicked;
+};
+
+// A second alert (or sheet) of the same layout comes by itself over a first one the user has
+// seen: its button stands where the first one's stood, but it is a new one the user has not read
+// yet. The clicks in its first moment press nothing; a later one answers it, and a quick second
+// click after it, aimed at the same place, does not answer the first one coming back under it.
+TEST_F(AimedInputTest, ASecondAlertOverTheFirstIsNew)
+{
+    enum class Kind { Alert, Sheet };
+    struct Shown {
+        QPointer<ui::View> panel;
+        std::function<ui::Button*()> button;
+        std::function<std::vector<qsizetype>()> clicked;
+    };
+    const auto show = [&](Kind kind, const QString& what) {
+        Shown shown;
+        if (kind == Kind::Alert) {
+            const auto clicks = std::make_shared<Clicks>();
+            auto* alert = new ui::AlertView(QString(), what, clicks, QStringLiteral("OK"), {});
+            alert->show();
+            shown = {alert, [alert] { return alert->buttonAtIndex(0); }, [clicks] { return clicks->clicked; }};
+        } else {
+            const auto clicks = std::make_shared<SheetClicks>();
+            auto* sheet = new ui::ActionSheet(what, clicks, QStringLiteral("Odrzuć"), {}, {QStringLiteral("Akceptuj")});
+            sheet->showInView(window());
+            shown = {sheet, [sheet] { return sheet->buttonAtIndex(sheet->firstOtherButtonIndex()); },
+                     [clicks] { return clicks->clicked; }};
+        }
+        return shown;
+    };
+    // On screen: presented and not covered by a later one.
+    const auto up = [](const Shown& shown) { return shown.panel && shown.panel->superview() && !shown.panel->isHidden(); };
+    // The alert grows in and fades out within 0.2 s, the sheet slides in and out in 0.3 s: each
+    // is seen, at rest, a person's reaction after it came.
+    struct Case {
+        Kind kind;
+        double seenAt;
+        double goneAfter;
+    };
+    const Case cases[] = {{Kind::Alert, 0.7, 0.25}, {Kind::Sheet, 0.8, 0.35}};
+    for (const auto& [kind, seenAt, goneAfter] : cases) {
+        SCOPED_TRACE(kind == Kind::Alert ? "alerts" : "sheets");
+        ui::View::setAnimationsEnabled(true);
+        Shown first, second;
+        byItself([&] { first = show(kind, QStringLiteral("Nie zaproszono: Ania")); });
+        advance(1);
+        byItself([&] { second = show(kind, QStringLiteral("Nie zaproszono: Bartek")); });
+        ASSERT_TRUE(first.panel && second.panel);
+        double elapsed = 0;
+        QPointF aimed;
+        for (const double at : {0.1, 0.3, 0.5}) {
+            advance(at - elapsed);
+            elapsed = at;
+            aimed = ui::TestDriver::screenPoint(second.button(), second.button()->bounds().center());
+            clickAt(second.button());
+            ASSERT_TRUE(up(second)) << "dismissed unread " << at << " s after it came";
+            EXPECT_TRUE(second.clicked().empty());
+        }
+        advance(seenAt - elapsed);
+        clickAt(second.button());
+        ASSERT_EQ(second.clicked().size(), 1u) << "the second one, seen, takes the click";
+        // Its going bares the first one under the pointer; the user's next click comes quickly.
+        advance(goneAfter);
+        ASSERT_FALSE(up(second));
+        advance(0.1);
+        ASSERT_TRUE(up(first));
+        ASSERT_EQ(aimed, ui::TestDriver::screenPoint(first.button(), first.button()->bounds().center()));
+        clickAt(window(), window()->convertPointFromScreen(aimed));
+        EXPECT_TRUE(up(first) && first.clicked().empty())
+            << "a click meant for the second one answered the first";
+        advance(ui::UserInput::kSettleSeconds);
+        clickAt(first.button());
+        EXPECT_FALSE(first.clicked().empty()) << "the first one, seen again, takes a click";
+        ui::View::setAnimationsEnabled(false);
+        advance(1);
+    }
 }
 
 // A text committed by an input method (a dead key, a compose sequence, an IBus or fcitx
