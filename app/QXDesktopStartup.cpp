@@ -1,4 +1,5 @@
 #include "app/QXDesktopStartup.h"
+#include "app/QXOutsideLinks.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXLicences/QXLicencesViewController.h"
@@ -51,6 +52,7 @@ void qxPrepareSubsystems()
 {
     qxInitResources();
     fnd::installApplicationLanguage();
+    QXOutsideLinks::install();
     qxInstallNavigationBarDrawing();
     QXChatsDataModel::registerInProfileStore();
     registerContactsModule();

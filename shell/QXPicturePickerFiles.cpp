@@ -1,7 +1,9 @@
 #include "shell/QXPicturePickerFiles.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialog.h"
 
@@ -9,6 +11,9 @@
 #include <QImageReader>
 
 namespace {
+
+// What the user reads when a chosen file gives no picture to send.
+const QString kPictureNotSentMessage = QStringLiteral("Tego obrazka nie można wysłać.");
 
 // The filter of the picker now asking: the dialog offers only what that picker takes.
 QString& currentFileFilter()
@@ -181,12 +186,18 @@ void QXPicturePickerFiles::pickFile()
         info.mediaType = ui::PickedMedia::Type::Movie;
         info.mediaURL = QUrl::fromLocalFile(path);
     } else {
-        // A file that is no picture (or unreadable) delivers nothing; the reader straightens it.
+        // A file that is no picture, or one too large for the reader, delivers nothing: the
+        // user is told. The reader straightens what it reads.
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QImage bitmap = reader.read();
-        if (bitmap.isNull())
+        if (bitmap.isNull()) {
+            qCInfo(lcQX) << "a chosen picture could not be read:" << reader.errorString();
+            (new ui::AlertView(QString(), fnd::localizedString(kPictureNotSentMessage), {},
+                               fnd::localizedString(QStringLiteral("OK")), {}))
+                ->show();
             return;
+        }
         info.originalImage = ui::Image(bitmap);
     }
     imagePickerControllerDidFinishPickingMediaWithInfo(info);

@@ -53,8 +53,9 @@ bool QXAdEnvironment::openLanding(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     const bool web = url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
-    if (web && current().openURLInApp && current().openURLInApp(url))
-        return true;
+    // A web page that opens nothing is told by the application's opener, as every outside link.
+    if (web)
+        return current().openURLInApp && current().openURLInApp(url);
     (new ui::AlertView(QString(), fnd::localizedString(kLandingNotOpenedMessage), {}, fnd::localizedString(QStringLiteral("OK")), {}))
         ->show();
     return false;

@@ -31,7 +31,8 @@ struct QXAdEnvironment {
 
     // The main screen's size in pixels (points times the screen's scale).
     static QSizeF screenPixels();
-    // Opens a landing link of the ad service: only web pages (http, https) are opened. The user
-    // tapped for it: when nothing opens, an alert says so. False then.
+    // Opens a landing link of the ad service: only web pages (http, https) are opened; a landing
+    // that is no web page is refused with an alert (a page that does not open is told by the
+    // opener). False when nothing opened.
     static bool openLanding(const QUrl& url);
 };

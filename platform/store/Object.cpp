@@ -64,19 +64,46 @@ void Object::didAddObserverForKey(const QString& key, fnd::ObservingOptions opti
 void Object::storedValueWillChangeForKey(const QString&) {}
 void Object::storedValueDidChangeForKey(const QString&) {}
 
+namespace {
+
+// The changes announced to observers and not yet ended, by object and key, on this thread (a
+// change is announced, made and ended in one call). An object may first be observed in the
+// middle of a change (an observer of an inverse side takes it up): the end of a change is told
+// only to whoever was told its start.
+std::vector<std::pair<const Object*, QString>>& announcedChanges()
+{
+    thread_local std::vector<std::pair<const Object*, QString>> changes;
+    return changes;
+}
+
+bool endAnnouncedChange(const Object* object, const QString& key)
+{
+    auto& announced = announcedChanges();
+    for (auto it = announced.rbegin(); it != announced.rend(); ++it)
+        if (it->first == object && it->second == key) {
+            announced.erase(std::next(it).base());
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
 void Object::announceWillChange(const QString& key)
 {
     if (notifiesStoredChanges_)
         storedValueWillChangeForKey(key);
-    if (observed_)
+    if (observed_) {
+        announcedChanges().emplace_back(this, key);
         willChangeValueForKey(key);
+    }
 }
 
 void Object::announceDidChange(const QString& key)
 {
     if (notifiesStoredChanges_)
         storedValueDidChangeForKey(key);
-    if (observed_)
+    if (endAnnouncedChange(this, key))
         didChangeValueForKey(key);
 }
 
@@ -100,15 +127,17 @@ void Object::announceWillChangeSet(const QString& key, int kind, const std::vect
 {
     if (notifiesStoredChanges_)
         storedValueWillChangeForKey(key);
-    if (observed_)
+    if (observed_) {
+        announcedChanges().emplace_back(this, key);
         willChangeValueForKeyWithSetMutationUsingObjects(key, fnd::KeyValueChange::Kind(kind), variantsForIDs(context_, ids));
+    }
 }
 
 void Object::announceDidChangeSet(const QString& key, int kind, const std::vector<ObjectID>& ids)
 {
     if (notifiesStoredChanges_)
         storedValueDidChangeForKey(key);
-    if (observed_)
+    if (endAnnouncedChange(this, key))
         didChangeValueForKeyWithSetMutationUsingObjects(key, fnd::KeyValueChange::Kind(kind), variantsForIDs(context_, ids));
 }
 

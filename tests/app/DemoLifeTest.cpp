@@ -1,4 +1,5 @@
 #include "tests/app/DemoTestSupport.h"
+#include "app/QXOutsideLinks.h"
 #include "tests/support/ClockedWait.h"
 
 #include "modules/life/QXLifeManager.h"
@@ -112,6 +113,36 @@ TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
     clock->advance(fnd::seconds(peer::DemoLife::kActivitySeconds));
     EXPECT_TRUE(qxtest::runUntil([&] { return liked->commentsButton()->likesCount() == before + 1; }));
     EXPECT_EQ(cellAt(1), liked);
+}
+
+// No browser can be started: the link of a post says so, as the ad's page and every outside
+// link do.
+TEST_F(DemoLifeTest, ALinkOfAPostThatNoBrowserOpensSaysSo)
+{
+    QStringList launched;
+    struct Desktop {
+        ~Desktop() { QXOutsideLinks::install(); }
+    } desktop;
+    QXOutsideLinks::install([&](const QUrl& url) {
+        launched << url.toString();
+        return false;
+    });
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto feed = openFeed(*delegate);
+    ASSERT_TRUE(feed);
+    ui::TableView* table = feed->tableView();
+    const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(3, 0);
+    table->scrollToRowAtIndexPathAtScrollPositionAnimated(path, ui::TableViewScrollPosition::Top, false);
+    ui::TestDriver::layout();
+    auto* cell = dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(path));
+    ASSERT_TRUE(cell && cell->shouldDisplayPreview());
+    ui::TestDriver::tap(cell->preview());
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_TRUE(launched.front().startsWith(QStringLiteral("http"))) << launched.front().toStdString();
+    ui::AlertView* told = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(told) << "nothing said";
+    EXPECT_EQ(told->message(), QStringLiteral("Nie udało się otworzyć strony."));
+    EXPECT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
 }
 
 TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)

@@ -4,6 +4,7 @@
 #include "shell/QXPicturePickerFiles.h"
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CameraSource.h"
 #include "platform/ui/BarButtonItem.h"
@@ -12,7 +13,9 @@
 #include "platform/ui/Window.h"
 #include "tests/support/EventLoop.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace {
 
@@ -57,6 +60,29 @@ ui::PickedMedia photo(QSize pixels, bool fromCamera, ui::Image::Orientation orie
     if (fromCamera)
         media.mediaMetadata.insert(QStringLiteral("Orientation"), int(orientation));
     return media;
+}
+
+// A picture file whose header claims a size (far more than the reader may unpack) over one
+// pixel's data.
+QByteArray pngClaimingSize(quint32 width, quint32 height)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    // The header chunk follows the 8-byte signature: length, "IHDR", width, height, ..., CRC.
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(png[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    qToBigEndian(crc ^ 0xffffffffu, png.data() + 29);
+    return png;
 }
 
 class PicturePickerTest : public uitest::UiTest {
@@ -165,6 +191,31 @@ TEST_F(PicturePickerTest, PicturesAreScaledOnlyWhenTheirKindIsCompressable)
     }
     picker->setDesiredSizeOfImage(-5);
     EXPECT_EQ(picker->desiredSizeOfImage(), 0);
+}
+
+// A file the picture reader cannot take (too large for it, or no picture at all) is not dropped
+// in silence: the user reads why nothing is sent.
+TEST_F(PicturePickerTest, APictureThatCannotBeReadSaysItCannotBeSent)
+{
+    const QString large = folder.filePath(QStringLiteral("duzy.png"));
+    QFile hugeFile(large);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(pngClaimingSize(20000, 20000));
+    hugeFile.close();
+    const QString broken = folder.filePath(QStringLiteral("zepsuty.png"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture");
+    file.close();
+    for (const QString& chosen : {large, broken}) {
+        SCOPED_TRACE(chosen.toStdString());
+        ASSERT_NO_FATAL_FAILURE(choose(chosen));
+        EXPECT_TRUE(recorder->images.isEmpty());
+        ui::AlertView* told = ui::TestDriver::visibleAlertView();
+        ASSERT_TRUE(told) << "dropped in silence";
+        EXPECT_EQ(told->message(), QStringLiteral("Tego obrazka nie można wysłać."));
+        told->dismissWithClickedButtonIndexAnimated(told->cancelButtonIndex(), false);
+    }
 }
 
 TEST_F(PicturePickerTest, PreviewCancelGoesBackToChoosingAndSendDeliversOnce)

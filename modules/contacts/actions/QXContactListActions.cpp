@@ -261,7 +261,8 @@ void QXContactListActions::actionSheetClickedButtonAtIndex(ui::ActionSheet* shee
 
 void QXContactListActions::showInvitationAlert(const QString& message)
 {
-    (new ui::AlertView(fnd::localizedString(QStringLiteral("Zaproszenie")), message, {},
+    // The same alert as the chat's, wherever the game was proposed: no title.
+    (new ui::AlertView(QString(), message, {},
                        fnd::localizedString(QStringLiteral("OK")), {}))
         ->show();
 }

@@ -942,7 +942,7 @@ void QXContactCardViewController::actionSheetClickedButtonAtIndex(ui::ActionShee
 
 void QXContactCardViewController::inviteToGameFinishedSuccessfully()
 {
-    (new ui::AlertView(fnd::localizedString(QStringLiteral("Zaproszenie")),
+    (new ui::AlertView(QString(),
                        QXContactInvitations::inviteToGameFinishedSuccessfullyMessage(), {},
                        fnd::localizedString(QStringLiteral("OK")), {}))
         ->show();
@@ -951,7 +951,7 @@ void QXContactCardViewController::inviteToGameFinishedSuccessfully()
 
 void QXContactCardViewController::inviteToGameFinishedWithError(const QString&)
 {
-    (new ui::AlertView(fnd::localizedString(QStringLiteral("Zaproszenie")),
+    (new ui::AlertView(QString(),
                        fnd::localizedString(QStringLiteral("Wystąpił błąd pod czas wysyłania zaproszenia.")), {},
                        fnd::localizedString(QStringLiteral("OK")), {}))
         ->show();
@@ -960,7 +960,7 @@ void QXContactCardViewController::inviteToGameFinishedWithError(const QString&)
 
 void QXContactCardViewController::inviteToGameAlreadySend()
 {
-    (new ui::AlertView(fnd::localizedString(QStringLiteral("Zaproszenie")),
+    (new ui::AlertView(QString(),
                        QXContactInvitations::inviteToGameAlreadySendMessage(), {},
                        fnd::localizedString(QStringLiteral("OK")), {}))
         ->show();

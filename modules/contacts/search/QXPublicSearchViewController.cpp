@@ -2,6 +2,7 @@
 
 #include "modules/contacts/add/QXAddContactChrome.h"
 #include "modules/contacts/add/QXAddContactDetailsViewController.h"
+#include "modules/contacts/card/QXContactCardViewController.h"
 #include "modules/contacts/QXContactsManager.h"
 #include "modules/contacts/directory/QXPubDirFetcher.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
@@ -670,16 +671,18 @@ ui::View* QXPublicSearchViewController::tableViewViewForHeaderInSection(ui::Tabl
 std::optional<ui::IndexPath> QXPublicSearchViewController::tableViewWillSelectRowAtIndexPath(ui::TableView*,
                                                                                             const ui::IndexPath& indexPath)
 {
-    if (indexPath.section() != 1)
+    if (indexPath.section() > 1)
         return std::nullopt;
     return indexPath;
 }
 
 void QXPublicSearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath)
 {
+    tableView->deselectRowAtIndexPathAnimated(indexPath, true);
+    if (indexPath.section() == 0)
+        return showPersonAtRow(indexPath.row());
     if (indexPath.section() != 1)
         return;
-    tableView->deselectRowAtIndexPathAnimated(indexPath, true);
     shouldAppendResults_ = true;
     setSearchIndicatorVisible(true);
     if (pubDirFetcher_)
@@ -740,12 +743,40 @@ void QXPublicSearchViewController::addContactButtonPressedEvent(ui::Control* sen
     else
         return;
     const ui::IndexPath indexPath = table->indexPathForRowAtPoint(point);
-    if (!indexPath.isValid() || indexPath.section() != 0 || indexPath.row() >= publicDirectoryResultsArray_.size())
+    if (indexPath.isValid() && indexPath.section() == 0)
+        showPersonAtRow(indexPath.row());
+}
+
+void QXPublicSearchViewController::showPersonAtRow(qsizetype row)
+{
+    if (row < 0 || row >= publicDirectoryResultsArray_.size())
         return;
-    auto form = QXAddContactDetailsViewController::initWithContextAndAdditionalContactData(
-        context_, publicDirectoryResultsArray_[indexPath.row()]);
+    const QXPubDirAPIContact& person = publicDirectoryResultsArray_[row];
+    const auto manager = context_ ? context_->contactsManager() : nullptr;
+    const auto known = manager && person.uin() ? manager->contactWithUin(*person.uin()) : QXContactsManager::Contacts();
+    if (!known.empty()) {
+        const auto card = QXContactCardViewController::initWithContextContact(context_, known.front());
+        if (!card)
+            return;
+        card->setDelegate(std::static_pointer_cast<QXContactCardViewControllerDelegate>(self()));
+        card->presentModallyOn(this);
+        return;
+    }
+    auto form = QXAddContactDetailsViewController::initWithContextAndAdditionalContactData(context_, person);
     form->setDelegate(std::static_pointer_cast<QXAddContactDetailsViewControllerDelegate>(self()));
     form->presentModallyOn(this);
+}
+
+void QXPublicSearchViewController::contactCardViewControllerDidFinish(QXContactCardViewController*)
+{
+    dismissModalViewControllerAnimated(true);
+}
+
+void QXPublicSearchViewController::contactCardViewControllerDidDeleteContact(QXContactCardViewController*)
+{
+    // The person is no contact any more: the row offers adding again.
+    dismissModalViewControllerAnimated(true);
+    reloadVisibleTable();
 }
 
 void QXPublicSearchViewController::addContactDetailsViewControllerDidAddContact(QXAddContactDetailsViewController*)

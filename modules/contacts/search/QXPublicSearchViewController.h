@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/contacts/add/QXAddContactDetailsViewControllerDelegate.h"
+#include "modules/contacts/card/QXContactCardViewControllerDelegate.h"
 #include "modules/contacts/directory/QXPubDirAPIContact.h"
 #include "modules/contacts/directory/QXPubDirFetcherDelegate.h"
 #include "modules/contacts/search/QXAdvancedSearchCriteriaViewDelegate.h"
@@ -41,6 +42,7 @@ class QXPublicSearchViewController : public ui::ViewController,
                                      public QXPubDirFetcherDelegate,
                                      public QXAdvancedSearchCriteriaViewDelegate,
                                      public QXAddContactDetailsViewControllerDelegate,
+                                     public QXContactCardViewControllerDelegate,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate,
                                      public ui::SearchBarDelegate {
@@ -104,6 +106,9 @@ public:
     void addContactDetailsViewControllerDidAddContact(QXAddContactDetailsViewController* controller) override;
     void addContactDetailsViewControllerDidCancel(QXAddContactDetailsViewController* controller) override;
 
+    void contactCardViewControllerDidFinish(QXContactCardViewController* card) override;
+    void contactCardViewControllerDidDeleteContact(QXContactCardViewController* card) override;
+
     qsizetype numberOfSectionsInTableView(ui::TableView*) override { return 2; }
     qsizetype tableViewNumberOfRowsInSection(ui::TableView* tableView, qsizetype section) override;
     ui::TableViewCell* tableViewCellForRowAtIndexPath(ui::TableView* tableView, const ui::IndexPath& indexPath) override;
@@ -131,6 +136,9 @@ private:
     void keyboardWillHide(const fnd::Notification& notification);
     void reloadVisibleTable();
     QUrl avatarURLForUin(qint64 uin) const;
+    // A person of the results: the card of a contact the user already has, else the form that
+    // adds the person.
+    void showPersonAtRow(qsizetype row);
 
     std::shared_ptr<QXContextMutable> context_;
     std::shared_ptr<QXPubDirFetcher> pubDirFetcher_;

@@ -194,6 +194,10 @@ TEST_F(PokerSeriesTest, PlayAgainInvitesOnceAndTheAnswerStartsANewScreen)
             ASSERT_TRUE(qxtest::runUntil([&] {
                 return module().myPlayer && module().myPlayer->isMyTurn && module().gameState == 0 && !module().firstDeal;
             }));
+            // The player gives the new game up, so that the next case sits at a table of its own
+            // (a game left unfinished would be taken up again).
+            module().pokerNetwork->makeSurrender();
+            ASSERT_TRUE(qxtest::runUntil([&] { return rules->isOver(module().pokerNetwork->roomID()); }));
         }
         manager.runSceneWithID(1);
         game::Director::sharedDirector().end();

@@ -270,7 +270,7 @@ TEST_F(TTTGameTest, AFullStateNamingNeitherPlayerKeepsTheSignsAndALostLinkLeaves
     EXPECT_TRUE(sentMarks().isEmpty());
 }
 
-TEST_F(TTTGameTest, ANewGameReplacesTheLayerWhoseEndClosesItsLink)
+TEST_F(TTTGameTest, ANewLayerTakesTheGameUpAndTheOldOnesEndClosesItsLink)
 {
     ASSERT_TRUE(start());
     const std::weak_ptr<TTTGameLayer> first = layer;
@@ -279,13 +279,14 @@ TEST_F(TTTGameTest, ANewGameReplacesTheLayerWhoseEndClosesItsLink)
     rules->scriptBotMarks({{1, 1}});
     game::TestDriver::tap(layer->screenPointOfField(5, 5));
     ASSERT_TRUE(qxtest::runUntil([&] { return layer->board().objectAtRowAndColumn(1, 1) == "O"; }));
+    const QList<QStringList> left = layer->board().board();
     layer.reset();
     scene.reset();
     ASSERT_TRUE(start());
-    // A new room and an empty board; the old layer went with its scene and closed its link.
-    EXPECT_NE(layer->network()->roomID(), firstRoom);
-    EXPECT_EQ(layer->board().objectAtRowAndColumn(1, 1), "0");
-    EXPECT_EQ(layer->board().objectAtRowAndColumn(5, 5), "0");
+    // The game without a result goes on in its room, its board as it was left; the old layer
+    // went with its scene and closed its link.
+    EXPECT_EQ(layer->network()->roomID(), firstRoom);
+    EXPECT_EQ(layer->board().board(), left);
     play(0.1);
     EXPECT_TRUE(first.expired());
     EXPECT_TRUE(link.expired() || link.lock()->mineDisconnect());

@@ -365,10 +365,11 @@ TEST_F(AdBannerTest, ATapThatOpensNothingTellsTheUser)
     };
     const TapCase cases[] = {
         {"opened", nullptr, true, false, false},
-        {"the browser opened nothing", nullptr, false, false, true},
+        // The application's opener tells of a web page it could not open, as for every link.
+        {"the browser opened nothing", nullptr, false, false, false},
         {"no web page", "ftp://qx.pl/reklama", true, false, true},
         {"from the panel, opened", nullptr, true, true, false},
-        {"from the panel, the browser opened nothing", nullptr, false, true, true},
+        {"from the panel, the browser opened nothing", nullptr, false, true, false},
         {"from the panel, no web page", "news://qx.pl/reklama", true, true, true},
     };
     int index = 0;

@@ -2,6 +2,8 @@
 
 #include "tests/support/TextContrast.h"
 
+#include "modules/contacts/QXContactDataModel.h"
+#include "modules/contacts/card/QXContactCardViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -138,6 +140,50 @@ TEST_F(PublicSearchTest, AddButtonsOpenTheFormWhichClosesBothOnAddingAndOnlyItse
     EXPECT_FALSE(root->presentedViewController()) << "adding closes the form and the search";
     EXPECT_EQ(manager()->contactWithUin(9002).size(), 1u);
     ASSERT_TRUE(settle());
+}
+
+// A tap on a person's name, in either mode: the card of a contact the user has, the adding form
+// for anyone else; closing either comes back to the results.
+TEST_F(PublicSearchTest, APersonTappedOpensTheCardOfAContactAndTheFormOfAnyoneElse)
+{
+    addLocalContact(9001, QStringLiteral("Znajoma"));
+    addPerson(QStringLiteral("9001"), QStringLiteral("Kasia znajoma"), QStringLiteral("Łódź"));
+    addPerson(QStringLiteral("9002"), QStringLiteral("Kasia nowa"), QStringLiteral("Łódź"));
+    for (const bool criteriaMode : {false, true}) {
+        SCOPED_TRACE(criteriaMode ? "Kryteria" : "simple");
+        open();
+        if (criteriaMode) {
+            switchToCriteria();
+            ASSERT_TRUE(ui::TestDriver::typeText(criteria()->cityField()->textField(), QStringLiteral("Łódź")));
+            ui::TestDriver::tap(criteria()->searchButton());
+        } else {
+            type(QStringLiteral("Kasia"));
+        }
+        ASSERT_TRUE(settleSearch());
+        ASSERT_EQ(shownNumbers(), (QStringList{QStringLiteral("9001"), QStringLiteral("9002")}));
+
+        ui::TestDriver::tap(resultCell(0), QPointF(80, 15));
+        auto shown = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        ASSERT_TRUE(shown) << "nothing opened for a contact";
+        const auto card = std::dynamic_pointer_cast<QXContactCardViewController>(shown->topViewController());
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->contact()->uinString(), QStringLiteral("9001"));
+        card->closeAction();
+        qxtest::drainEvents();
+        EXPECT_FALSE(screen->presentedViewController());
+
+        ui::TestDriver::tap(resultCell(1), QPointF(80, 15));
+        shown = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        ASSERT_TRUE(shown) << "nothing opened for a newcomer";
+        const auto form = std::dynamic_pointer_cast<QXAddContactDetailsViewController>(shown->topViewController());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->pubDirAPIContact().uin(), 9002);
+        form->cancelAction();
+        qxtest::drainEvents();
+        EXPECT_EQ(root->presentedViewController(), screen);
+        root->dismissModalViewControllerAnimated(false);
+        qxtest::drainEvents();
+    }
 }
 
 TEST_F(PublicSearchTest, SwitchingModesEmptiesBothSidesAndEditingCriteriaEmptiesTheResults)

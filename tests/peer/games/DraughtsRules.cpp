@@ -388,4 +388,10 @@ void DraughtsRules::drawAnswered(GameRoom& room, const QString& response)
         sendResult(room, found->second, QJsonValue::Null, -1, QStringLiteral("DRAW"));
 }
 
+bool DraughtsRules::isOver(int roomId) const
+{
+    const auto it = games_.find(roomId);
+    return it != games_.end() && it->second.over;
+}
+
 } // namespace peer

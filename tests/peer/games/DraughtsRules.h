@@ -57,6 +57,7 @@ public:
     void commandReceived(GameRoom& room, int seat, const QString& command, const QJsonObject& body) override;
     QString botDrawAnswer() const override { return botDrawAnswer_; }
     void drawAnswered(GameRoom& room, const QString& response) override;
+    bool isOver(int roomId) const override;
 
 private:
     struct Step {

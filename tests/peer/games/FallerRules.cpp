@@ -277,4 +277,10 @@ void FallerRules::botPlays(GameRoom& room)
     }
 }
 
+bool FallerRules::isOver(int roomId) const
+{
+    const auto it = games_.find(roomId);
+    return it != games_.end() && it->second.over;
+}
+
 } // namespace peer

@@ -31,6 +31,7 @@ public:
 
     void playerAnnounced(GameRoom& room, int seat) override;
     void commandReceived(GameRoom& room, int seat, const QString& command, const QJsonObject& body) override;
+    bool isOver(int roomId) const override;
 
     // -- What tests script
     void setBotWord(const QString& word) { botWord_ = word; }

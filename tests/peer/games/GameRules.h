@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 namespace peer {
 
@@ -28,6 +29,9 @@ public:
     virtual QString botDrawAnswer() const { return QStringLiteral("NO"); }
     // A draw offer was answered ("YES", "NO" or "CANCEL"), after both seats were told.
     virtual void drawAnswered(GameRoom& /*room*/, const QString& /*response*/) {}
+    // Whether the game of a room has ended with its result (a player who comes back to a room
+    // whose game goes on takes it up again).
+    virtual bool isOver(int /*roomId*/) const { return false; }
 };
 
 // The trivial game of the tests and of the demo until a game brings its own rules: every
@@ -37,6 +41,10 @@ class TrivialGameRules : public GameRules {
 public:
     void playerAnnounced(GameRoom& room, int seat) override;
     void commandReceived(GameRoom& room, int seat, const QString& command, const QJsonObject& body) override;
+    bool isOver(int roomId) const override { return ended_.count(roomId) > 0; }
+
+private:
+    std::set<int> ended_;
 };
 
 } // namespace peer

@@ -70,15 +70,25 @@ QString GameServer::zoneForGame(int gameId)
 
 GameServer::Session GameServer::addSession(std::int32_t player, std::int32_t opponent, int gameId)
 {
-    // A session answering the opponent's (the opponent's room names this player and waits for
-    // it) joins that room; any other gets a new room.
+    // A player coming back to a game with the opponent that has no result yet takes up its seat
+    // again; a session answering the opponent's (the opponent's room names this player and waits
+    // for it) joins that room; any other gets a new room.
     GameRoom* shared = nullptr;
-    for (auto& [id, room] : rooms_)
-        if (room->gameId() == gameId && room->seat(0).player == opponent && room->seat(1).player == player
-            && !room->seat(1).claimed && !room->seat(1).bot)
-            shared = room.get();
+    if (!newRoomAsked_)
+        for (auto& [id, room] : rooms_) {
+            const int seat = room->seatOf(player);
+            if (room->gameId() == gameId && seat >= 0 && room->seat(seat).claimed
+                && room->seat(GameRoom::other(seat)).player == opponent && !rulesFor(gameId).isOver(id))
+                shared = room.get();
+        }
+    if (!shared && !newRoomAsked_)
+        for (auto& [id, room] : rooms_)
+            if (room->gameId() == gameId && room->seat(0).player == opponent && room->seat(1).player == player
+                && !room->seat(1).claimed && !room->seat(1).bot)
+                shared = room.get();
+    newRoomAsked_ = false;
     if (shared) {
-        shared->seat(1).claimed = true;
+        shared->seat(shared->seatOf(player)).claimed = true;
     } else {
         const int id = nextRoomId_++;
         auto room = std::make_unique<GameRoom>(id, QStringLiteral("room-%1-%2").arg(gameId).arg(id), gameId,

@@ -55,11 +55,16 @@ public:
     static QString extensionForGame(int gameId);
 
     // A new session of `player` against `opponent` in a game: a fresh token, and a room: the
-    // opponent's room when the opponent's session waits for this player there, else a new one
-    // with the next room id.
+    // player's own room of that game against that opponent while its game has no result, else
+    // the opponent's room when the opponent's session waits for this player there, else a new
+    // one with the next room id.
     Session addSession(std::int32_t player, std::int32_t opponent, int gameId);
-    // The id the next new room gets (then counting up).
-    void setNextRoomId(int id) { nextRoomId_ = id; }
+    // The next session gets a new room with this id (later new rooms count up from it).
+    void setNextRoomId(int id)
+    {
+        nextRoomId_ = id;
+        newRoomAsked_ = true;
+    }
     // Players whose seat the game's rules play (the demo's contacts).
     void addBot(std::int32_t player) { bots_.insert(player); }
     bool hasBot(std::int32_t player) const { return bots_.count(player) > 0; }
@@ -118,6 +123,7 @@ private:
     int nextToken_ = 1;
     int logins_ = 0;
     int refused_ = 0;
+    bool newRoomAsked_ = false;
     bool answersLg_ = true;
     bool refuses_ = false;
 };

@@ -443,4 +443,10 @@ void PokerRules::finishHand(GameRoom& room, Table& t, QJsonObject result, int sh
         room.sendReply(s, QStringLiteral("gst"));
 }
 
+bool PokerRules::isOver(int roomId) const
+{
+    const auto it = tables_.find(roomId);
+    return it != tables_.end() && it->second.ended;
+}
+
 } // namespace peer

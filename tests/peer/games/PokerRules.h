@@ -48,6 +48,7 @@ public:
     QString botDrawAnswer() const override { return botDrawAnswer_; }
     // An accepted draw ends the series in a draw.
     void drawAnswered(GameRoom& room, const QString& response) override;
+    bool isOver(int roomId) const override;
 
     // What a hand of seven (or five) cards is worth: its type name, the five cards that make it
     // and a key that orders hands.

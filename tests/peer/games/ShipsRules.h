@@ -56,7 +56,7 @@ public:
     // -- What tests read: a seat's fleet in a room (empty before it is placed).
     std::vector<Ship> fleetOf(int roomId, int seat) const;
     // Whether the game of the room has ended.
-    bool isOver(int roomId) const;
+    bool isOver(int roomId) const override;
 
     // A valid fleet drawn from a seed: ten ships in slot order (sizes 1,1,1,1,2,2,2,3,3,4).
     static std::vector<Ship> fleetFromSeed(unsigned seed);

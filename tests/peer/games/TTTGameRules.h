@@ -45,7 +45,7 @@ public:
 
     // The mark on a field of a room: 'X', 'O' or 0.
     char fieldOf(int roomId, int x, int y) const;
-    bool isOver(int roomId) const;
+    bool isOver(int roomId) const override;
 
 private:
     struct Game {

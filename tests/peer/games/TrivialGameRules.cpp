@@ -23,6 +23,7 @@ void TrivialGameRules::commandReceived(GameRoom& room, int seat, const QString& 
         if (room.seat(other).bot)
             room.sendReply(seat, QStringLiteral("t"), {{QStringLiteral("move"), move}, {QStringLiteral("bot"), true}});
     } else if (command == QStringLiteral("sur")) {
+        ended_.insert(room.id());
         room.sendReply(seat, QStringLiteral("rs"), {{QStringLiteral("won"), false}});
         room.sendReply(other, QStringLiteral("rs"), {{QStringLiteral("won"), true}});
     }

@@ -353,6 +353,29 @@ TEST_F(StoreContextTest, ObjectsAreObservableForAttributesAndToManyRelationships
     EXPECT_EQ(bodies, (QStringList{QString(), QStringLiteral("77")}));
 }
 
+TEST_F(StoreContextTest, AnObjectFirstObservedDuringAChangeHearsNoEndWithoutItsStart)
+{
+    // A chat's observer takes up each message that joins it, as a list takes up its new rows:
+    // the message is first observed while its own "chat" is changing.
+    auto chat = context->insertNewObjectForEntityForName(kChat);
+    auto m = message(QStringLiteral("hej"));
+    ASSERT_FALSE(context->save());
+    QStringList heard;
+    std::vector<fnd::Observation> taken;
+    auto members = chat->observe(QStringLiteral("messages"), fnd::ObservingOption::New, [&](const fnd::KeyValueChange& c) {
+        for (const QVariant& joined : c.newValue.toList())
+            taken.push_back(fnd::objectFromVariant<Object>(joined)->observe(
+                QStringLiteral("chat"), fnd::ObservingOption::Prior,
+                [&](const fnd::KeyValueChange& own) { heard << (own.isPrior ? QStringLiteral("will") : QStringLiteral("did")); }));
+    });
+    m->setObjectForKey(chat, QStringLiteral("chat"));
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(heard, QStringList());
+    // From then on it hears each change whole.
+    m->setObjectForKey(nullptr, QStringLiteral("chat"));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("will"), QStringLiteral("did")}));
+}
+
 TEST_F(StoreContextTest, SaveNotificationsCarryTheChangedObjects)
 {
     auto kept = context->insertNewObjectForEntityForName(kChat);

@@ -312,11 +312,11 @@ TEST_F(CardTest, GameInvitationsAndTheirWithdrawal)
     ui::TestDriver::pressActionSheetButtonAtIndex(1);
     EXPECT_EQ(invitations->calls, QStringList{QStringLiteral("invite 4321 13")});
     invitations->answer()->inviteToGameAlreadySend();
-    EXPECT_EQ(alertText(), QStringLiteral("Zaproszenie|Zaproszenie do gry z tą osobą już istnieje."));
+    EXPECT_EQ(alertText(), QStringLiteral("|Zaproszenie do gry z tą osobą już istnieje."));
     closeAlert();
     EXPECT_TRUE(cardOpener->events.isEmpty()) << "the card stays";
     invitations->answer()->inviteToGameFinishedWithError(QStringLiteral("x"));
-    EXPECT_EQ(alertText(), QStringLiteral("Zaproszenie|Wystąpił błąd pod czas wysyłania zaproszenia."));
+    EXPECT_EQ(alertText(), QStringLiteral("|Wystąpił błąd pod czas wysyłania zaproszenia."));
     closeAlert();
     EXPECT_EQ(cardOpener->events, QStringList{QStringLiteral("finish")});
 

@@ -148,6 +148,8 @@ TEST_F(ListActionsTest, APendingInvitationIsOfferedForWithdrawalAndLeavesOnlyWhe
     EXPECT_EQ(invitations->calls.last(), QStringLiteral("invite 4322 10"));
     invitations->answer()->inviteToGameFinishedSuccessfully();
     EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Zaproszenie do gry wysłano pomyślnie."));
+    // As the chat's own alert: no title.
+    EXPECT_EQ(ui::TestDriver::visibleAlertView()->title(), QString());
 }
 
 TEST_F(ListActionsTest, ARunningGameOpensTheChatOnItsGameOnceTheGraphicsArePresent)

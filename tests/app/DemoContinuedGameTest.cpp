@@ -1,0 +1,199 @@
+// A game left for the chat goes on where it was: proposed from the chat with a demo contact,
+// accepted, one move each, the game bar's way back to the chat, then the chat header's game
+// button: the same board and the same turn come back, in the same room of the demo's server.
+#include "tests/app/DemoTestSupport.h"
+
+#include "games/core/GameManager.h"
+#include "games/draughts/DraughtsGameLayer.h"
+#include "games/draughts/DraughtsGameScene.h"
+#include "games/draughts/DraughtsNotation.h"
+#include "games/tictactoe/TTTGameLayer.h"
+#include "games/tictactoe/TTTGamePlayer.h"
+#include "games/tictactoe/TTTGameScene.h"
+#include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/QXChatsModuleController.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/games/QXGamesMainViewController.h"
+#include "platform/game/Director.h"
+#include "platform/game/TestDriver.h"
+#include "platform/ui/Button.h"
+#include "shell/QXGamesActionBarView.h"
+#include "tests/peer/DemoGames.h"
+#include "tests/peer/games/GameServer.h"
+
+namespace app_test {
+namespace {
+
+// What a game shows the player, and the player's move on it.
+struct ShownGame {
+    bool loaded = false;
+    bool myTurn = false;
+    QString board; // the whole position as text
+};
+
+struct ContinuedGame {
+    const char* name;
+    int person; // index among the demo's people
+    int gameId;
+    ShownGame (*shown)();
+    // Plays the first move the game offers; false when it cannot.
+    bool (*move)();
+};
+
+ShownGame shownFiveInARow()
+{
+    const auto scene = std::dynamic_pointer_cast<TTTGameScene>(GameManager::sharedGameManager()->sceneToRun());
+    if (!scene || !scene->layer() || scene->layer()->gameState() != TTTGameLayer::InPlay)
+        return {};
+    QString board;
+    for (const QStringList& row : scene->layer()->board().board())
+        board += row.join(QString()) + u'\n';
+    return {true, scene->myPlayer()->isMyTurn(), board};
+}
+
+bool markInFiveInARow()
+{
+    const auto scene = std::dynamic_pointer_cast<TTTGameScene>(GameManager::sharedGameManager()->sceneToRun());
+    game::TestDriver::tap(scene->layer()->screenPointOfField(3, 4));
+    return true;
+}
+
+DraughtsGameLayer* draughtsLayer()
+{
+    const auto scene = std::dynamic_pointer_cast<DraughtsGameScene>(GameManager::sharedGameManager()->sceneToRun());
+    DraughtsGameLayer* layer = scene ? scene->myDraughtsLayer().get() : nullptr;
+    return layer && layer->didLoad() ? layer : nullptr;
+}
+
+ShownGame shownDraughts()
+{
+    DraughtsGameLayer* layer = draughtsLayer();
+    if (!layer || !layer->myDPlayer().isMyTurn())
+        return {layer != nullptr, false, {}};
+    // The moves a position offers tell the position apart from the start.
+    return {true, true, layer->board().legalMoves().join(u' ')};
+}
+
+bool moveInDraughts()
+{
+    DraughtsGameLayer* layer = draughtsLayer();
+    const auto move = layer ? DraughtsNotation::readMove(layer->board().legalMoves().value(0)) : std::nullopt;
+    if (!move)
+        return false;
+    for (const DraughtsNotation::Field& field : {move->from, move->to}) {
+        const QPointF corner = layer->fieldCorner(field.row, field.column);
+        game::TestDriver::tap(layer->convertToWorldSpace(
+            corner + QPointF(layer->fieldSize().width() / 2, layer->fieldSize().height() / 2)));
+    }
+    return true;
+}
+
+const ContinuedGame kContinuedGames[] = {
+    {"Kółko i krzyżyk", 0, 15, shownFiveInARow, markInFiveInARow},
+    {"Warcaby", 1, 13, shownDraughts, moveInDraughts},
+};
+
+class DemoContinuedGameTest : public DemoSignedInTest, public ::testing::WithParamInterface<ContinuedGame> {
+protected:
+    void SetUp() override
+    {
+        DemoSignedInTest::SetUp();
+        TTTGameScene::registerScene();
+    }
+    void TearDown() override
+    {
+        GameManager::sharedGameManager()->quitGame();
+        game::Director::sharedDirector().end();
+        if (const auto host = presentedOverRoot<QXGamesMainViewController>(); host && host->presentingViewController())
+            host->presentingViewController()->dismissModalViewControllerAnimated(false);
+        DemoSignedInTest::TearDown();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            clock->advance(fnd::seconds(0.1));
+        qxtest::drainEvents();
+        ui::TestDriver::layout();
+    }
+    // The game shown once it has come and it is the player's turn.
+    ShownGame myTurn()
+    {
+        ShownGame shown;
+        qxtest::runUntil([&] {
+            shown = GetParam().shown();
+            return shown.loaded && shown.myTurn;
+        });
+        return shown;
+    }
+};
+
+TEST_P(DemoContinuedGameTest, TheGameLeftForTheChatComesBackAsItWas)
+{
+    const ContinuedGame& played = GetParam();
+    const std::int32_t person = demo->people()[std::size_t(played.person)].number;
+    const std::int32_t own = demo->settings().number.toInt();
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+
+    delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(person)}), false);
+    const auto module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
+    ASSERT_TRUE(module);
+    settle();
+    const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
+    ASSERT_TRUE(chat);
+    ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(played.name)));
+    clock->advance(fnd::seconds(1.0));
+    ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(person) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), gameAcceptanceFrom(person)->idText()));
+
+    // One move each.
+    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+    ui::TestDriver::layout();
+    const ShownGame start = myTurn();
+    ASSERT_TRUE(start.myTurn) << "no turn of the player at the start";
+    ASSERT_TRUE(played.move());
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const ShownGame now = played.shown();
+        return now.myTurn && now.board != start.board;
+    })) << "the move was not answered";
+    settle();
+    const ShownGame left = myTurn();
+    const peer::GameRoom* room = demo->games().server().roomOf(own);
+    ASSERT_TRUE(room);
+    const int roomId = room->id();
+
+    // To the chat by the game bar's button.
+    auto host = presentedOverRoot<QXGamesMainViewController>();
+    ASSERT_TRUE(host && host->actionBar());
+    ASSERT_TRUE(host->actionBar()->backToChatButton());
+    ui::TestDriver::tap(host->actionBar()->backToChatButton());
+    host.reset();
+    settle();
+    ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
+
+    // Back by the chat header's game button.
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        ui::TestDriver::layout();
+        return chat->currentChatAction() == QXChatsViewControllerChat::YourMove
+               || chat->currentChatAction() == QXChatsViewControllerChat::GameInProgress;
+    })) << chat->currentChatAction();
+    ASSERT_TRUE(chat->buttonForAction(chat->currentChatAction()));
+    ui::TestDriver::tap(chat->buttonForAction(chat->currentChatAction()));
+    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+    ui::TestDriver::layout();
+    const ShownGame back = myTurn();
+    EXPECT_TRUE(back.myTurn);
+    EXPECT_EQ(back.board, left.board) << "the game started over";
+    const peer::GameRoom* again = demo->games().server().roomOf(own);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id(), roomId) << "a new game room";
+    EXPECT_TRUE(demo->games().server().violations().isEmpty())
+        << demo->games().server().violations().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AgainstTheDemoBots, DemoContinuedGameTest, ::testing::ValuesIn(kContinuedGames),
+                         [](const ::testing::TestParamInfo<ContinuedGame>& info) { return std::to_string(info.param.gameId); });
+
+} // namespace
+} // namespace app_test

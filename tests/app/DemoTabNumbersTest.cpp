@@ -1,0 +1,84 @@
+// The number on the "Ostatnie" tab against the rows of "Ostatnie" as the user reads them, as
+// texts come, are shown on the list and are read: the tab counts the rows that show something
+// new (a conversation with unread texts, a notification still marked new).
+#include "tests/app/DemoChatScreenSupport.h"
+
+#include "Framework/QXFramework/QXBadge/QXBadgedButton.h"
+#include "modules/chats/QXChatsChat.h"
+#include "modules/recent/QXRecentViewControllerIndex.h"
+#include "shell/QXNavigationBarView.h"
+#include "shell/QXRootViewController.h"
+#include "tests/peer/DemoServer.h"
+
+namespace app_test {
+namespace {
+
+class DemoTabNumbersTest : public DemoChatScreenTest {
+protected:
+    std::shared_ptr<QXRootViewController> root() const
+    {
+        return std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    }
+    // The number the tab shows; 0 for none.
+    int tabNumber() const
+    {
+        const auto shown = root();
+        if (!shown || !shown->navigationBar())
+            return -1;
+        const int index = shown->barIndexForURL(QXRootViewController::kRecentURL);
+        return shown->navigationBar()->moduleButtonsArray()[std::size_t(index)]->badge().toInt();
+    }
+    // The rows of the list that show something new.
+    int newRows(const std::shared_ptr<QXRecentViewControllerIndex>& list)
+    {
+        int rows = 0;
+        for (const auto& entry : list->latestChats())
+            if (const auto chat = std::dynamic_pointer_cast<QXChatsChat>(entry); chat && chat->unreadMessagesCount() > 0)
+                ++rows;
+        return rows + int(notifications().brandNewNotifications().size());
+    }
+    void onScreenFor(double seconds)
+    {
+        stepUntil(seconds, [] { return false; });
+        ui::TestDriver::layout();
+    }
+};
+
+TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    auto list = recentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
+    EXPECT_EQ(tabNumber(), newRows(list)) << "signed in";
+    // The notifications of the sign-in lose their mark on the list.
+    onScreenFor(3.0);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the sign-in's news shown";
+
+    // Echo answers a text while the user is on the list.
+    const auto echo = openChatWith(peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(echo);
+    ASSERT_NO_FATAL_FAILURE(sendInOpenChat(echo, QStringLiteral("hej")));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    list = recentList();
+    ASSERT_TRUE(stepUntil(5.0, [&] { return echo->unreadMessagesCount() == 1; }));
+    ui::TestDriver::layout();
+    EXPECT_EQ(newRows(list), tabNumber()) << "the answer came";
+    // Shown on the list: the highlight goes, the unread text stays.
+    onScreenFor(3.0);
+    EXPECT_EQ(echo->unreadMessagesCount(), 1);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the answer shown";
+    EXPECT_GE(tabNumber(), 1);
+
+    // Read in its chat.
+    ASSERT_TRUE(openChatWith(peer::DemoServer::kEchoNumber));
+    ASSERT_TRUE(stepUntil(2.0, [&] { return echo->unreadMessagesCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    list = recentList();
+    onScreenFor(0.5);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the answer read";
+}
+
+} // namespace
+} // namespace app_test
