@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessHome.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/WholeFile.h"
 #include "platform/net/CookieStore.h"
@@ -206,6 +207,9 @@ int run(int argc, char** argv)
     // What a write of an earlier run left when it was killed on the way goes before anything
     // is written here; the root is this client's alone now.
     fnd::WholeFile::removeLeftovers(dataRoot);
+    // What the libraries under the client keep in a home folder (the web engine's certificate
+    // database, shader caches) is kept under the data root too, before any of them runs.
+    fnd::processHome::moveIntoDataRoot();
     const bool listening = links.listen([&openLink, &earlyLinks](const QUrl& link) {
         // A bare "qx:" only asks whether the client runs.
         if (link.toString() == QLatin1String("qx:"))
