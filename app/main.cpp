@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessHome.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/WholeFile.h"
 #include "platform/foundation/WriteRetry.h"
@@ -296,6 +297,9 @@ int run(int argc, char** argv)
     // live writes' copies are not this client's to take.
     for (const QString& folder : fnd::paths::keptFolders())
         fnd::WholeFile::removeLeftovers(folder);
+    // What the libraries under the client keep in a home folder (the web engine's certificate
+    // database, shader caches) is kept under the data root too, before any of them runs.
+    fnd::processHome::moveIntoDataRoot();
     const bool listening = links.listen([&openLink, &earlyLinks](const QUrl& link) {
         // A bare "qx:" only asks whether the client runs.
         if (link.toString() == QLatin1String("qx:"))

@@ -54,21 +54,11 @@ ui::SearchBar* QXArchiveScreenParts::makeSearchBar(qreal width, std::weak_ptr<ui
     auto* bar = new ui::SearchBar(QRectF(0, 0, width, kSearchBarHeight));
     bar->setPlaceholder(fnd::localizedString(QStringLiteral("Szukaj w archiwum")));
     bar->sizeToFit();
-    bar->setBackgroundColor(themeColor(kQXThemeArchiveBackgroundColor));
     bar->setTintColor(ui::Color::lightGrayColor());
     bar->setDelegate(std::move(delegate));
     if (bar->backgroundView())
         bar->backgroundView()->setAlpha(0);
-    if (const auto theme = QXAppDelegateServices::sharedThemeManager(); theme && theme->activeTheme() == QXThemeManager::kNightTheme) {
-        // The day theme's field colour is meant for a dark field: on the day's white field it
-        // would hide what is typed, so only the night field takes it.
-        bar->searchField()->setTextColor(theme->colorNamed(kQXThemeSearchBarTextFieldColor));
-        bar->setSearchFieldBackgroundImageForState(
-            theme->imageNamed(kQXThemeSearchFieldBackgroundImage).stretchableImageWithLeftCapWidthTopCapHeight(15, 0),
-            ui::ControlStateFlag::Normal);
-        bar->setImageForSearchBarIconState(theme->imageNamed(kQXThemeSearchBarIconImage), ui::SearchBarIcon::Search,
-                                           ui::ControlStateFlag::Normal);
-    }
+    applyTheme(nullptr, bar);
     bar->setAutoresizingMask(ui::View::FlexibleWidth);
     bar->setFrame(QRectF(0, 0, width, kSearchBarHeight));
     return bar;
@@ -77,11 +67,25 @@ ui::SearchBar* QXArchiveScreenParts::makeSearchBar(qreal width, std::weak_ptr<ui
 ui::View* QXArchiveScreenParts::searchBarHeader(ui::SearchBar* bar, qreal width)
 {
     auto* header = new ui::View(QRectF(0, 0, width, bar ? bar->frame().height() : kSearchBarHeight));
-    header->setBackgroundColor(ui::Color::whiteColor());
+    header->setBackgroundColor(themeColor(kQXThemeArchiveBackgroundColor));
     header->setAutoresizingMask(ui::View::FlexibleWidth);
     if (bar)
         header->addSubview(bar);
     return header;
+}
+
+void QXArchiveScreenParts::applyTheme(ui::TableView* table, ui::SearchBar* bar)
+{
+    const ui::Color page = themeColor(kQXThemeArchiveBackgroundColor);
+    if (table)
+        table->setBackgroundColor(page);
+    if (!bar)
+        return;
+    bar->setBackgroundColor(page);
+    if (ui::View* header = bar->superview())
+        header->setBackgroundColor(page);
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        theme->styleSearchField(*bar);
 }
 
 void QXArchiveScreenParts::enableButtonsOf(ui::View* view)

@@ -45,6 +45,10 @@ public:
     static constexpr int kRowTimeTag = 2;
     static constexpr int kRowSampleTag = 8;
 
+    // The screen's page, its search bar and the bar's header in the active theme's colours: when
+    // the screen is made and at every theme change. Either may be null.
+    static void applyTheme(ui::TableView* table, ui::SearchBar* bar);
+
     // A reused row of the identifier, else a new one with its title, time, sample and spinner
     // (tagged `spinnerTag`), a disclosure indicator and a selected background.
     static QXArchiveTableViewCell* dequeueRowCell(ui::TableView* table, const QString& identifier, int spinnerTag);

@@ -166,10 +166,15 @@ void QXArchiveViewControllerConversations::loadView()
     QXModuleTableViewController::loadView();
     archiveAPI();
     ui::TableView* table = tableView();
-    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
-        table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
+    QXArchiveScreenParts::applyTheme(table, nullptr);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     installSearchBar();
+}
+
+void QXArchiveViewControllerConversations::updateTheme()
+{
+    QXArchiveScreenParts::applyTheme(isViewLoaded() ? tableView() : nullptr, searchBar_);
+    QXModuleTableViewController::updateTheme();
 }
 
 void QXArchiveViewControllerConversations::installSearchBar()

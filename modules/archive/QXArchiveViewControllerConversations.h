@@ -86,6 +86,7 @@ public:
     ui::View* searchBoard() const { return searchBoard_; }
 
     void loadView() override;
+    void updateTheme() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void setupNavigationItem() override;

@@ -62,8 +62,7 @@ void QXArchiveViewControllerIndex::loadView()
         aolAPI_ = QXArchiveAPI::initWithContextAndDelegate(context(), std::weak_ptr<QXArchiveAPIDelegate>(self));
     searchBar_->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
     ui::TableView* table = tableView();
-    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
-        table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
+    QXArchiveScreenParts::applyTheme(table, nullptr);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     searchBar_->setFrame(QRectF(0, 0, table->bounds().width(), QXArchiveScreenParts::kSearchBarHeight));
     table->setTableHeaderView(QXArchiveScreenParts::searchBarHeader(searchBar_, table->bounds().width()));
@@ -75,6 +74,12 @@ void QXArchiveViewControllerIndex::loadView()
                 screen->searchBoardTouched();
         }));
     table->addSubview(searchBoard_);
+}
+
+void QXArchiveViewControllerIndex::updateTheme()
+{
+    QXArchiveScreenParts::applyTheme(isViewLoaded() ? tableView() : nullptr, searchBar_);
+    QXModuleTableViewController::updateTheme();
 }
 
 void QXArchiveViewControllerIndex::viewDidLoad()

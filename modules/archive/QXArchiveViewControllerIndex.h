@@ -58,6 +58,7 @@ public:
     void closeButtonPressed();
 
     void loadView() override;
+    void updateTheme() override;
     // Asks for the list.
     void viewDidLoad() override;
     // The white "Archiwum" title and the "Zamknij" button that closes the screen, unless the

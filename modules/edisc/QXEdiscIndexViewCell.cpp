@@ -56,7 +56,6 @@ QXEdiscIndexViewCell::QXEdiscIndexViewCell(ui::TableViewCellStyle style, const Q
 {
     textLabel()->setTag(NameTag);
     textLabel()->setFont(ui::Font::boldSystemFontOfSize(12));
-    textLabel()->setTextColor(cellThemeColor(kCellNameColor));
     imageView()->setTag(IconTag);
     detailTextLabel()->setTag(SizeTag);
     detailTextLabel()->setFont(ui::Font::systemFontOfSize(12));
@@ -70,11 +69,24 @@ QXEdiscIndexViewCell::QXEdiscIndexViewCell(ui::TableViewCellStyle style, const Q
     contentView()->addSubview(dateLabel_);
 
     cellLinesView_ = new QXCellLinesView(bounds());
-    cellLinesView_->setTopLineColor(cellThemeColor(kCellTopLineColor));
-    cellLinesView_->setBottomLineColor(cellThemeColor(kCellBottomLineColor));
-    cellLinesView_->setBackgroundColor(cellThemeColor(kCellBackgroundColor));
     addSubview(cellLinesView_);
     sendSubviewToBack(cellLinesView_);
+    applyTheme();
+}
+
+void QXEdiscIndexViewCell::applyTheme()
+{
+    cellLinesView_->setTopLineColor(cellThemeColor(kCellTopLineColor));
+    cellLinesView_->setBottomLineColor(cellThemeColor(kCellBottomLineColor));
+    const ui::Color background = cellThemeColor(isHighlighted() ? kCellHighlightedBackgroundColor : kCellBackgroundColor);
+    setBackgroundColor(background);
+    cellLinesView_->setBackgroundColor(background);
+    textLabel()->setTextColor(cellThemeColor(cached_ ? kCellNameColor : kCellUncachedNameColor));
+    textLabel()->setHighlightedTextColor(cellThemeColor(kCellHighlightedTextColor));
+    for (ui::Label* label : {detailTextLabel(), dateLabel_}) {
+        label->setTextColor(cellThemeColor(kCellDetailTextColor));
+        label->setHighlightedTextColor(cellThemeColor(kCellHighlightedTextColor));
+    }
 }
 
 std::shared_ptr<QXThemeManager> QXEdiscIndexViewCell::themeManager() const
@@ -93,8 +105,8 @@ void QXEdiscIndexViewCell::setIcon(const ui::Image& icon) { imageView()->setImag
 
 void QXEdiscIndexViewCell::setCached(bool cached)
 {
-    textLabel()->setTextColor(cellThemeColor(cached ? kCellNameColor : kCellUncachedNameColor));
-    textLabel()->setHighlightedTextColor(cellThemeColor(kCellHighlightedTextColor));
+    cached_ = cached;
+    applyTheme();
 }
 
 void QXEdiscIndexViewCell::configure(bool folderRow)
@@ -117,12 +129,7 @@ void QXEdiscIndexViewCell::configure(bool folderRow)
 
 void QXEdiscIndexViewCell::configureWithDictIconProvider(const QVariantMap& entry, QXEdiscManager& iconProvider)
 {
-    cellLinesView_->setTopLineColor(cellThemeColor(kCellTopLineColor));
-    cellLinesView_->setBottomLineColor(cellThemeColor(kCellBottomLineColor));
-    for (ui::Label* label : {detailTextLabel(), dateLabel_}) {
-        label->setTextColor(cellThemeColor(kCellDetailTextColor));
-        label->setHighlightedTextColor(cellThemeColor(kCellHighlightedTextColor));
-    }
+    applyTheme();
 
     const QString displayName = QXEDiscFile::displayName(entry);
     setName(displayName);
@@ -200,9 +207,7 @@ void QXEdiscIndexViewCell::accessoryButtonTappedWithEvent(ui::Button* button, ui
 void QXEdiscIndexViewCell::setHighlightedAnimated(bool highlighted, bool animated)
 {
     ui::TableViewCell::setHighlightedAnimated(highlighted, animated);
-    const ui::Color background = cellThemeColor(highlighted ? kCellHighlightedBackgroundColor : kCellBackgroundColor);
-    setBackgroundColor(background);
-    cellLinesView_->setBackgroundColor(background);
+    applyTheme();
     textLabel()->setHighlighted(highlighted);
     detailTextLabel()->setHighlighted(highlighted);
     dateLabel_->setHighlighted(highlighted);

@@ -58,8 +58,12 @@ public:
 
 private:
     void setMenuButtonVisible(bool visible);
+    // Every colour of the row from the active theme: a reused row may have been made under the
+    // other one.
+    void applyTheme();
 
     QPointer<ui::TableView> parentTableView_;
     QXCellLinesView* cellLinesView_ = nullptr;
     ui::Label* dateLabel_ = nullptr;
+    bool cached_ = true;
 };

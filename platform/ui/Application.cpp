@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessHome.h"
 #include "platform/ui/AimedPress.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Event.h"
@@ -17,9 +18,10 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLineF>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <limits>
 #include <utility>
@@ -269,7 +271,20 @@ bool Application::openURL(const QUrl& url)
     }
     if (urlOpener_)
         return urlOpener_(url);
-    return QDesktopServices::openUrl(url);
+    // The desktop's opener starts the user's browser or mail program: with the user's own
+    // environment, not the one whose home lies in the client's data root.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        qCWarning(lcQXUI) << "no xdg-open: a link cannot be opened outside the client";
+        return false;
+    }
+    QProcess launcher;
+    launcher.setProgram(opener);
+    launcher.setArguments({url.toString(QUrl::FullyEncoded)});
+    launcher.setProcessEnvironment(fnd::processHome::userEnvironment());
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
+    return launcher.startDetached();
 }
 
 void Application::setNetworkActivityIndicatorVisible(bool visible)

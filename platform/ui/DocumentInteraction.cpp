@@ -1,5 +1,6 @@
 #include "platform/ui/DocumentInteraction.h"
 
+#include "platform/foundation/ProcessHome.h"
 #include "platform/foundation/WholeFile.h"
 
 #include <QBuffer>
@@ -96,7 +97,7 @@ bool savePictureToAlbum(const QString& path, QString* savedPath)
         folder = hooks().picturesFolder;
     }
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        folder = fnd::processHome::userLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
     const QString suffix = format == "png" ? QStringLiteral("png") : QStringLiteral("jpg");

@@ -69,6 +69,23 @@ TEST_F(DemoAccountPageTest, MyProfileFromTheMenuShowsTheAccountInTheThemesColour
                                       demo->settings().number + QStringLiteral("@qx.pl")})
             EXPECT_TRUE(parts[2].contains(detail)) << detail.toStdString() << " in " << parts[2].toStdString();
         EXPECT_FALSE(parts[2].contains(QStringLiteral("Zmień dane"))) << "not the test page";
+        // The picture is the one the avatar server gives, fetched by the page over the demo's
+        // certificate: drawn at its full size, not left as a broken image.
+        QString avatar;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            bool done = false;
+            page->webView()->evaluateJavaScript(
+                QStringLiteral("(function (i) { return i.complete ? i.naturalWidth + ' ' + i.src : ''; })"
+                               "(document.querySelector('img.avatar'))"),
+                [&](const QVariant& value) {
+                    avatar = value.toString();
+                    done = true;
+                });
+            qxtest::runUntil([&] { return done; }, std::chrono::milliseconds(5000));
+            return !avatar.isEmpty();
+        }, std::chrono::milliseconds(60000)));
+        EXPECT_TRUE(avatar.startsWith(QStringLiteral("104 https://"))) << avatar.toStdString();
+        EXPECT_TRUE(avatar.endsWith(QStringLiteral("/avatars/%1/s,104x104").arg(demo->settings().number))) << avatar.toStdString();
 
         ui::TestDriver::tap(page->backButton());
         ASSERT_TRUE(qxtest::runUntil([&] { return delegate->migrationViewController() == nullptr || root->modalViewController() == nullptr; }));

@@ -1,9 +1,12 @@
 // Every module of the signed-in demo account reached the way a user reaches it: the module bar,
-// the toolbox, the application menu and a chat. Each screen must come up drawn; with
-// QX_GALLERY_DIR set (`scripts/qx gallery`) each is also kept as a picture there, so that the
-// whole client can be looked at in one place.
+// the toolbox, the application menu and a chat, by day and by night. Each screen must come up
+// drawn, and by night no row of it may stay light on the dark page; with QX_GALLERY_DIR set
+// (`scripts/qx gallery`) each is also kept as a picture there ("dzien/", "noc/"), so that the
+// whole client can be looked at in one place in both themes.
 #include "tests/app/DemoTestSupport.h"
 
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "modules/chats/QXChatsCaller.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestDriver.h"
@@ -16,6 +19,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -45,9 +49,10 @@ protected:
         ui::TestDriver::layout();
     }
 
-    // The screen as it stands: drawn (more than a few colours), and kept under the gallery's
-    // folder when one is named, at the phone's double scale.
-    void shoot(const QString& name)
+    // The screen as it stands: drawn (more than a few colours), by night without light rows
+    // (unless a system sheet covers it: the platform's sheets look alike in both themes), and
+    // kept under the gallery's folder when one is named, at the phone's double scale.
+    void shoot(const QString& name, bool systemSheet = false)
     {
         SCOPED_TRACE(name.toStdString());
         settle();
@@ -57,12 +62,32 @@ protected:
             for (int x = 0; x < screen.width() && colours.size() < 16; x += 7)
                 colours.insert(screen.pixel(x, y));
         EXPECT_GE(colours.size(), 16) << "the screen is drawn";
+        if (night_ && !systemSheet) {
+            EXPECT_EQ(lightRows(screen), 0) << "light rows on the night theme's dark page";
+        }
         const QString folder = qEnvironmentVariable("QX_GALLERY_DIR");
         if (folder.isEmpty())
             return;
-        QDir().mkpath(folder);
-        const QString file = QStringLiteral("%1/%2-%3.png").arg(folder).arg(++shots_, 2, 10, QLatin1Char('0')).arg(name);
+        const QString themeFolder = folder + (night_ ? QStringLiteral("/noc") : QStringLiteral("/dzien"));
+        QDir().mkpath(themeFolder);
+        const QString file = QStringLiteral("%1/%2-%3.png").arg(themeFolder).arg(++shots_, 2, 10, QLatin1Char('0')).arg(name);
         EXPECT_TRUE(screen.save(file)) << file.toStdString();
+    }
+
+    // The pixel rows that are light across most of the screen's width: a page, cell or bar drawn
+    // in a day colour. Text, icons and pictures never run that wide.
+    static int lightRows(const QImage& screen)
+    {
+        int rows = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            int light = 0;
+            for (int x = 0; x < screen.width(); ++x)
+                if (qGray(screen.pixel(x, y)) > 200)
+                    ++light;
+            if (light > screen.width() * 3 / 5)
+                ++rows;
+        }
+        return rows;
     }
 
     // Takes down what the demo raised on its own (an offer sheet) so it does not cover the next shot.
@@ -72,12 +97,29 @@ protected:
             sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
     }
 
+    void walkEveryModule();
+
     int shots_ = 0;
+    bool night_ = false;
 };
 
-TEST_F(DemoGalleryTest, EveryModuleComesUpDrawn)
+TEST_F(DemoGalleryTest, EveryModuleComesUpDrawnInBothThemes)
 {
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto themes = QXAppDelegateServices::sharedThemeManager();
+    ASSERT_TRUE(themes);
+    const auto dayAgain = qScopeGuard([&] { themes->setActiveTheme(QXThemeManager::kDefaultTheme); });
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        night_ = night;
+        shots_ = 0;
+        themes->setActiveTheme(night ? QXThemeManager::kNightTheme : QXThemeManager::kDefaultTheme);
+        ASSERT_NO_FATAL_FAILURE(walkEveryModule());
+    }
+}
+
+void DemoGalleryTest::walkEveryModule()
+{
     const auto rootScreen = root();
     ASSERT_TRUE(rootScreen);
 
@@ -136,9 +178,11 @@ TEST_F(DemoGalleryTest, EveryModuleComesUpDrawn)
     shoot(QStringLiteral("rozmowa"));
     delegate->showModuleForDefaultURLAnimated(false);
     rootScreen->notifyFirefoxButtonPressed();
-    shoot(QStringLiteral("menu"));
+    shoot(QStringLiteral("menu"), true);
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Ustawienia")));
     shoot(QStringLiteral("ustawienia"));
+    rootScreen->dismissModalViewControllerAnimated(false);
+    settle();
 }
 
 } // namespace

@@ -1,10 +1,6 @@
 #include "tests/peer/DemoAccountPage.h"
 
-#include "tests/peer/DemoAvatars.h"
 #include "tests/peer/DemoPageColours.h"
-
-#include <QBuffer>
-#include <QImage>
 
 namespace peer {
 
@@ -19,16 +15,6 @@ QString years(int age)
     const int lastTwo = age % 100;
     const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
     return QStringLiteral("%1 %2").arg(age).arg(few ? QStringLiteral("lata") : QStringLiteral("lat"));
-}
-
-// The account's avatar as the demo draws it everywhere, at twice the size it is shown.
-QString avatarSource(const DemoAccountPage::Account& account)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    demoAvatar(account.name, account.number.toLongLong(), 104, 104).save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
 } // namespace
@@ -70,7 +56,7 @@ QByteArray DemoAccountPage::page(const Account& account, const QString& theme)
         "<section class=\"card\"><h2>Dane konta</h2><dl>%9</dl></section>"
         "<p class=\"note\">To konto demonstracyjne: jego dane można tu obejrzeć, ale nie zmienić.</p>"
         "</body></html>")
-                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, avatarSource(account), account.name.toHtmlEscaped(),
+                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, account.avatar.toHtmlEscaped(), account.name.toHtmlEscaped(),
                                   account.number.toHtmlEscaped(), rows);
     return html.toUtf8();
 }

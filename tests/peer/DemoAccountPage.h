@@ -7,9 +7,10 @@ namespace peer {
 
 // The demo account's own page, "Mój profil" of the application menu, as the account pages serve
 // it: a small Polish page laid out for the phone's 320-point width, in light or dark colours as
-// the client asks, with the account's avatar (the demo's picture of it), name and number and
-// what the demo knows of it (its entry in the public directory and its mail address). A demo
-// account's data is only looked at here.
+// the client asks, with the account's avatar (fetched from the demo's avatar server, so the
+// picture the user set shows here as everywhere), name and number and what the demo knows of
+// it (its entry in the public directory and its mail address). A demo account's data is only
+// looked at here.
 class DemoAccountPage {
 public:
     struct Account {
@@ -21,6 +22,8 @@ public:
         int gender = 0;
         QString city;
         QString email;
+        // The avatar's address on the avatar server, at the size the page draws it, doubled.
+        QString avatar;
     };
 
     // `theme` as the client asks for it: "dark" for the night theme, anything else light.

@@ -164,7 +164,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     // The own account publishes itself too: the profile takes its name, age, gender and city,
     // which its own page ("Mój profil" of the menu) shows with its number and mail address.
     const DemoAccountPage::Account ownAccount{settings_.number, ownName, 34, 2, QStringLiteral("Warszawa"),
-                                              settings_.number + QStringLiteral("@qx.pl")};
+                                              settings_.number + QStringLiteral("@qx.pl"),
+                                              web_->url(QStringLiteral("/avatars/%1/s,104x104").arg(settings_.number)).toString()};
     directory_->addPerson(settings_.number, {{QStringLiteral("label"), ownAccount.name}, {QStringLiteral("age"), ownAccount.age},
                                              {QStringLiteral("gender"), ownAccount.gender}, {QStringLiteral("city"), ownAccount.city}});
     pages_->setPageMaker([ownAccount](const WebRequest& request) {

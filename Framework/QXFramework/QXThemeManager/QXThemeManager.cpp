@@ -2,7 +2,9 @@
 
 #include "resources/QXResources.h"
 
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableAppearance.h"
+#include "platform/ui/TextField.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -203,4 +205,15 @@ ui::Color QXThemeManager::colorDecodedFromString(QStringView text)
     const double alpha = themeScanDecimal(text.mid(kAlphaStart));
     return ui::Color::colorWithRedGreenBlueAlpha(themeUnitComponent(red), themeUnitComponent(green),
                                                  themeUnitComponent(blue), themeUnitComponent(alpha));
+}
+
+void QXThemeManager::styleSearchField(ui::SearchBar& bar)
+{
+    const bool night = activeTheme_ == kNightTheme;
+    bar.searchField()->setTextColor(night ? colorNamed(kQXThemeSearchBarTextFieldColor) : ui::Color());
+    bar.setSearchFieldBackgroundImageForState(
+        night ? imageNamed(kQXThemeSearchFieldBackgroundImage).stretchableImageWithLeftCapWidthTopCapHeight(15, 0) : ui::Image(),
+        ui::ControlStateFlag::Normal);
+    bar.setImageForSearchBarIconState(night ? imageNamed(kQXThemeSearchBarIconImage) : ui::Image(), ui::SearchBarIcon::Search,
+                                      ui::ControlStateFlag::Normal);
 }

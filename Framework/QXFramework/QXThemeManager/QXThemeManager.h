@@ -14,6 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace ui {
+class SearchBar;
+}
+
 // Colours and images by theme key for the default (0) and the night (1) theme. Each theme is a
 // description "QXThemeDefault" / "QXThemeNight" among the application's resources, holding a
 // "Colors" dictionary (key to colour text) and an "Images" dictionary (key to image name).
@@ -67,6 +71,12 @@ public:
     // 0-255) and alpha from 17 on (0.0-1.0); other positions are separators. A text shorter
     // than 17 characters gives no colour (an invalid ui::Color).
     static ui::Color colorDecodedFromString(QStringView text);
+
+    // A search bar's field in the active theme: the night theme's dark field, text colour and
+    // icon by night; the platform's white field with its black text by day (the day theme's
+    // field colour is white, meant for a dark field, and would hide what is typed on the white
+    // one). Screens apply it when made and at every theme change.
+    void styleSearchField(ui::SearchBar& bar);
 
 private:
     std::int32_t activeTheme_ = kDefaultTheme;

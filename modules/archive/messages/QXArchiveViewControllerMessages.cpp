@@ -174,9 +174,14 @@ void QXArchiveViewControllerMessages::loadView()
     table->setSeparatorColor(ui::Color::clearColor());
     table->setAllowsSelection(false);
     table->setOpaque(false);
-    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
-        table->setBackgroundColor(theme->colorNamed(kQXThemeArchiveBackgroundColor));
+    QXArchiveScreenParts::applyTheme(table, nullptr);
     installSearchBar();
+}
+
+void QXArchiveViewControllerMessages::updateTheme()
+{
+    QXArchiveScreenParts::applyTheme(isViewLoaded() ? tableView() : nullptr, searchBar_);
+    QXModuleTableViewController::updateTheme();
 }
 
 void QXArchiveViewControllerMessages::installSearchBar()

@@ -73,6 +73,7 @@ public:
     static QList<ui::Range> highlightRanges(const QString& body, const QString& pattern);
 
     void loadView() override;
+    void updateTheme() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void setupNavigationItem() override;

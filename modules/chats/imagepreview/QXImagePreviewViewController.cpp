@@ -4,6 +4,7 @@
 #include "modules/status/QXImageFiles.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessHome.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 
@@ -18,8 +19,8 @@ QXImagePreviewViewController::QXImagePreviewViewController() = default;
 QString QXImagePreviewViewController::picturesFolder()
 {
     const QString root = fnd::paths::dataRoot();
-    const QString appData = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString appData = QDir::cleanPath(fnd::processHome::userLocation(QStandardPaths::AppDataLocation));
+    const QString desktop = fnd::processHome::userLocation(QStandardPaths::PicturesLocation);
     if (root != appData || desktop.isEmpty())
         return root + QStringLiteral("/Pictures");
     return desktop;

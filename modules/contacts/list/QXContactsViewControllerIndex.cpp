@@ -479,6 +479,8 @@ void QXContactsViewControllerIndex::applyTheme()
     addContactButton_->setImageForState(themeImage(kQXThemeAddButtonImage), ui::ControlStateFlag::Normal);
     addContactButton_->setImageForState(themeImage(kQXThemeAddButtonSelectedImage), ui::ControlStateFlag::Highlighted);
     searchBar_->setTintColor(themeColor(kQXThemeContactsListSearchBarButtonTintColor));
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        theme->styleSearchField(*searchBar_);
     if (noContactsView_ && !noContactsView_->subviews().empty())
         if (auto* label = dynamic_cast<ui::Label*>(noContactsView_->subviews().front()))
             label->setTextColor(themeColor(kQXThemeContactsListNoContactsTextColor));

@@ -178,16 +178,8 @@ void QXPublicSearchViewController::loadView()
     simpleSearchBar_->setTintColor(ui::Color::clearColor());
     simpleSearchBar_->setPlaceholder(publicSearchLocalized("Szukaj znajomych"));
     simpleSearchBar_->setDelegate(std::static_pointer_cast<ui::SearchBarDelegate>(me));
-    if (const auto theme = QXAppDelegateServices::sharedThemeManager(); theme && theme->activeTheme() == 1) {
-        // The day theme's field colour is white, meant for a dark field: on the system's white
-        // field it would hide what is typed, so only the night field takes it.
-        simpleSearchBar_->searchField()->setTextColor(publicSearchThemeColor(kQXThemeSearchBarTextFieldColor));
-        simpleSearchBar_->setSearchFieldBackgroundImageForState(
-            theme->imageNamed(kQXThemeSearchFieldBackgroundImage).stretchableImageWithLeftCapWidthTopCapHeight(15, 0),
-            ui::ControlStateFlag::Normal);
-        simpleSearchBar_->setImageForSearchBarIconState(theme->imageNamed(kQXThemeSearchBarIconImage),
-                                                        ui::SearchBarIcon::Search, ui::ControlStateFlag::Normal);
-    }
+    if (const auto theme = QXAppDelegateServices::sharedThemeManager())
+        theme->styleSearchField(*simpleSearchBar_);
     header->addSubview(simpleSearchBar_);
     auto* headerLine = new ui::View(QRectF(0, kPublicSearchSearchHeaderHeight - 1, width, 1));
     headerLine->setBackgroundColor(publicSearchThemeColor(kQXThemeContactCellBottomLineColor));

@@ -1,6 +1,8 @@
 // Web pages offscreen against the loopback HTTPS fixture, with its test CA trusted the way the
 // application trusts extra CAs: loads, posts, navigation decisions, scripts, history and the
 // cookies shared with the HTTP layer.
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessHome.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QNetworkCookie>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -71,6 +76,17 @@ QList<QWidget*> nativePages(QWidget* viewport)
 QByteArray page(const QByteArray& title, const QByteArray& body = {})
 {
     return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+QByteArray pictureOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 class WebViewTest : public ::testing::Test {
@@ -335,6 +351,43 @@ TEST_F(WebViewTest, LoadsALocalFile)
     EXPECT_EQ(evaluate(QStringLiteral("document.title")), QStringLiteral("Lokalna"));
 }
 
+// What a page fetches from the fixture loads over its certificate, whatever the page came from
+// and whichever name the fixture is reached by; from a server the trust settings do not name,
+// nothing does.
+TEST_F(WebViewTest, WhatAPageFetchesLoadsOverTheTrustedCertificate)
+{
+    const QByteArray png = pictureOf(8, 6);
+    auto other = peer::WebServiceFixture::https();
+    auto stranger = peer::WebServiceFixture::https(peer::TestCertificateAuthority::untrusted());
+    auto plain = peer::WebServiceFixture::http();
+    for (peer::WebServiceFixture* fixture : {server_.get(), other.get(), stranger.get()})
+        fixture->route(QStringLiteral("GET"), QStringLiteral("/obrazek.png"), peer::WebReply::text(200, png, "image/png"));
+    QUrl byName = other->url(QStringLiteral("/obrazek.png"));
+    byName.setHost(QStringLiteral("localhost"));
+    struct Case {
+        const char* name;
+        peer::WebServiceFixture* page;
+        QUrl picture;
+        int width; // 0: not loaded
+    };
+    const Case cases[] = {
+        {"from the page's own server", server_.get(), server_->url(QStringLiteral("/obrazek.png")), 8},
+        {"from another server, by name", server_.get(), byName, 8},
+        {"from a plain page", plain.get(), server_->url(QStringLiteral("/obrazek.png")), 8},
+        {"from an untrusted server", server_.get(), stranger->url(QStringLiteral("/obrazek.png")), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.page->route(QStringLiteral("GET"), QStringLiteral("/obrazki"),
+                      peer::WebReply::text(200, page("Obrazki", "<img id=p src=\"" + c.picture.toEncoded() + "\">"),
+                                           "text/html; charset=utf-8"));
+        ASSERT_TRUE(load(net::HttpRequest(c.page->url(QStringLiteral("/obrazki")))));
+        // The load ends once the picture has come or failed.
+        EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('p').complete")), true);
+        EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('p').naturalWidth")), c.width);
+    }
+}
+
 // Counts the paints of a widget.
 struct PaintCounter : QObject {
     int paints = 0;
@@ -468,6 +521,44 @@ TEST(WebEngineLoading, TheFirstWebViewLoadsTheEngine)
     web.loadRequest(net::HttpRequest(QUrl(QStringLiteral("data:text/html,<title>T</title>"))));
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder->ended() > 0; }, kLoadLimit));
     EXPECT_EQ(recorder->finished, 1);
+}
+
+// The engine's certificate database and caches are kept under the data root, in the home the
+// process is given there: the user's home is left as it was, and a second data root shares
+// nothing with the first.
+TEST(WebEngineHome, APageLeavesTheUsersHomeAsItWas)
+{
+    if (qxtest::ranInFreshProcess("WebEngineHome.APageLeavesTheUsersHomeAsItWas"))
+        return;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QString root = folder.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("QX_EXTRA_CA_FILES", QFile::encodeName(peer::TestCertificateAuthority::shared().caFile()));
+    fnd::paths::setDataRoot(root);
+    fnd::processHome::moveIntoDataRoot();
+
+    auto server = peer::WebServiceFixture::https();
+    server->route(QStringLiteral("GET"), QStringLiteral("/page"),
+                  peer::WebReply::text(200, page("Strona"), "text/html; charset=utf-8"));
+    auto recorder = std::make_shared<Recorder>();
+    {
+        ui::WebView web(QRectF(0, 0, 320, 416));
+        web.setDelegate(recorder);
+        web.loadRequest(net::HttpRequest(server->url(QStringLiteral("/page"))));
+        ASSERT_TRUE(qxtest::runUntil([&] { return recorder->ended() > 0; }, kLoadLimit));
+        EXPECT_EQ(recorder->finished, 1);
+    }
+    qxtest::drainEvents();
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Library/Home/.pki/nssdb"))) << "the engine kept no database";
+    // What the client starts or saves for the user still finds the user's own folders.
+    EXPECT_EQ(fnd::processHome::userEnvironment().value(QStringLiteral("HOME")), home);
+    EXPECT_EQ(fnd::processHome::userLocation(QStandardPaths::PicturesLocation), home + QStringLiteral("/Pictures"));
+    EXPECT_EQ(fnd::paths::dataRoot(), root);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Draws the night theme's search field ("SearchFieldBackgroundNight") at 1x and 2x: a dark
+rounded field with a lighter edge, 30 points wide so that it stretches from a 15-point cap,
+antialiased by sampling each pixel four times a side. The day field is the platform's own."""
+import os
+
+from draw_search_button_images import coverage, mix, png
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+FILL = (48, 48, 52)
+EDGE = (78, 78, 84)
+
+
+def field(scale):
+    w, h, r = 30 * scale, 30 * scale, 6 * scale
+    line = scale
+
+    def pixel(x, y):
+        outer = coverage(x, y, w, h, r)
+        if outer == 0:
+            return (0, 0, 0, 0)
+        inner = coverage(x, y, w, h, r, inset=line)
+        return (*mix(EDGE, FILL, inner), round(255 * outer))
+
+    return w, h, pixel
+
+
+def main():
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        w, h, pixel = field(scale)
+        png(os.path.join(HERE, "SearchFieldBackgroundNight" + suffix + ".png"), w, h, pixel)
+
+
+if __name__ == "__main__":
+    main()
