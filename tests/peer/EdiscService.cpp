@@ -181,6 +181,8 @@ WebReply EdiscService::keeping(const std::function<WebReply()>& change)
         heldEvents_.clear();
         if (onTreeChanged)
             onTreeChanged();
+        // What was written of the change before a part failed is written back as it was.
+        changed();
         return cannotStore();
     }
     for (const auto& [user, type, event] : std::exchange(heldEvents_, {}))
