@@ -135,7 +135,7 @@ TEST(DemoKeptSharesTest, AnAcceptedShareAndADeletedLinkAreKeptBeforeTheyAreAnswe
                 ASSERT_NO_FATAL_FAILURE(block(root.path(), c.blocked));
                 run.state.appendToLog(QStringLiteral("archive"), {{QStringLiteral("notice"), 1}});
                 const int status = deleting ? run.ask("DELETE", kLink) : run.accept();
-                EXPECT_EQ(status, c.kept ? 200 : 507);
+                EXPECT_EQ(status, c.kept ? 200 : 503);
                 EXPECT_EQ(run.linked(), deleting != c.kept) << "as answered";
                 // Killed right after the answer: the next run finds the files as they are now.
                 ASSERT_TRUE(copyTree(root.path(), killed.path()));

@@ -509,20 +509,18 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     const auto user = userOf(session);
     const auto it = conferences_.find(request.confid());
     if (!user || it == conferences_.end() || !it->second.members.count(*user)) {
-        SrvError error;
-        error.set_errortype(kNonMemberTextError);
-        error.set_seq(nextServerSeq_++);
-        error.set_msgtype(kClientText);
-        error.set_msgseq(request.seq());
-        session.sendMessage(kServerError, error);
+        session.sendError(kNonMemberTextError, nextServerSeq_++, kClientText, request.seq());
         return;
     }
     const Conference& conference = it->second;
     const std::uint32_t now = conferenceServiceNow();
-    // One that cannot be numbered or kept for good is not taken: the client sees it unacknowledged.
+    // One that cannot be numbered or kept for good is refused at once: the client marks it not
+    // delivered rather than waiting for an acknowledgement that never comes.
     const std::optional<std::uint64_t> messageId = deliver(conference, *user, request.text(), request.classflags(), now, &session);
-    if (!messageId)
+    if (!messageId) {
+        session.sendError(IMSession::kTextNotKeptError, nextServerSeq_++, kClientText, request.seq());
         return;
+    }
     SrvAck ack;
     ack.set_acktype(kTextAckType);
     ack.set_seq(request.seq());

@@ -166,7 +166,7 @@ private:
         kClientAck = 134, kClientText = 141, kInvite = 144, kChangePrivileges = 145,
         kCreated = 69, kCreationFailed = 70, kError = 71, kInviteCancelled = 80, kKicked = 82, kClosed = 83,
         kRejected = 87, kForwardedLeft = 102, kServerAck = 135, kText = 136, kForwardedText = 142, kInvited = 146,
-        kFullInfo = 147, kMembershipChanged = 148, kForwardedInvite = 149, kMembership = 158, kServerError = 159,
+        kFullInfo = 147, kMembershipChanged = 148, kForwardedInvite = 149, kMembership = 158,
     };
     static constexpr std::uint32_t kChangeJoined = 1;
     static constexpr std::uint32_t kChangeLeft = 2;

@@ -208,7 +208,9 @@ void EdiscService::tell(const QString& user, const QString& type, const QJsonObj
 
 WebReply EdiscService::cannotStore()
 {
-    return WebReply::text(507, R"({"error":"the demo cannot keep this now: its disk is full or cannot be written"})",
+    // Not 507, which tells the client that the user's own quota is used up: the disk that is
+    // full is the demo's, and the user can do nothing about it but try again later.
+    return WebReply::text(503, R"({"error":"the demo cannot keep this now: its disk is full or cannot be written"})",
                           "application/json");
 }
 
