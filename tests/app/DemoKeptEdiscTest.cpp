@@ -6,6 +6,7 @@
 #include "tests/app/DemoRestartSupport.h"
 
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
+#include "modules/edisc/QXEdiscAPIResult.h"
 #include "modules/edisc/QXEdiscManager.h"
 #include "modules/edisc/QXEdiscManagerClient.h"
 #include "modules/edisc/QXEdiscSentFile.h"
@@ -329,13 +330,16 @@ public:
     {
         ++uploads;
         failed = error.has_value();
+        code = error ? error->code : 0;
     }
     int uploads = 0;
     bool failed = false;
+    int code = 0;
 };
 
 // An upload into the own files is answered once its bytes and the index naming them are on the
-// disk. While the index cannot be written the client hears that the disc is full, and the file
+// disk. While the index cannot be written the client hears that the upload failed, not that the
+// user's own disc is full (the demo's is), and the file
 // is listed neither then nor after a kill; once it can, the same upload is listed and outlives a
 // kill.
 TEST_F(DemoKeptEdiscTest, AnUploadIsAnsweredOnlyOnceItsFileAndTheIndexNamingItAreOnTheDisk)
@@ -358,6 +362,7 @@ TEST_F(DemoKeptEdiscTest, AnUploadIsAnsweredOnlyOnceItsFileAndTheIndexNamingItAr
         manager()->uploadFileFileName(picture, QStringLiteral("wakacje.png"));
         ASSERT_TRUE(qxtest::runUntil([&] { return watch->uploads > 0; }));
         EXPECT_EQ(watch->failed, !c.writable) << "the client hears whether it was kept";
+        EXPECT_NE(watch->code, int(QXEdiscAPIResult::DiscFull)) << "the user's quota is not what is full";
         EXPECT_EQ(nodes().contains(uploaded), c.writable);
         if (!c.writable) {
             ASSERT_NO_FATAL_FAILURE(blockIndex(false));

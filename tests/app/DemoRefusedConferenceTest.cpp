@@ -133,6 +133,30 @@ TEST_F(DemoRefusedConferenceTest, ARetryHeldForTheLinkGoesWithTheSessionThatWasS
     EXPECT_EQ(refusals(), 0);
 }
 
+// A conference is said made only once the record has it: when the record fails between the
+// reservation of its ids and the conference itself, the creation is refused, and a kill and a
+// restart leave no conference the client was told of.
+TEST_F(DemoRefusedConferenceTest, AConferenceTheRecordCannotKeepAfterItsIdsAreReservedIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto before = conferences().conferenceIds();
+    const auto reserve = conferences().reserveConferenceIds;
+    conferences().reserveConferenceIds = [this, reserve](std::uint64_t conference, std::uint64_t conversation) {
+        const bool reserved = reserve(conference, conversation);
+        blockWrites(true);
+        return reserved;
+    };
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
+    ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; })) << "the refusal is said";
+    EXPECT_TRUE(ui::TestDriver::visibleAlertView()->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji z: ")));
+    EXPECT_EQ(madeSince(before), 0u);
+    conferences().reserveConferenceIds = reserve;
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+    ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+    EXPECT_EQ(madeSince(before), 0u) << "in the record after a kill";
+}
+
 // An invitation the demo cannot keep is refused before anyone hears of it: the inviter is told
 // who was not invited, the person does not join, and a restart has no trace of it.
 TEST_F(DemoRefusedConferenceTest, AnInvitationTheDemoCannotKeepIsSaidAndNobodyJoins)

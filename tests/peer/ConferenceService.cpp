@@ -240,8 +240,12 @@ void ConferenceService::create(IMSession& session, const IMFrame& frame)
     conference.members[*user] = kOwnerPrivileges;
     const std::uint64_t id = conference.id;
     conferences_[id] = std::move(conference);
-    // Told before the ids go out: a server keeps what it hands out first.
-    tellChanged();
+    // The conference is kept before it is said made: a client that was told of it sends to it
+    // from then on, and a restart must still have it. Its ids stay reserved all the same.
+    if (!kept(id, std::nullopt)) {
+        session.send(kCreationFailed, records::Writer().u32(seq).bytes());
+        return;
+    }
     session.send(kCreated, records::Writer().u64(id).u32(seq).bytes());
 }
 
@@ -270,7 +274,7 @@ void ConferenceService::invite(IMSession& session, const IMFrame& frame)
     const std::uint32_t inviter = *userOf(session);
     // Nobody hears of an invitation that a restart would not have: the invitee's device would show
     // a conference the server has forgotten, the inviter a member who never comes.
-    const std::map<std::uint32_t, Invitation> before = conference->invitations;
+    const Conference before = *conference;
     std::vector<std::uint32_t> added;
     for (const auto& [user, privileges] : invited) {
         if (conference->members.count(user))
@@ -278,9 +282,7 @@ void ConferenceService::invite(IMSession& session, const IMFrame& frame)
         conference->invitations[user] = {privileges, inviter};
         added.push_back(user);
     }
-    if (!added.empty() && keepNow && !keepNow()) {
-        conference->invitations = before;
-        tellChanged();
+    if (!added.empty() && !kept(id, before)) {
         sendError(session, id, seq, kErrorNotKept);
         return;
     }
@@ -327,10 +329,14 @@ void ConferenceService::accept(IMSession& session, const IMFrame& frame)
         sendError(session, id, seq, kErrorNotAllowed);
         return;
     }
+    const Conference before = conference;
     const std::optional<Invitation> accepted = admit(conference, *user);
+    if (!kept(id, before)) {
+        sendError(session, id, seq, kErrorNotKept);
+        return;
+    }
     sendFullState(session, conference, seq);
     sendMembership(conference, *user, accepted->inviter, kChangeJoined, accepted->privileges, &session);
-    tellChanged();
 }
 
 std::optional<ConferenceService::Invitation> ConferenceService::admit(Conference& conference, std::uint32_t user)
@@ -359,7 +365,11 @@ void ConferenceService::reject(IMSession& session, const IMFrame& frame)
     if (invitation == it->second.invitations.end())
         return;
     const std::uint32_t inviter = invitation->second.inviter;
+    const Conference before = it->second;
     it->second.invitations.erase(invitation);
+    // A refusal a restart would not have leaves the invitation standing, to be answered again.
+    if (!kept(id, before))
+        return;
     for (IMSession* inviterSession : sessionsOf(inviter))
         inviterSession->send(kRejected, records::Writer().u64(id).u32(*user).bytes());
 }
@@ -374,7 +384,8 @@ void ConferenceService::leave(IMSession& session, const IMFrame& frame)
     Conference* conference = memberConference(session, id, seq);
     if (!conference)
         return;
-    removeLeaver(*conference, *userOf(session), &session, seq);
+    if (!removeLeaver(*conference, *userOf(session), &session, seq))
+        sendError(session, id, seq, kErrorNotKept);
 }
 
 bool ConferenceService::leaveFromAnotherDevice(std::uint64_t id, std::uint32_t user)
@@ -382,22 +393,26 @@ bool ConferenceService::leaveFromAnotherDevice(std::uint64_t id, std::uint32_t u
     const auto found = conferences_.find(id);
     if (found == conferences_.end() || !found->second.members.count(user))
         return false;
-    removeLeaver(found->second, user, nullptr, 0);
-    return true;
+    return removeLeaver(found->second, user, nullptr, 0);
 }
 
-void ConferenceService::removeLeaver(Conference& conference, std::uint32_t user, const IMSession* from, std::uint32_t seq)
+bool ConferenceService::removeLeaver(Conference& conference, std::uint32_t user, const IMSession* from, std::uint32_t seq)
 {
     const std::uint64_t id = conference.id;
+    const Conference before = conference;
     conference.members.erase(user);
     ++conference.version;
+    // The notices go to those left in it, gone or not.
+    const Conference left = conference;
+    if (left.members.empty())
+        conferences_.erase(id);
+    if (!kept(id, before))
+        return false;
     for (IMSession* other : sessionsOf(user))
         if (other != from)
             other->send(kForwardedLeft, records::Writer().u64(id).u32(seq).bytes());
-    sendMembership(conference, user, user, kChangeLeft, 0, nullptr);
-    if (conference.members.empty())
-        conferences_.erase(id);
-    tellChanged();
+    sendMembership(left, user, user, kChangeLeft, 0, nullptr);
+    return true;
 }
 
 void ConferenceService::kick(IMSession& session, const IMFrame& frame)
@@ -416,13 +431,18 @@ void ConferenceService::kick(IMSession& session, const IMFrame& frame)
         sendError(session, id, seq, kErrorNotAMember);
         return;
     }
-    const std::uint32_t before = conference->version++;
-    const QByteArray notice =
-        records::Writer().u64(id).u32(before).u32(conference->version).u32(*userOf(session)).u32(kicked).text(reason).bytes();
-    for (IMSession* member : sessionsOfMembers(*conference))
-        member->send(kKicked, notice);
+    const Conference before = *conference;
+    const std::vector<IMSession*> told = sessionsOfMembers(*conference); // the kicked one's too
+    ++conference->version;
     conference->members.erase(kicked);
-    tellChanged();
+    if (!kept(id, before)) {
+        sendError(session, id, seq, kErrorNotKept);
+        return;
+    }
+    const QByteArray notice =
+        records::Writer().u64(id).u32(before.version).u32(conference->version).u32(*userOf(session)).u32(kicked).text(reason).bytes();
+    for (IMSession* member : told)
+        member->send(kKicked, notice);
 }
 
 void ConferenceService::changePrivileges(IMSession& session, const IMFrame& frame)
@@ -441,17 +461,21 @@ void ConferenceService::changePrivileges(IMSession& session, const IMFrame& fram
         if (conference->members.count(user))
             changed[user] = privileges;
     const std::vector<IMSession*> told = sessionsOfMembers(*conference); // the removed ones too
-    const std::uint32_t before = conference->version++;
+    const Conference before = *conference;
+    ++conference->version;
     for (const auto& [user, privileges] : changed) {
         if (privileges == 0)
             conference->members.erase(user);
         else
             conference->members[user] = privileges;
     }
-    const QByteArray notice = records::Writer().u64(id).u32(before).u32(conference->version).members(changed).bytes();
+    if (!kept(id, before)) {
+        sendError(session, id, seq, kErrorNotKept);
+        return;
+    }
+    const QByteArray notice = records::Writer().u64(id).u32(before.version).u32(conference->version).members(changed).bytes();
     for (IMSession* member : told)
         member->send(kMembershipChanged, notice);
-    tellChanged();
 }
 
 void ConferenceService::close(IMSession& session, const IMFrame& frame)
@@ -464,13 +488,17 @@ void ConferenceService::close(IMSession& session, const IMFrame& frame)
     Conference* conference = memberConference(session, id, seq, true);
     if (!conference)
         return;
-    for (IMSession* member : sessionsOfMembers(*conference))
+    const Conference before = *conference;
+    conferences_.erase(id);
+    if (!kept(id, before)) {
+        sendError(session, id, seq, kErrorNotKept);
+        return;
+    }
+    for (IMSession* member : sessionsOfMembers(before))
         member->send(kClosed, records::Writer().u64(id).bytes());
-    for (const auto& [user, invitation] : conference->invitations)
+    for (const auto& [user, invitation] : before.invitations)
         for (IMSession* invitee : sessionsOf(user))
             invitee->send(kInviteCancelled, records::Writer().u64(id).bytes());
-    conferences_.erase(id);
-    tellChanged();
 }
 
 void ConferenceService::text(IMSession& session, const IMFrame& frame)
@@ -481,20 +509,18 @@ void ConferenceService::text(IMSession& session, const IMFrame& frame)
     const auto user = userOf(session);
     const auto it = conferences_.find(request.confid());
     if (!user || it == conferences_.end() || !it->second.members.count(*user)) {
-        SrvError error;
-        error.set_errortype(kNonMemberTextError);
-        error.set_seq(nextServerSeq_++);
-        error.set_msgtype(kClientText);
-        error.set_msgseq(request.seq());
-        session.sendMessage(kServerError, error);
+        session.sendError(kNonMemberTextError, nextServerSeq_++, kClientText, request.seq());
         return;
     }
     const Conference& conference = it->second;
     const std::uint32_t now = conferenceServiceNow();
-    // One that cannot be numbered or kept for good is not taken: the client sees it unacknowledged.
+    // One that cannot be numbered or kept for good is refused at once: the client marks it not
+    // delivered rather than waiting for an acknowledgement that never comes.
     const std::optional<std::uint64_t> messageId = deliver(conference, *user, request.text(), request.classflags(), now, &session);
-    if (!messageId)
+    if (!messageId) {
+        session.sendError(IMSession::kTextNotKeptError, nextServerSeq_++, kClientText, request.seq());
         return;
+    }
     SrvAck ack;
     ack.set_acktype(kTextAckType);
     ack.set_seq(request.seq());
@@ -510,6 +536,20 @@ void ConferenceService::tellChanged()
 {
     if (onConferencesChanged)
         onConferencesChanged();
+}
+
+bool ConferenceService::kept(std::uint64_t id, std::optional<Conference> before)
+{
+    tellChanged();
+    if (!keepNow || keepNow())
+        return true;
+    if (before)
+        conferences_[id] = std::move(*before);
+    else
+        conferences_.erase(id);
+    // The record has it as it was again, at the next write: nothing refused waits to be kept.
+    tellChanged();
+    return false;
 }
 
 bool ConferenceService::reserveMessageIdsFor(std::size_t count)
@@ -579,11 +619,11 @@ bool ConferenceService::acceptFor(std::uint64_t id, std::uint32_t user)
     if (it == conferences_.end())
         return false;
     Conference& conference = it->second;
+    const Conference before = conference;
     const std::optional<Invitation> accepted = admit(conference, user);
-    if (!accepted)
+    if (!accepted || !kept(id, before))
         return false;
     sendMembership(conference, user, accepted->inviter, kChangeJoined, accepted->privileges, nullptr);
-    tellChanged();
     return true;
 }
 

@@ -148,8 +148,10 @@ public:
     // Asked before a new conference's ids (conference and conversation) go out; false: the
     // creation fails (70).
     std::function<bool(std::uint64_t conference, std::uint64_t conversation)> reserveConferenceIds;
-    // Asked once an invitation is added, before anyone hears of it: whether what changed is kept
-    // now; false: the invitation is taken back and refused (71, kErrorNotKept).
+    // Asked once a conference is made or changed (an invitation added, taken or turned down, a
+    // member joining, leaving or kicked, privileges changed, the conference closed), before
+    // anyone hears of it: whether what changed is kept now; false: the change is undone and
+    // refused (70 for a creation, else 71 with kErrorNotKept).
     std::function<bool()> keepNow;
     bool say(std::uint64_t id, std::uint32_t user, const QString& text);
     // The user leaves the conference from another device of its own (one with no session here),
@@ -164,7 +166,7 @@ private:
         kClientAck = 134, kClientText = 141, kInvite = 144, kChangePrivileges = 145,
         kCreated = 69, kCreationFailed = 70, kError = 71, kInviteCancelled = 80, kKicked = 82, kClosed = 83,
         kRejected = 87, kForwardedLeft = 102, kServerAck = 135, kText = 136, kForwardedText = 142, kInvited = 146,
-        kFullInfo = 147, kMembershipChanged = 148, kForwardedInvite = 149, kMembership = 158, kServerError = 159,
+        kFullInfo = 147, kMembershipChanged = 148, kForwardedInvite = 149, kMembership = 158,
     };
     static constexpr std::uint32_t kChangeJoined = 1;
     static constexpr std::uint32_t kChangeLeft = 2;
@@ -176,8 +178,9 @@ private:
     void accept(IMSession& session, const IMFrame& frame);
     void reject(IMSession& session, const IMFrame& frame);
     void leave(IMSession& session, const IMFrame& frame);
-    // The member leaves; its sessions but `from` (the one that asked, if any) hear it.
-    void removeLeaver(Conference& conference, std::uint32_t user, const IMSession* from, std::uint32_t seq);
+    // The member leaves; its sessions but `from` (the one that asked, if any) hear it. Whether
+    // it left (false: it could not be kept, and nobody heard of it).
+    bool removeLeaver(Conference& conference, std::uint32_t user, const IMSession* from, std::uint32_t seq);
     void kick(IMSession& session, const IMFrame& frame);
     void changePrivileges(IMSession& session, const IMFrame& frame);
     void close(IMSession& session, const IMFrame& frame);
@@ -195,6 +198,9 @@ private:
     // None when the id cannot be reserved.
     std::optional<std::uint64_t> takeMessageId();
     void tellChanged();
+    // Whether the change just made to the conference `id` is kept (see keepNow); when it is not,
+    // the conference is as `before` again (none: it was not there) and nobody hears of it.
+    bool kept(std::uint64_t id, std::optional<Conference> before);
     // A text of `user` to every member's sessions but `from`: the others' as 136, the sender's
     // own other sessions as 142, stamped `now`. Gives the message's id; none when no id can be
     // given or the text cannot be kept (nothing goes out).

@@ -140,11 +140,11 @@ void DemoKeptConferences::takeKeptConferences()
     conferences_.reserveConferenceIds = [this](std::uint64_t conference, std::uint64_t conversation) {
         keep(conference + 1, conversation + 1);
         // The record says on the standard error when it starts failing.
-        return state_.flush();
+        return state_.keepNow(kConferences);
     };
     conferences_.keepNow = [this] {
         keep();
-        return state_.flush();
+        return state_.keepNow(kConferences);
     };
     keep();
 }

@@ -26,7 +26,7 @@ class DemoStoredFile;
 // file renamed), then the files no longer named go; a run stopped at any moment leaves an index
 // whose files are all there. An upload is stored on another thread (the demo serves on) and
 // answered once its file and the index naming it are written; one that cannot be is refused
-// (507), as is any change of the own files whose index cannot be written. An index that could
+// (503, the demo's disk, told apart from the user's quota), as is any change of the own files whose index cannot be written. An index that could
 // not be written for a change made meanwhile (Echo's copy of a file) is tried again every
 // kRetrySeconds until it is. The first run writes the demo's own files at once, so that they
 // keep the first run's dates. A start reads none of the kept files' bytes: each is read when a

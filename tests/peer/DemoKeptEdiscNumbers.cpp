@@ -42,7 +42,7 @@ void DemoKeptEdiscNumbers::takeKeptNumbers()
     edisc_.reserveNumbers = [this](int nextTicket, int nextPublicLink) {
         keep(nextTicket, nextPublicLink);
         // The record says on the standard error when it starts failing.
-        return state_.flush();
+        return state_.keepNow(kEdiscNumbers);
     };
 }
 

@@ -157,7 +157,7 @@ bool DemoKeptRelay::reserveThrough(std::uint64_t& reserved, std::uint64_t last)
     const std::uint64_t before = reserved;
     reserved = last + 1 + kReservedIds;
     keep();
-    if (state_.flush())
+    if (state_.keepNow(kRelay))
         return true;
     // A larger reservation written later does no harm; until one is, no id goes out (the record
     // said so on the standard error when it started failing).

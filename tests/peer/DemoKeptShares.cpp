@@ -76,6 +76,11 @@ void DemoKeptShares::takeKeptShares()
     if (!readable)
         std::fprintf(stderr, "qx-demo-server: some kept shared folders cannot be read and are left out\n");
     edisc_.onTreeChanged = [this] { keep(); };
+    // A share accepted, or a link to one moved or deleted, is answered only once the record
+    // has it as the own files' index has the rest: a restart then finds what the user was told.
+    edisc_.keepChanges = [this, files = std::move(edisc_.keepChanges)] {
+        return (!files || files()) && state_.keepNow(kAcceptedShares);
+    };
 }
 
 void DemoKeptShares::keep()

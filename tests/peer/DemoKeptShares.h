@@ -18,7 +18,7 @@ public:
 
     // Once the demo has made its e-disc: the kept shares come back (a record that cannot be read
     // leaves them out, with a line on the standard error), and each share accepted from now on
-    // is kept.
+    // is kept before it is answered (after the own files' keeper, whose answer it extends).
     void takeKeptShares();
 
 private:

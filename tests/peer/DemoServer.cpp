@@ -256,7 +256,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     DemoKeptArchive* history = keptArchive_.get();
     relay_->setTextObserver([this, relay](std::int32_t sender, std::int32_t receiver, const std::string& text) {
         if (receiver == kEchoNumber)
-            answerEchoLater([relay, sender, text] { relay->sendTextFromTo(kEchoNumber, sender, "Echo: " + text); });
+            answerEchoLater([relay, sender, text] { return relay->sendTextFromTo(kEchoNumber, sender, "Echo: " + text); });
     });
     // Every text between the account and anybody goes to the archive and the last
     // conversations before it is handed on, whoever sent it (the account, Echo, a demo
@@ -341,19 +341,21 @@ void DemoServer::stop()
     conferences_->doWhatIsDue();
 }
 
-void DemoServer::answerEchoLater(std::function<void()> answer)
+void DemoServer::answerEchoLater(std::function<bool()> answer, double seconds)
 {
     std::weak_ptr<int> alive = lifetime_;
     const auto shared = std::make_shared<fnd::Clock::TaskId>(0);
-    *shared = fnd::Clock::shared()->schedule(fnd::seconds(1.0), [this, alive, shared] {
+    *shared = fnd::Clock::shared()->schedule(fnd::seconds(seconds), [this, alive, shared] {
         if (!alive.lock())
             return;
         const auto due = std::find_if(echoAnswers_.begin(), echoAnswers_.end(), [&](const auto& e) { return e.first == *shared; });
         if (due == echoAnswers_.end())
             return;
-        const std::function<void()> answer = std::move(due->second);
+        std::function<bool()> answer = std::move(due->second);
         echoAnswers_.erase(due);
-        answer();
+        // The text it answers was kept: its answer is not dropped for a disk full a moment.
+        if (!answer())
+            answerEchoLater(std::move(answer), kEchoRetrySeconds);
     });
     echoAnswers_.emplace_back(*shared, std::move(answer));
 }

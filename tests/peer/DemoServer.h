@@ -87,6 +87,9 @@ public:
     static constexpr std::int32_t kFirstContactNumber = 2000001;
     // The contact that answers every text with its echo.
     static constexpr std::int32_t kEchoNumber = kFirstContactNumber;
+    // Echo answers a second after a text; an answer the demo cannot keep yet (its disk full) is
+    // tried again this often until it can.
+    static constexpr double kEchoRetrySeconds = 5;
     static constexpr int kContactCount = 12;
     // The chats a history at scale is spread over.
     static constexpr std::size_t kHistoryChats = 500;
@@ -133,8 +136,9 @@ public:
 private:
     void changeOneStatus();
     void scheduleStatusChange();
-    // Echo's answer a second from now, or as the demo stops, whichever comes first.
-    void answerEchoLater(std::function<void()> answer);
+    // Echo's answer `seconds` from now, or as the demo stops, whichever comes first; one that
+    // does not go out (false) is tried again later.
+    void answerEchoLater(std::function<bool()> answer, double seconds = 1.0);
 
     Settings settings_;
     // Before every part that keeps its record there, which ends before it.
@@ -181,7 +185,7 @@ private:
     std::unique_ptr<DemoOffers> offers_;
     std::unique_ptr<DemoEdisc> demoEdisc_;
     fnd::Clock::TaskId statusTask_ = 0;
-    std::vector<std::pair<fnd::Clock::TaskId, std::function<void()>>> echoAnswers_;
+    std::vector<std::pair<fnd::Clock::TaskId, std::function<bool()>>> echoAnswers_;
     int statusChanges_ = 0;
     bool stopped_ = false;
     std::uint32_t step_ = 0;

@@ -216,40 +216,65 @@ bool DemoState::flush()
     flushQueued_ = false;
     if (folder_.isEmpty())
         return true;
-    // The log first: the sections may name what it holds (the ids past its texts), so none is
-    // written while a log is behind.
-    bool logsWritten = true;
+    // The own files first: the main record drops its copy of a section only once the section's
+    // own file is written.
+    bool all = true;
+    for (const QString& name : kOwnFileSections)
+        all = writeOwnFile(name) && all;
+    // The logs before the main record: it may name what they hold (the ids past its texts), so
+    // it is not written while a log is behind.
+    return writeLogs() && writeMainFile() && all;
+}
+
+bool DemoState::keepNow(const QString& section)
+{
+    if (folder_.isEmpty())
+        return true;
+    const QString own = fileKeyOf(section);
+    if (!own.isEmpty() && writeOwnFile(own))
+        return true;
+    return writeLogs() && writeMainFile();
+}
+
+bool DemoState::writeLogs()
+{
+    bool all = true;
     for (auto it = logs_.begin(); it != logs_.end();) {
         if (writeLog(it.key(), it.value())) {
             it = logs_.erase(it);
         } else {
-            logsWritten = false;
+            all = false;
             ++it;
         }
     }
-    if (!logsWritten)
-        return false;
-    bool all = true;
-    // The own files before the main record, which drops its copy of a section only once the
-    // section's own file is written.
-    for (const QString& name : kOwnFileSections) {
-        if (!changedFiles_.contains(name))
-            continue;
-        if (writeFile(name)) {
-            changedFiles_.remove(name);
-            if (mainHolds_.contains(name))
-                changedFiles_.insert(QString());
-        } else {
-            all = false;
-        }
-    }
-    if (changedFiles_.contains(QString())) {
-        if (writeFile(QString()))
-            changedFiles_.remove(QString());
-        else
-            all = false;
-    }
     return all;
+}
+
+bool DemoState::writeOwnFile(const QString& name)
+{
+    if (!changedFiles_.contains(name))
+        return true;
+    if (!writeFile(name)) {
+        // The main record holds the section meanwhile: it is kept all the same.
+        changedFiles_.insert(QString());
+        return false;
+    }
+    changedFiles_.remove(name);
+    if (mainHolds_.contains(name)) {
+        changedFiles_.insert(QString());
+        queueFlush();
+    }
+    return true;
+}
+
+bool DemoState::writeMainFile()
+{
+    if (!changedFiles_.contains(QString()))
+        return true;
+    if (!writeFile(QString()))
+        return false;
+    changedFiles_.remove(QString());
+    return true;
 }
 
 bool DemoState::writeFile(const QString& fileKey)

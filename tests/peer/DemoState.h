@@ -23,11 +23,13 @@ namespace peer {
 // the demo changes is written once, when the event is over (or at the end of the run): the log's
 // new lines first, then each file of sections that changed to a temporary file that then takes
 // its place, so a run stopped at any moment leaves either the old file or the new, and never a
-// record that points past its log: while a log cannot be written, no file of sections is. Each
+// record that points past its log: while a log cannot be written, the main record is not (the
+// files of their own, which name nothing in a log, are written all the same). Each
 // write is whole or none (a log's line too): one that fails (a full disc, a folder not writable
 // for a moment) leaves its changes to be written again with the next change, or at the end of
-// the run. The standard error hears once when the record starts failing and once when all of it
-// is written again, however many writes fail in between.
+// the run, a section of its own file in the main record meanwhile. The standard error hears once
+// when the record starts failing and once when all of it is written again, however many writes
+// fail in between.
 // A missing or unreadable file starts afresh, with a line on the standard error; an unreadable one
 // is first moved aside to "<its name>.bad" (the one of an earlier damage there goes), so that the
 // next change does not overwrite it. A log's line that cannot be read is passed over alone.
@@ -63,8 +65,14 @@ public:
     void rewriteLog(const QString& log, const QList<QJsonObject>& entries, const QList<QByteArray>& setAside = {});
 
     // Writes at once what the events so far changed (done by itself when the event is over);
-    // whether all of it is written (a number is handed out only once it is).
+    // whether all of it is written. A file that fails holds back none of the others, but for
+    // the main record, which waits for the logs it may name.
     bool flush();
+    // Writes at once the file that holds `section` (and what it waits for); whether the section
+    // as it is now is on the disc, for what may be told only once it is (a number handed out, a
+    // shared folder accepted). A section of its own file that cannot be written is kept in the
+    // main record meanwhile.
+    bool keepNow(const QString& section);
 
 private:
     struct Log {
@@ -81,6 +89,10 @@ private:
     void changed(const QString& section);
     void queueFlush();
     bool writeFile(const QString& fileKey);
+    // Each whether what it writes is on the disc (nothing to write: true).
+    bool writeLogs();
+    bool writeOwnFile(const QString& name);
+    bool writeMainFile();
     bool writeLog(const QString& log, Log& pending);
     // A whole file replaced, or bytes at a file's end, all or nothing; whether they are written.
     bool saveWhole(const QString& path, const QByteArray& bytes);

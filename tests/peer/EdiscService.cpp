@@ -181,6 +181,8 @@ WebReply EdiscService::keeping(const std::function<WebReply()>& change)
         heldEvents_.clear();
         if (onTreeChanged)
             onTreeChanged();
+        // What was written of the change before a part failed is written back as it was.
+        changed();
         return cannotStore();
     }
     for (const auto& [user, type, event] : std::exchange(heldEvents_, {}))
@@ -206,7 +208,9 @@ void EdiscService::tell(const QString& user, const QString& type, const QJsonObj
 
 WebReply EdiscService::cannotStore()
 {
-    return WebReply::text(507, R"({"error":"the demo cannot keep this now: its disk is full or cannot be written"})",
+    // Not 507, which tells the client that the user's own quota is used up: the disk that is
+    // full is the demo's, and the user can do nothing about it but try again later.
+    return WebReply::text(503, R"({"error":"the demo cannot keep this now: its disk is full or cannot be written"})",
                           "application/json");
 }
 

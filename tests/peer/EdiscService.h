@@ -230,8 +230,9 @@ public:
     using Stored = std::function<void(std::shared_ptr<const StoredBytes> stored)>;
     std::function<void(const QByteArray& body, Stored done)> storeBytes;
     // Asked after a request changed what a user keeps, before it is answered: whether the change
-    // is kept now. When it is not, the change is undone and the request refused with 507 (the
-    // disk is full), so that nobody is told of what a restart would not have.
+    // is kept now. When it is not, the change is undone and the request refused with 503 (the
+    // demo's disk is full: not 507, the user's quota), so that nobody is told of what a restart
+    // would not have.
     std::function<bool()> keepChanges;
     // Asked before a ticket or public-link number goes out, with the numbers that come next
     // once it is given (the record keeps them first); false keeps it back: the request is

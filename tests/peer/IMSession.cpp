@@ -1,5 +1,6 @@
 #include "tests/peer/IMSession.h"
 
+#include "protocol/qxprotocol.pb.h"
 #include "tests/peer/IMServer.h"
 
 #include <QTimer>
@@ -68,6 +69,16 @@ void IMSession::send(std::uint32_t type, const QByteArray& body)
 void IMSession::sendMessage(std::uint32_t type, const google::protobuf::Message& message)
 {
     send(type, QByteArray::fromStdString(message.SerializePartialAsString()));
+}
+
+void IMSession::sendError(std::uint32_t errorType, std::uint32_t seq, std::uint32_t messageType, std::uint32_t messageSeq)
+{
+    SrvError error;
+    error.set_errortype(errorType);
+    error.set_seq(seq);
+    error.set_msgtype(messageType);
+    error.set_msgseq(messageSeq);
+    sendMessage(159, error);
 }
 
 void IMSession::sendRaw(const QByteArray& bytes)

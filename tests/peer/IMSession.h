@@ -37,6 +37,12 @@ public:
 
     void send(std::uint32_t type, const QByteArray& body = {});
     void sendMessage(std::uint32_t type, const google::protobuf::Message& message);
+    // The error report (159) on a message the session sent (its type and sequence number),
+    // under the server's sequence number `seq`.
+    void sendError(std::uint32_t errorType, std::uint32_t seq, std::uint32_t messageType, std::uint32_t messageSeq);
+    // The error type of a text the server cannot keep (its disk full): the client marks it not
+    // delivered at once and shows no access error, which this is not.
+    static constexpr std::uint32_t kTextNotKeptError = 4;
     // Raw bytes in one write (several frames coalesced, or a frame that lies).
     void sendRaw(const QByteArray& bytes);
     // Raw bytes in writes of `pieceSize` bytes, each flushed in its own turn of the event loop.

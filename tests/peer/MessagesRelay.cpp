@@ -141,10 +141,14 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
     const auto receiver = relayNumber(text.receiver());
     if (!receiver)
         return;
-    // One that cannot be numbered for good is not taken: the client sees it unacknowledged.
+    // One that cannot be numbered or kept for good is refused at once: the client marks it not
+    // delivered rather than waiting for an acknowledgement that never comes.
+    const auto refuse = [&] { session.sendError(IMSession::kTextNotKeptError, nextServerSeq_++, 125, text.seq()); };
     const std::optional<std::uint64_t> mid = takeMessageId();
-    if (!mid)
+    if (!mid) {
+        refuse();
         return;
+    }
     const std::uint64_t cid = conversationIdOf(*sender, *receiver);
     const std::uint32_t time = relayNow();
     RelayedText relayed{*sender, *receiver, text.classflags(), std::nullopt, std::nullopt, {}, *mid, time, {}};
@@ -154,8 +158,10 @@ void MessagesRelay::onText(IMSession& session, const IMFrame& frame)
         relayed.richText = text.richtext();
     // Acknowledged, answered and passed on only once it is kept: the client shows an
     // acknowledged text as delivered for good.
-    if (!handOn(std::move(relayed)))
+    if (!handOn(std::move(relayed))) {
+        refuse();
         return;
+    }
 
     if (textObserver_)
         textObserver_(*sender, *receiver, text.has_text() ? text.text() : std::string());
@@ -306,9 +312,9 @@ void MessagesRelay::setStandInPresence(std::int32_t number, Presence presence)
             to->send(54, record);
 }
 
-void MessagesRelay::sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text)
+bool MessagesRelay::sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text)
 {
-    deliverTextFromTo(sender, receiver, 0, text, std::nullopt);
+    return deliverTextFromTo(sender, receiver, 0, text, std::nullopt);
 }
 
 void MessagesRelay::sendTextWithLinkFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text,
@@ -380,12 +386,12 @@ void MessagesRelay::sendRichTextFromTo(std::int32_t sender, std::int32_t receive
     deliverTextFromTo(sender, receiver, classFlags, std::string(), richText.toStdString());
 }
 
-void MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags,
+bool MessagesRelay::deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags,
                                       const std::string& text, const std::optional<std::string>& richText,
                                       const std::vector<std::string>& links)
 {
-    if (const std::optional<std::uint64_t> mid = takeMessageId())
-        handOn({sender, receiver, classFlags, text, richText, links, *mid, relayNow(), {}});
+    const std::optional<std::uint64_t> mid = takeMessageId();
+    return mid && handOn({sender, receiver, classFlags, text, richText, links, *mid, relayNow(), {}});
 }
 
 std::optional<std::uint64_t> MessagesRelay::takeMessageId()

@@ -93,8 +93,9 @@ public:
     {
         textObserver_ = std::move(observer);
     }
-    // A text from an account with no session, delivered to every session of the receiver.
-    void sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text);
+    // A text from an account with no session, delivered to every session of the receiver;
+    // whether it went out (false: it could not be numbered or kept).
+    bool sendTextFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text);
     // The same with a web address in it, carried as the server carries addresses: the text
     // holds it and an attachment (id 0) has it as its content, so that it shows as a link.
     void sendTextWithLinkFromTo(std::int32_t sender, std::int32_t receiver, const std::string& text,
@@ -172,8 +173,9 @@ private:
     // Whether the text was an image request that a held image answered.
     bool answerImageRequest(std::int32_t asker, std::int32_t holder, std::uint32_t classFlags, const std::string& richText);
     void sendRichTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const QByteArray& richText);
-    // A text from an account with no session to every session of the receiver (or waiting).
-    void deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const std::string& text,
+    // A text from an account with no session to every session of the receiver (or waiting);
+    // whether it went out.
+    bool deliverTextFromTo(std::int32_t sender, std::int32_t receiver, std::uint32_t classFlags, const std::string& text,
                            const std::optional<std::string>& richText, const std::vector<std::string>& links = {});
     bool lists(const IMSession& session, std::uint32_t number) const;
     // None when the id cannot be reserved.

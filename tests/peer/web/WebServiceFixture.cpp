@@ -206,6 +206,12 @@ struct WebServiceFixture::Impl {
                 pump(strong);
         };
         t->reply.source->ready = more;
+        // A reader gone mid-body reads no more: its stream ends with it, and the source's file
+        // is closed then, not when the run ends.
+        t->pumps.append(QObject::connect(t->socket, &QTcpSocket::disconnected, t->socket, [this, weak] {
+            if (const auto strong = weak.lock())
+                endStream(strong);
+        }));
         t->pumps.append(QObject::connect(t->socket, &QTcpSocket::bytesWritten, t->socket, more));
         if (auto* secure = qobject_cast<QSslSocket*>(t->socket.data()))
             t->pumps.append(QObject::connect(secure, &QSslSocket::encryptedBytesWritten, secure, more));
@@ -225,7 +231,8 @@ struct WebServiceFixture::Impl {
     {
         QTcpSocket* socket = t->socket;
         WebBodySource& source = *t->reply.source;
-        if (!socket) {
+        // Gone before its stream began (an answer given later), or since.
+        if (!socket || socket->state() == QAbstractSocket::UnconnectedState) {
             endStream(t);
             return;
         }
