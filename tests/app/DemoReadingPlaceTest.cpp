@@ -5,11 +5,13 @@
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "modules/chats/page/QXTableViewWithPinchRecognition.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "tests/peer/MessagesRelay.h"
 
 #include <QWheelEvent>
 
