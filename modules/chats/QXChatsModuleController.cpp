@@ -108,6 +108,7 @@ void QXChatsModuleController::endWaitsOfSession()
         if (item.value()->managedObjectContext() && !item.value()->isDeleted())
             left.insert(item.key(), item.value());
     waitingMessages_.clear();
+    stopWaitBound();
     stopCarriedOverWaits();
     unsettledTexts_.clear();
     if (!left.isEmpty() && !archiveKeepsTexts())
@@ -283,6 +284,8 @@ std::shared_ptr<QXChatsMessage> QXChatsModuleController::sendInChatPlainTextMess
     waitingMessages_.insert(sequence, message);
     if (waitingMessages_.size() == 1)
         enableBackgroundTask();
+    if (!waitBoundTimer_)
+        scheduleWaitBound();
     saveStore();
     return message;
 }
@@ -313,6 +316,54 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
                             onServer, QXMessagesController::storedAttachments(attachments));
     fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
     saveStore();
+}
+
+namespace {
+
+// The text went with its chat or its store: nothing waits for it any more.
+bool isGone(const QXChatsMessage& message)
+{
+    return !message.managedObjectContext() || message.isDeleted();
+}
+
+} // namespace
+
+void QXChatsModuleController::scheduleWaitBound()
+{
+    stopWaitBound();
+    if (waitingMessages_.isEmpty())
+        return;
+    double left = QXChatsUnsettledTexts::kBound;
+    for (const auto& message : std::as_const(waitingMessages_))
+        left = std::min(left, isGone(*message) ? 0.0 : QXChatsUnsettledTexts::secondsLeftOfBound(*message));
+    waitBoundTimer_ = fnd::Timer::scheduled(fnd::seconds(left), false, observerAnchor_,
+                                            [this](fnd::Timer& timer) { endWaitsPastBound(timer); });
+}
+
+void QXChatsModuleController::stopWaitBound()
+{
+    if (waitBoundTimer_)
+        waitBoundTimer_->invalidate();
+    waitBoundTimer_.reset();
+}
+
+void QXChatsModuleController::endWaitsPastBound(fnd::Timer& timer)
+{
+    if (waitBoundTimer_.get() != &timer)
+        return;
+    waitBoundTimer_.reset();
+    QHash<qint32, std::shared_ptr<QXChatsMessage>> past;
+    for (auto item = waitingMessages_.begin(); item != waitingMessages_.end();) {
+        if (isGone(*item.value()) || QXChatsUnsettledTexts::secondsLeftOfBound(*item.value()) <= 0) {
+            past.insert(item.key(), item.value());
+            item = waitingMessages_.erase(item);
+        } else {
+            ++item;
+        }
+    }
+    scheduleWaitBound();
+    if (!past.isEmpty())
+        endWaitsUndelivered(past);
 }
 
 void QXChatsModuleController::stopCarriedOverWaits()
@@ -423,6 +474,7 @@ void QXChatsModuleController::clientDidReceiveErrorForMessageOfTypeWithUsersAddi
 
 void QXChatsModuleController::forgetWaitingMessages()
 {
+    stopWaitBound();
     stopCarriedOverWaits();
     unsettledTexts_.clear();
     if (!waitingMessages_.isEmpty())

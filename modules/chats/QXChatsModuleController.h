@@ -90,8 +90,8 @@ public:
     // delivered after a refusal or attempts that stop; after an end of this side's or the
     // server's it is not known yet, as the carried-over waits. A text not known yet has the
     // archive asked again while the session lasts, and is not delivered once
-    // QXChatsUnsettledTexts::kBound passes without an answer that settles it (from the end of
-    // its wait, or from the login for one an earlier session left).
+    // QXChatsUnsettledTexts::kBound passes without an answer that settles it, counted from its
+    // sending over its whole wait (every session and run it waited through).
     void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber) override;
     void clientDidDisconnect(QXClient& client) override;
     void clientDidReceiveDisconnect(QXClient& client) override;
@@ -158,6 +158,13 @@ private:
     void endWaitsUnlessComingBack(const QXClient& client);
     void endWaitsCarriedOver(fnd::Timer& timer);
     void stopCarriedOverWaits();
+    // The bound holds for a text awaiting its acknowledgement too, whatever the server does
+    // meanwhile (answers, fails, says nothing, or the link keeps coming back): once
+    // QXChatsUnsettledTexts::kBound has passed since it was sent, it is not delivered (a late
+    // acknowledgement or the archive's page still makes it delivered).
+    void scheduleWaitBound();
+    void stopWaitBound();
+    void endWaitsPastBound(fnd::Timer& timer);
     // The messages taken out of waitingMessages_ end their wait without an acknowledgement:
     // stored as not delivered, so none claims a wait that nothing can end; a late
     // acknowledgement of one still makes it delivered.
@@ -190,6 +197,7 @@ private:
     // The texts that waited when the session came back, and the bound on their answer.
     QList<qint32> carriedOverWaits_;
     std::shared_ptr<fnd::Timer> carriedOverTimer_;
+    std::shared_ptr<fnd::Timer> waitBoundTimer_;
     ui::BackgroundTaskIdentifier backgroundTaskAcks_ = ui::BackgroundTaskInvalid;
     // Anchors the client's weak hold on this module as its observer.
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);

@@ -2,6 +2,7 @@
 
 #include "modules/chats/QXChatsMessage.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 struct QXChatsUnsettledTexts::Group {
     Texts texts;
-    double elapsed = 0;
     double pause = kFirstRetry;
     std::shared_ptr<fnd::Timer> timer;
 };
@@ -28,6 +28,17 @@ QXChatsUnsettledTexts::~QXChatsUnsettledTexts()
 bool QXChatsUnsettledTexts::stillWaits(const QXChatsMessage& text)
 {
     return text.waiting() && !text.acked() && text.managedObjectContext() && !text.isDeleted();
+}
+
+double QXChatsUnsettledTexts::secondsLeftOfBound(const QXChatsMessage& text)
+{
+    const double waited = double(text.timestamp().msecsTo(fnd::Clock::shared()->now())) / 1000.0;
+    return std::max(0.0, kBound - waited);
+}
+
+bool QXChatsUnsettledTexts::isPastBound(const QXChatsMessage& text)
+{
+    return secondsLeftOfBound(text) <= 0;
 }
 
 bool QXChatsUnsettledTexts::contains(const QXChatsMessage& text) const
@@ -59,12 +70,12 @@ void QXChatsUnsettledTexts::clear()
 
 void QXChatsUnsettledTexts::schedule(Group& group)
 {
-    const double wait = std::min(group.pause, kBound - group.elapsed);
+    double left = kBound;
+    for (const auto& text : group.texts)
+        left = std::min(left, secondsLeftOfBound(*text));
+    const double wait = std::min(group.pause, left);
     Group* const held = &group;
-    group.timer = fnd::Timer::scheduled(fnd::seconds(wait), false, owner_, [this, held, wait](fnd::Timer&) {
-        held->elapsed += wait;
-        due(held);
-    });
+    group.timer = fnd::Timer::scheduled(fnd::seconds(wait), false, owner_, [this, held](fnd::Timer&) { due(held); });
 }
 
 void QXChatsUnsettledTexts::due(Group* group)
@@ -73,18 +84,23 @@ void QXChatsUnsettledTexts::due(Group* group)
     if (at == groups_.end())
         return;
     Texts waiting;
+    Texts past;
     for (const auto& text : group->texts)
         if (stillWaits(*text))
-            waiting.push_back(text);
+            (isPastBound(*text) ? past : waiting).push_back(text);
     group->texts = waiting;
-    const bool bound = group->elapsed >= kBound;
-    if (waiting.empty() || bound) {
+    if (waiting.empty())
         groups_.erase(at);
-        if (bound && !waiting.empty())
-            endUndelivered_(waiting);
+    else
+        group->pause *= 2;
+    // Told after the group is settled: what hears of it may add texts or clear the groups.
+    if (!past.empty())
+        endUndelivered_(past);
+    if (waiting.empty())
         return;
-    }
-    group->pause *= 2;
+    const auto still = std::find_if(groups_.begin(), groups_.end(), [&](const auto& held) { return held.get() == group; });
+    if (still == groups_.end())
+        return;
     schedule(*group);
     askAgain_();
 }

@@ -12,9 +12,11 @@ class Timer;
 // The session's own texts whose wait ended without a word from the server: not known yet until
 // the archive's page of their chat tells, a late acknowledgement comes or the bound runs out.
 // While any of a group still waits the archive is asked again, the pause doubling from
-// kFirstRetry; what still waits kBound after the group began is not delivered (a later archive
-// page that holds it still makes it delivered). Each group's timer runs on the shared clock and
-// stops with clear(), which the session's end calls, or with the owner. Main thread only.
+// kFirstRetry; what still waits kBound after it was sent is not delivered (a later archive page
+// that holds it still makes it delivered). The bound is counted over the text's whole wait, from
+// its sending, across every session and run it waited through. Each group's timer runs on the
+// shared clock and stops with clear(), which the session's end calls, or with the owner. Main
+// thread only.
 class QXChatsUnsettledTexts {
 public:
     static constexpr double kFirstRetry = 5;
@@ -31,6 +33,8 @@ public:
 
     // The texts begin a group of their own; one held already is not taken twice.
     void add(const Texts& texts);
+    // Seconds on the shared clock until kBound has passed since the text was sent (0 once past).
+    static double secondsLeftOfBound(const QXChatsMessage& text);
     bool contains(const QXChatsMessage& text) const;
     void clear();
 
@@ -39,6 +43,7 @@ private:
     void schedule(Group& group);
     void due(Group* group);
     static bool stillWaits(const QXChatsMessage& text);
+    static bool isPastBound(const QXChatsMessage& text);
 
     std::weak_ptr<const void> owner_;
     std::function<void()> askAgain_;

@@ -8,6 +8,7 @@
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/QXChatsUnsettledTexts.h"
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/emoticons/QXNewEmoticonLabel.h"
 #include "accounts/QXPreferences.h"
@@ -209,8 +210,8 @@ TEST_F(ChatsWiringTest, AWindowThatLostTheFocusStaysOnlineHoweverATextsWaitEnds)
 // that answer the contact list the contacts manager sends at each login) left unanswered past
 // the bound closes the connection. The outage is
 // told once, as for a server gone; the own status no longer shows the account available; a
-// waiting text keeps its clock; once the server answers again the client is back by itself and
-// the text is delivered once. A server that answers within the bound changes nothing.
+// waiting text keeps its clock until the bound of its sending, then is not delivered; once the
+// server answers again the client is back by itself and the text is delivered once. A server that answers within the bound changes nothing.
 TEST_F(ChatsWiringTest, AServerThatStopsAnsweringIsNoticedToldOnceAndLeftByItself)
 {
     ASSERT_NO_FATAL_FAILURE(openChat());
@@ -286,7 +287,10 @@ TEST_F(ChatsWiringTest, AServerThatStopsAnsweringIsNoticedToldOnceAndLeftByItsel
         EXPECT_FALSE(client->isLoggedIn());
         EXPECT_FALSE(QXStatusCodeIsAvailable(profile()->statusCode())) << "not shown available while offline";
         if (waiting) {
-            EXPECT_TRUE(waiting->waiting()) << "the text keeps its clock";
+            // Its clock until the bound of its sending has passed, then not delivered.
+            const bool pastBound = waiting->timestamp().secsTo(clock->now()) >= QXChatsUnsettledTexts::kBound;
+            EXPECT_EQ(waiting->waiting(), !pastBound) << "the text keeps its clock within the bound";
+            EXPECT_EQ(waiting->isUndelivered(), pastBound) << "not delivered past the bound";
             EXPECT_FALSE(waiting->acked());
         }
         dismissAlerts();

@@ -81,8 +81,9 @@ protected:
             return screen && screen->inputView() && screen->inputView()->leftButton()->isEnabled();
         }));
     }
-    // "+", "Wyślij z galerii", the picture, "Wyślij" on its preview: the ticket the upload goes under.
-    QString sendPicture(QColor colour)
+    // "+", "Wyślij z galerii", the picture, "Wyślij" on its preview: the ticket the upload goes
+    // under. Then, unless `thenOn` is false, a second on the clock.
+    QString sendPicture(QColor colour, bool thenOn = true)
     {
         QImage picture(320, 240, QImage::Format_RGB32);
         picture.fill(colour);
@@ -108,8 +109,16 @@ protected:
             return !id.isEmpty();
         }));
         // The next picture is taken a second later, under a name of its own.
-        clock->advance(fnd::seconds(1));
+        if (thenOn)
+            clock->advance(fnd::seconds(1));
         return id;
+    }
+    const peer::EdiscService::Ticket* ticketOf(const QString& ticketId)
+    {
+        for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+            if (ticket.id == ticketId)
+                return &ticket;
+        return nullptr;
     }
     QString fileNameOf(const QString& ticketId)
     {
@@ -290,6 +299,61 @@ TEST_F(DemoKeptChatFilesTest, FileBubblesAndATextTheServerNeverTookOutliveASignO
             after[3].word = QStringLiteral("Pobierz");
         }
     }
+}
+
+// The client ends once its picture to Echo is uploaded, before Echo's copy is offered: the
+// offer made while it was away reaches it at its next start, once, and waits in Echo's chat
+// for "Akceptuj".
+TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileTheClientWasAwayComesAtItsNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(openChatWith(echo()));
+    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    const QString sent = sendPicture(QColor(200, 120, 40), false);
+    ASSERT_FALSE(sent.isEmpty());
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto* ticket = ticketOf(sent);
+        return ticket && ticket->sendStatus == QStringLiteral("upload_completed");
+    }));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    // Echo's copy comes while no session of the account is open.
+    const QString name = fileNameOf(sent);
+    QString back;
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+        for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+            if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
+                back = ticket.id;
+        return !back.isEmpty();
+    }));
+
+    // Started as a new process starts: nothing this run's chat screens installed is left.
+    QXEdiscManager::setChatMessageSink(nullptr);
+    qxPrepareSubsystems();
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
+    ASSERT_TRUE(openChatWith(echo()));
+    const Bubble offered{name, QStringLiteral("Akceptuj")};
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+        const auto shown = bubblesOnPage();
+        return std::count(shown.begin(), shown.end(), offered) == 1;
+    })) << testing::PrintToString(bubblesOnPage());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ticketOf(back) && ticketOf(back)->offerTaken; }));
+
+    // Taken once: the next start brings it no second time.
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(openChatWith(echo()));
+    // Both bubbles, the picture sent and Echo's copy, once their records are known again.
+    const std::vector<Bubble> both{{name, QStringLiteral("Otwórz")}, offered};
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return pageSettled() && bubblesOnPage() == both; }))
+        << testing::PrintToString(bubblesOnPage());
 }
 
 } // namespace

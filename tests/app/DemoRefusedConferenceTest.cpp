@@ -27,6 +27,25 @@ protected:
             return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji"));
         });
     }
+    // Signed in, a conference of `chosen` refused while the demo cannot write, then writing works
+    // again.
+    void refusedConferenceOf(const std::vector<peer::DemoServer::Person>& chosen)
+    {
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+        ASSERT_NO_FATAL_FAILURE(pickConferenceOf({chosen[0].number, chosen[1].number}));
+        ASSERT_TRUE(qxtest::runUntil([] { return refusals() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+    }
+    // The demo goes away; once the client has seen the link drop, "Spróbuj ponownie".
+    void retryWhileTheLinkIsDown()
+    {
+        const auto client = context()->client();
+        demo.reset();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+        ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Spróbuj ponownie")));
+    }
     // The conference the demo made since `before`, or 0.
     std::uint64_t madeSince(const std::vector<std::uint64_t>& before)
     {
@@ -75,19 +94,11 @@ TEST_F(DemoRefusedConferenceTest, ARefusedConferenceIsSaidAndARetryMakesItWithTh
 // nothing says it failed.
 TEST_F(DemoRefusedConferenceTest, ARetryPressedWhileTheLinkIsDownMakesTheConferenceOnceItIsBack)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const std::vector<peer::DemoServer::Person> chosen{demo->people()[1], demo->people()[2]};
     const auto before = conferences().conferenceIds();
-    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
-    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({chosen[0].number, chosen[1].number}));
-    ASSERT_TRUE(qxtest::runUntil([] { return refusals() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
-
+    ASSERT_NO_FATAL_FAILURE(refusedConferenceOf(chosen));
     const auto client = context()->client();
-    demo.reset();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
-    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Spróbuj ponownie")));
+    ASSERT_NO_FATAL_FAILURE(retryWhileTheLinkIsDown());
     qxtest::drainEvents();
     EXPECT_EQ(refusals(), 0) << "the retry failed while the client was on its way back";
 
@@ -108,18 +119,10 @@ TEST_F(DemoRefusedConferenceTest, ARetryPressedWhileTheLinkIsDownMakesTheConfere
 // neither goes out with the next sign-in nor says anything.
 TEST_F(DemoRefusedConferenceTest, ARetryHeldForTheLinkGoesWithTheSessionThatWasSignedOut)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const auto before = conferences().conferenceIds();
-    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
-    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
-    ASSERT_TRUE(qxtest::runUntil([] { return refusals() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
-
+    ASSERT_NO_FATAL_FAILURE(refusedConferenceOf({demo->people()[1], demo->people()[2]}));
     const auto account = profile();
-    demo.reset();
-    ASSERT_TRUE(qxtest::runUntil([&] { return !account->client()->isLoggedIn(); }));
-    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("Spróbuj ponownie")));
+    ASSERT_NO_FATAL_FAILURE(retryWhileTheLinkIsDown());
     account->logout();
     ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !account->isLogged(); }));
     peer::ListenPorts::plan(ports);

@@ -67,7 +67,7 @@ QByteArray photo(const QColor& colour)
 
 DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& statuses, std::int32_t own,
                      std::vector<Friend> friends)
-    : edisc_(edisc), im_(im), own_(own), friends_(std::move(friends))
+    : edisc_(edisc), im_(im), own_(own), friends_(std::move(friends)), ticketOffers_(edisc, im, own)
 {
     edisc_.addFolder(kOwn + QStringLiteral("/Dokumenty"));
     edisc_.addFolder(kOwn + QLatin1Char('/') + segment(QStringLiteral("Zdjęcia")));
@@ -109,9 +109,8 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
             && event.value(QStringLiteral("recipient")).toString().toInt() == DemoServer::kEchoNumber
             && event.value(QStringLiteral("send_status")).toString() == QStringLiteral("upload_completed"))
             echoFile(event.value(QStringLiteral("id")).toString());
-        const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
         for (IMSession* session : im_.openSessionsOf(own_))
-            im_.serverNotices().sendEvent(*session, 0, data, type);
+            ticketOffers_.sendEvent(*session, type, event);
         if (type == QStringLiteral("edisc/share_changed"))
             withdrawShareNote(event.value(QStringLiteral("invitation_id")).toString());
     });

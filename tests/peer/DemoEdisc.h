@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Clock.h"
+#include "tests/peer/DemoTicketOffers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -28,7 +29,8 @@ class IMServer;
 // in every run, until it is answered).
 // The echo contact is a mutual acquaintance (the chat can send it files): a file the account
 // sends to it comes back from it through a new ticket, and a
-// minute after the account's first sign-in the first friend sends it a photo.
+// minute after the account's first sign-in the first friend sends it a photo. A file offered to
+// the account while it was away is offered again at its next sign-in (DemoTicketOffers).
 // Timers run on fnd::Clock.
 class DemoEdisc {
 public:
@@ -82,6 +84,7 @@ private:
     QHash<QString, QString> shareNotes_; // invitation id -> its notification's id
     DemoOffers* demoOffers_ = nullptr;
     DemoAnswers* answers_ = nullptr;
+    DemoTicketOffers ticketOffers_;
     int photosSent_ = 0;
     QSet<QString> echoed_;
     std::vector<fnd::Clock::TaskId> tasks_;

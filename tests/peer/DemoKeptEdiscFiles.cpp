@@ -94,7 +94,8 @@ QJsonObject ticketRecord(const EdiscService::Ticket& ticket, const QString& file
                        {QStringLiteral("fields"), ticket.fields},
                        {QStringLiteral("sendStatus"), ticket.sendStatus},
                        {QStringLiteral("ackStatus"), ticket.ackStatus},
-                       {QStringLiteral("uploadedAt"), ticket.uploadedAt}};
+                       {QStringLiteral("uploadedAt"), ticket.uploadedAt},
+                       {QStringLiteral("offerTaken"), ticket.offerTaken}};
     if (!file.isEmpty())
         record.insert(kFile, file);
     return record;
@@ -205,6 +206,8 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
         ticket.fields = record.value(QStringLiteral("fields")).toObject();
         ticket.sendStatus = record.value(QStringLiteral("sendStatus")).toString();
         ticket.ackStatus = record.value(QStringLiteral("ackStatus")).toString();
+        // A record from before offers were kept had each one taken already.
+        ticket.offerTaken = record.value(QStringLiteral("offerTaken")).toBool(true);
         const auto uploadedAt = keptTime(record.value(QStringLiteral("uploadedAt")));
         if (!isNumberId(ticket.id) || ticket.sender.isEmpty() || ticket.sendStatus.isEmpty()
             || ticket.ackStatus.isEmpty() || !uploadedAt) {

@@ -123,6 +123,8 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     configuration_->setAPIURL(QStringLiteral("pubdir"), directory_->baseURL().toString());
     configuration_->setAPIURL(QStringLiteral("extapps"), apps_->serviceURL());
     configuration_->setAPIURL(QStringLiteral("edisc"), edisc_->baseURL().toString());
+    // The token goes out at login before anything the demo's parts offer then, as on a real server.
+    im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     demoEdisc_ = std::make_unique<DemoEdisc>(*edisc_, *im_, *extendedStatuses_, own,
                                              std::vector<DemoEdisc::Friend>{{kFirstContactNumber + 1, kNames.value(1)},
                                                                             {kFirstContactNumber + 2, kNames.value(2)},
@@ -251,7 +253,6 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     keptEdiscNumbers_->raisePastPublicLink(keptArchive_->highestPublicLink());
     keptLists_->takeKeptLists();
 
-    im_->addLoginObserver([token](IMSession& session) { sendAccessToken(session, token); });
     MessagesRelay* relay = relay_.get();
     DemoKeptArchive* history = keptArchive_.get();
     relay_->setTextObserver([this, relay](std::int32_t sender, std::int32_t receiver, const std::string& text) {

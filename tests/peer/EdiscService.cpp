@@ -614,6 +614,20 @@ void EdiscService::ticketChanged(const Ticket& ticket)
         tell(recipient, QStringLiteral("edisc/send_ticket_changed"), event);
 }
 
+QJsonObject EdiscService::ticketEvent(const Ticket& ticket)
+{
+    return ticketObject(ticket);
+}
+
+void EdiscService::takeOffer(const QString& id)
+{
+    for (Ticket& ticket : tickets_)
+        if (ticket.id == id && !ticket.offerTaken) {
+            ticket.offerTaken = true;
+            changed();
+        }
+}
+
 void EdiscService::setTicketSendStatus(const QString& id, const QString& sendStatus)
 {
     for (Ticket& ticket : tickets_)

@@ -72,6 +72,8 @@ public:
         QByteArray file;    // the upload, once it came
         std::shared_ptr<const StoredBytes> storedFile; // or the upload of an earlier run
         qint64 uploadedAt = 0; // when it came, in seconds since 1970
+        // A session of the recipient acknowledged the event that offered it.
+        bool offerTaken = false;
         bool hasFile() const { return !file.isNull() || storedFile; }
         qint64 fileSize() const { return storedFile ? storedFile->size : file.size(); }
         std::optional<QByteArray> fileBytes() const { return storedFile ? storedFile->read() : std::optional(file); }
@@ -119,10 +121,15 @@ public:
     WebServiceFixture& fixture() { return *fixture_; }
 
     const QList<Ticket>& tickets() const { return tickets_; }
+    // The ticket as its events and answers describe it.
+    static QJsonObject ticketEvent(const Ticket& ticket);
     // Another user, whose token opens sessions of their own.
     void addUser(const QString& token, const QString& number);
     // The ticket expires (or is otherwise changed) on the service's side; both users hear of it.
     void setTicketSendStatus(const QString& id, const QString& sendStatus);
+    // A session of the ticket's recipient acknowledged the event that offered it: it is not
+    // offered again (kept like the rest of the ticket).
+    void takeOffer(const QString& id);
     // The next ticket answers carry this top-level "status" (0: none).
     void setTicketAnswerStatus(int status) { ticketAnswerStatus_ = status; }
     void setDownloadFault(DownloadFault fault, int count = 1)

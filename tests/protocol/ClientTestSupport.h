@@ -110,6 +110,10 @@ public:
         add("willDisconnect");
     }
     void clientDidDisconnect(QXClient&) override { add("didDisconnect"); }
+    void clientDidDropRequestWithSequenceNumber(QXClient&, qint32 sequenceNumber) override
+    {
+        add(QStringLiteral("dropped %1").arg(sequenceNumber));
+    }
     void clientDidReceiveDisconnect(QXClient&) override { add("didReceiveDisconnect"); }
     void clientNetworkReachabilityChanged(QXClient&, qint32 status) override
     {

@@ -39,6 +39,9 @@ constexpr int kChatAdLocationTop = 1;
 void registerChatsViewControllerChat()
 {
     QXModuleViewController::registerModuleViewController<QXChatsViewControllerChat>();
+    // From the start: a file offered to the account comes into its chat whether or not this run
+    // sent one.
+    QXChatsViewControllerChat::installEdiscChatMessages();
 }
 
 void QXChatsViewControllerChat::startObservingEvents()

@@ -97,7 +97,6 @@ std::optional<qint64> QXChatsViewControllerChat::recipientForPickedItem()
 
 std::shared_ptr<QXEdiscManager> QXChatsViewControllerChat::ediscManagerForSending() const
 {
-    installEdiscChatMessages();
     return context() ? context()->ediscManager() : nullptr;
 }
 

@@ -378,10 +378,11 @@ TEST_F(ChatsModuleTest, ATextAnEarlierRunLeftWaitingIsNotKnownYetInTheNextRun)
     EXPECT_FALSE(store()->hasChanges());
 }
 
-// A text the session left not known yet (signed out while it waited) gets the bound of the
-// next session from its login, whether the module lived on or started on the same stores after
-// it: with nothing that settles it (no chat shown to ask the archive), it is not delivered once
-// the bound runs out, kept so at once and told, and the next login finds nothing to settle.
+// A text the session left not known yet (signed out while it waited) keeps the bound counted
+// from its sending in the next session, whether the module lived on or started on the same
+// stores after it: with nothing that settles it (no chat shown to ask the archive), it is not
+// delivered once the bound runs out, kept so at once and told, and the next login finds nothing
+// to settle.
 TEST_F(ChatsModuleTest, ATextNotKnownYetIsNotDeliveredOnceTheBoundOfTheNextSessionRunsOut)
 {
     ASSERT_TRUE(QXPreferences::sharedPreferences()->archiveMessages());
@@ -392,6 +393,7 @@ TEST_F(ChatsModuleTest, ATextNotKnownYetIsNotDeliveredOnceTheBoundOfTheNextSessi
     for (const bool restart : {false, true}) {
         SCOPED_TRACE(restart ? "started again on the same stores" : "the module lived on");
         const QString body = restart ? QStringLiteral("po restarcie") : QStringLiteral("po wylogowaniu");
+        const QDateTime sent = clock->now();
         send(body);
         ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == held + 1; }));
         ++held;
@@ -410,7 +412,7 @@ TEST_F(ChatsModuleTest, ATextNotKnownYetIsNotDeliveredOnceTheBoundOfTheNextSessi
             ended << static_cast<const QXChatsMessage*>(n.object)->body();
         }));
 
-        clock->advance(fnd::seconds(QXChatsUnsettledTexts::kBound - 1));
+        clock->advance(fnd::seconds(QXChatsUnsettledTexts::kBound - 1 - sent.secsTo(clock->now())));
         EXPECT_TRUE(text->waiting()) << "not known yet within the bound";
         EXPECT_TRUE(ended.isEmpty());
         clock->advance(2s);
@@ -420,6 +422,83 @@ TEST_F(ChatsModuleTest, ATextNotKnownYetIsNotDeliveredOnceTheBoundOfTheNextSessi
         EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context).empty());
     }
 }
+
+// The bound of a text's wait is counted from its sending, whatever its sessions do meanwhile:
+// a link that comes back more often than the bound, a sign-out and in between, or a server that
+// has gone silent with its connections open. Asked nothing that settles it, the text is not
+// delivered within the bound, kept so and told once.
+enum class Meanwhile { LinkDropsEvery20s, SignedOutAndInEvery50s, ServerSilent };
+
+class ChatsModuleBoundTest : public ChatsModuleTest, public testing::WithParamInterface<Meanwhile> {
+protected:
+    void linkDropsAndComesBack()
+    {
+        for (int session = 0; session < 6; ++session) {
+            clock->advance(20s);
+            peer::IMSession* const before = ownSession;
+            ownSession->close();
+            ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, 1s, [&] {
+                return relay->sessionsOf(kOwn).size() == 1 && relay->sessionsOf(kOwn).front() != before && profile->isLogged();
+            }));
+            ownSession = relay->sessionsOf(kOwn).front();
+        }
+    }
+};
+
+TEST_P(ChatsModuleBoundTest, ATextsWaitEndsWithinTheBoundOfItsSendingWhateverItsSessionsDo)
+{
+    ASSERT_TRUE(QXPreferences::sharedPreferences()->archiveMessages());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    makeModule();
+    relay->setHoldsAcks(true);
+    QStringList ended;
+    QDateTime endedAt;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const fnd::ObserverRegistration heard(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [&](const fnd::Notification& n) {
+        ended << static_cast<const QXChatsMessage*>(n.object)->body();
+        endedAt = clock->now();
+    }));
+    const QDateTime sent = clock->now();
+    const auto text = send(QStringLiteral("czekam"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 1; }));
+    switch (GetParam()) {
+    case Meanwhile::LinkDropsEvery20s:
+        ASSERT_NO_FATAL_FAILURE(linkDropsAndComesBack());
+        break;
+    case Meanwhile::SignedOutAndInEvery50s:
+        for (int session = 0; session < 3; ++session) {
+            clock->advance(50s);
+            ASSERT_NO_FATAL_FAILURE(signInAgain(false));
+        }
+        break;
+    case Meanwhile::ServerSilent:
+        server->setAnswering(false);
+        break;
+    }
+    const QDateTime bound = sent.addSecs(qint64(QXChatsUnsettledTexts::kBound));
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, 1s, [&] { return text->isUndelivered() || clock->now() > bound; }));
+    EXPECT_TRUE(text->isUndelivered()) << "still waiting " << sent.secsTo(clock->now()) << " s after it was sent";
+    EXPECT_FALSE(text->waiting());
+    EXPECT_EQ(ended.count(QStringLiteral("czekam")), 1);
+    EXPECT_LE(sent.secsTo(endedAt), QXChatsUnsettledTexts::kBound + 1) << "ended late";
+    EXPECT_GE(sent.secsTo(endedAt), QXChatsUnsettledTexts::kBound - 1) << "ended before the bound";
+    EXPECT_FALSE(store()->hasChanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ChatsModuleBoundTest,
+                         testing::Values(Meanwhile::LinkDropsEvery20s, Meanwhile::SignedOutAndInEvery50s,
+                                         Meanwhile::ServerSilent),
+                         [](const testing::TestParamInfo<Meanwhile>& info) {
+                             switch (info.param) {
+                             case Meanwhile::LinkDropsEvery20s:
+                                 return std::string("LinkDropsEvery20s");
+                             case Meanwhile::SignedOutAndInEvery50s:
+                                 return std::string("SignedOutAndInEvery50s");
+                             case Meanwhile::ServerSilent:
+                                 break;
+                             }
+                             return std::string("ServerSilent");
+                         });
 
 TEST_F(ChatsModuleTest, SigningOutWhileATextWaitsAndStartingAgainOnTheSameStores)
 {

@@ -62,6 +62,8 @@ protected:
         net::Reachability::setReachabilityForInternetConnection(reachability);
         clock->setNow(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
         QXPicturePickerFiles::install();
+        // As the chat screen's registration at start does.
+        QXChatsViewControllerChat::installEdiscChatMessages();
         QXPicturePickerFiles::setFileChooser([this](const QString&) { return files.isEmpty() ? QString() : files.takeFirst(); });
         configurationService.setAPIURL(QStringLiteral("edisc"), edisc.baseURL().toString());
         picture = QImage(1600, 1200, QImage::Format_RGB32);
