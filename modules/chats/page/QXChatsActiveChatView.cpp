@@ -712,6 +712,9 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // reached held texts leaves it be: those may be the ones read above the span.
     if (chat && (unreadSpan || unreadSpanPage))
         chat->setUnreadArchiveSpan(unreadSpan);
+    // A span to read is always offered, even where the archive once had nothing older.
+    if (unreadSpan)
+        resetAOLView();
     // Both runs in the server's order; a message made above may have been appended to the list
     // by the chat's observer, and the list is written whole here.
     std::vector<std::shared_ptr<QXChatsMessage>> merged;

@@ -369,6 +369,9 @@ TEST_F(ChatPageTest, TextsBeyondTheReloadsWalkAreReadAPagePull)
     storeMessages(5, 0x300);
     archive.setHistory(QString::number(kAla), history(archived, 0x300, now));
     show();
+    // An earlier pull found nothing older than the held texts.
+    list->setLoadFromAOLViewIsHidden(true);
+    page->setLoadFromAOLViewVisibility();
     const qsizetype requests = archive.lastMessagesRequests().size();
     chat->setShouldBeReloaded(true);
     page->forceChatReloadFromAOL();
@@ -376,6 +379,7 @@ TEST_F(ChatPageTest, TextsBeyondTheReloadsWalkAreReadAPagePull)
     qxtest::drainEvents();
     EXPECT_FALSE(chat->shouldBeReloaded());
     EXPECT_EQ(list->messages().size(), std::size_t(5 + walked));
+    EXPECT_FALSE(page->loadFromAOLView()->isHidden()) << "the span is offered to a pull";
     // Left and shown again: the span stays with the chat, not with the list that showed it.
     show();
     ASSERT_EQ(list->messages().size(), std::size_t(5 + walked));
