@@ -221,7 +221,7 @@ int main(int argc, char** argv)
         }
     };
     const double ratio = bench::medianRatio(
-        5, [&] { return bench::secondsOf(oursPass); }, [&] { return bench::secondsOf(plainPass); });
+        9, [&] { return bench::secondsOf(oursPass); }, [&] { return bench::secondsOf(plainPass); });
     std::printf("ratio %.2f\n", ratio);
     std::printf("screens %d, rows %lld\n", screens, static_cast<long long>(fixture.screen->fileList().size()));
     std::printf("(checks: %.0f)\n", checks);
