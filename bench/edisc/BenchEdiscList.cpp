@@ -4,8 +4,10 @@
 // to the last a screen at a time, each screen laid out and drawn offscreen at 320 x 480. The
 // plain side is a QListView over a QStandardItemModel of the same rows (icon, name and a detail
 // line, the default delegate, rows of the same height), painted and scrolled the same way.
-// Rounds alternate; "ratio X.XX" (ours / plain) is printed, then the screens and rows drawn.
+// Each round times both sides in turn; the median of the rounds' ratios, "ratio X.XX" (ours /
+// plain), is printed, then the screens and rows drawn.
 // Reading, ordering and caching the folder's answer is measured by bench_edisc_folder.
+#include "bench/PairedRatio.h"
 #include "bench/edisc/BenchEdiscAccount.h"
 #include "modules/contacts/QXContactsManagerImpl.h"
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
@@ -72,13 +74,6 @@ bool spinUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
-}
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 class ThemedAppDelegate final : public ui::ApplicationDelegate, public QXAppDelegateServices {
@@ -195,40 +190,39 @@ int main(int argc, char** argv)
     plainView.show();
 
     double checks = 0;
-    double ours = 0;
-    double plain = 0;
     int screens = 0;
-    for (int round = 0; round < 3; ++round) {
-        ours += seconds([&] {
-            fixture.screen->fileListChanged(std::nullopt);
-            table->setContentOffset(QPointF(0, 0));
+    // Each side one pass over the list, the screen's and the plain view's.
+    const auto oursPass = [&] {
+        fixture.screen->fileListChanged(std::nullopt);
+        table->setContentOffset(QPointF(0, 0));
+        table->layoutIfNeeded();
+        checks += ui::TestDriver::renderView(table).height();
+        const qreal end = table->contentSize().height() - kScreen.height();
+        screens = 0;
+        for (qreal y = 0; y < end + kScreen.height(); y += kScreen.height()) {
+            table->setContentOffset(QPointF(0, std::min(y, end)));
+            QCoreApplication::processEvents();
             table->layoutIfNeeded();
             checks += ui::TestDriver::renderView(table).height();
-            const qreal end = table->contentSize().height() - kScreen.height();
-            screens = 0;
-            for (qreal y = 0; y < end + kScreen.height(); y += kScreen.height()) {
-                table->setContentOffset(QPointF(0, std::min(y, end)));
-                QCoreApplication::processEvents();
-                table->layoutIfNeeded();
-                checks += ui::TestDriver::renderView(table).height();
-                ++screens;
-            }
-        });
-        plain += seconds([&] {
-            plainView.reset();
-            QScrollBar* bar = plainView.verticalScrollBar();
-            bar->setValue(0);
+            ++screens;
+        }
+    };
+    const auto plainPass = [&] {
+        plainView.reset();
+        QScrollBar* bar = plainView.verticalScrollBar();
+        bar->setValue(0);
+        checks += plainView.viewport()->grab().height();
+        for (int y = 0;; y += plainView.viewport()->height()) {
+            bar->setValue(std::min(y, bar->maximum()));
+            QCoreApplication::processEvents();
             checks += plainView.viewport()->grab().height();
-            for (int y = 0;; y += plainView.viewport()->height()) {
-                bar->setValue(std::min(y, bar->maximum()));
-                QCoreApplication::processEvents();
-                checks += plainView.viewport()->grab().height();
-                if (y >= bar->maximum())
-                    break;
-            }
-        });
-    }
-    std::printf("ratio %.2f\n", plain > 0 ? ours / plain : 0);
+            if (y >= bar->maximum())
+                break;
+        }
+    };
+    const double ratio = bench::medianRatio(
+        9, [&] { return bench::secondsOf(oursPass); }, [&] { return bench::secondsOf(plainPass); });
+    std::printf("ratio %.2f\n", ratio);
     std::printf("screens %d, rows %lld\n", screens, static_cast<long long>(fixture.screen->fileList().size()));
     std::printf("(checks: %.0f)\n", checks);
     fixture.screen.reset();

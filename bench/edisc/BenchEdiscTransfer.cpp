@@ -2,8 +2,9 @@
 // (copied into the temporary area, streamed up, cached from the copy) until the cache holds it,
 // and downloaded into the cache (written to a partial file, checked, moved into place). The
 // plain side on the same peer: a QNetworkAccessManager PUT streamed from a QFile and a GET
-// written into a QFile. Rounds alternate; "ratio X.XX" (ours / plain) is printed for the upload,
-// then for the download.
+// written into a QFile. Each round times both sides in turn; the median of the rounds' ratios,
+// "ratio X.XX" (ours / plain), is printed for the upload, then for the download.
+#include "bench/PairedRatio.h"
 #include "bench/edisc/BenchEdiscAccount.h"
 #include "modules/edisc/NSDictionary+QXEDiscFile.h"
 #include "modules/edisc/QXEdiscManager.h"
@@ -40,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -206,13 +208,6 @@ Fixture& fixture()
     return shared;
 }
 
-double seconds(const std::function<bool()>& work, bool& ok)
-{
-    const auto start = std::chrono::steady_clock::now();
-    ok = work() && ok;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_ManagerUpload64MiB(benchmark::State& state)
 {
     for (auto _ : state)
@@ -277,23 +272,28 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     bool ok = true;
-    double oursUp = 0, plainUp = 0, oursDown = 0, plainDown = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        oursUp += seconds([&] { return f.oursUpload(); }, ok);
-        plainUp += seconds([&] { return f.plainUpload(); }, ok);
-        oursDown += seconds([&] { return f.oursDownload(); }, ok);
-        plainDown += seconds([&] { return f.plainDownload(); }, ok);
-    }
+    std::vector<double> oursUp, plainUp, oursDown, plainDown;
+    const auto timed = [&ok](std::vector<double>& into, const std::function<bool()>& transfer) {
+        into.push_back(bench::secondsOf([&] { ok = transfer() && ok; }));
+        return into.back();
+    };
+    const double upRatio = bench::medianRatio(
+        kRounds, [&] { return timed(oursUp, [&] { return f.oursUpload(); }); },
+        [&] { return timed(plainUp, [&] { return f.plainUpload(); }); });
+    const double downRatio = bench::medianRatio(
+        kRounds, [&] { return timed(oursDown, [&] { return f.oursDownload(); }); },
+        [&] { return timed(plainDown, [&] { return f.plainDownload(); }); });
     if (!ok) {
         std::fprintf(stderr, "a transfer failed\n");
         return 1;
     }
-    std::printf("upload: manager %.0f ms, plain %.0f ms per 64 MiB\n", oursUp / kRounds * 1000, plainUp / kRounds * 1000);
-    std::printf("ratio %.2f\n", plainUp > 0 ? oursUp / plainUp : 0.0);
-    std::printf("download: manager %.0f ms, plain %.0f ms per 64 MiB\n", oursDown / kRounds * 1000,
-                plainDown / kRounds * 1000);
-    std::printf("ratio %.2f\n", plainDown > 0 ? oursDown / plainDown : 0.0);
+    std::printf("upload: manager %.0f ms, plain %.0f ms per 64 MiB (medians)\n", bench::median(oursUp) * 1000,
+                bench::median(plainUp) * 1000);
+    std::printf("ratio %.2f\n", upRatio);
+    std::printf("download: manager %.0f ms, plain %.0f ms per 64 MiB (medians)\n", bench::median(oursDown) * 1000,
+                bench::median(plainDown) * 1000);
+    std::printf("ratio %.2f\n", downRatio);
     return 0;
 }

@@ -303,6 +303,7 @@ void QXChatsChat::resetTransientValues()
 {
     conferenceActive_ = false;
     shouldBeReloaded_ = false;
+    unreadArchiveSpan_.reset();
     hasNewMessages_ = false;
     hasNewMessagesTimestamp_ = QDateTime();
     activityTimestamp_ = QDateTime();

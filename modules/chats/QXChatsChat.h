@@ -10,6 +10,7 @@
 #include "platform/store/ObjectID.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <compare>
 #include <functional>
@@ -89,6 +90,14 @@ public:
     // has merged it.
     bool shouldBeReloaded() const { return shouldBeReloaded_; }
     void setShouldBeReloaded(bool reload) { changeValueForKey(QStringLiteral("shouldBeReloaded"), shouldBeReloaded_, reload); }
+    // The archive's texts between what the chat held and the oldest page a reload read, left
+    // unread when the reload had to stop: the page to ask next is the one before `messageId`.
+    struct UnreadArchiveSpan {
+        QString messageId;
+        QString conversationId;
+    };
+    const std::optional<UnreadArchiveSpan>& unreadArchiveSpan() const { return unreadArchiveSpan_; }
+    void setUnreadArchiveSpan(std::optional<UnreadArchiveSpan> span) { unreadArchiveSpan_ = std::move(span); }
     bool hasNewMessages() const { return hasNewMessages_; }
     void setHasNewMessages(bool has) { changeValueForKey(QStringLiteral("hasNewMessages"), hasNewMessages_, has); }
     QDateTime hasNewMessagesTimestamp() const { return hasNewMessagesTimestamp_; }
@@ -282,6 +291,7 @@ private:
 
     bool conferenceActive_ = false;
     bool shouldBeReloaded_ = false;
+    std::optional<UnreadArchiveSpan> unreadArchiveSpan_;
     bool hasNewMessages_ = false;
     QDateTime hasNewMessagesTimestamp_;
     QDateTime activityTimestamp_;

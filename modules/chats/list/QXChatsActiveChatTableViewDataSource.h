@@ -2,15 +2,10 @@
 
 #include "modules/chats/list/QXChatsMessagesTableViewDataSource.h"
 
-#include <QString>
-
-#include <optional>
-
 class QXChatsChat;
 
 // The message list of one chat page: the page's active chat and its messages, the page index
-// (renumbered by the page model), whether the archive had nothing older for it and what of it
-// is still to be read between.
+// (renumbered by the page model) and whether the archive had nothing older for it.
 class QXChatsActiveChatTableViewDataSource : public QXChatsMessagesTableViewDataSource {
 public:
     // The latest chat is not used.
@@ -23,14 +18,6 @@ public:
     void setTag(qsizetype tag) { tag_ = tag; }
     bool loadFromAOLViewIsHidden() const { return loadFromAOLViewIsHidden_; }
     void setLoadFromAOLViewIsHidden(bool hidden) { loadFromAOLViewIsHidden_ = hidden; }
-    // The archive's texts between what the chat held and the oldest page a reload read, left
-    // unread when the reload had to stop: the page to ask next is the one before `messageId`.
-    struct UnreadSpan {
-        QString messageId;
-        QString conversationId;
-    };
-    const std::optional<UnreadSpan>& unreadSpan() const { return unreadSpan_; }
-    void setUnreadSpan(std::optional<UnreadSpan> span) { unreadSpan_ = std::move(span); }
 
 private:
     using QXChatsMessagesTableViewDataSource::QXChatsMessagesTableViewDataSource;
@@ -38,5 +25,4 @@ private:
     std::shared_ptr<QXChatsChat> activeChat_;
     qsizetype tag_ = 0;
     bool loadFromAOLViewIsHidden_ = false;
-    std::optional<UnreadSpan> unreadSpan_;
 };

@@ -469,7 +469,8 @@ void QXChatsActiveChatView::loadDataFromAOL()
     showLoadingInProgress();
     // Texts a reload left unread between the held ones and what it read come before older ones:
     // they are above the place the user scrolled from.
-    if (const auto& span = dataSource_->unreadSpan()) {
+    const auto chat = dataSource_->activeChat();
+    if (const auto span = chat ? chat->unreadArchiveSpan() : std::nullopt) {
         readingUnreadSpan_ = true;
         requestHistoryBefore(span->messageId, span->conversationId);
         return;
@@ -676,7 +677,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     std::optional<int> walkOn;
     const bool fullPage = page.size() >= std::size_t(kArchivePageSize);
     const bool gap = fullPage && heldOlder && stored.isEmpty() && listedOnPage.isEmpty();
-    std::optional<QXChatsActiveChatTableViewDataSource::UnreadSpan> unreadSpan;
+    std::optional<QXChatsChat::UnreadArchiveSpan> unreadSpan;
     if (latestPage || walk) {
         const qint64 spanStart = fullPage ? pageStart : std::numeric_limits<qint64>::min();
         std::vector<std::shared_ptr<QXChatsMessage>> older;
@@ -709,8 +710,11 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     }
     // A page of the span moves it on or, reaching what the chat held, closes it. A reload that
     // reached held texts leaves it be: those may be the ones read above the span.
-    if (unreadSpan || unreadSpanPage)
-        dataSource_->setUnreadSpan(unreadSpan);
+    if (chat && (unreadSpan || unreadSpanPage))
+        chat->setUnreadArchiveSpan(unreadSpan);
+    // A span to read is always offered, even where the archive once had nothing older.
+    if (unreadSpan)
+        resetAOLView();
     // Both runs in the server's order; a message made above may have been appended to the list
     // by the chat's observer, and the list is written whole here.
     std::vector<std::shared_ptr<QXChatsMessage>> merged;

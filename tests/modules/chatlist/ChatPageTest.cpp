@@ -359,7 +359,8 @@ TEST_F(ChatPageTest, AForcedReloadFillsTheGapBetweenWhatTheChatHeldAndTheLatestP
 
 // A conversation that went on by more pages than the reload's walk reads: the walk stops, and
 // each pull then reads a page of the texts still between what the chat held and what the walk
-// read, until one reaches the held texts; the next pull asks for what is older than those.
+// read (also once the chat was left and shown again), until one reaches the held texts; the next
+// pull asks for what is older than those.
 TEST_F(ChatPageTest, TextsBeyondTheReloadsWalkAreReadAPagePull)
 {
     const qint64 now = clock->now().toSecsSinceEpoch();
@@ -368,6 +369,9 @@ TEST_F(ChatPageTest, TextsBeyondTheReloadsWalkAreReadAPagePull)
     storeMessages(5, 0x300);
     archive.setHistory(QString::number(kAla), history(archived, 0x300, now));
     show();
+    // An earlier pull found nothing older than the held texts.
+    list->setLoadFromAOLViewIsHidden(true);
+    page->setLoadFromAOLViewVisibility();
     const qsizetype requests = archive.lastMessagesRequests().size();
     chat->setShouldBeReloaded(true);
     page->forceChatReloadFromAOL();
@@ -375,6 +379,10 @@ TEST_F(ChatPageTest, TextsBeyondTheReloadsWalkAreReadAPagePull)
     qxtest::drainEvents();
     EXPECT_FALSE(chat->shouldBeReloaded());
     EXPECT_EQ(list->messages().size(), std::size_t(5 + walked));
+    EXPECT_FALSE(page->loadFromAOLView()->isHidden()) << "the span is offered to a pull";
+    // Left and shown again: the span stays with the chat, not with the list that showed it.
+    show();
+    ASSERT_EQ(list->messages().size(), std::size_t(5 + walked));
 
     QStringList expected;
     for (int i = 0; i < 5; ++i)
