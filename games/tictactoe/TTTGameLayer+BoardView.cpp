@@ -449,12 +449,12 @@ void TTTGameLayer::focusViewForLastMark()
     removeArrow();
     if (!gameLayer_)
         return;
-    game::Node* sprite = markSprite(lastMoveX_, lastMoveY_);
-    if (!sprite)
-        sprite = cellAt(lastMoveX_, lastMoveY_);
+    // The view goes to the last mark, which blinks; a board without marks has none to blink (its
+    // empty paper would fade to the wood beneath).
+    game::Node* mark = markSprite(lastMoveX_, lastMoveY_);
+    game::Node* sprite = mark ? mark : cellAt(lastMoveX_, lastMoveY_);
     if (!sprite)
         return;
-    sprite->setColor(game::kWhite);
     const QSizeF win = contentSize();
     const QPointF centre(win.width() / 2, win.height() / 2);
     QPointF target = gameLayer_->position() + centre - worldPositionOf(sprite);
@@ -471,10 +471,13 @@ void TTTGameLayer::focusViewForLastMark()
         target.setY(maxY);
     gameLayer_->stopAllActions();
     gameLayer_->runAction(game::MoveTo::actionWithDurationPosition(kFocusMove, target));
-    sprite->runAction(game::Sequence::actions(
-        {game::DelayTime::actionWithDuration(0.7), game::FadeTo::actionWithDurationOpacity(0.9, 50),
-         game::FadeTo::actionWithDurationOpacity(0.9, 255), game::FadeTo::actionWithDurationOpacity(0.9, 50),
-         game::FadeTo::actionWithDurationOpacity(0.9, 255)}));
+    if (mark) {
+        mark->setColor(game::kWhite);
+        mark->runAction(game::Sequence::actions(
+            {game::DelayTime::actionWithDuration(0.7), game::FadeTo::actionWithDurationOpacity(0.9, 50),
+             game::FadeTo::actionWithDurationOpacity(0.9, 255), game::FadeTo::actionWithDurationOpacity(0.9, 50),
+             game::FadeTo::actionWithDurationOpacity(0.9, 255)}));
+    }
     scheduleOnce(QStringLiteral("checkScroll:"), [this](double) { checkScroll(); }, kFocusMove);
 }
 

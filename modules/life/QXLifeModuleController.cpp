@@ -6,6 +6,8 @@
 #include "modules/life/QXLifeViewControllerIndex.h"
 
 #include "platform/foundation/StringTable.h"
+#include "shell/QXCaller.h"
+#include "shell/QXRootViewController.h"
 #include "shell/QXRootViewControllerChild.h"
 
 QXLifeModuleController::~QXLifeModuleController()
@@ -41,6 +43,14 @@ void QXLifeModuleController::moduleActivated()
 void QXLifeModuleController::back()
 {
     saveState();
+    // A post opened from another module (a notification of "Ostatnie") goes back there; one
+    // opened from the feed names this module as where it came from and goes back to the feed.
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(rootViewController());
+    if (root && !root->previousSelectedURL().isEmpty() && root->previousSelectedURL() != urlScheme())
+        if (const auto caller = QXCaller::callerWithScheme<QXCaller>(root->previousSelectedURL())) {
+            caller->restore();
+            return;
+        }
     popToRootViewControllerAnimated(true);
 }
 

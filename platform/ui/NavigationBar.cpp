@@ -275,9 +275,13 @@ void NavigationBar::layoutSubviews()
         f.moveTop(std::round((b.height() - f.height()) / 2));
         shownTitleView_->setFrame(f);
     } else {
-        const qreal textWidth = std::min(available, titleLabel_->sizeThatFits(QSizeF()).width());
+        // Text reaching a bare edge of the bar keeps twice the items' margin from it: a long
+        // name beside the back button does not run to the window's edge.
+        const qreal textLeft = leftView ? leftEdge : 2 * margin;
+        const qreal textRight = right_.view ? rightEdge : b.width() - 2 * margin;
+        const qreal textWidth = std::min(std::max<qreal>(0, textRight - textLeft), titleLabel_->sizeThatFits(QSizeF()).width());
         qreal x = (b.width() - textWidth) / 2;
-        x = std::clamp(x, leftEdge, std::max(leftEdge, rightEdge - textWidth));
+        x = std::clamp(x, textLeft, std::max(textLeft, textRight - textWidth));
         titleLabel_->setFrame(QRectF(std::round(x), 0, textWidth, b.height()));
     }
 }

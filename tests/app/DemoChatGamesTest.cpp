@@ -1,7 +1,7 @@
 // Every game proposed from the chat with a demo contact, as under `scripts/qx run`: the game
 // chosen from the chat's list, the contact's acceptance arriving in the chat, and a tap on it
 // opening the game host with the game's scene.
-#include "tests/app/DemoTestSupport.h"
+#include "tests/app/DemoGameHostSupport.h"
 
 #include "games/core/GameManager.h"
 #include "games/core/GameScene.h"
@@ -52,25 +52,7 @@ const ChatGame kChatGames[] = {
     {"Statki", 11, isA<ShipsGameScene>},
 };
 
-class DemoChatGamesTest : public DemoSignedInTest, public ::testing::WithParamInterface<ChatGame> {
-protected:
-    void TearDown() override
-    {
-        GameManager::sharedGameManager()->quitGame();
-        // The scene the engine still runs holds its screen, and the screen this profile's context.
-        game::Director::sharedDirector().end();
-        if (const auto host = presentedOverRoot<QXGamesMainViewController>(); host && host->presentingViewController())
-            host->presentingViewController()->dismissModalViewControllerAnimated(false);
-        DemoSignedInTest::TearDown();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 10; ++i)
-            clock->advance(fnd::seconds(0.1));
-        qxtest::drainEvents();
-        ui::TestDriver::layout();
-    }
-};
+class DemoChatGamesTest : public DemoGameHostTest, public ::testing::WithParamInterface<ChatGame> {};
 
 TEST_P(DemoChatGamesTest, TheContactsAcceptanceTappedInTheChatOpensTheGame)
 {
@@ -79,11 +61,7 @@ TEST_P(DemoChatGamesTest, TheContactsAcceptanceTappedInTheChatOpensTheGame)
     ASSERT_NO_FATAL_FAILURE(waitForGamesWith(ania));
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
 
-    delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(ania)}), false);
-    const auto module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
-    ASSERT_TRUE(module);
-    settle();
-    const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
+    const auto chat = openChatWith(ania);
     ASSERT_TRUE(chat);
     ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(chosen.name)));
     ASSERT_FALSE(demo->invitations().service().sent().isEmpty());

@@ -1,7 +1,7 @@
 // A game left for the chat goes on where it was: proposed from the chat with a demo contact,
 // accepted, one move each, the game bar's way back to the chat, then the chat header's game
 // button: the same board and the same turn come back, in the same room of the demo's server.
-#include "tests/app/DemoTestSupport.h"
+#include "tests/app/DemoGameHostSupport.h"
 
 #include "games/core/GameManager.h"
 #include "games/draughts/DraughtsGameLayer.h"
@@ -93,28 +93,8 @@ const ContinuedGame kContinuedGames[] = {
     {"Warcaby", 1, 13, shownDraughts, moveInDraughts},
 };
 
-class DemoContinuedGameTest : public DemoSignedInTest, public ::testing::WithParamInterface<ContinuedGame> {
+class DemoContinuedGameTest : public DemoGameHostTest, public ::testing::WithParamInterface<ContinuedGame> {
 protected:
-    void SetUp() override
-    {
-        DemoSignedInTest::SetUp();
-        TTTGameScene::registerScene();
-    }
-    void TearDown() override
-    {
-        GameManager::sharedGameManager()->quitGame();
-        game::Director::sharedDirector().end();
-        if (const auto host = presentedOverRoot<QXGamesMainViewController>(); host && host->presentingViewController())
-            host->presentingViewController()->dismissModalViewControllerAnimated(false);
-        DemoSignedInTest::TearDown();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 10; ++i)
-            clock->advance(fnd::seconds(0.1));
-        qxtest::drainEvents();
-        ui::TestDriver::layout();
-    }
     // The game shown once it has come and it is the player's turn.
     ShownGame myTurn()
     {
@@ -135,11 +115,7 @@ TEST_P(DemoContinuedGameTest, TheGameLeftForTheChatComesBackAsItWas)
     ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
 
-    delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({qint64(person)}), false);
-    const auto module = std::dynamic_pointer_cast<QXChatsModuleController>(delegate->modalModuleController());
-    ASSERT_TRUE(module);
-    settle();
-    const auto chat = std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController());
+    const auto chat = openChatWith(person);
     ASSERT_TRUE(chat);
     ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(played.name)));
     clock->advance(fnd::seconds(1.0));

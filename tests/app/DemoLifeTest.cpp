@@ -2,6 +2,8 @@
 #include "app/QXOutsideLinks.h"
 #include "tests/support/ClockedWait.h"
 
+#include "modules/life/QXLifeCaller.h"
+#include "shell/QXActionBarView.h"
 #include "modules/life/QXLifeManager.h"
 #include "modules/life/QXLifeCommentsButton.h"
 #include "modules/life/QXLifeContactHeaderView.h"
@@ -143,6 +145,41 @@ TEST_F(DemoLifeTest, ALinkOfAPostThatNoBrowserOpensSaysSo)
     ASSERT_TRUE(told) << "nothing said";
     EXPECT_EQ(told->message(), QStringLiteral("Nie udało się otworzyć strony."));
     EXPECT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+}
+
+// Back from a post returns where the user came from: "Ostatnie" for a post opened from its
+// notification, the feed for a post opened from the feed.
+TEST_F(DemoLifeTest, BackFromAPostReturnsWhereItWasOpenedFrom)
+{
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root && recentList());
+    const auto back = [&] {
+        ASSERT_TRUE(root->backButtonVisible());
+        ui::TestDriver::tap(root->actionBar()->backButton());
+        ui::TestDriver::layout();
+    };
+    // From a notification of "Ostatnie", as its link opens the post.
+    QXLifeCaller::callerWithScheme<QXLifeCaller>(QStringLiteral("qx-life"))->eventWithId(QStringLiteral("demo-2"));
+    ui::TestDriver::layout();
+    auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topViewController()));
+    ASSERT_NO_FATAL_FAILURE(back());
+    EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-recent"));
+
+    // From the feed.
+    const auto feed = openFeed(*delegate);
+    ASSERT_TRUE(feed);
+    module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+    auto* row = dynamic_cast<QXLifeTableViewCell*>(feed->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0)));
+    ASSERT_TRUE(row);
+    feed->commentsButtonPressedInTableViewCell(row);
+    ui::TestDriver::layout();
+    ASSERT_TRUE(std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topViewController()));
+    ASSERT_NO_FATAL_FAILURE(back());
+    EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-life"));
+    EXPECT_EQ(module->topViewController(), feed);
 }
 
 TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)

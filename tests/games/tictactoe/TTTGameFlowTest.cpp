@@ -221,6 +221,18 @@ TEST_F(TTTGameTest, ClosingTheHelpScreenByATouchMarksNothing)
     EXPECT_EQ(sentMarks(), QList<QByteArray>{"4,4,X"});
 }
 
+// A game that starts on an empty board has no last mark: no field of the paper fades to the wood
+// beneath as a mark would blink.
+TEST_F(TTTGameTest, AnEmptyBoardAtTheStartBlinksNoField)
+{
+    ASSERT_TRUE(start());
+    ASSERT_EQ(layer->board().objectAtRowAndColumn(0, 0), "0");
+    for (int step = 0; step < 30; ++step) {
+        play(0.1);
+        ASSERT_EQ(layer->cellAt(0, 0)->opacity(), 255) << "at " << (step + 1) * 0.1 << " s";
+    }
+}
+
 TEST_F(TTTGameTest, ARefusedMarkStopsBlinkingAndSaysSoWhileTheTurnStays)
 {
     ASSERT_TRUE(start());

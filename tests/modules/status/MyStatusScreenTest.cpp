@@ -1,6 +1,7 @@
 #include "tests/modules/status/StatusScreensTestSupport.h"
 
 #include "Framework/QXFramework/QXAvatarView/QXNewAvatarImageView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/QXPicturePickerFiles.h"
 
@@ -332,6 +333,13 @@ TEST_F(StatusScreensTest, AvatarButtonUploadsAChosenPictureFile)
         EXPECT_EQ(sheet->title(), QStringLiteral("Zmień awatar"));
         ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wybierz z galerii")));
         qxtest::drainEvents();
+        // The file that is no picture is refused in words.
+        if (attempt == 1) {
+            ui::AlertView* told = ui::TestDriver::visibleAlertView();
+            ASSERT_TRUE(told);
+            EXPECT_EQ(told->message(), QStringLiteral("Tego obrazka nie można wysłać."));
+            told->dismissWithClickedButtonIndexAnimated(told->cancelButtonIndex(), false);
+        }
     }
     EXPECT_EQ(titles, (QStringList{"Zmień awatar", "Zmień awatar", "Zmień awatar"}));
     ASSERT_EQ(avatars->uploads.size(), 1);

@@ -149,6 +149,19 @@ TEST_F(NavigationTest, ABarItemKeepsItsCustomViewAcrossBars)
     EXPECT_FALSE(guard);
 }
 
+// A long text title beside the back button is cut short of the bar's bare edge, as far from it
+// as twice the items' margin, and never runs under the button.
+TEST_F(NavigationTest, ALongTitleBesideTheBackButtonKeepsItsMarginFromTheEdge)
+{
+    auto detail = std::make_shared<Screen>("detail");
+    detail->navigationItem()->setTitle(QStringLiteral("Obrazek_2026-12-17 23.06.05 z wycieczki w góry.jpg"));
+    nav->pushViewControllerAnimated(detail, false);
+    TestDriver::layout();
+    const QRectF title = nav->navigationBar()->titleItemView()->frame();
+    EXPECT_EQ(title.right(), 320 - 10);
+    EXPECT_GE(title.left(), nav->navigationBar()->backButtonView()->frame().right() + 5);
+}
+
 // A title view never runs under the bar's items: it is narrowed to the room between them (a
 // label then cuts its text) and has its own width back once there is room or it leaves the bar.
 TEST_F(NavigationTest, ATitleViewIsNarrowedToTheRoomBetweenTheItems)
