@@ -6,7 +6,9 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewEngine.h"
@@ -449,6 +451,49 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     container->setHidden(true);
     qxtest::runUntil([&] { return native->isHidden(); }, 5s);
     EXPECT_TRUE(native->isHidden());
+    ui::View::setAnimationsEnabled(true);
+}
+
+// Behind an alert or a sheet, which the native page would hide, the page stays drawn in its
+// place as it stood (for the sheet's dimming to darken) instead of leaving its view empty, and
+// comes back live as the sheet goes.
+TEST_F(WebViewTest, ACoveredPageStaysDrawnInItsPlace)
+{
+    ui::View::setAnimationsEnabled(false);
+    server_->route(QStringLiteral("GET"), QStringLiteral("/czerwona"),
+                   peer::WebReply::text(200, "<!DOCTYPE html><html><body style=\"margin:0;background:#d01010\"></body></html>",
+                                        "text/html; charset=utf-8"));
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto* web = new ui::WebView(QRectF(0, 64, 320, 300));
+    web->setDelegate(recorder_);
+    window.addSubview(web);
+    const int before = recorder_->ended();
+    web->loadRequest(net::HttpRequest(server_->url(QStringLiteral("/czerwona"))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->ended() > before; }, kLoadLimit));
+    const auto natives = nativePages(host.viewport());
+    ASSERT_EQ(natives.size(), 1);
+    QWidget* native = natives.first();
+    const auto red = [](const QImage& image) {
+        const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+        return middle.red() > 180 && middle.green() < 60 && middle.blue() < 60;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return red(native->grab().toImage()); }, kLoadLimit)) << "the page is never drawn";
+    const auto pageInScreen = [&] {
+        ui::TestDriver::layout();
+        return ui::TestDriver::renderScreen().copy(QRect(0, 64, 320, 300));
+    };
+    EXPECT_FALSE(red(pageInScreen())) << "the screen draws the page it is not covered";
+
+    ui::Application::sharedApplication().beginCoveringNativeViews();
+    EXPECT_TRUE(native->isHidden());
+    EXPECT_TRUE(red(pageInScreen())) << "the covered page leaves its place empty";
+    ui::Application::sharedApplication().endCoveringNativeViews();
+    EXPECT_FALSE(native->isHidden());
+    EXPECT_FALSE(red(pageInScreen())) << "the picture stays under the live page";
+    delete web;
     ui::View::setAnimationsEnabled(true);
 }
 
