@@ -15,15 +15,14 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/web/ImageService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QNetworkCookie>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -78,17 +77,6 @@ QList<QWidget*> nativePages(QWidget* viewport)
 QByteArray page(const QByteArray& title, const QByteArray& body = {})
 {
     return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
-}
-
-QByteArray pictureOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 class WebViewTest : public ::testing::Test {
@@ -358,7 +346,7 @@ TEST_F(WebViewTest, LoadsALocalFile)
 // nothing does.
 TEST_F(WebViewTest, WhatAPageFetchesLoadsOverTheTrustedCertificate)
 {
-    const QByteArray png = pictureOf(8, 6);
+    const QByteArray png = peer::ImageService::png(8, 6);
     auto other = peer::WebServiceFixture::https();
     auto stranger = peer::WebServiceFixture::https(peer::TestCertificateAuthority::untrusted());
     auto plain = peer::WebServiceFixture::http();
