@@ -1161,6 +1161,21 @@ void TableView::applyUpdates()
         }
     }
 
+    // A row that travels far slides over the rows that shift by less on its way, rather than
+    // under some and over others as the order the cells were made in would have it; the
+    // section views are raised above them all again as they are tiled.
+    std::vector<std::pair<qreal, TableViewCell*>> byDistance;
+    for (auto& [path, cell] : cells_)
+        byDistance.emplace_back(std::abs(rowRect(path).top() - cell->frame().top()), cell);
+    for (auto& [cell, target] : travelling)
+        if (cell)
+            byDistance.emplace_back(std::abs(target.top() - cell->frame().top()), cell.data());
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, cell] : byDistance)
+        if (distance > 0)
+            bringSubviewToFront(cell);
+
     QPointer<TableView> self(this);
     View::animateWithDurationAnimationsCompletion(updateAnimationDuration, [&] {
         for (auto& [path, cell] : cells_) {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebViewEngine.h"
@@ -12,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -260,10 +262,26 @@ void WebView::placeNativeView()
     if (native_->geometry() != place)
         native_->setGeometry(place);
     const QWidget* hostWindow = host->window();
-    const bool shown = window() && layer()->isVisible() && layer()->effectiveOpacity() > 0 && !place.isEmpty()
-                       && hostWindow->isVisible() && !hostWindow->isMinimized()
-                       && !Application::sharedApplication().areNativeViewsCovered();
-    native_->setVisible(shown);
+    const bool placed = window() && layer()->isVisible() && layer()->effectiveOpacity() > 0 && !place.isEmpty()
+                        && hostWindow->isVisible() && !hostWindow->isMinimized();
+    const bool covered = Application::sharedApplication().areNativeViewsCovered();
+    if (placed && covered && native_->isVisible()) {
+        coveredPicture_ = native_->grab();
+        setNeedsDisplay();
+    } else if (!covered && !coveredPicture_.isNull()) {
+        coveredPicture_ = QPixmap();
+        setNeedsDisplay();
+    }
+    native_->setVisible(placed && !covered);
+}
+
+void WebView::drawRect(const QRectF& rect)
+{
+    View::drawRect(rect);
+    if (coveredPicture_.isNull())
+        return;
+    if (QPainter* painter = graphicsGetCurrentContext())
+        painter->drawPixmap(bounds(), coveredPicture_, QRectF(coveredPicture_.rect()));
 }
 
 bool WebView::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "platform/ui/WebEnginePage.h"
 #include "platform/ui/WebViewDelegate.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -61,6 +62,7 @@ public:
     void setHidden(bool hidden) override;
     void didMoveToWindow() override;
     void layoutSubviews() override;
+    void drawRect(const QRectF& rect) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +77,9 @@ private:
     // Made once a window host shows the screen; a window owned by the host's viewport, so it
     // goes with the host too.
     QPointer<QWidget> native_;
+    // The page as it stood when a screen above every module covered it: drawn in the view's
+    // place meanwhile, under that screen's dimming, where the native page itself must go.
+    QPixmap coveredPicture_;
     std::weak_ptr<WebViewDelegate> delegate_;
     net::HttpRequest request_;
     bool requestPending_ = false; // loadRequest's navigation not yet offered to the delegate

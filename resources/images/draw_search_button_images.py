@@ -42,22 +42,30 @@ def mix(a, b, t):
     return tuple(round(a[k] + (b[k] - a[k]) * t) for k in range(3))
 
 
-def button(top, bottom, edge, scale):
-    w, h, r = 215 * scale, 31 * scale, 5 * scale
-    line = scale
+def rounded(w, h, r, line, edge, fill_at):
+    """The pixels of a rounded rectangle with an edge `line` wide, filled with fill_at(y)."""
 
     def pixel(x, y):
         outer = coverage(x, y, w, h, r)
         if outer == 0:
             return (0, 0, 0, 0)
         inner = coverage(x, y, w, h, r, inset=line)
+        return (*mix(edge, fill_at(y), inner), round(255 * outer))
+
+    return pixel
+
+
+def button(top, bottom, edge, scale):
+    w, h, r = 215 * scale, 31 * scale, 5 * scale
+    line = scale
+
+    def fill_at(y):
         fill = mix(top, bottom, y / (h - 1))
         if line <= y < 2 * line:
             fill = mix(fill, (255, 255, 255), 0.25)
-        colour = mix(edge, fill, inner)
-        return (*colour, round(255 * outer))
+        return fill
 
-    return w, h, pixel
+    return w, h, rounded(w, h, r, line, edge, fill_at)
 
 
 def main():

@@ -4,7 +4,7 @@ rounded field with a lighter edge, 30 points wide so that it stretches from a 15
 antialiased by sampling each pixel four times a side. The day field is the platform's own."""
 import os
 
-from draw_search_button_images import coverage, mix, png
+from draw_search_button_images import png, rounded
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -14,16 +14,7 @@ EDGE = (78, 78, 84)
 
 def field(scale):
     w, h, r = 30 * scale, 30 * scale, 6 * scale
-    line = scale
-
-    def pixel(x, y):
-        outer = coverage(x, y, w, h, r)
-        if outer == 0:
-            return (0, 0, 0, 0)
-        inner = coverage(x, y, w, h, r, inset=line)
-        return (*mix(EDGE, FILL, inner), round(255 * outer))
-
-    return w, h, pixel
+    return w, h, rounded(w, h, r, scale, EDGE, lambda y: FILL)
 
 
 def main():

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Device.h"
@@ -11,8 +12,11 @@
 #include "platform/ui/NotificationPresenter.h"
 
 #include "tests/support/EventLoop.h"
+#include "tests/support/FreshProcess.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSettings>
 
 namespace {
@@ -217,6 +221,38 @@ TEST_F(ApplicationTest, DeviceDescriptionComesFromSettings)
     EXPECT_EQ(device.userInterfaceIdiom(), ui::UserInterfaceIdiom::Phone);
     QFile::remove(fnd::paths::library() + QStringLiteral("/Preferences/device.ini"));
     device.reloadSettings();
+}
+
+// A link leaves the client for the user's own programs in the user's own environment: the home
+// the client gives the libraries under it, inside its data root, is not the browser's.
+TEST(ApplicationOpenerTest, ALinkOpensWithTheUsersOwnHome)
+{
+    if (qxtest::ranInFreshProcess("ApplicationOpenerTest.ALinkOpensWithTheUsersOwnHome"))
+        return;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QString programs = folder.filePath(QStringLiteral("bin"));
+    const QString said = folder.filePath(QStringLiteral("said"));
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(programs));
+    // The desktop's opener, standing in: it writes down the home it was started with and the link.
+    QFile opener(programs + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s %s' \"$HOME\" \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(said).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(programs) + ':' + qgetenv("PATH"));
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CACHE_HOME");
+    fnd::paths::setDataRoot(folder.filePath(QStringLiteral("root")));
+    fnd::processHome::moveIntoDataRoot();
+    ASSERT_NE(QDir::homePath(), home) << "the libraries' home is the data root's";
+
+    EXPECT_TRUE(Application::sharedApplication().openURL(QUrl(QStringLiteral("https://qx.example/pomoc"))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return QFile::exists(said); }, std::chrono::seconds(30)));
+    QFile written(said);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), home + QStringLiteral(" https://qx.example/pomoc"));
 }
 
 } // namespace

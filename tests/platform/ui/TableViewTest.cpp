@@ -300,6 +300,42 @@ TEST_F(TableViewTest, MovedRowsKeepTheirCellsAndSlideToTheirPlaces)
     }
 }
 
+// A row re-sorted to the top slides over the rows it passes, which shift down by one place:
+// drawn above every one of them all the way, never under some and over others.
+TEST_F(TableViewTest, ARowMovedFarSlidesOverTheRowsItPasses)
+{
+    model->sections = {rows(8)};
+    load();
+    const QString risen = model->sections[0][6];
+    ui::TableViewCell* moving = table->cellForRowAtIndexPath(IndexPath(6, 0));
+    ASSERT_TRUE(moving);
+    std::vector<QString> sorted{risen};
+    for (int i = 0; i < 8; ++i)
+        if (i != 6)
+            sorted.push_back(model->sections[0][size_t(i)]);
+    model->sections[0] = sorted;
+
+    ui::View::setAnimationsEnabled(true);
+    table->beginUpdates();
+    for (int from = 0; from <= 6; ++from)
+        table->moveRowAtIndexPathToIndexPath(IndexPath(from, 0), IndexPath(from == 6 ? 0 : from + 1, 0));
+    table->endUpdates();
+    clock_->advance(fnd::seconds(TableView::updateAnimationDuration / 2));
+    TestDriver::layout();
+    const auto& stack = table->subviews();
+    const auto place = [&](ui::View* view) { return std::find(stack.begin(), stack.end(), view) - stack.begin(); };
+    for (ui::View* view : stack) {
+        if (auto* cell = dynamic_cast<ui::TableViewCell*>(view); cell && cell != moving) {
+            EXPECT_LT(place(cell), place(moving)) << cell->textLabel()->text().toStdString();
+        }
+    }
+    clock_->advance(fnd::seconds(TableView::updateAnimationDuration));
+    TestDriver::layout();
+    ui::View::setAnimationsEnabled(false);
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 0)), moving);
+    EXPECT_EQ(moving->textLabel()->text(), risen);
+}
+
 TEST_F(TableViewTest, CountsThatDoNotAddUpReloadInsteadOfFailing)
 {
     model->sections = {rows(5)};

@@ -6,22 +6,23 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewEngine.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/peer/web/ImageService.h"
 #include "tests/peer/web/WebServiceFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QNetworkCookie>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,17 +77,6 @@ QList<QWidget*> nativePages(QWidget* viewport)
 QByteArray page(const QByteArray& title, const QByteArray& body = {})
 {
     return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
-}
-
-QByteArray pictureOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 class WebViewTest : public ::testing::Test {
@@ -356,7 +346,7 @@ TEST_F(WebViewTest, LoadsALocalFile)
 // nothing does.
 TEST_F(WebViewTest, WhatAPageFetchesLoadsOverTheTrustedCertificate)
 {
-    const QByteArray png = pictureOf(8, 6);
+    const QByteArray png = peer::ImageService::png(8, 6);
     auto other = peer::WebServiceFixture::https();
     auto stranger = peer::WebServiceFixture::https(peer::TestCertificateAuthority::untrusted());
     auto plain = peer::WebServiceFixture::http();
@@ -449,6 +439,49 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     container->setHidden(true);
     qxtest::runUntil([&] { return native->isHidden(); }, 5s);
     EXPECT_TRUE(native->isHidden());
+    ui::View::setAnimationsEnabled(true);
+}
+
+// Behind an alert or a sheet, which the native page would hide, the page stays drawn in its
+// place as it stood (for the sheet's dimming to darken) instead of leaving its view empty, and
+// comes back live as the sheet goes.
+TEST_F(WebViewTest, ACoveredPageStaysDrawnInItsPlace)
+{
+    ui::View::setAnimationsEnabled(false);
+    server_->route(QStringLiteral("GET"), QStringLiteral("/czerwona"),
+                   peer::WebReply::text(200, "<!DOCTYPE html><html><body style=\"margin:0;background:#d01010\"></body></html>",
+                                        "text/html; charset=utf-8"));
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto* web = new ui::WebView(QRectF(0, 64, 320, 300));
+    web->setDelegate(recorder_);
+    window.addSubview(web);
+    const int before = recorder_->ended();
+    web->loadRequest(net::HttpRequest(server_->url(QStringLiteral("/czerwona"))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->ended() > before; }, kLoadLimit));
+    const auto natives = nativePages(host.viewport());
+    ASSERT_EQ(natives.size(), 1);
+    QWidget* native = natives.first();
+    const auto red = [](const QImage& image) {
+        const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+        return middle.red() > 180 && middle.green() < 60 && middle.blue() < 60;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] { return red(native->grab().toImage()); }, kLoadLimit)) << "the page is never drawn";
+    const auto pageInScreen = [&] {
+        ui::TestDriver::layout();
+        return ui::TestDriver::renderScreen().copy(QRect(0, 64, 320, 300));
+    };
+    EXPECT_FALSE(red(pageInScreen())) << "the screen draws the page it is not covered";
+
+    ui::Application::sharedApplication().beginCoveringNativeViews();
+    EXPECT_TRUE(native->isHidden());
+    EXPECT_TRUE(red(pageInScreen())) << "the covered page leaves its place empty";
+    ui::Application::sharedApplication().endCoveringNativeViews();
+    EXPECT_FALSE(native->isHidden());
+    EXPECT_FALSE(red(pageInScreen())) << "the picture stays under the live page";
+    delete web;
     ui::View::setAnimationsEnabled(true);
 }
 
