@@ -4,12 +4,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 
-#include <QDesktopServices>
-
 void QXOutsideLinks::install(Launcher launcher)
 {
     if (!launcher)
-        launcher = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        launcher = &ui::Application::openURLOnDesktop;
     ui::Application::sharedApplication().setURLOpener([launcher = std::move(launcher)](const QUrl& url) {
         if (launcher(url))
             return true;

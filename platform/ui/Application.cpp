@@ -271,6 +271,11 @@ bool Application::openURL(const QUrl& url)
     }
     if (urlOpener_)
         return urlOpener_(url);
+    return openURLOnDesktop(url);
+}
+
+bool Application::openURLOnDesktop(const QUrl& url)
+{
     // The desktop's opener starts the user's browser or mail program: with the user's own
     // environment, not the one whose home lies in the client's data root.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

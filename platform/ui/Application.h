@@ -101,6 +101,9 @@ public:
     bool openURL(const QUrl& url);
     bool canOpenURL(const QUrl& url) const;
     void setURLOpener(std::function<bool(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+    // Starts the desktop's own program for `url` in the user's environment; true when one started.
+    // The opener when none is set, and what an installed opener calls to reach the desktop.
+    static bool openURLOnDesktop(const QUrl& url);
     static QStringList allowedURLSchemes();
 
     // Counted: each true must be matched by a false; visible while the count is above zero.
