@@ -166,10 +166,10 @@ void QXProfile::replaceUnopenableStore(const fnd::Error& error)
     storeOpeningError_ = error;
     qCWarning(lcQXStore).noquote() << "The store of profile" << identifier() << "could not be opened:"
                                    << error.debugDescription();
-    // Whole, but not writable now (a full disk, a file-size limit): it stays for the next start
-    // rather than leave that start on an empty store.
+    // Whole, but not openable now (a full disk, a file-size limit): it stays rather than leave
+    // the profile on an empty store, and its coordinator opens it once it can.
     if (store::isPassingFailure(error)) {
-        qCWarning(lcQXStore).noquote() << "The profile store stays where it is for the next start.";
+        qCWarning(lcQXStore).noquote() << "The profile store stays where it is until it can be opened.";
         return;
     }
     if (store::StoreFiles::exists(path)) {

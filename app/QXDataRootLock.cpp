@@ -1,5 +1,6 @@
 #include "app/QXDataRootLock.h"
 
+#include "platform/foundation/DiskSpace.h"
 #include "platform/foundation/ProcessLock.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ QXDataRootLock::Claim QXDataRootLock::claim()
     if (owned_)
         return Claim::Owned;
     refusal_.clear();
+    diskFull_ = false;
     const QFileInfo root(dataRoot_);
     if (root.exists() && !root.isDir()) {
         refusal_ = QStringLiteral("the data root \"%1\" is not a folder").arg(dataRoot_);
@@ -52,6 +54,10 @@ QXDataRootLock::Claim QXDataRootLock::claim()
     case QLockFile::UnknownError:
         break;
     }
-    refusal_ = QStringLiteral("the data root \"%1\" cannot be used").arg(dataRoot_);
+    // Not even the lock's few bytes fit: the user frees room, not a folder's permissions.
+    const fnd::DiskSpace space = fnd::DiskSpace::forPath(dataRoot_);
+    diskFull_ = space.totalBytes > 0 && space.freeBytes == 0;
+    refusal_ = diskFull_ ? QStringLiteral("the disk that holds the data root \"%1\" is full").arg(dataRoot_)
+                         : QStringLiteral("the data root \"%1\" cannot be used").arg(dataRoot_);
     return Claim::Unusable;
 }

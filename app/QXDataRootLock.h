@@ -31,10 +31,13 @@ public:
     Claim claim();
     // What is wrong with the root, for a "qx: " line (empty unless claim() said Unusable).
     const QString& refusal() const { return refusal_; }
+    // Whether the root is unusable because the disk that holds it has no byte free.
+    bool isDiskFull() const { return diskFull_; }
 
 private:
     QString dataRoot_;
     std::unique_ptr<QLockFile> lock_;
     bool owned_ = false;
     QString refusal_;
+    bool diskFull_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/QXDataRootLock.h"
 #include "app/QXDesktopStartup.h"
 #include "app/QXLinkForwarder.h"
+#include "app/QXRefusalWindow.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -215,9 +216,15 @@ std::optional<int> claimDataRoot(QXDataRootLock& lock, const QXLinkForwarder& li
         switch (lock.claim()) {
         case QXDataRootLock::Claim::Owned:
             return std::nullopt;
-        case QXDataRootLock::Claim::Unusable:
+        case QXDataRootLock::Claim::Unusable: {
+            // Asked to end while its window waits for the user, the start ends as the window's button ends it.
+            const fnd::StopSignals stopSignals([] { QCoreApplication::quit(); });
             std::fprintf(stderr, "qx: %s; the client does not start\n", qPrintable(lock.refusal()));
+            if (lock.isDiskFull())
+                QXRefusalWindow::showAndWait(QXRefusalWindow::kDiskFullTitle,
+                                             QXRefusalWindow::kDiskFullMessage.arg(QDir::toNativeSeparators(dataRoot)));
             return 1;
+        }
         case QXDataRootLock::Claim::HeldElsewhere:
             break;
         }

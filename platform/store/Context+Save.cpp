@@ -17,12 +17,12 @@ namespace store {
 namespace {
 
 // What the save's caller reads, with the cause (and whether room can cure it) kept.
-fnd::Error wrappedSaveError(const fnd::Error& cause)
+fnd::Error wrappedSaveError(int code, const fnd::Error& cause)
 {
     QVariantMap userInfo{{kDetailedErrorsKey, QVariantList{errorToMap(cause)}}};
     if (cause.userInfo.contains(kSqliteCodeKey))
         userInfo.insert(kSqliteCodeKey, cause.userInfo.value(kSqliteCodeKey));
-    return makeError(ErrorCode::PersistentStoreSave, QStringLiteral("Could not save: ") + cause.description, userInfo);
+    return makeError(code, QStringLiteral("Could not save: ") + cause.description, userInfo);
 }
 
 } // namespace
@@ -219,8 +219,9 @@ fnd::Error Context::saveFailed(fnd::Error error)
     // The changes stay. A write that room can cure (a full disk) is tried again until it
     // succeeds: nothing the user sent or changed waits for a next save that may never come. A
     // context lent to a worker is its borrower's to save; only the main thread's contexts are
-    // tried again, and only those whose owner keeps them (setSavesAgainByItself). Any other failure never heals by
-    // waiting: a context that had promised to write leaves the spell saying so.
+    // tried again, and only those whose owner keeps them (setSavesAgainByItself). Any other
+    // failure never heals by waiting: a context that had promised to write leaves the spell
+    // saying so.
     if (isPassingFailure(error)) {
         if (fnd::isMainThread() && savesAgainByItself_) {
             writeRetry_.failed([weak = weak_from_this()] {
@@ -249,20 +250,14 @@ std::optional<fnd::Error> Context::save()
         return std::nullopt;
     }
 
-    // A store that could not be written when it was added is tried again first.
-    std::optional<fnd::Error> opening;
-    if (coordinator_ && coordinator_->isWaitingForWrites())
-        opening = coordinator_->openForWriting();
-    SqliteDatabase* db = opening ? nullptr : database();
-    if (!db && !(coordinator_ && coordinator_->hasPersistentStore())) {
-        // Room may still bring the store (opening tells): the save then waits for it.
-        QVariantMap userInfo;
-        if (opening && opening->userInfo.contains(kSqliteCodeKey))
-            userInfo.insert(kSqliteCodeKey, opening->userInfo.value(kSqliteCodeKey));
-        return saveFailed(makeError(ErrorCode::NoPersistentStore, QStringLiteral("The context has no store to save to."), userInfo));
+    // A store that could not be written when it was added is tried again first; while it still
+    // cannot be, the save waits for it as for room.
+    if (coordinator_ && coordinator_->isWaitingForWrites()) {
+        if (auto error = coordinator_->openForWriting())
+            return saveFailed(wrappedSaveError(
+                coordinator_->hasPersistentStore() ? ErrorCode::PersistentStoreSave : ErrorCode::NoPersistentStore, *error));
     }
-    if (opening)
-        return saveFailed(wrappedSaveError(*opening));
+    SqliteDatabase* db = database();
     if (!db)
         return saveFailed(makeError(ErrorCode::NoPersistentStore, QStringLiteral("The context has no store to save to.")));
     // The largest key of each hierarchy the save writes, for the reservation that covers them.
@@ -296,7 +291,7 @@ std::optional<fnd::Error> Context::save()
     if (failure) {
         db->rollback();
         qCWarning(lcQXStore) << "Saving a context failed:" << failure->description;
-        return saveFailed(wrappedSaveError(*failure));
+        return saveFailed(wrappedSaveError(ErrorCode::PersistentStoreSave, *failure));
     }
     coordinator_->keysReserved(reserved);
     writeRetry_.settled();

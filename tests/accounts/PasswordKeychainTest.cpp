@@ -9,7 +9,11 @@
 
 #include "platform/foundation/Keychain.h"
 #include "platform/store/Context.h"
+#include "platform/store/SqliteDatabase.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
+
+#include <QFile>
 
 namespace accounts_test {
 namespace {
@@ -59,6 +63,53 @@ TEST_F(PasswordKeychainTest, APasswordNeverReachesAStoreFile)
     EXPECT_EQ(manager->activeProfile()->qxId(), QStringLiteral("4242"));
     EXPECT_EQ(manager->activeProfile()->qxPassword(), password) << "read back from the keychain";
     EXPECT_FALSE(storeFilesContain(QXRootDataManager::rootDataStorePath(), password));
+}
+
+// A root store that cannot even be read now (its journal holds what the file does not, and the
+// journal's index cannot be made on a full disk) gives no profiles: the record made meanwhile in
+// their place was never read and writes no keychain item, so the account's password is there
+// when the store is.
+TEST_F(PasswordKeychainTest, ARecordMadeWhileTheStoreCannotBeReadWritesNoKeychainItem)
+{
+    if (!insidePrivateKeyring())
+        GTEST_SKIP() << "needs the private keyring of scripts/qx test";
+    open();
+    const auto account = manager->activeProfile();
+    account->setQxId(QStringLiteral("4242"));
+    account->setQxPassword(password);
+    root->save();
+    const qint64 identifier = account->identifier();
+    ASSERT_EQ(keychainPassword(identifier), password.toUtf8());
+    manager.reset();
+    root.reset();
+
+    // The journal of a write that a kill left behind, without its index.
+    const QString path = QXRootDataManager::rootDataStorePath();
+    const QString journal = path + QStringLiteral("-wal");
+    {
+        store::SqliteDatabase db;
+        ASSERT_FALSE(db.open(path, store::SqliteDatabase::OpenMode::ReadWrite));
+        ASSERT_FALSE(db.exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE kept_by_the_journal (x); INSERT INTO kept_by_the_journal VALUES (1);"));
+        QFile::remove(journal + QStringLiteral(".copy"));
+        ASSERT_TRUE(QFile::copy(journal, journal + QStringLiteral(".copy")));
+    }
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(journal);
+    ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".copy"), journal));
+    {
+        qxtest::FileSizeLimit full(0);
+        open();
+        EXPECT_TRUE(root->persistentStoreCoordinator()->isWaitingForWrites());
+        root->save();
+        qxtest::drainEvents();
+        manager.reset();
+        root.reset();
+    }
+    EXPECT_EQ(keychainPassword(identifier), password.toUtf8());
+    open();
+    const auto kept = root->profileForIdentifier(identifier);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->qxPassword(), password);
 }
 
 TEST_F(PasswordKeychainTest, APasswordAnOlderStoreKeptInItsFileMovesOnceIntoTheKeychain)

@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/StopAtRenameSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "QXBundleVersion.h"
 
@@ -32,8 +33,14 @@
 #include <memory>
 #include <vector>
 
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,6 +50,46 @@ namespace {
 
 // Generous: a client starting beside two busy processes on two cores.
 constexpr std::chrono::milliseconds kClientStart = std::chrono::seconds(120);
+
+// Makes `folder` a disk with no byte free for this process and its children: a small file system
+// of their own (in a user and mount namespace of their own), filled up. Whether it could; run in
+// a child process that has not started a thread.
+bool onAFullDisk(const char* folder)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    const auto put = [](const char* file, const char* text) {
+        const int fd = ::open(file, O_WRONLY);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+        ::close(fd);
+        return written;
+    };
+    char map[64];
+    put("/proc/self/setgroups", "deny");
+    std::snprintf(map, sizeof map, "0 %u 1", unsigned(uid));
+    if (!put("/proc/self/uid_map", map))
+        return false;
+    std::snprintf(map, sizeof map, "0 %u 1", unsigned(gid));
+    if (!put("/proc/self/gid_map", map))
+        return false;
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", folder, "tmpfs", 0, "size=64k") != 0)
+        return false;
+    char fill[256];
+    std::snprintf(fill, sizeof fill, "%s/fill", folder);
+    const int fd = ::open(fill, O_WRONLY | O_CREAT, 0600);
+    if (fd < 0)
+        return false;
+    static const char block[4096] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    ::close(fd);
+    return true;
+}
 
 // How the client is started besides its command line and data root.
 struct ClientStart {
@@ -62,6 +109,8 @@ struct ClientStart {
     // QX_DATA_ROOT is not set and the client goes there.
     QString dataHome;
     bool defaultDataRoot = false;
+    // A folder made a disk with no byte free for the client (onAFullDisk).
+    QByteArray fullDiskAt;
 };
 
 // The client started headless, with the environment's data root at `dataRoot` (a flag on the
@@ -72,7 +121,10 @@ public:
     {
         const bool unprivileged = start.unprivileged && ::geteuid() == 0;
         const rlim_t fileSizeLimit = start.fileSizeLimit;
-        process_.setChildProcessModifier([unprivileged, fileSizeLimit] {
+        const QByteArray fullDiskAt = start.fullDiskAt;
+        process_.setChildProcessModifier([unprivileged, fileSizeLimit, fullDiskAt] {
+            if (!fullDiskAt.isEmpty() && !onAFullDisk(fullDiskAt.constData()))
+                ::_exit(126);
             // As a shell starts it: an ignored signal stays ignored across the exec, and this
             // test process may ignore SIGXFSZ (its file-size limits do).
             ::signal(SIGXFSZ, SIG_DFL);
@@ -557,6 +609,30 @@ TEST(ClientCommandLineTest, AWritePastTheFileSizeLimitFailsAndTheClientGoesOn)
     ASSERT_TRUE(client.ends());
     EXPECT_EQ(client.exitCode(), 0) << client.said().toStdString();
     EXPECT_TRUE(client.said().contains(QStringLiteral("could not be written"))) << client.said().toStdString();
+}
+
+// With no byte free on the disk of its data root the client does not start, and says so on the
+// terminal and in a window, which stays until the user has read it (here: until the client is
+// asked to end), for a user who started it from the desktop sees no terminal.
+TEST(ClientCommandLineTest, AStartOnADiskWithNoByteFreeIsRefusedInAWindowToo)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString disk = folder.path() + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QByteArray diskPath = QFile::encodeName(disk);
+    if (!qxtest::inChildProcess([&] { return onAFullDisk(diskPath.constData()) ? QString() : QStringLiteral("no"); }).isEmpty())
+        GTEST_SKIP() << "no file system of its own can be made here (no user namespaces)";
+    ClientStart full;
+    full.fullDiskAt = diskPath;
+    ClientProcess client({}, disk + QStringLiteral("/root"), full);
+    const QString refusal = QStringLiteral("is full; the client does not start");
+    ASSERT_TRUE(qxtest::runUntil([&] { return client.said().contains(refusal) || !client.isRunning(); }, kClientStart));
+    EXPECT_TRUE(client.said().contains(refusal)) << client.said().toStdString();
+    EXPECT_TRUE(client.isRunning()) << "no window waits for the user: " << client.said().toStdString();
+    client.signal(SIGTERM);
+    ASSERT_TRUE(client.ends());
+    EXPECT_EQ(client.exitCode(), 1);
 }
 
 // `scripts/qx run` as a user starts it on this build, its output kept in a file beside the

@@ -200,28 +200,47 @@ TEST_F(LifecycleTest, AStartOnAFullDiskKeepsTheAccountAndWritesWhatIsDoneOnceThe
     quit();
     ASSERT_FALSE(QFileInfo::exists(QXRootDataManager::rootDataStorePath() + QStringLiteral("-wal")));
     ASSERT_EQ(keyringPassword(), QByteArray("secret"));
+    // Whatever of the process still waited to be written has been, so the start below begins a
+    // spell of its own.
+    clock->advance(fnd::WriteRetry::kLongestDelay);
+    ASSERT_TRUE(qxtest::runUntil([] { return !fnd::WriteRetry::anyFailing(); }));
 
     const QString description = QStringLiteral("Na urlopie");
     const QString descriptionKey = QStringLiteral("statusDescription");
+    // What is seen while nothing can be written is checked after: a failure said meanwhile
+    // could not be written either.
+    QString number;
+    QString password;
+    bool told = false;
+    bool signedIn = false;
+    bool described = false;
+    QByteArray keyringMeanwhile;
     {
         qxtest::FileSizeLimit full(0);
         launch();
         qxtest::drainEvents();
-        ASSERT_TRUE(profile());
-        EXPECT_EQ(profile()->qxId(), kNumberText) << "the account, not a first run";
-        EXPECT_EQ(profile()->model()->qxPassword(), QStringLiteral("secret"));
-        EXPECT_TRUE(alertWithTitle(QXAppDelegate::kKeptDataNotWrittenTitle)) << "told while it lasts";
-        dismissAlerts();
-        ui::Application::sharedApplication().resignActive();
-        ui::Application::sharedApplication().becomeActive();
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->isLogged(); })) << "signed in by itself";
-        profile()->setStatusDescription(description);
-        ASSERT_TRUE(qxtest::runUntil([&] { return profile()->model()->valueForKey(descriptionKey).toString() == description; }));
-        for (int minute = 0; minute < 2; ++minute)
-            clock->advance(fnd::WriteRetry::kLongestDelay);
-        qxtest::drainEvents();
-        EXPECT_EQ(keyringPassword(), QByteArray("secret"));
+        if (profile()) {
+            number = profile()->qxId();
+            password = profile()->model()->qxPassword();
+            told = alertWithTitle(QXAppDelegate::kKeptDataNotWrittenTitle) != nullptr;
+            dismissAlerts();
+            ui::Application::sharedApplication().resignActive();
+            ui::Application::sharedApplication().becomeActive();
+            signedIn = qxtest::runUntil([&] { return profile()->isLogged(); });
+            profile()->setStatusDescription(description);
+            described = qxtest::runUntil([&] { return profile()->model()->valueForKey(descriptionKey).toString() == description; });
+            for (int minute = 0; minute < 2; ++minute)
+                clock->advance(fnd::WriteRetry::kLongestDelay);
+            qxtest::drainEvents();
+            keyringMeanwhile = keyringPassword();
+        }
     }
+    EXPECT_EQ(number, kNumberText) << "the account, not a first run";
+    EXPECT_EQ(password, QStringLiteral("secret"));
+    EXPECT_TRUE(told) << "told while it lasts";
+    EXPECT_TRUE(signedIn) << "signed in by itself";
+    EXPECT_TRUE(described);
+    EXPECT_EQ(keyringMeanwhile, QByteArray("secret"));
     clock->advance(fnd::WriteRetry::kLongestDelay);
     qxtest::drainEvents();
     EXPECT_FALSE(fnd::WriteRetry::anyFailing()) << "everything written once there is room";

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/store/FetchRequest.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <map>
 #include <set>
@@ -281,6 +282,27 @@ TEST_F(ContactsSyncTest, AFailedImportIsTriedAgainEvery15Seconds)
     clock->advance(fnd::seconds(30));
     ASSERT_TRUE(settle());
     EXPECT_EQ(imports(), done);
+}
+
+// An import whose list cannot be written on a full disk is not left to a retry of its scratch
+// context, which goes with the import: the import itself is tried again, and once there is room
+// the list holds what the server has, there after a restart too.
+TEST_F(ContactsSyncTest, AnImportOnAFullDiskIsTriedAgainAndKeptOnceThereIsRoom)
+{
+    fnd::ScopedManualClock clock;
+    ASSERT_TRUE(importAndSettle());
+    serverAdd(QStringLiteral("500"), QStringLiteral("Ala"));
+    {
+        qxtest::FileSizeLimit full(0);
+        ASSERT_TRUE(importAndSettle());
+        EXPECT_TRUE(manager()->contacts().empty()) << "nothing shown that is not kept";
+    }
+    clock->advance(fnd::seconds(QXContactsManagerImpl::kImportRetryInterval + 0.1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(showNames(manager()->contacts()), QStringList{QStringLiteral("Ala")});
+    EXPECT_EQ(manager()->listVersion(), service.version(kOwnNumber));
+    ASSERT_NO_FATAL_FAILURE(restartContext());
+    EXPECT_EQ(showNames(manager()->contacts()), QStringList{QStringLiteral("Ala")});
 }
 
 // An import under way when the session ends is not tried again in the ended session; the next
