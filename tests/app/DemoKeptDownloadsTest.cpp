@@ -5,6 +5,7 @@
 #include "tests/peer/DemoKeptEdiscFiles.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/ErrorCapture.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,9 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
-
-#include <unistd.h>
 
 namespace app_test {
 namespace {
@@ -35,38 +32,6 @@ qsizetype openDescriptors()
 {
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
 }
-
-// What this process writes to its standard error while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture()
-    {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        file_.open();
-        ::dup2(file_.handle(), 2);
-    }
-    ~ErrorCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 // The demo's e-disc in its second run on a data root: the file's bytes lie in a file of their
 // own, read as they go out, and checked for this run by one whole download.
@@ -166,11 +131,51 @@ TEST_F(DemoKeptDownloadsTest, ABytesChangedOnTheDiskMidDownloadEndsTheConnection
         // Its size and date as they were: only its bytes tell.
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     };
-    ErrorCapture said;
+    qxtest::ErrorCapture said;
     const QByteArray got = download(-1, 1 << 20, changeOneByte);
     EXPECT_LT(got.size(), bytes.size()) << "the connection ends short";
     EXPECT_TRUE(bytes.startsWith(got)) << "what came is the file's";
     EXPECT_EQ(said.text().count(QStringLiteral("is not the file it was")), 1);
+}
+
+// A spell of uploads the disk cannot take: each is refused, and the standard error says so once
+// as it starts and once as an upload is stored again, not once for each refused.
+TEST(DemoKeptUploadsTest, ASpellOfRefusedUploadsIsSaidOnceAsItStartsAndOnceAsItEnds)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    peer::EdiscService edisc(QStringLiteral("t"), QStringLiteral("5000001"));
+    peer::DemoKeptEdiscFiles files(root.path(), edisc);
+    files.takeKeptFiles();
+    // Nothing can be written where the uploads go: a file stands where their folder was.
+    const QString folder = root.filePath(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".held")));
+    QFile standIn(folder);
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
+
+    qxtest::ErrorCapture said;
+    int answered = 0;
+    int stored = 0;
+    const auto upload = [&](const QByteArray& body) {
+        edisc.storeBytes(body, [&](std::shared_ptr<const peer::EdiscService::StoredBytes> bytes) {
+            ++answered;
+            stored += bytes ? 1 : 0;
+        });
+    };
+    for (int i = 0; i < 5; ++i)
+        upload("plik " + QByteArray::number(i));
+    ASSERT_TRUE(qxtest::runUntil([&] { return answered == 5; }));
+    EXPECT_EQ(stored, 0);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".held"), folder));
+    for (int i = 0; i < 2; ++i)
+        upload("po przerwie " + QByteArray::number(i));
+    ASSERT_TRUE(qxtest::runUntil([&] { return answered == 7; }));
+    EXPECT_EQ(stored, 2);
+    const QString lines = said.text();
+    EXPECT_EQ(lines.count(QStringLiteral("qx-demo-server: ")), 2) << lines.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("uploads are stored again")), 1) << lines.toStdString();
 }
 
 } // namespace

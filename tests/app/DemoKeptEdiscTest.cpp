@@ -18,6 +18,7 @@
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/support/ClockedWait.h"
+#include "tests/support/ErrorCapture.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -421,6 +422,8 @@ TEST_F(DemoKeptEdiscTest, TheLastTicketAndLinkNumbersGoOutOnceAndNoneAfterThem)
     QStringList given;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
+        // Each run says once that it gave the last of each kind, however many it refuses after.
+        qxtest::ErrorCapture said;
         ASSERT_TRUE(openOwn(QStringLiteral("Dokumenty")));
         ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(QStringLiteral("plan.txt")).isEmpty(); }));
         for (int i = 0; i < 2; ++i) {
@@ -435,6 +438,9 @@ TEST_F(DemoKeptEdiscTest, TheLastTicketAndLinkNumbersGoOutOnceAndNoneAfterThem)
             ASSERT_TRUE(qxtest::runUntil([&] { return requests(ticket) > tickets; }));
         }
         qxtest::drainEvents();
+        const QString lines = said.text();
+        EXPECT_EQ(lines.count(QStringLiteral("the last ticket number")), 1) << lines.toStdString();
+        EXPECT_EQ(lines.count(QStringLiteral("the last public link number")), 1) << lines.toStdString();
         const QStringList now = numbers();
         if (run == 1)
             given = now;

@@ -268,11 +268,17 @@ void DemoKeptEdiscFiles::store(const QByteArray& body, EdiscService::Stored done
             [this, alive, name, written, error, done = std::move(done)] {
                 if (alive.expired())
                     return;
+                // A full disk refuses every upload until it has room: one line when uploads start
+                // failing and one when one is stored again, not one for each upload refused.
                 if (!written) {
-                    std::fprintf(stderr, "qx-demo-server: %s, the upload is refused\n", qPrintable(error));
+                    if (!std::exchange(uploadsFailing_, true))
+                        std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n",
+                                     qPrintable(error));
                     done(nullptr);
                     return;
                 }
+                if (std::exchange(uploadsFailing_, false))
+                    std::fprintf(stderr, "qx-demo-server: uploads are stored again\n");
                 onDisk_.insert(name);
                 const auto stored = storedBytes(name);
                 if (stored)

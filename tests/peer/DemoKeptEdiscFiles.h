@@ -86,6 +86,8 @@ private:
     bool dirty_ = false;
     // Whether the last write failed: the standard error says so once, and once that it works again.
     bool failing_ = false;
+    // The same for the last upload's bytes.
+    bool uploadsFailing_ = false;
     bool flushQueued_ = false;
     // The queued flush is posted to this object: it goes with the keeper.
     QObject flushContext_;
