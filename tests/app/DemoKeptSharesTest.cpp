@@ -6,13 +6,13 @@
 #include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/CopyTree.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -82,18 +82,6 @@ struct EdiscRun {
     peer::DemoKeptShares shares;
 };
 
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& item : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(item.fileName());
-        if (item.isDir() ? !copyTree(item.filePath(), target) : !QFile::copy(item.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
 // Files of the record that cannot be written (a folder where each is renamed to, as on a full
 // disk), the e-disc's index beside them still can.
 void block(const QString& root, const QStringList& names)
@@ -138,7 +126,7 @@ TEST(DemoKeptSharesTest, AnAcceptedShareAndADeletedLinkAreKeptBeforeTheyAreAnswe
                 EXPECT_EQ(status, c.kept ? 200 : 503);
                 EXPECT_EQ(run.linked(), deleting != c.kept) << "as answered";
                 // Killed right after the answer: the next run finds the files as they are now.
-                ASSERT_TRUE(copyTree(root.path(), killed.path()));
+                ASSERT_TRUE(qxtest::copyTree(root.path(), killed.path()));
             }
             for (const QString& name : c.blocked) {
                 ASSERT_TRUE(QDir(killed.path()).rmdir(name));

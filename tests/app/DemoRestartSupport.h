@@ -8,10 +8,10 @@
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/CopyTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -56,11 +56,11 @@ protected:
     {
         QTemporaryDir left;
         ASSERT_TRUE(left.isValid());
-        ASSERT_TRUE(copyTree(dataRoot.path(), left.path()));
+        ASSERT_TRUE(qxtest::copyTree(dataRoot.path(), left.path()));
         ASSERT_NO_FATAL_FAILURE(closeClient());
         ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch([&] {
             ASSERT_TRUE(QDir(dataRoot.path()).removeRecursively());
-            ASSERT_TRUE(copyTree(left.path(), dataRoot.path()));
+            ASSERT_TRUE(qxtest::copyTree(left.path(), dataRoot.path()));
         }));
     }
     // The same once the window is closed already; `meanwhile` runs once the demo has ended.
@@ -93,18 +93,6 @@ protected:
                 ASSERT_TRUE(!QFile::exists(held) || QFile::rename(held, path));
             }
         }
-    }
-    static bool copyTree(const QString& from, const QString& to)
-    {
-        if (!QDir().mkpath(to))
-            return false;
-        const QDir source(from);
-        for (const QFileInfo& item : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            const QString target = QDir(to).filePath(item.fileName());
-            if (item.isDir() ? !copyTree(item.filePath(), target) : !QFile::copy(item.filePath(), target))
-                return false;
-        }
-        return true;
     }
     // A minute after sign-in, until the demo's batch has come.
     bool aMinuteLater()
