@@ -3,7 +3,8 @@
 // "answer_during_big_upload_ms X" and "answer_during_big_download_ms X", the slowest of those
 // answers during each (goal: at most 100), since one use of the demo must stop no other, and
 // "upload_peak_rss_over_size X.XX", how much the demo's resident memory grew at most while it
-// took the upload, over the file's size (goal: at most 1.5). Then the demo is started again on the same data root
+// took the upload, over the file's size (goal: at most 1.5), and "upload_rss_after_over_size X.XX",
+// what of that growth it still holds once the upload is over. Then the demo is started again on the same data root
 // and the same file, kept now, downloaded as the first request of the run: prints
 // "kept_download_ratio X.XX", its time over that of the download of the file uploaded in the
 // run before (goal: at most 1.2), since a kept file is checked against its name beside the
@@ -203,6 +204,7 @@ int main(int argc, char** argv)
     double slowestDuringUpload = 0;
     int answersDuringUpload = 0;
     double peakOverSize = -1;
+    double residentAfterOverSize = -1;
     {
         peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
         EdiscSession session(demo);
@@ -224,6 +226,11 @@ int main(int argc, char** argv)
             slowestDuringUpload = prober.slowestMs();
             answersDuringUpload = prober.answers();
             const qint64 peak = memoryStatus("VmHWM");
+            // What the demo still holds once the upload is over, a moment later.
+            QEventLoop settle;
+            QTimer::singleShot(500, &settle, &QEventLoop::quit);
+            settle.exec();
+            residentAfterOverSize = double(memoryStatus("VmRSS") - before) / double(kBigFile);
             if (peakReset && before > 0 && peak > 0)
                 peakOverSize = double(peak - before) / double(kBigFile);
         }
@@ -249,7 +256,8 @@ int main(int argc, char** argv)
     std::printf("big_file_mb %lld\nuploaded_download_ms %.1f\nkept_download_ms %.1f\n", kBigFile >> 20, uploaded, kept);
     std::printf("answers_during_big_upload %d\nanswer_during_big_upload_ms %.1f (goal: at most 100)\n", answersDuringUpload,
                 slowestDuringUpload);
-    std::printf("upload_peak_rss_over_size %.2f (goal: at most 1.5)\n", peakOverSize);
+    std::printf("upload_peak_rss_over_size %.2f (goal: at most 1.5)\nupload_rss_after_over_size %.2f\n", peakOverSize,
+                residentAfterOverSize);
     std::printf("answers_during_big_download %d\nanswer_during_big_download_ms %.1f (goal: at most 100)\n", answers, slowest);
     std::printf("kept_download_ratio %.2f (goal: at most 1.2)\n", kept / uploaded);
     return 0;

@@ -50,6 +50,8 @@ public:
     bool flush();
 
     static constexpr int kRetrySeconds = 10;
+    // An upload of at least this many bytes gives the memory its copies took back once it is over.
+    static constexpr qint64 kLargeUpload = 16 << 20;
 
 private:
     void changed();
