@@ -17,6 +17,7 @@
 #include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/BlockedFile.h"
 #include "tests/support/ClockedWait.h"
 #include "tests/support/ErrorCapture.h"
 
@@ -112,13 +113,8 @@ protected:
     void blockIndex(bool blocked)
     {
         const QString index = dataRoot.filePath(QStringLiteral("edisc/index.json"));
-        if (blocked) {
-            ASSERT_TRUE(QFile::rename(index, index + QStringLiteral(".held")));
-            ASSERT_TRUE(QDir().mkdir(index));
-        } else {
-            ASSERT_TRUE(QDir().rmdir(index));
-            ASSERT_TRUE(QFile::rename(index + QStringLiteral(".held"), index));
-        }
+        ASSERT_TRUE(QFile::exists(index));
+        ASSERT_TRUE(blocked ? qxtest::blockFile(index) : qxtest::unblockFile(index));
     }
     // The requests the e-disc took that are so ("PUT /me/publink").
     qsizetype requests(const QString& line) { return demo->edisc().requestLog().count(line); }

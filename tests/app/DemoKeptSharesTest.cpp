@@ -6,13 +6,13 @@
 #include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/BlockedFile.h"
 #include "tests/support/CopyTree.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -82,15 +82,12 @@ struct EdiscRun {
     peer::DemoKeptShares shares;
 };
 
-// Files of the record that cannot be written (a folder where each is renamed to, as on a full
-// disk), the e-disc's index beside them still can.
+// Files of the record that cannot be written, as on a full disk; the e-disc's index beside them
+// still can.
 void block(const QString& root, const QStringList& names)
 {
-    for (const QString& name : names) {
-        const QString path = QDir(root).filePath(name);
-        ASSERT_TRUE(!QFile::exists(path) || QFile::rename(path, path + QStringLiteral(".held")));
-        ASSERT_TRUE(QDir().mkdir(path));
-    }
+    for (const QString& name : names)
+        ASSERT_TRUE(qxtest::blockFile(QDir(root).filePath(name))) << name.toStdString();
 }
 
 const QStringList kWholeRecord = {QStringLiteral("demo-state.json"), QStringLiteral("demo-state.acceptedShares.json"),
@@ -128,10 +125,8 @@ TEST(DemoKeptSharesTest, AnAcceptedShareAndADeletedLinkAreKeptBeforeTheyAreAnswe
                 // Killed right after the answer: the next run finds the files as they are now.
                 ASSERT_TRUE(qxtest::copyTree(root.path(), killed.path()));
             }
-            for (const QString& name : c.blocked) {
-                ASSERT_TRUE(QDir(killed.path()).rmdir(name));
-                QFile::rename(QDir(killed.path()).filePath(name + QStringLiteral(".held")), QDir(killed.path()).filePath(name));
-            }
+            for (const QString& name : c.blocked)
+                ASSERT_TRUE(qxtest::unblockFile(QDir(killed.path()).filePath(name))) << name.toStdString();
             EdiscRun again(killed.path());
             EXPECT_EQ(again.linked(), deleting != c.kept) << "after a kill and a restart";
         }

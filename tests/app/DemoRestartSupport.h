@@ -8,6 +8,7 @@
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/BlockedFile.h"
 #include "tests/support/CopyTree.h"
 
 #include <QDir>
@@ -83,15 +84,7 @@ protected:
     {
         for (const QString& name : {QStringLiteral("demo-state.json"), QStringLiteral("demo-state.archive.log")}) {
             const QString path = dataRoot.filePath(name);
-            // A file not written yet is blocked as well, and is not there again after.
-            const QString held = path + QStringLiteral(".held");
-            if (blocked) {
-                ASSERT_TRUE(!QFile::exists(path) || QFile::rename(path, held));
-                ASSERT_TRUE(QDir().mkdir(path));
-            } else {
-                ASSERT_TRUE(QDir().rmdir(path));
-                ASSERT_TRUE(!QFile::exists(held) || QFile::rename(held, path));
-            }
+            ASSERT_TRUE(blocked ? qxtest::blockFile(path) : qxtest::unblockFile(path)) << name.toStdString();
         }
     }
     // A minute after sign-in, until the demo's batch has come.
