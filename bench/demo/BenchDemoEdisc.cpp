@@ -1,7 +1,10 @@
 // A file of 500 MB in the demo's e-disc, uploaded into the own files and downloaded again while
-// another service is asked every 20 ms on a connection already open: prints "answer_during_big_download_ms X", the slowest of
-// those answers (goal: at most 100), since the demo streams the file from the disk in pieces
-// and serves the rest between two of them. Then the demo is started again on the same data root
+// another service is asked every 20 ms on a connection already open: prints
+// "answer_during_big_upload_ms X" and "answer_during_big_download_ms X", the slowest of those
+// answers during each (goal: at most 100), since one use of the demo must stop no other, and
+// "upload_peak_rss_over_size X.XX", how much the demo's resident memory grew at most while it
+// took the upload, over the file's size (goal: at most 1.5), and "upload_rss_after_over_size X.XX",
+// what of that growth it still holds once the upload is over. Then the demo is started again on the same data root
 // and the same file, kept now, downloaded as the first request of the run: prints
 // "kept_download_ratio X.XX", its time over that of the download of the file uploaded in the
 // run before (goal: at most 1.2), since a kept file is checked against its name beside the
@@ -14,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -82,11 +86,14 @@ public:
         request.setRawHeader("X-qxed-api-version", "6");
         return request;
     }
-    bool upload(const QByteArray& bytes)
+    // `meanwhile` runs while it goes.
+    bool upload(const QByteArray& bytes, const std::function<void()>& meanwhile = {})
     {
         QNetworkRequest put = request(kPath);
         put.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
         std::unique_ptr<QNetworkReply> reply(network_.put(put, bytes));
+        if (meanwhile)
+            meanwhile();
         return finish(reply.get()) && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201;
     }
     // The file downloaded (its bytes read and dropped as they come), in milliseconds; negative
@@ -161,6 +168,25 @@ private:
     int answers_ = 0;
 };
 
+// A field of this process's memory status ("VmRSS", "VmHWM") in bytes; -1 when unread.
+qint64 memoryStatus(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// The peak resident memory counted afresh from now.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +201,10 @@ int main(int argc, char** argv)
     double uploaded = 0;
     double slowest = 0;
     int answers = 0;
+    double slowestDuringUpload = 0;
+    int answersDuringUpload = 0;
+    double peakOverSize = -1;
+    double residentAfterOverSize = -1;
     {
         peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
         EdiscSession session(demo);
@@ -182,10 +212,27 @@ int main(int argc, char** argv)
             QByteArray bytes(kBigFile, Qt::Uninitialized);
             for (qint64 i = 0; i < kBigFile; i += 4096)
                 std::fill_n(bytes.data() + i, 4096, char(i >> 12));
-            if (!session.upload(bytes)) {
+            Prober prober(demo);
+            prober.warmUp();
+            // The bench's own bytes are resident already: what grows from here is the demo's
+            // (and the sending side's buffers, a few megabytes).
+            const qint64 before = memoryStatus("VmRSS");
+            const bool peakReset = resetPeakMemory();
+            if (!session.upload(bytes, [&] { prober.start(); })) {
                 std::fprintf(stderr, "bench_demo_edisc: the upload failed\n");
                 return 1;
             }
+            prober.stop();
+            slowestDuringUpload = prober.slowestMs();
+            answersDuringUpload = prober.answers();
+            const qint64 peak = memoryStatus("VmHWM");
+            // What the demo still holds once the upload is over, a moment later.
+            QEventLoop settle;
+            QTimer::singleShot(500, &settle, &QEventLoop::quit);
+            settle.exec();
+            residentAfterOverSize = double(memoryStatus("VmRSS") - before) / double(kBigFile);
+            if (peakReset && before > 0 && peak > 0)
+                peakOverSize = double(peak - before) / double(kBigFile);
         }
         Prober prober(demo);
         prober.warmUp();
@@ -207,6 +254,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("big_file_mb %lld\nuploaded_download_ms %.1f\nkept_download_ms %.1f\n", kBigFile >> 20, uploaded, kept);
+    std::printf("answers_during_big_upload %d\nanswer_during_big_upload_ms %.1f (goal: at most 100)\n", answersDuringUpload,
+                slowestDuringUpload);
+    std::printf("upload_peak_rss_over_size %.2f (goal: at most 1.5)\nupload_rss_after_over_size %.2f\n", peakOverSize,
+                residentAfterOverSize);
     std::printf("answers_during_big_download %d\nanswer_during_big_download_ms %.1f (goal: at most 100)\n", answers, slowest);
     std::printf("kept_download_ratio %.2f (goal: at most 1.2)\n", kept / uploaded);
     return 0;

@@ -12,8 +12,10 @@ struct ProcessLock {
     // file written under another host name (a container with a new one each start, a home shared
     // between machines) or one never written whole (its owner died between making and filling
     // it) names nobody this machine can ask, and is taken over only when no live process holds
-    // it open. A file still being filled by a process starting beside this one is never taken:
-    // it names nobody yet, but its owner is about to hold it.
+    // it open; so is one naming a process of this machine that is gone, which Qt leaves where it
+    // cannot write (a full disk: the lock then fails for that, not for a holder). A file still
+    // being filled by a process starting beside this one is never taken: it names nobody yet,
+    // but its owner is about to hold it.
     static bool tryTake(QLockFile& lock);
 };
 

@@ -17,7 +17,9 @@
 #include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/BlockedFile.h"
 #include "tests/support/ClockedWait.h"
+#include "tests/support/ErrorCapture.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -111,13 +113,8 @@ protected:
     void blockIndex(bool blocked)
     {
         const QString index = dataRoot.filePath(QStringLiteral("edisc/index.json"));
-        if (blocked) {
-            ASSERT_TRUE(QFile::rename(index, index + QStringLiteral(".held")));
-            ASSERT_TRUE(QDir().mkdir(index));
-        } else {
-            ASSERT_TRUE(QDir().rmdir(index));
-            ASSERT_TRUE(QFile::rename(index + QStringLiteral(".held"), index));
-        }
+        ASSERT_TRUE(QFile::exists(index));
+        ASSERT_TRUE(blocked ? qxtest::blockFile(index) : qxtest::unblockFile(index));
     }
     // The requests the e-disc took that are so ("PUT /me/publink").
     qsizetype requests(const QString& line) { return demo->edisc().requestLog().count(line); }
@@ -421,6 +418,8 @@ TEST_F(DemoKeptEdiscTest, TheLastTicketAndLinkNumbersGoOutOnceAndNoneAfterThem)
     QStringList given;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
+        // Each run says once that it gave the last of each kind, however many it refuses after.
+        qxtest::ErrorCapture said;
         ASSERT_TRUE(openOwn(QStringLiteral("Dokumenty")));
         ASSERT_TRUE(qxtest::runUntil([&] { return !entryNamed(QStringLiteral("plan.txt")).isEmpty(); }));
         for (int i = 0; i < 2; ++i) {
@@ -435,6 +434,9 @@ TEST_F(DemoKeptEdiscTest, TheLastTicketAndLinkNumbersGoOutOnceAndNoneAfterThem)
             ASSERT_TRUE(qxtest::runUntil([&] { return requests(ticket) > tickets; }));
         }
         qxtest::drainEvents();
+        const QString lines = said.text();
+        EXPECT_EQ(lines.count(QStringLiteral("the last ticket number")), 1) << lines.toStdString();
+        EXPECT_EQ(lines.count(QStringLiteral("the last public link number")), 1) << lines.toStdString();
         const QStringList now = numbers();
         if (run == 1)
             given = now;

@@ -6,13 +6,13 @@
 #include "tests/peer/DemoState.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/BlockedFile.h"
+#include "tests/support/CopyTree.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -82,27 +82,12 @@ struct EdiscRun {
     peer::DemoKeptShares shares;
 };
 
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& item : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(item.fileName());
-        if (item.isDir() ? !copyTree(item.filePath(), target) : !QFile::copy(item.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
-// Files of the record that cannot be written (a folder where each is renamed to, as on a full
-// disk), the e-disc's index beside them still can.
+// Files of the record that cannot be written, as on a full disk; the e-disc's index beside them
+// still can.
 void block(const QString& root, const QStringList& names)
 {
-    for (const QString& name : names) {
-        const QString path = QDir(root).filePath(name);
-        ASSERT_TRUE(!QFile::exists(path) || QFile::rename(path, path + QStringLiteral(".held")));
-        ASSERT_TRUE(QDir().mkdir(path));
-    }
+    for (const QString& name : names)
+        ASSERT_TRUE(qxtest::blockFile(QDir(root).filePath(name))) << name.toStdString();
 }
 
 const QStringList kWholeRecord = {QStringLiteral("demo-state.json"), QStringLiteral("demo-state.acceptedShares.json"),
@@ -138,12 +123,10 @@ TEST(DemoKeptSharesTest, AnAcceptedShareAndADeletedLinkAreKeptBeforeTheyAreAnswe
                 EXPECT_EQ(status, c.kept ? 200 : 503);
                 EXPECT_EQ(run.linked(), deleting != c.kept) << "as answered";
                 // Killed right after the answer: the next run finds the files as they are now.
-                ASSERT_TRUE(copyTree(root.path(), killed.path()));
+                ASSERT_TRUE(qxtest::copyTree(root.path(), killed.path()));
             }
-            for (const QString& name : c.blocked) {
-                ASSERT_TRUE(QDir(killed.path()).rmdir(name));
-                QFile::rename(QDir(killed.path()).filePath(name + QStringLiteral(".held")), QDir(killed.path()).filePath(name));
-            }
+            for (const QString& name : c.blocked)
+                ASSERT_TRUE(qxtest::unblockFile(QDir(killed.path()).filePath(name))) << name.toStdString();
             EdiscRun again(killed.path());
             EXPECT_EQ(again.linked(), deleting != c.kept) << "after a kill and a restart";
         }

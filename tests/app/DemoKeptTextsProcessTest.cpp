@@ -194,16 +194,27 @@ TEST_F(DemoKeptTextsProcessTest, EveryAcknowledgedTextOutlivesAFullDiscAndAKillA
 }
 
 // Nothing can be written where the demo is started (a full disc; here a file-size limit, which
-// fails every write as a full disc does): it says so rather than only that it cannot lock.
+// fails every write as a full disc does): it says so rather than only that it cannot lock, on a
+// fresh folder and on one whose last run was killed, whose lock names a process gone.
 TEST_F(DemoKeptTextsProcessTest, AStartWhereNothingCanBeWrittenSaysTheDiskIsFull)
 {
-    DemoServerProcess demo(folder.path(), 0);
-    ASSERT_FALSE(demo.ready());
-    ASSERT_TRUE(demo.ends());
-    EXPECT_NE(demo.process().exitCode(), 0);
-    const QString word = demo.errorText();
-    EXPECT_TRUE(word.contains(QStringLiteral("the disk is full"))) << word.toStdString();
-    EXPECT_TRUE(word.contains(folder.filePath(QStringLiteral("lock")))) << word.toStdString();
+    for (const bool afterAKill : {false, true}) {
+        SCOPED_TRACE(afterAKill ? "after a kill" : "a fresh folder");
+        if (afterAKill) {
+            DemoServerProcess killed(folder.path());
+            ASSERT_TRUE(killed.ready());
+            killed.process().kill();
+            ASSERT_TRUE(killed.ends());
+        }
+        DemoServerProcess demo(folder.path(), 0);
+        ASSERT_FALSE(demo.ready());
+        ASSERT_TRUE(demo.ends());
+        EXPECT_NE(demo.process().exitCode(), 0);
+        const QString word = demo.errorText();
+        EXPECT_TRUE(word.contains(QStringLiteral("the disk is full"))) << word.toStdString();
+        EXPECT_FALSE(word.contains(QStringLiteral("another demo server"))) << word.toStdString();
+        EXPECT_TRUE(word.contains(folder.filePath(QStringLiteral("lock")))) << word.toStdString();
+    }
 }
 
 } // namespace

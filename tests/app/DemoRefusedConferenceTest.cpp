@@ -9,6 +9,7 @@
 #include "tests/peer/ConferenceService.h"
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/IMServer.h"
+#include "tests/peer/IMSession.h"
 
 #include <algorithm>
 #include <vector>
@@ -197,6 +198,40 @@ TEST_F(DemoRefusedConferenceTest, AnInvitationTheDemoCannotKeepIsSaidAndNobodyJo
     ASSERT_NO_FATAL_FAILURE(restartBoth());
     ASSERT_TRUE(conferences().conference(made));
     EXPECT_EQ(heardOf(), 0u) << "in the record after a restart";
+}
+
+// A member kicked out while the demo cannot write stays a member: nobody is told of a change a
+// restart would not have, and after a kill the conference is as it was.
+TEST_F(DemoRefusedConferenceTest, AKickTheDemoCannotKeepIsRefusedAndTheMemberStays)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto before = conferences().conferenceIds();
+    const auto kicked = std::uint32_t(demo->people()[1].number);
+    ASSERT_NO_FATAL_FAILURE(pickConferenceOf({demo->people()[1].number, demo->people()[2].number}));
+    std::uint64_t made = 0;
+    ASSERT_TRUE(qxtest::runUntil([&] { return (made = madeSince(before)) != 0; }));
+    const auto isMember = [&] {
+        const auto* conference = conferences().conference(made);
+        return conference && conference->members.count(kicked) == 1;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        clock->advance(fnd::seconds(1));
+        return isMember();
+    })) << "the person joins";
+    const std::uint32_t version = conferences().conference(made)->version;
+
+    ASSERT_NO_FATAL_FAILURE(blockWrites(true));
+    const auto sessions = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(sessions.size(), 1u);
+    context()->client()->sendConferenceKickUserWithReasonAndNumber(made, qint32(kicked), QString(), 0);
+    constexpr std::uint32_t kKick = 83;
+    ASSERT_TRUE(qxtest::runUntil([&] { return !sessions.front()->receivedOfType(kKick).empty(); })) << "the demo took the kick";
+    EXPECT_TRUE(isMember()) << "kicked out of what the demo keeps";
+    EXPECT_EQ(conferences().conference(made)->version, version);
+    ASSERT_NO_FATAL_FAILURE(blockWrites(false));
+    ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+    EXPECT_TRUE(isMember()) << "after a kill";
 }
 
 // The retry belongs to the session that was refused: a sign-out withdraws it, and the session

@@ -8,10 +8,11 @@
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/ListenPorts.h"
 #include "tests/peer/TestCertificateAuthority.h"
+#include "tests/support/BlockedFile.h"
+#include "tests/support/CopyTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -56,11 +57,11 @@ protected:
     {
         QTemporaryDir left;
         ASSERT_TRUE(left.isValid());
-        ASSERT_TRUE(copyTree(dataRoot.path(), left.path()));
+        ASSERT_TRUE(qxtest::copyTree(dataRoot.path(), left.path()));
         ASSERT_NO_FATAL_FAILURE(closeClient());
         ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch([&] {
             ASSERT_TRUE(QDir(dataRoot.path()).removeRecursively());
-            ASSERT_TRUE(copyTree(left.path(), dataRoot.path()));
+            ASSERT_TRUE(qxtest::copyTree(left.path(), dataRoot.path()));
         }));
     }
     // The same once the window is closed already; `meanwhile` runs once the demo has ended.
@@ -83,28 +84,8 @@ protected:
     {
         for (const QString& name : {QStringLiteral("demo-state.json"), QStringLiteral("demo-state.archive.log")}) {
             const QString path = dataRoot.filePath(name);
-            // A file not written yet is blocked as well, and is not there again after.
-            const QString held = path + QStringLiteral(".held");
-            if (blocked) {
-                ASSERT_TRUE(!QFile::exists(path) || QFile::rename(path, held));
-                ASSERT_TRUE(QDir().mkdir(path));
-            } else {
-                ASSERT_TRUE(QDir().rmdir(path));
-                ASSERT_TRUE(!QFile::exists(held) || QFile::rename(held, path));
-            }
+            ASSERT_TRUE(blocked ? qxtest::blockFile(path) : qxtest::unblockFile(path)) << name.toStdString();
         }
-    }
-    static bool copyTree(const QString& from, const QString& to)
-    {
-        if (!QDir().mkpath(to))
-            return false;
-        const QDir source(from);
-        for (const QFileInfo& item : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            const QString target = QDir(to).filePath(item.fileName());
-            if (item.isDir() ? !copyTree(item.filePath(), target) : !QFile::copy(item.filePath(), target))
-                return false;
-        }
-        return true;
     }
     // A minute after sign-in, until the demo's batch has come.
     bool aMinuteLater()

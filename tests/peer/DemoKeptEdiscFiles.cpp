@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -28,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include <malloc.h>
 
 namespace peer {
 
@@ -260,7 +263,8 @@ std::shared_ptr<const EdiscService::StoredBytes> DemoKeptEdiscFiles::storedBytes
 void DemoKeptEdiscFiles::store(const QByteArray& body, EdiscService::Stored done)
 {
     const std::weak_ptr<int> alive = alive_;
-    QThreadPool::globalInstance()->start([this, alive, folder = filesFolder(), body = QByteArray(body), done = std::move(done)]() mutable {
+    const qint64 size = body.size();
+    QThreadPool::globalInstance()->start([this, alive, size, folder = filesFolder(), body = QByteArray(body), done = std::move(done)]() mutable {
         const QString name = Sha256Digest::hexOf(body);
         QString error;
         const bool written = fnd::WholeFile::write(folder + QLatin1Char('/') + name, body, &error);
@@ -268,14 +272,24 @@ void DemoKeptEdiscFiles::store(const QByteArray& body, EdiscService::Stored done
         body = QByteArray();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, alive, name, written, error, done = std::move(done)] {
+            [this, alive, size, name, written, error, done = std::move(done)] {
                 if (alive.expired())
                     return;
+                // The copies of a large body are gone once its request is over: their memory goes
+                // back to the system, not kept for the rest of the run.
+                if (size >= kLargeUpload)
+                    QTimer::singleShot(0, [] { malloc_trim(0); });
+                // A full disk refuses every upload until it has room: one line when uploads start
+                // failing and one when one is stored again, not one for each upload refused.
                 if (!written) {
-                    std::fprintf(stderr, "qx-demo-server: %s, the upload is refused\n", qPrintable(error));
+                    if (!std::exchange(uploadsFailing_, true))
+                        std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n",
+                                     qPrintable(error));
                     done(nullptr);
                     return;
                 }
+                if (std::exchange(uploadsFailing_, false))
+                    std::fprintf(stderr, "qx-demo-server: uploads are stored again\n");
                 onDisk_.insert(name);
                 const auto stored = storedBytes(name);
                 if (stored)

@@ -50,6 +50,8 @@ public:
     bool flush();
 
     static constexpr int kRetrySeconds = 10;
+    // An upload of at least this many bytes gives the memory its copies took back once it is over.
+    static constexpr qint64 kLargeUpload = 16 << 20;
 
 private:
     void changed();
@@ -86,6 +88,8 @@ private:
     bool dirty_ = false;
     // Whether the last write failed: the standard error says so once, and once that it works again.
     bool failing_ = false;
+    // The same for the last upload's bytes.
+    bool uploadsFailing_ = false;
     bool flushQueued_ = false;
     // The queued flush is posted to this object: it goes with the keeper.
     QObject flushContext_;

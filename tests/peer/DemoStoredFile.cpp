@@ -2,58 +2,63 @@
 
 #include "tests/peer/Sha256Digest.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace peer {
 
 namespace {
 
-// The file read in pieces; its last byte held back until the file is known to be the one named.
+// The file read in pieces, each added to its digest; the last piece handed out only once the
+// bytes read are those the name says: else the body fails, and the connection ends short of its
+// length.
 class StoredFileBody : public WebBodySource {
 public:
-    StoredFileBody(const QString& path, qint64 size) : file_(path), size_(size) { failed_ = !file_.open(QIODevice::ReadOnly); }
+    StoredFileBody(const QString& path, QString name, qint64 size, std::function<void(bool)> told)
+        : file_(path), name_(std::move(name)), size_(size), told_(std::move(told))
+    {
+        failed_ = !file_.open(QIODevice::ReadOnly);
+    }
 
     qint64 size() const override { return size_; }
     QByteArray read(qint64 most) override
     {
-        if (failed_)
-            return {};
-        const qint64 left = size_ - offset_;
-        const qint64 count = std::min(most, good_ ? left : left - 1);
-        if (count <= 0)
+        const qint64 count = std::min(most, size_ - offset_);
+        if (failed_ || count <= 0)
             return {};
         QByteArray piece = file_.read(count);
         if (piece.size() != count) {
             failed_ = true;
             return {};
         }
+        digest_.add(piece);
         offset_ += count;
+        if (offset_ == size_) {
+            const bool good = digest_.hex() == name_;
+            told_(good);
+            if (!good) {
+                failed_ = true;
+                return {};
+            }
+        }
         return piece;
     }
     bool failed() const override { return failed_; }
 
-    void verdict(bool good)
-    {
-        good_ = good_ || good;
-        failed_ = failed_ || !good;
-        if (ready)
-            ready();
-    }
-
 private:
     QFile file_;
+    QString name_;
     qint64 size_;
+    std::function<void(bool)> told_;
+    Sha256Digest digest_;
     qint64 offset_ = 0;
-    bool good_ = false;
     bool failed_ = false;
 };
 
@@ -61,11 +66,6 @@ private:
 
 DemoStoredFile::DemoStoredFile(QString path, QString name, qint64 size) : path_(std::move(path)), name_(std::move(name)), size_(size)
 {
-}
-
-DemoStoredFile::~DemoStoredFile()
-{
-    cancelled_->store(true);
 }
 
 DemoStoredFile::Stamp DemoStoredFile::stampNow() const
@@ -97,57 +97,18 @@ std::shared_ptr<WebBodySource> DemoStoredFile::body()
     // than a connection closed short.
     if (!checkedNow() && size_ <= kCheckedBeforeAnswer && !readAll())
         return nullptr;
-    auto body = std::make_shared<StoredFileBody>(path_, size_);
-    if (checkedNow()) {
-        body->verdict(true);
-        return body;
-    }
-    const std::weak_ptr<StoredFileBody> weak = body;
-    check([weak](bool good) {
-        if (const auto waiting = weak.lock())
-            waiting->verdict(good);
-    });
-    return body;
-}
-
-void DemoStoredFile::check(std::function<void(bool)> told)
-{
-    waiting_.append(std::move(told));
-    if (waiting_.size() > 1)
-        return;
-    const Stamp stamp = stampNow();
-    if (stamp.size != size_) {
-        checked(stamp, false);
-        return;
-    }
-    // Hundreds of megabytes take a second or more: read beside the demo's loop, which goes on
-    // serving (this file's download too).
     const std::weak_ptr<DemoStoredFile> weak = weak_from_this();
-    QThreadPool::globalInstance()->start([weak, path = path_, name = name_, cancelled = cancelled_, stamp] {
-        const std::optional<QString> digest = Sha256Digest::hexOfFile(path, cancelled.get());
-        if (cancelled->load())
+    return std::make_shared<StoredFileBody>(path_, name_, size_, [weak, stamp = stampNow()](bool good) {
+        const auto file = weak.lock();
+        if (!file)
             return;
-        const bool good = digest == name;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, stamp, good] {
-                if (const auto file = weak.lock())
-                    file->checked(stamp, good);
-            },
-            Qt::QueuedConnection);
+        if (!good) {
+            file->checked_.reset();
+            file->sayChanged();
+        } else if (file->stampNow() == stamp) {
+            file->checked_ = stamp;
+        }
     });
-}
-
-void DemoStoredFile::checked(const Stamp& stamp, bool good)
-{
-    if (good) {
-        checked_ = stamp;
-    } else {
-        checked_.reset();
-        sayChanged();
-    }
-    for (const auto& told : std::exchange(waiting_, {}))
-        told(good);
 }
 
 std::optional<QByteArray> DemoStoredFile::readAll()

@@ -216,7 +216,11 @@ WebReply EdiscService::cannotStore()
 
 WebReply EdiscService::outOfNumbers(const char* what)
 {
-    std::fprintf(stderr, "qx-demo-server: the demo has handed out the last %s number it can give, none is given now\n", what);
+    // The bound stays for the rest of the run: one line says so, not one per request refused.
+    if (!saidOutOf_.contains(what)) {
+        saidOutOf_.insert(what);
+        std::fprintf(stderr, "qx-demo-server: the demo has handed out the last %s number it can give, none is given now\n", what);
+    }
     return WebReply::text(503, QByteArray(R"({"error":"the demo has handed out the last )") + what + R"( number it can give"})",
                           "application/json");
 }

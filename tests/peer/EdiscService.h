@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -300,7 +301,8 @@ private:
     // An event to a user: held while a request runs, and sent once its change is kept.
     void tell(const QString& user, const QString& type, const QJsonObject& event);
     static WebReply cannotStore();
-    static WebReply outOfNumbers(const char* what);
+    // The refusal at a number's bound; the standard error hears of it once for each kind.
+    WebReply outOfNumbers(const char* what);
     WebReply refuse();
     // None when the number cannot be reserved.
     std::optional<QString> takeTicketId();
@@ -346,6 +348,7 @@ private:
     int nextNode_ = 1;
     int nextPublink_ = 1;
     QMap<QString, QString> publinks_; // id → the content path it shows
+    QSet<QByteArray> saidOutOf_;
     int uploadsToHold_ = 0;
     bool inRequest_ = false;
     bool changedInRequest_ = false;

@@ -1,7 +1,6 @@
 #include "tests/peer/Sha256Digest.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <openssl/evp.h>
 
@@ -36,26 +35,6 @@ QString Sha256Digest::hexOf(QByteArrayView bytes)
 {
     Sha256Digest digest;
     digest.add(bytes);
-    return digest.hex();
-}
-
-std::optional<QString> Sha256Digest::hexOfFile(const QString& path, const std::atomic<bool>* cancelled)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    Sha256Digest digest;
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        if (cancelled && cancelled->load())
-            return std::nullopt;
-        const qint64 read = file.read(piece.data(), piece.size());
-        if (read < 0)
-            return std::nullopt;
-        if (read == 0)
-            break;
-        digest.add(QByteArrayView(piece.constData(), read));
-    }
     return digest.hex();
 }
 

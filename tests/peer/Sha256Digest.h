@@ -3,9 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <atomic>
 #include <memory>
-#include <optional>
 
 namespace peer {
 
@@ -24,8 +22,6 @@ public:
     QString hex();
 
     static QString hexOf(QByteArrayView bytes);
-    // Of the whole file read in pieces; none when it cannot be read or `cancelled` turned true.
-    static std::optional<QString> hexOfFile(const QString& path, const std::atomic<bool>* cancelled = nullptr);
 
 private:
     struct Context;

@@ -240,7 +240,10 @@ struct WebServiceFixture::Impl {
             const QByteArray piece = source.read(std::min(kStreamPiece, source.size() - t->sent));
             if (source.failed()) {
                 endStream(t);
-                socket->abort();
+                // Closed short of its length once what went is written: the reader sees a body
+                // cut short. Not aborted here, inside the socket's own signal, which would tear
+                // its encryption down under the write it is making.
+                socket->disconnectFromHost();
                 return;
             }
             if (piece.isEmpty())
