@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace {
 
 const QString kBigAdDisplayedDateKey = QStringLiteral("bigAdDisplayedDate");
@@ -76,8 +78,15 @@ void QXProfile::bigAdAccessTokenReceived()
         bigAd_ = QXBigAdLoader::make(context_.lock(), bigAdListener_);
     }
     isWaitingToLoadBigAd_ = shouldLoadBigAd();
+    bigAdBelongsToTheSession_ = isWaitingToLoadBigAd_;
     if (isWaitingToLoadBigAd_ && hasPublicDirectoryData())
         loadAwaitedBigAd();
+}
+
+void QXProfile::bigAdSessionLost()
+{
+    isWaitingToLoadBigAd_ = false;
+    bigAdBelongsToTheSession_ = false;
 }
 
 void QXProfile::loadAwaitedBigAd()
@@ -92,6 +101,7 @@ void QXProfile::loadAwaitedBigAd()
 void QXProfile::resetBigAd()
 {
     isWaitingToLoadBigAd_ = false;
+    bigAdBelongsToTheSession_ = false;
     if (bigAd_)
         bigAd_->reset();
 }
@@ -104,6 +114,9 @@ void QXProfile::bigAdDidDisplay(QXBigAdLoader&)
 void QXProfile::bigAdFinishedLoading(QXBigAdLoader&)
 {
     isWaitingToLoadBigAd_ = false;
+    // Loaded after the session of its sign-in went away: the sign-in the user made is over.
+    if (!std::exchange(bigAdBelongsToTheSession_, false))
+        return;
     if (const auto delegate = QXProfileDelegate::applicationDelegate())
         delegate->showBigAd(bigAd_);
 }
@@ -111,4 +124,5 @@ void QXProfile::bigAdFinishedLoading(QXBigAdLoader&)
 void QXProfile::bigAdFailedToLoad(QXBigAdLoader&)
 {
     isWaitingToLoadBigAd_ = false;
+    bigAdBelongsToTheSession_ = false;
 }

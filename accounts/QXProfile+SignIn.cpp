@@ -330,7 +330,10 @@ void QXProfile::clientDidReceiveAccessToken(QXClient& /*client*/, const QString&
     fetchPublicDirectoryDataAwaitingToken();
     if (const auto delegate = QXProfileDelegate::applicationDelegate())
         delegate->profileDidReceiveAccessToken(*this);
-    bigAdAccessTokenReceived();
+    // The login ad belongs to the sign-in the user made (at the start, or from the login screen),
+    // not to the client signing itself in again after a lost connection.
+    if (!wasAlreadyConnected_)
+        bigAdAccessTokenReceived();
     wasAlreadyConnected_ = true;
 }
 
@@ -359,6 +362,7 @@ void QXProfile::clientDidDisconnect(QXClient& /*client*/)
 {
     logged_ = false;
     accessToken_ = QString();
+    bigAdSessionLost();
     announceShownStatusCode();
 }
 

@@ -359,13 +359,19 @@ public:
 
 private:
     class BigAdListener;
-    // The access token arrived: the loader made when missing; the ad asked for at once when it
-    // is due and the public-directory data is here, else awaited.
+    // The access token of a sign-in the user made arrived (not one of the client signing itself
+    // in again after the connection was lost): the loader made when missing; the ad asked for at
+    // once when it is due and the public-directory data is here, else awaited.
     void bigAdAccessTokenReceived();
+    // The session went away: the ad of its sign-in, not shown yet, is shown no more (it would
+    // come over whatever the user does once the client has signed itself in again).
+    void bigAdSessionLost();
     // The public-directory data arrived: an awaited ad is asked for.
     void loadAwaitedBigAd();
     void resetBigAd();
     std::shared_ptr<QXBigAdLoader> bigAd_;
     std::shared_ptr<BigAdListener> bigAdListener_;
     bool isWaitingToLoadBigAd_ = false;
+    // The ad being asked for belongs to the session that stands: shown when it has loaded.
+    bool bigAdBelongsToTheSession_ = false;
 };

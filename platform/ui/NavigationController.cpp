@@ -181,7 +181,9 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     auto finish = [this, selfWeak, tracked, from, to, fromViewGuard, frame, visible, animated, released](bool) {
         if (tracked && selfWeak.expired())
             return;
-        if (fromViewGuard && from && from != to && fromViewGuard->superview() == view()) {
+        // The screen left is taken out, unless it is on top again by now (a pop in the middle
+        // of the push that covered it): the screen on top stays drawn.
+        if (fromViewGuard && from && from != to && from != topViewController() && fromViewGuard->superview() == view()) {
             fromViewGuard->removeFromSuperview();
             fromViewGuard->setFrame(frame);
         }

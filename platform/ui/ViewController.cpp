@@ -213,7 +213,9 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
         if (presenterTracked && presenterWeak.expired())
             return;
         auto shown = presentedWeak.lock();
-        if (!shown || self->modal_ != shown)
+        // A screen dismissed before its presentation ended (its slide in cut short by its slide
+        // out) covers nothing: the screen under it stays drawn, for the dismissal to uncover.
+        if (!shown || self->modal_ != shown || shown->dismissing_)
             return;
         if (self->view_)
             self->view_->setHidden(true);
@@ -272,9 +274,13 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
         }
         if (presenter->modal_ == presented)
             presenter->modal_.reset();
-        // A screen presented while this one slid out covers the presenter now.
-        if (!presenter->modal_)
+        // A screen presented while this one slid out covers the presenter now; with none, the
+        // presenter is what the window shows, drawn, whatever ended in between.
+        if (!presenter->modal_) {
+            if (presenter->view_)
+                presenter->view_->setHidden(false);
             presenter->viewDidAppear(animated);
+        }
         if (completion)
             completion();
     };

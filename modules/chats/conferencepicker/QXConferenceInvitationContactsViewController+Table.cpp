@@ -57,13 +57,31 @@ ui::TableViewCell* QXConferenceInvitationContactsViewController::tableViewCellFo
     return cell;
 }
 
-void QXConferenceInvitationContactsViewController::configureAcquaintance(QXContactsContactTableViewCell* cell, bool acquainted)
+void QXConferenceInvitationContactsViewController::configureAcquaintance(QXContactsContactTableViewCell& cell, bool acquainted,
+                                                                        bool textLabel)
 {
-    cell->setSelectionStyle(acquainted ? ui::TableViewCellSelectionStyle::Gray : ui::TableViewCellSelectionStyle::None);
-    cell->setHighlightDisabled(!acquainted);
-    cell->setShowNameColor(
+    cell.setSelectionStyle(acquainted ? ui::TableViewCellSelectionStyle::Gray : ui::TableViewCellSelectionStyle::None);
+    cell.setHighlightDisabled(!acquainted);
+    cell.setShowNameColor(
         acquainted ? toskSettingsThemeColor(kQXThemeConferenceInvitationCellActiveTextColor, ui::Color::rgb255(29, 115, 204))
                    : toskSettingsThemeColor(kQXThemeConferenceInvitationCellInactiveTextColor, ui::Color::rgb255(150, 150, 155)));
+    if (textLabel)
+        cell.textLabel()->setTextColor(acquainted ? ui::Color::blackColor() : ui::Color::grayColor());
+}
+
+void QXConferenceInvitationContactsViewController::followAcquaintance(QXContactsContactTableViewCell& cell,
+                                                                      const Contact& contact, bool textLabel)
+{
+    if (!contact) {
+        cell.setAcquaintanceLook({});
+        configureAcquaintance(cell, false, textLabel);
+        return;
+    }
+    cell.setAcquaintanceLook([textLabel](QXContactsContactTableViewCell& row, bool acquainted) {
+        configureAcquaintance(row, acquainted, textLabel);
+    });
+    // The binding tells the acquaintance at once, then at each change.
+    cell.setBilateralAcquaintanceObservableKeyPath(contact, QStringLiteral("bilateralAcquaintance"));
 }
 
 void QXConferenceInvitationContactsViewController::configureCellWithUin(QXContactsContactTableViewCell* cell, qint64 number)
@@ -82,7 +100,7 @@ void QXConferenceInvitationContactsViewController::configureCellWithUin(QXContac
     else
         cell->setStatusCode(own ? profile->statusCode() : 0);
     cell->setAccessoryView(new ui::ImageView(ui::Image::imageNamed(QStringLiteral("checked"))));
-    configureAcquaintance(cell, contact && contact->bilateralAcquaintance());
+    followAcquaintance(*cell, contact, false);
 }
 
 void QXConferenceInvitationContactsViewController::configureCellWithContact(QXContactsContactTableViewCell* cell,
@@ -92,9 +110,7 @@ void QXConferenceInvitationContactsViewController::configureCellWithContact(QXCo
     cell->setShowName(name.isEmpty() ? contact->uinString() : name);
     cell->setStatusCodeObservableKeyPath(contact, QStringLiteral("statusCode"));
     cell->setAccessoryView(nullptr);
-    const bool acquainted = contact->bilateralAcquaintance();
-    cell->textLabel()->setTextColor(acquainted ? ui::Color::blackColor() : ui::Color::grayColor());
-    configureAcquaintance(cell, acquainted);
+    followAcquaintance(*cell, contact, true);
 }
 
 QString QXConferenceInvitationContactsViewController::tableViewTitleForHeaderInSection(ui::TableView*, qsizetype section)

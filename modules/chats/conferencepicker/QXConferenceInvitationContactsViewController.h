@@ -105,8 +105,12 @@ private:
     void runActionOnClose();
     void configureCellWithUin(QXContactsContactTableViewCell* cell, qint64 number);
     void configureCellWithContact(QXContactsContactTableViewCell* cell, const Contact& contact);
-    // Selection styles and name colour for a contact with or without mutual acquaintance.
-    void configureAcquaintance(QXContactsContactTableViewCell* cell, bool acquainted);
+    // Selection styles and name colour (and the text label's too, with `textLabel`) for a contact
+    // with or without mutual acquaintance.
+    static void configureAcquaintance(QXContactsContactTableViewCell& cell, bool acquainted, bool textLabel);
+    // The row follows its contact's acquaintance, which a reconnection takes away with the
+    // statuses and gives back with them: a picker opened meanwhile is grey only until then.
+    static void followAcquaintance(QXContactsContactTableViewCell& cell, const Contact& contact, bool textLabel);
     Contact contactWithUin(qint64 number) const;
 
     QString conferenceId_;

@@ -110,8 +110,13 @@ void QXContactsContactTableViewCell::setValueForKey(const QVariant& value, const
         setStatusCode(value.toInt());
     else if (key == QLatin1String("gift"))
         setGift(fnd::objectFromVariant<QXContactGift>(value));
-    else if (key == QLatin1String("bilateralAcquaintance"))
+    else if (key == QLatin1String("bilateralAcquaintance")) {
         setBilateralAcquaintance(value.toBool());
+        if (acquaintanceLook_) {
+            acquaintanceLook_(*this, value.toBool());
+            setNeedsDisplay();
+        }
+    }
     else if (key == QLatin1String("sipAudio"))
         setSipAudio(value.toBool());
     else if (key == QLatin1String("avatar")) {

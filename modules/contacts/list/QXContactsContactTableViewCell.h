@@ -6,6 +6,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
+#include <functional>
 #include <memory>
 
 class QXContactGift;
@@ -52,6 +53,11 @@ public:
     void setSipAudio(bool sipAudio);
     bool isBilateral() const { return isBilateral_; }
     void setBilateralAcquaintance(bool bilateral) { isBilateral_ = bilateral; }
+    // What the row does with the acquaintance it is bound to, at the binding and at each change
+    // (a picker greys a row it cannot take, and brings it back once the contact is acquainted
+    // again, as after the statuses of a reconnection); nothing when not set.
+    using AcquaintanceLook = std::function<void(QXContactsContactTableViewCell& cell, bool acquainted)>;
+    void setAcquaintanceLook(AcquaintanceLook look) { acquaintanceLook_ = std::move(look); }
     bool userbarPresent() const { return userbarPresent_; }
     void setUserbarPresent(bool present);
     ui::Image userbar() const { return userbar_; }
@@ -106,6 +112,7 @@ private:
     ui::Label* descriptionLabel_ = nullptr;
     ui::Button* addContactButton_ = nullptr;
     bool isBilateral_ = false;
+    AcquaintanceLook acquaintanceLook_;
     std::optional<ui::Color> showNameColor_;
     bool drawTopLine_ = false;
     bool displayFavouriteButton_ = false;

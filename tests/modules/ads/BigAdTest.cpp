@@ -234,21 +234,28 @@ TEST_F(BigAdTest, TheProfileAsksOnceACalendarDayAfterItsToken)
     service.setDescription(peer::AdService::kLogin, loginDescription(QStringLiteral("https://example.org")));
     EXPECT_TRUE(profile->shouldLoadBigAd()) << "never shown";
 
-    // Without its public-directory data the profile waits for it.
+    // With its public-directory data the profile asks at once (without it, it waits for it:
+    // DemoLoginAdTest).
     const auto client = profile->client();
     ASSERT_TRUE(client);
-    profile->clientDidReceiveAccessToken(*client, QStringLiteral("token"));
-    ASSERT_TRUE(profile->bigAd());
-    EXPECT_TRUE(profile->isWaitingToLoadBigAd());
-    EXPECT_TRUE(service.queries(peer::AdService::kLogin).isEmpty());
-
     profile->model()->setAttributeValueForName(QStringLiteral("Kraków"), QStringLiteral("city"));
-    const auto loader = profile->bigAd();
     profile->clientDidReceiveAccessToken(*client, QStringLiteral("token"));
-    EXPECT_EQ(profile->bigAd(), loader) << "made once";
+    const auto loader = profile->bigAd();
+    ASSERT_TRUE(loader);
     EXPECT_FALSE(profile->isWaitingToLoadBigAd());
     ASSERT_TRUE(qxtest::runUntil([&] { return !application->shown.isEmpty(); }));
     EXPECT_EQ(std::static_pointer_cast<QXBigAdLoader>(application->shown.front()), loader);
+    EXPECT_EQ(service.queries(peer::AdService::kLogin).size(), 1);
+
+    // The connection is lost and the client signs itself in again: its token is no sign-in of
+    // the user's, and asks for no ad (the one shown has not been noted as shown yet).
+    profile->clientDidDisconnect(*client);
+    profile->clientDidReceiveAccessToken(*client, QStringLiteral("token again"));
+    EXPECT_EQ(profile->bigAd(), loader) << "made once";
+    EXPECT_FALSE(profile->isWaitingToLoadBigAd());
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(service.queries(peer::AdService::kLogin).size(), 1);
+    EXPECT_EQ(application->shown.size(), 1);
 
     struct Case {
         QTime shown;

@@ -248,6 +248,55 @@ TEST_F(ConferencePickerTest, AContactWithoutMutualAcquaintanceIsGreyAndCannotBeA
     EXPECT_TRUE(contactRow(QStringLiteral("Celina")));
 }
 
+// The picker opened while the connection is lost: the statuses went with the connection, and
+// with them the contacts' mutual acquaintance, so every row is grey. Once the client has signed
+// itself in again and the statuses are back, the rows are no longer grey and take the finger.
+TEST_F(ConferencePickerTest, APickerOpenedDuringAReconnectionTakesItsContactsOnceTheyAreBack)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(addContact({kBob, QStringLiteral("Bob")}));
+    ASSERT_TRUE(addContact({kCarl, QStringLiteral("Celina")}));
+    ASSERT_TRUE(addContact({kDora, QStringLiteral("Dorota"), false}));
+    const auto client = context->client();
+    ownSession->close();
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    open(QString());
+    const auto grey = [&](const QString& name) {
+        const auto at = contactRow(name);
+        auto* cell = at ? cellAt(at->first, at->second) : nullptr;
+        EXPECT_TRUE(cell) << name.toStdString();
+        return cell && cell->highlightDisabled() && cell->selectionStyle() == ui::TableViewCellSelectionStyle::None;
+    };
+    for (const QString& name : {QStringLiteral("Bob"), QStringLiteral("Celina"), QStringLiteral("Dorota")})
+        EXPECT_TRUE(grey(name)) << name.toStdString() << " while the connection is away";
+
+    // The client signs itself in again; the server tells the statuses again (Dorota has still
+    // not added the account).
+    clock->advance(fnd::seconds(client->reconnectAttemptTimeinterval()));
+    ASSERT_TRUE(qxtest::runUntil([&] { return client->isLoggedIn(); }));
+    setStatus(kBob, 2);
+    setStatus(kCarl, 3);
+    setStatus(kDora, 2, false);
+    clock->advance(fnd::seconds(10)); // the statuses a sign-in brings are taken in together
+    qxtest::drainEvents();
+    ui::TestDriver::layout();
+    EXPECT_FALSE(grey(QStringLiteral("Bob")));
+    EXPECT_FALSE(grey(QStringLiteral("Celina")));
+    EXPECT_TRUE(grey(QStringLiteral("Dorota")));
+    const auto theme = QXAppDelegateServices::sharedThemeManager();
+    if (theme) {
+        const auto at = contactRow(QStringLiteral("Bob"));
+        ASSERT_TRUE(at);
+        EXPECT_EQ(cellAt(at->first, at->second)->showNameColor(),
+                  theme->colorNamed(kQXThemeConferenceInvitationCellActiveTextColor));
+    }
+    ASSERT_NO_FATAL_FAILURE(tapContact(QStringLiteral("Bob")));
+    ASSERT_NO_FATAL_FAILURE(tapContact(QStringLiteral("Celina")));
+    EXPECT_EQ(ui::TestDriver::visibleAlertView(), nullptr) << "a row said its contact had not added the account";
+    EXPECT_EQ(shownIn(1), (QStringList{QStringLiteral("Bob"), QStringLiteral("Celina")}));
+    EXPECT_TRUE(doneEnabled());
+}
+
 TEST_F(ConferencePickerTest, MembersShowTheirContactNamesAndTheOwnNumberTheProfilesName)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());

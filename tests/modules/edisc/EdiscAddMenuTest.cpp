@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TextField.h"
+#include "modules/edisc/QXEdiscPreviewViewController.h"
 #include "shell/QXPicturePickerFiles.h"
 
 #include <QImage>
@@ -202,6 +203,52 @@ TEST_F(EdiscAddMenuTest, PickedPictureIsUploadedAsJpegAndShownASecondLater)
     service.fixture().releaseStalled();
     ASSERT_TRUE(qxtest::runUntil([&] { return rows().size() == 1 && !manager->uploadPreviewController(); }));
     EXPECT_TRUE(rows().front().startsWith(QStringLiteral("Obrazek_")));
+}
+
+// An upload that ends as its screen comes (the screen is presented a second after the pick and
+// slides in for 0.3 s; a large video's upload may end at any moment of that slide) leaves the
+// list drawn, with the file in it: never a black window. Each moment of the slide, on the clock.
+TEST_F(EdiscAddMenuTest, AnUploadThatEndsAsItsScreenComesLeavesTheListDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(showModule());
+    ASSERT_NO_FATAL_FAILURE(openByTap(QStringLiteral("Moje pliki")));
+    window->setBackgroundColor(ui::Color::clearColor()); // what nothing covers is drawn black
+    const auto drawnInTheList = [] {
+        ui::TestDriver::layout();
+        return ui::TestDriver::renderScreen(1).pixelColor(160, 400);
+    };
+    const QColor listColour = drawnInTheList();
+    ASSERT_GT(qGray(listColour.rgb()), 100) << listColour.name().toStdString();
+    qsizetype uploads = 0;
+    for (const int endsAfterMs : {0, 16, 100, 200, 290, 300, 350}) {
+        SCOPED_TRACE(endsAfterMs);
+        peer::EdiscService::Fault held;
+        held.stallAfter = 0;
+        service.injectFault(QStringLiteral("PUT"), QStringLiteral("/me/file/user/Film_"), held);
+        ASSERT_NO_FATAL_FAILURE(uploadByMenu(movie));
+        ASSERT_TRUE(qxtest::runUntil([&] { return service.fixture().stalledAnswers() == 1; }));
+        ++uploads;
+        // The screen is due a second after the pick, and slides in.
+        ui::View::setAnimationsEnabled(true);
+        clock_->advance(std::chrono::milliseconds(1000));
+        ASSERT_TRUE(qxtest::runUntil([&] { return manager->uploadPreviewController() != nullptr; }));
+        const auto upload = manager->uploadPreviewController();
+        clock_->advance(std::chrono::milliseconds(endsAfterMs));
+        // The upload ends now.
+        service.fixture().releaseStalled();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !manager->uploadPreviewController(); }));
+        for (int frame = 0; frame < 60; ++frame)
+            clock_->advance(std::chrono::milliseconds(20));
+        ASSERT_TRUE(qxtest::runUntil([&] { return rows().size() == uploads; })) << rows().join(',').toStdString();
+        ui::View::setAnimationsEnabled(false);
+
+        EXPECT_FALSE(upload->isViewLoaded() && upload->view()->window()) << "the upload's screen is still in the window";
+        EXPECT_FALSE(module->view()->isHidden()) << "the list's screen is hidden";
+        EXPECT_EQ(module->view()->window(), window.get());
+        const QColor drawn = drawnInTheList();
+        EXPECT_GT(qGray(drawn.rgb()), 100) << "the window is black where the list is: " << drawn.name().toStdString();
+        EXPECT_EQ(title(), QStringLiteral("Moje pliki"));
+    }
 }
 
 TEST_F(EdiscAddMenuTest, PickedVideoIsUploadedFromItsFile)

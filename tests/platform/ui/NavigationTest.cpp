@@ -315,6 +315,85 @@ TEST_F(NavigationTest, AScreenPresentedWhileTheModalSlidesOutStaysAndTakesTouche
     EXPECT_FALSE(nav->view()->isHidden());
 }
 
+// What the window shows in the middle of the screen, as drawn.
+QColor drawnInTheMiddle()
+{
+    TestDriver::layout();
+    return TestDriver::renderScreen(1).pixelColor(160, 300);
+}
+
+// A screen dismissed while it still slides in (an upload that ends as its screen comes) leaves
+// the screen it was to cover drawn, at every moment of the slide: never a black window.
+TEST_F(NavigationTest, AScreenDismissedAsItSlidesInLeavesThePresenterDrawn)
+{
+    ui::View::setAnimationsEnabled(true);
+    window()->setBackgroundColor(ui::Color::clearColor());
+    root->view()->setBackgroundColor(ui::Color::rgb255(0, 160, 0));
+    ASSERT_TRUE(uitest::colorNear(drawnInTheMiddle(), QColor(0, 160, 0)));
+    for (const double after : {0.0, 0.05, 0.15, 0.29, 0.3, 0.31}) {
+        SCOPED_TRACE(after);
+        auto upload = std::make_shared<Screen>("upload");
+        root->presentModalViewControllerAnimated(upload, true);
+        clock_->advance(fnd::seconds(after));
+        upload->dismissModalViewControllerAnimated(true);
+        for (int frame = 0; frame < 12; ++frame)
+            clock_->advance(fnd::seconds(0.05));
+        EXPECT_EQ(nav->modalViewController(), nullptr);
+        EXPECT_EQ(upload->view()->superview(), nullptr);
+        EXPECT_FALSE(nav->view()->isHidden()) << "the screen under the dismissed one is hidden";
+        EXPECT_TRUE(uitest::colorNear(drawnInTheMiddle(), QColor(0, 160, 0))) << drawnInTheMiddle().name().toStdString();
+    }
+    // The screen goes on: another one presented covers it and uncovers it again.
+    auto next = std::make_shared<Screen>("next");
+    root->presentModalViewControllerAnimated(next, true);
+    clock_->advance(fnd::seconds(1));
+    EXPECT_TRUE(nav->view()->isHidden());
+    next->dismissModalViewControllerAnimated(true);
+    clock_->advance(fnd::seconds(1));
+    EXPECT_FALSE(nav->view()->isHidden());
+    EXPECT_TRUE(uitest::colorNear(drawnInTheMiddle(), QColor(0, 160, 0)));
+}
+
+// A screen presented over one that goes away meanwhile (the one it was to cover dismissed as
+// it comes, or the one under it popped as it is pushed) leaves the window drawn: what is on
+// top at the end is what is shown.
+TEST_F(NavigationTest, AScreenPresentedWhileTheOneItCoversGoesAwayLeavesAScreenDrawn)
+{
+    ui::View::setAnimationsEnabled(true);
+    window()->setBackgroundColor(ui::Color::clearColor());
+    root->view()->setBackgroundColor(ui::Color::rgb255(0, 160, 0));
+
+    // The upload's screen comes over the picker while the picker slides out.
+    auto picker = std::make_shared<Screen>("picker");
+    root->presentModalViewControllerAnimated(picker, true);
+    clock_->advance(fnd::seconds(1));
+    picker->dismissModalViewControllerAnimated(true);
+    clock_->advance(fnd::seconds(0.1));
+    auto upload = std::make_shared<Screen>("upload");
+    upload->view()->setBackgroundColor(ui::Color::rgb255(0, 0, 160));
+    picker->presentModalViewControllerAnimated(upload, true);
+    clock_->advance(fnd::seconds(0.1));
+    // ... and the upload ends as it comes.
+    upload->dismissModalViewControllerAnimated(true);
+    clock_->advance(fnd::seconds(1));
+    EXPECT_EQ(nav->modalViewController(), nullptr);
+    EXPECT_EQ(picker->view()->superview(), nullptr);
+    EXPECT_EQ(upload->view()->superview(), nullptr);
+    EXPECT_FALSE(nav->view()->isHidden());
+    EXPECT_TRUE(uitest::colorNear(drawnInTheMiddle(), QColor(0, 160, 0))) << drawnInTheMiddle().name().toStdString();
+
+    // A screen pushed, and popped before its slide has ended: the screen under it stays.
+    auto detail = std::make_shared<Screen>("detail");
+    nav->pushViewControllerAnimated(detail, true);
+    clock_->advance(fnd::seconds(0.1));
+    nav->popViewControllerAnimated(true);
+    clock_->advance(fnd::seconds(1));
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_EQ(root->view()->superview(), nav->view());
+    EXPECT_EQ(detail->view()->superview(), nullptr);
+    EXPECT_TRUE(uitest::colorNear(drawnInTheMiddle(), QColor(0, 160, 0))) << drawnInTheMiddle().name().toStdString();
+}
+
 TEST_F(NavigationTest, MemoryWarningUnloadsOnlyScreensOffScreen)
 {
     auto detail = std::make_shared<Screen>("detail");
