@@ -6,12 +6,19 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
+#include "modules/life/QXLifeCommentsButton.h"
+#include "modules/life/QXLifeEvent.h"
+#include "modules/life/QXLifeTableViewCell.h"
+#include "modules/life/QXLifeViewControllerEvent.h"
+#include "modules/life/QXLifeViewControllerIndex.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "modules/archive/QXArchiveChatReading.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WindowHost.h"
@@ -223,6 +230,49 @@ TEST_F(DemoAimedClicksTest, AContactRowGrownOrShrunkWhereItStandsOpensAtOnce)
         clock->advance(fnd::seconds(1));
         ui::TestDriver::waitUntilAtRest(table);
     }
+}
+
+// The user shares a status in "Strefa" while the pointer rests on a post's comments: the feed
+// comes back with the status on top and every post a row lower, each row filled in place. A click
+// a moment after opens no post; once the feed has been seen, a click opens the post shown there.
+TEST_F(DemoAimedClicksTest, TheStrefaFeedRefilledWithAPostAboveOpensNoOtherPost)
+{
+    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
+    ui::TestDriver::layout();
+    module = std::dynamic_pointer_cast<QXModuleController>(delegate->moduleController());
+    ASSERT_TRUE(module);
+    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->topQXViewController());
+    ASSERT_TRUE(feed);
+    shown = feed;
+    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
+    ui::TableView* table = feed->tableView();
+    ui::TestDriver::waitUntilAtRest(table);
+    const auto cellAt = [&](qsizetype row) {
+        ui::TestDriver::layout();
+        return dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(row, 0)));
+    };
+    ASSERT_TRUE(cellAt(1));
+    const QPointF aimed = ui::TestDriver::screenPoint(cellAt(1)->commentsButton(), cellAt(1)->commentsButton()->bounds().center());
+    const QString before = cellAt(1)->messageLabel()->text();
+
+    clickAt(ui::TestDriver::screenPoint(feed->postTextField(), feed->postTextField()->bounds().center()));
+    ASSERT_TRUE(feed->postTextField()->isFirstResponder());
+    QTest::keyClicks(host.get(), QStringLiteral("Dzien dobry"));
+    clickAt(ui::TestDriver::screenPoint(feed->sendButton(), feed->sendButton()->bounds().center()));
+    ASSERT_TRUE(qxtest::runUntil([&] { return cellAt(0) && cellAt(0)->messageLabel()->text() == QStringLiteral("Dzien dobry"); }))
+        << "the feed did not come back with the status";
+    ASSERT_NE(cellAt(1)->messageLabel()->text(), before) << "the posts did not move down";
+
+    clock->advance(fnd::seconds(0.1));
+    clickAt(aimed);
+    EXPECT_FALSE(somethingOpened()) << "a click aimed at a post opened the one that came in its place";
+
+    clock->advance(fnd::seconds(0.6));
+    clickAt(aimed);
+    ASSERT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the feed seen takes a click";
+    const auto opened = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topQXViewController());
+    ASSERT_TRUE(opened && opened->event());
+    EXPECT_EQ(opened->event()->event_id(), feed->lifeEvents().at(1)->event_id()) << "not the post shown there";
 }
 
 // About a minute after signing in the notifications block comes at the top of "Ostatnie" and

@@ -45,9 +45,19 @@ public:
         auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Name"));
         if (!cell)
             cell = new ui::TableViewCell(ui::TableViewCellStyle::Subtitle, QStringLiteral("Name"));
+        if (!fillsOnDisplay)
+            fill(cell, path);
+        return cell;
+    }
+    void tableViewWillDisplayCellForRowAtIndexPath(TableView*, ui::TableViewCell* cell, const IndexPath& path) override
+    {
+        if (fillsOnDisplay)
+            fill(cell, path);
+    }
+    void fill(ui::TableViewCell* cell, const IndexPath& path)
+    {
         cell->textLabel()->setText(names[path.row()]);
         cell->detailTextLabel()->setText(descriptions.value(names[path.row()]));
-        return cell;
     }
     // Rows known by their contacts, as the screens' lists know theirs; otherwise by what they
     // show.
@@ -68,6 +78,7 @@ public:
     QStringList names;
     QHash<QString, QString> descriptions;
     bool identified = false;
+    bool fillsOnDisplay = false; // the cells are filled as they are displayed, not as they are made
     qreal describedRowHeight = -1;
     QStringList opened;
 };
@@ -212,6 +223,14 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         {"an entry sorts in above and the list, which names no rows, fills its cells in place",
          {0.1},
          [this] {
+             model->names.insert(2, QStringLiteral("Nowy wpis"));
+             table->reloadData();
+         },
+         QStringLiteral("Darek")},
+        {"likewise in a list that fills its cells as they are displayed",
+         {0.1},
+         [this] {
+             model->fillsOnDisplay = true;
              model->names.insert(2, QStringLiteral("Nowy wpis"));
              table->reloadData();
          },
