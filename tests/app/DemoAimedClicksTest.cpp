@@ -6,6 +6,8 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
+#include "modules/edisc/QXEdiscViewControllerIndex.h"
 #include "modules/life/QXLifeCommentsButton.h"
 #include "modules/life/QXLifeEvent.h"
 #include "modules/life/QXLifeTableViewCell.h"
@@ -16,6 +18,7 @@
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -273,6 +276,69 @@ TEST_F(DemoAimedClicksTest, TheStrefaFeedRefilledWithAPostAboveOpensNoOtherPost)
     const auto opened = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topQXViewController());
     ASSERT_TRUE(opened && opened->event());
     EXPECT_EQ(opened->event()->event_id(), feed->lifeEvents().at(1)->event_id()) << "not the post shown there";
+}
+
+// In "Dysk" the user makes a folder whose name sorts above the one aimed at: the list comes back
+// from the server with every row below it a place lower, each row filled in place. A click a
+// moment after opens no folder; once seen, a click opens the folder shown there.
+TEST_F(DemoAimedClicksTest, TheDyskListRefilledWithAFolderAboveOpensNoOtherFolder)
+{
+    root->showModuleByIdx(root->barIndexForURL(QStringLiteral("qx-edisc")));
+    ui::TestDriver::layout();
+    module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+    ASSERT_TRUE(module);
+    const auto files = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(module->topQXViewController());
+    ASSERT_TRUE(files);
+    shown = files;
+    const auto rowOf = [&](const QString& name) {
+        const auto& entries = files->fileList();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (QXEDiscFile::displayName(entries.at(i)) == name)
+                return i;
+        return qsizetype(-1);
+    };
+    const QString myFiles = QStringLiteral("Moje pliki");
+    ASSERT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == myFiles || rowOf(myFiles) >= 0; }));
+    if (files->statusBarLabel()->text() != myFiles) {
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(files->tableView()->cellForRowAtIndexPath(ui::IndexPath(rowOf(myFiles), 0)));
+    }
+    const QString aimedName = QStringLiteral("Zdjęcia");
+    ASSERT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == myFiles && rowOf(aimedName) >= 0; }));
+    ui::TableView* table = files->tableView();
+    ui::TestDriver::waitUntilAtRest(table);
+    const qsizetype aimedRow = rowOf(aimedName);
+    const QPointF aimed = ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(aimedRow, 0)).center());
+
+    ui::TestDriver::tap(files->statusBarAddButton());
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+    ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    ui::TextField* name = nullptr;
+    const std::function<void(ui::View*)> findField = [&](ui::View* view) {
+        if (auto* field = dynamic_cast<ui::TextField*>(view))
+            name = field;
+        for (ui::View* subview : view->subviews())
+            findField(subview);
+    };
+    findField(alert);
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(ui::TestDriver::typeText(name, QStringLiteral("Archiwum")));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rowOf(QStringLiteral("Archiwum")) >= 0; })) << "the folder was not listed";
+    ASSERT_NE(rowOf(aimedName), aimedRow) << "the folder did not sort in above the one aimed at";
+    const QString nowThere = QXEDiscFile::displayName(files->fileList().at(aimedRow));
+
+    clock->advance(fnd::seconds(0.1));
+    clickAt(aimed);
+    qxtest::runUntil([&] { return files->statusBarLabel()->text() != myFiles; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(files->statusBarLabel()->text(), myFiles) << "a click aimed at a folder opened the one that came in its place";
+    EXPECT_FALSE(somethingOpened());
+
+    clock->advance(fnd::seconds(0.6));
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == nowThere; }))
+        << "the list seen did not open the folder shown there";
 }
 
 // About a minute after signing in the notifications block comes at the top of "Ostatnie" and
