@@ -5,11 +5,13 @@
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
+#include "modules/chats/page/QXTableViewWithPinchRecognition.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "tests/peer/MessagesRelay.h"
 
 #include <QWheelEvent>
 
@@ -64,13 +66,9 @@ protected:
 // page stays on the text the user reads. Back at the latest text, the next one is followed.
 TEST_F(DemoReadingPlaceTest, ATextThatComesLeavesAChatScrolledUpByTheWheelWhereTheUserReads)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(recentList());
     const qint64 ania = demo->people()[1].number;
-    const auto chat = openChatWith(ania);
-    ASSERT_TRUE(chat);
+    std::shared_ptr<QXChatsChat> chat;
+    ASSERT_NO_FATAL_FAILURE(signInWithChatOpen(ania, chat));
     const auto screen = chatScreen();
     // A conversation, each text in a bubble of its own.
     for (int i = 1; i <= 20; ++i) {

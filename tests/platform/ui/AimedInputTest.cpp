@@ -514,13 +514,13 @@ TEST_F(AimedInputTest, ASecondAlertOverTheFirstIsNew)
         double goneAfter;
     };
     const Case cases[] = {{Kind::Alert, 0.7, 0.25}, {Kind::Sheet, 0.8, 0.35}};
-    for (const auto& [kind, seenAt, goneAfter] : cases) {
-        SCOPED_TRACE(kind == Kind::Alert ? "alerts" : "sheets");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind == Kind::Alert ? "alerts" : "sheets");
         ui::View::setAnimationsEnabled(true);
         Shown first, second;
-        byItself([&] { first = show(kind, QStringLiteral("Nie zaproszono: Ania")); });
+        byItself([&] { first = show(c.kind, QStringLiteral("Nie zaproszono: Ania")); });
         advance(1);
-        byItself([&] { second = show(kind, QStringLiteral("Nie zaproszono: Bartek")); });
+        byItself([&] { second = show(c.kind, QStringLiteral("Nie zaproszono: Bartek")); });
         ASSERT_TRUE(first.panel && second.panel);
         double elapsed = 0;
         QPointF aimed;
@@ -532,11 +532,11 @@ TEST_F(AimedInputTest, ASecondAlertOverTheFirstIsNew)
             ASSERT_TRUE(up(second)) << "dismissed unread " << at << " s after it came";
             EXPECT_TRUE(second.clicked().empty());
         }
-        advance(seenAt - elapsed);
+        advance(c.seenAt - elapsed);
         clickAt(second.button());
         ASSERT_EQ(second.clicked().size(), 1u) << "the second one, seen, takes the click";
         // Its going bares the first one under the pointer; the user's next click comes quickly.
-        advance(goneAfter);
+        advance(c.goneAfter);
         ASSERT_FALSE(up(second));
         advance(0.1);
         ASSERT_TRUE(up(first));
