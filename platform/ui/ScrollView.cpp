@@ -170,10 +170,10 @@ void ScrollView::setContentOffset(const QPointF& offset)
 void ScrollView::scrollByUser(const QPointF& delta)
 {
     QPointer<ScrollView> self(this);
-    const bool wasDragging = std::exchange(dragging_, true);
+    const bool wasWheeling = std::exchange(wheeling_, true);
     setContentOffset(clampedOffset(contentOffset() + delta));
     if (self)
-        dragging_ = wasDragging;
+        wheeling_ = wasWheeling;
 }
 
 void ScrollView::contentOffsetDidChange()

@@ -64,6 +64,7 @@ public:
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    bool isWheeling() const { return wheeling_; }
 
     qreal zoomScale() const { return zoomScale_; }
     void setZoomScale(qreal scale) { setZoomScaleAnimated(scale, false); }
@@ -77,8 +78,8 @@ public:
     bool isZooming() const { return zooming_; }
     void zoomToRectAnimated(const QRectF& rect, bool animated);
 
-    // The wheel moves the content by `delta` as the user's hand does, within the content's ends:
-    // dragging (isDragging) while it moves, though no finger holds it.
+    // The wheel moves the content by `delta` as the user's hand does, within the content's ends
+    // (isWheeling while it moves): no finger holds it, so nothing a drag starts begins.
     void scrollByUser(const QPointF& delta);
     void scrollRectToVisibleAnimated(const QRectF& rect, bool animated);
     void flashScrollIndicators() {}
@@ -133,6 +134,7 @@ private:
     bool tracking_ = false;
     bool dragging_ = false;
     bool decelerating_ = false;
+    bool wheeling_ = false;
     bool zooming_ = false;
     qreal zoomScale_ = 1;
     qreal minimumZoomScale_ = 1;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -561,26 +562,15 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         qCWarning(lcQXUI) << "table data source gave no cell for" << path;
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
     }
-    QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
-    // A row its data source does not name is told apart by what it was made to show, as the
-    // user tells it: a cell filled in place with another entry's texts shows another row.
-    if (!identity.isValid())
-        if (QString texts = cell->shownTexts(); !texts.isEmpty())
-            identity = std::move(texts);
-    for (auto former = formerRows_.begin(); former != formerRows_.end(); ++former) {
-        if (former->path != path)
-            continue;
-        // The same cell in its place, made to show another row: what is under the pointer has
-        // changed as much as if it had moved there.
-        if (former->cell == cell && former->identity.isValid() && former->identity != identity
-            && !UserInput::isBeingHandled()) {
-            AimedPress::noteLeaving(cell); // still known by the row it showed
-            cell->settleAnew();
+    // The row this place showed before a reload, with the cell that showed it.
+    std::optional<KeptRow> former;
+    for (auto it = formerRows_.begin(); it != formerRows_.end(); ++it) {
+        if (it->path == path) {
+            former = std::move(*it);
+            formerRows_.erase(it);
+            break;
         }
-        formerRows_.erase(former);
-        break;
     }
-    cell->setRowIdentity(identity);
     // A kept row's presses go on only in the cell that shows it again.
     for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
         if (kept->path != path)
@@ -605,6 +595,20 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         cell->setHighlightedAnimated(true, false);
     if (auto d = delegate_.lock())
         d->tableViewWillDisplayCellForRowAtIndexPath(this, cell, path);
+    // A row its data source does not name is told apart by what it was made to show, as the
+    // user tells it, once it is filled (some lists fill it as it is displayed).
+    QVariant identity = ds ? ds->tableViewIdentityForRowAtIndexPath(this, path) : QVariant();
+    if (!identity.isValid())
+        if (QString texts = cell->shownTexts(); !texts.isEmpty())
+            identity = std::move(texts);
+    // The same cell in its place, made to show another row: what is under the pointer has
+    // changed as much as if it had moved there.
+    if (former && former->cell == cell && former->identity.isValid() && former->identity != identity
+        && !UserInput::isBeingHandled()) {
+        AimedPress::noteLeaving(cell); // still known by the row it showed
+        cell->settleAnew();
+    }
+    cell->setRowIdentity(identity);
     return cell;
 }
 

@@ -6,12 +6,22 @@
 
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
+#include "modules/edisc/NSDictionary+QXEDiscFile.h"
+#include "modules/edisc/QXEdiscViewControllerIndex.h"
+#include "modules/life/QXLifeCommentsButton.h"
+#include "modules/life/QXLifeEvent.h"
+#include "modules/life/QXLifeTableViewCell.h"
+#include "modules/life/QXLifeViewControllerEvent.h"
+#include "modules/life/QXLifeViewControllerIndex.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "modules/archive/QXArchiveChatReading.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsModuleController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WindowHost.h"
@@ -223,6 +233,112 @@ TEST_F(DemoAimedClicksTest, AContactRowGrownOrShrunkWhereItStandsOpensAtOnce)
         clock->advance(fnd::seconds(1));
         ui::TestDriver::waitUntilAtRest(table);
     }
+}
+
+// The user shares a status in "Strefa" while the pointer rests on a post's comments: the feed
+// comes back with the status on top and every post a row lower, each row filled in place. A click
+// a moment after opens no post; once the feed has been seen, a click opens the post shown there.
+TEST_F(DemoAimedClicksTest, TheStrefaFeedRefilledWithAPostAboveOpensNoOtherPost)
+{
+    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
+    ui::TestDriver::layout();
+    module = std::dynamic_pointer_cast<QXModuleController>(delegate->moduleController());
+    ASSERT_TRUE(module);
+    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->topQXViewController());
+    ASSERT_TRUE(feed);
+    shown = feed;
+    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
+    ui::TableView* table = feed->tableView();
+    ui::TestDriver::waitUntilAtRest(table);
+    const auto cellAt = [&](qsizetype row) {
+        ui::TestDriver::layout();
+        return dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(row, 0)));
+    };
+    ASSERT_TRUE(cellAt(1));
+    const QPointF aimed = ui::TestDriver::screenPoint(cellAt(1)->commentsButton(), cellAt(1)->commentsButton()->bounds().center());
+    const QString before = cellAt(1)->messageLabel()->text();
+
+    clickAt(ui::TestDriver::screenPoint(feed->postTextField(), feed->postTextField()->bounds().center()));
+    ASSERT_TRUE(feed->postTextField()->isFirstResponder());
+    QTest::keyClicks(host.get(), QStringLiteral("Dzien dobry"));
+    clickAt(ui::TestDriver::screenPoint(feed->sendButton(), feed->sendButton()->bounds().center()));
+    ASSERT_TRUE(qxtest::runUntil([&] { return cellAt(0) && cellAt(0)->messageLabel()->text() == QStringLiteral("Dzien dobry"); }))
+        << "the feed did not come back with the status";
+    ASSERT_NE(cellAt(1)->messageLabel()->text(), before) << "the posts did not move down";
+
+    clock->advance(fnd::seconds(0.1));
+    clickAt(aimed);
+    EXPECT_FALSE(somethingOpened()) << "a click aimed at a post opened the one that came in its place";
+
+    clock->advance(fnd::seconds(0.6));
+    clickAt(aimed);
+    ASSERT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the feed seen takes a click";
+    const auto opened = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topQXViewController());
+    ASSERT_TRUE(opened && opened->event());
+    EXPECT_EQ(opened->event()->event_id(), feed->lifeEvents().at(1)->event_id()) << "not the post shown there";
+}
+
+// In "Dysk" the user makes a folder whose name sorts above the one aimed at: the list comes back
+// from the server with every row below it a place lower, each row filled in place. A click a
+// moment after opens no folder; once seen, a click opens the folder shown there.
+TEST_F(DemoAimedClicksTest, TheDyskListRefilledWithAFolderAboveOpensNoOtherFolder)
+{
+    root->showModuleByIdx(root->barIndexForURL(QStringLiteral("qx-edisc")));
+    ui::TestDriver::layout();
+    module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+    ASSERT_TRUE(module);
+    const auto files = std::dynamic_pointer_cast<QXEdiscViewControllerIndex>(module->topQXViewController());
+    ASSERT_TRUE(files);
+    shown = files;
+    const auto rowOf = [&](const QString& name) {
+        const auto& entries = files->fileList();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (QXEDiscFile::displayName(entries.at(i)) == name)
+                return i;
+        return qsizetype(-1);
+    };
+    const QString myFiles = QStringLiteral("Moje pliki");
+    ASSERT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == myFiles || rowOf(myFiles) >= 0; }));
+    if (files->statusBarLabel()->text() != myFiles) {
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(files->tableView()->cellForRowAtIndexPath(ui::IndexPath(rowOf(myFiles), 0)));
+    }
+    const QString aimedName = QStringLiteral("Zdjęcia");
+    ASSERT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == myFiles && rowOf(aimedName) >= 0; }));
+    ui::TableView* table = files->tableView();
+    ui::TestDriver::waitUntilAtRest(table);
+    const qsizetype aimedRow = rowOf(aimedName);
+    const QPointF aimed = ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(aimedRow, 0)).center());
+
+    ui::TestDriver::tap(files->statusBarAddButton());
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Utwórz folder")));
+    ui::AlertView* alert = ui::TestDriver::visibleAlertView();
+    ASSERT_TRUE(alert);
+    ui::TextField* name = nullptr;
+    const std::function<void(ui::View*)> findField = [&](ui::View* view) {
+        if (auto* field = dynamic_cast<ui::TextField*>(view))
+            name = field;
+        for (ui::View* subview : view->subviews())
+            findField(subview);
+    };
+    findField(alert);
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(ui::TestDriver::typeText(name, QStringLiteral("Archiwum")));
+    ASSERT_TRUE(ui::TestDriver::pressAlertButtonWithTitle(QStringLiteral("OK")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rowOf(QStringLiteral("Archiwum")) >= 0; })) << "the folder was not listed";
+    ASSERT_NE(rowOf(aimedName), aimedRow) << "the folder did not sort in above the one aimed at";
+    const QString nowThere = QXEDiscFile::displayName(files->fileList().at(aimedRow));
+
+    clock->advance(fnd::seconds(0.1));
+    clickAt(aimed);
+    qxtest::runUntil([&] { return files->statusBarLabel()->text() != myFiles; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(files->statusBarLabel()->text(), myFiles) << "a click aimed at a folder opened the one that came in its place";
+    EXPECT_FALSE(somethingOpened());
+
+    clock->advance(fnd::seconds(0.6));
+    clickAt(aimed);
+    EXPECT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == nowThere; }))
+        << "the list seen did not open the folder shown there";
 }
 
 // About a minute after signing in the notifications block comes at the top of "Ostatnie" and

@@ -41,6 +41,16 @@ protected:
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     }
+    // Signed in, the desktop window up over "Ostatnie", and the chat with `number` open.
+    void signInWithChatOpen(qint64 number, std::shared_ptr<QXChatsChat>& chat)
+    {
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        ASSERT_TRUE(recentList());
+        chat = openChatWith(number);
+        ASSERT_TRUE(chat);
+    }
     std::shared_ptr<QXChatsChat> openChatWith(qint64 number)
     {
         QXChatsCaller::caller()->activeChatWithInterlocutor(number);

@@ -21,13 +21,9 @@ using DemoOpenChatRowsTest = DemoChatScreenTest;
 // sender, its time and its bubble).
 TEST_F(DemoOpenChatRowsTest, RowsOfTheOpenChatAreNeverTextsTheChatLetGo)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(recentList());
     const qint64 ania = demo->people()[1].number;
-    const auto chat = openChatWith(ania);
-    ASSERT_TRUE(chat);
+    std::shared_ptr<QXChatsChat> chat;
+    ASSERT_NO_FATAL_FAILURE(signInWithChatOpen(ania, chat));
     const auto screen = chatScreen();
     const auto archivedRows = [&] {
         const auto list = screen->currChatView()->dataSource();

@@ -7,9 +7,9 @@
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
 #include "modules/chats/page/QXTableViewWithPinchRecognition.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "tests/peer/MessagesRelay.h"
 
@@ -63,16 +63,13 @@ protected:
 };
 
 // Ania writes while the user, the field focused, has turned the wheel back to older texts: the
-// page stays on the text the user reads. Back at the latest text, the next one is followed.
+// page stays on the text the user reads. The user's own text sent, or the wheel turned back down
+// to the latest text, the page follows the conversation again.
 TEST_F(DemoReadingPlaceTest, ATextThatComesLeavesAChatScrolledUpByTheWheelWhereTheUserReads)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(recentList());
     const qint64 ania = demo->people()[1].number;
-    const auto chat = openChatWith(ania);
-    ASSERT_TRUE(chat);
+    std::shared_ptr<QXChatsChat> chat;
+    ASSERT_NO_FATAL_FAILURE(signInWithChatOpen(ania, chat));
     const auto screen = chatScreen();
     // A conversation, each text in a bubble of its own.
     for (int i = 1; i <= 20; ++i) {
@@ -101,6 +98,13 @@ TEST_F(DemoReadingPlaceTest, ATextThatComesLeavesAChatScrolledUpByTheWheelWhereT
     EXPECT_EQ(textReadIn(table), read);
     EXPECT_TRUE(field->isFirstResponder());
 
+    // Writing back takes the page down to the text sent.
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(QStringLiteral("Czytam")));
+    ASSERT_TRUE(qxtest::runUntil([&] { return rowsOnPage(QStringLiteral("Czytam")) == 1; }));
+    ui::TestDriver::layout();
+    EXPECT_TRUE(atLatest()) << "the text sent is out of sight";
+    // Turned up and back down to the latest text by the wheel, the page follows again.
+    turnWheel(table, 5);
     turnWheel(table, -20);
     ASSERT_TRUE(atLatest());
     demo->relay().sendTextFromTo(std::int32_t(ania), own().toInt(), "I ostatnie");

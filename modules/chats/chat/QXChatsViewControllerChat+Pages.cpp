@@ -420,7 +420,8 @@ void QXChatsViewControllerChat::scrollViewDidScroll(ui::ScrollView* scrollView)
     if (scrollView == horizScrollView_)
         handleHorizontalScrolling();
     else if (auto* table = dynamic_cast<ui::TableView*>(scrollView)) {
-        if (table->isDragging()) {
+        // The wheel moves the list as a drag does, though on the desktop the field keeps the focus.
+        if (table->isDragging() || table->isWheeling()) {
             const auto* page = dynamic_cast<QXChatsActiveChatView*>(table->superview());
             const auto list = page ? page->dataSource() : nullptr;
             const bool atLatest = list && list->tableViewIsPositionedAtLatestMessage(table);

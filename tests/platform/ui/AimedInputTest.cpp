@@ -45,9 +45,19 @@ public:
         auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("Name"));
         if (!cell)
             cell = new ui::TableViewCell(ui::TableViewCellStyle::Subtitle, QStringLiteral("Name"));
+        if (!fillsOnDisplay)
+            fill(cell, path);
+        return cell;
+    }
+    void tableViewWillDisplayCellForRowAtIndexPath(TableView*, ui::TableViewCell* cell, const IndexPath& path) override
+    {
+        if (fillsOnDisplay)
+            fill(cell, path);
+    }
+    void fill(ui::TableViewCell* cell, const IndexPath& path)
+    {
         cell->textLabel()->setText(names[path.row()]);
         cell->detailTextLabel()->setText(descriptions.value(names[path.row()]));
-        return cell;
     }
     // Rows known by their contacts, as the screens' lists know theirs; otherwise by what they
     // show.
@@ -68,6 +78,7 @@ public:
     QStringList names;
     QHash<QString, QString> descriptions;
     bool identified = false;
+    bool fillsOnDisplay = false; // the cells are filled as they are displayed, not as they are made
     qreal describedRowHeight = -1;
     QStringList opened;
 };
@@ -212,6 +223,14 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
         {"an entry sorts in above and the list, which names no rows, fills its cells in place",
          {0.1},
          [this] {
+             model->names.insert(2, QStringLiteral("Nowy wpis"));
+             table->reloadData();
+         },
+         QStringLiteral("Darek")},
+        {"likewise in a list that fills its cells as they are displayed",
+         {0.1},
+         [this] {
+             model->fillsOnDisplay = true;
              model->names.insert(2, QStringLiteral("Nowy wpis"));
              table->reloadData();
          },
@@ -495,13 +514,13 @@ TEST_F(AimedInputTest, ASecondAlertOverTheFirstIsNew)
         double goneAfter;
     };
     const Case cases[] = {{Kind::Alert, 0.7, 0.25}, {Kind::Sheet, 0.8, 0.35}};
-    for (const auto& [kind, seenAt, goneAfter] : cases) {
-        SCOPED_TRACE(kind == Kind::Alert ? "alerts" : "sheets");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind == Kind::Alert ? "alerts" : "sheets");
         ui::View::setAnimationsEnabled(true);
         Shown first, second;
-        byItself([&] { first = show(kind, QStringLiteral("Nie zaproszono: Ania")); });
+        byItself([&] { first = show(c.kind, QStringLiteral("Nie zaproszono: Ania")); });
         advance(1);
-        byItself([&] { second = show(kind, QStringLiteral("Nie zaproszono: Bartek")); });
+        byItself([&] { second = show(c.kind, QStringLiteral("Nie zaproszono: Bartek")); });
         ASSERT_TRUE(first.panel && second.panel);
         double elapsed = 0;
         QPointF aimed;
@@ -513,11 +532,11 @@ TEST_F(AimedInputTest, ASecondAlertOverTheFirstIsNew)
             ASSERT_TRUE(up(second)) << "dismissed unread " << at << " s after it came";
             EXPECT_TRUE(second.clicked().empty());
         }
-        advance(seenAt - elapsed);
+        advance(c.seenAt - elapsed);
         clickAt(second.button());
         ASSERT_EQ(second.clicked().size(), 1u) << "the second one, seen, takes the click";
         // Its going bares the first one under the pointer; the user's next click comes quickly.
-        advance(goneAfter);
+        advance(c.goneAfter);
         ASSERT_FALSE(up(second));
         advance(0.1);
         ASSERT_TRUE(up(first));
