@@ -8,6 +8,8 @@
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
+#include "tests/peer/DemoConferences.h"
+#include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoServer.h"
 
 namespace app_test {
@@ -78,6 +80,51 @@ TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)
     list = recentList();
     onScreenFor(0.5);
     EXPECT_EQ(tabNumber(), newRows(list)) << "the answer read";
+}
+
+// Two conversations answered while the user is away from them, one of them a conference: the
+// tab counts both for as long as both rows show their unread texts, and one less once one is read.
+TEST_F(DemoTabNumbersTest, TwoUnreadConversationsCountTwoUntilOneIsRead)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    auto list = recentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
+    const QString conferenceId = QString::number(peer::DemoHistory::kConferenceId.toULongLong(nullptr, 16));
+    std::shared_ptr<QXChatsChat> conference;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        conference = QXChatsChat::activeChatWithConferenceInContext(conferenceId, *context());
+        return conference && conference->conferenceActive();
+    }));
+    onScreenFor(3.0);
+    const int before = tabNumber();
+
+    // The conference answers a text after the user has gone on to Echo, who answers too.
+    context()->client()->sendConferenceMessageAsPlainTextAndHtmlText(conferenceId.toULongLong(), QStringLiteral("Kręgle?"),
+                                                                  QString());
+    const auto echo = openChatWith(peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(echo);
+    ASSERT_NO_FATAL_FAILURE(sendInOpenChat(echo, QStringLiteral("hej")));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    list = recentList();
+    ASSERT_TRUE(stepUntil(peer::DemoConferences::kAnswerSeconds + 1.0, [&] {
+        return echo->unreadMessagesCount() == 1 && conference->unreadMessagesCount() == 1;
+    }));
+    ui::TestDriver::layout();
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the answers came";
+    onScreenFor(3.0);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the answers shown";
+    EXPECT_EQ(tabNumber(), before + 2);
+
+    ASSERT_TRUE(openChatWith(peer::DemoServer::kEchoNumber));
+    ASSERT_TRUE(stepUntil(2.0, [&] { return echo->unreadMessagesCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    list = recentList();
+    onScreenFor(0.5);
+    EXPECT_EQ(conference->unreadMessagesCount(), 1);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "Echo's answer read";
+    EXPECT_EQ(tabNumber(), before + 1);
 }
 
 } // namespace
