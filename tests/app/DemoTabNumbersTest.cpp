@@ -8,9 +8,13 @@
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
+#include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoServer.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 
 namespace app_test {
 namespace {
@@ -125,6 +129,39 @@ TEST_F(DemoTabNumbersTest, TwoUnreadConversationsCountTwoUntilOneIsRead)
     EXPECT_EQ(conference->unreadMessagesCount(), 1);
     EXPECT_EQ(tabNumber(), newRows(list)) << "Echo's answer read";
     EXPECT_EQ(tabNumber(), before + 1);
+}
+
+// A minute after the sign-in Bartek's link comes together with the demo's notifications: the
+// tab counts his row while it shows the text unread, beside the notifications still marked new.
+TEST_F(DemoTabNumbersTest, AnUnreadRowCountsBesideTheNotificationsThatCameWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    auto list = recentList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
+    const qint64 bartek = demo->people()[2].number;
+    const auto unreadFromBartek = [&] {
+        const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext(
+            {QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(bartek, *context())}, *context());
+        return chat ? chat->unreadMessagesCount() : 0;
+    };
+    clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
+    // The offers of that minute are put aside, as a user who only looks at the list does.
+    ASSERT_TRUE(stepUntil(5.0, [&] {
+        for (ui::ActionSheet* sheet : ui::ActionSheet::visibleActionSheets())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        return unreadFromBartek() == 1;
+    }));
+    list = recentList();
+    ui::TestDriver::layout();
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the link came";
+    onScreenFor(3.0);
+    EXPECT_EQ(unreadFromBartek(), 1);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the link and the notifications shown";
+    EXPECT_GE(tabNumber(), 1);
 }
 
 } // namespace
