@@ -43,6 +43,15 @@ protected:
                 ++rows;
         return rows + int(notifications().brandNewNotifications().size());
     }
+    // Signed in, the login ad closed, and the recent list loaded.
+    void signInToTheList()
+    {
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        const auto list = recentList();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
+    }
     void onScreenFor(double seconds)
     {
         stepUntil(seconds, [] { return false; });
@@ -52,11 +61,8 @@ protected:
 
 TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(signInToTheList());
     auto list = recentList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
     EXPECT_EQ(tabNumber(), newRows(list)) << "signed in";
     // The notifications of the sign-in lose their mark on the list.
     onScreenFor(3.0);
@@ -90,11 +96,8 @@ TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)
 // tab counts both for as long as both rows show their unread texts, and one less once one is read.
 TEST_F(DemoTabNumbersTest, TwoUnreadConversationsCountTwoUntilOneIsRead)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(signInToTheList());
     auto list = recentList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
     const QString conferenceId = QString::number(peer::DemoHistory::kConferenceId.toULongLong(nullptr, 16));
     std::shared_ptr<QXChatsChat> conference;
     ASSERT_TRUE(qxtest::runUntil([&] {
@@ -135,11 +138,8 @@ TEST_F(DemoTabNumbersTest, TwoUnreadConversationsCountTwoUntilOneIsRead)
 // tab counts his row while it shows the text unread, beside the notifications still marked new.
 TEST_F(DemoTabNumbersTest, AnUnreadRowCountsBesideTheNotificationsThatCameWithIt)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(signInToTheList());
     auto list = recentList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
     const qint64 bartek = demo->people()[2].number;
     const auto unreadFromBartek = [&] {
         const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext(
