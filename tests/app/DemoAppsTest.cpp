@@ -22,12 +22,15 @@
 #include "shell/webapps/QXAppsAPI.h"
 #include "shell/webapps/QXAppsSideRequest.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/toolbox/QXToolboxModuleView.h"
+#include "shell/toolbox/QXToolboxViewController.h"
 #include "tests/peer/AppsService.h"
 #include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/MessagesRelay.h"
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -225,6 +228,85 @@ TEST_F(DemoAppsTest, BackFromAChatReturnsToTheListItWasOpenedFromAfterItsApplica
         ui::TestDriver::layout();
         EXPECT_EQ(shownModule(), QXRootViewController::kRecentURL);
         EXPECT_EQ(root->navigationBar()->selectedIndex(), recentIndex);
+    }
+}
+
+// "Plansza" from the toolbox, opened over a module of the bar or of the toolbox: its back
+// returns to that module.
+TEST_F(DemoAppsTest, BackFromAToolboxApplicationReturnsToTheModuleItWasOpenedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    delegate->toolbox()->setWebAppMaker(qxDesktopWebApp);
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    const auto shownModule = [&] {
+        const auto module = std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController());
+        return module ? module->urlScheme() : QString();
+    };
+    const auto& bar = root->navigationBar()->moduleButtonsArray();
+    // The toolbox opened from the bar, and the entry of that name tapped once it has slid down.
+    const auto tapInToolbox = [&](const QString& name) {
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(bar.back());
+        const auto entry = [&]() -> ui::View* {
+            clock->advance(fnd::seconds(0.1));
+            ui::TestDriver::layout();
+            const auto toolbox = delegate->toolbox()->toolboxViewController();
+            if (!toolbox)
+                return nullptr;
+            for (QXToolboxModuleView* view : toolbox->buttons())
+                if (view->nameLabel()->text() == name)
+                    return view;
+            return nullptr;
+        };
+        if (!qxtest::runUntil([&] { return entry() != nullptr; }))
+            return false;
+        clock->advance(fnd::seconds(1));
+        return ui::TestDriver::tapFound(entry);
+    };
+
+    struct Case {
+        const char* name;
+        QString scheme;
+        bool fromToolbox;
+    };
+    const Case cases[] = {{"Ostatnie", QXRootViewController::kRecentURL, false},
+                          {"Dysk", QStringLiteral("qx-edisc"), false},
+                          {"Poczta", QStringLiteral("qx-mail"), false},
+                          {"Kontakty", QStringLiteral("qx-contacts"), false},
+                          {"Archiwum", QStringLiteral("qx-archive"), true},
+                          {"Strefa", QStringLiteral("qx-life"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fromToolbox) {
+            ASSERT_TRUE(tapInToolbox(QString::fromUtf8(c.name)));
+        } else {
+            ui::TestDriver::layout();
+            ui::TestDriver::tap(bar[std::size_t(root->barIndexForURL(c.scheme))]);
+        }
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            clock->advance(fnd::seconds(0.1));
+            return shownModule() == c.scheme && !delegate->toolbox()->toolboxViewController();
+        }));
+        const int selected = root->navigationBar()->selectedIndex();
+
+        ASSERT_TRUE(tapInToolbox(QStringLiteral("Plansza")));
+        QXWebViewController* page = nullptr;
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            clock->advance(fnd::seconds(0.1));
+            const auto app = std::dynamic_pointer_cast<QXWebAppController>(root->presentedViewController());
+            page = app ? app->webViewController().get() : nullptr;
+            return page && page->isViewLoaded() && page->actionBar();
+        }));
+        EXPECT_EQ(page->actionBar()->titleString(), QStringLiteral("Plansza"));
+        clock->advance(fnd::seconds(1));
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(page->actionBar()->backButton());
+        ASSERT_TRUE(qxtest::runUntil([&] { return root->presentedViewController() == nullptr; }));
+        ui::TestDriver::layout();
+        EXPECT_EQ(shownModule(), c.scheme);
+        EXPECT_EQ(root->navigationBar()->selectedIndex(), selected);
     }
 }
 

@@ -8,7 +8,13 @@
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
+#include "tests/peer/DemoApps.h"
+#include "tests/peer/DemoConferences.h"
+#include "tests/peer/DemoHistory.h"
 #include "tests/peer/DemoServer.h"
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 
 namespace app_test {
 namespace {
@@ -37,6 +43,15 @@ protected:
                 ++rows;
         return rows + int(notifications().brandNewNotifications().size());
     }
+    // Signed in, the login ad closed, and the recent list loaded.
+    void signInToTheList()
+    {
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        const auto list = recentList();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
+    }
     void onScreenFor(double seconds)
     {
         stepUntil(seconds, [] { return false; });
@@ -46,11 +61,8 @@ protected:
 
 TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(signInToTheList());
     auto list = recentList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(qxtest::runUntil([&] { return !list->isLoadingDataSource(); }));
     EXPECT_EQ(tabNumber(), newRows(list)) << "signed in";
     // The notifications of the sign-in lose their mark on the list.
     onScreenFor(3.0);
@@ -78,6 +90,78 @@ TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)
     list = recentList();
     onScreenFor(0.5);
     EXPECT_EQ(tabNumber(), newRows(list)) << "the answer read";
+}
+
+// Two conversations answered while the user is away from them, one of them a conference: the
+// tab counts both for as long as both rows show their unread texts, and one less once one is read.
+TEST_F(DemoTabNumbersTest, TwoUnreadConversationsCountTwoUntilOneIsRead)
+{
+    ASSERT_NO_FATAL_FAILURE(signInToTheList());
+    auto list = recentList();
+    const QString conferenceId = QString::number(peer::DemoHistory::kConferenceId.toULongLong(nullptr, 16));
+    std::shared_ptr<QXChatsChat> conference;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        conference = QXChatsChat::activeChatWithConferenceInContext(conferenceId, *context());
+        return conference && conference->conferenceActive();
+    }));
+    onScreenFor(3.0);
+    const int before = tabNumber();
+
+    // The conference answers a text after the user has gone on to Echo, who answers too.
+    context()->client()->sendConferenceMessageAsPlainTextAndHtmlText(conferenceId.toULongLong(), QStringLiteral("Kręgle?"),
+                                                                  QString());
+    const auto echo = openChatWith(peer::DemoServer::kEchoNumber);
+    ASSERT_TRUE(echo);
+    ASSERT_NO_FATAL_FAILURE(sendInOpenChat(echo, QStringLiteral("hej")));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    list = recentList();
+    ASSERT_TRUE(stepUntil(peer::DemoConferences::kAnswerSeconds + 1.0, [&] {
+        return echo->unreadMessagesCount() == 1 && conference->unreadMessagesCount() == 1;
+    }));
+    ui::TestDriver::layout();
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the answers came";
+    onScreenFor(3.0);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the answers shown";
+    EXPECT_EQ(tabNumber(), before + 2);
+
+    ASSERT_TRUE(openChatWith(peer::DemoServer::kEchoNumber));
+    ASSERT_TRUE(stepUntil(2.0, [&] { return echo->unreadMessagesCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    list = recentList();
+    onScreenFor(0.5);
+    EXPECT_EQ(conference->unreadMessagesCount(), 1);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "Echo's answer read";
+    EXPECT_EQ(tabNumber(), before + 1);
+}
+
+// A minute after the sign-in Bartek's link comes together with the demo's notifications: the
+// tab counts his row while it shows the text unread, beside the notifications still marked new.
+TEST_F(DemoTabNumbersTest, AnUnreadRowCountsBesideTheNotificationsThatCameWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(signInToTheList());
+    auto list = recentList();
+    const qint64 bartek = demo->people()[2].number;
+    const auto unreadFromBartek = [&] {
+        const auto chat = QXChatsChat::activeChatWithInterlocutorsInContext(
+            {QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(bartek, *context())}, *context());
+        return chat ? chat->unreadMessagesCount() : 0;
+    };
+    clock->advance(fnd::seconds(peer::DemoApps::kLinkDelaySeconds));
+    // The offers of that minute are put aside, as a user who only looks at the list does.
+    ASSERT_TRUE(stepUntil(5.0, [&] {
+        for (ui::ActionSheet* sheet : ui::ActionSheet::visibleActionSheets())
+            sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+        for (ui::AlertView* alert : ui::AlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        return unreadFromBartek() == 1;
+    }));
+    list = recentList();
+    ui::TestDriver::layout();
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the link came";
+    onScreenFor(3.0);
+    EXPECT_EQ(unreadFromBartek(), 1);
+    EXPECT_EQ(tabNumber(), newRows(list)) << "the link and the notifications shown";
+    EXPECT_GE(tabNumber(), 1);
 }
 
 } // namespace

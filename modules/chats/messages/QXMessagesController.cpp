@@ -242,7 +242,8 @@ void QXMessagesController::clientDidReceiveForwardedMessageReadOfType(QXClient&,
     const auto chat = message->chat();
     if (!chat)
         return;
-    if (const auto center = context->notificationCenter())
+    // The record counts the conversation on the tab while its row shows unread texts.
+    if (const auto center = context->notificationCenter(); center && !chat->hasUnreadMessages())
         center->removeNotificationWithURL(notificationURLForChat(*chat));
     chat->setHasNewMessages(false);
 }

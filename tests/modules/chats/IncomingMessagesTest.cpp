@@ -124,6 +124,26 @@ TEST_F(MessagesTest, OwnTextsFromElsewhereAreStoredReadAndReadsElsewhereWithdraw
     EXPECT_FALSE(activeChatWith(kBob));
 }
 
+// The conversation keeps counting on the tab for as long as its row shows unread texts: a read
+// made elsewhere of one of two texts leaves the other unread, and the record with it.
+TEST_F(MessagesTest, AReadElsewhereWithdrawsTheNotificationOnlyWithTheLastUnreadText)
+{
+    receive(QStringLiteral("pierwsza"), kAla, QString(), 51);
+    receive(QStringLiteral("druga"), kAla, QString(), 52);
+    const auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    ASSERT_EQ(chat->unreadMessagesCount(), 2);
+    ASSERT_EQ(records().size(), 1);
+
+    messages().clientDidReceiveForwardedMessageReadOfType(*context->client(), 51, 1);
+    EXPECT_EQ(chat->unreadMessagesCount(), 1);
+    EXPECT_EQ(records().size(), 1) << "one text is still unread";
+
+    messages().clientDidReceiveForwardedMessageReadOfType(*context->client(), 52, 1);
+    EXPECT_EQ(chat->unreadMessagesCount(), 0);
+    EXPECT_TRUE(records().isEmpty());
+}
+
 // The server hands a text on again until the client's acknowledgement reaches it: with the
 // acknowledgement lost, the text already stored comes again at the next sign-in, and after a
 // restart on the same stores. It stays one message, one unread, one announcement, and each
