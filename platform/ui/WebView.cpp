@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/GraphicsContext.h"
@@ -230,6 +231,11 @@ void WebView::layoutSubviews()
 
 void WebView::placeNativeView()
 {
+    applyNativePlacement(false);
+}
+
+void WebView::applyNativePlacement(bool settled)
+{
     QGraphicsScene* screen = layer()->scene();
     const QList<QGraphicsView*> hosts = screen ? screen->views() : QList<QGraphicsView*>();
     if (hosts.isEmpty() || !page_) {
@@ -259,20 +265,46 @@ void WebView::placeNativeView()
     const QPoint bottomRight = host->mapFromScene(scene.bottomRight());
     const QRect place(ownWindow ? host->viewport()->mapToGlobal(topLeft) : topLeft,
                       QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
-    if (native_->geometry() != place)
-        native_->setGeometry(place);
     const QWidget* hostWindow = host->window();
     const bool placed = window() && layer()->isVisible() && layer()->effectiveOpacity() > 0 && !place.isEmpty()
                         && hostWindow->isVisible() && !hostWindow->isMinimized();
     const bool covered = Application::sharedApplication().areNativeViewsCovered();
-    if (placed && covered && native_->isVisible()) {
-        coveredPicture_ = native_->grab();
-        setNeedsDisplay();
-    } else if (!covered && !coveredPicture_.isNull()) {
+    if (!placed || covered) {
+        if (placed && native_->isVisible()) {
+            coveredPicture_ = native_->grab();
+            setNeedsDisplay();
+        }
+        native_->hide();
+        return;
+    }
+    // A screen coming in passes through several places while its layout settles within one
+    // event; a native window shown or moved at each of them is mapped where the page does not
+    // belong, showing what lay under it shifted and its unpainted surface. It goes to the place
+    // the layout settled on, once, when the event is done.
+    if (!settled) {
+        if (placementScheduled_)
+            return;
+        placementScheduled_ = true;
+        QPointer<WebView> self(this);
+        fnd::dispatchMain([self] {
+            if (!self)
+                return;
+            Screen::mainScreen().layoutWindowsIfNeeded();
+            if (!self)
+                return;
+            self->placementScheduled_ = false;
+            self->applyNativePlacement(true);
+        });
+        return;
+    }
+    if (native_->geometry() != place)
+        native_->setGeometry(place);
+    native_->show();
+    // The picture of a covered page stays in its place until the live page is back over it.
+    if (!coveredPicture_.isNull()) {
         coveredPicture_ = QPixmap();
         setNeedsDisplay();
     }
-    native_->setVisible(placed && !covered);
 }
 
 void WebView::drawRect(const QRectF& rect)

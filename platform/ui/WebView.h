@@ -72,6 +72,8 @@ private:
     void pageLoadingChanged(const WebEngineLoading& loading) override;
     // Puts the native widget over the host at the view's place, or hides it.
     void placeNativeView();
+    // Hides the native widget at once; shows or moves it only once `settled`.
+    void applyNativePlacement(bool settled);
 
     std::unique_ptr<WebEnginePage> page_; // null without the engine
     // Made once a window host shows the screen; a window owned by the host's viewport, so it
@@ -85,6 +87,7 @@ private:
     bool requestPending_ = false; // loadRequest's navigation not yet offered to the delegate
     QUrl refusedURL_;            // the start and stop of a refused navigation are not reported
     bool loading_ = false;
+    bool placementScheduled_ = false; // a showing or move waits for the event's layout
     fnd::Observation coveredObservation_; // a screen above every module hides the page
 };
 

@@ -6,6 +6,7 @@
 #include "modules/contacts/actions/QXContactListActions.h"
 #include "accounts/QXAvatarManagerInterface.h"
 #include "modules/contacts/list/QXContactRowDescriptions.h"
+#include "modules/contacts/list/QXContactRowsBackdrop.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 #include "modules/contacts/list/QXContactsSorting.h"
 
@@ -418,6 +419,8 @@ void QXContactsViewControllerIndex::loadView()
     tableView_->setRowHeight(kRowHeight);
     tableView_->setBackgroundColor(ui::Color::clearColor());
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    rowsBackdrop_ = new QXContactRowsBackdrop(tableView_);
+    tableView_->setBackgroundView(rowsBackdrop_);
 
     addContactButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     addContactButton_->setBackgroundColor(ui::Color::clearColor());
@@ -475,6 +478,7 @@ void QXContactsViewControllerIndex::applyTheme()
     view()->setBackgroundColor(themeColor(kQXThemeContactsListBackgroundColor));
     tableHeaderView_->setBackgroundColor(themeColor(kQXThemeContactsListSearchBarBackgroundColor));
     tableHeaderBottomLineView_->setBackgroundColor(themeColor(kQXThemeContactCellBottomLineColor));
+    rowsBackdrop_->setRowsColor(themeColor(kQXThemeContactCellBackgroundColor));
     resultsTableView_->setBackgroundColor(themeColor(kQXThemeContactsListBackgroundColor));
     addContactButton_->setImageForState(themeImage(kQXThemeAddButtonImage), ui::ControlStateFlag::Normal);
     addContactButton_->setImageForState(themeImage(kQXThemeAddButtonSelectedImage), ui::ControlStateFlag::Highlighted);

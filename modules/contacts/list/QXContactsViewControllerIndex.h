@@ -37,6 +37,7 @@ class TableView;
 // above the list filters it in the background into a results table laid over it, whose last
 // row offers the public directory.
 class QXContactListActions;
+class QXContactRowsBackdrop;
 
 class QXContactsViewControllerIndex : public QXModuleViewController,
                                       public ui::TableViewDataSource,
@@ -195,6 +196,7 @@ private:
     ui::Button* addContactButton_ = nullptr;
     std::shared_ptr<QXContactListActions> actions_;
     ui::View* tableHeaderView_ = nullptr;
+    QXContactRowsBackdrop* rowsBackdrop_ = nullptr; // the table's background view
     ui::View* tableHeaderBottomLineView_ = nullptr;
     std::vector<Contact> contacts_;
     std::map<const QXContactDataModel*, Watched> watched_;

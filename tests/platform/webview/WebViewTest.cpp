@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QNetworkCookie>
 #include <QStandardPaths>
@@ -421,9 +423,12 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     qxtest::runUntil([&] { return native->geometry().top() == origin.y() + qRound(20 * scale); }, 5s);
     EXPECT_EQ(native->geometry().topLeft(), origin + QPointF(10 * scale, 20 * scale).toPoint());
     host.move(host.pos() + QPoint(30, 40)); // and so does a move of the host's window
-    qxtest::runUntil([&] { return host.viewport()->mapToGlobal(QPoint(0, 0)) != origin; }, 5s);
-    EXPECT_EQ(native->geometry().topLeft(),
-              host.viewport()->mapToGlobal(QPoint(0, 0)) + QPointF(10 * scale, 20 * scale).toPoint());
+    const auto followsHost = [&] {
+        return native->geometry().topLeft()
+               == host.viewport()->mapToGlobal(QPoint(0, 0)) + QPointF(10 * scale, 20 * scale).toPoint();
+    };
+    qxtest::runUntil([&] { return host.viewport()->mapToGlobal(QPoint(0, 0)) != origin && followsHost(); }, 5s);
+    EXPECT_TRUE(followsHost());
 
     // An ancestor faded out takes the page with it, and back.
     container->setAlpha(0);
@@ -439,6 +444,56 @@ TEST_F(WebViewTest, NativePageSitsOverTheHostAtTheViewsPlace)
     container->setHidden(true);
     qxtest::runUntil([&] { return native->isHidden(); }, 5s);
     EXPECT_TRUE(native->isHidden());
+    ui::View::setAnimationsEnabled(true);
+}
+
+// A screen coming in passes through provisional places as its layout settles within one event:
+// the page's window is mapped once, where the layout ends, never moved about while visible (on
+// a real display each of those places shows what lay under the window, shifted, and its
+// unpainted surface).
+TEST_F(WebViewTest, ANewPageIsMappedOnlyWhereItsScreenSettles)
+{
+    ui::View::setAnimationsEnabled(false);
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    qxtest::drainEvents();
+
+    // Every place the page's window takes while it is shown.
+    struct Watcher : QObject {
+        QList<QRect> shownAt;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            const auto type = event->type();
+            if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && watched->inherits("QWebEngineView")) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget->isVisible())
+                    shownAt.append(widget->geometry());
+            }
+            return false;
+        }
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    auto* container = new ui::View(QRectF(0, 120, 320, 460));
+    window.addSubview(container);
+    auto* web = new ui::WebView(container->bounds());
+    container->addSubview(web);
+    // The layout of the same event moves and shrinks the screen to its place.
+    container->setFrame(QRectF(0, 60, 320, 460));
+    container->setFrame(QRectF(0, 100, 320, 380));
+    web->setFrame(container->bounds());
+    qxtest::drainEvents();
+    qApp->removeEventFilter(&watcher);
+
+    const auto natives = nativePages(host.viewport());
+    ASSERT_EQ(natives.size(), 1);
+    const qreal scale = ui::Screen::mainScreen().scale();
+    const QRect settled(host.viewport()->mapToGlobal(QPointF(0, 100 * scale).toPoint()), QSize(320 * scale, 380 * scale));
+    EXPECT_EQ(natives.first()->geometry(), settled);
+    EXPECT_FALSE(natives.first()->isHidden());
+    for (const QRect& place : watcher.shownAt)
+        EXPECT_EQ(place, settled) << "the page's window was shown at a place its screen passed through";
     ui::View::setAnimationsEnabled(true);
 }
 
@@ -479,6 +534,7 @@ TEST_F(WebViewTest, ACoveredPageStaysDrawnInItsPlace)
     EXPECT_TRUE(native->isHidden());
     EXPECT_TRUE(red(pageInScreen())) << "the covered page leaves its place empty";
     ui::Application::sharedApplication().endCoveringNativeViews();
+    qxtest::drainEvents();
     EXPECT_FALSE(native->isHidden());
     EXPECT_FALSE(red(pageInScreen())) << "the picture stays under the live page";
     delete web;

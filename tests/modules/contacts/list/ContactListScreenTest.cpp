@@ -179,6 +179,42 @@ TEST_F(ContactListScreenTest, AfterAReSortEverySeparatorLooksAlike)
     }
 }
 
+// While the list re-sorts, a row sliding away uncovers its former place before its neighbours
+// close in: the place shows the rows' colour, never the page below the last row, at every
+// moment of the slide.
+TEST_F(ContactListScreenTest, ARowSlidingAwayLeavesNoGapInTheList)
+{
+    advance(2.0);
+    ASSERT_EQ(shownNames(), (QStringList{"Ala", "Bartek", "Celina", "Darek"}));
+    ui::TableView* table = screen->tableView();
+    const QRectF firstRow = table->rectForRowAtIndexPath(ui::IndexPath(0, 0));
+    const auto themes = QXAppDelegateServices::sharedThemeManager();
+    for (const std::int32_t theme : {QXThemeManager::kDefaultTheme, QXThemeManager::kNightTheme}) {
+        SCOPED_TRACE(theme);
+        themes->setActiveTheme(theme);
+        advance(0);
+        const QColor rows = themes->colorNamed(kQXThemeContactCellBackgroundColor).qColor();
+        ui::View::setAnimationsEnabled(true);
+        live(501)->setStatusCode(1); // Ala goes last, the others each move up a place
+        advance(QXContactsViewControllerIndex::kMoveContactsDelay);
+        ASSERT_EQ(shownNames(), (QStringList{"Bartek", "Celina", "Darek", "Ala"}));
+        for (const double part : {0.25, 0.5, 0.75}) {
+            SCOPED_TRACE(part);
+            advance(ui::TableView::updateAnimationDuration / 4);
+            ui::TestDriver::layout();
+            const QImage image = ui::TestDriver::renderView(screen->view(), 1);
+            // The top of Ala's former place, which Bartek reaches only at the end.
+            const QPointF uncovered = table->convertPointToView(QPointF(150, firstRow.top() + 2), screen->view());
+            EXPECT_EQ(image.pixelColor(uncovered.toPoint()), rows);
+        }
+        ui::View::setAnimationsEnabled(false);
+        live(501)->setStatusCode(2);
+        advance(QXContactsViewControllerIndex::kMoveContactsDelay);
+        ASSERT_EQ(shownNames().first(), QStringLiteral("Ala"));
+    }
+    themes->setActiveTheme(QXThemeManager::kDefaultTheme);
+}
+
 TEST_F(ContactListScreenTest, AContactWithAnEqualKeyGoesAfterTheOneShownAndAContactWithoutNumberNever)
 {
     advance(2.0);
