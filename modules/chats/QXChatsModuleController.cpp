@@ -59,6 +59,8 @@ std::shared_ptr<QXChatsModuleApplication> chatsModuleApplication()
 
 QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutable> context)
     : QXModuleController(std::move(context))
+    , archiveSettler_(std::make_shared<QXChatsArchiveSettler>(
+          this->context(), [this](const QXChatsUnsettledTexts::Texts& texts) { tellSettledByArchive(texts); }))
 {
     if (const auto& profileContext = this->context()) {
         takeWaitsOfEarlierRun(*profileContext);
@@ -111,6 +113,7 @@ void QXChatsModuleController::endWaitsOfSession()
     stopWaitBound();
     stopCarriedOverWaits();
     unsettledTexts_.clear();
+    archiveSettler_->clear();
     if (!left.isEmpty() && !archiveKeepsTexts())
         endWaitsUndelivered(left);
     else
@@ -399,10 +402,19 @@ void QXChatsModuleController::settleWaitsOfEarlierSessions()
     unsettledTexts_.add(left);
 }
 
-void QXChatsModuleController::askArchiveAgain()
+void QXChatsModuleController::askArchiveAgain(const QXChatsUnsettledTexts::Texts& texts)
 {
-    if (QXChatsScreenAnswers* answers = topAnswers())
-        answers->settleShownChat();
+    QXChatsScreenAnswers* answers = topAnswers();
+    const auto shown = answers ? answers->settleShownChat() : nullptr;
+    for (const auto& text : texts)
+        if (const auto chat = text->chat(); chat && chat != shown)
+            archiveSettler_->ask(chat);
+}
+
+void QXChatsModuleController::tellSettledByArchive(const QXChatsUnsettledTexts::Texts& texts)
+{
+    for (const auto& message : texts)
+        fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
 }
 
 void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
@@ -477,6 +489,7 @@ void QXChatsModuleController::forgetWaitingMessages()
     stopWaitBound();
     stopCarriedOverWaits();
     unsettledTexts_.clear();
+    archiveSettler_->clear();
     if (!waitingMessages_.isEmpty())
         endWaitsUndelivered(std::exchange(waitingMessages_, {}));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/chats/QXChatsArchiveSettler.h"
 #include "modules/chats/QXChatsDataModel.h"
 #include "modules/chats/QXChatsUnsettledTexts.h"
 
@@ -174,7 +175,10 @@ private:
     // The texts still stored as waiting that no wait of this module holds, nor the settling of
     // this session: left by an earlier session or run.
     void settleWaitsOfEarlierSessions();
-    void askArchiveAgain();
+    // The chat on screen asks through its page, which shows what the archive gives; every other
+    // chat of the texts is asked once here.
+    void askArchiveAgain(const QXChatsUnsettledTexts::Texts& texts);
+    void tellSettledByArchive(const QXChatsUnsettledTexts::Texts& texts);
     // Texts whose wait ended without a word from the server, which may have taken them: their
     // chats are marked for the archive's page to settle them, the chat on screen at once.
     void endWaitsNotKnownYet(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages);
@@ -203,8 +207,10 @@ private:
     std::shared_ptr<int> observerAnchor_ = std::make_shared<int>(0);
     // The texts not known yet of this session, bound to it (cleared as it ends).
     QXChatsUnsettledTexts unsettledTexts_{
-        observerAnchor_, [this] { askArchiveAgain(); },
+        observerAnchor_, [this](const QXChatsUnsettledTexts::Texts& texts) { askArchiveAgain(texts); },
         [this](const QXChatsUnsettledTexts::Texts& texts) { markUndelivered(texts); }};
+    // Settles the texts not known yet of the chats not on screen, bound to the session as they are.
+    std::shared_ptr<QXChatsArchiveSettler> archiveSettler_;
     fnd::ObserverRegistration ticketObservation_;
     fnd::ObserverRegistration logoutObservation_;
     std::weak_ptr<QXRootViewController> rootScreen_;

@@ -23,8 +23,8 @@ public:
     virtual void clientDidReceiveTypingNotifyByQXNumberCharsCount(QXClient&, qint32 /*number*/, qint32 /*count*/) {}
     virtual void reloadCurrentChatTable() {}
     // Asks the archive, without a word on failure, about the texts not known yet of the chat
-    // on screen.
-    virtual void settleShownChat() {}
+    // on screen; that chat (null when none is shown).
+    virtual std::shared_ptr<QXChatsChat> settleShownChat() { return nullptr; }
     virtual void resetHasNewMessagesTimerForChat(const std::shared_ptr<QXChatsChat>&) {}
     // True when the screen lays itself out for a rotation (its view controller's
     // willRotateToInterfaceOrientationDuration); otherwise the module collapses the header in

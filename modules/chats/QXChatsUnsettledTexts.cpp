@@ -14,7 +14,7 @@ struct QXChatsUnsettledTexts::Group {
     std::shared_ptr<fnd::Timer> timer;
 };
 
-QXChatsUnsettledTexts::QXChatsUnsettledTexts(std::weak_ptr<const void> owner, std::function<void()> askAgain,
+QXChatsUnsettledTexts::QXChatsUnsettledTexts(std::weak_ptr<const void> owner, std::function<void(const Texts&)> askAgain,
                                              std::function<void(const Texts&)> endUndelivered)
     : owner_(std::move(owner)), askAgain_(std::move(askAgain)), endUndelivered_(std::move(endUndelivered))
 {
@@ -102,5 +102,5 @@ void QXChatsUnsettledTexts::due(Group* group)
     if (still == groups_.end())
         return;
     schedule(*group);
-    askAgain_();
+    askAgain_(waiting);
 }

@@ -23,9 +23,9 @@ public:
     static constexpr double kBound = 120;
     using Texts = std::vector<std::shared_ptr<QXChatsMessage>>;
 
-    // `askAgain` asks the archive for the chat on screen; `endUndelivered` is given the texts
-    // that still wait when the bound runs out.
-    QXChatsUnsettledTexts(std::weak_ptr<const void> owner, std::function<void()> askAgain,
+    // `askAgain` is given the group's texts that still wait, for the archive to be asked about
+    // their chats; `endUndelivered` is given the texts that still wait when the bound runs out.
+    QXChatsUnsettledTexts(std::weak_ptr<const void> owner, std::function<void(const Texts&)> askAgain,
                           std::function<void(const Texts&)> endUndelivered);
     ~QXChatsUnsettledTexts();
     QXChatsUnsettledTexts(const QXChatsUnsettledTexts&) = delete;
@@ -46,7 +46,7 @@ private:
     static bool isPastBound(const QXChatsMessage& text);
 
     std::weak_ptr<const void> owner_;
-    std::function<void()> askAgain_;
+    std::function<void(const Texts&)> askAgain_;
     std::function<void(const Texts&)> endUndelivered_;
     std::vector<std::unique_ptr<Group>> groups_;
 };

@@ -209,14 +209,15 @@ void QXChatsViewControllerChat::fetchArchivePageIfWanted(const QXChatsChat& chat
         page->forceChatReloadFromAOL(true);
 }
 
-void QXChatsViewControllerChat::settleShownChat()
+std::shared_ptr<QXChatsChat> QXChatsViewControllerChat::settleShownChat()
 {
     const auto chat = dataSrcs_->currentChat();
     if (!chat || !isViewLoaded() || !view()->window())
-        return;
+        return nullptr;
     const auto messages = chat->messages();
     if (std::any_of(messages.cbegin(), messages.cend(), [](const auto& message) { return message->waiting(); }))
         fetchArchivePageIfWanted(*chat, true);
+    return chat;
 }
 
 void QXChatsViewControllerChat::reloadActiveChat()

@@ -129,7 +129,7 @@ public:
     void fetchArchivePageIfWanted(const QXChatsChat& chat, bool settling = false);
     // The chat on screen asks the archive, without a word on failure, whether the server took
     // the texts it shows waiting: their page settles them as delivered or not.
-    void settleShownChat() override;
+    std::shared_ptr<QXChatsChat> settleShownChat() override;
     bool showGame() const { return showGame_; }
     QString className() const override { return kClassName; }
 

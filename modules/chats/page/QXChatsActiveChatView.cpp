@@ -1,6 +1,7 @@
 #include "modules/chats/page/QXChatsActiveChatView.h"
 
 #include "modules/archive/QXArchiveAPI.h"
+#include "modules/chats/QXChatsArchivePage.h"
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsServerPlace.h"
@@ -40,26 +41,7 @@ namespace {
 constexpr auto kAnimationOptions = ui::AnimationOptions(ui::AnimationOption::AllowUserInteraction)
                                    | ui::AnimationOption::BeginFromCurrentState;
 
-// An archive id (hexadecimal) as the store writes ids: unsigned decimal; none when it is not one.
-std::optional<QString> decimalOfHex(const QVariant& value)
-{
-    bool ok = false;
-    const quint64 number = value.toString().trimmed().toULongLong(&ok, 16);
-    return ok ? std::optional<QString>(QString::number(number)) : std::nullopt;
-}
-
 using ServerPlace = QXChatsServerPlace;
-
-// The text of an archive entry, as the chat stores it.
-QString bodyOfEntry(const QVariantMap& entry)
-{
-    return entry.value(QStringLiteral("content")).toString().replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-}
-
-QString conversationOfEntry(const QVariantMap& entry)
-{
-    return decimalOfHex(entry.value(QStringLiteral("conversationID"))).value_or(QStringLiteral("0"));
-}
 
 // Gives the chat orders that read back as the page shows them, with the chat's stored messages
 // that the page does not show merged in by the server's order (older history first where it
@@ -446,19 +428,9 @@ void QXChatsActiveChatView::requestHistoryBefore(const QString& referenceMessage
     const auto chat = dataSource_ ? dataSource_->activeChat() : nullptr;
     if (!chat)
         return;
-    QString interlocutor = chat->conferenceId();
-    const int type = interlocutor.isEmpty() ? 1 : 2;
-    if (interlocutor.isEmpty()) {
-        for (const auto& person : chat->interlocutors()) {
-            const auto qx = std::dynamic_pointer_cast<QXChatsQXInterlocutor>(person);
-            if (qx && qx->qxNumber()) {
-                interlocutor = QString::number(*qx->qxNumber());
-                break;
-            }
-        }
-    }
+    const auto interlocutor = QXChatsArchivePage::interlocutorOfChat(*chat);
     archiveAPI_->lastMessagesRequestWithInterlocutorIDAndInterlocutorTypeAndNumberOfMessagesAndReferenceQxMessageIdAndReferenceConversationID(
-        interlocutor, type, kArchivePageSize, referenceMessage, referenceConversation);
+        interlocutor.id, interlocutor.type, kArchivePageSize, referenceMessage, referenceConversation);
 }
 
 void QXChatsActiveChatView::loadDataFromAOL()
@@ -528,8 +500,7 @@ void QXChatsActiveChatView::AOLDataReceived()
     mergeMessagesFromAOL(answer);
 }
 
-std::shared_ptr<QXChatsMessage> QXChatsActiveChatView::messageFromAOL(const QVariantMap& entry, const QString& id,
-                                                                      const QVariantList& attachments, qint64 order)
+std::shared_ptr<QXChatsMessage> QXChatsActiveChatView::messageFromAOL(const QXChatsArchivePage::Entry& item, qint64 order)
 {
     const auto owner = controller_.lock();
     const auto context = owner ? owner->context() : nullptr;
@@ -540,13 +511,13 @@ std::shared_ptr<QXChatsMessage> QXChatsActiveChatView::messageFromAOL(const QVar
     message->setAcked(true);
     message->setRead(true);
     message->setWaiting(false);
-    message->setBody(bodyOfEntry(entry));
-    message->setTimestamp(QDateTime::fromSecsSinceEpoch(entry.value(QStringLiteral("sentTime")).toLongLong()));
-    message->setInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(
-        entry.value(QStringLiteral("senderID")).toString().toLongLong(), *context));
-    message->setMessageId(id);
-    message->setConversationId(conversationOfEntry(entry));
-    message->setAttachments(attachments);
+    message->setBody(QXChatsArchivePage::bodyOfEntry(item.entry));
+    message->setTimestamp(QDateTime::fromSecsSinceEpoch(item.entry.value(QStringLiteral("sentTime")).toLongLong()));
+    message->setInterlocutor(
+        QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(QXChatsArchivePage::senderOfEntry(item.entry), *context));
+    message->setMessageId(item.id);
+    message->setConversationId(item.conversation);
+    message->setAttachments(item.attachments);
     message->setOrder(order);
     message->setChat(chat);
     return message;
@@ -574,46 +545,35 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     const std::optional<int> walk = std::exchange(settlingWalk_, std::nullopt);
     const bool unreadSpanPage = std::exchange(readingUnreadSpan_, false);
     quietReload_ = false;
-    const QVariantList fetched = answer.value(0).toList();
-    const QVariantList attachments = answer.value(1).toList();
+    const QXChatsArchivePage archive(answer);
+    const auto& page = archive.entries();
     bool keepPosition = isContentHigherThenView() && chat && !chat->shouldBeReloaded();
     // Nothing before a page of the unread span: the span is read, and what the chat held may
     // still have older texts before it.
-    if (fetched.isEmpty() && !unreadSpanPage) {
+    if (answer.value(0).toList().isEmpty() && !unreadSpanPage) {
         dataSource_->setLoadFromAOLViewIsHidden(true);
         loadFromAOLView_->setHidden(true);
         keepPosition = false;
-    }
-    // The page, oldest first, once per id.
-    struct Fetched {
-        QString id;
-        QDateTime sent;
-        QVariantMap entry;
-    };
-    std::vector<Fetched> page;
-    QSet<QString> onPage;
-    for (auto value = fetched.crbegin(); value != fetched.crend(); ++value) {
-        const QVariantMap entry = value->toMap();
-        const auto id = decimalOfHex(entry.value(QStringLiteral("qxMessageID")));
-        if (!id || onPage.contains(*id))
-            continue;
-        onPage.insert(*id);
-        const qint64 sent = entry.value(QStringLiteral("sentTime")).toLongLong();
-        page.push_back({*id, QDateTime::fromSecsSinceEpoch(sent, Qt::UTC), entry});
     }
     const double offset = serverTimeInterval();
     const auto owner = controller_.lock();
     const auto context = owner ? owner->context() : nullptr;
     const qint64 ownNumber = context && context->profile() ? context->profile()->qxId().toLongLong() : 0;
+    // The archive's copy of an own text whose acknowledgement never came takes its place rather
+    // than standing beside it.
+    const QSet<const QXChatsMessage*> confirmed = chat ? archive.settleOwnTexts(*chat, ownNumber, offset)
+                                                       : QSet<const QXChatsMessage*>();
     // The listed messages the page also holds are placed by the page: they keep the list's
     // objects but take the archive's time. The others keep their order among themselves.
     QHash<QString, std::shared_ptr<QXChatsMessage>> listedOnPage;
     for (const auto& message : list)
-        if (const QString id = message->messageId(); !id.isEmpty() && onPage.contains(id))
+        if (const QString id = message->messageId(); !id.isEmpty() && archive.holds(id))
             listedOnPage.insert(id, message);
     QHash<QString, std::shared_ptr<QXChatsMessage>> stored;
-    // The own texts not known to be delivered, in the chat's order: the archive's copy of one
-    // whose acknowledgement never came takes its place rather than standing beside it.
+    // Whether the chat held what the page holds before it came, other than the texts it just
+    // settled.
+    bool heldOnPage = false;
+    // The own texts still not known to be delivered, in the chat's order.
     std::vector<std::shared_ptr<QXChatsMessage>> unconfirmed;
     // Whether the chat held a text of the archive older than the page before it came (none is
     // older than an empty page).
@@ -621,41 +581,27 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     bool heldOlder = false;
     if (chat) {
         for (const auto& message : chat->messages()) {
-            if (!message->messageId().isEmpty() && onPage.contains(message->messageId()))
+            if (!message->messageId().isEmpty() && archive.holds(message->messageId())) {
                 stored.insert(message->messageId(), message);
-            else if (!message->acked())
+                heldOnPage = heldOnPage || !confirmed.contains(message.get());
+            } else if (!message->acked()) {
                 unconfirmed.push_back(message);
-            else if (!heldOlder && message->hasArchiveIds())
+            } else if (!heldOlder && message->hasArchiveIds()) {
                 heldOlder = message->timestamp().toSecsSinceEpoch() < pageStart;
+            }
         }
         std::sort(unconfirmed.begin(), unconfirmed.end(), [](const auto& a, const auto& b) { return a->order() < b->order(); });
     }
-    QSet<const QXChatsMessage*> confirmed;
+    for (const auto& message : listedOnPage)
+        heldOnPage = heldOnPage || !confirmed.contains(message.get());
     std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> placed;
     placed.reserve(page.size());
-    for (const Fetched& item : page) {
+    for (const QXChatsArchivePage::Entry& item : page) {
         auto message = listedOnPage.value(item.id);
         if (!message)
             message = stored.value(item.id);
         if (!message) {
-            QVariantList own;
-            for (const QVariant& attachment : attachments) {
-                const QVariantMap map = attachment.toMap();
-                if (map.value(QStringLiteral("qxMessageID")) == item.entry.value(QStringLiteral("qxMessageID")))
-                    own << QXChatsMessage::attachment(map.value(QStringLiteral("content")).toString(), item.id.toULongLong());
-            }
-            const qint64 sender = item.entry.value(QStringLiteral("senderID")).toString().toLongLong();
-            const QString body = bodyOfEntry(item.entry);
-            const auto local = std::find_if(unconfirmed.begin(), unconfirmed.end(), [&](const auto& candidate) {
-                return !confirmed.contains(candidate.get()) && candidate->mayBeServerCopy(ownNumber, sender, body, item.sent, offset);
-            });
-            if (local != unconfirmed.end()) {
-                message = *local;
-                confirmed.insert(message.get());
-                message->takeServerCopy(item.id, conversationOfEntry(item.entry), item.sent, own);
-            } else {
-                message = messageFromAOL(item.entry, item.id, own, chat ? chat->nextMessageOrder() : 0);
-            }
+            message = messageFromAOL(item, chat ? chat->nextMessageOrder() : 0);
             if (!message)
                 continue;
         } else if (message->timestamp() != item.sent) {
@@ -665,7 +611,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     }
     std::vector<std::pair<std::shared_ptr<QXChatsMessage>, ServerPlace>> others;
     for (const auto& message : list)
-        if (!onPage.contains(message->messageId()))
+        if (!archive.holds(message->messageId()))
             others.emplace_back(message, ServerPlace::ofMessage(*message, offset));
     // The latest page answers for the time it spans (all time when it is not full): a text an
     // earlier run left not known yet that it does not hold was not delivered. One older than
@@ -676,13 +622,13 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     bool settled = !confirmed.isEmpty();
     std::optional<int> walkOn;
     const bool fullPage = page.size() >= std::size_t(kArchivePageSize);
-    const bool gap = fullPage && heldOlder && stored.isEmpty() && listedOnPage.isEmpty();
+    const bool gap = fullPage && heldOlder && !heldOnPage;
     std::optional<QXChatsChat::UnreadArchiveSpan> unreadSpan;
     if (latestPage || walk) {
         const qint64 spanStart = fullPage ? pageStart : std::numeric_limits<qint64>::min();
         std::vector<std::shared_ptr<QXChatsMessage>> older;
         for (const auto& message : unconfirmed) {
-            if (confirmed.contains(message.get()) || !message->waiting() || (owner && owner->isAwaitingAcknowledgement(*message)))
+            if (!message->waiting() || (owner && owner->isAwaitingAcknowledgement(*message)))
                 continue;
             // Either reading of its time, the device's or the server's by the measured offset.
             const qint64 sent = std::min(message->timestamp().toSecsSinceEpoch(),
@@ -703,10 +649,10 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
             // The walk is bounded, the conversation is not: what it could not read is read a page
             // a pull, from here on.
             if (gap)
-                unreadSpan = {page.front().id, conversationOfEntry(page.front().entry)};
+                unreadSpan = {page.front().id, page.front().conversation};
         }
     } else if (unreadSpanPage && gap) {
-        unreadSpan = {page.front().id, conversationOfEntry(page.front().entry)};
+        unreadSpan = {page.front().id, page.front().conversation};
     }
     // A page of the span moves it on or, reaching what the chat held, closes it. A reload that
     // reached held texts leaves it be: those may be the ones read above the span.
@@ -745,7 +691,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
         settlingWalk_ = walkOn;
         quietReload_ = true;
         showLoadingInProgress();
-        requestHistoryBefore(page.front().id, conversationOfEntry(page.front().entry));
+        requestHistoryBefore(page.front().id, page.front().conversation);
         return;
     }
     if (chat)

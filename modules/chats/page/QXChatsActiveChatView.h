@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/archive/QXArchiveAPIDelegate.h"
+#include "modules/chats/QXChatsArchivePage.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
@@ -31,7 +32,7 @@ class QXChatsActiveChatView : public ui::View {
 public:
     static constexpr qreal kPullViewHeight = 40;
     static constexpr qreal kPullThreshold = 40;
-    static constexpr int kArchivePageSize = 20;
+    static constexpr int kArchivePageSize = QXChatsArchivePage::kPageSize;
     // Pages before the latest one asked, at most, for the texts not known yet that are older
     // than it (those still older are then taken as not delivered) and for the texts between it
     // and what the chat held (those still between are read a page a pull).
@@ -102,8 +103,7 @@ private:
     void notifyOwner();
     // How far the server's clock is ahead of the device's, in seconds.
     double serverTimeInterval() const;
-    std::shared_ptr<QXChatsMessage> messageFromAOL(const QVariantMap& entry, const QString& id, const QVariantList& attachments,
-                                                   qint64 order);
+    std::shared_ptr<QXChatsMessage> messageFromAOL(const QXChatsArchivePage::Entry& item, qint64 order);
 
     std::weak_ptr<QXChatsActiveChatViewOwner> controller_;
     QXTableViewWithPinchRecognition* tableView_ = nullptr;
