@@ -1,5 +1,7 @@
 #include "tests/support/FileSizeLimit.h"
 
+#include "tests/support/EventLoop.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,6 +40,11 @@ FileSizeLimit::~FileSizeLimit()
 
 QString inChildProcess(const std::function<QString()>& body)
 {
+    // What is queued on this thread (a notification an earlier test posted and never let the
+    // loop deliver) is this process's to handle: handled here, before the fork, it is neither
+    // handled twice nor taken by the child's observers for something the child did.
+    if (QCoreApplication::instance())
+        drainEvents();
     int channel[2];
     if (::pipe(channel) != 0)
         return QStringLiteral("no pipe to a child");
