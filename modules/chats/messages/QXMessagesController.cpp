@@ -364,6 +364,17 @@ void QXMessagesController::addChatNotification(const QUrl& url, const QString& d
         kChatsScheme, url, description, sound ? kMessageSoundFile : QString(), vibration));
 }
 
+void QXMessagesController::countUnreadLineOfChat(const QXChatsChat& chat, const QString& body)
+{
+    const auto context = context_.lock();
+    const auto center = context ? context->notificationCenter() : nullptr;
+    if (!center)
+        return;
+    const QString linkText = QXChatsLinkView::plainTextFromMessage(body);
+    center->addNotificationQuietly(QXNotification::initWithSchemeUrlAndDescriptionSoundFileVibration(
+        kChatsScheme, notificationURLForChat(chat), linkText.isEmpty() ? body : linkText, QString(), false));
+}
+
 QUrl QXMessagesController::notificationURLForChat(const QXChatsChat& chat)
 {
     const auto caller = QXChatsCaller::caller();

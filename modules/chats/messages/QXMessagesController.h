@@ -308,6 +308,7 @@ private:
     qint64 ownNumber() const;
     QString showNameForNumber(qint64 number) const;
     void addChatNotification(const QUrl& url, const QString& description, bool soundAndVibrate);
+    void countUnreadLineOfChat(const QXChatsChat& chat, const QString& body);
     void saveStore() const;
 
     std::weak_ptr<QXContextMutable> context_;

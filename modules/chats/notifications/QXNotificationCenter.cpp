@@ -227,8 +227,13 @@ void QXNotificationCenter::addNotificationAndNotificationData(const QXNotificati
     addNotificationWithData(notification, &data, 1);
 }
 
+void QXNotificationCenter::addNotificationQuietly(const QXNotification& notification)
+{
+    addNotificationWithData(notification, nullptr, 1, false);
+}
+
 void QXNotificationCenter::addNotificationWithData(const QXNotification& notification, const QVariantMap* data,
-                                                   int times)
+                                                   int times, bool heard)
 {
     const QString url = notification.absoluteString();
     const auto profile = profileModel();
@@ -256,7 +261,7 @@ void QXNotificationCenter::addNotificationWithData(const QXNotification& notific
     });
     if (rootData)
         rootData->save();
-    if (!record || isDoNotDisturb())
+    if (!record || !heard || isDoNotDisturb())
         return;
 
     const bool active = isApplicationActive();

@@ -78,6 +78,9 @@ public:
     // The same for a notification of the notification service, whose item `data` gives the
     // text of the desktop notification.
     void addNotificationAndNotificationData(const QXNotification& notification, const QVariantMap& data);
+    // Counts the notification in its URL's record and saves, heard nowhere: neither a sound nor
+    // a desktop notification.
+    void addNotificationQuietly(const QXNotification& notification);
     // Removes the URL's record, with its desktop notification; nothing when there is none.
     void removeNotificationWithURL(const QUrl& url);
 
@@ -126,7 +129,8 @@ public:
 private:
     // A request for this profile's records that also satisfy `predicate`; none without a profile.
     std::optional<store::FetchRequest> recordsFetch(const store::Predicate& predicate) const;
-    void addNotificationWithData(const QXNotification& notification, const QVariantMap* data, int times);
+    void addNotificationWithData(const QXNotification& notification, const QVariantMap* data, int times,
+                                 bool heard = true);
     void announce(const QString& scheme, const std::function<void()>& change);
     // Removes records of one scheme under one announcement and one save.
     void removeRecords(const QString& scheme, const std::vector<std::shared_ptr<QXNotificationModel>>& records);

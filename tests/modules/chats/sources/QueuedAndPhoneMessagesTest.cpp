@@ -134,6 +134,23 @@ TEST_F(QueuedMessagesTest, ArtificialLinesAreUnreadOnlyFromThePartner)
     EXPECT_TRUE(lines[1]->read());
 }
 
+// A file offered by the partner leaves the row unread: the recent tab counts it by the chat's
+// record as it counts a text, but the line itself is announced with no sound.
+TEST_F(QueuedMessagesTest, AnArtificialLineFromThePartnerIsCountedSilently)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QString url = QStringLiteral("qx-chats:/chat?chat_interlocutors=%1").arg(kAla);
+    const qsizetype heardBefore = heard().size();
+    messages().addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
+        QStringLiteral("mine"), {}, kOwn, kAla, clock->now());
+    EXPECT_EQ(records(), QStringList());
+    messages().addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(QStringLiteral("from Ala"), {}, kAla,
+                                                                                   clock->now());
+    EXPECT_EQ(activeChatWith(kAla)->unreadMessagesCount(), 1);
+    EXPECT_EQ(records(), QStringList({url + QStringLiteral(" 1")}));
+    EXPECT_EQ(heard().size(), heardBefore);
+}
+
 TEST_F(QueuedMessagesTest, PhoneTextsLandInTheQXNumbersChatOrAreOnlyShown)
 {
     signIn();
