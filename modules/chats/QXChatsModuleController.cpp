@@ -179,6 +179,18 @@ bool QXChatsModuleController::isAwaitingAcknowledgement(const QXChatsMessage& me
     return false;
 }
 
+bool QXChatsModuleController::mayBeSettledByArchive(const QXChatsMessage& message) const
+{
+    if (message.waiting())
+        return true;
+    if (message.acked())
+        return false;
+    for (const auto& ended : endedWaits_)
+        if (ended.get() == &message)
+            return true;
+    return false;
+}
+
 void QXChatsModuleController::registerModule()
 {
     registerModuleController<QXChatsModuleController>();

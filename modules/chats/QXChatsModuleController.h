@@ -72,6 +72,10 @@ public:
     // Whether this module waits for the text's acknowledgement; a text stored as waiting that it
     // does not wait for was left by an earlier module and is not known yet.
     bool isAwaitingAcknowledgement(const QXChatsMessage& message) const;
+    // Whether the archive's page of the text's chat may still settle it: it is not known yet, or
+    // its wait ended without a word (the bound ran out, the link went) and the server may have
+    // taken it all the same.
+    bool mayBeSettledByArchive(const QXChatsMessage& message) const;
     ui::BackgroundTaskIdentifier backgroundTaskAcks() const { return backgroundTaskAcks_; }
     void enableBackgroundTask();
     void disableBackgroundTask();

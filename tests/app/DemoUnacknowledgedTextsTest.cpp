@@ -8,6 +8,7 @@
 #include "modules/chats/QXChatsUnsettledTexts.h"
 #include "accounts/QXProfile.h"
 #include "protocol/QXClient.h"
+#include "platform/foundation/Clock.h"
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "tests/peer/IMServer.h"
@@ -39,9 +40,16 @@ protected:
         for (const auto& message : storedTexts(chat, text))
             shownUndelivered = shownUndelivered || message->isUndelivered();
     }
+    // Seconds on the test clock since the text was sent.
+    static int secondsSinceSending(const QXChatsMessage& text)
+    {
+        return int(text.timestamp().secsTo(fnd::Clock::shared()->now()));
+    }
     // The clock moved on until a session other than `gone` is signed in with its token; then
-    // the clock stands, so no wait the client carried over the outage can run out.
-    void comeBackAfter(const peer::IMSession* gone, const std::shared_ptr<QXChatsChat>& chat, const QString& text)
+    // the clock stands, so no wait the client carried over the outage can run out. A text that
+    // already stands not delivered (`endedBefore`) is noted only from the new session on.
+    void comeBackAfter(const peer::IMSession* gone, const std::shared_ptr<QXChatsChat>& chat, const QString& text,
+                       bool endedBefore = false)
     {
         ASSERT_TRUE(qxtest::runUntil([&] {
             noteUndelivered(chat, text);
@@ -51,6 +59,8 @@ protected:
             clock->advance(fnd::seconds(1));
             return false;
         })) << signInProgress();
+        if (endedBefore)
+            shownUndelivered = false;
         EXPECT_FALSE(shownUndelivered) << described(chat);
     }
     // The clock moved past the bound on the answer of what waited across the outage.
@@ -102,10 +112,12 @@ TEST_F(DemoUnacknowledgedTextsTest, AHeldAcknowledgementThenADropLeavesOneDelive
     EXPECT_FALSE(profile()->managedObjectContext()->hasChanges());
 }
 
-// A text typed while the server hangs: the client gives the silent server up, the server comes
-// back and takes the text (its acknowledgement goes to the connection that is gone) and Echo
-// answers it. The chat left open shows the text delivered as the new session begins, above
-// Echo's answer, and keeps it so past the bound of the wait carried over the outage.
+// A text typed while the server hangs: the client gives the silent server up, and the hang
+// outlasts the bound on the text's wait, counted from its sending, so the text stands not
+// delivered. The server comes back and takes the text (its acknowledgement goes to the
+// connection that is gone) and Echo answers it. The chat left open shows the text delivered, in
+// its own row, as the new session begins, above Echo's answer, and keeps it so past the bound of
+// the wait carried over the outage.
 TEST_F(DemoUnacknowledgedTextsTest, ATextTheServerTookAfterItsHangIsDeliveredInTheOpenChat)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -120,16 +132,20 @@ TEST_F(DemoUnacknowledgedTextsTest, ATextTheServerTookAfterItsHangIsDeliveredInT
     demo->imServer().setHandlesOnReturnWhatCameMeanwhile(true);
     demo->imServer().setAnswering(false);
     ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
+    const auto sent = storedTexts(chat, text).front();
     const auto client = profile()->client();
     ASSERT_TRUE(qxtest::runUntil([&] {
+        if (!client->isLoggedIn() && secondsSinceSending(*sent) >= int(QXChatsUnsettledTexts::kBound))
+            return true;
         clock->advance(fnd::seconds(1));
-        return !client->isLoggedIn();
+        return false;
     })) << "the silent server given up";
+    ASSERT_TRUE(qxtest::runUntil([&] { return sent->isUndelivered(); })) << "the bound ran out in the hang";
     EXPECT_FALSE(archived(echo, text));
     demo->imServer().setAnswering(true);
     EXPECT_TRUE(archived(echo, text)) << "taken on the server's return";
 
-    ASSERT_NO_FATAL_FAILURE(comeBackAfter(before.front(), chat, text));
+    ASSERT_NO_FATAL_FAILURE(comeBackAfter(before.front(), chat, text, true));
     ASSERT_TRUE(qxtest::runUntil([&] { return deliveredOnce(chat, text); })) << described(chat);
     ASSERT_NO_FATAL_FAILURE(passTheCarriedOverWait(chat, text));
     const QString answer = QStringLiteral("Echo: ") + text;
@@ -361,14 +377,16 @@ TEST_P(DemoFailingArchiveTest, ATextNotKnownYetIsAskedForAgainAndEndsWithinTheBo
     ASSERT_TRUE(qxtest::runUntil([&] { return asked() == requests + 1; }));
     ASSERT_NO_FATAL_FAILURE(answered());
     EXPECT_TRUE(sent->waiting());
-    const int passed = 3 * int(first);
 
     if (GetParam().comesBack) {
         demo->archive().setFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::None);
         ASSERT_NO_FATAL_FAILURE(passSeconds(4 * int(first), chat, text));
         ASSERT_TRUE(qxtest::runUntil([&] { return deliveredOnce(chat, text); })) << described(chat);
     } else {
-        ASSERT_NO_FATAL_FAILURE(passSeconds(int(QXChatsUnsettledTexts::kBound) - passed - 1, chat, text));
+        // The bound is counted from the text's sending, over the outage and the waits after it.
+        const int waited = secondsSinceSending(*sent);
+        ASSERT_LT(waited, int(QXChatsUnsettledTexts::kBound) - 1);
+        ASSERT_NO_FATAL_FAILURE(passSeconds(int(QXChatsUnsettledTexts::kBound) - waited - 1, chat, text));
         ASSERT_NO_FATAL_FAILURE(answered());
         EXPECT_TRUE(sent->waiting()) << "not known yet until the bound";
         EXPECT_FALSE(shownUndelivered);

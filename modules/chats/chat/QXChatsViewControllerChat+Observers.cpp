@@ -2,6 +2,7 @@
 
 #include "modules/chats/QXChatsChat.h"
 #include "modules/chats/QXChatsMessage.h"
+#include "modules/chats/QXChatsModuleController.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
 
@@ -215,7 +216,10 @@ std::shared_ptr<QXChatsChat> QXChatsViewControllerChat::settleShownChat()
     if (!chat || !isViewLoaded() || !view()->window())
         return nullptr;
     const auto messages = chat->messages();
-    if (std::any_of(messages.cbegin(), messages.cend(), [](const auto& message) { return message->waiting(); }))
+    const auto* module = dynamic_cast<const QXChatsModuleController*>(moduleController());
+    if (std::any_of(messages.cbegin(), messages.cend(), [module](const auto& message) {
+            return module ? module->mayBeSettledByArchive(*message) : message->waiting();
+        }))
         fetchArchivePageIfWanted(*chat, true);
     return chat;
 }
