@@ -1,7 +1,10 @@
 // Events of the server's event broker and its reports of packets it could not deliver.
 #include "platform/foundation/Log.h"
 #include "protocol/QXNetwork.h"
+#include "protocol/QXServerEventReceipt.h"
 #include "protocol/wire/WireCodec.h"
+
+#include <utility>
 
 namespace {
 // Event types that are passed on; the rest are only acknowledged.
@@ -17,19 +20,35 @@ void QXNetwork::QX_parseEventBrokerNotificationDataLength(QByteArrayView data)
         return;
     }
     const auto seq = static_cast<qint32>(event->seq());
+    const auto receipt = std::make_shared<QXServerEventReceipt>(weak_from_this(), currentSocket(), kAckServerEvent, seq);
+    QXServerEventHold told = receipt->hold();
     if (event->eventtype() == kServerEventTypeGeneric || event->eventtype() == kServerEventTypeGenericAlso) {
         const QByteArray payload = QByteArray::fromStdString(event->data());
         // An event without a type text is of the old format (its type is inside the payload):
         // it goes on as a null type.
         const QString type = event->generictype().empty() ? QString() : QString::fromStdString(event->generictype());
+        // Restored after: a handler may run the event loop, and an event told meanwhile is its own.
+        const auto outer = std::exchange(serverEventBeingDelivered_, receipt);
         notify([&](QXNetworkDelegate& d) { d.networkDidReceiveGenericEventDataWithType(*this, payload, type); });
         if (type == kSystemMessageEventType) {
             // The identifier travels as 64 bits; the system keeps its low 32.
             const auto eventId = static_cast<qint32>(static_cast<std::uint32_t>(event->eventid()));
             notify([&](QXNetworkDelegate& d) { d.networkDidReceiveSystemMessageEventDataWithId(*this, payload, eventId); });
         }
+        serverEventBeingDelivered_ = outer;
     }
-    QX_sendAckTypeWithSeqNumber(kAckServerEvent, seq);
+    told.finish();
+}
+
+QXServerEventHold QXNetwork::holdServerEventBeingDelivered()
+{
+    return serverEventBeingDelivered_ ? serverEventBeingDelivered_->hold() : QXServerEventHold();
+}
+
+void QXNetwork::acknowledgeOnConnection(const net::Socket* connection, qint32 ackType, qint32 seqNumber)
+{
+    if (currentSocket().get() == connection)
+        QX_sendAckTypeWithSeqNumber(ackType, seqNumber);
 }
 
 void QXNetwork::QX_parseErrorDataLength(QByteArrayView data)

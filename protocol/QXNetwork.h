@@ -11,6 +11,7 @@
 #include "protocol/QXPendingImageRequests.h"
 #include "protocol/QXRecordCursor.h"
 #include "protocol/QXReusedMessage.h"
+#include "protocol/QXServerEventHold.h"
 #include "protocol/qxprotocol.pb.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+class QXServerEventReceipt;
 
 // Failures the connection reports as its own reason for ending (networkWillDisconnectWithError).
 inline const QString QXNetworkErrorDomain = QStringLiteral("QXNetwork");
@@ -201,6 +204,12 @@ public:
     // -- Acknowledgement of a received packet (packet 134), written after its parser has told
     // the delegate; `seqNumber` is the received message's own.
     void QX_sendAckTypeWithSeqNumber(qint32 ackType, qint32 seqNumber);
+    // A hold on the acknowledgement of the server event the delegate is being told of (an empty
+    // one outside that telling), for a handler whose write comes only later.
+    QXServerEventHold holdServerEventBeingDelivered();
+    // The acknowledgement, written only while `connection` is still the current one (none for
+    // an in-memory stream): what a closed connection brought is offered again at the next login.
+    void acknowledgeOnConnection(const net::Socket* connection, qint32 ackType, qint32 seqNumber);
 
     // ==== Conferences, texts to phones, server events and errors, token and settings ====
     // Packet types of this family. The two directions are numbered apart: 71, 80, 82 and 83
@@ -410,6 +419,8 @@ private:
     void loginRefused();
 
     std::weak_ptr<QXNetworkDelegate> delegate_;
+    // The receipt of the server event being told, while it is.
+    std::shared_ptr<QXServerEventReceipt> serverEventBeingDelivered_;
     mutable std::mutex socketMutex_;
     std::shared_ptr<net::Socket> socket_;
     std::shared_ptr<QXURLConnection> qxURLConnection_;

@@ -2,9 +2,26 @@
 
 #include "modules/edisc/QXEdiscSentFile.h"
 
-void QXEdiscManager::processEventType(const QVariantMap& event, const QString& type)
+namespace {
+const QString kSendTicketChanged = QStringLiteral("edisc/send_ticket_changed");
+} // namespace
+
+void QXEdiscManager::processEventType(const QVariantMap& event, const QString& type, QXServerEventHold hold)
 {
+    const QString ticketId = event.value(QStringLiteral("id")).toString();
+    if (type != kSendTicketChanged || ticketId.isEmpty()) {
+        processEventTypeInView(event, type, nullptr);
+        hold.finish();
+        return;
+    }
+    // Kept before the ticket is asked for: a fetch that fails at once gives it up there.
+    offerHolds_[ticketId].push_back(std::move(hold));
     processEventTypeInView(event, type, nullptr);
+    // A known ticket's offer makes no chat message (its record is reused): nothing to wait for.
+    if (!ticketsAskedFor_.value(ticketId))
+        if (auto kept = offerHolds_.extract(ticketId))
+            for (QXServerEventHold& each : kept.mapped())
+                each.finish();
 }
 
 void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view)
@@ -13,7 +30,7 @@ void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QStr
         showInvitationDialogForNotificationInView(event, view);
         return;
     }
-    if (type == QStringLiteral("edisc/send_ticket_changed")) {
+    if (type == kSendTicketChanged) {
         const QString ticketId = event.value(QStringLiteral("id")).toString();
         // A record still in state 0 stands only for the ticket being fetched (or whose fetch
         // failed): the event is not merged into it, since the fetch's answer alone makes the

@@ -69,8 +69,14 @@ void QXEdiscManager::handleGetTicketResult(const std::shared_ptr<QXAPIDataReques
 {
     const QVariantMap& params = request->params();
     const QString ticketId = params.value(kQXEdiscAPITicketId).toString();
-    if (ticketsAskedFor_.value(ticketId) == params.value(kQXEDiscAPIShouldCreateMessage).toBool())
+    const bool forMessage = params.value(kQXEDiscAPIShouldCreateMessage).toBool();
+    if (ticketsAskedFor_.value(ticketId) == forMessage)
         ticketsAskedFor_.remove(ticketId);
+    // The offers waiting for this answer: acknowledged once their chat message is written, left
+    // unacknowledged (given up on return) when it is not.
+    std::vector<QXServerEventHold> offers;
+    if (auto kept = forMessage ? offerHolds_.extract(ticketId) : decltype(offerHolds_)::node_type())
+        offers = std::move(kept.mapped());
     const int status = receivedStatusOf(*request);
     const QVariantMap ticket = receivedResultObject(*request)
                                    .toMap()
@@ -93,8 +99,10 @@ void QXEdiscManager::handleGetTicketResult(const std::shared_ptr<QXAPIDataReques
         // carries was broken off by an earlier session's end (a sign-out, a restart).
         if (record->state() == QXEdiscSentFileStateSending && !uploadRunsForTicket(ticketId))
             record->setInterrupted();
-        if (params.value(kQXEDiscAPIShouldCreateMessage).toBool())
+        if (forMessage)
             createMessageForTicket(ticket);
+        for (QXServerEventHold& offer : offers)
+            offer.finish();
         return;
     }
     if (status == QXEdiscAPIResult::BadRequest) {

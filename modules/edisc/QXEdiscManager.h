@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Image.h"
+#include "protocol/QXServerEventHold.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,8 +24,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QXAPIDataRequest;
 class QXContextMutable;
@@ -141,8 +144,10 @@ public:
     // ---- Events ----
     // A session event whose type begins with "edisc": a changed send ticket updates its
     // record (a cancelled one stops its download); a folder offered comes as a sheet nobody
-    // asked for.
-    void processEventType(const QVariantMap& event, const QString& type);
+    // asked for. `hold` is the server event's acknowledgement: a file offered to the account
+    // keeps it until the offer's chat message is written (given up when its ticket cannot be
+    // had, so that the offer comes again at the next sign-in).
+    void processEventType(const QVariantMap& event, const QString& type, QXServerEventHold hold = {});
     // The same for a tapped e-disc server notification, shown over `view`.
     void processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view);
 
@@ -334,6 +339,8 @@ private:
     QHash<QString, std::shared_ptr<QXEdiscSentFile>> sentAndReceivedFiles_;
     // Tickets asked for and not answered yet: a ticket is asked for once however often it is looked up.
     QHash<QString, bool> ticketsAskedFor_;
+    // The acknowledgements of the offers whose chat message waits for their ticket, by ticket id.
+    std::map<QString, std::vector<QXServerEventHold>> offerHolds_;
     // Archived files whose entries were asked for and not answered yet, by address.
     QSet<QString> filesAskedFor_;
     QHash<const QXAPIDataRequest*, std::shared_ptr<QXAPIDataRequest>> lostWrites_; // check -> the write

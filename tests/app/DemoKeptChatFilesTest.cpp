@@ -159,6 +159,24 @@ protected:
         QXChatsLinkView* link = screen ? ediscLinkView(screen->view(), ticketId) : nullptr;
         return link && link->openLabel() && !link->openLabel()->isHidden() ? link->openLabel()->text() : QStringLiteral("(none)");
     }
+    // Echo's copy of the file sent under `ticketId`, offered while the client's question for its
+    // ticket is held by the service unanswered.
+    QString echosCopyHeldOf(const QString& ticketId)
+    {
+        const int before = demo->edisc().fixture().stalledAnswers();
+        peer::EdiscService::Fault held;
+        held.stallBeforeHead = true;
+        demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/"), held);
+        const QString name = fileNameOf(ticketId);
+        QString id;
+        EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+            for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
+                if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
+                    id = ticket.id;
+            return !id.isEmpty() && demo->edisc().fixture().stalledAnswers() > before;
+        })) << name.toStdString();
+        return id;
+    }
     // The file bubbles the open chat's page holds, oldest first, with what each one says.
     std::vector<Bubble> bubblesOnPage()
     {
@@ -354,6 +372,56 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileTheClientWasAwayComesAtItsNextSta
     const std::vector<Bubble> both{{name, QStringLiteral("Otwórz")}, offered};
     EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return pageSettled() && bubblesOnPage() == both; }))
         << testing::PrintToString(bubblesOnPage());
+}
+
+// Echo's copy is offered while the client is up, and the client asks for its ticket: the offer
+// stays unacknowledged until the ticket's answer has put it in the chat. Answered, it is taken
+// once; when the client ends before the answer, the next start brings it, once.
+TEST_F(DemoKeptChatFilesTest, AFileOfferedIsTakenOnlyOnceItsChatMessageIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(openChatWith(echo()));
+    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    // Whether the offer is taken while its ticket's answer is still held (the wire's while).
+    const auto takenMeanwhile = [&](const QString& ticketId) {
+        return qxtest::runUntil([&] { return ticketOf(ticketId)->offerTaken; }, std::chrono::milliseconds(500));
+    };
+    const auto offeredOnce = [&](const QString& ticketId) {
+        const Bubble offered{fileNameOf(ticketId), QStringLiteral("Akceptuj")};
+        return qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+            const auto shown = bubblesOnPage();
+            const auto* ticket = ticketOf(ticketId);
+            return std::count(shown.begin(), shown.end(), offered) == 1 && ticket && ticket->offerTaken;
+        });
+    };
+
+    // Answered while the client waits.
+    const QString first = sendPicture(QColor(120, 40, 200));
+    ASSERT_FALSE(first.isEmpty());
+    const QString firstBack = echosCopyHeldOf(first);
+    ASSERT_FALSE(firstBack.isEmpty());
+    EXPECT_FALSE(takenMeanwhile(firstBack)) << "taken before the ticket's answer";
+    demo->edisc().fixture().releaseStalled();
+    EXPECT_TRUE(offeredOnce(firstBack)) << testing::PrintToString(bubblesOnPage());
+
+    // The client ends while the answer is held.
+    const QString second = sendPicture(QColor(40, 160, 160), false);
+    ASSERT_FALSE(second.isEmpty());
+    const QString secondBack = echosCopyHeldOf(second);
+    ASSERT_FALSE(secondBack.isEmpty());
+    EXPECT_FALSE(takenMeanwhile(secondBack)) << "taken before the ticket's answer";
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    QXEdiscManager::setChatMessageSink(nullptr);
+    qxPrepareSubsystems();
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
+    ASSERT_TRUE(openChatWith(echo()));
+    EXPECT_TRUE(offeredOnce(secondBack)) << testing::PrintToString(bubblesOnPage());
 }
 
 } // namespace

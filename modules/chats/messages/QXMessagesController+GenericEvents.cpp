@@ -5,6 +5,8 @@
 #include "modules/invitations/QXInvitationsAPI.h"
 
 #include "accounts/QXContextMutable.h"
+#include "protocol/QXClient.h"
+#include "protocol/QXNetwork.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/QXAppDelegateNeighbours.h"
 
@@ -20,7 +22,7 @@ const QString kExtAppsRefresh = QStringLiteral("extapps/list/refresh");
 
 } // namespace
 
-void QXMessagesController::clientDidReceiveNotificationOfTypeOldFormat(QXClient&, const QJsonValue& notification,
+void QXMessagesController::clientDidReceiveNotificationOfTypeOldFormat(QXClient& client, const QJsonValue& notification,
                                                                        const QString& type, bool)
 {
     const QVariantMap data = notification.toObject().toVariantMap();
@@ -29,7 +31,9 @@ void QXMessagesController::clientDidReceiveNotificationOfTypeOldFormat(QXClient&
         return;
     if (type.startsWith(QStringLiteral("edisc"))) {
         if (const auto edisc = context->ediscManager())
-            edisc->processEventType(data, type);
+            edisc->processEventType(data, type,
+                                    client.qxNetwork() ? client.qxNetwork()->holdServerEventBeingDelivered()
+                                                       : QXServerEventHold());
         return;
     }
     if (type == kNotificationsState)
