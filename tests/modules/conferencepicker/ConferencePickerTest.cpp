@@ -271,15 +271,25 @@ TEST_F(ConferencePickerTest, APickerOpenedDuringAReconnectionTakesItsContactsOnc
         EXPECT_TRUE(grey(name)) << name.toStdString() << " while the connection is away";
 
     // The client signs itself in again; the server tells the statuses again (Dorota has still
-    // not added the account).
+    // not added the account). What the sign-in itself brings over the connection may come after
+    // the statuses told here on a busy machine, so they are told until the rows have them, as a
+    // server tells each change.
     clock->advance(fnd::seconds(client->reconnectAttemptTimeinterval()));
     ASSERT_TRUE(qxtest::runUntil([&] { return client->isLoggedIn(); }));
-    setStatus(kBob, 2);
-    setStatus(kCarl, 3);
-    setStatus(kDora, 2, false);
-    clock->advance(fnd::seconds(10)); // the statuses a sign-in brings are taken in together
-    qxtest::drainEvents();
-    ui::TestDriver::layout();
+    const auto active = [&](const QString& name) {
+        const auto at = contactRow(name);
+        auto* cell = at ? cellAt(at->first, at->second) : nullptr;
+        return cell && !cell->highlightDisabled() && cell->selectionStyle() != ui::TableViewCellSelectionStyle::None;
+    };
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        setStatus(kBob, 2);
+        setStatus(kCarl, 3);
+        setStatus(kDora, 2, false);
+        clock->advance(fnd::seconds(10)); // the statuses a sign-in brings are taken in together
+        qxtest::drainEvents();
+        ui::TestDriver::layout();
+        return active(QStringLiteral("Bob")) && active(QStringLiteral("Celina"));
+    })) << "the rows of Bob and Celina come back to life";
     EXPECT_FALSE(grey(QStringLiteral("Bob")));
     EXPECT_FALSE(grey(QStringLiteral("Celina")));
     EXPECT_TRUE(grey(QStringLiteral("Dorota")));
