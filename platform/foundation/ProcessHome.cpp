@@ -30,8 +30,8 @@ Moved& moved()
     return state;
 }
 
-// The value the user's environment gives a folder variable: its own, else the default the
-// base directory specification derives from the home.
+// The value the user's environment gives a folder variable: its own, else the desktop's usual
+// default under the user's home.
 QString userFolderVariable(const QProcessEnvironment& user, const QString& name, const QString& underHome)
 {
     const QString given = user.value(name);

@@ -122,10 +122,17 @@ protected:
     }
     QString fileNameOf(const QString& ticketId)
     {
+        const peer::EdiscService::Ticket* ticket = ticketOf(ticketId);
+        return ticket ? ticket->fields.value(QStringLiteral("file_name")).toString() : QString();
+    }
+    // The newest ticket of Echo's for a file of this name, or nothing yet.
+    QString echosTicketNamed(const QString& name)
+    {
+        QString id;
         for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
-            if (ticket.id == ticketId)
-                return ticket.fields.value(QStringLiteral("file_name")).toString();
-        return {};
+            if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
+                id = ticket.id;
+        return id;
     }
     // Echo's copy of the file sent under `ticketId`, once the client has it waiting for a decision.
     QString echosCopyOf(const QString& ticketId)
@@ -133,9 +140,7 @@ protected:
         const QString name = fileNameOf(ticketId);
         QString id;
         EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
-            for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
-                if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
-                    id = ticket.id;
+            id = echosTicketNamed(name);
             return !id.isEmpty() && edisc()->sentFileStateForTicketId(id) == QXEdiscSentFileStateAwaitingDecision;
         })) << name.toStdString();
         return id;
@@ -170,9 +175,7 @@ protected:
         const QString name = fileNameOf(ticketId);
         QString id;
         EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
-            for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
-                if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
-                    id = ticket.id;
+            id = echosTicketNamed(name);
             return !id.isEmpty() && demo->edisc().fixture().stalledAnswers() > before;
         })) << name.toStdString();
         return id;

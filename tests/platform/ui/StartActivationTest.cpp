@@ -63,6 +63,43 @@ QVariant askedByTheInputMethod(QWidget& host, Qt::InputMethodQuery query)
     return event.value(query);
 }
 
+// The list's search field, focused before the window is activated (a signed-in start).
+ui::TextField* focusSearchFieldIn(ui::Window& window)
+{
+    auto* field = new ui::TextField(QRectF(10, 30, 300, 30));
+    field->setPlaceholder(QStringLiteral("Szukaj kontaktu…"));
+    window.addSubview(field);
+    ui::TestDriver::layout();
+    EXPECT_TRUE(field->becomeFirstResponder());
+    return field;
+}
+
+// One alert the client shows by itself as the application becomes active, the way a start
+// shows its first one; nothing more is shown once `listening` is reset.
+struct AlertOnBecomingActive {
+    AlertOnBecomingActive(const QString& title, const QString& message, const QString& button)
+    {
+        ui::Application& app = ui::Application::sharedApplication();
+        auto& center = fnd::NotificationCenter::defaultCenter();
+        listening = fnd::ObserverRegistration(
+            center, center.addObserver(ui::ApplicationDidBecomeActiveNotification, &app,
+                                       [this, title, message, button](const fnd::Notification&) {
+                                           if (alert)
+                                               return;
+                                           alert = new ui::AlertView(title, message, {}, button, {});
+                                           alert->show();
+                                           ++shown;
+                                       }));
+    }
+    // The observer holds this object's address.
+    AlertOnBecomingActive(const AlertOnBecomingActive&) = delete;
+    AlertOnBecomingActive& operator=(const AlertOnBecomingActive&) = delete;
+
+    QPointer<ui::AlertView> alert;
+    int shown = 0;
+    fnd::ObserverRegistration listening;
+};
+
 // Whether the main thread still turns: work posted to it runs.
 bool mainThreadTurns()
 {
@@ -81,23 +118,13 @@ TEST_F(StartActivationTest, AnAlertShownAsTheWindowIsActivatedAsItMaps)
     if (qxtest::ranInFreshProcess("StartActivationTest.AnAlertShownAsTheWindowIsActivatedAsItMaps", kHung))
         return;
     ASSERT_EQ(ui::OverlayWindow::existing(), nullptr) << "made before the start";
-    ui::Application& app = ui::Application::sharedApplication();
-    ASSERT_NE(app.applicationState(), ui::Application::State::Active);
-    QPointer<ui::AlertView> alert;
-    int shown = 0;
-    const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        ui::ApplicationDidBecomeActiveNotification, &app, [&](const fnd::Notification&) {
-            if (alert)
-                return;
-            alert = new ui::AlertView(QString(), QStringLiteral("Brak połączenia z internetem."), {},
-                                      QStringLiteral("OK"), {});
-            alert->show();
-            ++shown;
-        });
+    ASSERT_NE(ui::Application::sharedApplication().applicationState(), ui::Application::State::Active);
+    AlertOnBecomingActive first(QString(), QStringLiteral("Brak połączenia z internetem."), QStringLiteral("OK"));
     ui::WindowHost host;
     showActivated(host);
-    fnd::NotificationCenter::defaultCenter().removeObserver(token);
-    ASSERT_EQ(shown, 1) << "the application did not become active with its window";
+    first.listening.reset();
+    ASSERT_EQ(first.shown, 1) << "the application did not become active with its window";
+    const QPointer<ui::AlertView>& alert = first.alert;
     ASSERT_NE(ui::OverlayWindow::existing(), nullptr);
     EXPECT_EQ(ui::TestDriver::visibleAlertView(), alert.data());
     EXPECT_TRUE(mainThreadTurns());
@@ -135,26 +162,16 @@ TEST_F(StartActivationTest, AFieldFocusedBeforeActivationAndAnAlertAsTheWindowIs
     if (qxtest::ranInFreshProcess("StartActivationTest.AFieldFocusedBeforeActivationAndAnAlertAsTheWindowIsActivated",
                                   kHung))
         return;
-    auto* field = new ui::TextField(QRectF(10, 30, 300, 30));
-    field->setPlaceholder(QStringLiteral("Szukaj kontaktu…"));
-    window()->addSubview(field);
-    ui::TestDriver::layout();
-    ASSERT_TRUE(field->becomeFirstResponder());
+    ui::TextField* field = focusSearchFieldIn(*window());
+    ASSERT_TRUE(field->isFirstResponder());
 
-    ui::Application& app = ui::Application::sharedApplication();
-    ASSERT_NE(app.applicationState(), ui::Application::State::Active);
-    QPointer<ui::AlertView> alert;
-    const auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        ui::ApplicationDidBecomeActiveNotification, &app, [&](const fnd::Notification&) {
-            if (alert)
-                return;
-            alert = new ui::AlertView(QStringLiteral("Ania"), QStringLiteral("Ania udostępnia Wspólne zdjęcia"), {},
-                                      QStringLiteral("Odrzuć"), {});
-            alert->show();
-        });
+    ASSERT_NE(ui::Application::sharedApplication().applicationState(), ui::Application::State::Active);
+    AlertOnBecomingActive offer(QStringLiteral("Ania"), QStringLiteral("Ania udostępnia Wspólne zdjęcia"),
+                                QStringLiteral("Odrzuć"));
     ui::WindowHost host;
     showActivated(host);
-    fnd::NotificationCenter::defaultCenter().removeObserver(token);
+    offer.listening.reset();
+    const QPointer<ui::AlertView>& alert = offer.alert;
     ASSERT_TRUE(alert) << "the application did not become active with its window";
     EXPECT_EQ(ui::TestDriver::visibleAlertView(), alert.data());
     QTest::keyClicks(&host, QStringLiteral("Ania"));
@@ -172,11 +189,8 @@ TEST_F(StartActivationTest, TypingIntoAFieldFocusedBeforeActivationWhileAnAlertC
 {
     if (qxtest::ranInFreshProcess("StartActivationTest.TypingIntoAFieldFocusedBeforeActivationWhileAnAlertComes", kHung))
         return;
-    auto* field = new ui::TextField(QRectF(10, 30, 300, 30));
-    field->setPlaceholder(QStringLiteral("Szukaj kontaktu…"));
-    window()->addSubview(field);
-    ui::TestDriver::layout();
-    ASSERT_TRUE(field->becomeFirstResponder());
+    ui::TextField* field = focusSearchFieldIn(*window());
+    ASSERT_TRUE(field->isFirstResponder());
 
     ui::WindowHost host;
     showActivated(host);
