@@ -18,6 +18,12 @@ namespace fnd::paths {
 
 namespace {
 
+// The root's folders of what the client keeps.
+const QString kDocuments = QStringLiteral("/Documents");
+const QString kLibrary = QStringLiteral("/Library");
+const QString kTemporary = QStringLiteral("/tmp");
+const QString kPictures = QStringLiteral("/Pictures");
+
 std::mutex& rootMutex()
 {
     static std::mutex m;
@@ -71,16 +77,16 @@ QString ensureFolder(const QString& path)
     return path;
 }
 
-QString documents() { return ensureFolder(dataRoot() + QStringLiteral("/Documents")); }
-QString library() { return ensureFolder(dataRoot() + QStringLiteral("/Library")); }
-QString caches() { return ensureFolder(dataRoot() + QStringLiteral("/Library/Caches")); }
-QString temporary() { return ensureFolder(dataRoot() + QStringLiteral("/tmp")); }
+QString documents() { return ensureFolder(dataRoot() + kDocuments); }
+QString library() { return ensureFolder(dataRoot() + kLibrary); }
+QString caches() { return ensureFolder(dataRoot() + kLibrary + QStringLiteral("/Caches")); }
+QString temporary() { return ensureFolder(dataRoot() + kTemporary); }
+QString pictures() { return ensureFolder(dataRoot() + kPictures); }
 
 QStringList keptFolders()
 {
     const QString root = dataRoot();
-    return {root + QStringLiteral("/Documents"), root + QStringLiteral("/Library"), root + QStringLiteral("/tmp"),
-            root + QStringLiteral("/Pictures")};
+    return {root + kDocuments, root + kLibrary, root + kTemporary, root + kPictures};
 }
 
 QString safeFileName(const QString& untrusted)

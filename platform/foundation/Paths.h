@@ -23,6 +23,7 @@ QString documents(); // <root>/Documents
 QString library();   // <root>/Library
 QString caches();    // <root>/Library/Caches
 QString temporary(); // <root>/tmp
+QString pictures();  // <root>/Pictures
 // The folders of the root that hold what the client keeps (Documents, Library, tmp, Pictures),
 // whether made yet or not: the root itself may be a folder the user keeps much else in, and
 // holds other programs' folders (the demo server's, under `scripts/qx run`).

@@ -18,11 +18,10 @@ QXImagePreviewViewController::QXImagePreviewViewController() = default;
 
 QString QXImagePreviewViewController::picturesFolder()
 {
-    const QString root = fnd::paths::dataRoot();
     const QString appData = QDir::cleanPath(fnd::processHome::userLocation(QStandardPaths::AppDataLocation));
     const QString desktop = fnd::processHome::userLocation(QStandardPaths::PicturesLocation);
-    if (root != appData || desktop.isEmpty())
-        return root + QStringLiteral("/Pictures");
+    if (fnd::paths::dataRoot() != appData || desktop.isEmpty())
+        return fnd::paths::pictures();
     return desktop;
 }
 
