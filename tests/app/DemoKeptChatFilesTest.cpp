@@ -211,6 +211,17 @@ protected:
         const auto found = words.find(state);
         return found == words.end() ? QString::number(state) : found->second;
     }
+    // The demo and the client started again as a new process starts (nothing this run's chat
+    // screens installed is left), signed in with a token, in Echo's chat.
+    void startAgainInEchosChat()
+    {
+        QXEdiscManager::setChatMessageSink(nullptr);
+        qxPrepareSubsystems();
+        ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
+        ASSERT_TRUE(openChatWith(echo()));
+    }
     // Whether the open chat's page is done with the archive's page it asked for.
     bool pageSettled()
     {
@@ -351,13 +362,7 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileTheClientWasAwayComesAtItsNextSta
         return !back.isEmpty();
     }));
 
-    // Started as a new process starts: nothing this run's chat screens installed is left.
-    QXEdiscManager::setChatMessageSink(nullptr);
-    qxPrepareSubsystems();
-    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
-    ASSERT_TRUE(openChatWith(echo()));
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat());
     const Bubble offered{name, QStringLiteral("Akceptuj")};
     EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
         const auto shown = bubblesOnPage();
@@ -418,12 +423,7 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedIsTakenOnlyOnceItsChatMessageIsWritten
     ASSERT_NO_FATAL_FAILURE(leaveChat());
     host.reset();
     ASSERT_NO_FATAL_FAILURE(closeClient());
-    QXEdiscManager::setChatMessageSink(nullptr);
-    qxPrepareSubsystems();
-    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
-    ASSERT_TRUE(openChatWith(echo()));
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat());
     EXPECT_TRUE(offeredOnce(secondBack)) << testing::PrintToString(bubblesOnPage());
 }
 
