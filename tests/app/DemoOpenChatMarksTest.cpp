@@ -1,12 +1,13 @@
 // The marks of the open chat against the demo while what the user sees changes under it: the
-// unread mark of an answer that came while another window was in front, and what the header
-// offers while the link comes and goes.
+// unread mark of a text that came, or a chat that came on screen, while another window was in
+// front, and what the header offers while the link comes and goes.
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "platform/ui/View.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
+#include "tests/peer/MessagesRelay.h"
 
 #include <QApplication>
 
@@ -53,6 +54,57 @@ TEST_F(DemoOpenChatMarksTest, AnAnswerThatCameWhileAnotherWindowWasInFrontIsRead
             ui::TestDriver::layout();
             return !marked();
         })) << "unread " << chat->unreadMessagesCount();
+    }
+}
+
+// A chat that comes on screen while another window is in front leaves what it shows unread: a
+// link from another program opens it there, or its slide in ends only after the user clicked
+// away. The click back into the client's window reads it.
+TEST_F(DemoOpenChatMarksTest, AChatThatComesOnScreenWhileAnotherWindowIsInFrontIsReadOnlyWhenTheFocusComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(recentList());
+    const qint64 echo = peer::DemoServer::kEchoNumber;
+    const QString chatURL = QXChatsCaller::caller()->activeChatURLWithInterlocutors({QString::number(echo)}).toString();
+    const auto center = context()->notificationCenter();
+    struct Case {
+        const char* how;
+        bool openedBeforeTheClickAway; // the slide starts while the window is in front
+    };
+    const Case cases[] = {
+        {"opened by a link while another window is in front", false},
+        {"its slide ends after the click away", true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string text = "Halo " + std::to_string(++round);
+        if (c.openedBeforeTheClickAway)
+            QXChatsCaller::caller()->activeChatWithInterlocutor(echo);
+        QApplication::setActiveWindow(nullptr); // a click into another program's window
+        ASSERT_EQ(ui::Application::sharedApplication().applicationState(), ui::Application::State::Inactive);
+        demo->relay().sendTextFromTo(std::int32_t(echo), own().toInt(), text);
+        // Received on the real connection, with the clock standing: the slide is still under way.
+        ASSERT_TRUE(qxtest::runUntil([&] { return center->notificationWithUrl(chatURL) != nullptr; }));
+        if (!c.openedBeforeTheClickAway)
+            QXChatsCaller::caller()->activeChatWithInterlocutor(echo);
+        clock->advance(fnd::seconds(2));
+        ui::TestDriver::layout();
+        const auto chat = openedChat(QStringLiteral("p") + QString::number(echo));
+        ASSERT_TRUE(chat && chatScreen() && chatScreen()->isViewVisible());
+        EXPECT_GT(chat->unreadMessagesCount(), 0) << "read on a screen the user does not see";
+        EXPECT_NE(center->notificationWithUrl(chatURL), nullptr);
+
+        QApplication::setActiveWindow(host.get()); // a click back into the client's window
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            clock->advance(QXChatsChat::kReadRoundInterval);
+            ui::TestDriver::layout();
+            return chat->unreadMessagesCount() == 0 && center->notificationWithUrl(chatURL) == nullptr;
+        })) << "unread " << chat->unreadMessagesCount();
+        // Back to "Ostatnie" for the next case.
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
     }
 }
 

@@ -305,7 +305,7 @@ void QXChatsViewControllerChat::handleHorizontalScrolling()
 void QXChatsViewControllerChat::readShownChat()
 {
     const auto chat = dataSrcs_->currentChat();
-    if (!viewVisible_ || !chat)
+    if (!viewVisible_ || !chat || !isApplicationActive())
         return;
     markChatAsRead(chat);
     if (const auto list = currentDataSource())

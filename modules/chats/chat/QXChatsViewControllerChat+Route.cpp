@@ -120,7 +120,10 @@ void QXChatsViewControllerChat::removeRouteParametersFromModuleURL(const QString
 void QXChatsViewControllerChat::markChatAsRead(const std::shared_ptr<QXChatsChat>& chat)
 {
     const auto context = this->context();
-    if (!chat || !context)
+    // Nothing is read while another window is in front, however the chat came on screen (a
+    // slide that ends, a link from another program, a page turned): the user has not seen it.
+    // The focus coming back reads the chat shown then.
+    if (!chat || !context || !isApplicationActive())
         return;
     chat->markAllMessagesReadInWorkerInContext(context);
     chat->setActivityTimestamp(fnd::Clock::shared()->now());
