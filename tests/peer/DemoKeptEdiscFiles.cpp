@@ -263,9 +263,10 @@ std::shared_ptr<EdiscService::UploadStore> DemoKeptEdiscFiles::uploadStore()
 {
     const std::weak_ptr<int> alive = alive_;
     return std::make_shared<DemoUploadStore>(filesFolder(), [this, alive](const DemoUploadStore::Outcome& outcome)
-                                                                  -> std::shared_ptr<const EdiscService::StoredBytes> {
+                                                                  -> std::optional<std::shared_ptr<const EdiscService::StoredBytes>> {
+        // The demo is ending: nobody waits for the answer any longer.
         if (alive.expired())
-            return nullptr;
+            return std::nullopt;
         // What a large body took on its way is gone once its request is over: that memory goes
         // back to the system, not kept for the rest of the run.
         if (outcome.size >= kLargeUpload)
@@ -276,7 +277,7 @@ std::shared_ptr<EdiscService::UploadStore> DemoKeptEdiscFiles::uploadStore()
             if (!std::exchange(uploadsFailing_, true))
                 std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n",
                              qPrintable(outcome.error));
-            return nullptr;
+            return std::shared_ptr<const EdiscService::StoredBytes>();
         }
         if (std::exchange(uploadsFailing_, false))
             std::fprintf(stderr, "qx-demo-server: uploads are stored again\n");

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -179,17 +180,20 @@ void DemoUploadStore::finish()
 
 void DemoUploadStore::whenStored(EdiscService::Stored done)
 {
-    if (stored_)
-        done(*stored_);
-    else
+    if (!delivered_)
         done_ = std::move(done);
+    else if (stored_)
+        done(*stored_);
 }
 
 void DemoUploadStore::delivered(const Outcome& outcome)
 {
+    // Whoever waits may hold this store: it may go with the call, which comes last.
+    EdiscService::Stored done = std::exchange(done_, nullptr);
+    delivered_ = true;
     stored_ = kept_(outcome);
-    if (done_)
-        std::exchange(done_, nullptr)(*stored_);
+    if (done && stored_)
+        done(*stored_);
 }
 
 } // namespace peer

@@ -25,8 +25,9 @@ public:
         QString error;
         qint64 size = 0;
     };
-    // `kept` is told on the main thread and gives the stored bytes (none: not kept).
-    using Kept = std::function<std::shared_ptr<const EdiscService::StoredBytes>(const Outcome& outcome)>;
+    // `kept` is told on the main thread and gives the stored bytes (null: not kept), or nothing
+    // when nobody is to be told any longer (the demo is ending).
+    using Kept = std::function<std::optional<std::shared_ptr<const EdiscService::StoredBytes>>(const Outcome& outcome)>;
     DemoUploadStore(const QString& folder, Kept kept);
     ~DemoUploadStore() override;
     DemoUploadStore(const DemoUploadStore&) = delete;
@@ -51,6 +52,8 @@ private:
     std::thread writer_;
     Kept kept_;
     EdiscService::Stored done_;
+    bool delivered_ = false;
+    // What the keeper made of the body once delivered; nothing when nobody is to be told.
     std::optional<std::shared_ptr<const EdiscService::StoredBytes>> stored_;
 };
 
