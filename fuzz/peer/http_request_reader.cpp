@@ -1,8 +1,8 @@
 // Input: the first byte sets the size of the pieces the rest arrives in (1 to 256 bytes), the rest
 // is what a client sends on one connection. The requests read (heads and bodies) and the fault
-// must not depend on how the bytes were cut, every head must be a sound one, and no body may
-// give more bytes than its length.
-#include "tests/peer/web/HttpRequestReader.h"
+// must not depend on how the bytes were cut, every head must be a sound one, and every body must
+// have its head's length.
+#include "tests/peer/web/WholeRequests.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,43 +20,17 @@ struct Read {
 
 Read readInPieces(const QByteArray& bytes, qsizetype pieceSize)
 {
-    peer::HttpRequestReader reader;
+    peer::WholeRequests reader;
     Read read;
-    bool inRequest = false;
-    qint64 expected = 0;
-    QByteArray body;
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
-        reader.add(bytes.mid(at, pieceSize));
-        for (;;) {
-            if (inRequest && reader.bodyLeft() == 0) {
-                if (body.size() != expected)
-                    std::abort();
-                read.requests.back() += body;
-                body.clear();
-                inRequest = false;
-            }
-            if (!inRequest) {
-                const auto head = reader.takeHead();
-                if (!head)
-                    break;
-                if (head->method.isEmpty() || head->target.isEmpty() || head->bodyLength < 0)
-                    std::abort();
-                if (head->target.front() != '/' && head->target != "*")
-                    std::abort();
-                if (reader.fault() != peer::HttpRequestReader::Fault::None)
-                    std::abort();
-                read.requests.append(head->method + ' ' + head->target + '\n');
-                expected = head->bodyLength;
-                inRequest = true;
-                continue;
-            }
-            const qint64 left = reader.bodyLeft();
-            const QByteArray more = reader.takeBody(7);
-            if (more.size() > 7 || more.size() > left || reader.bodyLeft() != left - more.size())
+        // Bodies taken in small pieces too.
+        for (const auto& request : reader.add(bytes.mid(at, pieceSize), 7)) {
+            const auto& head = request.head;
+            if (head.method.isEmpty() || head.target.isEmpty() || request.body.size() != head.bodyLength)
                 std::abort();
-            if (more.isEmpty())
-                break;
-            body += more;
+            if (head.target.front() != '/' && head.target != "*")
+                std::abort();
+            read.requests.append(head.method + ' ' + head.target + '\n' + request.body);
         }
     }
     read.fault = reader.fault();

@@ -5,6 +5,7 @@
 #include "tests/app/RawHttpClient.h"
 #include "tests/peer/web/HttpRequestReader.h"
 #include "tests/peer/web/WebServiceFixture.h"
+#include "tests/peer/web/WholeRequests.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -25,32 +26,11 @@ using Fault = peer::HttpRequestReader::Fault;
 // "METHOD target body" for each request read from `pieces` given one after another.
 QStringList readRequests(const QList<QByteArray>& pieces, Fault* fault)
 {
-    peer::HttpRequestReader reader;
+    peer::WholeRequests reader;
     QStringList requests;
-    QByteArray body;
-    bool inRequest = false;
-    for (const QByteArray& piece : pieces) {
-        reader.add(piece);
-        for (;;) {
-            if (inRequest && reader.bodyLeft() == 0) {
-                requests.back() += QString::fromLatin1(body);
-                body.clear();
-                inRequest = false;
-            }
-            if (!inRequest) {
-                const auto head = reader.takeHead();
-                if (!head)
-                    break;
-                requests << QString::fromLatin1(head->method + ' ' + head->target + ' ');
-                inRequest = true;
-                continue;
-            }
-            const QByteArray more = reader.takeBody(1 << 20);
-            if (more.isEmpty())
-                break;
-            body += more;
-        }
-    }
+    for (const QByteArray& piece : pieces)
+        for (const auto& request : reader.add(piece))
+            requests << QString::fromLatin1(request.head.method + ' ' + request.head.target + ' ' + request.body);
     *fault = reader.fault();
     return requests;
 }
