@@ -45,12 +45,17 @@ struct WebServiceFixture::Impl {
         QString path;
         Handler handler;
         QRegularExpression pattern{}; // used instead of `path` when valid and not empty
+        BodyTaker take{};             // where the bodies go (of a route given to streamBodies)
 
         bool matches(const QString& requestPath) const
         {
             if (!pattern.pattern().isEmpty())
                 return pattern.match(requestPath).hasMatch();
             return path == requestPath;
+        }
+        bool serves(const WebRequest& request) const
+        {
+            return matches(request.path()) && (method.isEmpty() || method == request.method);
         }
     };
     // One answer on its way out.
@@ -90,8 +95,7 @@ struct WebServiceFixture::Impl {
     bool secure = false;
     quint16 port = 0;
     QList<Route> routes;
-    QList<Route> streamingRoutes;
-    QList<BodyTaker> takers; // beside streamingRoutes, one for each
+    QList<Route> bodyRoutes;
     QList<WebRequest> received;
     bool keepBodies = true;
     QList<std::shared_ptr<Transmission>> transmissions;
@@ -120,7 +124,12 @@ struct WebServiceFixture::Impl {
                     open.removeAll(strong);
                 socket->deleteLater();
             });
+            // A client gone before its connection was taken told nobody of it: let go here.
             readFrom(connection);
+            if (socket->state() == QAbstractSocket::UnconnectedState) {
+                open.removeAll(connection);
+                socket->deleteLater();
+            }
         }
     }
 
@@ -178,10 +187,10 @@ struct WebServiceFixture::Impl {
             c->number = ++connections;
         request.connection = c->number;
         if (head.bodyLength > 0) {
-            for (qsizetype i = streamingRoutes.size() - 1; i >= 0 && !c->sink; --i)
-                if (streamingRoutes.at(i).matches(request.path())
-                    && (streamingRoutes.at(i).method.isEmpty() || streamingRoutes.at(i).method == request.method))
-                    c->sink = takers.at(i)(request);
+            const auto taker = std::find_if(bodyRoutes.crbegin(), bodyRoutes.crend(),
+                                            [&](const Route& route) { return route.serves(request); });
+            if (taker != bodyRoutes.crend())
+                c->sink = taker->take(request);
             if (!c->sink && head.bodyLength > kMostBodyInMemory) {
                 refuse(c, 413);
                 return;
@@ -232,12 +241,9 @@ struct WebServiceFixture::Impl {
     void handle(const WebRequest& request, QTcpSocket* socket)
     {
         WebReply reply = WebReply::text(404, "not found");
-        for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-            if (it->matches(request.path()) && (it->method.isEmpty() || it->method == request.method)) {
-                reply = it->handler(request);
-                break;
-            }
-        }
+        const auto route = std::find_if(routes.crbegin(), routes.crend(), [&](const Route& r) { return r.serves(request); });
+        if (route != routes.crend())
+            reply = route->handler(request);
         send(socket, std::move(reply));
     }
 
@@ -488,9 +494,8 @@ void WebServiceFixture::routeMatching(const QString& method, const QString& path
 
 void WebServiceFixture::streamBodies(const QString& method, const QString& pathPattern, BodyTaker take)
 {
-    impl_->streamingRoutes.append(
-        {method, QString(), {}, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern))});
-    impl_->takers.append(std::move(take));
+    impl_->bodyRoutes.append({method, QString(), {}, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
+                              std::move(take)});
 }
 
 void WebServiceFixture::route(const QString& method, const QString& path, const WebReply& reply)
