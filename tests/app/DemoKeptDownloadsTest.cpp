@@ -158,7 +158,10 @@ TEST(DemoKeptUploadsTest, ASpellOfRefusedUploadsIsSaidOnceAsItStartsAndOnceAsItE
     int answered = 0;
     int stored = 0;
     const auto upload = [&](const QByteArray& body) {
-        edisc.storeBytes(body, [&](std::shared_ptr<const peer::EdiscService::StoredBytes> bytes) {
+        const auto store = edisc.storeUpload();
+        store->write(body);
+        store->finish();
+        store->whenStored([&, store](std::shared_ptr<const peer::EdiscService::StoredBytes> bytes) {
             ++answered;
             stored += bytes ? 1 : 0;
         });

@@ -4,10 +4,10 @@
 #include "tests/peer/DemoEdiscTraces.h"
 #include "tests/peer/DemoKeptNumbers.h"
 #include "tests/peer/DemoStoredFile.h"
+#include "tests/peer/DemoUploadStore.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/Sha256Digest.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -17,7 +17,6 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -113,7 +112,7 @@ DemoKeptEdiscFiles::DemoKeptEdiscFiles(const QString& folder, EdiscService& edis
 DemoKeptEdiscFiles::~DemoKeptEdiscFiles()
 {
     edisc_.onChanged = nullptr;
-    edisc_.storeBytes = nullptr;
+    edisc_.storeUpload = nullptr;
     edisc_.keepChanges = nullptr;
     flush();
 }
@@ -158,7 +157,7 @@ void DemoKeptEdiscFiles::takeKeptFiles()
         dirty_ = true;
         return flush();
     };
-    edisc_.storeBytes = [this](const QByteArray& body, EdiscService::Stored done) { store(body, std::move(done)); };
+    edisc_.storeUpload = [this] { return uploadStore(); };
     // The first run's files (or those left after damage) are on disk before anybody signs in,
     // with the dates they have now.
     dirty_ = true;
@@ -260,43 +259,33 @@ std::shared_ptr<const EdiscService::StoredBytes> DemoKeptEdiscFiles::storedBytes
     return bytes;
 }
 
-void DemoKeptEdiscFiles::store(const QByteArray& body, EdiscService::Stored done)
+std::shared_ptr<EdiscService::UploadStore> DemoKeptEdiscFiles::uploadStore()
 {
     const std::weak_ptr<int> alive = alive_;
-    const qint64 size = body.size();
-    QThreadPool::globalInstance()->start([this, alive, size, folder = filesFolder(), body = QByteArray(body), done = std::move(done)]() mutable {
-        const QString name = Sha256Digest::hexOf(body);
-        QString error;
-        const bool written = fnd::WholeFile::write(folder + QLatin1Char('/') + name, body, &error);
-        // The bytes are on the disk: nothing holds them in memory any longer.
-        body = QByteArray();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, alive, size, name, written, error, done = std::move(done)] {
-                if (alive.expired())
-                    return;
-                // The copies of a large body are gone once its request is over: their memory goes
-                // back to the system, not kept for the rest of the run.
-                if (size >= kLargeUpload)
-                    QTimer::singleShot(0, [] { malloc_trim(0); });
-                // A full disk refuses every upload until it has room: one line when uploads start
-                // failing and one when one is stored again, not one for each upload refused.
-                if (!written) {
-                    if (!std::exchange(uploadsFailing_, true))
-                        std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n",
-                                     qPrintable(error));
-                    done(nullptr);
-                    return;
-                }
-                if (std::exchange(uploadsFailing_, false))
-                    std::fprintf(stderr, "qx-demo-server: uploads are stored again\n");
-                onDisk_.insert(name);
-                const auto stored = storedBytes(name);
-                if (stored)
-                    files_.value(name)->markChecked();
-                done(stored);
-            },
-            Qt::QueuedConnection);
+    return std::make_shared<DemoUploadStore>(filesFolder(), [this, alive](const DemoUploadStore::Outcome& outcome)
+                                                                  -> std::optional<std::shared_ptr<const EdiscService::StoredBytes>> {
+        // The demo is ending: nobody waits for the answer any longer.
+        if (alive.expired())
+            return std::nullopt;
+        // What a large body took on its way is gone once its request is over: that memory goes
+        // back to the system, not kept for the rest of the run.
+        if (outcome.size >= kLargeUpload)
+            QTimer::singleShot(0, [] { malloc_trim(0); });
+        // A full disk refuses every upload until it has room: one line when uploads start
+        // failing and one when one is stored again, not one for each upload refused.
+        if (outcome.name.isEmpty()) {
+            if (!std::exchange(uploadsFailing_, true))
+                std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n",
+                             qPrintable(outcome.error));
+            return std::shared_ptr<const EdiscService::StoredBytes>();
+        }
+        if (std::exchange(uploadsFailing_, false))
+            std::fprintf(stderr, "qx-demo-server: uploads are stored again\n");
+        onDisk_.insert(outcome.name);
+        const auto stored = storedBytes(outcome.name);
+        if (stored)
+            files_.value(outcome.name)->markChecked();
+        return stored;
     });
 }
 

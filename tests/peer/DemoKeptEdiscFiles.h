@@ -57,8 +57,8 @@ private:
     void changed();
     bool write();
     void sayWriteFailed(const QString& error);
-    // The upload's bytes written under their name beside the demo's loop; `done` then.
-    void store(const QByteArray& body, EdiscService::Stored done);
+    // Where an upload's bytes are written as they come, under their name, beside the demo's loop.
+    std::shared_ptr<EdiscService::UploadStore> uploadStore();
     void retryLater();
     void restore(const QJsonObject& index);
     // The name of the file holding `content`, written when it is not there yet; empty when it

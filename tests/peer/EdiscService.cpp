@@ -126,6 +126,13 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     };
     serve(put, QStringLiteral("/me/file/.+"),
           [this, changing](const WebRequest& request, const QString& path) { return changing(write(request, path)); });
+    // A large upload goes to its store as it comes: never whole in memory, and the service
+    // answers everybody else meanwhile.
+    fixture_->streamBodies(put, QStringLiteral("/me/file/.+"), [this](const WebRequest& head) -> std::shared_ptr<WebBodySink> {
+        if (!storeUpload || !bringsFile(head))
+            return nullptr;
+        return storeUpload();
+    });
     serve(QStringLiteral("DELETE"), QStringLiteral("/me/file/.+"),
           [this, changing](const WebRequest&, const QString& path) { return changing(remove(path)); });
     for (const QString& method : {get, put})
@@ -801,11 +808,12 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
         addFolder(path);
         return entryAnswer(nodes_.value(path).entry, 201);
     }
-    if (!fits(request.body.size()))
+    if (!fits(request.bodyLength))
         return WebReply::text(507, "{}", "application/json");
-    if (storeBytes)
-        return WebReply::deferred([this, path, body = request.body](const WebReply::Answer& answer) {
-            storeBytes(body, [this, path, answer](std::shared_ptr<const StoredBytes> stored) {
+    if (const std::shared_ptr<UploadStore> store = storeOf(request))
+        return WebReply::deferred([this, path, store](const WebReply::Answer& answer) {
+            // The store lives until it told what it made of the body.
+            store->whenStored([this, path, answer, store](std::shared_ptr<const StoredBytes> stored) {
                 answer(keeping([&] { return storedWrite(path, stored); }));
             });
         });
@@ -855,7 +863,7 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
             continue;
         if (ticket.sender != currentUser_ && !currentUser_.isEmpty())
             return WebReply::text(403, {});
-        if (QString::number(request.body.size()) != ticket.fields.value(QStringLiteral("file_size")).toString())
+        if (QString::number(request.bodyLength) != ticket.fields.value(QStringLiteral("file_size")).toString())
             return WebReply::text(400, {});
         const QString ticketId = ticket.id;
         const QByteArray body = request.body;
@@ -863,9 +871,9 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
         const bool hold = uploadsToHold_ > 0;
         if (hold)
             --uploadsToHold_;
-        if (storeBytes)
-            return WebReply::deferred([this, ticketId, path, metadata, body, hold](const WebReply::Answer& answer) {
-                storeBytes(body, [this, ticketId, path, metadata, answer, hold](std::shared_ptr<const StoredBytes> stored) {
+        if (const std::shared_ptr<UploadStore> store = storeOf(request))
+            return WebReply::deferred([this, ticketId, path, metadata, store, hold](const WebReply::Answer& answer) {
+                store->whenStored([this, ticketId, path, metadata, answer, hold, store](std::shared_ptr<const StoredBytes> stored) {
                     const auto take = [this, ticketId, path, metadata, answer, stored] {
                         answer(keeping([&] { return storedUpload(ticketId, path, metadata, stored); }));
                     };
@@ -893,6 +901,27 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
         return reply.withHeader("X-Qxed-Metadata", metadataHeader(uploadedEntry(metadata, id, name)));
     }
     return WebReply::text(404, {});
+}
+
+bool EdiscService::bringsFile(const WebRequest& request)
+{
+    if (request.hasHeader("X-qxed-source-uri"))
+        return false;
+    const QString type =
+        QJsonDocument::fromJson(request.header("X-qxed-metadata")).object().value(QStringLiteral("node_type")).toString();
+    return type != QStringLiteral("folder") && type != QStringLiteral("symlink");
+}
+
+std::shared_ptr<EdiscService::UploadStore> EdiscService::storeOf(const WebRequest& request) const
+{
+    if (auto streamed = std::dynamic_pointer_cast<UploadStore>(request.bodySink))
+        return streamed;
+    if (!storeUpload)
+        return nullptr;
+    std::shared_ptr<UploadStore> store = storeUpload();
+    store->write(request.body);
+    store->finish();
+    return store;
 }
 
 WebReply EdiscService::storedUpload(const QString& ticketId, const QString& path, const QJsonObject& metadata,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/peer/web/WebBodySink.h"
 #include "tests/peer/web/WebBodySource.h"
 #include "tests/peer/web/WebServiceFixture.h"
 
@@ -232,11 +233,16 @@ public:
     // with a word) and none goes out, so a number never wraps round or passes what a restart
     // reads back.
     static constexpr int kMostTickets = std::numeric_limits<int>::max() - 1;
-    // Where the bytes of uploads go, when set: given an upload's body, it calls `done` (on the
-    // main thread, later) with the bytes as stored, or none when they could not be. The upload
-    // is answered then, and only once the change is kept.
+    // Where the bytes of uploads go, when set: each upload's body is written into a store of its
+    // own as it comes, which once the body came whole calls `done` (on the main thread, later)
+    // with the bytes as stored, or none when they could not be. The upload is answered then, and
+    // only once the change is kept.
     using Stored = std::function<void(std::shared_ptr<const StoredBytes> stored)>;
-    std::function<void(const QByteArray& body, Stored done)> storeBytes;
+    class UploadStore : public WebBodySink {
+    public:
+        virtual void whenStored(Stored done) = 0;
+    };
+    std::function<std::shared_ptr<UploadStore>()> storeUpload;
     // Asked after a request changed what a user keeps, before it is answered: whether the change
     // is kept now. When it is not, the change is undone and the request refused with 503 (the
     // demo's disk is full: not 507, the user's quota), so that nobody is told of what a restart
@@ -272,6 +278,11 @@ private:
     WebReply signIn(const WebRequest& request);
     WebReply createTicket(const WebRequest& request);
     WebReply upload(const WebRequest& request, const QString& path);
+    // Whether the request's body makes a new file (an upload), rather than naming what to do.
+    static bool bringsFile(const WebRequest& request);
+    // The store an upload's body went into as it came, or one it is put into now; none when
+    // uploads are kept in memory.
+    std::shared_ptr<UploadStore> storeOf(const WebRequest& request) const;
     WebReply ticket(const WebRequest& request, const QString& path);
     WebReply quota(const QString& path);
     QJsonObject quotaNow() const;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "tests/peer/web/WebBodySink.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
 #include <utility>
 
 namespace peer {
@@ -16,6 +19,11 @@ struct WebRequest {
     QUrl url;          // path and query as sent
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The body's bytes, also when they went to a sink rather than into `body`.
+    qint64 bodyLength = 0;
+    // The sink a streaming route gave the body to (see WebServiceFixture::streamBodies); its
+    // body is then not in `body`.
+    std::shared_ptr<WebBodySink> bodySink;
     // Which connection carried it: connections are numbered from 1 in the order their first
     // request came.
     int connection = 0;

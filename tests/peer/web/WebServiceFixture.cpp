@@ -4,14 +4,14 @@
 
 #include "tests/peer/TestCertificateAuthority.h"
 
-#include <QAbstractHttpServer>
+#include "tests/peer/web/HttpRequestReader.h"
+
 #include <QHash>
-#include <QHttpServerRequest>
-#include <QMetaEnum>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -19,42 +19,22 @@
 
 namespace peer {
 
-namespace detail {
-
-// Hands every parsed request to the fixture, which writes its answer on the raw socket so that
-// it controls the framing, the pace and the status line exactly.
-class WebFixtureHttpServer : public QAbstractHttpServer {
-public:
-    std::function<void(const QHttpServerRequest&, QTcpSocket*)> onRequest;
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
-    {
-        onRequest(request, socket);
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
-};
-
-} // namespace detail
-
 namespace {
 
 QByteArray webFixtureReason(int status)
 {
     static const QHash<int, QByteArray> reasons = {
-        {200, "OK"},           {201, "Created"},      {204, "No Content"},        {301, "Moved Permanently"},
-        {302, "Found"},        {304, "Not Modified"}, {400, "Bad Request"},       {401, "Unauthorized"},
-        {403, "Forbidden"},    {404, "Not Found"},    {500, "Internal Server Error"}, {502, "Bad Gateway"},
+        {100, "Continue"},          {200, "OK"},
+        {201, "Created"},           {204, "No Content"},
+        {301, "Moved Permanently"}, {302, "Found"},
+        {304, "Not Modified"},      {400, "Bad Request"},
+        {401, "Unauthorized"},      {403, "Forbidden"},
+        {404, "Not Found"},         {413, "Content Too Large"},
+        {431, "Request Header Fields Too Large"}, {500, "Internal Server Error"},
+        {501, "Not Implemented"},   {502, "Bad Gateway"},
         {503, "Service Unavailable"},
     };
     return reasons.value(status, "Status");
-}
-
-QString webFixtureMethodName(QHttpServerRequest::Method method)
-{
-    const QMetaEnum meta = QMetaEnum::fromType<QHttpServerRequest::Method>();
-    return QString::fromLatin1(meta.valueToKey(int(method))).toUpper();
 }
 
 } // namespace
@@ -65,12 +45,17 @@ struct WebServiceFixture::Impl {
         QString path;
         Handler handler;
         QRegularExpression pattern{}; // used instead of `path` when valid and not empty
+        BodyTaker take{};             // where the bodies go (of a route given to streamBodies)
 
         bool matches(const QString& requestPath) const
         {
             if (!pattern.pattern().isEmpty())
                 return pattern.match(requestPath).hasMatch();
             return path == requestPath;
+        }
+        bool serves(const WebRequest& request) const
+        {
+            return matches(request.path()) && (method.isEmpty() || method == request.method);
         }
     };
     // One answer on its way out.
@@ -88,49 +73,177 @@ struct WebServiceFixture::Impl {
     static constexpr qint64 kStreamWindow = 1 << 20;
     static constexpr qint64 kStreamPiece = 256 * 1024;
 
-    detail::WebFixtureHttpServer server;
-    // The HTTPS listener, made here rather than by the server: the server's own would give a
-    // client's TLS handshake the toolkit's five seconds of real time.
-    QSslServer* tls = nullptr;
+    // One client's connection: its requests read as they come.
+    struct Connection {
+        QPointer<QTcpSocket> socket;
+        HttpRequestReader reader;
+        // The request whose body is coming, and the sink it goes to (else into its `body`).
+        std::optional<WebRequest> incoming;
+        std::shared_ptr<WebBodySink> sink;
+        // Numbered once it carried a request.
+        int number = 0;
+        // Its last answer said it ends: whatever else comes is not read.
+        bool ending = false;
+    };
+    // Bytes read from a connection at once, and held by the socket at most while a request's
+    // body waits for its sink: a client sends no faster than the body is put away.
+    static constexpr qint64 kReadPiece = 256 * 1024;
+
+    // The HTTPS listener is made here with the test CA's setup: a listener of the toolkit's own
+    // would give a client's TLS handshake five seconds of real time.
+    std::unique_ptr<QTcpServer> listener;
     bool secure = false;
     quint16 port = 0;
     QList<Route> routes;
+    QList<Route> bodyRoutes;
     QList<WebRequest> received;
     bool keepBodies = true;
     QList<std::shared_ptr<Transmission>> transmissions;
-    QList<QPointer<QTcpSocket>> sockets;
+    QList<std::shared_ptr<Connection>> open;
     // How many connections carried a request so far.
     int connections = 0;
-    static constexpr const char* kConnectionProperty = "webFixtureConnection";
     qint64 bodyBytes = 0;
     // Gone with the fixture: an answer given later to a fixture no longer there is dropped.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
-    void handle(const QHttpServerRequest& request, QTcpSocket* socket)
+    void accept()
     {
-        WebRequest recorded;
-        recorded.method = webFixtureMethodName(request.method());
-        recorded.url = request.url();
-        for (const auto& field : request.headers())
-            recorded.headers.append({field.first, field.second});
-        recorded.body = request.body();
-        // Kept on the socket itself: a later socket at a freed address is another connection.
-        if (!socket->property(kConnectionProperty).isValid())
-            socket->setProperty(kConnectionProperty, ++connections);
-        recorded.connection = socket->property(kConnectionProperty).toInt();
-        received.append(recorded);
-        if (!keepBodies)
-            received.back().body = QByteArray();
-        if (!sockets.contains(socket))
-            sockets.append(socket);
-
-        WebReply reply = WebReply::text(404, "not found");
-        for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-            if (it->matches(recorded.path()) && (it->method.isEmpty() || it->method == recorded.method)) {
-                reply = it->handler(recorded);
-                break;
+        while (QTcpSocket* socket = listener->nextPendingConnection()) {
+            auto connection = std::make_shared<Connection>();
+            connection->socket = socket;
+            socket->setReadBufferSize(kReadPiece);
+            open.append(connection);
+            const std::weak_ptr<Connection> weak = connection;
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, weak] {
+                if (const auto strong = weak.lock())
+                    readFrom(strong);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, weak, socket] {
+                // A body cut short goes with its connection: its sink keeps nothing of it.
+                if (const auto strong = weak.lock())
+                    open.removeAll(strong);
+                socket->deleteLater();
+            });
+            // A client gone before its connection was taken told nobody of it: let go here.
+            readFrom(connection);
+            if (socket->state() == QAbstractSocket::UnconnectedState) {
+                open.removeAll(connection);
+                socket->deleteLater();
             }
         }
+    }
+
+    // Everything the connection holds, request by request, until it needs more bytes or the
+    // sink of a body is full.
+    void readFrom(const std::shared_ptr<Connection>& c)
+    {
+        while (c->socket && !c->ending) {
+            HttpRequestReader& reader = c->reader;
+            if (!c->incoming) {
+                if (std::optional<HttpRequestReader::Head> head = reader.takeHead()) {
+                    begin(c, *head);
+                    continue;
+                }
+                if (reader.fault() != HttpRequestReader::Fault::None) {
+                    refuse(c, int(reader.fault()));
+                    return;
+                }
+            } else if (reader.bodyLeft() == 0) {
+                complete(c);
+                continue;
+            } else if (c->sink && c->sink->full()) {
+                return;
+            } else if (reader.hasBuffered()) {
+                const QByteArray piece = reader.takeBody(kReadPiece);
+                if (c->sink)
+                    c->sink->write(piece);
+                else
+                    c->incoming->body += piece;
+                continue;
+            }
+            const QByteArray more = c->socket->read(kReadPiece);
+            if (more.isEmpty())
+                return;
+            reader.add(more);
+        }
+    }
+
+    void begin(const std::shared_ptr<Connection>& c, const HttpRequestReader::Head& head)
+    {
+        WebRequest request;
+        request.method = QString::fromLatin1(head.method);
+        QUrl url;
+        url.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));
+        url.setAuthority(QString::fromLatin1(head.header("Host")));
+        const qsizetype mark = head.target.indexOf('?');
+        url.setPath(QString::fromUtf8(mark < 0 ? head.target : head.target.left(mark)), QUrl::TolerantMode);
+        if (mark >= 0)
+            url.setQuery(QString::fromUtf8(head.target.mid(mark + 1)), QUrl::TolerantMode);
+        request.url = url;
+        request.headers = head.headers;
+        request.bodyLength = head.bodyLength;
+        // Kept on the connection itself: a later socket at a freed address is another connection.
+        if (c->number == 0)
+            c->number = ++connections;
+        request.connection = c->number;
+        if (head.bodyLength > 0) {
+            const auto taker = std::find_if(bodyRoutes.crbegin(), bodyRoutes.crend(),
+                                            [&](const Route& route) { return route.serves(request); });
+            if (taker != bodyRoutes.crend())
+                c->sink = taker->take(request);
+            if (!c->sink && head.bodyLength > kMostBodyInMemory) {
+                refuse(c, 413);
+                return;
+            }
+            if (c->sink) {
+                const std::weak_ptr<Connection> weak = c;
+                c->sink->ready = [this, weak] {
+                    if (const auto strong = weak.lock())
+                        readFrom(strong);
+                };
+            } else {
+                request.body.reserve(head.bodyLength);
+            }
+            if (head.expectsContinue)
+                c->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        c->incoming = std::move(request);
+    }
+
+    void complete(const std::shared_ptr<Connection>& c)
+    {
+        WebRequest request = std::move(*c->incoming);
+        c->incoming.reset();
+        if (c->sink) {
+            c->sink->ready = nullptr;
+            c->sink->finish();
+            request.bodySink = std::exchange(c->sink, nullptr);
+        }
+        received.append(request);
+        received.back().bodySink = nullptr;
+        if (!keepBodies)
+            received.back().body = QByteArray();
+        handle(request, c->socket);
+    }
+
+    // An answer to what cannot be read on, and the connection closed after it.
+    void refuse(const std::shared_ptr<Connection>& c, int status)
+    {
+        c->ending = true;
+        c->sink.reset();
+        c->incoming.reset();
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + webFixtureReason(status)
+                            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        c->socket->write(answer);
+        c->socket->disconnectFromHost();
+    }
+
+    void handle(const WebRequest& request, QTcpSocket* socket)
+    {
+        WebReply reply = WebReply::text(404, "not found");
+        const auto route = std::find_if(routes.crbegin(), routes.crend(), [&](const Route& r) { return r.serves(request); });
+        if (route != routes.crend())
+            reply = route->handler(request);
         send(socket, std::move(reply));
     }
 
@@ -288,7 +401,7 @@ struct WebServiceFixture::Impl {
             if (t->sent < total) {
                 const auto delay = reply.pieceSize > 0 ? reply.interval : std::chrono::milliseconds(0);
                 std::weak_ptr<Transmission> weak = t;
-                QTimer::singleShot(delay, &server, [this, weak] {
+                QTimer::singleShot(delay, listener.get(), [this, weak] {
                     if (const auto strong = weak.lock())
                         sendNextPiece(strong);
                 });
@@ -312,33 +425,31 @@ std::unique_ptr<WebServiceFixture> WebServiceFixture::https(const TestCertificat
 {
     auto impl = std::make_unique<Impl>();
     impl->secure = true;
-    impl->tls = new QSslServer(&impl->server);
-    authority.serveOver(*impl->tls);
+    auto tls = std::make_unique<QSslServer>();
+    authority.serveOver(*tls);
+    impl->listener = std::move(tls);
     return std::unique_ptr<WebServiceFixture>(new WebServiceFixture(std::move(impl)));
 }
 
 std::unique_ptr<WebServiceFixture> WebServiceFixture::http()
 {
-    return std::unique_ptr<WebServiceFixture>(new WebServiceFixture(std::make_unique<Impl>()));
+    auto impl = std::make_unique<Impl>();
+    impl->listener = std::make_unique<QTcpServer>();
+    return std::unique_ptr<WebServiceFixture>(new WebServiceFixture(std::move(impl)));
 }
 
 WebServiceFixture::WebServiceFixture(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
 {
     Impl* state = impl_.get();
-    state->server.onRequest = [state](const QHttpServerRequest& request, QTcpSocket* socket) {
-        state->handle(request, socket);
-    };
+    // A TLS listener tells of a connection once its handshake is over.
+    QObject::connect(state->listener.get(), &QTcpServer::pendingConnectionAvailable, state->listener.get(),
+                     [state] { state->accept(); });
     ListenPorts::listenPlanned(
         [state](quint16 port) {
-            if (state->tls)
-                state->port = state->tls->listen(QHostAddress::LocalHost, port) ? state->tls->serverPort() : 0;
-            else
-                state->port = state->server.listen(QHostAddress::LocalHost, port);
+            state->port = state->listener->listen(QHostAddress::LocalHost, port) ? state->listener->serverPort() : 0;
             return state->port != 0;
         },
         [state] { return state->port; });
-    if (state->tls)
-        state->server.bind(state->tls);
 }
 
 WebServiceFixture::~WebServiceFixture()
@@ -379,6 +490,12 @@ void WebServiceFixture::routeMatching(const QString& method, const QString& path
 {
     impl_->routes.append({method, QString(), std::move(handler),
                           QRegularExpression(QRegularExpression::anchoredPattern(pathPattern))});
+}
+
+void WebServiceFixture::streamBodies(const QString& method, const QString& pathPattern, BodyTaker take)
+{
+    impl_->bodyRoutes.append({method, QString(), {}, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
+                              std::move(take)});
 }
 
 void WebServiceFixture::route(const QString& method, const QString& path, const WebReply& reply)
@@ -439,10 +556,10 @@ void WebServiceFixture::dropConnections()
         if (t->reply.source)
             t->reply.source->ready = nullptr;
     impl_->transmissions.clear();
-    for (const auto& socket : std::as_const(impl_->sockets))
-        if (socket)
-            socket->abort();
-    impl_->sockets.clear();
+    // Each abort takes its connection off the list.
+    for (const auto& connection : std::exchange(impl_->open, {}))
+        if (connection->socket)
+            connection->socket->abort();
 }
 
 qint64 WebServiceFixture::bodyBytesWritten() const

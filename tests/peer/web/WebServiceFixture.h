@@ -47,6 +47,15 @@ public:
     void routeMatching(const QString& method, const QString& pathPattern, Handler handler);
     // Convenience: a fixed answer.
     void route(const QString& method, const QString& path, const WebReply& reply);
+    // Bodies of requests whose whole path matches go, as they come, to the sink `take` gives for
+    // the request's head (without its body); none from it: the body comes in memory as for any
+    // route. The request is then answered by its route as usual, its body in `bodySink`. Later
+    // ones win over earlier ones.
+    using BodyTaker = std::function<std::shared_ptr<WebBodySink>(const WebRequest& head)>;
+    void streamBodies(const QString& method, const QString& pathPattern, BodyTaker take);
+    // A body held in memory may have at most this many bytes: a longer one is refused (413)
+    // before it comes.
+    static constexpr qint64 kMostBodyInMemory = 256ll << 20;
 
     // Everything received, in order; and the requests for one path.
     QList<WebRequest> requests() const;
