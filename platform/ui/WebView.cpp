@@ -324,7 +324,7 @@ void WebView::applyNativePlacement(bool settled)
         if (pageRevealed_) {
             native_->setAttribute(Qt::WA_DontShowOnScreen, false);
             // Mapped through its window: hiding and showing the widget again would tell the page
-            // it went out of sight, and it would drop the frame it has drawn.
+            // it went out of sight and back, just as it is to be seen.
             if (native_->isVisible() && native_->windowHandle())
                 native_->windowHandle()->setVisible(true);
         } else if (!firstFrameLimit_) {
