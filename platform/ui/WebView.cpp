@@ -322,11 +322,11 @@ void WebView::applyNativePlacement(bool settled)
         native_->setGeometry(place);
     if (native_->testAttribute(Qt::WA_DontShowOnScreen)) {
         if (pageRevealed_) {
+            // A widget maps its window only as it is shown. Shown anew, the page is composed for
+            // the window before its first frame; the window shown alone first shows the engine's
+            // bare surface for a frame.
+            native_->hide();
             native_->setAttribute(Qt::WA_DontShowOnScreen, false);
-            // Mapped through its window: hiding and showing the widget again would tell the page
-            // it went out of sight and back, just as it is to be seen.
-            if (native_->isVisible() && native_->windowHandle())
-                native_->windowHandle()->setVisible(true);
         } else if (!firstFrameLimit_) {
             firstFrameLimit_ = fnd::Timer::scheduled(fnd::toDuration(kFirstFrameLimit), false, {},
                                                      [this](fnd::Timer&) { revealPage(); });

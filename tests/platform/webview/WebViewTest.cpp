@@ -545,17 +545,10 @@ TEST_F(WebViewTest, APageReachesTheScreenOnceItHasDrawn)
         << "the page held off the screen must still draw";
     EXPECT_FALSE(mapped(native)) << "mapped before the page drew anything";
 
-    struct HideWatcher : QObject {
-        int hides = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            hides += event->type() == QEvent::Hide;
-            return false;
-        }
-    } watcher;
-    native->installEventFilter(&watcher);
     server_->releaseStalled();
     EXPECT_TRUE(qxtest::runUntil([&] { return mapped(native); }, kLoadLimit)) << "never mapped once drawn";
+    int unmapped = 0;
+    QObject::connect(native->windowHandle(), &QWindow::visibleChanged, native, [&](bool visible) { unmapped += !visible; });
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->finished == 1; }, kLoadLimit));
 
     // A later page of the same view is not held back: the window stays where it is.
@@ -567,8 +560,8 @@ TEST_F(WebViewTest, APageReachesTheScreenOnceItHasDrawn)
     server_->releaseStalled();
     ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->finished == 2; }, kLoadLimit));
     EXPECT_TRUE(mapped(native));
-    EXPECT_EQ(watcher.hides, 0) << "the page left the screen after it was shown";
-    native->removeEventFilter(&watcher);
+    EXPECT_EQ(unmapped, 0) << "the page left the screen after it was shown";
+    native->windowHandle()->disconnect(native);
     webView_->removeFromSuperview();
     ui::View::setAnimationsEnabled(true);
 }
