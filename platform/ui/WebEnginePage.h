@@ -28,12 +28,14 @@ struct WebEngineLoading {
     QString errorString;
 };
 
-// The owner of an engine page: asked about every navigation and told of every load.
+// The owner of an engine page: asked about every navigation and told of every load, and of
+// each document's first frame once the page has drawn it.
 class WebEnginePageClient {
 public:
     virtual ~WebEnginePageClient() = default;
     virtual bool pageShouldNavigate(const QUrl& url, WebEngineNavigation type, bool isMainFrame) = 0;
     virtual void pageLoadingChanged(const WebEngineLoading& loading) = 0;
+    virtual void pageDrewFirstFrame() = 0;
 };
 
 // One page of the loaded web engine. Its types are Qt's own, so that the engine's library is

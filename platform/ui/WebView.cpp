@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -199,10 +200,26 @@ void WebView::pageLoadingChanged(const WebEngineLoading& info)
         break;
     case Status::Failed:
         loading_ = false;
+        // The engine's error page is what there is to see; nothing better is coming.
+        revealPage();
         if (delegate)
             delegate->webViewDidFailLoadWithError(this, loadError(urlErrorCode(info), info.url, info.errorString, info.errorCode));
         break;
     }
+}
+
+void WebView::pageDrewFirstFrame()
+{
+    revealPage();
+}
+
+void WebView::revealPage()
+{
+    if (pageRevealed_)
+        return;
+    pageRevealed_ = true;
+    firstFrameLimit_.reset();
+    placeNativeView();
 }
 
 void WebView::setFrame(const QRectF& frame)
@@ -249,6 +266,10 @@ void WebView::applyNativePlacement(bool settled)
     const bool ownWindow = clientPlacesWindows();
     if (!native_) {
         native_ = page_->makeNativeView(host->viewport());
+        // Shown, so that the page is visible to the engine and draws, but not mapped: until its
+        // first frame the window would show the engine's blank surface over the screen. A page
+        // drawn inside the host's window has no window of its own to keep off it.
+        native_->setAttribute(Qt::WA_DontShowOnScreen, ownWindow && !pageRevealed_);
         if (!ownWindow)
             native_->setParent(host->viewport(), Qt::Widget);
         host->window()->installEventFilter(this);
@@ -270,7 +291,7 @@ void WebView::applyNativePlacement(bool settled)
                         && hostWindow->isVisible() && !hostWindow->isMinimized();
     const bool covered = Application::sharedApplication().areNativeViewsCovered();
     if (!placed || covered) {
-        if (placed && native_->isVisible()) {
+        if (placed && native_->isVisible() && !native_->testAttribute(Qt::WA_DontShowOnScreen)) {
             coveredPicture_ = native_->grab();
             setNeedsDisplay();
         }
@@ -299,6 +320,18 @@ void WebView::applyNativePlacement(bool settled)
     }
     if (native_->geometry() != place)
         native_->setGeometry(place);
+    if (native_->testAttribute(Qt::WA_DontShowOnScreen)) {
+        if (pageRevealed_) {
+            // A widget maps its window only as it is shown. Shown anew, the page is composed for
+            // the window before its first frame; the window shown alone first shows the engine's
+            // bare surface for a frame.
+            native_->hide();
+            native_->setAttribute(Qt::WA_DontShowOnScreen, false);
+        } else if (!firstFrameLimit_) {
+            firstFrameLimit_ = fnd::Timer::scheduled(fnd::toDuration(kFirstFrameLimit), false, {},
+                                                     [this](fnd::Timer&) { revealPage(); });
+        }
+    }
     native_->show();
     // The picture of a covered page stays in its place until the live page is back over it.
     if (!coveredPicture_.isNull()) {

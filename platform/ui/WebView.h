@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Observable.h"
+#include "platform/foundation/Timer.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebEnginePage.h"
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,12 +25,19 @@ namespace ui {
 // host is shown); a window of its own, because the engine composes its pages with GL and a
 // window holding one is drawn through GL from then on, every repaint of every screen; only
 // under Wayland, where the compositor alone places windows, it is a child of the host's window
-// (ui::clientPlacesWindows). It follows its view's place, visibility and opacity. Without
+// (ui::clientPlacesWindows). It follows its view's place, visibility and opacity. Its window
+// reaches the screen only once the page has drawn its first frame (what lies beneath shows
+// meanwhile, never the engine's blank surface), its first load has failed, or
+// kFirstFrameLimit has passed; from then on it shows as placed, whatever loads. Without
 // a host (offscreen tests) the page loads and runs all the same, only unseen. Pages share
 // the cookies of net::CookieStore both ways and trust servers as net::trust says, never less.
 // Without the web engine (its plugin missing) every load fails at once with URLErrorUnknown.
 class WebView : public View, private WebEnginePageClient {
 public:
+    // How long a shown page may keep its window off the screen waiting for its first frame:
+    // a page that never tells it (scripts off, a stalled server) is not held blank for longer.
+    static constexpr std::chrono::milliseconds kFirstFrameLimit{1500};
+
     explicit WebView(const QRectF& frame = QRectF());
     ~WebView() override;
 
@@ -70,6 +79,9 @@ protected:
 private:
     bool pageShouldNavigate(const QUrl& url, WebEngineNavigation type, bool isMainFrame) override;
     void pageLoadingChanged(const WebEngineLoading& loading) override;
+    void pageDrewFirstFrame() override;
+    // Lets the page's window onto the screen, at its next placement.
+    void revealPage();
     // Puts the native widget over the host at the view's place, or hides it.
     void placeNativeView();
     // Hides the native widget at once; shows or moves it only once `settled`.
@@ -88,6 +100,9 @@ private:
     QUrl refusedURL_;            // the start and stop of a refused navigation are not reported
     bool loading_ = false;
     bool placementScheduled_ = false; // a showing or move waits for the event's layout
+    // The page has drawn its first frame (or will not be waited for): its window may be mapped.
+    bool pageRevealed_ = false;
+    std::shared_ptr<fnd::Timer> firstFrameLimit_; // runs while a shown page waits to be mapped
     fnd::Observation coveredObservation_; // a screen above every module hides the page
 };
 

@@ -6,6 +6,8 @@
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 namespace webengine {
@@ -49,11 +51,42 @@ ui::WebEngineLoading::Status loadingStatus(QWebEngineLoadingInfo::LoadStatus sta
     return S::Failed;
 }
 
+// What the first-frame script says, in the console of its own world, once its document has
+// drawn a frame.
+constexpr QLatin1String kFirstFrameDrawn("qx:first-frame-drawn");
+
+// The engine tells nobody when a page first draws. A document has drawn a frame once the
+// second animation frame after its body appeared comes: the first runs before the frame that
+// shows the body, the second only after that frame has gone out. Rendering held back by the
+// page (styles still loading) holds the animation frames back with it.
+QWebEngineScript firstFrameScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("qx-first-frame"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral(R"JS((function () {
+    function drawn() { console.log('%1'); }
+    function afterBody() { requestAnimationFrame(function () { requestAnimationFrame(drawn); }); }
+    if (document.body) { afterBody(); return; }
+    var watcher = new MutationObserver(function () {
+        if (!document.body) return;
+        watcher.disconnect();
+        afterBody();
+    });
+    watcher.observe(document, { childList: true, subtree: true });
+})();)JS")
+                             .arg(kFirstFrameDrawn));
+    return script;
+}
+
 } // namespace
 
 EnginePage::EnginePage(QWebEngineProfile* profile, ui::WebEnginePageClient* client, ui::WebEngineClient* engineClient)
     : QWebEnginePage(profile), client_(client)
 {
+    scripts().insert(firstFrameScript());
     QObject::connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (!client_)
             return;
@@ -132,6 +165,17 @@ QWidget* EnginePage::makeNativeView(QWidget* parent)
 bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     return client_ ? client_->pageShouldNavigate(url, navigation(type), isMainFrame) : false;
+}
+
+void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                          const QString& sourceID)
+{
+    if (message != kFirstFrameDrawn) {
+        QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+        return;
+    }
+    if (client_)
+        client_->pageDrewFirstFrame();
 }
 
 } // namespace webengine

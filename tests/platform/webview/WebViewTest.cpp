@@ -1,6 +1,7 @@
 // Web pages offscreen against the loopback HTTPS fixture, with its test CA trusted the way the
 // application trusts extra CAs: loads, posts, navigation decisions, scripts, history and the
 // cookies shared with the HTTP layer.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessHome.h"
 #include "platform/net/CookieStore.h"
@@ -497,6 +498,122 @@ TEST_F(WebViewTest, ANewPageIsMappedOnlyWhereItsScreenSettles)
     ui::View::setAnimationsEnabled(true);
 }
 
+// Whether the page's window is on the screen: its widget may be shown, for the engine to draw
+// the page, while its window is kept off it.
+bool mapped(const QWidget* native)
+{
+    return native->windowHandle() && native->windowHandle()->isVisible();
+}
+
+// A page whose stylesheet is held back: the engine has its document but draws nothing of it.
+peer::WebReply pageWithStalledStyle(const QByteArray& title)
+{
+    return peer::WebReply::text(
+        200, "<!DOCTYPE html><html><head><title>" + title + "</title><link rel=stylesheet href=/styl.css></head>"
+             "<body><p>tresc</p></body></html>",
+        "text/html; charset=utf-8");
+}
+
+peer::WebReply stalledStyle()
+{
+    peer::WebReply style = peer::WebReply::text(200, "p { color: #333 }", "text/css");
+    style.stallAfter = 0;
+    style.stallBeforeHead = true;
+    return style;
+}
+
+// Until a new page has drawn, its window stays off the screen and the client's screen beneath
+// shows, not the engine's blank surface; once on the screen it stays there whatever loads.
+TEST_F(WebViewTest, APageReachesTheScreenOnceItHasDrawn)
+{
+    fnd::ScopedManualClock clock;
+    ui::View::setAnimationsEnabled(false);
+    server_->route(QStringLiteral("GET"), QStringLiteral("/wolna"), pageWithStalledStyle("Wolna"));
+    server_->route(QStringLiteral("GET"), QStringLiteral("/styl.css"), stalledStyle());
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    window.addSubview(webView_.get());
+    webView_->loadRequest(net::HttpRequest(server_->url(QStringLiteral("/wolna"))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server_->stalledAnswers() == 1; }, kLoadLimit));
+    qxtest::drainEvents();
+    const auto natives = nativePages(host.viewport());
+    ASSERT_EQ(natives.size(), 1);
+    QWidget* native = natives.first();
+    EXPECT_EQ(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"))
+        << "the page held off the screen must still draw";
+    EXPECT_FALSE(mapped(native)) << "mapped before the page drew anything";
+
+    server_->releaseStalled();
+    EXPECT_TRUE(qxtest::runUntil([&] { return mapped(native); }, kLoadLimit)) << "never mapped once drawn";
+    int unmapped = 0;
+    QObject::connect(native->windowHandle(), &QWindow::visibleChanged, native, [&](bool visible) { unmapped += !visible; });
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->finished == 1; }, kLoadLimit));
+
+    // A later page of the same view is not held back: the window stays where it is.
+    server_->route(QStringLiteral("GET"), QStringLiteral("/styl.css"), stalledStyle());
+    webView_->loadRequest(net::HttpRequest(server_->url(QStringLiteral("/wolna"))));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server_->stalledAnswers() == 1; }, kLoadLimit));
+    qxtest::drainEvents();
+    EXPECT_TRUE(mapped(native));
+    server_->releaseStalled();
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder_->finished == 2; }, kLoadLimit));
+    EXPECT_TRUE(mapped(native));
+    EXPECT_EQ(unmapped, 0) << "the page left the screen after it was shown";
+    native->windowHandle()->disconnect(native);
+    webView_->removeFromSuperview();
+    ui::View::setAnimationsEnabled(true);
+}
+
+// A page that does not draw is not held back for ever, and one that failed shows its error at
+// once.
+TEST_F(WebViewTest, APageThatDoesNotDrawReachesTheScreenAnyway)
+{
+    fnd::ScopedManualClock clock;
+    ui::View::setAnimationsEnabled(false);
+    server_->route(QStringLiteral("GET"), QStringLiteral("/wolna"), pageWithStalledStyle("Wolna"));
+    server_->route(QStringLiteral("GET"), QStringLiteral("/styl.css"), stalledStyle());
+    auto stranger = peer::WebServiceFixture::https(peer::TestCertificateAuthority::untrusted());
+    ui::WindowHost host;
+    host.show();
+    ui::Window window;
+    window.makeKeyAndVisible();
+    struct Case {
+        const char* name;
+        QUrl url;
+        fnd::Duration held; // how long the clock runs before the page is on the screen
+    };
+    const Case cases[] = {
+        {"never drawn", server_->url(QStringLiteral("/wolna")), fnd::toDuration(ui::WebView::kFirstFrameLimit)},
+        {"failed", stranger->url(QStringLiteral("/page")), fnd::Duration(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = std::make_shared<Recorder>();
+        auto* web = new ui::WebView(QRectF(0, 64, 320, 300));
+        web->setDelegate(recorder);
+        window.addSubview(web);
+        web->loadRequest(net::HttpRequest(c.url));
+        ASSERT_TRUE(qxtest::runUntil([&] { return server_->stalledAnswers() == 1 || !recorder->failures.empty(); },
+                                     kLoadLimit));
+        qxtest::drainEvents();
+        const auto natives = nativePages(host.viewport());
+        ASSERT_EQ(natives.size(), 1);
+        if (c.held > fnd::Duration(0)) {
+            clock->advance(c.held - std::chrono::milliseconds(1));
+            qxtest::drainEvents();
+            EXPECT_FALSE(mapped(natives.first())) << "mapped before the page drew or its time ran out";
+            clock->advance(std::chrono::milliseconds(1));
+        }
+        qxtest::drainEvents();
+        EXPECT_TRUE(mapped(natives.first()));
+        delete web;
+        server_->releaseStalled();
+    }
+    ui::View::setAnimationsEnabled(true);
+}
+
 // Behind an alert or a sheet, which the native page would hide, the page stays drawn in its
 // place as it stood (for the sheet's dimming to darken) instead of leaving its view empty, and
 // comes back live as the sheet goes.
@@ -523,7 +640,8 @@ TEST_F(WebViewTest, ACoveredPageStaysDrawnInItsPlace)
         const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
         return middle.red() > 180 && middle.green() < 60 && middle.blue() < 60;
     };
-    ASSERT_TRUE(qxtest::runUntil([&] { return red(native->grab().toImage()); }, kLoadLimit)) << "the page is never drawn";
+    ASSERT_TRUE(qxtest::runUntil([&] { return red(native->grab().toImage()) && mapped(native); }, kLoadLimit))
+        << "the page is never drawn";
     const auto pageInScreen = [&] {
         ui::TestDriver::layout();
         return ui::TestDriver::renderScreen().copy(QRect(0, 64, 320, 300));
