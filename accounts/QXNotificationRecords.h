@@ -33,6 +33,13 @@ public:
     // has (the icon badge).
     virtual int countForAppInstalledModules() const = 0;
 
+    // The rows of the recent list that show something new (a conversation with unread texts, a
+    // notification still marked new): what the list's module-bar entry counts. Read from what
+    // the rows draw, not from the records.
+    virtual int recentRowsWithNews() = 0;
+    // Calls `changed` after every change of that number, until the observation ends.
+    [[nodiscard]] virtual fnd::Observation observeRecentRowsWithNews(std::function<void()> changed) = 0;
+
     // Calls `changed` with the records after every change of the set, until the observation
     // ends.
     [[nodiscard]] fnd::Observation observeNotifications(

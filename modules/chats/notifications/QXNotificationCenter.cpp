@@ -1,5 +1,6 @@
 #include "modules/chats/notifications/QXNotificationCenter.h"
 
+#include "modules/chats/notifications/QXChatsRowsWithNews.h"
 #include "modules/chats/notifications/QXNotificationCenterApplication.h"
 
 #include "accounts/QXContextMutable.h"
@@ -69,7 +70,8 @@ bool systemKeepsOneNotificationPerModule()
 
 } // namespace
 
-QXNotificationCenter::QXNotificationCenter(const std::shared_ptr<QXContextMutable>& context) : context_(context)
+QXNotificationCenter::QXNotificationCenter(const std::shared_ptr<QXContextMutable>& context)
+    : context_(context), rowsWithNews_(std::make_shared<QXChatsRowsWithNews>(context))
 {
     handleCurrentProfileDidChange();
     registerModulesNotifications();
@@ -204,6 +206,17 @@ int QXNotificationCenter::countForAppInstalledModules() const
         count += known.value() ? 1 : 0;
     }
     return count;
+}
+
+int QXNotificationCenter::recentRowsWithNews()
+{
+    return rowsWithNews_->count();
+}
+
+fnd::Observation QXNotificationCenter::observeRecentRowsWithNews(std::function<void()> changed)
+{
+    return rowsWithNews_->observe(QXChatsRowsWithNews::kCountKey, {},
+                         [changed = std::move(changed)](const fnd::KeyValueChange&) { changed(); });
 }
 
 void QXNotificationCenter::announce(const QString& scheme, const std::function<void()>& change)

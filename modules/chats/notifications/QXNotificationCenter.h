@@ -21,6 +21,7 @@
 class QXContextMutable;
 class QXModuleNotificationModel;
 class QXNotificationCenterApplication;
+class QXChatsRowsWithNews;
 class QXNotificationModel;
 class QXProfileModel;
 
@@ -71,6 +72,10 @@ public:
     std::vector<std::shared_ptr<QXNotificationModel>> notificationModelsWithScheme(const QString& scheme) const;
     // The records of the catalog's modules this application has, each counted once.
     int countForAppInstalledModules() const override;
+    // The recent list's rows that show something new.
+    const std::shared_ptr<QXChatsRowsWithNews>& rowsWithNews() const { return rowsWithNews_; }
+    int recentRowsWithNews() override;
+    [[nodiscard]] fnd::Observation observeRecentRowsWithNews(std::function<void()> changed) override;
 
     // Counts the notification in its URL's record, saves, and makes it heard. A notification
     // without URL is ignored.
@@ -141,6 +146,7 @@ private:
     QStringList moduleSchemes() const;
 
     std::weak_ptr<QXContextMutable> context_;
+    std::shared_ptr<QXChatsRowsWithNews> rowsWithNews_;
     std::vector<std::shared_ptr<QXModuleNotificationModel>> notificationsConfigs_;
     std::shared_ptr<QXModuleNotificationModel> currentNotification_;
     bool localNotificationScheduled_ = false;
