@@ -22,6 +22,10 @@
 #include "protocol/QXClient.h"
 #include "tests/peer/MessagesRelay.h"
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace app_test {
 namespace {
 
@@ -141,9 +145,9 @@ enum class Arrival {
     TwoConferencesAnswer,
 };
 
-std::string arrivalName(const ::testing::TestParamInfo<Arrival>& info)
+const char* nameOf(Arrival arrival)
 {
-    switch (info.param) {
+    switch (arrival) {
     case Arrival::TextKeptWhileSignedOut:
         return "TextKeptWhileSignedOut";
     case Arrival::TextQueuedForAnInactiveChat:
@@ -156,6 +160,11 @@ std::string arrivalName(const ::testing::TestParamInfo<Arrival>& info)
         return "TwoConferencesAnswer";
     }
     return "Unknown";
+}
+
+void PrintTo(Arrival arrival, std::ostream* out)
+{
+    *out << nameOf(arrival);
 }
 
 class DemoTabArrivalsTest : public DemoTabNumbersTest, public ::testing::WithParamInterface<Arrival> {
@@ -249,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, DemoTabArrivalsTest,
                          ::testing::Values(Arrival::TextKeptWhileSignedOut, Arrival::TextQueuedForAnInactiveChat,
                                            Arrival::TextQueuedForAClosedConference, Arrival::SomeoneJoinsTheConference,
                                            Arrival::TwoConferencesAnswer),
-                         arrivalName);
+                         [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(nameOf(info.param)); });
 
 // An unread row stays counted as long as it shows, across a sign-out, a restart of the demo and
 // the client on the same stores, and goes when the text is read on another device.

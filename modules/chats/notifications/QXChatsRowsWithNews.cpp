@@ -130,8 +130,7 @@ void QXChatsRowsWithNews::settle()
         else
             unreadChats_.erase(chat.get());
     }
-    // A chat deleted meanwhile has left its store: it shows no row.
-    std::erase_if(unreadChats_, [](const auto& entry) { return !entry.second->managedObjectContext(); });
+    dropChatsGone();
     announceIfChanged();
 }
 
@@ -146,12 +145,23 @@ int QXChatsRowsWithNews::currentCount() const
     return int(unreadChats_.size()) + brandNewCount();
 }
 
+void QXChatsRowsWithNews::dropChatsGone()
+{
+    // A chat deleted, or whose state went, without a word shows no row all the same.
+    std::erase_if(unreadChats_, [](const auto& entry) {
+        const QXChatsChat& chat = *entry.second;
+        return !chat.managedObjectContext() || chat.isDeleted() || !chat.activeOrLatest();
+    });
+}
+
 int QXChatsRowsWithNews::count()
 {
-    if (!marked_.empty())
+    if (!marked_.empty()) {
         settle();
-    else
+    } else {
         readFromStoreWhenNew();
+        dropChatsGone();
+    }
     return currentCount();
 }
 

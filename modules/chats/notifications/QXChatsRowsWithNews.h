@@ -52,6 +52,7 @@ private:
     // The profile's open store; the set is read from it when it is not the one it was read from.
     store::Context* storeContext() const;
     void readFromStoreWhenNew();
+    void dropChatsGone();
     int brandNewCount() const;
     int currentCount() const;
     void announceIfChanged();
