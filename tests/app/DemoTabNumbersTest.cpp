@@ -8,6 +8,10 @@
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/toolbox/QXToolboxEntry.h"
+#include "shell/toolbox/QXToolboxModuleView.h"
+#include "shell/toolbox/QXToolboxViewController.h"
 #include "tests/peer/DemoApps.h"
 #include "tests/peer/DemoConferences.h"
 #include "tests/peer/DemoHistory.h"
@@ -75,6 +79,28 @@ protected:
         ASSERT_TRUE(list);
         ui::TestDriver::layout();
         EXPECT_EQ(tabNumber(), newRows(list)) << moment;
+    }
+    // The number on the toolbox's "Ostatnie" icon, the toolbox opened from its tab and closed
+    // again; -1 without the icon.
+    int toolboxRecentNumber()
+    {
+        const auto shown = root();
+        if (!shown)
+            return -1;
+        shown->showModuleByIdx(shown->barIndexForURL(QXRootViewController::kToolboxURL));
+        ui::TestDriver::layout();
+        const auto toolbox = delegate->toolbox()->toolboxViewController();
+        if (!toolbox)
+            return -1;
+        int number = -1;
+        for (const QXToolboxEntry& entry : toolbox->entries())
+            if (entry.scheme == QXRootViewController::kRecentURL)
+                for (QXToolboxModuleView* button : toolbox->buttons())
+                    if (button != toolbox->closeButton() && button->tag() == entry.identifier)
+                        number = button->badge().toInt();
+        toolbox->hideToolbox();
+        qxtest::drainEvents();
+        return number;
     }
     std::shared_ptr<QXChatsChat> chatWith(qint64 number)
     {
@@ -272,6 +298,7 @@ TEST_F(DemoTabNumbersTest, TheTabFollowsTheRowsAcrossSignOutRestartAndReadingEls
     onScreenFor(3.0);
     ASSERT_NO_FATAL_FAILURE(expectTheTabTellsTheRows("queued text shown"));
     ASSERT_GE(tabNumber(), 1);
+    EXPECT_EQ(toolboxRecentNumber(), tabNumber()) << "the toolbox's icon of the list";
 
     ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_TRUE(recentList());
@@ -293,6 +320,7 @@ TEST_F(DemoTabNumbersTest, TheTabFollowsTheRowsAcrossSignOutRestartAndReadingEls
     EXPECT_EQ(chat->unreadMessagesCount(), 0);
     ASSERT_NO_FATAL_FAILURE(expectTheTabTellsTheRows("read elsewhere"));
     EXPECT_EQ(tabNumber(), unreadShown - 1);
+    EXPECT_EQ(toolboxRecentNumber(), tabNumber()) << "the toolbox's icon of the list, read elsewhere";
 }
 
 TEST_F(DemoTabNumbersTest, TheRecentTabCountsTheRowsThatShowSomethingNew)

@@ -73,6 +73,10 @@ bool systemKeepsOneNotificationPerModule()
 QXNotificationCenter::QXNotificationCenter(const std::shared_ptr<QXContextMutable>& context)
     : context_(context), rowsWithNews_(std::make_shared<QXChatsRowsWithNews>(context))
 {
+    rowsWithNewsObservation_ = rowsWithNews_->observe(QXChatsRowsWithNews::kCountKey, {}, [this](const fnd::KeyValueChange&) {
+        willChangeValueForKey(kRecentRowsWithNewsKey);
+        didChangeValueForKey(kRecentRowsWithNewsKey);
+    });
     handleCurrentProfileDidChange();
     registerModulesNotifications();
     becomeActive_ = fnd::ObserverRegistration(
@@ -211,12 +215,6 @@ int QXNotificationCenter::countForAppInstalledModules() const
 int QXNotificationCenter::recentRowsWithNews()
 {
     return rowsWithNews_->count();
-}
-
-fnd::Observation QXNotificationCenter::observeRecentRowsWithNews(std::function<void()> changed)
-{
-    return rowsWithNews_->observe(QXChatsRowsWithNews::kCountKey, {},
-                         [changed = std::move(changed)](const fnd::KeyValueChange&) { changed(); });
 }
 
 void QXNotificationCenter::announce(const QString& scheme, const std::function<void()>& change)
@@ -534,5 +532,7 @@ QVariant QXNotificationCenter::valueForKey(const QString& key) const
     }
     if (key == kRecentNotificationsCountKey)
         return recentNotificationsCount();
+    if (key == kRecentRowsWithNewsKey)
+        return rowsWithNews_->count();
     return notificationsWithScheme(key);
 }
