@@ -24,6 +24,8 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "protocol/QXClient.h"
+#include "protocol/qxprotocol.pb.h"
+#include "tests/peer/IMSession.h"
 #include "tests/peer/MessagesRelay.h"
 
 #include <ostream>
@@ -315,7 +317,15 @@ TEST_F(DemoTabNumbersTest, TheTabFollowsTheRowsAcrossSignOutRestartAndReadingEls
     ASSERT_EQ(chat->unreadMessagesCount(), 1);
     const int unreadShown = tabNumber();
 
-    context()->messagesController()->clientDidReceiveForwardedMessageReadOfType(*context()->client(), qint64(kMessageId), 0);
+    // The account's other device reads it: the server tells this one.
+    SrvForwardedMessageRead read;
+    read.set_msgtype(0);
+    read.set_mid(kMessageId);
+    const auto sessions = demo->relay().sessionsOf(own().toInt());
+    ASSERT_FALSE(sessions.empty());
+    for (peer::IMSession* session : sessions)
+        session->sendMessage(154, read);
+    ASSERT_TRUE(stepUntil(5.0, [&] { return chat->unreadMessagesCount() == 0; }));
     onScreenFor(0.5);
     EXPECT_EQ(chat->unreadMessagesCount(), 0);
     ASSERT_NO_FATAL_FAILURE(expectTheTabTellsTheRows("read elsewhere"));
