@@ -246,7 +246,8 @@ void QXMessagesController::clientDidReceiveForwardedMessageReadOfType(QXClient&,
     const auto chat = message->chat();
     if (!chat)
         return;
-    // The record counts the conversation on the tab while its row shows unread texts.
+    // The record counts the conversation among the profile's notifications while its row shows
+    // unread texts.
     if (const auto center = context->notificationCenter(); center && !chat->hasUnreadMessages())
         center->removeNotificationWithURL(notificationURLForChat(*chat));
     chat->setHasNewMessages(false);
