@@ -73,7 +73,7 @@ void QXChatsRowsWithNews::chatMayHaveChanged(const fnd::Notification& notificati
     // Chats of other profiles' stores are not this list's.
     if (!chat || !chat->managedObjectContext() || chat->managedObjectContext() != storeContext())
         return;
-    marked_.push_back(chat);
+    marked_[chat.get()] = chat;
     settleLater();
 }
 
@@ -121,8 +121,8 @@ void QXChatsRowsWithNews::settle()
     settling_ = false;
     readFromStoreWhenNew();
     const auto marked = std::exchange(marked_, {});
-    for (const auto& weak : marked) {
-        const auto chat = weak.lock();
+    for (const auto& entry : marked) {
+        const auto chat = entry.second.lock();
         if (!chat)
             continue;
         if (showsUnread(*chat))

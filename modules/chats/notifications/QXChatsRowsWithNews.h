@@ -64,7 +64,8 @@ private:
     std::unordered_map<const QXChatsChat*, std::shared_ptr<QXChatsChat>> unreadChats_;
     std::weak_ptr<store::Context> readFrom_;
     bool read_ = false;
-    std::vector<std::weak_ptr<QXChatsChat>> marked_;
+    // Each chat once, however often it changed before the look.
+    std::unordered_map<const QXChatsChat*, std::weak_ptr<QXChatsChat>> marked_;
     bool settling_ = false;
     int announced_ = 0;
     std::vector<fnd::ObserverRegistration> chatObservations_;
