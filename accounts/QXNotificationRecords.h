@@ -26,12 +26,24 @@ struct QXNotificationRecord {
 class QXNotificationRecords : public fnd::Observable {
 public:
     static inline const QString kNotificationsKey = QStringLiteral("notifications");
+    static inline const QString kRecentRowsWithNewsKey = QStringLiteral("recentRowsWithNews");
 
     // The records, in no particular order; each is one object for as long as it is in the set.
     virtual std::vector<std::shared_ptr<const QXNotificationRecord>> notifications() const = 0;
     // The number of records whose module is one of the catalog's modules that this application
     // has (the icon badge).
     virtual int countForAppInstalledModules() const = 0;
+
+    // The rows of the recent list that show something new (a conversation with unread texts, a
+    // notification still marked new): what the list's module-bar entry and toolbox icon count.
+    // Read from what the rows draw, not from the records; its value and every change of it
+    // under "recentRowsWithNews".
+    virtual int recentRowsWithNews() = 0;
+    // Calls `changed` after every change of that number, until the observation ends.
+    [[nodiscard]] fnd::Observation observeRecentRowsWithNews(std::function<void()> changed)
+    {
+        return observe(kRecentRowsWithNewsKey, {}, [changed = std::move(changed)](const fnd::KeyValueChange&) { changed(); });
+    }
 
     // Calls `changed` with the records after every change of the set, until the observation
     // ends.

@@ -5,6 +5,7 @@
 #include "accounts/QXPersistentStoreCoordinator.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/WholeFile.h"
 #include "platform/store/Context.h"
@@ -113,8 +114,10 @@ std::shared_ptr<store::Context> QXProfile::managedObjectContext()
 
 std::shared_ptr<store::Context> QXProfile::managedObjectContextInitIfNotPresent(bool create)
 {
-    if (!managedObjectContext_ && create)
+    if (!managedObjectContext_ && create) {
         initManagedObjectContext();
+        fnd::NotificationCenter::defaultCenter().post(kQXProfileStoreDidOpenNotification, this);
+    }
     return managedObjectContext_;
 }
 

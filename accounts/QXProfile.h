@@ -38,6 +38,10 @@ class Coordinator;
 class Model;
 } // namespace store
 
+// Posted on the default centre, with the profile as object, once the profile's store has been
+// opened (or opening it has been given up): what was read before from no store can be read now.
+inline const QString kQXProfileStoreDidOpenNotification = QStringLiteral("kQXProfileStoreDidOpenNotification");
+
 // One account on the device, over its record in the root store, with its own store
 // "<identifier>.profdb" for the modules' records. Used on the main thread.
 //

@@ -67,6 +67,7 @@ QXRootViewController::QXRootViewController(const std::shared_ptr<QXContextMutabl
 QXRootViewController::~QXRootViewController()
 {
     notificationsObservation_.reset();
+    recentRowsObservation_.reset();
     if (timeoutTimer_)
         timeoutTimer_->invalidate();
 }
@@ -81,11 +82,17 @@ std::shared_ptr<QXRootViewController> QXRootViewController::self()
 void QXRootViewController::setContext(const std::shared_ptr<QXContextMutable>& context)
 {
     notificationsObservation_.reset();
+    recentRowsObservation_.reset();
     context_ = context;
     notificationCenter_ = context_ ? context_->notificationRecords() : nullptr;
-    if (notificationCenter_)
+    if (notificationCenter_) {
         notificationsObservation_ = notificationCenter_->observeNotifications([this](const auto& records) { parseNotifications(records); });
-    parseNotifications({});
+        recentRowsObservation_ =
+            notificationCenter_->observeRecentRowsWithNews([this] { parseNotifications(currentNotifications()); });
+    }
+    // The bar shows the new profile's counts at once: the rows of its recent list may show
+    // something new that no change will announce again.
+    parseNotifications(currentNotifications());
     if (actionBar_)
         actionBar_->setContext(context_);
 }
@@ -140,7 +147,12 @@ void QXRootViewController::parseNotifications(const std::vector<std::shared_ptr<
 {
     if (!navigationBar_)
         return;
-    const std::vector<int> counts = countsForNotifications(moduleURLs_, notifications);
+    std::vector<int> counts = countsForNotifications(moduleURLs_, notifications);
+    // The recent list's entry tells the list's rows that show something new, whatever records
+    // the conversations raised: a record outlives or misses what the rows show.
+    const qsizetype recent = moduleURLs_.indexOf(kRecentURL);
+    if (recent >= 0 && recent < qsizetype(counts.size()))
+        counts[std::size_t(recent)] = notificationCenter_ ? notificationCenter_->recentRowsWithNews() : 0;
     for (int i = 0; i < int(counts.size()); ++i)
         navigationBar_->setNotificationCountForIndex(counts[std::size_t(i)], i);
 }

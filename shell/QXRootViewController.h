@@ -57,8 +57,7 @@ public:
     ~QXRootViewController() override;
 
     // ---- Context ----
-    // Follows the new context's notification centre; every count goes to zero until it
-    // announces a change.
+    // Follows the new context's notification centre and shows its counts.
     void setContext(const std::shared_ptr<QXContextMutable>& context);
     const std::shared_ptr<QXContextMutable>& context() const { return context_; }
 
@@ -150,8 +149,9 @@ public:
     // Kept and presented, animated, the next time this screen's view has disappeared.
     void shouldPresentBigAdViewController(const std::shared_ptr<ui::ViewController>& controller);
     const std::shared_ptr<ui::ViewController>& bigAdViewController() const { return bigAdViewController_; }
-    // Recomputes the module-bar counts: "qx-chats" counts on the recent entry, a scheme of no
-    // entry on the toolbox's.
+    // Recomputes the module-bar counts: the recent entry shows the recent list's rows with
+    // something new; records of "qx-chats" and "qx-recent" count on no other entry, a scheme of
+    // no entry on the toolbox's.
     void parseNotifications(const std::vector<std::shared_ptr<const QXNotificationRecord>>& notifications);
     static std::vector<int> countsForNotifications(const QStringList& moduleURLs,
                                                    const std::vector<std::shared_ptr<const QXNotificationRecord>>& notifications);
@@ -192,6 +192,7 @@ private:
     std::shared_ptr<QXContextMutable> context_;
     std::shared_ptr<QXNotificationRecords> notificationCenter_;
     fnd::Observation notificationsObservation_;
+    fnd::Observation recentRowsObservation_;
     fnd::ObserverRegistration keyboardWillShowObservation_;
     fnd::ObserverRegistration keyboardWillHideObservation_;
 

@@ -4,7 +4,9 @@
 //   1. appending 100,000 messages to 1,000 chats found or created by the finders, saving after
 //      every 100 messages;
 //   2. the unread counts of the 1,000 chats, counted afresh;
-//   3. the messages of a 10,000-message chat in order, with their authors.
+//   3. the messages of a 10,000-message chat in order, with their authors;
+//   4. the chats with a state and unread texts (the recent list's rows with something new), read
+//      once by a new start, with every tenth chat's last message unread.
 // Each ratio (store time / raw time) comes from rounds that alternate between the two sides, so
 // a busy machine slows both alike, and is printed as "ratio X.XX" in this order.
 #include "bench/chats/BenchChatsRaw.h"
@@ -15,6 +17,7 @@
 #include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "modules/chats/QXChatsQXInterlocutor.h"
+#include "modules/chats/notifications/QXChatsRowsWithNews.h"
 
 #include "accounts/QXContextManager.h"
 #include "accounts/QXContextMutable.h"
@@ -86,6 +89,7 @@ struct RawReader {
     sqlite3* db = nullptr;
     sqlite3_stmt* unread = nullptr;
     sqlite3_stmt* ordered = nullptr;
+    sqlite3_stmt* unreadChats = nullptr;
 
     explicit RawReader(const QString& path)
     {
@@ -105,12 +109,24 @@ struct RawReader {
                                   + l.person->tableName() + " p ON p.qx_pk = m." + Layout::column(l.message, "interlocutor")
                                   + " WHERE m." + Layout::column(l.message, "chat") + " = ? ORDER BY m."
                                   + Layout::column(l.message, "order"));
+        unreadChats = prepare(db, "SELECT COUNT(DISTINCT m." + Layout::column(l.message, "chat") + ") FROM " + table
+                                      + " m JOIN " + l.chat->tableName() + " c ON c.qx_pk = m."
+                                      + Layout::column(l.message, "chat") + " WHERE m." + Layout::column(l.message, "read")
+                                      + " = 0 AND c." + Layout::column(l.chat, "activeOrLatest") + " IS NOT NULL");
     }
     ~RawReader()
     {
         sqlite3_finalize(unread);
         sqlite3_finalize(ordered);
+        sqlite3_finalize(unreadChats);
         sqlite3_close(db);
+    }
+
+    qint64 chatsWithUnread()
+    {
+        const qint64 count = sqlite3_step(unreadChats) == SQLITE_ROW ? sqlite3_column_int64(unreadChats, 0) : 0;
+        sqlite3_reset(unreadChats);
+        return count;
     }
 
     qint64 unreadCount(qint64 chat)
@@ -277,9 +293,32 @@ int main(int argc, char** argv)
         [&] { reader.rows.clear(); },
         [&] { rawChecksum += reader.messagesByOrder(longChat->objectID().primaryKey()); });
 
+    // 4. The rows with something new, read by a new start: every message read but the last of
+    // every tenth chat.
+    int marked = 0;
+    for (const auto& c : chats) {
+        c->markAllMessagesReadInContext(nullptr);
+        if (++marked % 10 == 0)
+            if (const auto last = c->lastMessage())
+                last->setRead(false);
+    }
+    if (auto error = profile->store()->save())
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(error->description));
+    qint64 storeRows = 0;
+    qint64 rawRows = 0;
+    std::shared_ptr<QXChatsRowsWithNews> rows;
+    const double rowsRatio = alternatingRatio(
+        20, [&] { rows = std::make_shared<QXChatsRowsWithNews>(profile->context); }, [&] { storeRows += rows->count(); },
+        [] {}, [&] { rawRows += reader.chatsWithUnread(); });
+    rows.reset();
+
     std::printf("ratio %.2f\n", appendRatio);
     std::printf("ratio %.2f\n", unreadRatio);
     std::printf("ratio %.2f\n", orderRatio);
+    std::printf("ratio %.2f\n", rowsRatio);
+    if (storeRows != rawRows)
+        std::printf("the rows with news and the raw loop counted differently (%lld/%lld)\n", (long long)storeRows,
+                    (long long)rawRows);
     if (storeSum != rawSum || storeChecksum != rawChecksum)
         std::printf("the store and the raw loop read different data (%lld/%lld, %lld/%lld)\n", (long long)storeSum,
                     (long long)rawSum, (long long)storeChecksum, (long long)rawChecksum);

@@ -256,6 +256,11 @@ void QXChatsChat::didChangeUnreadMessagesCount()
 {
     unreadMessagesCountCache_ = -1;
     didChangeValueForKey(kUnreadMessagesCountKey);
+    // Heard beyond the chat's own observers: whoever counts the chats with unread texts learns
+    // of each chat that may have joined or left them without observing a thousand chats.
+    if (const auto self = std::static_pointer_cast<QXChatsChat>(weak_from_this().lock()))
+        fnd::NotificationCenter::defaultCenter().post(
+            fnd::Notification{kQXChatsUnreadMessagesCountChangedNotification, this, {}, self});
 }
 
 void QXChatsChat::storedValueWillChangeForKey(const QString& key)

@@ -30,6 +30,9 @@ inline const QString kQXChatsChatRemovedFromActiveOrLatestsNotification =
     QStringLiteral("kQXChatsChatRemovedFromActiveOrLatestsNotification");
 inline const QString kQXChatsActiveChatMovedToLatestNotification =
     QStringLiteral("kQXChatsActiveChatMovedToLatestNotification");
+// Posted after every announced change of a chat's unread count (object and payload as above).
+inline const QString kQXChatsUnreadMessagesCountChangedNotification =
+    QStringLiteral("kQXChatsUnreadMessagesCountChangedNotification");
 inline const QString kQXChatsChatClearedArchiveNotification = QStringLiteral("kQXChatsChatClearedArchiveNotification");
 // Posted before the server's word takes a conference's chat away (the account left it on
 // another device, or it was closed): a screen showing the chat keeps it. Its user info tells

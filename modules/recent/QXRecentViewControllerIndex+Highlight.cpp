@@ -103,8 +103,9 @@ void QXRecentViewControllerIndex::resetHasNewMessages()
         const QDateTime until = stored->hasNewMessagesTimestamp();
         if (until <= now) {
             stored->setHasNewMessages(false);
-            // The highlight ends; the record counts the conversation on the tab for as long as
-            // its row shows unread texts (reading them in the chat removes it).
+            // The highlight ends; the record counts the conversation among the profile's
+            // notifications for as long as its row shows unread texts (reading them in the chat
+            // removes it).
             if (center && caller && !stored->hasUnreadMessages()) {
                 const QUrl url = stored->isConference()
                     ? caller->activeChatURLWithConferenceId(stored->conferenceId())

@@ -1,5 +1,6 @@
 #include "shell/toolbox/QXToolboxEntry.h"
 
+#include "accounts/QXNotificationRecords.h"
 #include "accounts/catalog/QXModuleModel.h"
 #include "accounts/catalog/QXToolboxModuleModel.h"
 
@@ -65,8 +66,9 @@ int entryIndexForButton(int buttonIndex, int closeIndex)
 
 QString badgeKeyPath(const QString& scheme)
 {
+    // The recent list's icon tells what its tab tells: the list's rows with something new.
     return QStringLiteral("notificationCenter.%1")
-        .arg(scheme == QLatin1String("qx-recent") ? QStringLiteral("qx-chats") : scheme);
+        .arg(scheme == QLatin1String("qx-recent") ? QXNotificationRecords::kRecentRowsWithNewsKey : scheme);
 }
 
 QString badgeText(const QVariant& value)

@@ -45,8 +45,8 @@ bool isSelected(const QXToolboxEntry& entry, const QString& lastSelectedURL);
 int closeButtonIndex(int storedEntries);
 // The entry behind the icon at `buttonIndex` given the close icon's place; -1 for the close icon.
 int entryIndexForButton(int buttonIndex, int closeIndex);
-// The key path of the context whose value is the entry's pending notifications: the chats'
-// for the recent list, else the entry's own scheme.
+// The key path of the context whose value is the entry's count: the recent list's rows with
+// something new for the recent list, else the pending notifications of the entry's scheme.
 QString badgeKeyPath(const QString& scheme);
 // A badge value as text: a number's decimal text, a list's count, and "0" as no badge.
 QString badgeText(const QVariant& value);

@@ -184,15 +184,18 @@ TEST_F(RootScreenTest, CountsGoToTheirEntriesChatsOnRecentAndTheRestOnTheToolbox
     for (const auto& [schemes, counts] : cases)
         EXPECT_EQ(QXRootViewController::countsForNotifications(urls, recordsOf(schemes)), counts) << schemes.join(',').toStdString();
 
-    // The bar follows the profile's notification centre.
+    // The bar follows the profile's notification centre; the recent entry tells the rows of the
+    // recent list that show something new, which the chats' records do not make (this profile
+    // has no conversation).
     shownRoot();
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "", ""}));
     const auto chat = addNotification(QStringLiteral("qx-chats"));
     addNotification(QStringLiteral("qx-chats"));
     addNotification(QStringLiteral("qx-life"));
-    EXPECT_EQ(barBadges(), (QStringList{"", "2", "", "", "1"}));
+    addNotification(QStringLiteral("qx-contacts"));
+    EXPECT_EQ(barBadges(), (QStringList{"1", "", "", "", "1"}));
     notifications().removeNotification(chat);
-    EXPECT_EQ(barBadges(), (QStringList{"", "1", "", "", "1"}));
+    EXPECT_EQ(barBadges(), (QStringList{"1", "", "", "", "1"}));
 
     // Another profile's context counts only its own notifications.
     context->profile()->setQxId(QStringLiteral("1001")); // so that the next empty profile is a new one
@@ -203,7 +206,7 @@ TEST_F(RootScreenTest, CountsGoToTheirEntriesChatsOnRecentAndTheRestOnTheToolbox
     other->setRootDataManager(rootData);
     root->setContext(other);
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "", ""}));
-    addNotification(QStringLiteral("qx-chats"));
+    addNotification(QStringLiteral("qx-contacts"));
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "", ""})) << "the old context is no longer followed";
     static_cast<QXNotificationCenter&>(*other->notificationRecords()).addNotification({QStringLiteral("qx-mail"), QUrl("qx-mail:/inbox"), {}, 1, {}});
     EXPECT_EQ(barBadges(), (QStringList{"", "", "", "1", ""}));

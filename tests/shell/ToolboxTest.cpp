@@ -115,7 +115,9 @@ TEST_F(ToolboxTest, TheCloseIconIsTheFifthOrTheLastOfTheFirstRow)
     EXPECT_EQ(names().mid(1, 3), (QStringList{QStringLiteral("App 6"), QStringLiteral("App 5"), QStringLiteral("App 4")}));
 }
 
-TEST_F(ToolboxTest, TheRecentEntryCountsTheChatsNotifications)
+// The recent list's icon tells the list's rows with something new, as its tab does: records of
+// the chats raise no number where no row shows anything new (this profile has no conversation).
+TEST_F(ToolboxTest, TheRecentEntryCountsTheRowsNotTheChatsRecords)
 {
     openToolbox(2);
     QXToolboxModuleView* recent = toolbox->buttons().at(0);
@@ -123,8 +125,8 @@ TEST_F(ToolboxTest, TheRecentEntryCountsTheChatsNotifications)
     addNotification(QStringLiteral("qx-chats"));
     addNotification(QStringLiteral("qx-chats"));
     addNotification(QStringLiteral("qx-recent"));
-    EXPECT_EQ(recent->badge(), QStringLiteral("2"));
-    EXPECT_FALSE(recent->badgeButton()->isHidden());
+    EXPECT_EQ(recent->badge(), QString());
+    EXPECT_TRUE(recent->badgeButton()->isHidden());
     EXPECT_EQ(toolbox->buttons().at(1)->badge(), QString());
 
     const struct {
@@ -266,7 +268,8 @@ TEST(ToolboxEntryTest, SelectionByTheLastSelectedURL)
     for (const auto& c : cases)
         EXPECT_EQ(qxtoolbox::isSelected(*c.entry, QString::fromUtf8(c.last)), c.selected) << c.last;
     EXPECT_TRUE(QXAppsAPI::appsFromList("nie JSON").empty());
-    EXPECT_EQ(qxtoolbox::badgeKeyPath(QStringLiteral("qx-recent")), QStringLiteral("notificationCenter.qx-chats"));
+    EXPECT_EQ(qxtoolbox::badgeKeyPath(QStringLiteral("qx-recent")), QStringLiteral("notificationCenter.recentRowsWithNews"));
+    EXPECT_EQ(qxtoolbox::badgeKeyPath(QStringLiteral("qx-life")), QStringLiteral("notificationCenter.qx-life"));
 }
 
 } // namespace

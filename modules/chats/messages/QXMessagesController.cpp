@@ -10,6 +10,7 @@
 #include "modules/chats/QXChatsSMSMessage.h"
 #include "modules/chats/QXChatsStoreSupport.h"
 #include "modules/chats/QXConference.h"
+#include "modules/chats/notifications/QXChatsRowsWithNews.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
 #include "modules/chats/servernotifications/QXServerNotificationsController.h"
 #include "modules/contacts/QXContactDataModel.h"
@@ -54,6 +55,9 @@ QString filledFormat(const QString& format, const QStringList& values)
 QXMessagesController::QXMessagesController(const std::shared_ptr<QXContextMutable>& context) : context_(context)
 {
     serverNotifications_ = QXServerNotificationsController::initWithContext(context);
+    // Its items marked new are rows of the recent list that the centre counts.
+    if (const auto center = context ? context->notificationCenter() : nullptr)
+        center->rowsWithNews()->setServerNotifications(serverNotifications_);
     handleChangeInMessagesQueue();
     auto& center = fnd::NotificationCenter::defaultCenter();
     logoutObservation_ = fnd::ObserverRegistration(
@@ -242,7 +246,8 @@ void QXMessagesController::clientDidReceiveForwardedMessageReadOfType(QXClient&,
     const auto chat = message->chat();
     if (!chat)
         return;
-    // The record counts the conversation on the tab while its row shows unread texts.
+    // The record counts the conversation among the profile's notifications while its row shows
+    // unread texts.
     if (const auto center = context->notificationCenter(); center && !chat->hasUnreadMessages())
         center->removeNotificationWithURL(notificationURLForChat(*chat));
     chat->setHasNewMessages(false);

@@ -1,5 +1,6 @@
 #include "modules/chats/notifications/QXNotificationCenter.h"
 
+#include "modules/chats/notifications/QXChatsRowsWithNews.h"
 #include "modules/chats/notifications/QXNotificationCenterApplication.h"
 
 #include "accounts/QXContextMutable.h"
@@ -69,8 +70,13 @@ bool systemKeepsOneNotificationPerModule()
 
 } // namespace
 
-QXNotificationCenter::QXNotificationCenter(const std::shared_ptr<QXContextMutable>& context) : context_(context)
+QXNotificationCenter::QXNotificationCenter(const std::shared_ptr<QXContextMutable>& context)
+    : context_(context), rowsWithNews_(std::make_shared<QXChatsRowsWithNews>(context))
 {
+    rowsWithNewsObservation_ = rowsWithNews_->observe(QXChatsRowsWithNews::kCountKey, {}, [this](const fnd::KeyValueChange&) {
+        willChangeValueForKey(kRecentRowsWithNewsKey);
+        didChangeValueForKey(kRecentRowsWithNewsKey);
+    });
     handleCurrentProfileDidChange();
     registerModulesNotifications();
     becomeActive_ = fnd::ObserverRegistration(
@@ -204,6 +210,11 @@ int QXNotificationCenter::countForAppInstalledModules() const
         count += known.value() ? 1 : 0;
     }
     return count;
+}
+
+int QXNotificationCenter::recentRowsWithNews()
+{
+    return rowsWithNews_->count();
 }
 
 void QXNotificationCenter::announce(const QString& scheme, const std::function<void()>& change)
@@ -521,5 +532,7 @@ QVariant QXNotificationCenter::valueForKey(const QString& key) const
     }
     if (key == kRecentNotificationsCountKey)
         return recentNotificationsCount();
+    if (key == kRecentRowsWithNewsKey)
+        return rowsWithNews_->count();
     return notificationsWithScheme(key);
 }

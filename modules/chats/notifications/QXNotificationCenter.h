@@ -21,6 +21,7 @@
 class QXContextMutable;
 class QXModuleNotificationModel;
 class QXNotificationCenterApplication;
+class QXChatsRowsWithNews;
 class QXNotificationModel;
 class QXProfileModel;
 
@@ -71,6 +72,9 @@ public:
     std::vector<std::shared_ptr<QXNotificationModel>> notificationModelsWithScheme(const QString& scheme) const;
     // The records of the catalog's modules this application has, each counted once.
     int countForAppInstalledModules() const override;
+    // The recent list's rows that show something new.
+    const std::shared_ptr<QXChatsRowsWithNews>& rowsWithNews() const { return rowsWithNews_; }
+    int recentRowsWithNews() override;
 
     // Counts the notification in its URL's record, saves, and makes it heard. A notification
     // without URL is ignored.
@@ -121,8 +125,8 @@ public:
     // Announces a change of every key (the records belong to another profile now).
     void handleCurrentProfileDidChange();
 
-    // "notifications": every record as a QXNotification; "recentNotificationsCount"; any other
-    // key is read as a scheme: the list of its notifications.
+    // "notifications": every record as a QXNotification; "recentNotificationsCount";
+    // "recentRowsWithNews"; any other key is read as a scheme: the list of its notifications.
     QVariant valueForKey(const QString& key) const override;
     QVariantList notificationsWithScheme(const QString& scheme) const;
 
@@ -141,6 +145,8 @@ private:
     QStringList moduleSchemes() const;
 
     std::weak_ptr<QXContextMutable> context_;
+    std::shared_ptr<QXChatsRowsWithNews> rowsWithNews_;
+    fnd::Observation rowsWithNewsObservation_;
     std::vector<std::shared_ptr<QXModuleNotificationModel>> notificationsConfigs_;
     std::shared_ptr<QXModuleNotificationModel> currentNotification_;
     bool localNotificationScheduled_ = false;

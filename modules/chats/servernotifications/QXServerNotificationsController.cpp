@@ -214,7 +214,9 @@ void QXServerNotificationsController::enableNotification(const QXServerNotificat
         return;
     willChangeValueForKey(kCountKey);
     notifications_.insert(notifications_.begin(), item);
+    willChangeValueForKey(kBrandNewNotificationsKey);
     brandNewNotifications_.push_back(item);
+    didChangeValueForKey(kBrandNewNotificationsKey);
     item->setIsBrandNewTimestamp(fnd::Clock::shared()->now().addMSecs(qint64(kBrandNewSeconds * 1000)));
     if (const auto context = this->context())
         if (const auto center = context->notificationCenter())
@@ -261,7 +263,12 @@ void QXServerNotificationsController::removeAtIndex(qsizetype index)
 
 void QXServerNotificationsController::removeFromBrandNew(const QXServerNotificationPtr& item)
 {
-    std::erase_if(brandNewNotifications_, [&](const auto& other) { return other == item || *other == *item; });
+    const auto isItem = [&](const auto& other) { return other == item || *other == *item; };
+    if (std::none_of(brandNewNotifications_.begin(), brandNewNotifications_.end(), isItem))
+        return;
+    willChangeValueForKey(kBrandNewNotificationsKey);
+    std::erase_if(brandNewNotifications_, isItem);
+    didChangeValueForKey(kBrandNewNotificationsKey);
 }
 
 void QXServerNotificationsController::removeSystemNotification(const QXServerNotification& item)

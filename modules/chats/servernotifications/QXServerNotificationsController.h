@@ -43,6 +43,8 @@ class QXServerNotificationsController : public fnd::Observable,
                                         public std::enable_shared_from_this<QXServerNotificationsController> {
 public:
     static inline const QString kCountKey = QStringLiteral("count");
+    // Announced around every change of the items marked new.
+    static inline const QString kBrandNewNotificationsKey = QStringLiteral("brandNewNotifications");
     static inline const QString kItemsKey = QStringLiteral("items");
     static inline const QString kContentKey = QStringLiteral("content");
     static inline const QString kTemplatesVersionKey = QStringLiteral("templatesVersion");

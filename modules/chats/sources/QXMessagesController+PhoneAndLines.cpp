@@ -74,8 +74,9 @@ void QXMessagesController::addArtificialMessageAsPlainTextWithAttachmentsFromQXN
     chat->appendMessage(message);
     message->setRead(author != partner);
     saveStore();
-    // A line from the partner (a file offered) leaves the row unread like a text: the tab counts
-    // the conversation by its record, so the line gets one, though nobody is alerted to it.
+    // A line from the partner (a file offered) leaves the row unread like a text: the profile's
+    // notifications (the header's and the icon's numbers) count the conversation by its record,
+    // so the line gets one, though nobody is alerted to it.
     if (author == partner)
         countUnreadLineOfChat(*chat, message->body());
 }
