@@ -9,6 +9,8 @@
 #include "platform/store/Context.h"
 #include "platform/store/Predicate.h"
 
+#include <any>
+
 namespace {
 
 const QString kMessages = QStringLiteral("messages");
@@ -44,6 +46,12 @@ QDateTime stateTimestamp(const QXChatsChat& chat)
 QXChatsChat::QXChatsChat()
 {
     setNotifiesStoredChanges(true);
+}
+
+std::shared_ptr<QXChatsChat> QXChatsChat::chatOfNotification(const fnd::Notification& notification)
+{
+    const auto* held = std::any_cast<std::shared_ptr<QXChatsChat>>(&notification.payload);
+    return held ? *held : nullptr;
 }
 
 // ---- Stored ----

@@ -21,6 +21,9 @@
 class QXChatsChatState;
 class QXChatsMessage;
 class QXContextMutable;
+namespace fnd {
+struct Notification;
+}
 
 // Posted on the default centre with the chat as object (and as payload, a
 // std::shared_ptr<QXChatsChat>; the interlocutor for the cleared-archive one).
@@ -61,6 +64,8 @@ public:
     static inline const QString kUnreadMessagesCountKey = QStringLiteral("unreadMessagesCount");
 
     QXChatsChat();
+    // The chat an announcement of the chats above is about (its payload); null for another.
+    static std::shared_ptr<QXChatsChat> chatOfNotification(const fnd::Notification& notification);
 
     // ---- Stored ----
     // The conference's id as unsigned decimal text; null or empty for a one-to-one chat.

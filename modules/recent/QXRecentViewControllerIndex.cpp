@@ -40,12 +40,12 @@ QXRecentViewControllerIndex::QXRecentViewControllerIndex(std::shared_ptr<QXConte
         observations_.emplace_back(center, center.addObserver(name, nullptr, owner, std::move(handler)));
     };
     observe(kQXChatsActiveChatWasCreatedNotification, [this](const fnd::Notification& n) {
-        if (const auto* chat = std::any_cast<std::shared_ptr<QXChatsChat>>(&n.payload))
-            activeChatWasCreated(*chat);
+        if (const auto chat = QXChatsChat::chatOfNotification(n))
+            activeChatWasCreated(chat);
     });
     observe(kQXChatsChatRemovedFromActiveOrLatestsNotification, [this](const fnd::Notification& n) {
-        if (const auto* chat = std::any_cast<std::shared_ptr<QXChatsChat>>(&n.payload))
-            chatRemovedFromActiveOrLatests(*chat);
+        if (const auto chat = QXChatsChat::chatOfNotification(n))
+            chatRemovedFromActiveOrLatests(chat);
     });
     for (const QString& name : {kQXChatsLatestChatWasCreatedNotification, kQXChatsChatClearedArchiveNotification,
                                 ui::ApplicationSignificantTimeChangeNotification})

@@ -22,7 +22,7 @@
 namespace app_test {
 namespace {
 
-const QString kPath = QStringLiteral("/me/file/user/film.bin");
+const QString kUploadedPath = QStringLiteral("/me/file/user/film.bin");
 
 class DemoStreamedUploadsTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ protected:
     }
     QByteArray uploadHead(qint64 length) const
     {
-        return "PUT " + kPath.toUtf8() + " HTTP/1.1\r\nHost: h\r\n" + session + "Content-Length: " + QByteArray::number(length)
+        return "PUT " + kUploadedPath.toUtf8() + " HTTP/1.1\r\nHost: h\r\n" + session + "Content-Length: " + QByteArray::number(length)
                + "\r\n\r\n";
     }
     QDir filesFolder() const { return QDir(root.filePath(QStringLiteral("files"))); }
@@ -110,7 +110,7 @@ TEST_F(DemoStreamedUploadsTest, AnUploadGoesToTheDiskAsItComesWhileOthersAreAnsw
     ASSERT_TRUE(quota);
     EXPECT_EQ(quota->status, 200);
     EXPECT_FALSE(uploader.hasAnswer());
-    EXPECT_FALSE(edisc->nodes().contains(kPath));
+    EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
 
     uploader.send(body.mid(half));
     const auto answer = uploader.answer();
@@ -122,14 +122,14 @@ TEST_F(DemoStreamedUploadsTest, AnUploadGoesToTheDiskAsItComesWhileOthersAreAnsw
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stored.readAll() == body);
     EXPECT_TRUE(index().contains(name.toLatin1()));
-    EXPECT_TRUE(index().contains(kPath.toUtf8()));
+    EXPECT_TRUE(index().contains(kUploadedPath.toUtf8()));
     EXPECT_FALSE(unfinishedCopyLeft());
 
     // The same file, named, in the next run on the same root.
     uploader.abort();
     start();
-    ASSERT_TRUE(edisc->nodes().contains(kPath));
-    EXPECT_EQ(edisc->nodes().value(kPath).size(), body.size());
+    ASSERT_TRUE(edisc->nodes().contains(kUploadedPath));
+    EXPECT_EQ(edisc->nodes().value(kUploadedPath).size(), body.size());
 }
 
 TEST_F(DemoStreamedUploadsTest, AnUploadCutShortLeavesNoFileAndNoEntryNowOrAfterARestart)
@@ -145,11 +145,11 @@ TEST_F(DemoStreamedUploadsTest, AnUploadCutShortLeavesNoFileAndNoEntryNowOrAfter
     ASSERT_TRUE(qxtest::runUntil([&] { return !unfinishedCopyLeft(); }));
     qxtest::drainEvents();
     EXPECT_EQ(filesFolder().entryList(QDir::Files | QDir::Hidden), before);
-    EXPECT_FALSE(edisc->nodes().contains(kPath));
+    EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
     EXPECT_EQ(index(), indexBefore);
 
     start();
-    EXPECT_FALSE(edisc->nodes().contains(kPath));
+    EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
     EXPECT_EQ(filesFolder().entryList(QDir::Files | QDir::Hidden), before);
 }
 

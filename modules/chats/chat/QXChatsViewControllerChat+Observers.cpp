@@ -21,16 +21,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-std::shared_ptr<QXChatsChat> chatOf(const fnd::Notification& notification)
-{
-    const auto* held = std::any_cast<std::shared_ptr<QXChatsChat>>(&notification.payload);
-    return held ? *held : nullptr;
-}
-
-} // namespace
-
 void QXChatsViewControllerChat::startObserving()
 {
     auto& center = fnd::NotificationCenter::defaultCenter();
@@ -42,13 +32,13 @@ void QXChatsViewControllerChat::startObserving()
         }));
     };
     on(kQXChatsActiveChatWasCreatedNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
-        screen.handleActiveChatCreatedNotification(chatOf(n));
+        screen.handleActiveChatCreatedNotification(QXChatsChat::chatOfNotification(n));
     });
     on(kProfileDidLogoutNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
         screen.keepChatsAtLogout();
     });
     on(kQXChatsConferenceEndsNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification& n) {
-        screen.handleConferenceEnds(chatOf(n), n.userInfo.value(kQXChatsConferenceLeftKey).toBool());
+        screen.handleConferenceEnds(QXChatsChat::chatOfNotification(n), n.userInfo.value(kQXChatsConferenceLeftKey).toBool());
     });
     on(kProfileDidReceiveAccessTokenNotification, [](QXChatsViewControllerChat& screen, const fnd::Notification&) {
         screen.reloadActiveChat();

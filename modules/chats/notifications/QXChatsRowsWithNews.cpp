@@ -10,19 +10,9 @@
 #include "platform/store/Context.h"
 #include "platform/store/Predicate.h"
 
-#include <any>
-
 namespace {
 
 using store::key;
-
-// The chat an announcement of the chat store is about (its payload).
-std::shared_ptr<QXChatsChat> chatOf(const fnd::Notification& notification)
-{
-    if (const auto* chat = std::any_cast<std::shared_ptr<QXChatsChat>>(&notification.payload))
-        return *chat;
-    return nullptr;
-}
 
 // Whether the chat shows on the recent list with its unread badge.
 bool showsUnread(const QXChatsChat& chat)
@@ -69,7 +59,7 @@ store::Context* QXChatsRowsWithNews::storeContext() const
 
 void QXChatsRowsWithNews::chatMayHaveChanged(const fnd::Notification& notification)
 {
-    const auto chat = chatOf(notification);
+    const auto chat = QXChatsChat::chatOfNotification(notification);
     // Chats of other profiles' stores are not this list's.
     if (!chat || !chat->managedObjectContext() || chat->managedObjectContext() != storeContext())
         return;
