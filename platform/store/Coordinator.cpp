@@ -54,7 +54,11 @@ std::shared_ptr<Coordinator> Coordinator::forStoreFile(const QString& path, std:
     auto added = coordinator->addPersistentStore(path, options);
     if (error)
         *error = std::move(added);
-    serving.insert(file, coordinator);
+    // Only a coordinator serving the file is handed to the next user: one whose store was refused
+    // holds no keys, and the next user tries the file again with its own options (a migration)
+    // and hears its own error.
+    if (coordinator->hasPersistentStore())
+        serving.insert(file, coordinator);
     return coordinator;
 }
 

@@ -319,6 +319,37 @@ TEST(StoreCoordinator, TwoContextsOnTwoThreadsFromAPooledCoordinator)
     EXPECT_LE(coordinator->idleContextCount(), 1u);
 }
 
+// Users of one file share its coordinator, but not one whose store was refused: the next user
+// tries the file again with its own options and is told of its own failure.
+TEST(StoreCoordinator, AFileIsSharedOnlyOnceItsStoreIsOpen)
+{
+    TempStore temp;
+    const QStringList uris = writeVersion1(temp.path());
+    const auto open = [&](const StoreOptions& options, std::optional<fnd::Error>& error) {
+        return Coordinator::forStoreFile(temp.path(), makeChatModel(2), options, Coordinator::ContextPool, &error);
+    };
+    std::optional<fnd::Error> error;
+    const auto refused = open({}, error);
+    ASSERT_TRUE(error);
+    ASSERT_FALSE(refused->hasPersistentStore());
+
+    error.reset();
+    const auto refusedAgain = open({}, error);
+    EXPECT_NE(refusedAgain, refused);
+    EXPECT_TRUE(error) << "a user of the file is told why it has no store";
+
+    error.reset();
+    const auto migrated = open(StoreOptions{true, true}, error);
+    EXPECT_FALSE(error);
+    ASSERT_TRUE(migrated->hasPersistentStore());
+    auto context = Context::create(migrated);
+    EXPECT_TRUE(context->objectWithID(context->managedObjectIDForURIRepresentation(uris[0])));
+
+    error.reset();
+    EXPECT_EQ(open({}, error), migrated);
+    EXPECT_FALSE(error);
+}
+
 TEST(StoreCoordinator, TwoCoordinatorsOnOneFileHandOutDistinctKeys)
 {
     TempStore temp;
