@@ -40,6 +40,13 @@ struct WriteRetry::State {
             failingWriters.fetch_sub(1);
         }
     }
+    // Nothing of the writer waits any more: the next failure starts from the first delay.
+    void settle()
+    {
+        cancelTask();
+        nextDelay = kFirstDelay;
+        endFailing();
+    }
 };
 
 WriteRetry::WriteRetry() : state_(std::make_shared<State>()) {}
@@ -85,9 +92,7 @@ void WriteRetry::failed(std::function<void()> retry)
 void WriteRetry::settled()
 {
     std::lock_guard lock(state_->mutex);
-    state_->cancelTask();
-    state_->nextDelay = kFirstDelay;
-    state_->endFailing();
+    state_->settle();
 }
 
 void WriteRetry::notKept()
@@ -96,9 +101,7 @@ void WriteRetry::notKept()
         std::lock_guard lock(state_->mutex);
         if (!state_->failing)
             return;
-        state_->cancelTask();
-        state_->nextDelay = kFirstDelay;
-        state_->endFailing();
+        state_->settle();
     }
     // Nobody is left to tell once the application has ended.
     if (QCoreApplication::instance())

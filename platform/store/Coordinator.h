@@ -43,8 +43,8 @@ public:
     // The model must be finalised (it is finalised here when it is not and can be).
     static std::shared_ptr<Coordinator> create(std::shared_ptr<const Model> model, int contextStrategy = ContextPool);
     // The coordinator that serves the store file at `path` in this process, shared by every
-    // context on the file: the one already serving it, else a new one (from `make`, or create()
-    // with the model) that adds the store with `options` (an error of that in `error`). Keys are
+    // context on the file: the one already serving it, else a new one (create() with the model)
+    // that adds the store with `options` (an error of that in `error`). Keys are
     // handed out by one coordinator per file only, so two users of one file never write a row
     // under the same key.
     static std::shared_ptr<Coordinator> forStoreFile(const QString& path, std::shared_ptr<const Model> model,
