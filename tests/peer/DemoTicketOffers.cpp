@@ -9,6 +9,9 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <utility>
+
 namespace peer {
 
 namespace {
@@ -16,6 +19,13 @@ namespace {
 const QString kTicketChanged = QStringLiteral("edisc/send_ticket_changed");
 constexpr std::uint32_t kAck = 134;
 constexpr std::uint32_t kServerEventAckType = 6;
+
+bool isOfferTo(const EdiscService::Ticket& ticket, std::int32_t account)
+{
+    const QString own = QString::number(account);
+    return ticket.sender != own && ticket.fields.value(QStringLiteral("recipient")).toString() == own && ticket.hasFile()
+        && ticket.ackStatus != QStringLiteral("allow") && ticket.ackStatus != QStringLiteral("reject");
+}
 
 } // namespace
 
@@ -44,32 +54,33 @@ DemoTicketOffers::DemoTicketOffers(EdiscService& edisc, IMServer& im, std::int32
 
 bool DemoTicketOffers::isOfferToAccount(const QString& ticketId) const
 {
-    const QString own = QString::number(own_);
-    for (const EdiscService::Ticket& ticket : edisc_.tickets())
-        if (ticket.id == ticketId)
-            return ticket.sender != own && ticket.fields.value(QStringLiteral("recipient")).toString() == own
-                && ticket.hasFile() && ticket.ackStatus != QStringLiteral("allow")
-                && ticket.ackStatus != QStringLiteral("reject");
-    return false;
+    const QList<EdiscService::Ticket>& tickets = edisc_.tickets();
+    const auto ticket = std::find_if(tickets.begin(), tickets.end(), [&](const auto& t) { return t.id == ticketId; });
+    return ticket != tickets.end() && isOfferTo(*ticket, own_);
 }
 
 void DemoTicketOffers::sendEvent(IMSession& session, const QString& type, const QJsonObject& event)
 {
-    const QByteArray data = QJsonDocument(event).toJson(QJsonDocument::Compact);
-    const std::uint32_t seq = im_.serverNotices().sendEvent(session, 0, data, type);
+    const std::uint32_t seq = send(session, type, event);
     const QString ticketId = event.value(QStringLiteral("id")).toString();
     if (type == kTicketChanged && isOfferToAccount(ticketId))
         offersSent_.insert(seq, ticketId);
 }
 
+std::uint32_t DemoTicketOffers::send(IMSession& session, const QString& type, const QJsonObject& event)
+{
+    return im_.serverNotices().sendEvent(session, 0, QJsonDocument(event).toJson(QJsonDocument::Compact), type);
+}
+
 void DemoTicketOffers::offerUntakenTo(IMSession& session)
 {
-    QList<QJsonObject> untaken;
+    // Each ticket is judged here once: the sending does not look it up again among them all.
+    QList<std::pair<QString, QJsonObject>> untaken;
     for (const EdiscService::Ticket& ticket : edisc_.tickets())
-        if (!ticket.offerTaken && isOfferToAccount(ticket.id))
-            untaken << EdiscService::ticketEvent(ticket);
-    for (const QJsonObject& event : untaken)
-        sendEvent(session, kTicketChanged, event);
+        if (!ticket.offerTaken && isOfferTo(ticket, own_))
+            untaken.append({ticket.id, EdiscService::ticketEvent(ticket)});
+    for (const auto& [id, event] : untaken)
+        offersSent_.insert(send(session, kTicketChanged, event), id);
 }
 
 } // namespace peer

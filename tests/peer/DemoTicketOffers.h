@@ -29,6 +29,8 @@ public:
 
 private:
     bool isOfferToAccount(const QString& ticketId) const;
+    // The event sent; its sequence number.
+    std::uint32_t send(IMSession& session, const QString& type, const QJsonObject& event);
     void offerUntakenTo(IMSession& session);
 
     EdiscService& edisc_;

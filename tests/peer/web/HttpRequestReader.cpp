@@ -45,14 +45,6 @@ std::optional<qint64> contentLength(QByteArrayView value)
 
 } // namespace
 
-QByteArray HttpRequestReader::Head::header(const QByteArray& name) const
-{
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
 void HttpRequestReader::add(const QByteArray& bytes)
 {
     if (fault_ != Fault::None)

@@ -22,8 +22,6 @@ public:
         qint64 bodyLength = 0;
         // "Expect: 100-continue": the client waits for an interim answer before its body.
         bool expectsContinue = false;
-
-        QByteArray header(const QByteArray& name) const;
     };
     // Why the connection cannot be read on: the status its last answer carries.
     enum class Fault {

@@ -172,15 +172,15 @@ struct WebServiceFixture::Impl {
     {
         WebRequest request;
         request.method = QString::fromLatin1(head.method);
+        request.headers = head.headers;
         QUrl url;
         url.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));
-        url.setAuthority(QString::fromLatin1(head.header("Host")));
+        url.setAuthority(QString::fromLatin1(request.header("Host")));
         const qsizetype mark = head.target.indexOf('?');
         url.setPath(QString::fromUtf8(mark < 0 ? head.target : head.target.left(mark)), QUrl::TolerantMode);
         if (mark >= 0)
             url.setQuery(QString::fromUtf8(head.target.mid(mark + 1)), QUrl::TolerantMode);
         request.url = url;
-        request.headers = head.headers;
         request.bodyLength = head.bodyLength;
         // Kept on the connection itself: a later socket at a freed address is another connection.
         if (c->number == 0)
