@@ -55,6 +55,12 @@ std::shared_ptr<QXChatsModuleApplication> chatsModuleApplication()
     return chatsModuleApplicationDelegate.lock();
 }
 
+// The text went with its chat or its store: nothing waits for it any more.
+bool isGone(const QXChatsMessage& message)
+{
+    return !message.managedObjectContext() || message.isDeleted();
+}
+
 } // namespace
 
 QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutable> context)
@@ -107,7 +113,7 @@ void QXChatsModuleController::endWaitsOfSession()
     // texts are not delivered now, as the next start would have them.
     QHash<qint32, std::shared_ptr<QXChatsMessage>> left;
     for (auto item = waitingMessages_.cbegin(); item != waitingMessages_.cend(); ++item)
-        if (item.value()->managedObjectContext() && !item.value()->isDeleted())
+        if (!isGone(*item.value()))
             left.insert(item.key(), item.value());
     waitingMessages_.clear();
     stopWaitBound();
@@ -317,7 +323,7 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
         // A late acknowledgement of a text whose wait ended (the link dropped, an error came):
         // the server took it after all. Sequence numbers are unique in the process.
         message = endedWaits_.take(seqNumber);
-        if (!message || message->acked() || !message->managedObjectContext() || message->isDeleted())
+        if (!message || message->acked() || isGone(*message))
             return;
     }
     // From here on the text carries the server's clock, as the archive, the server's list of
@@ -332,16 +338,6 @@ void QXChatsModuleController::clientDidReceiveTextMessageAckWithSeqNumberMessage
     fnd::NotificationCenter::defaultCenter().post(fnd::Notification{kQXChatsMessageDidEndWaiting, message.get(), {}, message});
     saveStore();
 }
-
-namespace {
-
-// The text went with its chat or its store: nothing waits for it any more.
-bool isGone(const QXChatsMessage& message)
-{
-    return !message.managedObjectContext() || message.isDeleted();
-}
-
-} // namespace
 
 void QXChatsModuleController::scheduleWaitBound()
 {
@@ -369,7 +365,7 @@ void QXChatsModuleController::endWaitsPastBound(fnd::Timer& timer)
     waitBoundTimer_.reset();
     QHash<qint32, std::shared_ptr<QXChatsMessage>> past;
     for (auto item = waitingMessages_.begin(); item != waitingMessages_.end();) {
-        if (isGone(*item.value()) || QXChatsUnsettledTexts::secondsLeftOfBound(*item.value()) <= 0) {
+        if (isGone(*item.value()) || QXChatsUnsettledTexts::isPastBound(*item.value())) {
             past.insert(item.key(), item.value());
             item = waitingMessages_.erase(item);
         } else {
@@ -451,7 +447,7 @@ void QXChatsModuleController::endWaitsCarriedOver(fnd::Timer& timer)
     }
     QXChatsUnsettledTexts::Texts notKnownYet;
     for (auto item = unanswered.cbegin(); item != unanswered.cend(); ++item) {
-        if (!item.value()->acked() && item.value()->managedObjectContext() && !item.value()->isDeleted()) {
+        if (!item.value()->acked() && !isGone(*item.value())) {
             keepForLateAcknowledgement(item.key(), item.value());
             notKnownYet.push_back(item.value());
         }
@@ -520,7 +516,7 @@ void QXChatsModuleController::keepForLateAcknowledgement(qint32 sequence, const 
 void QXChatsModuleController::endWaitsUndelivered(const QHash<qint32, std::shared_ptr<QXChatsMessage>>& messages)
 {
     for (auto item = messages.cbegin(); item != messages.cend(); ++item)
-        if (!item.value()->acked() && item.value()->managedObjectContext() && !item.value()->isDeleted())
+        if (!item.value()->acked() && !isGone(*item.value()))
             keepForLateAcknowledgement(item.key(), item.value());
     markUndelivered({messages.cbegin(), messages.cend()});
 }
@@ -529,7 +525,7 @@ void QXChatsModuleController::markUndelivered(const std::vector<std::shared_ptr<
 {
     for (const auto& message : messages) {
         // The archive's copy may have come first; a text whose chat went is no one's to mark.
-        if (message->acked() || !message->managedObjectContext() || message->isDeleted())
+        if (message->acked() || isGone(*message))
             continue;
         message->setWaiting(false);
         message->setAcked(false);

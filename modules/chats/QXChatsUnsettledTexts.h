@@ -35,6 +35,8 @@ public:
     void add(const Texts& texts);
     // Seconds on the shared clock until kBound has passed since the text was sent (0 once past).
     static double secondsLeftOfBound(const QXChatsMessage& text);
+    // Whether kBound has passed since the text was sent.
+    static bool isPastBound(const QXChatsMessage& text);
     bool contains(const QXChatsMessage& text) const;
     void clear();
 
@@ -43,7 +45,6 @@ private:
     void schedule(Group& group);
     void due(Group* group);
     static bool stillWaits(const QXChatsMessage& text);
-    static bool isPastBound(const QXChatsMessage& text);
 
     std::weak_ptr<const void> owner_;
     std::function<void(const Texts&)> askAgain_;

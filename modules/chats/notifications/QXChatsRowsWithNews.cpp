@@ -14,10 +14,17 @@ namespace {
 
 using store::key;
 
+// Whether the chat has a row on the recent list: one deleted, or whose state went, without a
+// word shows none all the same.
+bool hasRow(const QXChatsChat& chat)
+{
+    return chat.managedObjectContext() && !chat.isDeleted() && chat.activeOrLatest();
+}
+
 // Whether the chat shows on the recent list with its unread badge.
 bool showsUnread(const QXChatsChat& chat)
 {
-    return chat.managedObjectContext() && !chat.isDeleted() && chat.activeOrLatest() && chat.unreadMessagesCount() > 0;
+    return hasRow(chat) && chat.unreadMessagesCount() > 0;
 }
 
 } // namespace
@@ -137,11 +144,7 @@ int QXChatsRowsWithNews::currentCount() const
 
 void QXChatsRowsWithNews::dropChatsGone()
 {
-    // A chat deleted, or whose state went, without a word shows no row all the same.
-    std::erase_if(unreadChats_, [](const auto& entry) {
-        const QXChatsChat& chat = *entry.second;
-        return !chat.managedObjectContext() || chat.isDeleted() || !chat.activeOrLatest();
-    });
+    std::erase_if(unreadChats_, [](const auto& entry) { return !hasRow(*entry.second); });
 }
 
 int QXChatsRowsWithNews::count()

@@ -573,7 +573,7 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
     // Whether the chat held what the page holds before it came, other than the texts it just
     // settled.
     bool heldOnPage = false;
-    // The own texts still not known to be delivered, in the chat's order.
+    // The own texts still not known to be delivered.
     std::vector<std::shared_ptr<QXChatsMessage>> unconfirmed;
     // Whether the chat held a text of the archive older than the page before it came (none is
     // older than an empty page).
@@ -590,7 +590,6 @@ void QXChatsActiveChatView::mergeMessagesFromAOL(const QVariantList& answer)
                 heldOlder = message->timestamp().toSecsSinceEpoch() < pageStart;
             }
         }
-        std::sort(unconfirmed.begin(), unconfirmed.end(), [](const auto& a, const auto& b) { return a->order() < b->order(); });
     }
     for (const auto& message : listedOnPage)
         heldOnPage = heldOnPage || !confirmed.contains(message.get());
