@@ -131,7 +131,57 @@ SqliteDatabase* Context::database()
     db_ = std::move(db);
     dbGeneration_ = generation;
     storeId_ = coordinator_->storeIdentifier();
+    adoptObjectsInsertedWithoutStore();
     return db_.get();
+}
+
+void Context::adoptObjectsInsertedWithoutStore()
+{
+    // An object inserted while the coordinator had no store has a temporary key: the store that
+    // opens gives it one of its own, and whatever refers to the object follows it.
+    QHash<ObjectID, ObjectID> moved;
+    for (const ObjectPtr& object : inserted_.items()) {
+        if (!object->id_.isTemporaryID() && !object->id_.storeIdentifier().isEmpty())
+            continue;
+        const ObjectID temporary = object->id_;
+        unregisterObject(*object);
+        object->id_ = makeID(object->entity_, coordinator_->allocatePrimaryKey(object->entity_));
+        registerObject(object);
+        moved.insert(temporary, object->id_);
+    }
+    if (moved.isEmpty())
+        return;
+    const auto follow = [&moved](ObjectID& id) {
+        const auto found = moved.constFind(id);
+        if (found != moved.cend())
+            id = *found;
+    };
+    const auto followAll = [&moved](ObjectIDSet& set) {
+        bool any = false;
+        set.forEach([&](const ObjectID& id) { any = any || moved.contains(id); });
+        if (!any)
+            return;
+        ObjectIDSet followed;
+        set.forEach([&](const ObjectID& id) { followed.insert(moved.value(id, id)); });
+        set = std::move(followed);
+    };
+    // Only what changed since the store was read can refer to an object it never held.
+    for (const ObjectSet* set : {&inserted_, &updated_, &deleted_}) {
+        for (const ObjectPtr& object : set->items()) {
+            for (Object::Relation& relation : object->relations_) {
+                follow(relation.toOne);
+                if (relation.many) {
+                    followAll(relation.many->current);
+                    followAll(relation.many->added);
+                    followAll(relation.many->removed);
+                }
+            }
+            if (object->committed_) {
+                for (ObjectID& id : object->committed_->toOne)
+                    follow(id);
+            }
+        }
+    }
 }
 
 const QString& Context::storeIdentifier() const

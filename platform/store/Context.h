@@ -150,6 +150,7 @@ private:
     void registerObject(const ObjectPtr& object);
     void unregisterObject(const Object& object);
     ObjectPtr materialize(const ObjectID& id); // registered or loaded from its row, or null
+    void adoptObjectsInsertedWithoutStore();
     void sweepRegistry();
     void detach(Object& object);
 

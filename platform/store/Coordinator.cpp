@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <mutex>
+
 #include <sqlite3.h>
 
 namespace store {
@@ -25,6 +27,18 @@ constexpr qint64 kLargestKeyBlock = 65536;
 bool isCorruption(const fnd::Error& error)
 {
     return error.domain == kErrorDomain && error.code == ErrorCode::FileReadCorruptFile;
+}
+
+// The coordinators of forStoreFile, by the file each keeps for the process.
+struct ServedFiles {
+    std::recursive_mutex mutex;
+    QHash<QString, std::weak_ptr<Coordinator>> byFile;
+};
+
+ServedFiles& servedFiles()
+{
+    static ServedFiles files;
+    return files;
 }
 
 } // namespace
@@ -42,23 +56,20 @@ std::shared_ptr<Coordinator> Coordinator::forStoreFile(const QString& path, std:
                                                        const StoreOptions& options, int contextStrategy,
                                                        std::optional<fnd::Error>* error)
 {
-    static std::mutex mutex;
-    static QHash<QString, std::weak_ptr<Coordinator>> serving;
     const QString file = QFileInfo(path).absoluteFilePath();
-    std::lock_guard lock(mutex);
-    if (auto kept = serving.value(file).lock())
+    ServedFiles& files = servedFiles();
+    std::lock_guard lock(files.mutex);
+    if (auto kept = files.byFile.value(file).lock())
         return kept;
-    for (auto it = serving.begin(); it != serving.end();)
-        it = it.value().expired() ? serving.erase(it) : std::next(it);
+    for (auto it = files.byFile.begin(); it != files.byFile.end();)
+        it = it.value().expired() ? files.byFile.erase(it) : std::next(it);
     auto coordinator = create(std::move(model), contextStrategy);
+    coordinator->sharedFile_ = file;
+    // A coordinator whose store was refused keeps nothing: the next user tries the file again
+    // with its own options (a migration) and hears its own error.
     auto added = coordinator->addPersistentStore(path, options);
     if (error)
         *error = std::move(added);
-    // Only a coordinator serving the file is handed to the next user: one whose store was refused
-    // holds no keys, and the next user tries the file again with its own options (a migration)
-    // and hears its own error.
-    if (coordinator->hasPersistentStore())
-        serving.insert(file, coordinator);
     return coordinator;
 }
 
@@ -81,6 +92,21 @@ Coordinator::~Coordinator()
 
 std::optional<fnd::Error> Coordinator::addPersistentStore(const QString& path, const StoreOptions& options)
 {
+    if (sharedFile_.isEmpty())
+        return addStore(path, options);
+    ServedFiles& files = servedFiles();
+    std::lock_guard lock(files.mutex);
+    if (const auto keeper = files.byFile.value(sharedFile_).lock(); keeper && keeper.get() != this)
+        return makeError(ErrorCode::PersistentStoreOperation,
+                         QStringLiteral("Another coordinator of this process serves the store file."), {{kFilePathKey, path}});
+    auto error = addStore(path, options);
+    if (hasStore_ || waiting_)
+        files.byFile.insert(sharedFile_, weak_from_this());
+    return error;
+}
+
+std::optional<fnd::Error> Coordinator::addStore(const QString& path, const StoreOptions& options)
+{
     if (!model_ || !model_->isFinalized())
         return makeError(ErrorCode::InvalidModel, QStringLiteral("The coordinator's model is not usable."));
     std::lock_guard lock(storeMutex_);
@@ -88,11 +114,12 @@ std::optional<fnd::Error> Coordinator::addPersistentStore(const QString& path, c
         return makeError(ErrorCode::PersistentStoreOperation, QStringLiteral("The coordinator already has a store."));
     auto error = openStore(path, options);
     if (error && isPassingFailure(*error)) {
-        // Read, unchanging, only when no journal holds what the file itself does not yet.
-        const bool whole = QFileInfo(path).isFile() && QFileInfo(path + QStringLiteral("-wal")).size() <= 0;
-        if (whole && !openStore(path, options, true)) {
+        if (auto unread = openStore(path, options, true)) {
             qCWarning(lcQXStore).noquote() << "The store" << path << "cannot be written now (" << error->description
-                                           << "); it is read until it can";
+                                           << ") nor read (" << unread->description << ")";
+        } else {
+            qCWarning(lcQXStore).noquote() << "The store" << path << "cannot be written now (" << error->description
+                                           << "); it is read from memory until it can";
             error.reset();
         }
         waitForWrites(path, options);
@@ -135,8 +162,15 @@ std::optional<fnd::Error> Coordinator::openForWriting()
         return std::nullopt;
     if (auto error = openStore(path_, options_)) {
         // Whatever kept it shut, the store the run reads stays: nothing is moved aside under it.
-        if (!isPassingFailure(*error))
+        if (!isPassingFailure(*error)) {
             qCWarning(lcQXStore).noquote() << "The store" << path_ << "still cannot be written:" << error->description;
+            // Without a store read meanwhile there is nothing to keep waiting with: what its
+            // contexts hold is said not to be kept as they fail to save it.
+            if (!hasStore_) {
+                waiting_ = false;
+                openingRetry_.notKept();
+            }
+        }
         return error;
     }
     qCInfo(lcQXStore).noquote() << "The store" << path_ << "can be written again.";
@@ -149,15 +183,33 @@ std::optional<fnd::Error> Coordinator::openForWriting()
 std::optional<fnd::Error> Coordinator::openStore(const QString& path, const StoreOptions& options, bool forReading)
 {
     auto db = std::make_unique<SqliteDatabase>();
-    if (auto error = db->open(path, forReading ? SqliteDatabase::OpenMode::ReadOnlyUnchanging
-                                               : SqliteDatabase::OpenMode::ReadWriteCreate)) {
-        if (isCorruption(*error))
-            return error;
+    QString memoryName;
+    std::optional<fnd::Error> failure;
+    if (forReading) {
+        // The store and what its journal holds are copied into memory, where the contexts read,
+        // and write what a fetch must see of their unsaved changes (rolled back after), as on the
+        // file.
+        if (!QFileInfo(path).isFile())
+            return makeError(ErrorCode::NoPersistentStore, QStringLiteral("There is no store to read yet."));
+        static std::atomic<unsigned> copies{0};
+        memoryName = QStringLiteral("qx-store-%1").arg(++copies);
+        SqliteDatabase file;
+        failure = file.open(path, SqliteDatabase::OpenMode::ReadOnlyUnchanging);
+        if (!failure)
+            failure = db->open(memoryName, SqliteDatabase::OpenMode::Memory);
+        if (!failure)
+            failure = file.copyInto(memoryName);
+    } else {
+        failure = db->open(path, SqliteDatabase::OpenMode::ReadWriteCreate);
+    }
+    if (failure) {
+        if (isCorruption(*failure))
+            return failure;
         QVariantMap userInfo{{kFilePathKey, path}};
         // What kept it shut tells a store that cannot be opened now from one that is none.
-        if (error->userInfo.contains(kSqliteCodeKey))
-            userInfo.insert(kSqliteCodeKey, error->userInfo.value(kSqliteCodeKey));
-        return makeError(ErrorCode::PersistentStoreOpen, QStringLiteral("Could not open the store: ") + error->description,
+        if (failure->userInfo.contains(kSqliteCodeKey))
+            userInfo.insert(kSqliteCodeKey, failure->userInfo.value(kSqliteCodeKey));
+        return makeError(ErrorCode::PersistentStoreOpen, QStringLiteral("Could not open the store: ") + failure->description,
                          userInfo);
     }
     std::optional<fnd::Error> error;
@@ -193,9 +245,6 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
         if (StoreMetadata::hashesMatchModel(metadata, *model_)) {
             if (!forReading && (error = StoreMetadata::createIndexes(*db, *model_)))
                 return error;
-        } else if (forReading) {
-            return makeError(ErrorCode::PersistentStoreIncompatibleVersionHash,
-                             QStringLiteral("A store to migrate is not read before it can be written."));
         } else if (options.migratePersistentStoresAutomatically && options.inferMappingModelAutomatically) {
             auto stored = Model::modelFromDescriptionData(metadata.value(kStoreModelDescriptionKey).toByteArray());
             if (!stored)
@@ -220,10 +269,15 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
     path_ = path;
     uuid_ = metadata.value(kStoreUUIDKey).toString();
     metadata_ = metadata;
-    // A store read before it could be written keeps the keys handed out meanwhile.
-    if (!hasStore_)
+    // A store read before it could be written keeps the keys handed out meanwhile; those reserved
+    // only in the copy in memory are reserved in the file by the saves that write them.
+    if (!hasStore_) {
         ranges_.clear();
-    readOnly_ = forReading;
+    } else if (!memoryName_.isEmpty()) {
+        for (KeyRange& range : ranges_)
+            range.reserved = 0;
+    }
+    memoryName_ = memoryName;
     hasStore_ = true;
     return std::nullopt;
 }
@@ -330,13 +384,17 @@ ObjectID Coordinator::managedObjectIDForURIRepresentation(const QString& uri) co
 std::optional<fnd::Error> Coordinator::openConnection(SqliteDatabase& db) const
 {
     QString path;
+    QString memoryName;
     {
         std::lock_guard lock(storeMutex_);
         if (!hasStore_)
             return makeError(ErrorCode::NoPersistentStore, QStringLiteral("The coordinator has no store."));
         path = path_;
+        memoryName = memoryName_;
     }
-    return db.open(path, readOnly_ ? SqliteDatabase::OpenMode::ReadOnlyUnchanging : SqliteDatabase::OpenMode::ReadWrite);
+    if (!memoryName.isEmpty())
+        return db.open(memoryName, SqliteDatabase::OpenMode::Memory);
+    return db.open(path, SqliteDatabase::OpenMode::ReadWrite);
 }
 
 qint64 Coordinator::allocatePrimaryKey(const Entity* entity)

@@ -43,10 +43,10 @@ public:
     // The model must be finalised (it is finalised here when it is not and can be).
     static std::shared_ptr<Coordinator> create(std::shared_ptr<const Model> model, int contextStrategy = ContextPool);
     // The coordinator that serves the store file at `path` in this process, shared by every
-    // context on the file: the one already serving it, else a new one (create() with the model)
-    // that adds the store with `options` (an error of that in `error`). Keys are
-    // handed out by one coordinator per file only, so two users of one file never write a row
-    // under the same key.
+    // context on the file: the one already serving it (or waiting for room to), else a new one
+    // (create() with the model) that adds the store with `options` (an error of that in `error`).
+    // Keys are handed out by one coordinator per file only, so two users of one file never write
+    // a row under the same key.
     static std::shared_ptr<Coordinator> forStoreFile(const QString& path, std::shared_ptr<const Model> model,
                                                      const StoreOptions& options = {}, int contextStrategy = ContextPool,
                                                      std::optional<fnd::Error>* error = nullptr);
@@ -65,12 +65,18 @@ public:
     // store.
     //
     // A store that cannot be opened for writing now (a full disk, a file-size limit: a passing
-    // failure) is not lost for the run: when its file is whole and matches the model it is added
-    // for reading (no error), and otherwise the error is returned and the store is added later.
-    // Either way the coordinator waits for writes (isWaitingForWrites), tries again on the shared
-    // Clock as a failed save does (fnd::WriteRetry, the user told once per spell) and the first
-    // save of any of its contexts tries again too; once the file opens for writing, its contexts
-    // write through new connections.
+    // failure) is not lost for the run: the file and what its journal holds are read into memory
+    // (migrated there when the options say so), and the contexts read and fetch there as on the
+    // file, without writing anything beside it. When it cannot even be read so, the error is
+    // returned and the store is added later. Either way the coordinator waits for writes
+    // (isWaitingForWrites): saves fail as on a full disk, keeping their changes; it tries again on
+    // the shared Clock as a failed save does (fnd::WriteRetry, the user told once per spell) with
+    // the options of the last add, and the first save of any of its contexts tries again too; once
+    // the file opens for writing, its contexts write through new connections, objects they
+    // inserted before it had a store taking keys of the store then.
+    //
+    // A coordinator of forStoreFile keeps its file for the process from the moment it serves it
+    // or waits to, whichever of its adds got it there; another one's add is refused meanwhile.
     std::optional<fnd::Error> addPersistentStore(const QString& path, const StoreOptions& options = {});
     bool isWaitingForWrites() const { return waiting_; }
     // Opens the store for writing when the coordinator waits for it; the error while it cannot.
@@ -131,6 +137,7 @@ private:
         qint64 block = 8;
     };
 
+    std::optional<fnd::Error> addStore(const QString& path, const StoreOptions& options);
     std::optional<fnd::Error> openStore(const QString& path, const StoreOptions& options, bool forReading = false);
     // Under storeMutex_: what keeps the store from being written now is passing; wait for writes.
     void waitForWrites(const QString& path, const StoreOptions& options);
@@ -148,7 +155,8 @@ private:
     QString uuid_;
     QVariantMap metadata_;
     std::atomic<bool> hasStore_{false};
-    std::atomic<bool> readOnly_{false}; // added for reading while it cannot be written
+    QString memoryName_; // the copy in memory the store is read from while the file cannot be written
+    QString sharedFile_; // the file kept for the process, for a coordinator of forStoreFile
     std::atomic<bool> waiting_{false};
     std::atomic<unsigned> generation_{0};
     StoreOptions options_;

@@ -3,6 +3,7 @@
 #include "platform/store/Errors.h"
 #include "platform/store/TextFolding.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -28,6 +29,12 @@ void sqlFoldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 constexpr std::size_t kStatementCacheLimit = 256;
 
+// The names are the process's own ("/" makes the database shared by every connection to it).
+QByteArray memoryUri(const QString& name)
+{
+    return "file:/" + QUrl::toPercentEncoding(name) + "?vfs=memdb";
+}
+
 } // namespace
 
 SqliteDatabase::~SqliteDatabase()
@@ -39,11 +46,33 @@ std::optional<fnd::Error> SqliteDatabase::open(const QString& path, OpenMode mod
 {
     close();
     path_ = path;
-    const bool unchanging = mode == OpenMode::ReadOnlyUnchanging;
-    int flags = (unchanging ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (mode == OpenMode::ReadWriteCreate)
-        flags |= SQLITE_OPEN_CREATE;
-    const QByteArray name = unchanging ? QUrl::fromLocalFile(path).toEncoded() + "?immutable=1" : path.toUtf8();
+    // A journal with content (a kill leaves it) is read with its index in this connection's memory,
+    // which the exclusive locking mode gives; the file is opened for writing only so that it can
+    // be locked, and nothing is written (no checkpoint at the close either).
+    const bool journalled = mode == OpenMode::ReadOnlyUnchanging && QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    QByteArray name = path.toUtf8();
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;";
+    switch (mode) {
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadOnlyUnchanging:
+        flags |= SQLITE_OPEN_URI | (journalled ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+        if (!journalled)
+            name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        setup = journalled ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA schema_version; PRAGMA foreign_keys=ON;"
+                           : "PRAGMA schema_version; PRAGMA foreign_keys=ON;";
+        break;
+    case OpenMode::Memory:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+        name = memoryUri(path);
+        setup = "PRAGMA foreign_keys=ON;";
+        break;
+    }
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         fnd::Error error = lastError(QStringLiteral("Could not open the store file"));
@@ -54,16 +83,22 @@ std::optional<fnd::Error> SqliteDatabase::open(const QString& path, OpenMode mod
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, 10000);
+    if (journalled)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_create_function_v2(db_, "qx_fold", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                sqlFoldFunction, nullptr, nullptr, nullptr);
-    // Reading the journal mode is the first read of the file: a file that is not a database
-    // fails here rather than later.
-    if (auto error = exec(unchanging ? "PRAGMA schema_version; PRAGMA foreign_keys=ON;"
-                                     : "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;")) {
+    // The first statement is the first read of the file: a file that is not a database fails
+    // here rather than later.
+    if (auto error = exec(setup)) {
         close();
         return error;
     }
     return std::nullopt;
+}
+
+std::optional<fnd::Error> SqliteDatabase::copyInto(const QString& memoryName)
+{
+    return exec("VACUUM INTO '" + memoryUri(memoryName).toStdString() + "'");
 }
 
 void SqliteDatabase::close()

@@ -19,9 +19,12 @@ namespace store {
 // the predicates use. Statements are prepared once and cached by their SQL text.
 class SqliteDatabase {
 public:
-    // ReadOnlyUnchanging reads a file that nothing writes while the connection lives, without the
-    // journal's side files: what a store can still give when they cannot be made (a full disk).
-    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnlyUnchanging };
+    // ReadOnlyUnchanging reads a file that nothing writes while the connection lives, with what
+    // its journal holds (a kill leaves it there), and writes nothing beside it: the journal's
+    // index is kept in memory instead of its shared-memory file, which a full disk cannot give.
+    // Memory opens the in-memory database of that name (made empty by the first connection, gone
+    // with the last), shared by every connection of the process that opens the name.
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnlyUnchanging, Memory };
 
     SqliteDatabase() = default;
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -32,6 +35,10 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
+
+    // Copies the whole database into the empty in-memory database `memoryName` (which a
+    // connection keeps open meanwhile).
+    std::optional<fnd::Error> copyInto(const QString& memoryName);
 
     // Runs one or more statements without results.
     std::optional<fnd::Error> exec(const std::string& sql);

@@ -12,11 +12,13 @@
 #include "shell/QXModuleViewController.h"
 #include "shell/QXRootViewController.h"
 #include "platform/store/Context.h"
+#include "platform/foundation/Paths.h"
 #include "modules/chats/QXChatsPlainTextMessage.h"
 #include "accounts/QXPreferences.h"
 #include "platform/foundation/WriteRetry.h"
 #include "tests/support/ClockedWait.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KilledStores.h"
 
 namespace messages_test {
 namespace {
@@ -331,6 +333,86 @@ TEST_F(ChatsModuleTest, TextsSentWhileTheDiskIsFullAreKeptOnceItHasRoomAgain)
     EXPECT_EQ(bodies(chat), QStringList({QStringLiteral("Dysk pełny"), QStringLiteral("Już jest miejsce")}));
     for (const auto& message : chat->messagesByOrder())
         EXPECT_TRUE(message->acked()) << message->body().toStdString();
+}
+
+// A start while nothing can be written, on the stores a signed-in run left by a clean close or
+// by a kill (each store's journal beside it): the account is there, it signs in, its chat shows
+// what it held and takes a text, delivered; once there is room everything is written by itself,
+// and the next start shows both texts.
+TEST_F(ChatsModuleTest, AStartOnAFullDiskShowsTheChatsAndKeepsATextSentBeforeThereIsRoom)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the stores left by a kill" : "the stores left by a clean close");
+        if (!server) {
+            ASSERT_NO_FATAL_FAILURE(signIn());
+        } else {
+            profile->setQxPassword(QStringLiteral("secret"));
+            profile->loginByAppWithStatusCode(2);
+            ASSERT_TRUE(qxtest::runUntil([&] { return profile->isLogged() && relay->sessionsOf(kOwn).size() == 1; }));
+        }
+        makeModule();
+        const QString before = killed ? QStringLiteral("przed zabiciem") : QStringLiteral("przed zamknięciem");
+        const auto sent = send(before);
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(qxtest::runUntil([&] { return sent->acked(); }));
+        ASSERT_FALSE(store()->hasChanges());
+        const QStringList earlier = bodies(activeChatWith(kAla));
+        std::optional<qxtest::KilledStores> kill;
+        if (killed) {
+            kill.emplace(fnd::paths::documents());
+            ASSERT_FALSE(kill->journalled().isEmpty());
+        }
+        module.reset();
+        profile->logout();
+        ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(kOwn).empty(); }));
+        end();
+        if (kill) {
+            ASSERT_TRUE(kill->leave());
+        }
+
+        const QString meanwhile = killed ? QStringLiteral("bez miejsca po zabiciu") : QStringLiteral("bez miejsca");
+        QString number;
+        bool signedIn = false;
+        QStringList shown;
+        std::shared_ptr<QXChatsMessage> text;
+        {
+            qxtest::FileSizeLimit full(0);
+            startOnTheSameStores();
+            number = profile ? profile->qxId() : QString();
+            if (profile) {
+                profile->setQxPassword(QStringLiteral("secret"));
+                profile->loginByAppWithStatusCode(2);
+                signedIn = qxtest::runUntil([&] { return profile->isLogged() && relay->sessionsOf(kOwn).size() == 1; });
+            }
+            if (signedIn) {
+                makeModule();
+                const auto chat = activeChatWith(kAla);
+                shown = chat ? bodies(chat) : QStringList();
+                text = send(meanwhile);
+                if (text)
+                    qxtest::runUntil([&] { return text->acked(); });
+            }
+        }
+        EXPECT_EQ(number, QString::number(kOwn)) << "the account, not a first run";
+        ASSERT_TRUE(signedIn);
+        EXPECT_EQ(shown, earlier);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->acked());
+        for (int minute = 0; minute < 2; ++minute)
+            clock->advance(fnd::WriteRetry::kLongestDelay);
+        qxtest::drainEvents();
+        EXPECT_FALSE(store()->hasChanges()) << "written once there was room";
+        EXPECT_FALSE(fnd::WriteRetry::anyFailing());
+
+        text.reset();
+        module.reset();
+        restartOnTheSameStores();
+        const auto chat = activeChatWith(kAla);
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(bodies(chat), earlier + QStringList{meanwhile});
+        for (const auto& message : chat->messagesByOrder())
+            EXPECT_TRUE(message->acked()) << message->body().toStdString();
+    }
 }
 
 // A text an earlier run left waiting (the process ended before its module did) is not known

@@ -137,12 +137,21 @@ protected:
     // The application ends and starts again on the same stores, with the same configuration.
     void restartOnTheSameStores()
     {
+        end();
+        startOnTheSameStores();
+    }
+    // The application ends, its stores closed.
+    void end()
+    {
         context.reset();
         profile.reset();
         registry.reset();
         manager.reset();
         root.reset();
         qxtest::drainEvents();
+    }
+    void startOnTheSameStores()
+    {
         root = std::make_shared<QXRootDataManager>();
         manager = QXProfileManager::initWithRootDataManager(root);
         registry = QXContextManager::init();

@@ -9,8 +9,11 @@
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KilledStores.h"
 
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,63 @@ TEST_F(HistoryStatusManagerTest, TwoProfilesOnAFullDiskAreBothKeptAndALaterFullD
     clock->advance(fnd::WriteRetry::kLongestDelay);
     qxtest::drainEvents();
     EXPECT_EQ(storedFor(2222), QStringList({QStringLiteral("Na spotkaniu"), QStringLiteral("W pracy")}));
+}
+
+// Two profiles each set a description at a start while nothing can be written, on the history
+// a clean close or a kill (its journal beside it) left: each reads its earlier descriptions under
+// the new one meanwhile, and once there is room they are all written, for the next start too.
+TEST_F(HistoryStatusManagerTest, EarlierDescriptionsStayWhenDescriptionsAreSetAtAStartOnAFullDisk)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "left by a kill" : "left by a clean close");
+        QTemporaryDir caseRoot;
+        ASSERT_TRUE(caseRoot.isValid());
+        fnd::paths::setDataRoot(caseRoot.path());
+        {
+            std::optional<qxtest::KilledStores> kill;
+            {
+                QXHistoryStatusManager first;
+                QXHistoryStatusManager second;
+                first.saveStatusForUserId(QStringLiteral("stary pierwszy"), 1111);
+                second.saveStatusForUserId(QStringLiteral("stary drugi"), 2222);
+                if (killed)
+                    kill.emplace(fnd::paths::documents());
+            }
+            if (kill) {
+                ASSERT_TRUE(kill->leave());
+            }
+        }
+        const QStringList firstAll{QStringLiteral("nowy pierwszy"), QStringLiteral("stary pierwszy")};
+        const QStringList secondAll{QStringLiteral("nowy drugi"), QStringLiteral("stary drugi")};
+        const QString answer = qxtest::inChildProcess([&]() -> QString {
+            fnd::ScopedManualClock clock;
+            QStringList faults;
+            std::optional<QXHistoryStatusManager> first;
+            std::optional<QXHistoryStatusManager> second;
+            {
+                qxtest::FileSizeLimit full(0);
+                first.emplace();
+                second.emplace();
+                first->saveStatusForUserId(QStringLiteral("nowy pierwszy"), 1111);
+                second->saveStatusForUserId(QStringLiteral("nowy drugi"), 2222);
+                const QStringList read = first->getHistoryStatusesForUserId(1111) + second->getHistoryStatusesForUserId(2222);
+                if (read != firstAll + secondAll)
+                    faults << QStringLiteral("the history reads as: ") + read.join(QLatin1Char(','));
+                clock->advance(fnd::WriteRetry::kLongestDelay);
+                qxtest::drainEvents();
+            }
+            for (int minute = 0; minute < 2; ++minute)
+                clock->advance(fnd::WriteRetry::kLongestDelay);
+            qxtest::drainEvents();
+            if (fnd::WriteRetry::anyFailing())
+                faults << QStringLiteral("not written once there was room");
+            return faults.join(QStringLiteral("; "));
+        });
+        EXPECT_EQ(answer, QString());
+        EXPECT_EQ(storedFor(1111), firstAll);
+        EXPECT_EQ(storedFor(2222), secondAll);
+    }
+    fnd::paths::setDataRoot(root.path());
 }
 
 struct SaveCase {
