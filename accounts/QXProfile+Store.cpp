@@ -9,6 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/WholeFile.h"
 #include "platform/store/Context.h"
+#include "platform/store/Coordinator.h"
 #include "platform/store/Errors.h"
 #include "platform/store/MappingModel.h"
 #include "platform/store/MigrationManager.h"
@@ -145,6 +146,18 @@ void QXProfile::initManagedObjectContext()
     auto error = coordinator->addPersistentStore(path);
     if (!error)
         return;
+    // A store that cannot be written now and is not read as it is (its records of an older
+    // module model) is read migrated until there is room, and migrated in its file then.
+    if (store::isPassingFailure(*error) && !coordinator->hasPersistentStore()) {
+        store::StoreOptions migrating;
+        migrating.migratePersistentStoresAutomatically = true;
+        migrating.inferMappingModelAutomatically = true;
+        migrating.sourceModelForHashes = [](const QVariantMap& hashes) -> std::shared_ptr<const store::Model> {
+            return managedObjectModelLegacyForHashVersions(hashes);
+        };
+        if (!coordinator->addPersistentStore(path, migrating))
+            return;
+    }
 
     if (error->domain == store::kErrorDomain && error->code == store::ErrorCode::PersistentStoreIncompatibleVersionHash) {
         const QVariantMap metadata = error->userInfo.value(store::kMetadataKey).toMap();

@@ -246,10 +246,20 @@ std::optional<fnd::Error> Coordinator::openStore(const QString& path, const Stor
             if (!forReading && (error = StoreMetadata::createIndexes(*db, *model_)))
                 return error;
         } else if (options.migratePersistentStoresAutomatically && options.inferMappingModelAutomatically) {
-            auto stored = Model::modelFromDescriptionData(metadata.value(kStoreModelDescriptionKey).toByteArray());
-            if (!stored)
-                return stored.error;
-            auto mapping = MappingModel::inferredMappingModelForSourceModelDestinationModel(stored.value, model_);
+            std::shared_ptr<const Model> source;
+            if (options.sourceModelForHashes) {
+                source = options.sourceModelForHashes(metadata.value(kStoreModelVersionHashesKey).toMap());
+                if (!source)
+                    return makeError(ErrorCode::PersistentStoreIncompatibleVersionHash,
+                                     QStringLiteral("The model the store was made with is not known."),
+                                     {{kMetadataKey, metadata}, {kFilePathKey, path}});
+            } else {
+                auto stored = Model::modelFromDescriptionData(metadata.value(kStoreModelDescriptionKey).toByteArray());
+                if (!stored)
+                    return stored.error;
+                source = stored.value;
+            }
+            auto mapping = MappingModel::inferredMappingModelForSourceModelDestinationModel(source, model_);
             if (!mapping)
                 return mapping.error;
             if ((error = MigrationManager::migrateInPlace(*db, *mapping.value, metadata.value(kStoreUUIDKey).toString())))

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,9 @@ class SqliteDatabase;
 struct StoreOptions {
     bool migratePersistentStoresAutomatically = false;
     bool inferMappingModelAutomatically = false;
+    // The model a store of other entity hashes was made with, to migrate it from (null: the
+    // store is not migrated). Unset, the model the store describes in its metadata.
+    std::function<std::shared_ptr<const Model>(const QVariantMap& hashes)> sourceModelForHashes;
 };
 
 // A persistent-store coordinator: one model over one SQLite store file (WAL journal, foreign

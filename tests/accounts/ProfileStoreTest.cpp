@@ -8,7 +8,10 @@
 #include "platform/store/Coordinator.h"
 #include "platform/store/Errors.h"
 #include "platform/store/StoreFiles.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/WriteRetry.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QFileInfo>
 
@@ -114,6 +117,49 @@ TEST_F(ProfileStoreTest, AStoreOfAnOlderModuleModelMigratesOnceAndKeepsItsData)
     const auto second = reopened(1);
     EXPECT_EQ(fetchAll(*second, QStringLiteral("NotesNote")).size(), 1u);
     EXPECT_FALSE(second->databaseMigrated()) << "the next opening needs no migration";
+}
+
+// The same store at a start while nothing can be written: its records are read, migrated, with
+// what the user adds meanwhile; once there is room the file is migrated and all of it written.
+TEST_F(ProfileStoreTest, AStoreOfAnOlderModuleModelIsReadAtAStartOnAFullDiskAndMigratedOnceThereIsRoom)
+{
+    writeStore(1, {declareNotes10, declareTodo10}, QStringLiteral("NotesNote"), {{QStringLiteral("text"), QStringLiteral("stara")}});
+    QXModuleDataModelRegistry::setModules({notesModule(QStringLiteral("QXNotesDataModel_1_1")), todoModule()});
+    const auto texts = [](QXProfile& profile) {
+        QStringList read;
+        for (const auto& note : fetchAll(profile, QStringLiteral("NotesNote")))
+            read << note->stringForKey(QStringLiteral("text"));
+        read.sort();
+        return read;
+    };
+    const QStringList both{QStringLiteral("nowa"), QStringLiteral("stara")};
+    const QString answer = qxtest::inChildProcess([&]() -> QString {
+        fnd::ScopedManualClock clock;
+        QStringList faults;
+        std::shared_ptr<QXProfile> opened;
+        {
+            qxtest::FileSizeLimit full(0);
+            opened = reopened(1);
+            if (texts(*opened) != QStringList{QStringLiteral("stara")})
+                faults << QStringLiteral("the store reads as: ") + texts(*opened).join(QLatin1Char(','));
+            const auto context = opened->managedObjectContext();
+            context->insertNewObjectForEntityForName(QStringLiteral("NotesNote"))->setValueForKey(QStringLiteral("nowa"), QStringLiteral("text"));
+            if (texts(*opened) != both)
+                faults << QStringLiteral("with the new note it reads as: ") + texts(*opened).join(QLatin1Char(','));
+            context->save();
+            clock->advance(fnd::WriteRetry::kLongestDelay);
+        }
+        for (int minute = 0; minute < 2; ++minute)
+            clock->advance(fnd::WriteRetry::kLongestDelay);
+        qxtest::drainEvents();
+        if (opened->managedObjectContext()->hasChanges() || fnd::WriteRetry::anyFailing())
+            faults << QStringLiteral("not written once there was room");
+        return faults.join(QStringLiteral("; "));
+    });
+    EXPECT_EQ(answer, QString());
+    const auto again = reopened(1);
+    EXPECT_EQ(texts(*again), both);
+    EXPECT_FALSE(again->databaseMigrated()) << "migrated already";
 }
 
 TEST_F(ProfileStoreTest, RetiredWallRecordsAreDroppedAndANewModuleStartsEmpty)

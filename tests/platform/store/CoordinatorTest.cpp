@@ -139,7 +139,7 @@ TEST(StoreCoordinator, AMappingThatCannotBeInferredLeavesTheStoreAlone)
     ASSERT_FALSE(inferred);
     EXPECT_EQ(inferred.error->code, ErrorCode::InferredMappingModel);
 
-    StoreOptions automatic{true, true};
+    StoreOptions automatic{true, true, {}};
     auto coordinator = Coordinator::create(mandatory);
     auto error = coordinator->addPersistentStore(temp.path(), automatic);
     ASSERT_TRUE(error);
@@ -339,7 +339,7 @@ TEST(StoreCoordinator, AFileIsSharedOnlyOnceItsStoreIsOpen)
     EXPECT_TRUE(error) << "a user of the file is told why it has no store";
 
     error.reset();
-    const auto migrated = open(StoreOptions{true, true}, error);
+    const auto migrated = open(StoreOptions{true, true, {}}, error);
     EXPECT_FALSE(error);
     ASSERT_TRUE(migrated->hasPersistentStore());
     auto context = Context::create(migrated);

@@ -17,7 +17,7 @@
 namespace store::tests {
 namespace {
 
-const StoreOptions kMigrating{true, true};
+const StoreOptions kMigrating{true, true, {}};
 
 QStringList bodiesFetched(Context& context, QSet<qint64>* keys = nullptr)
 {
