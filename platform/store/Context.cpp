@@ -125,8 +125,10 @@ SqliteDatabase* Context::database()
         qCWarning(lcQXStore) << "A context could not open its store:" << error->description;
         return db_.get();
     }
-    // The store opened anew: a statement of the old connection may still be stepping in a caller.
-    if (db_)
+    // The store opened anew: a statement of the old connection may still be stepping in a caller,
+    // and the connection is kept until the context goes; one that is idle closes now (a store
+    // read from memory leaves memory once its last connection closes).
+    if (db_ && db_->isStepping())
         retiredDbs_.push_back(std::move(db_));
     db_ = std::move(db);
     dbGeneration_ = generation;

@@ -59,7 +59,8 @@ std::shared_ptr<Coordinator> Coordinator::forStoreFile(const QString& path, std:
     const QString file = QFileInfo(path).absoluteFilePath();
     ServedFiles& files = servedFiles();
     std::lock_guard lock(files.mutex);
-    if (auto kept = files.byFile.value(file).lock())
+    // One whose wait ended without a store (it could never be opened) serves nobody any more.
+    if (auto kept = files.byFile.value(file).lock(); kept && kept->keepsFile())
         return kept;
     for (auto it = files.byFile.begin(); it != files.byFile.end();)
         it = it.value().expired() ? files.byFile.erase(it) : std::next(it);
@@ -96,11 +97,11 @@ std::optional<fnd::Error> Coordinator::addPersistentStore(const QString& path, c
         return addStore(path, options);
     ServedFiles& files = servedFiles();
     std::lock_guard lock(files.mutex);
-    if (const auto keeper = files.byFile.value(sharedFile_).lock(); keeper && keeper.get() != this)
+    if (const auto keeper = files.byFile.value(sharedFile_).lock(); keeper && keeper.get() != this && keeper->keepsFile())
         return makeError(ErrorCode::PersistentStoreOperation,
                          QStringLiteral("Another coordinator of this process serves the store file."), {{kFilePathKey, path}});
     auto error = addStore(path, options);
-    if (hasStore_ || waiting_)
+    if (keepsFile())
         files.byFile.insert(sharedFile_, weak_from_this());
     return error;
 }

@@ -142,6 +142,8 @@ private:
     };
 
     std::optional<fnd::Error> addStore(const QString& path, const StoreOptions& options);
+    // Whether it serves its file or waits for room to.
+    bool keepsFile() const { return hasStore_ || waiting_; }
     std::optional<fnd::Error> openStore(const QString& path, const StoreOptions& options, bool forReading = false);
     // Under storeMutex_: what keeps the store from being written now is passing; wait for writes.
     void waitForWrites(const QString& path, const StoreOptions& options);

@@ -190,6 +190,16 @@ bool SqliteDatabase::inTransaction() const
     return db_ && !sqlite3_get_autocommit(db_);
 }
 
+bool SqliteDatabase::isStepping() const
+{
+    for (sqlite3_stmt* statement = db_ ? sqlite3_next_stmt(db_, nullptr) : nullptr; statement;
+         statement = sqlite3_next_stmt(db_, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            return true;
+    }
+    return false;
+}
+
 fnd::Error SqliteDatabase::lastError(const QString& what) const
 {
     const int code = lastErrorCode();

@@ -56,6 +56,8 @@ public:
     std::optional<fnd::Error> commit();
     void rollback();
     bool inTransaction() const;
+    // Whether a statement of the connection is stepping (its rows still being read).
+    bool isStepping() const;
 
     // The error of the last failed call on this connection, as a store error.
     fnd::Error lastError(const QString& what) const;
