@@ -20,14 +20,6 @@ namespace {
 
 class DemoSilentLinkConferenceTest : public DemoConferencePicking<DemoRestartTest> {
 protected:
-    peer::ConferenceService& conferences() { return demo->imServer().conferences(); }
-    static long refusals()
-    {
-        const auto alerts = ui::AlertView::visibleAlertViews();
-        return std::count_if(alerts.begin(), alerts.end(), [](const ui::AlertView* alert) {
-            return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji z: "));
-        });
-    }
     std::vector<std::uint64_t> madeSince(const std::vector<std::uint64_t>& before)
     {
         std::vector<std::uint64_t> made;
