@@ -13,7 +13,12 @@
 namespace app_test {
 namespace {
 
-using DemoSentTextDraftTest = DemoChatScreenTest;
+class DemoSentTextDraftTest : public DemoChatScreenTest {
+protected:
+    // The client's files as a kill leaves them; the client started on them lives until the
+    // test's end, after the test's body.
+    QTemporaryDir killed;
+};
 
 TEST_F(DemoSentTextDraftTest, ATextSentToASilentServerIsNoDraftAfterAKill)
 {
@@ -29,7 +34,6 @@ TEST_F(DemoSentTextDraftTest, ATextSentToASilentServerIsNoDraftAfterAKill)
 
     // Killed now: the next run starts on the client's files as they are at this moment, with
     // nothing its end would have written.
-    QTemporaryDir killed;
     ASSERT_TRUE(killed.isValid());
     ASSERT_TRUE(qxtest::copyTree(fnd::paths::dataRoot(), killed.path()));
     host.reset();
