@@ -116,6 +116,12 @@ void QXRootDataManager::loadFromKeyChain()
 {
     for (const auto& profile : profiles()) {
         const qint64 identifier = profile->identifierValue();
+        // A record made while the store could not be read is no account's: the item of its
+        // identifier may be that of an account the store still holds, and neither its password
+        // nor the right to write over it passes to the record, at start or when the window
+        // comes back.
+        if (keychainItemsNotOwned_.contains(identifier))
+            continue;
         keychainItemsOwned_.insert(identifier);
         QXKeychainWrapper& item = keychainItemForIdentifier(identifier);
         const auto fromFile = passwordsFoundInFile_.constFind(identifier);
@@ -148,6 +154,7 @@ void QXRootDataManager::saveToKeyChain()
 void QXRootDataManager::removeKeyChainItemForIdentifier(qint64 identifier)
 {
     keychainItemsOwned_.remove(identifier);
+    keychainItemsNotOwned_.remove(identifier);
     keychainItemForIdentifier(identifier).resetKeychainItem();
     keychainItems_.erase(identifier);
 }

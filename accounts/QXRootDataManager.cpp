@@ -155,6 +155,8 @@ std::shared_ptr<QXProfileModel> QXRootDataManager::createProfileForIdentifier(qi
     profile->setIdentifier(identifier);
     if (coordinator_->hasPersistentStore())
         keychainItemsOwned_.insert(identifier);
+    else
+        keychainItemsNotOwned_.insert(identifier);
     profileManager_->addObjectForKey(profile, QStringLiteral("profiles"));
     // The list is observed; a manager made without an observer still finds the new record.
     profilesByIdentifier_.insert(identifier, profile);

@@ -132,7 +132,10 @@ private:
     // Passwords an older store kept in its file, by profile identifier, until the keychain has them.
     QHash<qint64, QString> passwordsFoundInFile_;
     std::map<qint64, std::unique_ptr<QXKeychainWrapper>> keychainItems_;
-    // The identifiers whose keychain items this run may write: read from the keychain, or of a
-    // profile made on a store.
+    // The identifiers whose keychain items this run may write: of a record read from the store,
+    // or of one made on a store.
     QSet<qint64> keychainItemsOwned_;
+    // The identifiers of records made while the store could not be read: whatever loads the
+    // keychain, they never own the item of their identifier.
+    QSet<qint64> keychainItemsNotOwned_;
 };

@@ -9,21 +9,21 @@
 
 #include <utility>
 
-void QXClient::awaitTextAnswer(qint32 sequenceNumber)
+void QXClient::awaitAnswer(qint32 sequenceNumber)
 {
     // A text may be given on any thread; its answer is counted on the main thread, where it
     // arrives (after this, since the text is written after it is given).
     if (!fnd::isMainThread()) {
         fnd::dispatchMain([weak = weak_from_this(), sequenceNumber] {
             if (const auto self = weak.lock())
-                self->awaitTextAnswer(sequenceNumber);
+                self->awaitAnswer(sequenceNumber);
         });
         return;
     }
     // Sent while no connection stands, the packet is lost: nothing is owed for it.
     if (!isLoggedIn_)
         return;
-    awaitedTexts_.insert(sequenceNumber);
+    awaitedAnswers_.insert(sequenceNumber);
     if (!answerTimer_)
         startAnswerTimer();
 }
@@ -44,9 +44,9 @@ void QXClient::awaitContactListAnswer()
         startAnswerTimer();
 }
 
-void QXClient::textAnswered(qint32 sequenceNumber)
+void QXClient::answered(qint32 sequenceNumber)
 {
-    if (awaitedTexts_.erase(sequenceNumber) > 0)
+    if (awaitedAnswers_.erase(sequenceNumber) > 0)
         answerArrived();
 }
 
@@ -68,7 +68,7 @@ void QXClient::answerArrived()
         answerTimer_->invalidate();
         answerTimer_.reset();
     }
-    if (!awaitedTexts_.empty() || contactListsAwaited_ > 0)
+    if (!awaitedAnswers_.empty() || contactListsAwaited_ > 0)
         startAnswerTimer();
 }
 
@@ -80,7 +80,15 @@ void QXClient::startAnswerTimer()
 void QXClient::forgetAwaitedAnswers()
 {
     ++answerProgress_;
-    awaitedTexts_.clear();
+    if (!awaitedAnswers_.empty()) {
+        // Heard from the event loop, as a drop is: the end may come from inside an observer's call.
+        fnd::dispatchMain([weak = weak_from_this(), lost = std::exchange(awaitedAnswers_, {})] {
+            for (const qint32 sequenceNumber : lost)
+                if (const auto self = weak.lock())
+                    self->multicastDelegate_->invoke(&QXClientDelegate::clientDidLoseAnswerWithSequenceNumber, *self,
+                                                     sequenceNumber);
+        });
+    }
     contactListsAwaited_ = 0;
     if (answerTimer_) {
         answerTimer_->invalidate();
@@ -93,7 +101,7 @@ void QXClient::QX_onAnswerTimer(fnd::Timer& timer)
     if (answerTimer_.get() != &timer)
         return;
     answerTimer_.reset();
-    if ((awaitedTexts_.empty() && contactListsAwaited_ == 0) || !isLoggedIn_)
+    if ((awaitedAnswers_.empty() && contactListsAwaited_ == 0) || !isLoggedIn_)
         return forgetAwaitedAnswers();
     // The bound runs on the shared clock, which may leap ahead of the connection (a machine
     // waking from sleep, a test's clock): what the server sent before the bound ran out may
@@ -104,7 +112,7 @@ void QXClient::QX_onAnswerTimer(fnd::Timer& timer)
         const auto self = weak.lock();
         if (!self || self->answerProgress_ != progress || !self->isLoggedIn_)
             return;
-        qCInfo(lcQXNet) << "The IM server left" << self->awaitedTexts_.size() << "texts"
+        qCInfo(lcQXNet) << "The IM server left" << self->awaitedAnswers_.size() << "texts or creations"
                         << (self->contactListsAwaited_ > 0 ? "and the contact list" : "") << "unanswered for"
                         << kAnswerTimeout << "s; the connection counts as lost";
         self->forgetAwaitedAnswers();

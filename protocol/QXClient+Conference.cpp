@@ -8,7 +8,7 @@ qint32 QXClient::sendConferenceMessageAsPlainTextAndHtmlText(quint64 conference,
                                                              const QString& html)
 {
     const qint32 sequenceNumber = getUniqueID();
-    awaitTextAnswer(sequenceNumber);
+    awaitAnswer(sequenceNumber);
     qxNetwork_->sendConferenceMessageAsPlainTextAndHtmlTextWithNumber(conference, text, html, sequenceNumber);
     return sequenceNumber;
 }
@@ -16,7 +16,10 @@ qint32 QXClient::sendConferenceMessageAsPlainTextAndHtmlText(quint64 conference,
 qint32 QXClient::sendConferenceCreateWithConferenceProperties(const QVariantMap& properties)
 {
     const qint32 sequenceNumber = getUniqueID();
-    sendRequest(sequenceNumber, [=](QXNetwork& network) {
+    // Its answer is owed as a text's is: a link that dies under it is noticed, and the
+    // creation heard lost.
+    sendRequest(sequenceNumber, [=, this](QXNetwork& network) {
+        awaitAnswer(sequenceNumber);
         network.sendConferenceCreateWithConferencePropertiesAndNumber(properties, sequenceNumber);
     });
     return sequenceNumber;

@@ -214,7 +214,7 @@ void QXClient::networkDidReceiveTextMessageAckWithSeqNumberMessageIdConversation
     QXNetwork&, qint32 seqNumber, quint64 messageId, quint64 conversationId, const QList<Attachment>& attachments,
     const QDateTime& sendOnTime)
 {
-    textAnswered(seqNumber);
+    answered(seqNumber);
     notify(&QXClientDelegate::clientDidReceiveTextMessageAckWithSeqNumberMessageIdConversationIdAttachmentsSendOnTime,
            seqNumber, messageId, conversationId, attachments, sendOnTime);
 }
@@ -225,7 +225,7 @@ void QXClient::networkDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndS
     QXNetwork&, qint32 error, qint32 messageSeq, qint32 messageType, const QList<qint32>& users,
     const QByteArray& additionalData, qint32 sequenceNumber)
 {
-    textAnswered(messageSeq);
+    answered(messageSeq);
     notify(&QXClientDelegate::clientDidReceiveErrorForMessageOfTypeWithUsersAdditionalDataAndSequenceNumber, error,
            messageSeq, messageType, users, additionalData, sequenceNumber);
 }
@@ -396,11 +396,13 @@ void QXClient::networkDidReceiveConferenceErrorForNumber(QXNetwork&, quint64 con
 
 void QXClient::networkDidReceiveConferenceCreationFailedForNumber(QXNetwork&, quint32 number)
 {
+    answered(qint32(number));
     notify(&QXClientDelegate::clientDidReceiveConferenceCreationFailedForNumber, number);
 }
 
 void QXClient::networkDidReceiveConferenceCreatedForNumber(QXNetwork&, quint64 conference, quint32 number)
 {
+    answered(qint32(number));
     notify(&QXClientDelegate::clientDidReceiveConferenceCreatedForNumber, conference, number);
 }
 

@@ -331,7 +331,7 @@ qint32 QXClient::sendMessageAsPlainTextAndHtmlTextToQXNumber(const QString& text
                                                              qint32 qxNumber)
 {
     const qint32 sequenceNumber = getUniqueID();
-    awaitTextAnswer(sequenceNumber);
+    awaitAnswer(sequenceNumber);
     sendInBackground([text, html, qxNumber, sequenceNumber](QXNetwork& network) {
         network.sendMessageAsPlainTextAndHtmlTextToQXNumberWithNumber(text, html, qxNumber, sequenceNumber);
     });

@@ -372,13 +372,14 @@ private:
     void removeOutletCookies();
     bool isOwnNumber(qint32 qxNumber) const;
 
-    // What the logged-in connection owes an answer to. A server that leaves it unanswered for
-    // kAnswerTimeout (counted afresh from each answer it does give) has stopped answering,
-    // however open its socket looks: the connection is closed as lost, and the reconnection
-    // takes over.
-    void awaitTextAnswer(qint32 sequenceNumber);
+    // What the logged-in connection owes an answer to (a text, a conference's creation, the
+    // contacts' statuses). A server that leaves it unanswered for kAnswerTimeout (counted afresh
+    // from each answer it does give) has stopped answering, however open its socket looks: the
+    // connection is closed as lost, and the reconnection takes over. The requests whose answers
+    // the connection took with it are heard lost (clientDidLoseAnswerWithSequenceNumber).
+    void awaitAnswer(qint32 sequenceNumber);
     void awaitContactListAnswer();
-    void textAnswered(qint32 sequenceNumber);
+    void answered(qint32 sequenceNumber);
     void contactListAnswered();
     void answerArrived();
     void startAnswerTimer();
@@ -467,9 +468,10 @@ private:
     bool indicatorShown_ = false;
     fnd::ObserverRegistration reachabilityObservation_;
     std::unique_ptr<fnd::SerialQueue> backgroundQueue_;
-    // The sequence numbers of the texts sent on this connection whose acknowledgement (or
-    // refusal) has not come, and how many contact lists sent wait for their contacts' statuses.
-    std::set<qint32> awaitedTexts_;
+    // The sequence numbers of the texts and creations sent on this connection whose answer
+    // (acknowledgement or refusal) has not come, and how many contact lists sent wait for their
+    // contacts' statuses.
+    std::set<qint32> awaitedAnswers_;
     int contactListsAwaited_ = 0;
     std::shared_ptr<fnd::Timer> answerTimer_;
     // Moves with every answer and every end of a connection: a verdict taken before it moved

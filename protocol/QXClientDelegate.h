@@ -224,4 +224,8 @@ public:
     // A request given while no connection was logged in (held for the next login) never went
     // out: its session ended first, or the client stopped trying. Heard from the event loop.
     virtual void clientDidDropRequestWithSequenceNumber(QXClient&, qint32 /*sequenceNumber*/) {}
+    // A request written on a connection that ended before its answer came (a text, a
+    // conference's creation): whether the server took it is not known here. Heard from the
+    // event loop.
+    virtual void clientDidLoseAnswerWithSequenceNumber(QXClient&, qint32 /*sequenceNumber*/) {}
 };

@@ -4,8 +4,10 @@
 #include "accounts/QXModuleDataModel.h"
 #include "accounts/QXRootDataManager.h"
 
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/Paths.h"
 #include "platform/store/Model.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -37,6 +39,30 @@ inline bool storeFilesContain(const QString& path, const QString& text)
             return true;
     }
     return false;
+}
+
+// The password the keychain holds for a profile identifier, else "(no item)".
+inline QByteArray keychainPassword(qint64 identifier)
+{
+    const auto read = fnd::Keychain::readItemAndWait(QXRootDataManager::keychainService(), QString::number(identifier));
+    return read.ok() ? read.item.value : QByteArray("(no item)");
+}
+
+// The store as a kill leaves it after a write its journal holds and the file does not, without
+// the journal's index: on a full disk the index cannot be made, so the store cannot even be read.
+inline void leaveJournalWithoutIndex(const QString& path)
+{
+    const QString journal = path + QStringLiteral("-wal");
+    {
+        store::SqliteDatabase db;
+        ASSERT_FALSE(db.open(path, store::SqliteDatabase::OpenMode::ReadWrite));
+        ASSERT_FALSE(db.exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE kept_by_the_journal (x); INSERT INTO kept_by_the_journal VALUES (1);"));
+        QFile::remove(journal + QStringLiteral(".copy"));
+        ASSERT_TRUE(QFile::copy(journal, journal + QStringLiteral(".copy")));
+    }
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(journal);
+    ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".copy"), journal));
 }
 
 // A module's data model with versions made of entity declarations: version name → declare.

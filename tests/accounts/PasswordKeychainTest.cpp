@@ -7,9 +7,7 @@
 #include "accounts/QXProfileModel.h"
 #include "accounts/QXRootDataModel.h"
 
-#include "platform/foundation/Keychain.h"
 #include "platform/store/Context.h"
-#include "platform/store/SqliteDatabase.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -29,12 +27,6 @@ protected:
         root = std::make_shared<QXRootDataManager>();
         manager = QXProfileManager::initWithRootDataManager(root);
         qxtest::drainEvents();
-    }
-
-    static QByteArray keychainPassword(qint64 identifier)
-    {
-        const auto read = fnd::Keychain::readItemAndWait(QXRootDataManager::keychainService(), QString::number(identifier));
-        return read.ok() ? read.item.value : QByteArray("(no item)");
     }
 
     const QString password = QStringLiteral("Hasło-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -83,19 +75,7 @@ TEST_F(PasswordKeychainTest, ARecordMadeWhileTheStoreCannotBeReadWritesNoKeychai
     manager.reset();
     root.reset();
 
-    // The journal of a write that a kill left behind, without its index.
-    const QString path = QXRootDataManager::rootDataStorePath();
-    const QString journal = path + QStringLiteral("-wal");
-    {
-        store::SqliteDatabase db;
-        ASSERT_FALSE(db.open(path, store::SqliteDatabase::OpenMode::ReadWrite));
-        ASSERT_FALSE(db.exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE kept_by_the_journal (x); INSERT INTO kept_by_the_journal VALUES (1);"));
-        QFile::remove(journal + QStringLiteral(".copy"));
-        ASSERT_TRUE(QFile::copy(journal, journal + QStringLiteral(".copy")));
-    }
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(journal);
-    ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".copy"), journal));
+    ASSERT_NO_FATAL_FAILURE(leaveJournalWithoutIndex(QXRootDataManager::rootDataStorePath()));
     {
         qxtest::FileSizeLimit full(0);
         open();

@@ -3,11 +3,14 @@
 #include "modules/chats/conferencepicker/QXConferenceInvitationContactsViewController.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/QXContactsManager.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "shell/QXActionBarView.h"
 #include "shell/QXRootViewController.h"
+#include "tests/peer/ConferenceService.h"
+#include "tests/peer/IMServer.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,15 @@ inline void choosePickerContact(QXConferenceInvitationContactsViewController& pi
 template <class DemoFixture>
 class DemoConferencePicking : public DemoFixture {
 protected:
+    peer::ConferenceService& conferences() { return this->demo->imServer().conferences(); }
+    // The alerts up that say a conference was not made.
+    static long refusals()
+    {
+        const auto alerts = ui::AlertView::visibleAlertViews();
+        return std::count_if(alerts.begin(), alerts.end(), [](const ui::AlertView* alert) {
+            return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji"));
+        });
+    }
     void pickConferenceOf(const std::vector<qint64>& people)
     {
         // The contacts the picker lists are those on the contact list.

@@ -19,15 +19,6 @@ namespace {
 
 class DemoRefusedConferenceTest : public DemoConferencePicking<DemoRestartTest> {
 protected:
-    peer::ConferenceService& conferences() { return demo->imServer().conferences(); }
-    // The alerts up that say a conference was not made.
-    static long refusals()
-    {
-        const auto alerts = ui::AlertView::visibleAlertViews();
-        return std::count_if(alerts.begin(), alerts.end(), [](const ui::AlertView* alert) {
-            return alert->message().startsWith(QStringLiteral("Nie udało się utworzyć konferencji"));
-        });
-    }
     // Signed in, a conference of `chosen` refused while the demo cannot write, then writing works
     // again.
     void refusedConferenceOf(const std::vector<peer::DemoServer::Person>& chosen)

@@ -255,6 +255,73 @@ TEST_F(LifecycleTest, AStartOnAFullDiskKeepsTheAccountAndWritesWhatIsDoneOnceThe
     EXPECT_EQ(profile()->model()->qxPassword(), QStringLiteral("secret"));
 }
 
+// A kill left the root store unreadable on a full disk (its journal holds what the file does
+// not, and the journal's index cannot be made): the start shows no account, and the empty
+// profile made in its place owns no keychain item however the keychain is read. The window
+// minimised and restored gives it no password, another account signed in on it writes nothing
+// over the account's item, and once there is room the account is there with its password.
+TEST_F(LifecycleTest, AProfileMadeWhileTheStoreCannotBeReadTakesNoPasswordWhenTheWindowComesBack)
+{
+    launch();
+    ASSERT_TRUE(signIn());
+    const qint64 identifier = profile()->identifier();
+    const auto client = profile()->client();
+    delegate->applicationWillTerminate(&ui::Application::sharedApplication());
+    ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
+    quit();
+    ASSERT_EQ(accounts_test::keychainPassword(identifier), QByteArray("secret"));
+    ASSERT_NO_FATAL_FAILURE(accounts_test::leaveJournalWithoutIndex(QXRootDataManager::rootDataStorePath()));
+    constexpr qint32 kOtherNumber = 67890;
+    server.addAccount({kOtherNumber, QString(), QStringLiteral("inne")});
+
+    // What is seen while nothing can be written is checked after: a failure said meanwhile
+    // could not be written either.
+    QString numberAtStart = QStringLiteral("(no profile)");
+    QString passwordWhenBack = QStringLiteral("(no profile)");
+    bool otherSignedIn = false;
+    QByteArray keyringMeanwhile;
+    {
+        qxtest::FileSizeLimit full(0);
+        launch();
+        qxtest::drainEvents();
+        if (profile()) {
+            dismissAlerts();
+            numberAtStart = profile()->qxId();
+            ui::Application& application = ui::Application::sharedApplication();
+            const auto minimiseAndRestore = [&] {
+                application.resignActive();
+                application.enterBackground();
+                application.enterForeground();
+                application.becomeActive();
+                qxtest::drainEvents();
+            };
+            minimiseAndRestore();
+            passwordWhenBack = profile()->model()->qxPassword();
+            const auto other = profile();
+            other->setQxId(QString::number(kOtherNumber));
+            other->setQxPassword(QStringLiteral("inne"));
+            other->setEditable(false);
+            other->loginByAppWithStatusCode(2);
+            otherSignedIn = qxtest::runUntil([&] { return other->isLogged(); });
+            minimiseAndRestore();
+            keyringMeanwhile = accounts_test::keychainPassword(identifier);
+        }
+        quit();
+    }
+    clock->advance(fnd::WriteRetry::kLongestDelay);
+    qxtest::drainEvents();
+    EXPECT_TRUE(numberAtStart.isEmpty()) << "no account read: " << numberAtStart.toStdString();
+    EXPECT_TRUE(passwordWhenBack.isEmpty()) << "the account's password went to a profile never read";
+    EXPECT_TRUE(otherSignedIn);
+    EXPECT_EQ(keyringMeanwhile, QByteArray("secret"));
+
+    launch();
+    ASSERT_TRUE(profile());
+    EXPECT_EQ(profile()->qxId(), kNumberText);
+    EXPECT_EQ(profile()->model()->qxPassword(), QStringLiteral("secret"));
+    EXPECT_EQ(accounts_test::keychainPassword(identifier), QByteArray("secret"));
+}
+
 // A user signs in once, closes the window and starts again: the first sign-in's status is
 // stored, the clean close keeps it, and the restarted client signs itself in with it, the
 // own status showing the connection as it comes and goes.

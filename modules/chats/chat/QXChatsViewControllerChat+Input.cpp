@@ -249,10 +249,18 @@ void QXChatsViewControllerChat::sendMessage()
     if (!me)
         me = QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(context->profile()->qxId().toLongLong(),
                                                                                  *context);
-    module->sendInChatPlainTextMessageFrom(chat, field->text(), me);
-    field->setText(QString());
-    if (const auto state = stateOf(chat))
+    // Sent, the words are no longer a draft: the save that keeps the text clears them too, so a
+    // client ended before any later save shows no draft to send a second time.
+    const QString text = field->text();
+    const auto state = stateOf(chat);
+    if (state)
         state->setInput(QString());
+    if (!module->sendInChatPlainTextMessageFrom(chat, text, me)) {
+        if (state)
+            state->setInput(text);
+        return;
+    }
+    field->setText(QString());
 }
 
 void QXChatsViewControllerChat::preferencesChanged()

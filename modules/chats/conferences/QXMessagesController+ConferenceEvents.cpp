@@ -209,10 +209,11 @@ void QXMessagesController::askForUnknownConference(std::uint64_t conference)
 }
 
 void QXMessagesController::clientDidReceiveConferenceFullInfoConferencePropertiesAndUsersWithInfoVersionForNumber(
-    QXClient&, quint64 conference, const QVariantMap& properties, const QVariantMap& users, quint32, quint32)
+    QXClient& client, quint64 conference, const QVariantMap& properties, const QVariantMap& users, quint32, quint32)
 {
     if (conference == 0) {
         fullInfoDumpCompleted_ = true;
+        settleCreationsNotListed(client);
         return;
     }
     conferencesAsked_.remove(conference);
@@ -221,6 +222,8 @@ void QXMessagesController::clientDidReceiveConferenceFullInfoConferencePropertie
         return;
     const QString key = conferencesKeyForId(conference);
     const QXConference::Users members = usersOf(users);
+    if (settleCreationWithListedConference(conference, users))
+        return;
     const auto chat = QXChatsChat::chatWithConferenceInContext(key, *context);
     if (chat) {
         QXChatsInterlocutorSet set;
@@ -270,52 +273,64 @@ void QXMessagesController::clientDidReceiveConferenceCreatedForNumber(QXClient& 
     if (entry == createdConferences_.end()) {
         client.sendConferenceFullStateRequest(conference);
         QXChatsChat::activeChatWithConferenceInContext(key, *context);
-    } else {
-        const CreatedConference request = std::move(entry->second);
-        createdConferences_.erase(entry);
-        QXConference::Users members;
-        const qint64 own = ownNumber();
-        if (request.kind == CreatedConference::Kind::StoredChat) {
-            for (const QString& member : QXChatsQXInterlocutor::qxNumbersWithInterlocutors(request.chat->interlocutors()))
-                if (member.toLongLong() != own)
-                    members.emplace(member.toLongLong(), kInvitedPrivileges);
-        } else {
-            for (const qint64 member : request.numbers)
-                if (request.kind == CreatedConference::Kind::Numbers || member != own)
-                    members.emplace(member, kInvitedPrivileges);
-        }
-        QVariantMap invited;
-        for (const auto& [member, privileges] : members)
-            invited.insert(QString::number(member), privileges);
-        inviteUsersToConferenceWithPrivileges(conference, invited);
-        // The creator is a member from the start: without it a conference with one other
-        // member would count as emptied by the first membership change.
-        members.emplace(own, kInvitedPrivileges);
-        const auto made = QXConference::conferenceWithUsersAndProperties(members, {});
-        setConferenceForIdString(made, key, false);
-        postConferenceChangedNotificationForId(made, key);
+        saveStore();
+        if (const auto caller = QXChatsCaller::caller())
+            caller->activeChatWithConferenceId(key);
+        return;
+    }
+    const CreatedConference request = std::move(entry->second);
+    createdConferences_.erase(entry);
+    openCreatedConference(conference, request);
+}
 
-        const auto chat = QXChatsChat::activeChatWithConferenceInContext(key, *context);
-        if (chat) {
-            // The conference's activity lives on the chat object in memory.
-            keepRecentChat(chat);
-            switch (request.kind) {
-            case CreatedConference::Kind::Numbers:
-                for (const qint64 member : request.numbers)
-                    chat->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(member, *context));
-                chat->setConferenceActive(true);
-                break;
-            case CreatedConference::Kind::StoredChat:
-                chat->setInterlocutors(request.chat->interlocutors());
-                request.chat->setConferenceActive(true);
-                break;
-            case CreatedConference::Kind::ArchivedChat:
-                for (const qint64 member : request.numbers)
-                    if (member != own)
-                        chat->addInterlocutor(
-                            QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(member, *context));
-                break;
-            }
+void QXMessagesController::openCreatedConference(std::uint64_t conference, const CreatedConference& request)
+{
+    const auto context = context_.lock();
+    if (!context)
+        return;
+    const QString key = conferencesKeyForId(conference);
+    QXConference::Users members;
+    const qint64 own = ownNumber();
+    if (request.kind == CreatedConference::Kind::StoredChat) {
+        for (const QString& member : QXChatsQXInterlocutor::qxNumbersWithInterlocutors(request.chat->interlocutors()))
+            if (member.toLongLong() != own)
+                members.emplace(member.toLongLong(), kInvitedPrivileges);
+    } else {
+        for (const qint64 member : request.numbers)
+            if (request.kind == CreatedConference::Kind::Numbers || member != own)
+                members.emplace(member, kInvitedPrivileges);
+    }
+    QVariantMap invited;
+    for (const auto& [member, privileges] : members)
+        invited.insert(QString::number(member), privileges);
+    inviteUsersToConferenceWithPrivileges(conference, invited);
+    // The creator is a member from the start: without it a conference with one other
+    // member would count as emptied by the first membership change.
+    members.emplace(own, kInvitedPrivileges);
+    const auto made = QXConference::conferenceWithUsersAndProperties(members, {});
+    setConferenceForIdString(made, key, false);
+    postConferenceChangedNotificationForId(made, key);
+
+    const auto chat = QXChatsChat::activeChatWithConferenceInContext(key, *context);
+    if (chat) {
+        // The conference's activity lives on the chat object in memory.
+        keepRecentChat(chat);
+        switch (request.kind) {
+        case CreatedConference::Kind::Numbers:
+            for (const qint64 member : request.numbers)
+                chat->addInterlocutor(QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(member, *context));
+            chat->setConferenceActive(true);
+            break;
+        case CreatedConference::Kind::StoredChat:
+            chat->setInterlocutors(request.chat->interlocutors());
+            request.chat->setConferenceActive(true);
+            break;
+        case CreatedConference::Kind::ArchivedChat:
+            for (const qint64 member : request.numbers)
+                if (member != own)
+                    chat->addInterlocutor(
+                        QXChatsQXInterlocutor::findOrCreateInterlocutorForQXNumberInContext(member, *context));
+            break;
         }
     }
     saveStore();

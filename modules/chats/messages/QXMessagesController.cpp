@@ -64,10 +64,8 @@ QXMessagesController::QXMessagesController(const std::shared_ptr<QXContextMutabl
         center, center.addObserver(kProfileDidLogoutNotification, nullptr, [this](const fnd::Notification&) {
             const auto context = context_.lock();
             const auto profile = context ? context->profile() : nullptr;
-            if (profile && !profile->isLogged()) {
-                withdrawCreationRetries();
-                sentInvitations_.clear();
-            }
+            if (profile && !profile->isLogged())
+                endSessionRequests();
         }));
 }
 

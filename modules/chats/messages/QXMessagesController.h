@@ -160,6 +160,9 @@ public:
     // A creation or an invitation that never went out (its session ended first) is as good as
     // refused: the user is told so, unless the sign-out that ended it was theirs.
     void clientDidDropRequestWithSequenceNumber(QXClient& client, qint32 sequenceNumber) override;
+    // A creation whose answer the link took with it waits for the service's word: the list of
+    // the account's conferences at the next sign-in.
+    void clientDidLoseAnswerWithSequenceNumber(QXClient& client, qint32 sequenceNumber) override;
 
     // ---- Queued, artificial and phone messages, delivery errors ----
     // Moves the root store's waiting records of the profile into its chats (run once, when the
@@ -333,6 +336,18 @@ private:
     };
     std::map<qint32, CreatedConference> createdConferences_;
     void fileCreationRequest(CreatedConference request);
+    // The new conference of a creation of this session: the people invited, its chat opened.
+    void openCreatedConference(std::uint64_t conference, const CreatedConference& request);
+    // Creations whose answer a link took with it, oldest first. The list of the account's
+    // conferences that follows the next sign-in settles them: a conference there of the account
+    // alone that nothing here knows of is the one made (the oldest creation takes the first
+    // one), and those left when the list ends were not made, which the user is told with the
+    // same people one tap from another try. The session's end drops them.
+    std::vector<CreatedConference> unsettledCreations_;
+    bool settleCreationWithListedConference(std::uint64_t conference, const QVariantMap& users);
+    void settleCreationsNotListed(QXClient& client);
+    // What this session asked of the server and still waits for: dropped when it ends.
+    void endSessionRequests();
     // What a refusal's alert keeps for its retry: the request, and the session that was refused
     // (another session's retry would go out under an account the user did not ask it for).
     struct RefusedCreation {
