@@ -302,18 +302,14 @@ std::shared_ptr<EdiscService::UploadStore> DemoKeptEdiscFiles::uploadStore()
 
 bool DemoKeptEdiscFiles::name(const DemoUploadStore::Outcome& outcome, QString* error)
 {
-    // Named here, on the main thread, where files go too: a file of the same bytes is either
-    // kept on (the upload's node names it from now on) or gone already, never taken away between
-    // the two.
+    // Named here, on the main thread, where files go too: a file of the same bytes being deleted
+    // is either gone already or replaced by these, which the upload's node names from now on.
     const QString path = filesFolder() + QLatin1Char('/') + outcome.name;
-    if (onDisk_.contains(outcome.name) && QFileInfo(path).isFile())
-        return true;
     if (::rename(QFile::encodeName(outcome.copy).constData(), QFile::encodeName(path).constData()) != 0) {
         *error = QStringLiteral("cannot name %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     onDisk_.insert(outcome.name);
-    files_.remove(outcome.name);
     // The renamed file's entry reaches the disk with its folder.
     if (const int folder = ::open(QFile::encodeName(filesFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
         ::fsync(folder);

@@ -65,8 +65,8 @@ private:
     void sayWriteFailed(const QString& error);
     // Where an upload's bytes are written as they come, under their name, beside the demo's loop.
     std::shared_ptr<EdiscService::UploadStore> uploadStore();
-    // Puts an upload's copy under its name (or lets it go for the file of the same bytes there);
-    // whether its bytes lie under that name now.
+    // Puts an upload's copy under its name (in place of a file of the same bytes there); whether
+    // its bytes lie under that name now.
     bool name(const DemoUploadStore::Outcome& outcome, QString* error);
     void retryLater();
     void restore(const QJsonObject& index);

@@ -134,9 +134,8 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     serve(put, QStringLiteral("/me/file/.+"),
           [this, changing](const WebRequest& request, const QString& path) { return changing(write(request, path)); });
     // A large upload goes to its store as it comes: never whole in memory, and the service
-    // answers everybody else meanwhile.
-    // An upload it will not keep (no session, no such ticket or not its size, beyond the
-    // quota) is refused at its head: none of its bytes is stored on its way.
+    // answers everybody else meanwhile. One it will not keep (no session, no such ticket or not
+    // its size, beyond the quota) is refused from its head: none of its bytes is stored.
     fixture_->streamBodies(put, QStringLiteral("/me/file/.+"), [this](const WebRequest& head) -> std::shared_ptr<WebBodySink> {
         if (!bringsFile(head))
             return nullptr;
@@ -450,6 +449,7 @@ QString EdiscService::sendCopyBack(const QString& ticketId)
     const Ticket original = *owing;
     const QString copy = giveFile(original.fields.value(QStringLiteral("recipient")).toString(), original.sender,
                                   original.fields.value(QStringLiteral("file_name")).toString(), original.file, original.storedFile);
+    // No number for the copy now: it stays owed.
     if (copy.isEmpty())
         for (Ticket& ticket : tickets_)
             ticket.copyOwed = ticket.copyOwed || ticket.id == ticketId;

@@ -18,8 +18,10 @@ class TlsAccepting final : public QObject {
 public:
     // Handshakes that may be under way at once before the listener waits for one to end.
     static constexpr int kMostHandshakes = 128;
-    // How long a client may take over its handshake (restarted once its hello came).
-    static constexpr int kHandshakeBoundMs = 20000;
+    // How long a client may take over its handshake (restarted once its hello came): short
+    // beside the hours a listener runs, long beside the 10 s a first handshake was seen to take
+    // on a loaded sanitizer build.
+    static constexpr int kHandshakeBoundMs = 30000;
     // How soon a listener that could not accept (no descriptor left) tries again.
     static constexpr int kAcceptRetryMs = 1000;
 
