@@ -115,9 +115,9 @@ void DemoUploadStore::writeAway(const std::shared_ptr<Shared>& shared, const QSt
             madeRoom = madeRoom && shared->waitingBytes < kMostWaiting;
         }
         if (madeRoom)
-            onMainThread(shared, [](DemoUploadStore& store) {
-                if (store.ready)
-                    store.ready();
+            tellMainThread(shared, [weak = std::weak_ptr(shared)] {
+                if (const auto shared = weak.lock(); shared && shared->owner && shared->owner->ready)
+                    shared->owner->ready();
             });
         outcome.size += piece.size();
         if (!outcome.error.isEmpty())
@@ -139,24 +139,26 @@ void DemoUploadStore::writeAway(const std::shared_ptr<Shared>& shared, const QSt
     } else if (fd >= 0) {
         ::unlink(copy.constData());
     }
-    {
-        // A store dropped meanwhile keeps nothing.
-        const std::lock_guard lock(shared->mutex);
-        if (shared->cancelled) {
-            if (!outcome.copy.isEmpty())
-                ::unlink(copy.constData());
-            return;
-        }
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [shared, outcome] {
-            if (shared->owner)
-                shared->owner->delivered(outcome);
-            else if (!outcome.copy.isEmpty())
-                QFile::remove(outcome.copy);
-        },
-        Qt::QueuedConnection);
+    // A store dropped meanwhile keeps nothing.
+    const bool told = tellMainThread(shared, [shared, outcome] {
+        if (shared->owner)
+            shared->owner->delivered(outcome);
+        else if (!outcome.copy.isEmpty())
+            QFile::remove(outcome.copy);
+    });
+    if (!told && !outcome.copy.isEmpty())
+        ::unlink(copy.constData());
+}
+
+bool DemoUploadStore::tellMainThread(const std::shared_ptr<Shared>& shared, std::function<void()> call)
+{
+    // Under the lock the store's end takes: once it has ended, no call is posted any more, so
+    // none reaches a program that is ending after it.
+    const std::lock_guard lock(shared->mutex);
+    if (shared->cancelled)
+        return false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+    return true;
 }
 
 DemoUploadStore::DemoUploadStore(const QString& folder, Kept kept, const StartThread& start)

@@ -54,6 +54,9 @@ private:
     struct Shared;
     // Runs `call` on the main thread with the store, when the store is still there then.
     static void onMainThread(const std::weak_ptr<Shared>& weak, std::function<void(DemoUploadStore&)> call);
+    // From the writer's thread: `call` runs on the main thread later, unless the store has ended
+    // (false).
+    static bool tellMainThread(const std::shared_ptr<Shared>& shared, std::function<void()> call);
     // The writer's work, on its thread.
     static void writeAway(const std::shared_ptr<Shared>& shared, const QString& folder);
     void delivered(const Outcome& outcome);
