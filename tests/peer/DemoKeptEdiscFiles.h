@@ -25,9 +25,11 @@ class DemoStoredFile;
 // named by their SHA-256 (no name a client gave reaches a path), under "files/", and a small
 // index of the nodes, tickets and links, "index.json". What one event of the demo changes is
 // written once it is over: the new files, then the index in place of the last one (a temporary
-// file renamed), then the files no longer named go; a run stopped at any moment leaves an index
-// whose files are all there. An upload is stored on another thread (the demo serves on) and
-// answered once its file and the index naming it are written; one that cannot be is refused
+// file renamed), then the files no longer named go (those neither that index nor the one on the
+// disk names go even when it cannot be written: a refused upload's file gives its room back on a
+// full disk); a run stopped at any moment leaves an index whose files are all there. An upload
+// is stored on another thread (the demo serves on) and answered once its file and the index
+// naming it are written; one that cannot be is refused
 // (503, the demo's disk, told apart from the user's quota), as is any change of the own files whose index cannot be written. An index that could
 // not be written for a change made meanwhile (Echo's copy of a file) is tried again every
 // kRetrySeconds until it is. The first run writes the demo's own files at once, so that they
