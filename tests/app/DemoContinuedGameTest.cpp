@@ -105,67 +105,98 @@ protected:
         });
         return shown;
     }
+    // The game proposed from the chat, accepted, one move each, then left for the chat by the
+    // game bar's button: the chat, the game as it was left and the server's room.
+    void playAndLeaveForTheChat(std::shared_ptr<QXChatsViewControllerChat>& chat, ShownGame& left, int& roomId)
+    {
+        const ContinuedGame& played = GetParam();
+        const std::int32_t person = demo->people()[std::size_t(played.person)].number;
+        const std::int32_t own = demo->settings().number.toInt();
+        ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+
+        chat = openChatWith(person);
+        ASSERT_TRUE(chat);
+        ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(played.name)));
+        clock->advance(fnd::seconds(1.0));
+        ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(person) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), gameAcceptanceFrom(person)->idText()));
+
+        // One move each.
+        ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+        ui::TestDriver::layout();
+        const ShownGame start = myTurn();
+        ASSERT_TRUE(start.myTurn) << "no turn of the player at the start";
+        ASSERT_TRUE(played.move());
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const ShownGame now = played.shown();
+            return now.myTurn && now.board != start.board;
+        })) << "the move was not answered";
+        settle();
+        left = myTurn();
+        const peer::GameRoom* room = demo->games().server().roomOf(own);
+        ASSERT_TRUE(room);
+        roomId = room->id();
+
+        // To the chat by the game bar's button.
+        auto host = presentedOverRoot<QXGamesMainViewController>();
+        ASSERT_TRUE(host && host->actionBar());
+        ASSERT_TRUE(host->actionBar()->backToChatButton());
+        ui::TestDriver::tap(host->actionBar()->backToChatButton());
+        host.reset();
+        settle();
+        ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
+        ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
+    }
+    // Back by the chat header's game button: the same board and turn, in the same room.
+    void backByTheHeadersGameButton(QXChatsViewControllerChat& chat, const ShownGame& left, int roomId)
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            ui::TestDriver::layout();
+            return chat.currentChatAction() == QXChatsViewControllerChat::YourMove
+                   || chat.currentChatAction() == QXChatsViewControllerChat::GameInProgress;
+        })) << "the chat's header offers " << chat.currentChatAction();
+        ASSERT_TRUE(chat.buttonForAction(chat.currentChatAction()));
+        ui::TestDriver::tap(chat.buttonForAction(chat.currentChatAction()));
+        ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+        ui::TestDriver::layout();
+        const ShownGame back = myTurn();
+        EXPECT_TRUE(back.myTurn);
+        EXPECT_EQ(back.board, left.board) << "the game started over";
+        const peer::GameRoom* again = demo->games().server().roomOf(demo->settings().number.toInt());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->id(), roomId) << "a new game room";
+        EXPECT_TRUE(demo->games().server().violations().isEmpty())
+            << demo->games().server().violations().join(u'\n').toStdString();
+    }
 };
 
 TEST_P(DemoContinuedGameTest, TheGameLeftForTheChatComesBackAsItWas)
 {
-    const ContinuedGame& played = GetParam();
-    const std::int32_t person = demo->people()[std::size_t(played.person)].number;
-    const std::int32_t own = demo->settings().number.toInt();
-    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+    std::shared_ptr<QXChatsViewControllerChat> chat;
+    ShownGame left;
+    int roomId = 0;
+    ASSERT_NO_FATAL_FAILURE(playAndLeaveForTheChat(chat, left, roomId));
+    ASSERT_NO_FATAL_FAILURE(backByTheHeadersGameButton(*chat, left, roomId));
+}
+
+// The game left for the chat, the user signs out and in again: the chat's header offers the game
+// in progress (not the withdrawal of an invitation, nor a list of new games), and it comes back
+// as it was.
+TEST_P(DemoContinuedGameTest, TheGameLeftBeforeASignOutComesBackAfterTheSignIn)
+{
+    std::shared_ptr<QXChatsViewControllerChat> chat;
+    ShownGame left;
+    int roomId = 0;
+    ASSERT_NO_FATAL_FAILURE(playAndLeaveForTheChat(chat, left, roomId));
+    chat.reset();
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-
-    const auto chat = openChatWith(person);
+    const std::int32_t person = demo->people()[std::size_t(GetParam().person)].number;
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+    chat = openChatWith(person);
     ASSERT_TRUE(chat);
-    ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(played.name)));
-    clock->advance(fnd::seconds(1.0));
-    ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(person) != nullptr; }));
-    ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), gameAcceptanceFrom(person)->idText()));
-
-    // One move each.
-    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
-    ui::TestDriver::layout();
-    const ShownGame start = myTurn();
-    ASSERT_TRUE(start.myTurn) << "no turn of the player at the start";
-    ASSERT_TRUE(played.move());
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const ShownGame now = played.shown();
-        return now.myTurn && now.board != start.board;
-    })) << "the move was not answered";
-    settle();
-    const ShownGame left = myTurn();
-    const peer::GameRoom* room = demo->games().server().roomOf(own);
-    ASSERT_TRUE(room);
-    const int roomId = room->id();
-
-    // To the chat by the game bar's button.
-    auto host = presentedOverRoot<QXGamesMainViewController>();
-    ASSERT_TRUE(host && host->actionBar());
-    ASSERT_TRUE(host->actionBar()->backToChatButton());
-    ui::TestDriver::tap(host->actionBar()->backToChatButton());
-    host.reset();
-    settle();
-    ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
-    ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
-
-    // Back by the chat header's game button.
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        ui::TestDriver::layout();
-        return chat->currentChatAction() == QXChatsViewControllerChat::YourMove
-               || chat->currentChatAction() == QXChatsViewControllerChat::GameInProgress;
-    })) << chat->currentChatAction();
-    ASSERT_TRUE(chat->buttonForAction(chat->currentChatAction()));
-    ui::TestDriver::tap(chat->buttonForAction(chat->currentChatAction()));
-    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
-    ui::TestDriver::layout();
-    const ShownGame back = myTurn();
-    EXPECT_TRUE(back.myTurn);
-    EXPECT_EQ(back.board, left.board) << "the game started over";
-    const peer::GameRoom* again = demo->games().server().roomOf(own);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->id(), roomId) << "a new game room";
-    EXPECT_TRUE(demo->games().server().violations().isEmpty())
-        << demo->games().server().violations().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(backByTheHeadersGameButton(*chat, left, roomId));
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstTheDemoBots, DemoContinuedGameTest, ::testing::ValuesIn(kContinuedGames),
