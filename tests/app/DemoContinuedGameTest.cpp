@@ -15,11 +15,15 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/games/QXGamesMainViewController.h"
 #include "platform/game/Director.h"
+#include "platform/game/ColorLayer.h"
+#include "platform/game/Sprite.h"
 #include "platform/game/TestDriver.h"
 #include "platform/ui/Button.h"
 #include "shell/QXGamesActionBarView.h"
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/games/GameServer.h"
+
+#include <functional>
 
 namespace app_test {
 namespace {
@@ -40,6 +44,23 @@ struct ContinuedGame {
     bool (*move)();
 };
 
+// The marks drawn on a five-in-a-row board: its sprites, in the marks' layer and its groups.
+int drawnMarks(const game::Node* board)
+{
+    const game::Node* marks = board ? board->getChildByTag(TTTGameLayer::kMarksLayerTag) : nullptr;
+    int count = 0;
+    const std::function<void(const game::Node&)> walk = [&](const game::Node& node) {
+        for (const auto& child : node.children()) {
+            if (dynamic_cast<const game::Sprite*>(child.get()) && child->isVisible())
+                ++count;
+            walk(*child);
+        }
+    };
+    if (marks)
+        walk(*marks);
+    return count;
+}
+
 ShownGame shownFiveInARow()
 {
     const auto scene = std::dynamic_pointer_cast<TTTGameScene>(GameManager::sharedGameManager()->sceneToRun());
@@ -48,6 +69,8 @@ ShownGame shownFiveInARow()
     QString board;
     for (const QStringList& row : scene->layer()->board().board())
         board += row.join(QString()) + u'\n';
+    // And the marks drawn, which the player counts.
+    board += QStringLiteral("drawn %1").arg(drawnMarks(scene->layer()->gameLayer()));
     return {true, scene->myPlayer()->isMyTurn(), board};
 }
 
