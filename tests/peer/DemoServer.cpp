@@ -90,7 +90,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
-    mail_->setInboxPage(&DemoMail::inboxPage);
+    mail_->setInboxPage([mail = mail_.get()](const QString& theme) { return DemoMail::inboxPage(theme, mail->readLetters()); });
     // The web applications' sign-in is the portal's, on the mail's host too: the client holds
     // it from every sign-in on and opens the mail with it instead of the mail's form.
     mail_->acceptSignInCookie(AppsService::kCookieName, apps_->authorizationCookieValue());
