@@ -8,7 +8,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ProcessHome.h"
+#include "platform/foundation/ToolkitSettings.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/WholeFile.h"
 #include "platform/foundation/WriteRetry.h"
@@ -44,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,16 +98,47 @@ const char* answerInsteadOfStart(const QStringList& arguments)
     return nullptr;
 }
 
-// An option the client does not know, once the toolkit has taken its own out of the arguments:
-// a word of the user's that would otherwise be passed over (a mistyped "--data-rot DIR" would
-// start on the default data root). Empty when there is none.
+// The toolkit's own options, which it takes out of the command line as the application is made
+// (with one dash or two): those that take the next argument as their value (or "=VALUE"), then
+// those that take none.
+constexpr const char* kToolkitValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "session", "style", "stylesheet", "display", "geometry", "title", "icon", "name", "visual", "ncols", "cmap",
+    "qmljsdebugger"};
+constexpr const char* kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "testability", "sync"};
+
+// Whether arguments[i] is an option of the toolkit's; past its value then.
+bool isToolkitOption(const QStringList& arguments, qsizetype& i)
+{
+    QString name = arguments[i].mid(arguments[i].startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    const bool valueJoined = equals >= 0;
+    if (valueJoined)
+        name.truncate(equals);
+    for (const char* option : kToolkitValueOptions) {
+        if (name == QLatin1String(option)) {
+            if (!valueJoined && i + 1 < arguments.size())
+                ++i;
+            return true;
+        }
+    }
+    if (valueJoined)
+        return false;
+    return std::any_of(std::begin(kToolkitFlags), std::end(kToolkitFlags),
+                       [&](const char* flag) { return name == QLatin1String(flag); });
+}
+
+// An option neither the client nor the toolkit knows: a word of the user's that would otherwise
+// be passed over (a mistyped "--data-rot DIR" would start on the default data root). Read before
+// the toolkit is started, which would otherwise speak first (of a display it cannot open, of a
+// runtime folder it makes). Empty when there is none.
 QString unknownOption(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         if (arg == kWebEngineArguments)
             break;
-        if (!arg.startsWith(QLatin1Char('-')))
+        if (!arg.startsWith(QLatin1Char('-')) || arg.size() == 1)
             continue;
         bool known = false;
         for (const char* flag : kValueFlags) {
@@ -115,10 +147,34 @@ QString unknownOption(const QStringList& arguments)
                 break;
             }
         }
-        if (!known)
+        if (!known && !isToolkitOption(arguments, i))
             return arg;
     }
     return {};
+}
+
+// The page engine logs as errors the certificate checks it leaves to the client (every page of
+// the demo, whose authority the client trusts, gives a dozen), and the handshakes it then
+// retries: none asks anything of the user. Its log keeps only what ends it, unless the user
+// names another level after --webEngineArgs (the last one given counts).
+constexpr char kQuietPageEngine[] = "--log-level=3";
+
+// `argv` with that level given to the page engine, as the toolkit reads the engine's arguments;
+// the pointers stay valid as long as `argv` and the result do.
+std::vector<char*> withQuietPageEngine(int argc, char** argv)
+{
+    std::vector<char*> given(argv, argv + argc);
+    const auto engine = std::find_if(given.begin(), given.end(),
+                                     [](const char* arg) { return QLatin1String(arg) == kWebEngineArguments; });
+    static char marker[] = "--webEngineArgs";
+    static char quiet[sizeof kQuietPageEngine];
+    std::copy(std::begin(kQuietPageEngine), std::end(kQuietPageEngine), quiet);
+    if (engine == given.end())
+        given.insert(given.end(), {marker, quiet});
+    else
+        given.insert(engine + 1, quiet);
+    given.push_back(nullptr);
+    return given;
 }
 
 // "--scale 2" draws the screen at twice its size; an argument with a scheme is a link the
@@ -260,6 +316,17 @@ int run(int argc, char** argv)
         std::fputs(answer, stdout);
         return 0;
     }
+    // What is not the client's nor the toolkit's is refused before anything is made or said.
+    if (const QString unknown = unknownOption(arguments); !unknown.isEmpty()) {
+        std::fprintf(stderr, "qx: unknown option \"%s\" (qx --help lists the options); the client does not start\n",
+                     qPrintable(unknown));
+        return 1;
+    }
+    const Options options = parseOptions(arguments);
+    if (!options.refusal.isEmpty()) {
+        std::fprintf(stderr, "qx: %s; the client does not start\n", qPrintable(options.refusal));
+        return 1;
+    }
     // A write past the file-size limit (prlimit, ulimit -f) fails as one on a full disk does,
     // rather than ending the client with whatever it had not kept yet.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -269,19 +336,9 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "qx: running as root: web pages are shown without the engine's sandbox\n");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    const Options options = parseOptions(arguments);
-    if (!options.refusal.isEmpty()) {
-        std::fprintf(stderr, "qx: %s; the client does not start\n", qPrintable(options.refusal));
-        return 1;
-    }
-    const auto app = ui::openApplication(argc, argv);
-    // The toolkit has taken its own options out of the arguments: what is left that looks like
-    // an option and is not the client's is refused before anything is made.
-    if (const QString unknown = unknownOption(QApplication::arguments()); !unknown.isEmpty()) {
-        std::fprintf(stderr, "qx: unknown option \"%s\" (qx --help lists the options); the client does not start\n",
-                     qPrintable(unknown));
-        return 1;
-    }
+    std::vector<char*> toolkitArguments = withQuietPageEngine(argc, argv);
+    int toolkitArgumentCount = int(toolkitArguments.size()) - 1;
+    const auto app = ui::openApplication(toolkitArgumentCount, toolkitArguments.data());
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setOrganizationName(QStringLiteral("QX"));
     QApplication::setApplicationVersion(QStringLiteral(QX_BUNDLE_VERSION));
@@ -304,9 +361,8 @@ int run(int argc, char** argv)
     // live writes' copies are not this client's to take.
     for (const QString& folder : fnd::paths::keptFolders())
         fnd::WholeFile::removeLeftovers(folder);
-    // What the libraries under the client keep in a home folder (the web engine's certificate
-    // database, shader caches) is kept under the data root too, before any of them runs.
-    fnd::processHome::moveIntoDataRoot();
+    // What the toolkit's dialogs remember is the client's to keep, under its data root.
+    fnd::keepToolkitSettingsInDataRoot();
     const bool listening = links.listen([&openLink, &earlyLinks](const QUrl& link) {
         // A bare "qx:" only asks whether the client runs.
         if (link.toString() == QLatin1String("qx:"))

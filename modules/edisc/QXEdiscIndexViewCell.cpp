@@ -56,6 +56,8 @@ QXEdiscIndexViewCell::QXEdiscIndexViewCell(ui::TableViewCellStyle style, const Q
 {
     textLabel()->setTag(NameTag);
     textLabel()->setFont(ui::Font::boldSystemFontOfSize(12));
+    // A long name keeps its end, the extension, in sight: shortened in its middle.
+    textLabel()->setLineBreakMode(ui::LineBreakMode::MiddleTruncation);
     imageView()->setTag(IconTag);
     detailTextLabel()->setTag(SizeTag);
     detailTextLabel()->setFont(ui::Font::systemFontOfSize(12));

@@ -72,6 +72,8 @@ void QXEdiscPreviewViewController::loadView()
     navigationBar_ = new ui::NavigationBar(QRectF(0, 0, bounds.width(), 44));
     navigationBar_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleBottomMargin);
     navigationBar_->setBarStyle(ui::BarStyle::Black);
+    // A file's name too long for the bar keeps its end, the extension: shortened in its middle.
+    navigationBar_->setTitleLineBreakMode(ui::LineBreakMode::MiddleTruncation);
     navigationBar_->setDelegate(weak);
     navigationBar_->pushNavigationItemAnimated(std::make_shared<ui::NavigationItem>(parentName_), false);
     navigationBar_->pushNavigationItemAnimated(std::make_shared<ui::NavigationItem>(fileName_), false);

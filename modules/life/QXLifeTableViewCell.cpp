@@ -5,12 +5,14 @@
 #include "modules/life/QXLifeContactHeaderView.h"
 #include "modules/life/QXLifePreview.h"
 #include "modules/life/QXLifeRepostHeaderView.h"
+#include "modules/life/QXLifeScreenServices.h"
 #include "modules/life/QXLifeTableViewCellDelegate.h"
 
 #include "Framework/QXFramework/QXNavigationBar/QXBorderedView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StringDrawing.h"
 
@@ -66,7 +68,7 @@ QXLifeContactHeaderView* QXLifeTableViewCell::senderView()
     return made(senderView_, contentView());
 }
 
-ui::Label* QXLifeTableViewCell::messageLabel()
+ui::LinkLabel* QXLifeTableViewCell::messageLabel()
 {
     if (!messageLabel_) {
         messageLabel_ = made(messageLabel_, contentView());
@@ -74,8 +76,20 @@ ui::Label* QXLifeTableViewCell::messageLabel()
         messageLabel_->setBackgroundColor(ui::Color::clearColor());
         messageLabel_->setNumberOfLines(0);
         messageLabel_->setLineBreakMode(ui::LineBreakMode::WordWrap);
+        // Drawn so on either theme's cell, as a status's links are.
+        messageLabel_->setLinkColor(ui::Color::colorWithRedGreenBlueAlpha(50.0 / 255, 160.0 / 255, 230.0 / 255, 1));
+        messageLabel_->setLinkTapped([](const QUrl& url) { qxlife::openPreviewLink(url); });
     }
     return messageLabel_;
+}
+
+void QXLifeTableViewCell::setMessage(const QString& text)
+{
+    ui::LinkLabel* label = messageLabel();
+    label->setTextAndFindLinks(text);
+    // Without a link a tap on the text is the row's, as before.
+    label->setUserInteractionEnabled(!label->linkRanges().isEmpty());
+    setNeedsLayout();
 }
 
 QXLifeRepostHeaderView* QXLifeTableViewCell::repostSenderView()
@@ -176,12 +190,13 @@ void QXLifeTableViewCell::layoutSubviews()
     senderView()->setFrame(QRectF(5, 5, c, shouldDisplaySenderView_ ? kSenderHeight : 0));
     qreal y = shouldDisplaySenderView_ ? kSenderHeight + 10 : 5;
 
-    ui::Label* label = messageLabel();
+    ui::LinkLabel* label = messageLabel();
     QSizeF labelSize(0, 0);
     if (!label->text().isEmpty())
         labelSize = ui::sizeWithFontConstrainedToSizeLineBreakMode(label->text(), label->font(), QSizeF(c, H - 10),
                                                                    ui::LineBreakMode::WordWrap);
-    label->setFrame(QRectF(QPointF(5, y), labelSize));
+    // The whole width: a link wraps where the height was measured, and is found where drawn.
+    label->setFrame(QRectF(5, y, labelSize.isEmpty() ? 0 : c, labelSize.height()));
     y += labelSize.height();
     if (!label->text().isEmpty())
         y += 5;

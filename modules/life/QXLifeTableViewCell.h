@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewTypes.h"
 
@@ -38,7 +39,9 @@ public:
     void setDelegate(std::weak_ptr<QXLifeTableViewCellDelegate> delegate) { delegate_ = std::move(delegate); }
 
     QXLifeContactHeaderView* senderView();
-    ui::Label* messageLabel();
+    ui::LinkLabel* messageLabel();
+    // The post's text, its web addresses drawn as links that open as a recommended page does.
+    void setMessage(const QString& text);
     QXLifeRepostHeaderView* repostSenderView();
     QXLifePreview* preview();
     QXLifeCommentsButton* commentsButton();
@@ -68,7 +71,7 @@ public:
 private:
     std::weak_ptr<QXLifeTableViewCellDelegate> delegate_;
     QXLifeContactHeaderView* senderView_ = nullptr;
-    ui::Label* messageLabel_ = nullptr;
+    ui::LinkLabel* messageLabel_ = nullptr;
     QXLifeRepostHeaderView* repostSenderView_ = nullptr;
     QXLifePreview* preview_ = nullptr;
     QXLifeCommentsButton* commentsButton_ = nullptr;

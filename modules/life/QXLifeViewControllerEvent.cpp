@@ -728,7 +728,7 @@ void QXLifeViewControllerEvent::configureCellForEvent(QXLifeTableViewCell* cell,
     comments->setCommentsCount(event.commentsCount());
 
     cell->messageLabel()->setTextColor(qxlife::themeColor(kQXThemeLifeCellPostDescriptionColor));
-    cell->messageLabel()->setText(event.message().value_or(QString()));
+    cell->setMessage(event.message().value_or(QString()));
 
     QXLifePreview* preview = cell->preview();
     preview->setDescriptionColor(qxlife::themeColor(kQXThemeLifePreviewDescriptionColor));

@@ -286,7 +286,7 @@ void QXLifeViewControllerIndex::configureCell(QXLifeTableViewCell* cell, const Q
     sender->setHintColor(qxlife::themeColor(kQXThemeLifeCellHintColor));
     sender->setBackgroundColor(cellColor);
 
-    cell->messageLabel()->setText(event.message().value_or(QString()));
+    cell->setMessage(event.message().value_or(QString()));
     cell->messageLabel()->setTextColor(qxlife::themeColor(kQXThemeLifeCellPostDescriptionColor));
     cell->messageLabel()->setBackgroundColor(cellColor);
     cell->topSeparator()->setBackgroundColor(qxlife::themeColor(kQXThemeLifeCellTopLineColor));

@@ -198,9 +198,10 @@ void QXRecentViewControllerIndex::viewDidLoad()
     updateTheme();
     table->reloadData();
     showOrHideNoChatsView();
-    if (!latestChats_.empty())
-        table->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath::indexPathForRowInSection(0, 1),
-                                                              ui::TableViewScrollPosition::Top, false);
+    // The list opens at its top: scrolled down to the first conversation it would keep the
+    // notifications above the top, and each section's first row under its header, which stays
+    // at the top as its section scrolls under it (a notification that comes later would sit
+    // there unseen).
     // A client kept through an unload still has a removal to answer.
     if (!conversationsAPI_) {
         const std::shared_ptr<QXConversationsAPIDelegate> delegate(anchor_, static_cast<QXConversationsAPIDelegate*>(this));

@@ -3,7 +3,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ProcessHome.h"
 #include "platform/ui/AimedPress.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Event.h"
@@ -276,8 +275,7 @@ bool Application::openURL(const QUrl& url)
 
 bool Application::openURLOnDesktop(const QUrl& url)
 {
-    // The desktop's opener starts the user's browser or mail program: with the user's own
-    // environment, not the one whose home lies in the client's data root.
+    // The desktop's opener starts the user's browser or mail program.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         qCWarning(lcQXUI) << "no xdg-open: a link cannot be opened outside the client";
@@ -286,7 +284,6 @@ bool Application::openURLOnDesktop(const QUrl& url)
     QProcess launcher;
     launcher.setProgram(opener);
     launcher.setArguments({url.toString(QUrl::FullyEncoded)});
-    launcher.setProcessEnvironment(fnd::processHome::userEnvironment());
     launcher.setStandardOutputFile(QProcess::nullDevice());
     launcher.setStandardErrorFile(QProcess::nullDevice());
     return launcher.startDetached();

@@ -1,6 +1,5 @@
 #include "platform/ui/DocumentInteraction.h"
 
-#include "platform/foundation/ProcessHome.h"
 #include "platform/foundation/WholeFile.h"
 
 #include <QBuffer>
@@ -97,7 +96,7 @@ bool savePictureToAlbum(const QString& path, QString* savedPath)
         folder = hooks().picturesFolder;
     }
     if (folder.isEmpty())
-        folder = fnd::processHome::userLocation(QStandardPaths::PicturesLocation);
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
     const QString suffix = format == "png" ? QStringLiteral("png") : QStringLiteral("jpg");

@@ -3,9 +3,11 @@
 #include "platform/foundation/Language.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include <algorithm>
@@ -18,6 +20,14 @@ namespace {
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
 constexpr int kDialogWidth = 760;
+
+// The user's pictures where the desktop has such a folder, else the home: where a picture to
+// send is looked for first, whatever folder the client was started from.
+QString startingFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
 
 } // namespace
 
@@ -38,11 +48,16 @@ QVariant FileDialogLocaleModel::data(const QModelIndex& index, int role) const
 
 std::unique_ptr<QFileDialog> openFileDialog(const QString& title, const QString& filter)
 {
-    auto dialog = std::make_unique<QFileDialog>(nullptr, title, QString(), filter);
+    const QString start = startingFolder();
+    auto dialog = std::make_unique<QFileDialog>(nullptr, title, start, filter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setProxyModel(new FileDialogLocaleModel(dialog.get()));
+    QList<QUrl> places{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
+    if (start != QDir::homePath())
+        places << QUrl::fromLocalFile(start);
+    dialog->setSidebarUrls(places);
     // The date column takes the room left: a whole date ("16.12.2026 10:00"), never cut short.
     if (auto* list = dialog->findChild<QTreeView*>())
         list->header()->setStretchLastSection(true);

@@ -20,7 +20,9 @@ public:
 };
 
 // The toolkit's own dialog (never the desktop's, which speaks the system's language) for opening
-// one file of `filter` ("Obrazki (*.png *.jpg)"), its list written by FileDialogLocaleModel.
+// one file of `filter` ("Obrazki (*.png *.jpg)"), its list written by FileDialogLocaleModel. It
+// opens in the user's pictures (else the home), with the computer, the home and the pictures
+// beside.
 std::unique_ptr<QFileDialog> openFileDialog(const QString& title, const QString& filter);
 
 // The file the user picks in that dialog, or "" when the dialog is cancelled.

@@ -113,6 +113,11 @@ void NavigationBar::backButtonTapped()
         popNavigationItemAnimated(true);
 }
 
+void NavigationBar::setTitleLineBreakMode(LineBreakMode mode)
+{
+    titleLabel_->setLineBreakMode(mode);
+}
+
 View* NavigationBar::backButtonView() const
 {
     return backButton_;

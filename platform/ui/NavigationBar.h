@@ -4,6 +4,7 @@
 
 #include "platform/ui/BarStyle.h"
 #include "platform/ui/NavigationBarDelegate.h"
+#include "platform/ui/StringDrawing.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
 
     BarStyle barStyle() const { return barStyle_; }
     void setBarStyle(BarStyle style);
+    // Where a title too long for the bar is shortened (its end by default).
+    void setTitleLineBreakMode(LineBreakMode mode);
     Color tintColor() const { return tintColor_; }
     void setTintColor(const Color& color);
     bool isTranslucent() const { return barStyle_ == BarStyle::BlackTranslucent || translucent_; }

@@ -111,6 +111,9 @@ struct ClientStart {
     bool defaultDataRoot = false;
     // A folder made a disk with no byte free for the client (onAFullDisk).
     QByteArray fullDiskAt;
+    // Set: the client has no display to show its window on, no runtime folder named, and this
+    // folder for its temporary files.
+    QString withoutDisplayTemporaryFolder;
 };
 
 // The client started headless, with the environment's data root at `dataRoot` (a flag on the
@@ -146,6 +149,11 @@ public:
             environment.remove(QStringLiteral("QX_DATA_ROOT"));
         if (!start.killAtRenameOnto.isEmpty())
             stopAtRename(environment, start.killAtRenameOnto, false);
+        if (!start.withoutDisplayTemporaryFolder.isEmpty()) {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+                environment.remove(QLatin1String(name));
+            environment.insert(QStringLiteral("TMPDIR"), start.withoutDisplayTemporaryFolder);
+        }
         process_.setProcessEnvironment(environment);
         if (!start.workingFolder.isEmpty())
             process_.setWorkingDirectory(start.workingFolder);
@@ -323,6 +331,28 @@ TEST(ClientCommandLineTest, AnUnknownOptionIsRefusedWithStatusOne)
         EXPECT_EQ(refusalOf(c.arguments), QStringLiteral("qx: unknown option \"%1\" (qx --help lists the options); "
                                                          "the client does not start")
                                               .arg(c.named));
+    }
+}
+
+// Refusing an unknown option is all the client says and does, also started where it has no
+// display and no runtime folder: no word of the display, of the superuser's web pages or of a
+// runtime folder the toolkit would make among the temporary files.
+TEST(ClientCommandLineTest, AnUnknownOptionIsTheOnlyWordWithoutADisplay)
+{
+    for (const QStringList& arguments : {QStringList{"--bogus"}, QStringList{"-platform", "xcb", "--bogus"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QTemporaryDir temporary;
+        QTemporaryDir dataRoot;
+        ASSERT_TRUE(temporary.isValid() && dataRoot.isValid());
+        ClientStart start;
+        start.withoutDisplayTemporaryFolder = temporary.path();
+        ClientProcess client(arguments, dataRoot.path(), start);
+        ASSERT_TRUE(client.ends()) << "the client ran";
+        EXPECT_EQ(client.exitCode(), 1);
+        EXPECT_EQ(client.said(), QStringLiteral("qx: unknown option \"--bogus\" (qx --help lists the options); the "
+                                                "client does not start\n"));
+        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_TRUE(QDir(dataRoot.path()).isEmpty());
     }
 }
 

@@ -15,11 +15,15 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 #include "modules/games/QXGamesMainViewController.h"
 #include "platform/game/Director.h"
+#include "platform/game/ColorLayer.h"
+#include "platform/game/Sprite.h"
 #include "platform/game/TestDriver.h"
 #include "platform/ui/Button.h"
 #include "shell/QXGamesActionBarView.h"
 #include "tests/peer/DemoGames.h"
 #include "tests/peer/games/GameServer.h"
+
+#include <functional>
 
 namespace app_test {
 namespace {
@@ -40,6 +44,23 @@ struct ContinuedGame {
     bool (*move)();
 };
 
+// The marks drawn on a five-in-a-row board: its sprites, in the marks' layer and its groups.
+int drawnMarks(const game::Node* board)
+{
+    const game::Node* marks = board ? board->getChildByTag(TTTGameLayer::kMarksLayerTag) : nullptr;
+    int count = 0;
+    const std::function<void(const game::Node&)> walk = [&](const game::Node& node) {
+        for (const auto& child : node.children()) {
+            if (dynamic_cast<const game::Sprite*>(child.get()) && child->isVisible())
+                ++count;
+            walk(*child);
+        }
+    };
+    if (marks)
+        walk(*marks);
+    return count;
+}
+
 ShownGame shownFiveInARow()
 {
     const auto scene = std::dynamic_pointer_cast<TTTGameScene>(GameManager::sharedGameManager()->sceneToRun());
@@ -48,6 +69,8 @@ ShownGame shownFiveInARow()
     QString board;
     for (const QStringList& row : scene->layer()->board().board())
         board += row.join(QString()) + u'\n';
+    // And the marks drawn, which the player counts.
+    board += QStringLiteral("drawn %1").arg(drawnMarks(scene->layer()->gameLayer()));
     return {true, scene->myPlayer()->isMyTurn(), board};
 }
 
@@ -105,67 +128,98 @@ protected:
         });
         return shown;
     }
+    // The game proposed from the chat, accepted, one move each, then left for the chat by the
+    // game bar's button: the chat, the game as it was left and the server's room.
+    void playAndLeaveForTheChat(std::shared_ptr<QXChatsViewControllerChat>& chat, ShownGame& left, int& roomId)
+    {
+        const ContinuedGame& played = GetParam();
+        const std::int32_t person = demo->people()[std::size_t(played.person)].number;
+        const std::int32_t own = demo->settings().number.toInt();
+        ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+
+        chat = openChatWith(person);
+        ASSERT_TRUE(chat);
+        ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(played.name)));
+        clock->advance(fnd::seconds(1.0));
+        ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(person) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), gameAcceptanceFrom(person)->idText()));
+
+        // One move each.
+        ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+        ui::TestDriver::layout();
+        const ShownGame start = myTurn();
+        ASSERT_TRUE(start.myTurn) << "no turn of the player at the start";
+        ASSERT_TRUE(played.move());
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const ShownGame now = played.shown();
+            return now.myTurn && now.board != start.board;
+        })) << "the move was not answered";
+        settle();
+        left = myTurn();
+        const peer::GameRoom* room = demo->games().server().roomOf(own);
+        ASSERT_TRUE(room);
+        roomId = room->id();
+
+        // To the chat by the game bar's button.
+        auto host = presentedOverRoot<QXGamesMainViewController>();
+        ASSERT_TRUE(host && host->actionBar());
+        ASSERT_TRUE(host->actionBar()->backToChatButton());
+        ui::TestDriver::tap(host->actionBar()->backToChatButton());
+        host.reset();
+        settle();
+        ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
+        ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
+    }
+    // Back by the chat header's game button: the same board and turn, in the same room.
+    void backByTheHeadersGameButton(QXChatsViewControllerChat& chat, const ShownGame& left, int roomId)
+    {
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            ui::TestDriver::layout();
+            return chat.currentChatAction() == QXChatsViewControllerChat::YourMove
+                   || chat.currentChatAction() == QXChatsViewControllerChat::GameInProgress;
+        })) << "the chat's header offers " << chat.currentChatAction();
+        ASSERT_TRUE(chat.buttonForAction(chat.currentChatAction()));
+        ui::TestDriver::tap(chat.buttonForAction(chat.currentChatAction()));
+        ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
+        ui::TestDriver::layout();
+        const ShownGame back = myTurn();
+        EXPECT_TRUE(back.myTurn);
+        EXPECT_EQ(back.board, left.board) << "the game started over";
+        const peer::GameRoom* again = demo->games().server().roomOf(demo->settings().number.toInt());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->id(), roomId) << "a new game room";
+        EXPECT_TRUE(demo->games().server().violations().isEmpty())
+            << demo->games().server().violations().join(u'\n').toStdString();
+    }
 };
 
 TEST_P(DemoContinuedGameTest, TheGameLeftForTheChatComesBackAsItWas)
 {
-    const ContinuedGame& played = GetParam();
-    const std::int32_t person = demo->people()[std::size_t(played.person)].number;
-    const std::int32_t own = demo->settings().number.toInt();
-    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+    std::shared_ptr<QXChatsViewControllerChat> chat;
+    ShownGame left;
+    int roomId = 0;
+    ASSERT_NO_FATAL_FAILURE(playAndLeaveForTheChat(chat, left, roomId));
+    ASSERT_NO_FATAL_FAILURE(backByTheHeadersGameButton(*chat, left, roomId));
+}
+
+// The game left for the chat, the user signs out and in again: the chat's header offers the game
+// in progress (not the withdrawal of an invitation, nor a list of new games), and it comes back
+// as it was.
+TEST_P(DemoContinuedGameTest, TheGameLeftBeforeASignOutComesBackAfterTheSignIn)
+{
+    std::shared_ptr<QXChatsViewControllerChat> chat;
+    ShownGame left;
+    int roomId = 0;
+    ASSERT_NO_FATAL_FAILURE(playAndLeaveForTheChat(chat, left, roomId));
+    chat.reset();
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-
-    const auto chat = openChatWith(person);
+    const std::int32_t person = demo->people()[std::size_t(GetParam().person)].number;
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
+    chat = openChatWith(person);
     ASSERT_TRUE(chat);
-    ASSERT_NO_FATAL_FAILURE(proposeGame(*chat, QString::fromUtf8(played.name)));
-    clock->advance(fnd::seconds(1.0));
-    ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(person) != nullptr; }));
-    ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), gameAcceptanceFrom(person)->idText()));
-
-    // One move each.
-    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
-    ui::TestDriver::layout();
-    const ShownGame start = myTurn();
-    ASSERT_TRUE(start.myTurn) << "no turn of the player at the start";
-    ASSERT_TRUE(played.move());
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const ShownGame now = played.shown();
-        return now.myTurn && now.board != start.board;
-    })) << "the move was not answered";
-    settle();
-    const ShownGame left = myTurn();
-    const peer::GameRoom* room = demo->games().server().roomOf(own);
-    ASSERT_TRUE(room);
-    const int roomId = room->id();
-
-    // To the chat by the game bar's button.
-    auto host = presentedOverRoot<QXGamesMainViewController>();
-    ASSERT_TRUE(host && host->actionBar());
-    ASSERT_TRUE(host->actionBar()->backToChatButton());
-    ui::TestDriver::tap(host->actionBar()->backToChatButton());
-    host.reset();
-    settle();
-    ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
-    ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
-
-    // Back by the chat header's game button.
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        ui::TestDriver::layout();
-        return chat->currentChatAction() == QXChatsViewControllerChat::YourMove
-               || chat->currentChatAction() == QXChatsViewControllerChat::GameInProgress;
-    })) << chat->currentChatAction();
-    ASSERT_TRUE(chat->buttonForAction(chat->currentChatAction()));
-    ui::TestDriver::tap(chat->buttonForAction(chat->currentChatAction()));
-    ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
-    ui::TestDriver::layout();
-    const ShownGame back = myTurn();
-    EXPECT_TRUE(back.myTurn);
-    EXPECT_EQ(back.board, left.board) << "the game started over";
-    const peer::GameRoom* again = demo->games().server().roomOf(own);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->id(), roomId) << "a new game room";
-    EXPECT_TRUE(demo->games().server().violations().isEmpty())
-        << demo->games().server().violations().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(backByTheHeadersGameButton(*chat, left, roomId));
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstTheDemoBots, DemoContinuedGameTest, ::testing::ValuesIn(kContinuedGames),

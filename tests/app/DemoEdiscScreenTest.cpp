@@ -7,6 +7,7 @@
 #include "modules/edisc/QXEdiscUsedSpaceView.h"
 #include "modules/edisc/QXEdiscViewControllerIndex.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -16,6 +17,10 @@
 #include "shell/QXModuleController.h"
 #include "shell/QXRootViewController.h"
 
+#include <QImage>
+
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace app_test {
@@ -140,6 +145,40 @@ TEST_F(DemoEdiscScreenTest, MyFilesKeepTheirAddButtonAndUsedSpaceAfterANewSignIn
         // The module comes back in the folder it showed.
         EXPECT_TRUE(qxtest::runUntil([&] { return myFilesShownWhole(); })) << whatIsShown();
     }
+}
+
+// A picture added to "Moje pliki" from the add menu takes room on the disc: the used space under
+// the list grows by it at once, and stays so when the folder is opened again.
+TEST_F(DemoEdiscScreenTest, ThePictureAddedShowsInTheUsedSpace)
+{
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    showTab(kEdiscURL);
+    ASSERT_TRUE(shownList());
+    if (shownList()->statusBarLabel()->text() != kMyFiles) {
+        ASSERT_NO_FATAL_FAILURE(open(kMyFiles));
+    }
+    ASSERT_TRUE(qxtest::runUntil([&] { return myFilesShownWhole(); })) << whatIsShown();
+    const QString before = shownList()->footerView()->usedSpaceString();
+    ASSERT_EQ(before, QStringLiteral("300 MB"));
+    // Noise, which no compression makes small: a few megabytes.
+    QImage noise(1600, 1600, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    shownList()->picturePickerPickedImage(nullptr, ui::Image(noise));
+    ASSERT_TRUE(qxtest::runUntil([&] { return myFilesShownWhole() && shownList()->footerView()->usedSpaceString() != before; },
+                                 std::chrono::seconds(60)))
+        << whatIsShown();
+    const QString after = shownList()->footerView()->usedSpaceString();
+    EXPECT_EQ(shownList()->footerView()->totalSpaceString(), QStringLiteral("2 GB"));
+
+    shownList()->requestParentFolder();
+    ASSERT_NO_FATAL_FAILURE(open(kMyFiles));
+    ASSERT_TRUE(qxtest::runUntil([&] { return myFilesShownWhole(); })) << whatIsShown();
+    EXPECT_EQ(shownList()->footerView()->usedSpaceString(), after);
 }
 
 } // namespace

@@ -301,7 +301,9 @@ TEST_F(DemoEndToEndTest, TheDemoAccountsEdiscListsItsTreeFriendsFoldersQuotaAndA
 
     edisc->requestQuota();
     ASSERT_TRUE(qxtest::runUntil([&] { return reports->quotas == 1; }));
-    EXPECT_EQ(edisc->quotaValue(), 300ull * 1024 * 1024);
+    // 300 MB besides the few kilobytes of the demo's own files, which count too.
+    EXPECT_GT(edisc->quotaValue(), 300ull * 1024 * 1024);
+    EXPECT_LT(edisc->quotaValue(), 301ull * 1024 * 1024);
     EXPECT_EQ(edisc->quotaLimit(), 2ull * 1024 * 1024 * 1024);
 
     // Three contacts share a folder with their friends.

@@ -19,6 +19,7 @@
 #include "tests/modules/life/RecordingLifeDelegate.h"
 
 #include <chrono>
+#include <functional>
 
 namespace app_test {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(DemoLifeTest, StrefaShowsEveryKindOfPostAndTheDemosLikesWithoutReloading)
 }
 
 // No browser can be started: the link of a post says so, as the ad's page and every outside
-// link do.
+// link do; a recommended page's link and an address the user wrote in a status alike.
 TEST_F(DemoLifeTest, ALinkOfAPostThatNoBrowserOpensSaysSo)
 {
     QStringList launched;
@@ -133,18 +134,74 @@ TEST_F(DemoLifeTest, ALinkOfAPostThatNoBrowserOpensSaysSo)
     const auto feed = openFeed(*delegate);
     ASSERT_TRUE(feed);
     ui::TableView* table = feed->tableView();
-    const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(3, 0);
-    table->scrollToRowAtIndexPathAtScrollPositionAnimated(path, ui::TableViewScrollPosition::Top, false);
-    ui::TestDriver::layout();
-    auto* cell = dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(path));
-    ASSERT_TRUE(cell && cell->shouldDisplayPreview());
-    ui::TestDriver::tap(cell->preview());
-    ASSERT_EQ(launched.size(), 1);
-    EXPECT_TRUE(launched.front().startsWith(QStringLiteral("http"))) << launched.front().toStdString();
-    ui::AlertView* told = ui::TestDriver::visibleAlertView();
-    ASSERT_TRUE(told) << "nothing said";
-    EXPECT_EQ(told->message(), QStringLiteral("Nie udało się otworzyć strony."));
-    EXPECT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    const auto cellAt = [&](qsizetype row) {
+        const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(row, 0);
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated(path, ui::TableViewScrollPosition::Top, false);
+        ui::TestDriver::layout();
+        return dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(path));
+    };
+    struct Case {
+        const char* what;
+        QString opened;
+        std::function<void()> click;
+    };
+    const Case cases[] = {
+        {"the link of a recommended page", QStringLiteral("https://example.net/sernik"),
+         [&] {
+             QXLifeTableViewCell* cell = cellAt(3);
+             ASSERT_TRUE(cell && cell->shouldDisplayPreview());
+             ui::TestDriver::tap(cell->preview());
+         }},
+        {"an address written in a status", QStringLiteral("http://www.example.net/przepisy"),
+         [&] {
+             ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), QStringLiteral("www.example.net/przepisy")));
+             ui::TestDriver::tap(feed->sendButton());
+             ASSERT_TRUE(qxtest::runUntil([&] {
+                 QXLifeTableViewCell* cell = cellAt(0);
+                 return cell && cell->messageLabel()->text() == QStringLiteral("www.example.net/przepisy");
+             }));
+             ui::LinkLabel* text = cellAt(0)->messageLabel();
+             ui::TestDriver::tap(text, QPointF(10, text->bounds().height() / 2));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launched.clear();
+        ASSERT_NO_FATAL_FAILURE(c.click());
+        ASSERT_EQ(launched, QStringList{c.opened});
+        ui::AlertView* told = ui::TestDriver::visibleAlertView();
+        ASSERT_TRUE(told) << "nothing said";
+        EXPECT_EQ(told->message(), QStringLiteral("Nie udało się otworzyć strony."));
+        EXPECT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    }
+}
+
+// The account's profile says "mężczyzna": its own statuses in the feed, the one it shares now
+// and the one it had, which the feed brings back with it, are headed "zmienił opis", not
+// "zmienił(a)".
+TEST_F(DemoLifeTest, TheAccountsOwnStatusesAreHeadedInTheFormOfItsGender)
+{
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto feed = openFeed(*delegate);
+    ASSERT_TRUE(feed);
+    ui::TableView* table = feed->tableView();
+    // The headers of the account's own rows, top down.
+    const auto ownHeaders = [&] {
+        QStringList headers;
+        for (qsizetype row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            const ui::IndexPath path = ui::IndexPath::indexPathForRowInSection(row, 0);
+            table->scrollToRowAtIndexPathAtScrollPositionAnimated(path, ui::TableViewScrollPosition::Top, false);
+            ui::TestDriver::layout();
+            const auto* cell = dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(path));
+            if (cell && const_cast<QXLifeTableViewCell*>(cell)->senderView()->showName() == QStringLiteral("Jan Demo"))
+                headers << const_cast<QXLifeTableViewCell*>(cell)->senderView()->hint();
+        }
+        return headers;
+    };
+    ASSERT_TRUE(ui::TestDriver::typeText(feed->postTextField(), QStringLiteral("Dzien dobry")));
+    ui::TestDriver::tap(feed->sendButton());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ownHeaders().size() == 2; }));
+    EXPECT_EQ(ownHeaders(), (QStringList{QStringLiteral("zmienił opis"), QStringLiteral("zmienił opis")}));
 }
 
 // Back from a post returns where the user came from: "Ostatnie" for a post opened from its

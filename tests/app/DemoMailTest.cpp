@@ -63,5 +63,33 @@ TEST_F(DemoMailTest, TheMailTabShowsTheInboxBesideTheWebAppsSignIn)
     EXPECT_EQ(openMailAndReadTitle(), QStringLiteral("Odebrane"));
 }
 
+// A letter opened from its row is read: its dot goes and the count under "Odebrane" follows,
+// also when the mail is opened again.
+TEST_F(DemoMailTest, ALetterOpenedIsReadAlsoWhenTheMailIsOpenedAgain)
+{
+    ASSERT_TRUE(qxtest::runUntil([&] { return hasAppsCookie(); }));
+    ASSERT_EQ(openMailAndReadTitle(), QStringLiteral("Odebrane"));
+    const auto shown = [&](const QString& script) {
+        const auto mail = std::dynamic_pointer_cast<QXMailViewControllerIndex>(delegate->moduleController()->topViewController());
+        QString answer;
+        bool done = false;
+        mail->webView()->evaluateJavaScript(script, [&](const QVariant& value) {
+            answer = value.toString();
+            done = true;
+        });
+        EXPECT_TRUE(qxtest::runUntil([&] { return done; }, kPageLimit));
+        return answer;
+    };
+    const QString unread = QStringLiteral("document.querySelectorAll('.row.unread').length + ' ' + "
+                                          "document.getElementById('nowe').textContent");
+    ASSERT_EQ(shown(unread), QStringLiteral("2 2 nieprzeczytane"));
+    shown(QStringLiteral("document.querySelector('.row.unread').click(); ''"));
+    EXPECT_EQ(shown(unread), QStringLiteral("1 1 nieprzeczytana"));
+
+    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-contacts://")), false);
+    ASSERT_EQ(openMailAndReadTitle(), QStringLiteral("Odebrane"));
+    EXPECT_EQ(shown(unread), QStringLiteral("1 1 nieprzeczytana"));
+}
+
 } // namespace
 } // namespace app_test

@@ -148,5 +148,36 @@ TEST_F(DemoReadingPlaceTest, BackFromAChatOpenedLowInOstatnieTheListShowsIt)
         << "the conversation the user came from is out of sight";
 }
 
+// Everybody has written, so "Ostatnie" is longer than the screen, and the client starts again
+// on it. The notifications of the sign-in come a minute later, above the list's top: the list
+// shows them, the first one whole below its header "Powiadomienia" rather than under it.
+TEST_F(DemoReadingPlaceTest, NotificationsThatComeAboveTheTopAreShownUnderTheirHeader)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    auto list = recentList();
+    ASSERT_TRUE(list);
+    for (const auto& person : demo->people())
+        demo->relay().sendTextFromTo(person.number, own().toInt(), "Hej");
+    ASSERT_TRUE(qxtest::runUntil([&] { return list->latestChats().size() >= demo->people().size(); }));
+    list.reset();
+    ASSERT_NO_FATAL_FAILURE(restartBoth());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    list = recentList();
+    ASSERT_TRUE(list);
+    ui::TableView* table = list->tableView();
+    ASSERT_TRUE(qxtest::runUntil([&] { return list->latestChats().size() >= demo->people().size(); }));
+    ui::TestDriver::waitUntilAtRest(table);
+    ASSERT_TRUE(aMinuteLater());
+    ui::TestDriver::waitUntilAtRest(table);
+    ASSERT_GT(list->tableViewNumberOfRowsInSection(table, 0), 0);
+    const ui::View* header = table->headerViewForSection(0);
+    ASSERT_TRUE(header && !header->isHidden());
+    const QRectF shown(table->contentOffset(), table->bounds().size());
+    const QRectF first = table->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0));
+    EXPECT_GE(first.top(), header->frame().bottom() - 0.5) << "the first notification lies under its header";
+    EXPECT_TRUE(shown.contains(first)) << "the first notification is out of sight";
+}
+
 } // namespace
 } // namespace app_test

@@ -88,7 +88,7 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
         edisc_.addFile(kOwn + QLatin1Char('/') + segment(QStringLiteral("Zdjęcia")) + QLatin1Char('/')
                            + segment(QString::fromUtf8(item.name)),
                        picture(item.colour));
-    edisc_.setQuota(300ull * 1024 * 1024, 0, 2ull * 1024 * 1024 * 1024);
+    edisc_.setQuotaBesideFiles(300ull * 1024 * 1024, 2ull * 1024 * 1024 * 1024);
 
     for (const Friend& person : friends_) {
         const QString folder = QStringLiteral("/user,%1/file/user/").arg(person.number) + segment(kFriendsFolder);

@@ -21,7 +21,8 @@ class ExtendedStatuses;
 class IMServer;
 
 // The demo account's e-disc: a small own tree (Dokumenty, Zdjęcia with a few pictures,
-// Publiczne), a quota of 2 GB with 300 MB used, the folders for friends of three demo contacts
+// Publiczne), a quota of 2 GB with 300 MB used besides what its files hold (an upload counts
+// at once), the folders for friends of three demo contacts
 // (their "edisc" extended status and mutual acquaintance) and, a minute after each sign-in of
 // the account, a folder one of them shares, offered by the IM event "edisc/new_shared_folder"
 // and listed among the notifications until answered (with the demo's offers set, raised once per

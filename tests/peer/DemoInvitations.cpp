@@ -76,13 +76,16 @@ DemoInvitations::DemoInvitations(const TestCertificateAuthority& authority, WebS
             send(notificationItem(answers_.newId(), invited, name, kAcceptSubtype,
                                   QJsonObject{{QStringLiteral("gameId"), answered.contextId}},
                                   QStringLiteral("przyjmuje zaproszenie do gry")));
-            announceGameInProgress(invited, answered.contextId);
+            gamesAccepted_[invited] = answered.contextId;
+            announceGamesInProgress();
         });
     });
 
     im_.addLoginObserver([this, alive](IMSession& session) {
         if (!alive.lock() || !session.account() || session.account()->number != people_.own)
             return;
+        // The client forgets its games at a sign-in: the server names those still going on.
+        announceGamesInProgress();
         if (inviteTask_)
             fnd::Clock::shared()->cancel(inviteTask_);
         inviteTask_ = fnd::Clock::shared()->schedule(fnd::seconds(kInvitationDelaySeconds), [this, alive] {
@@ -130,15 +133,20 @@ void DemoInvitations::inviteTheAccount()
         }));
 }
 
-void DemoInvitations::announceGameInProgress(std::int32_t opponent, const QString& gameId)
+void DemoInvitations::announceGamesInProgress()
 {
-    // The account, who proposed the game, makes its first move.
-    const QJsonObject item{{QStringLiteral("appId"), gameId},
-                           {QStringLiteral("inProgress"), true},
-                           {QStringLiteral("opponents"), QJsonArray{opponent}},
-                           {QStringLiteral("activePlayer"), people_.own}};
-    const QByteArray data =
-        QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(QJsonDocument::Compact);
+    std::erase_if(gamesAccepted_, [&](const auto& game) {
+        return people_.gameHasResult && people_.gameHasResult(game.first, game.second.toInt());
+    });
+    if (gamesAccepted_.empty())
+        return;
+    QJsonArray items;
+    for (const auto& [opponent, gameId] : gamesAccepted_)
+        items.append(QJsonObject{{QStringLiteral("appId"), gameId},
+                                 {QStringLiteral("inProgress"), true},
+                                 {QStringLiteral("opponents"), QJsonArray{opponent}},
+                                 {QStringLiteral("activePlayer"), people_.own}});
+    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact);
     for (IMSession* session : im_.openSessionsOf(people_.own))
         im_.serverNotices().sendEvent(*session, 0, data, QStringLiteral("p2p-games/list"));
 }

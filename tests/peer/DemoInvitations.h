@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace peer {
@@ -24,7 +25,8 @@ class WebServiceFixture;
 // answer it, and the demo contacts who answer and send invitations through server events.
 // - A game invitation to a demo contact, the echo contact too, is accepted at once (an
 //   "invitations/p2p-games/accept" notification from that contact, then the game in progress in
-//   a "p2p-games/list" event); each plays from its bot seat (DemoGames).
+//   a "p2p-games/list" event); each plays from its bot seat (DemoGames). Every later sign-in
+//   names again, in one such event, each game accepted whose play has no result yet.
 // - Contact invitations to directory people are recorded by the service.
 // - A minute after each sign-in of the account, `gameInviter` invites it to a game and
 //   directory person `contactInviter` to contacts, each with answer buttons from the service,
@@ -43,6 +45,8 @@ public:
         std::function<QString(std::int32_t)> nameOf;
         // Whether the person is on the account's contact list.
         std::function<bool(std::int32_t)> isContact;
+        // Whether the account's last game (by its id) with the person has its result.
+        std::function<bool(std::int32_t, int)> gameHasResult;
     };
     static constexpr double kInvitationDelaySeconds = 60.0;
     // The game the demo contact proposes ("Warcaby").
@@ -68,8 +72,9 @@ private:
     // A "notifications/new" event with the item to the account's open sessions.
     void send(const QJsonObject& item);
     void inviteTheAccount();
-    // A "p2p-games/list" event: the account's game with `opponent` is in progress, its move.
-    void announceGameInProgress(std::int32_t opponent, const QString& gameId);
+    // A "p2p-games/list" event to the account's open sessions: its games accepted and without
+    // a result are in progress, each the account's move (the bots answer at once).
+    void announceGamesInProgress();
 
     IMServer& im_;
     DemoAnswers& answers_;
@@ -78,6 +83,8 @@ private:
     std::unique_ptr<NotificationServices> notifications_;
     QString gameInvitationId_;
     QString contactInvitationId_;
+    // The game accepted last by each opponent, by its id.
+    std::map<std::int32_t, QString> gamesAccepted_;
     int nextReceived_ = 9001;
     fnd::Clock::TaskId inviteTask_ = 0;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

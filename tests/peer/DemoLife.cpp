@@ -80,12 +80,18 @@ const QJsonArray kActions = {QJsonObject{{QStringLiteral("id"), QStringLiteral("
 
 } // namespace
 
+QString DemoLife::changedDescriptionHeader(int gender)
+{
+    return gender == 1 ? QStringLiteral("zmieniła opis") : gender == 2 ? QStringLiteral("zmienił opis") : QStringLiteral("zmienił(a) opis");
+}
+
 DemoLife::DemoLife(WebServiceFixture& web, IMServer& im, ConfigurationService& configuration, DemoState& state, const QString& token,
                    Person own, std::vector<Person> people, Person outsider)
     : im_(im), own_(own.number), people_(std::move(people)), outsider_(std::move(outsider))
 {
     service_ = std::make_unique<LifeService>(web, token);
     service_->commenter = sender(own.number, own.name);
+    service_->statusHeader = changedDescriptionHeader(own.gender);
     for (const Person& person : people_)
         for (const QString& message : kDemoLifeComments)
             demoComments_.push_back({{QStringLiteral("sender"), sender(person.number, person.name)}, {QStringLiteral("message"), message}});

@@ -36,7 +36,10 @@ public:
     struct Person {
         std::int32_t number;
         QString name;
+        int gender = 0; // 1: a woman, 2: a man, 0: not said
     };
+    // What a status of a person of `gender` is headed with: the verb in that person's form.
+    static QString changedDescriptionHeader(int gender);
     static constexpr double kActivitySeconds = 60.0;
     static constexpr int kEventCount = 40;
     // The most activity a record may hold: ten years of the demo's minutes. A record holding

@@ -33,9 +33,22 @@ const Letter kLetters[] = {
      false},
 };
 
+// "2 nieprzeczytane", in the form Polish gives the number (the page's script says the same).
+QString unreadLine(int count)
+{
+    if (count == 0)
+        return QStringLiteral("wszystkie przeczytane");
+    if (count == 1)
+        return QStringLiteral("1 nieprzeczytana");
+    const int last = count % 10;
+    const int lastTwo = count % 100;
+    const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
+    return QStringLiteral("%1 %2").arg(count).arg(few ? QStringLiteral("nieprzeczytane") : QStringLiteral("nieprzeczytanych"));
+}
+
 } // namespace
 
-QByteArray DemoMail::inboxPage(const QString& theme)
+QByteArray DemoMail::inboxPage(const QString& theme, const QSet<int>& read)
 {
     const DemoPageColours colours = DemoPageColours::forTheme(theme);
 
@@ -43,11 +56,14 @@ QByteArray DemoMail::inboxPage(const QString& theme)
     QString letters;
     QString newest;
     int index = 0;
+    int unread = 0;
     for (const Letter& letter : kLetters) {
         ++index;
+        const bool isUnread = letter.unread && !read.contains(index);
+        unread += isUnread ? 1 : 0;
         rows += QStringLiteral("<a class=\"row%1\" href=\"#l%2\"><span class=\"who\">%3</span><span class=\"when\">%4</span>"
                                "<span class=\"what\">%5</span></a>")
-                    .arg(letter.unread ? QStringLiteral(" unread") : QString())
+                    .arg(isUnread ? QStringLiteral(" unread") : QString())
                     .arg(index)
                     .arg(QString::fromUtf8(letter.sender), QString::fromUtf8(letter.time), QString::fromUtf8(letter.subject));
         const QString article = QStringLiteral("<article class=\"letter\" id=\"l%1\"><a class=\"back\" href=\"#skrzynka\">‹ Odebrane</a>"
@@ -87,10 +103,18 @@ QByteArray DemoMail::inboxPage(const QString& theme)
         "</style><script>"
         // The client tells the page it is shown in the application.
         "var qx={shown:false,loaded:function(){qx.shown=true;}};"
+        // A letter opened from its row is read: its dot goes, the count follows, the server is told.
+        "function unreadLine(n){return n==0?'wszystkie przeczytane':n==1?'1 nieprzeczytana':"
+        "(n%10>=2&&n%10<=4&&(n%100<12||n%100>14))?n+' nieprzeczytane':n+' nieprzeczytanych';}"
+        "document.addEventListener('click',function(e){var r=e.target.closest('.row.unread');if(!r)return;"
+        "r.classList.remove('unread');document.getElementById('nowe').textContent="
+        "unreadLine(document.querySelectorAll('.row.unread').length);"
+        "fetch('?read='+r.getAttribute('href').substring(2),{credentials:'same-origin'});});"
         "</script></head><body>"
-        "<header id=\"skrzynka\"><h1>Odebrane</h1><span>2 nieprzeczytane</span></header>"
+        "<header id=\"skrzynka\"><h1>Odebrane</h1><span id=\"nowe\">%9</span></header>"
         "<nav class=\"list\">%7</nav>%8</body></html>")
-                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, colours.accent, rows, letters);
+                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, colours.accent, rows, letters,
+                                  unreadLine(unread));
     return html.toUtf8();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 namespace peer {
@@ -12,7 +13,9 @@ namespace peer {
 class DemoMail {
 public:
     // `theme` as the client asks for it: "dark" for the night theme, anything else light.
-    static QByteArray inboxPage(const QString& theme);
+    // A letter opened from its row is read: the page says so to the server, which shows it read
+    // in every later page (`read`, the letters' numbers from 1).
+    static QByteArray inboxPage(const QString& theme, const QSet<int>& read);
 };
 
 } // namespace peer

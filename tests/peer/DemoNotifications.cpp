@@ -1,6 +1,7 @@
 #include "tests/peer/DemoNotifications.h"
 
 #include "tests/peer/DemoAnswers.h"
+#include "tests/peer/DemoLife.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
@@ -31,7 +32,7 @@ DemoNotifications::DemoNotifications(IMServer& im, LifeService& life, EdiscServi
                                                QJsonObject{{QStringLiteral("id"), QStringLiteral("add_comment")}}}},
         {QStringLiteral("commentsCount"), 0},
         {QStringLiteral("family"), QStringLiteral("status")},
-        {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
+        {QStringLiteral("header"), DemoLife::changedDescriptionHeader(people_.ownGender)},
         {QStringLiteral("message"), QStringLiteral("Pierwszy dzień wiosny!")}});
     life_.addLike(kOwnPostId, 6);
     std::weak_ptr<int> alive = lifetime_;

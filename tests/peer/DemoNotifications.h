@@ -26,6 +26,7 @@ public:
     struct People {
         std::int32_t own;
         QString ownName;
+        int ownGender; // as DemoLife::Person::gender
         std::int32_t friendNumber;
         QString friendName;
     };

@@ -29,6 +29,7 @@
 #include "tests/peer/DemoInvitations.h"
 #include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoGames.h"
+#include "tests/peer/games/GameServer.h"
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/DemoHistory.h"
 #include "tests/peer/ExtendedStatuses.h"
@@ -89,7 +90,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     web_ = WebServiceFixture::https(authority);
     apps_ = std::make_unique<AppsService>(*web_, settings_.number, token);
     mail_ = std::make_unique<MailService>(*web_, settings_.number, settings_.password);
-    mail_->setInboxPage(&DemoMail::inboxPage);
+    mail_->setInboxPage([mail = mail_.get()](const QString& theme) { return DemoMail::inboxPage(theme, mail->readLetters()); });
     // The web applications' sign-in is the portal's, on the mail's host too: the client holds
     // it from every sign-in on and opens the mail with it instead of the mail's form.
     mail_->acceptSignInCookie(AppsService::kCookieName, apps_->authorizationCookieValue());
@@ -220,23 +221,25 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     };
     invitations_ = std::make_unique<DemoInvitations>(
         authority, *web_, *im_, *configuration_, token, *answers_,
-        DemoInvitations::People{own, people_[1].number, people_[1].name, stranger.number, stranger.name,
-                                nameOf, isContact});
+        DemoInvitations::People{own, people_[1].number, people_[1].name, stranger.number, stranger.name, nameOf, isContact,
+                                [this, own](std::int32_t person, int gameId) {
+                                    return games_ && games_->server().hasResult(own, person, gameId);
+                                }});
 
     // The feed, the games and the history of the demo are the named people's.
     const std::vector<Person> named(people_.begin(), people_.begin() + std::min<std::size_t>(people_.size(), kContactCount));
     std::vector<DemoLife::Person> lifePeople;
     for (const Person& person : named)
         if (person.number != kEchoNumber)
-            lifePeople.push_back({person.number, person.name});
+            lifePeople.push_back({person.number, person.name, 0});
     ads_ = std::make_unique<DemoAds>(authority, *configuration_);
     AdService* adService = &ads_->service();
     offers_ = std::make_unique<DemoOffers>(*state_, [adService] { return adService->loginAdMayBeOnScreen(); });
     demoEdisc_->setOffers(offers_.get(), answers_.get());
-    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, *state_, token, DemoLife::Person{own, ownName},
-                                       std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name});
+    life_ = std::make_unique<DemoLife>(*web_, *im_, *configuration_, *state_, token, DemoLife::Person{own, ownName, ownAccount.gender},
+                                       std::move(lifePeople), DemoLife::Person{stranger.number, stranger.name, 0});
     notifications_ = std::make_unique<DemoNotifications>(
-        *im_, life_->service(), *edisc_, *answers_, DemoNotifications::People{own, ownName, people_[2].number, people_[2].name});
+        *im_, life_->service(), *edisc_, *answers_, DemoNotifications::People{own, ownName, ownAccount.gender, people_[2].number, people_[2].name});
     // Everybody but the last few contacts has a history.
     QList<std::int32_t> withHistory;
     if (settings_.history > 0) {

@@ -613,6 +613,13 @@ void EdiscService::setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes
                          {QStringLiteral("limit"), QString::number(limit)}};
 }
 
+void EdiscService::setQuotaBesideFiles(std::uint64_t otherBytes, std::uint64_t limit)
+{
+    quota_ = QJsonObject();
+    quotaBeside_ = otherBytes;
+    quotaLimit_ = limit;
+}
+
 void EdiscService::setEntryField(const QString& path, const QString& key, const QJsonValue& value)
 {
     const auto it = nodes_.find(path);
@@ -632,12 +639,12 @@ QJsonObject EdiscService::quotaNow() const
 {
     if (!quota_.isEmpty())
         return quota_;
-    qint64 used = 0;
+    std::uint64_t used = quotaBeside_;
     for (const Node& node : nodes_)
-        used += node.size();
+        used += std::uint64_t(node.size());
     return QJsonObject{{QStringLiteral("value_private"), QString::number(used)},
                        {QStringLiteral("value_shares"), QStringLiteral("0")},
-                       {QStringLiteral("limit"), QStringLiteral("2000000000")}};
+                       {QStringLiteral("limit"), QString::number(quotaLimit_)}};
 }
 
 WebReply EdiscService::quota(const QString&)

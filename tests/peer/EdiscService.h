@@ -192,6 +192,10 @@ public:
     // The quota answer: bytes of the own files, of shares and the limit (by default the bytes
     // held and 2,000,000,000). Uploads beyond the limit are refused.
     void setQuota(std::uint64_t privateBytes, std::uint64_t shareBytes, std::uint64_t limit);
+    // The quota answer counts the bytes held, as by default, with `otherBytes` more (what the
+    // account keeps that the service does not list), against `limit`: what is uploaded or
+    // deleted shows in the next answer.
+    void setQuotaBesideFiles(std::uint64_t otherBytes, std::uint64_t limit);
     // The file changes on the service: new content, its revision raised, dated now.
     void changeFile(const QString& path, const QByteArray& content);
     // Changes one key of a node's entry ("mod_type", "flags", "mod_time", "sender", "inode"...).
@@ -367,6 +371,8 @@ private:
     int refusalsLeft_ = 0;
     QStringList requestLog_;
     QJsonObject quota_;
+    std::uint64_t quotaBeside_ = 0;
+    std::uint64_t quotaLimit_ = 2000000000;
     EventSink eventSink_;
     int unauthorized_ = 0;
     int ticketFailureStatus_ = 0;

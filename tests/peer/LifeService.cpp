@@ -275,12 +275,13 @@ bool LifeService::isStatus(const Post& post)
 const LifeService::AccountsShapes& LifeService::accountsShapes() const
 {
     AccountsShapes& shapes = accountsShapes_;
-    if (!shapes.status.isEmpty() && shapes.commenter == commenter)
+    if (!shapes.status.isEmpty() && shapes.commenter == commenter && shapes.statusHeader == statusHeader)
         return shapes;
     shapes.commenter = commenter;
+    shapes.statusHeader = statusHeader;
     shapes.status = QJsonObject{{QStringLiteral("id"), QString()},
                                 {QStringLiteral("family"), QString()},
-                                {QStringLiteral("header"), QStringLiteral("zmienił(a) opis")},
+                                {QStringLiteral("header"), statusHeader},
                                 {QStringLiteral("message"), QString()},
                                 {QStringLiteral("createdTime"), QString()},
                                 {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("like")}},

@@ -66,6 +66,8 @@ public:
     int postStatus = 0;
     // The account's "sender", of the comments and statuses posted here; none when empty.
     QJsonObject commenter;
+    // The header of the statuses the account posts here, in the form of its gender.
+    QString statusHeader = QStringLiteral("zmienił(a) opis");
 
     // Work the service's state waits for, done once before anything reads that state (a request,
     // or a look at its feed, likes, comments or posts) and not before: a long record taken up
@@ -139,6 +141,7 @@ private:
     // when the commenter changes.
     struct AccountsShapes {
         QJsonObject commenter; // the one they were made with
+        QString statusHeader;
         QJsonObject status;
         QJsonObject comment;
     };

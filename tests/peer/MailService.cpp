@@ -61,6 +61,12 @@ WebReply MailService::answer(const WebRequest& request)
         const bool signIn = (cookie.name() == kCookieName && cookie.value() == session_)
                             || (otherSignIns_.contains(cookie.name()) && otherSignIns_.value(cookie.name()) == cookie.value());
         if (signIn) {
+            bool letter = false;
+            const int read = request.query().queryItemValue(QStringLiteral("read")).toInt(&letter);
+            if (letter) {
+                readLetters_.insert(read);
+                return WebReply::text(204, QByteArray(), "text/plain");
+            }
             ++signedInPages_;
             return WebReply::text(200, signedInPage(theme), "text/html; charset=utf-8");
         }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,9 @@ public:
     // The signed-in page is made by `page` from the theme asked for ("light", "dark" or "")
     // in place of inboxPage().
     void setInboxPage(std::function<QByteArray(const QString& theme)> page) { inboxMaker_ = std::move(page); }
+    // The letters the signed-in page said were read ("GET /mail?read=N", answered 204), by
+    // their numbers, for the inbox to show as read from then on.
+    const QSet<int>& readLetters() const { return readLetters_; }
     static QByteArray signInPage();
 
 private:
@@ -50,6 +54,7 @@ private:
     int formPosts_ = 0;
     int signedInPages_ = 0;
     std::function<QByteArray(const QString&)> inboxMaker_;
+    QSet<int> readLetters_;
 };
 
 } // namespace peer

@@ -4,7 +4,6 @@
 #include "modules/status/QXImageFiles.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ProcessHome.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 
@@ -18,8 +17,8 @@ QXImagePreviewViewController::QXImagePreviewViewController() = default;
 
 QString QXImagePreviewViewController::picturesFolder()
 {
-    const QString appData = QDir::cleanPath(fnd::processHome::userLocation(QStandardPaths::AppDataLocation));
-    const QString desktop = fnd::processHome::userLocation(QStandardPaths::PicturesLocation);
+    const QString appData = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (fnd::paths::dataRoot() != appData || desktop.isEmpty())
         return fnd::paths::pictures();
     return desktop;

@@ -256,7 +256,19 @@ void QXAdvancedSearchCriteriaView::makeFirstTextFieldFirstResponder()
     nameField_->textField()->becomeFirstResponder();
 }
 
+void QXAdvancedSearchCriteriaView::showNoCriteriaLabelAnimated(bool animated)
+{
+    notificationsLabel_->setText(criteriaLocalized("Podaj choć jedno kryterium"));
+    showLabelAnimated(animated);
+}
+
 void QXAdvancedSearchCriteriaView::showNoResultsLabelAnimated(bool animated)
+{
+    notificationsLabel_->setText(criteriaLocalized("Nic nie znaleziono"));
+    showLabelAnimated(animated);
+}
+
+void QXAdvancedSearchCriteriaView::showLabelAnimated(bool animated)
 {
     if (!animated) {
         notificationsLabel_->setAlpha(1);

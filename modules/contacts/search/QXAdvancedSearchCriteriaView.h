@@ -54,6 +54,8 @@ public:
     void dismissKeyboard();
     void makeFirstTextFieldFirstResponder();
     void showNoResultsLabelAnimated(bool animated);
+    // The label's place says instead that a search needs at least one criterion.
+    void showNoCriteriaLabelAnimated(bool animated);
     void hideNoResultsLabelAnimated(bool animated);
     void searchButtonPressed();
 
@@ -77,4 +79,5 @@ private:
     ui::ActivityIndicatorView* searchIndicator_ = nullptr;
     ui::View* notificationsView_ = nullptr;
     ui::Label* notificationsLabel_ = nullptr;
+    void showLabelAnimated(bool animated);
 };

@@ -449,7 +449,13 @@ void QXPublicSearchViewController::searchButtonPressed()
     if (!pubDirFetcher_ || !advancedCriteriaView_)
         return;
     shouldAppendResults_ = false;
-    pubDirFetcher_->setQuery(advancedCriteriaView_->query());
+    const QXPubDirQuery query = advancedCriteriaView_->query();
+    // Nothing to search by is said, rather than a blank page.
+    if (query.isEmpty()) {
+        advancedCriteriaView_->showNoCriteriaLabelAnimated(true);
+        return;
+    }
+    pubDirFetcher_->setQuery(query);
     if (pubDirFetcher_->startFetch()) {
         advancedCriteriaView_->hideNoResultsLabelAnimated(true);
         advancedCriteriaView_->searchIndicator()->startAnimating();

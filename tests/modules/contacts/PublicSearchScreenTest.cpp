@@ -201,11 +201,13 @@ TEST_F(PublicSearchTest, SwitchingModesEmptiesBothSidesAndEditingCriteriaEmpties
     EXPECT_TRUE(screen->simpleSearchBar()->text().isEmpty());
     EXPECT_TRUE(screen->publicDirectoryResultsArray().isEmpty());
 
-    // Empty criteria with "dowolna" and "dowolny" send nothing.
+    // Empty criteria with "dowolna" and "dowolny" send nothing, and say why.
     const int asked = directory.searchQueries().size();
-    screen->searchButtonPressed();
+    ui::TestDriver::tap(criteria()->searchButton());
     qxtest::drainEvents();
     EXPECT_EQ(directory.searchQueries().size(), asked);
+    ASSERT_TRUE(qxtest::runUntil([&] { return criteria()->notificationsLabel()->alpha() == 1; })) << "a blank page";
+    EXPECT_EQ(criteria()->notificationsLabel()->text(), QStringLiteral("Podaj choć jedno kryterium"));
 
     ASSERT_TRUE(ui::TestDriver::typeText(criteria()->cityField()->textField(), QStringLiteral("Łódź")));
     ui::TestDriver::tap(criteria()->searchButton());

@@ -205,7 +205,7 @@ TEST_F(MailScreenTest, AKeptCookieSignsInToANewRunOfTheService)
 // error), the page is laid out for the phone's width and follows the theme asked for.
 TEST_F(MailScreenTest, TheDemoInboxHearsItIsShownAndFitsThePhone)
 {
-    mail_->setInboxPage(&peer::DemoMail::inboxPage);
+    mail_->setInboxPage([](const QString& theme) { return peer::DemoMail::inboxPage(theme, {}); });
     const struct {
         int theme;
         const char* background;

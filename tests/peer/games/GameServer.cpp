@@ -156,6 +156,17 @@ GameRoom* GameServer::roomOf(std::int32_t player)
     return last;
 }
 
+bool GameServer::hasResult(std::int32_t player, std::int32_t opponent, int gameId)
+{
+    const GameRoom* last = nullptr;
+    for (const auto& [id, r] : rooms_) {
+        const int seat = r->seatOf(player);
+        if (r->gameId() == gameId && seat >= 0 && r->seat(GameRoom::other(seat)).player == opponent)
+            last = r.get();
+    }
+    return last && rulesFor(gameId).isOver(last->id());
+}
+
 std::vector<GameServerConnection*> GameServer::connectionsOf(std::int32_t player) const
 {
     std::vector<GameServerConnection*> out;

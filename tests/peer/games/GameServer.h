@@ -89,6 +89,9 @@ public:
     GameRoom* room(int roomId);
     // The room of the player's open connection, else the last room made for the player.
     GameRoom* roomOf(std::int32_t player);
+    // Whether the last game of `player` against `opponent` in a game has its result (false while
+    // none was played: a game accepted and not yet opened is in progress).
+    bool hasResult(std::int32_t player, std::int32_t opponent, int gameId);
 
     // -- Injections, to a player's open connections
     void sendExtension(std::int32_t player, const QJsonObject& body);

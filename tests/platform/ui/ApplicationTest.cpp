@@ -4,7 +4,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ProcessHome.h"
+#include "platform/foundation/ToolkitSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Device.h"
@@ -223,8 +223,8 @@ TEST_F(ApplicationTest, DeviceDescriptionComesFromSettings)
     device.reloadSettings();
 }
 
-// A link leaves the client for the user's own programs in the user's own environment: the home
-// the client gives the libraries under it, inside its data root, is not the browser's.
+// A link leaves the client for the user's own programs in the user's own environment: what the
+// client keeps under its data root at start leaves the browser the user's home.
 TEST(ApplicationOpenerTest, ALinkOpensWithTheUsersOwnHome)
 {
     if (qxtest::ranInFreshProcess("ApplicationOpenerTest.ALinkOpensWithTheUsersOwnHome"))
@@ -245,8 +245,7 @@ TEST(ApplicationOpenerTest, ALinkOpensWithTheUsersOwnHome)
     qputenv("HOME", QFile::encodeName(home));
     qunsetenv("XDG_CACHE_HOME");
     fnd::paths::setDataRoot(folder.filePath(QStringLiteral("root")));
-    fnd::processHome::moveIntoDataRoot();
-    ASSERT_NE(QDir::homePath(), home) << "the libraries' home is the data root's";
+    fnd::keepToolkitSettingsInDataRoot();
 
     EXPECT_TRUE(Application::sharedApplication().openURL(QUrl(QStringLiteral("https://qx.example/pomoc"))));
     ASSERT_TRUE(qxtest::runUntil([&] { return QFile::exists(said); }, std::chrono::seconds(30)));

@@ -1,11 +1,19 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/foundation/Language.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ToolkitSettings.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FreshProcess.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +44,71 @@ TEST(FileDialogTest, TheListDatesAndSizesItsFilesInPolish)
     EXPECT_EQ(list->index(0, 0, folder).data().toString(), QStringLiteral("zdjęcie.png"));
     EXPECT_EQ(list->index(0, 1, folder).data().toString(), QStringLiteral("3,42 KiB"));
     EXPECT_EQ(list->index(0, 3, folder).data().toString(), QStringLiteral("16.12.2026 10:00"));
+}
+
+// Everything under `folder`, hidden entries too, as paths relative to it.
+QStringList treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+// Started from another folder, as from a terminal, the client's dialog for a picture opens in
+// the user's pictures, with the computer and the user's own home (named as the user named its
+// folders) beside it; the dialog remembers what it
+// remembers under the client's data root, and the user's home, the settings every program on
+// the toolkit shares among them, is as it was after the dialog is closed.
+TEST(FileDialogTest, ItOpensInTheUsersPicturesAndLeavesTheHomeAsItWas)
+{
+    if (qxtest::ranInFreshProcess("FileDialogTest.ItOpensInTheUsersPicturesAndLeavesTheHomeAsItWas"))
+        return;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QString pictures = home + QStringLiteral("/Pictures");
+    const QString startedIn = folder.filePath(QStringLiteral("terminal"));
+    const QString root = folder.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(startedIn) && QDir().mkpath(home + QStringLiteral("/.config")));
+    QFile shared(home + QStringLiteral("/.config/QtProject.conf"));
+    ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+    shared.write("[FileDialog]\nlastVisited=file:///srv\n");
+    shared.close();
+    qputenv("HOME", QFile::encodeName(home));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(name);
+    ASSERT_TRUE(QDir::setCurrent(startedIn));
+    // What the client's start does before any dialog.
+    ASSERT_TRUE(fnd::installApplicationLanguage());
+    fnd::paths::setDataRoot(root);
+    fnd::keepToolkitSettingsInDataRoot();
+    const QStringList before = treeOf(home);
+
+    {
+        const auto dialog = ui::openFileDialog(QStringLiteral("Wybierz z galerii"), QStringLiteral("Obrazki (*.png)"));
+        dialog->show();
+        qxtest::drainEvents();
+        EXPECT_EQ(dialog->directory().absolutePath(), pictures);
+        EXPECT_TRUE(dialog->sidebarUrls().contains(QUrl::fromLocalFile(home)));
+        auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(places, nullptr);
+        QStringList names;
+        for (int row = 0; row < places->model()->rowCount(); ++row)
+            names << places->model()->index(row, 0).data().toString();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Komputer"), QStringLiteral("home"), QStringLiteral("Pictures")}));
+        dialog->reject();
+    }
+    qxtest::drainEvents();
+    EXPECT_EQ(QDir::homePath(), home);
+    EXPECT_EQ(treeOf(home), before);
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shared.readAll(), QByteArray("[FileDialog]\nlastVisited=file:///srv\n"));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Library/Preferences/QtProject.conf")))
+        << "the dialog remembers nothing of its own";
 }
 
 } // namespace

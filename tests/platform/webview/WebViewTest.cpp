@@ -3,7 +3,7 @@
 // cookies shared with the HTTP layer.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ProcessHome.h"
+#include "platform/foundation/ToolkitSettings.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/URLError.h"
@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFile>
 #include <QNetworkCookie>
@@ -730,9 +732,9 @@ TEST(WebEngineLoading, TheFirstWebViewLoadsTheEngine)
     EXPECT_EQ(recorder->finished, 1);
 }
 
-// The engine's certificate database and caches are kept under the data root, in the home the
-// process is given there: the user's home is left as it was, and a second data root shares
-// nothing with the first.
+// The process keeps the user's home, for what the libraries read there: a page leaves in it
+// nothing the engine keeps for the client's profile (no storage, no cache); only the engine's
+// certificate database, which every program on the engine shares, may be made there.
 TEST(WebEngineHome, APageLeavesTheUsersHomeAsItWas)
 {
     if (qxtest::ranInFreshProcess("WebEngineHome.APageLeavesTheUsersHomeAsItWas"))
@@ -743,10 +745,11 @@ TEST(WebEngineHome, APageLeavesTheUsersHomeAsItWas)
     const QString root = folder.filePath(QStringLiteral("root"));
     ASSERT_TRUE(QDir().mkpath(home));
     qputenv("HOME", QFile::encodeName(home));
-    qunsetenv("XDG_CACHE_HOME");
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(name);
     qputenv("QX_EXTRA_CA_FILES", QFile::encodeName(peer::TestCertificateAuthority::shared().caFile()));
     fnd::paths::setDataRoot(root);
-    fnd::processHome::moveIntoDataRoot();
+    fnd::keepToolkitSettingsInDataRoot();
 
     auto server = peer::WebServiceFixture::https();
     server->route(QStringLiteral("GET"), QStringLiteral("/page"),
@@ -760,12 +763,15 @@ TEST(WebEngineHome, APageLeavesTheUsersHomeAsItWas)
         EXPECT_EQ(recorder->finished, 1);
     }
     qxtest::drainEvents();
-    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Library/Home/.pki/nssdb"))) << "the engine kept no database";
-    // What the client starts or saves for the user still finds the user's own folders.
-    EXPECT_EQ(fnd::processHome::userEnvironment().value(QStringLiteral("HOME")), home);
-    EXPECT_EQ(fnd::processHome::userLocation(QStandardPaths::PicturesLocation), home + QStringLiteral("/Pictures"));
-    EXPECT_EQ(fnd::paths::dataRoot(), root);
+    EXPECT_EQ(QDir::homePath(), home);
+    QStringList left;
+    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = QDir(home).relativeFilePath(it.next());
+        if (entry != QStringLiteral(".pki") && !entry.startsWith(QStringLiteral(".pki/")))
+            left << entry;
+    }
+    EXPECT_EQ(left, QStringList());
 }
 
 } // namespace
