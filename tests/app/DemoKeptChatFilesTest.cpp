@@ -230,15 +230,20 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
         ASSERT_TRUE(openChatWith(echo()));
     }
-    // A picture sent to Echo, then the window closed before Echo's copy is offered: the copy
-    // comes while no session of the account is open. Its ticket (`back`) and the picture's name.
-    void offerEchosCopyWhileAway(QString& back, QString& name)
+    // Signed in, the window up and Echo's chat open, ready to send files.
+    void signInToEchosChat()
     {
         ASSERT_NO_FATAL_FAILURE(signIn());
         ASSERT_NO_FATAL_FAILURE(closeLoginAd());
         ASSERT_NO_FATAL_FAILURE(showWindow());
         ASSERT_TRUE(openChatWith(echo()));
         ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    }
+    // A picture sent to Echo, then the window closed before Echo's copy is offered: the copy
+    // comes while no session of the account is open. Its ticket (`back`) and the picture's name.
+    void offerEchosCopyWhileAway(QString& back, QString& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
         const QString sent = sendPicture(QColor(200, 120, 40), false);
         ASSERT_FALSE(sent.isEmpty());
         ASSERT_TRUE(qxtest::runUntil([&] {
@@ -403,11 +408,7 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileTheClientWasAwayComesAtItsNextSta
 // once; when the client ends before the answer, the next start brings it, once.
 TEST_F(DemoKeptChatFilesTest, AFileOfferedIsTakenOnlyOnceItsChatMessageIsWritten)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(openChatWith(echo()));
-    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
     // Whether the offer is taken while its ticket's answer is still held (the wire's while).
     const auto takenMeanwhile = [&](const QString& ticketId) {
         return qxtest::runUntil([&] { return ticketOf(ticketId)->offerTaken; }, std::chrono::milliseconds(500));
@@ -448,11 +449,7 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedIsTakenOnlyOnceItsChatMessageIsWritten
 // the line was never kept; the next start brings the offer again, once, and takes it.
 TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileNothingCanBeWrittenComesAgainAfterAClose)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(openChatWith(echo()));
-    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
     const QString sent = sendPicture(QColor(60, 120, 200), false);
     ASSERT_FALSE(sent.isEmpty());
     const QString back = echosCopyHeldOf(sent);
@@ -512,6 +509,28 @@ TEST_F(DemoKeptChatFilesTest, AnOfferWhoseTicketIsGoneEndsAtTheFirstSignIn)
     const auto shown = bubblesOnPage();
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const Bubble& b) { return b.fileName == name; }), 1)
         << "only the picture sent: " << testing::PrintToString(shown);
+}
+
+// Echo's copy lies in the chat, offered and taken; then the service loses its ticket (404).
+// Started again, the chat shows the file cancelled rather than one to accept.
+TEST_F(DemoKeptChatFilesTest, AFileWhoseTicketIsGoneShowsCancelledInTheChat)
+{
+    ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
+    const QString sent = sendPicture(QColor(90, 200, 90), false);
+    ASSERT_FALSE(sent.isEmpty());
+    const QString back = echosCopyOf(sent);
+    ASSERT_FALSE(back.isEmpty());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ticketOf(back)->offerTaken; }));
+    peer::EdiscService::Fault gone;
+    gone.status = 404;
+    gone.repeat = 100;
+    demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/") + back, gone);
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat(false));
+    EXPECT_TRUE(qxtest::runUntil([&] { return drawnWord(back) == QStringLiteral("Anulowano"); })) << drawnWord(back).toStdString();
 }
 
 // The first question for the ticket of an offer fails for a passing reason (503): it is asked
