@@ -259,6 +259,14 @@ protected:
             return !back.isEmpty();
         }));
     }
+    // The service no longer has the ticket: every question for it is answered 404.
+    void loseTicket(const QString& ticketId)
+    {
+        peer::EdiscService::Fault gone;
+        gone.status = 404;
+        gone.repeat = 100;
+        demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/") + ticketId, gone);
+    }
     qsizetype ticketQuestions(const QString& ticketId) const
     {
         return demo->edisc().requestLog().count(QStringLiteral("GET /send_ticket/") + ticketId);
@@ -488,10 +496,7 @@ TEST_F(DemoKeptChatFilesTest, AnOfferWhoseTicketIsGoneEndsAtTheFirstSignIn)
     QString back;
     QString name;
     ASSERT_NO_FATAL_FAILURE(offerEchosCopyWhileAway(back, name));
-    peer::EdiscService::Fault gone;
-    gone.status = 404;
-    gone.repeat = 100;
-    demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/") + back, gone);
+    loseTicket(back);
 
     ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat(false));
     ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return ticketQuestions(back) == 1; }));
@@ -521,10 +526,7 @@ TEST_F(DemoKeptChatFilesTest, AFileWhoseTicketIsGoneShowsCancelledInTheChat)
     const QString back = echosCopyOf(sent);
     ASSERT_FALSE(back.isEmpty());
     ASSERT_TRUE(qxtest::runUntil([&] { return ticketOf(back)->offerTaken; }));
-    peer::EdiscService::Fault gone;
-    gone.status = 404;
-    gone.repeat = 100;
-    demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/") + back, gone);
+    loseTicket(back);
     ASSERT_NO_FATAL_FAILURE(leaveChat());
     host.reset();
     ASSERT_NO_FATAL_FAILURE(closeClient());
