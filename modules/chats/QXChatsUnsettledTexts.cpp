@@ -12,6 +12,8 @@ struct QXChatsUnsettledTexts::Group {
     Texts texts;
     double pause = kFirstRetry;
     std::shared_ptr<fnd::Timer> timer;
+    // Due at once, for texts only the archive's answer ends, which are asked about first.
+    bool dueAtOnce = false;
 };
 
 QXChatsUnsettledTexts::QXChatsUnsettledTexts(std::weak_ptr<const void> owner, std::function<void(const Texts&)> askAgain,
@@ -59,21 +61,19 @@ bool QXChatsUnsettledTexts::holds(const Texts& texts, const QXChatsMessage& text
 void QXChatsUnsettledTexts::add(const Texts& texts)
 {
     auto group = std::make_unique<Group>();
-    Texts unasked;
     for (const auto& text : texts) {
         if (!text || !stillWaits(*text) || contains(*text))
             continue;
         group->texts.push_back(text);
-        if (secondsLeftOfBound(*text) < kFirstRetry)
-            unasked.push_back(text);
+        if (secondsLeftOfBound(*text) < kFirstRetry) {
+            awaitingArchive_.push_back(text);
+            group->dueAtOnce = true;
+        }
     }
     if (group->texts.empty())
         return;
-    awaitingArchive_.insert(awaitingArchive_.end(), unasked.begin(), unasked.end());
     schedule(*group);
     groups_.push_back(std::move(group));
-    if (!unasked.empty())
-        askAgain_(unasked);
 }
 
 void QXChatsUnsettledTexts::archiveAnswered(const QXChatsChat& chat, const std::function<bool(const QXChatsMessage&)>& spans)
@@ -118,7 +118,7 @@ void QXChatsUnsettledTexts::schedule(Group& group)
     for (const auto& text : group.texts)
         if (!awaitsArchive(*text))
             left = std::min(left, secondsLeftOfBound(*text));
-    const double wait = std::min(group.pause, left);
+    const double wait = group.dueAtOnce ? 0.0 : std::min(group.pause, left);
     Group* const held = &group;
     group.timer = fnd::Timer::scheduled(fnd::seconds(wait), false, owner_, [this, held](fnd::Timer&) { due(held); });
 }
@@ -134,9 +134,10 @@ void QXChatsUnsettledTexts::due(Group* group)
         if (stillWaits(*text))
             (isPastBound(*text) && !awaitsArchive(*text) ? past : waiting).push_back(text);
     group->texts = waiting;
+    const bool atOnce = std::exchange(group->dueAtOnce, false);
     if (waiting.empty())
         groups_.erase(at);
-    else
+    else if (!atOnce)
         group->pause *= 2;
     // Told after the group is settled: what hears of it may add texts or clear the groups.
     if (!past.empty())
