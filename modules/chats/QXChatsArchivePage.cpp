@@ -92,3 +92,14 @@ QSet<const QXChatsMessage*> QXChatsArchivePage::settleOwnTexts(QXChatsChat& chat
     }
     return settled;
 }
+
+bool QXChatsArchivePage::spansTimeOf(const QXChatsMessage& text, double serverTimeInterval) const
+{
+    if (entries_.size() < std::size_t(kPageSize))
+        return true;
+    const QDateTime onServer = text.timestampOnServerClock(serverTimeInterval);
+    const QDateTime earliest = std::min(text.timestamp(), onServer.isValid() ? onServer : text.timestamp());
+    const QDateTime oldest = entries_.front().sent;
+    return earliest.isValid() && oldest.isValid()
+           && oldest.secsTo(earliest) >= QXChatsMessage::kCopyEarlierAllowanceSeconds;
+}

@@ -49,6 +49,10 @@ public:
     // that the entries the chat does not hold yet are copies of take them, one entry per text;
     // the texts settled so. Nothing is saved.
     QSet<const QXChatsMessage*> settleOwnTexts(QXChatsChat& chat, qint64 ownNumber, double serverTimeInterval) const;
+    // Whether the page reaches back far enough to hold the server's copy of the text, had the
+    // server taken it: a page short of full holds the whole history, a full one what came after
+    // its oldest entry.
+    bool spansTimeOf(const QXChatsMessage& text, double serverTimeInterval) const;
 
 private:
     std::vector<Entry> entries_;

@@ -12,8 +12,9 @@
 #include <algorithm>
 #include <utility>
 
-QXChatsArchiveSettler::QXChatsArchiveSettler(std::weak_ptr<QXContextMutable> context, std::function<void(const Texts&)> settled)
-    : context_(std::move(context)), settled_(std::move(settled))
+QXChatsArchiveSettler::QXChatsArchiveSettler(std::weak_ptr<QXContextMutable> context, std::function<void(const Texts&)> settled,
+                                             std::function<void(const QXChatsChat&, const Spans&)> answered)
+    : context_(std::move(context)), settled_(std::move(settled)), answered_(std::move(answered))
 {
 }
 
@@ -73,7 +74,10 @@ void QXChatsArchiveSettler::AOLDataReceived()
         const auto profile = context->profile();
         const qint64 ownNumber = profile ? profile->qxId().toLongLong() : 0;
         const QXChatsArchivePage page(archive_->lastMessages());
-        const auto settled = page.settleOwnTexts(*chat, ownNumber, context->serverTimeInterval());
+        const double offset = context->serverTimeInterval();
+        const auto settled = page.settleOwnTexts(*chat, ownNumber, offset);
+        // Told before the next chat is asked: what hears of it may clear this one.
+        const std::weak_ptr<QXChatsArchiveSettler> alive = weak_from_this();
         if (!settled.isEmpty()) {
             if (store::Context* store = chat->managedObjectContext())
                 store->save(); // a failed save keeps the changes for the next one
@@ -81,12 +85,13 @@ void QXChatsArchiveSettler::AOLDataReceived()
             for (const auto& message : chat->messages())
                 if (settled.contains(message.get()))
                     texts.push_back(message);
-            // Told before the next chat is asked: what hears of it may clear this one.
-            const std::weak_ptr<QXChatsArchiveSettler> alive = weak_from_this();
             settled_(texts);
             if (alive.expired())
                 return;
         }
+        answered_(*chat, [&page, offset](const QXChatsMessage& text) { return page.spansTimeOf(text, offset); });
+        if (alive.expired())
+            return;
     }
     askNext();
 }

@@ -21,8 +21,12 @@ class QXChatsArchiveSettler : public QXArchiveAPIDelegate, public std::enable_sh
 public:
     using Texts = std::vector<std::shared_ptr<QXChatsMessage>>;
 
-    // `settled` is told of the texts a page settled, after they are saved.
-    QXChatsArchiveSettler(std::weak_ptr<QXContextMutable> context, std::function<void(const Texts&)> settled);
+    // Whether a page that came would hold the server's copy of a text of its chat.
+    using Spans = std::function<bool(const QXChatsMessage&)>;
+    // `settled` is told of the texts a page settled, after they are saved; `answered` then of
+    // the chat whose page came (whatever it settled) and what the page spans.
+    QXChatsArchiveSettler(std::weak_ptr<QXContextMutable> context, std::function<void(const Texts&)> settled,
+                          std::function<void(const QXChatsChat&, const Spans&)> answered);
     ~QXChatsArchiveSettler() override;
     QXChatsArchiveSettler(const QXChatsArchiveSettler&) = delete;
     QXChatsArchiveSettler& operator=(const QXChatsArchiveSettler&) = delete;
@@ -39,6 +43,7 @@ private:
 
     std::weak_ptr<QXContextMutable> context_;
     std::function<void(const Texts&)> settled_;
+    std::function<void(const QXChatsChat&, const Spans&)> answered_;
     std::shared_ptr<QXArchiveAPI> archive_;
     std::shared_ptr<QXChatsChat> asked_;
     std::deque<std::shared_ptr<QXChatsChat>> queued_;

@@ -185,9 +185,7 @@ void QXChatsMessage::takeServerCopy(const QString& messageId, const QString& con
 bool QXChatsMessage::mayBeServerCopy(qint64 ownNumber, qint64 sender, const QString& body, const QDateTime& serverTime,
                                      double serverTimeInterval) const
 {
-    // The device's clock against the server's is known to a few seconds; the server may hold a
-    // text a while before it takes it in.
-    constexpr qint64 kEarlierAllowanceSeconds = 120;
+    // The server may hold a text a while before it takes it in.
     constexpr qint64 kLaterWindowSeconds = 3600;
     if (acked() || sender != ownNumber || ownNumber == 0 || body != this->body() || !serverTime.isValid())
         return false;
@@ -198,7 +196,7 @@ bool QXChatsMessage::mayBeServerCopy(qint64 ownNumber, qint64 sender, const QStr
     // offset itself may be off (measured against another clock, or not yet at all).
     const auto within = [&](const QDateTime& sent) {
         const qint64 after = sent.secsTo(serverTime);
-        return sent.isValid() && after >= -kEarlierAllowanceSeconds && after <= kLaterWindowSeconds;
+        return sent.isValid() && after >= -kCopyEarlierAllowanceSeconds && after <= kLaterWindowSeconds;
     };
     return within(timestamp()) || within(timestampOnServerClock(serverTimeInterval));
 }

@@ -58,6 +58,9 @@ public:
     // server's copy of this own text that is not known to be delivered: sent by `ownNumber`, the
     // same body, and a time from a little before this text to an hour after it (the server may
     // have taken it late), on the device's clock or on the server's by the measured offset. The caller keeps to one entry per text, first unmatched first.
+    // The server's copy may be stamped this much before the text, the clocks being known to a
+    // few seconds.
+    static constexpr qint64 kCopyEarlierAllowanceSeconds = 120;
     bool mayBeServerCopy(qint64 ownNumber, qint64 sender, const QString& body, const QDateTime& serverTime,
                          double serverTimeInterval) const;
     // Unsigned decimal texts (see QXChatsIds.h); null until known.

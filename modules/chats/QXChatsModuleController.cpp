@@ -66,7 +66,10 @@ bool isGone(const QXChatsMessage& message)
 QXChatsModuleController::QXChatsModuleController(std::shared_ptr<QXContextMutable> context)
     : QXModuleController(std::move(context))
     , archiveSettler_(std::make_shared<QXChatsArchiveSettler>(
-          this->context(), [this](const QXChatsUnsettledTexts::Texts& texts) { tellSettledByArchive(texts); }))
+          this->context(), [this](const QXChatsUnsettledTexts::Texts& texts) { tellSettledByArchive(texts); },
+          [this](const QXChatsChat& chat, const QXChatsArchiveSettler::Spans& spans) {
+              unsettledTexts_.archiveAnswered(chat, spans);
+          }))
 {
     if (const auto& profileContext = this->context()) {
         takeWaitsOfEarlierRun(*profileContext);
@@ -414,8 +417,10 @@ void QXChatsModuleController::askArchiveAgain(const QXChatsUnsettledTexts::Texts
 {
     QXChatsScreenAnswers* answers = topAnswers();
     const auto shown = answers ? answers->settleShownChat() : nullptr;
+    // A text that only the archive's answer ends is asked about here even in the chat on
+    // screen, whose page may not ask the latest page again.
     for (const auto& text : texts)
-        if (const auto chat = text->chat(); chat && chat != shown)
+        if (const auto chat = text->chat(); chat && (chat != shown || unsettledTexts_.awaitsArchive(*text)))
             archiveSettler_->ask(chat);
 }
 

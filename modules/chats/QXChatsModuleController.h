@@ -96,7 +96,9 @@ public:
     // server's it is not known yet, as the carried-over waits. A text not known yet has the
     // archive asked again while the session lasts, and is not delivered once
     // QXChatsUnsettledTexts::kBound passes without an answer that settles it, counted from its
-    // sending over its whole wait (every session and run it waited through).
+    // sending over its whole wait (every session and run it waited through); one whose bound has
+    // (nearly) run out when the session takes it in (an earlier run's) is judged by the
+    // archive's answer for its chat first.
     void clientDidLoginWithQXNumber(QXClient& client, qint32 qxNumber) override;
     void clientDidDisconnect(QXClient& client) override;
     void clientDidReceiveDisconnect(QXClient& client) override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+class QXChatsChat;
 class QXChatsMessage;
 namespace fnd {
 class Timer;
@@ -14,9 +15,11 @@ class Timer;
 // While any of a group still waits the archive is asked again, the pause doubling from
 // kFirstRetry; what still waits kBound after it was sent is not delivered (a later archive page
 // that holds it still makes it delivered). The bound is counted over the text's whole wait, from
-// its sending, across every session and run it waited through. Each group's timer runs on the
-// shared clock and stops with clear(), which the session's end calls, or with the owner. Main
-// thread only.
+// its sending, across every session and run it waited through. A text taken in with less of its
+// bound left than the first pause (an earlier run's, after a restart) would reach it unasked: the
+// archive is asked about it at once, and only the archive's answer for its chat (archiveAnswered)
+// ends it. Each group's timer runs on the shared clock and stops with clear(), which the
+// session's end calls, or with the owner. Main thread only.
 class QXChatsUnsettledTexts {
 public:
     static constexpr double kFirstRetry = 5;
@@ -38,6 +41,12 @@ public:
     // Whether kBound has passed since the text was sent.
     static bool isPastBound(const QXChatsMessage& text);
     bool contains(const QXChatsMessage& text) const;
+    // Whether the text waits for the archive's answer for its chat before anything ends it.
+    bool awaitsArchive(const QXChatsMessage& text) const;
+    // The archive gave its latest page of the chat (settling what it holds first): a text of it
+    // that awaited this answer, still waits and falls in the page's span is not delivered. One
+    // older than the page goes on waiting for the chat's own pages, which reach further back.
+    void archiveAnswered(const QXChatsChat& chat, const std::function<bool(const QXChatsMessage&)>& spans);
     void clear();
 
 private:
@@ -45,9 +54,12 @@ private:
     void schedule(Group& group);
     void due(Group* group);
     static bool stillWaits(const QXChatsMessage& text);
+    static bool holds(const Texts& texts, const QXChatsMessage& text);
 
     std::weak_ptr<const void> owner_;
     std::function<void(const Texts&)> askAgain_;
     std::function<void(const Texts&)> endUndelivered_;
     std::vector<std::unique_ptr<Group>> groups_;
+    // The texts of the groups that only the archive's answer for their chat ends.
+    Texts awaitingArchive_;
 };

@@ -15,13 +15,12 @@ void QXEdiscManager::processEventType(const QVariantMap& event, const QString& t
         return;
     }
     // Kept before the ticket is asked for: a fetch that fails at once gives it up there.
-    offerHolds_[ticketId].push_back(std::move(hold));
+    offers_.hold(ticketId, std::move(hold));
     processEventTypeInView(event, type, nullptr);
-    // A known ticket's offer makes no chat message (its record is reused): nothing to wait for.
+    // A known ticket's offer makes no chat message (its record is reused): it waits only for
+    // the write of the line made before.
     if (!ticketsAskedFor_.value(ticketId))
-        if (auto kept = offerHolds_.extract(ticketId))
-            for (QXServerEventHold& each : kept.mapped())
-                each.finish();
+        offers_.settle(ticketId);
 }
 
 void QXEdiscManager::processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view)

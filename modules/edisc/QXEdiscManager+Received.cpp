@@ -5,6 +5,7 @@
 #include "modules/edisc/QXEdiscPath.h"
 #include "modules/edisc/QXEdiscSentFile.h"
 
+#include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataOperation.h"
 #include "Framework/QXFramework/QXAPIDataEngine/QXAPIDataRequest.h"
 #include "Framework/QXFramework/QXCategories/NSString+QXCategory.h"
 
@@ -27,6 +28,13 @@ QVariant receivedResultObject(const QXAPIDataRequest& request)
 {
     const auto* result = request.resultAs<QXEdiscAPIResult>();
     return result ? result->result() : QVariant();
+}
+
+// The service's word that the ticket is not there for this account, now or later.
+bool isRefusedForGood(int status)
+{
+    return status == QXEdiscAPIResult::BadRequest || status == QXEdiscAPIResult::NotFound
+           || status == QXEdiscAPIResult::Forbidden;
 }
 
 } // namespace
@@ -72,11 +80,6 @@ void QXEdiscManager::handleGetTicketResult(const std::shared_ptr<QXAPIDataReques
     const bool forMessage = params.value(kQXEDiscAPIShouldCreateMessage).toBool();
     if (ticketsAskedFor_.value(ticketId) == forMessage)
         ticketsAskedFor_.remove(ticketId);
-    // The offers waiting for this answer: acknowledged once their chat message is written, left
-    // unacknowledged (given up on return) when it is not.
-    std::vector<QXServerEventHold> offers;
-    if (auto kept = forMessage ? offerHolds_.extract(ticketId) : decltype(offerHolds_)::node_type())
-        offers = std::move(kept.mapped());
     const int status = receivedStatusOf(*request);
     const QVariantMap ticket = receivedResultObject(*request)
                                    .toMap()
@@ -99,19 +102,27 @@ void QXEdiscManager::handleGetTicketResult(const std::shared_ptr<QXAPIDataReques
         // carries was broken off by an earlier session's end (a sign-out, a restart).
         if (record->state() == QXEdiscSentFileStateSending && !uploadRunsForTicket(ticketId))
             record->setInterrupted();
-        if (forMessage)
-            createMessageForTicket(ticket);
-        for (QXServerEventHold& offer : offers)
-            offer.finish();
+        if (forMessage) {
+            offers_.lineMade(ticketId, createMessageForTicket(ticket));
+            offers_.settle(ticketId);
+        }
         return;
     }
-    if (status == QXEdiscAPIResult::BadRequest) {
-        if (!record) {
-            record = QXEdiscSentFile::sentFileWithTicketManager({{kReceivedTicketIdKey, ticketId}}, shared_from_this());
-            setSentFileForKey(record, ticketId);
-        }
-        record->setError(status);
+    if (isRefusedForGood(status)) {
+        // The ticket can never be had: a line of it already in a chat says the file is gone,
+        // and the offer ends rather than coming again at every sign-in.
+        if (record)
+            record->setCanceled(true);
+        if (forMessage)
+            offers_.refused(ticketId);
+        return;
     }
+    if (!forMessage)
+        return;
+    if (status == QXEdiscAPIResult::NotSent || QXAPIDataOperation::isCancelledError(request->error()))
+        offers_.giveUp(ticketId);
+    else
+        offers_.failed(ticketId);
 }
 
 void QXEdiscManager::shouldReceiveFileForTicket(bool receive, const QString& ticketId)

@@ -19,6 +19,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/store/Object.h"
 #include "platform/ui/AlertView.h"
 
 #include <QFileInfo>
@@ -165,11 +166,11 @@ QString QXEdiscManager::showNameForNumber(const QString& number) const
     return name.isEmpty() ? number : name;
 }
 
-void QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
+std::shared_ptr<store::Object> QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
 {
     const QString ticketId = ticket.value(kTicketIdKey).toString();
     if (!lastTicketId_.isNull() && ticketId == lastTicketId_)
-        return;
+        return nullptr;
     const QString recipient = ticket.value(QStringLiteral("recipient")).toString();
     const QString sender = ticket.value(QStringLiteral("sender")).toString();
     const QString fileName = ticket.value(QStringLiteral("file_name")).toString();
@@ -178,6 +179,7 @@ void QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
     const QString own = loggedUser();
     const QDateTime now = fnd::Clock::shared()->now();
     QString link;
+    std::shared_ptr<store::Object> line;
     if (recipient == own) {
         const QString body = QStringLiteral("%1 %2 %3").arg(showNameForNumber(sender),
                                                              fnd::localizedString(QStringLiteral("przesyła Ci plik:")), fileName);
@@ -185,7 +187,7 @@ void QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
                               "&index_fileSize=%4&kQXLinkViewLocalNotificationBody=%5")
                    .arg(urlEscaped(sender), urlEscaped(ticketId), urlEscaped(fileName), urlEscaped(size), qxStringByAddingPercentEscapes(body));
         if (chatMessageSink())
-            chatMessageSink()(context_.lock(), link, sender.toLongLong(), std::nullopt, now);
+            line = chatMessageSink()(context_.lock(), link, sender.toLongLong(), std::nullopt, now);
     } else {
         const QString body = QStringLiteral("%1 %2 %3 %4")
                                  .arg(fnd::localizedString(QStringLiteral("Wysyłasz plik")), fileName,
@@ -194,9 +196,10 @@ void QXEdiscManager::createMessageForTicket(const QVariantMap& ticket)
                               "&kQXLinkViewLocalNotificationBody=%4")
                    .arg(urlEscaped(ticketId), urlEscaped(fileName), urlEscaped(size), qxStringByAddingPercentEscapes(body));
         if (chatMessageSink())
-            chatMessageSink()(context_.lock(), link, own.toLongLong(), recipient.toLongLong(), now);
+            line = chatMessageSink()(context_.lock(), link, own.toLongLong(), recipient.toLongLong(), now);
     }
     lastTicketId_ = ticketId;
+    return line;
 }
 
 void QXEdiscManager::handleCreateTicketResult(const std::shared_ptr<QXAPIDataRequest>& request)

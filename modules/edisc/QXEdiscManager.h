@@ -3,6 +3,7 @@
 #include "modules/edisc/QXEdiscAPI.h"
 #include "modules/edisc/QXEdiscIconProvider.h"
 #include "modules/edisc/QXEdiscManagerClient.h"
+#include "modules/edisc/QXEdiscOffers.h"
 #include "modules/edisc/QXEdiscPath.h"
 #include "modules/edisc/QXEdiscPreviewControllerDelegate.h"
 
@@ -36,6 +37,9 @@ class QXEdiscCache;
 struct QXContextMemberMakers;
 class QXEdiscSentFile;
 class QXEdiscPreviewViewController;
+namespace store {
+class Object;
+}
 namespace ui {
 class View;
 class ViewController;
@@ -145,8 +149,9 @@ public:
     // A session event whose type begins with "edisc": a changed send ticket updates its
     // record (a cancelled one stops its download); a folder offered comes as a sheet nobody
     // asked for. `hold` is the server event's acknowledgement: a file offered to the account
-    // keeps it until the offer's chat message is written (given up when its ticket cannot be
-    // had, so that the offer comes again at the next sign-in).
+    // keeps it until the offer's chat message is written to the store; an offer whose ticket
+    // the service refuses for good ends; one whose ticket could not be had for a passing reason
+    // is fetched again in the session, and given up with the session (QXEdiscOffers).
     void processEventType(const QVariantMap& event, const QString& type, QXServerEventHold hold = {});
     // The same for a tapped e-disc server notification, shown over `view`.
     void processEventTypeInView(const QVariantMap& event, const QString& type, ui::View* view);
@@ -281,7 +286,8 @@ public:
     void sendFileFileNameToRecipient(const QByteArray& data, const QString& fileName, qint64 recipient);
     // The same for a file on disk (copied into the cache first).
     void sendFileWithPathFileNameToRecipient(const QString& path, const QString& fileName, qint64 recipient);
-    void createMessageForTicket(const QVariantMap& ticket);
+    // The line made in the chat's store, if one was made now.
+    std::shared_ptr<store::Object> createMessageForTicket(const QVariantMap& ticket);
     void handleCreateTicketResult(const std::shared_ptr<QXAPIDataRequest>& request);
     void handleCreateFileResult(const std::shared_ptr<QXAPIDataRequest>& request);
     void dataRequestDidSendDataOfTotal(QXAPIDataRequest& request, std::uint64_t sent, std::uint64_t total) override;
@@ -293,10 +299,11 @@ public:
     QXEdiscCache& cache();
 
     // Where the transfer's chat message goes (the chats module stores it as a message that is
-    // never sent): the link, the author and, for a sent file, the recipient.
-    using ChatMessageSink =
-        std::function<void(const std::shared_ptr<QXContextMutable>& context, const QString& link, qint64 author,
-                           std::optional<qint64> partner, const QDateTime& time)>;
+    // never sent): the link, the author and, for a sent file, the recipient. Answers the stored
+    // message (null when none was made), which is written once its store saves it.
+    using ChatMessageSink = std::function<std::shared_ptr<store::Object>(
+        const std::shared_ptr<QXContextMutable>& context, const QString& link, qint64 author,
+        std::optional<qint64> partner, const QDateTime& time)>;
     static void setChatMessageSink(ChatMessageSink sink);
 
     // ---- Small services ----
@@ -339,8 +346,8 @@ private:
     QHash<QString, std::shared_ptr<QXEdiscSentFile>> sentAndReceivedFiles_;
     // Tickets asked for and not answered yet: a ticket is asked for once however often it is looked up.
     QHash<QString, bool> ticketsAskedFor_;
-    // The acknowledgements of the offers whose chat message waits for their ticket, by ticket id.
-    std::map<QString, std::vector<QXServerEventHold>> offerHolds_;
+    // The offers whose chat message waits for their ticket or for its write.
+    QXEdiscOffers offers_{context_, [this](const QString& ticketId) { requestTicketShouldCreateMessage(ticketId, true); }};
     // Archived files whose entries were asked for and not answered yet, by address.
     QSet<QString> filesAskedFor_;
     QHash<const QXAPIDataRequest*, std::shared_ptr<QXAPIDataRequest>> lostWrites_; // check -> the write

@@ -20,7 +20,9 @@
 #include "tests/peer/EdiscService.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
+#include "platform/foundation/WriteRetry.h"
 #include "tests/support/ClockedWait.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QImage>
 
@@ -211,16 +213,63 @@ protected:
         const auto found = words.find(state);
         return found == words.end() ? QString::number(state) : found->second;
     }
-    // The demo and the client started again as a new process starts (nothing this run's chat
-    // screens installed is left), signed in with a token, in Echo's chat.
-    void startAgainInEchosChat()
+    // The client (and the demo, unless `demoToo` is false) started again as a new process
+    // starts (nothing this run's chat screens installed is left), signed in with a token, in
+    // Echo's chat.
+    void startAgainInEchosChat(bool demoToo = true)
     {
         QXEdiscManager::setChatMessageSink(nullptr);
         qxPrepareSubsystems();
-        ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+        if (demoToo) {
+            ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+        } else {
+            launch();
+            ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
+        }
         ASSERT_NO_FATAL_FAILURE(showWindow());
         ASSERT_TRUE(qxtest::runUntil([&] { return !profile()->accessToken().isEmpty(); }));
         ASSERT_TRUE(openChatWith(echo()));
+    }
+    // Signed in, the window up and Echo's chat open, ready to send files.
+    void signInToEchosChat()
+    {
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        ASSERT_TRUE(openChatWith(echo()));
+        ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    }
+    // A picture sent to Echo, then the window closed before Echo's copy is offered: the copy
+    // comes while no session of the account is open. Its ticket (`back`) and the picture's name.
+    void offerEchosCopyWhileAway(QString& back, QString& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
+        const QString sent = sendPicture(QColor(200, 120, 40), false);
+        ASSERT_FALSE(sent.isEmpty());
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            const auto* ticket = ticketOf(sent);
+            return ticket && ticket->sendStatus == QStringLiteral("upload_completed");
+        }));
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
+        host.reset();
+        ASSERT_NO_FATAL_FAILURE(closeClient());
+        name = fileNameOf(sent);
+        ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+            back = echosTicketNamed(name);
+            return !back.isEmpty();
+        }));
+    }
+    // The service no longer has the ticket: every question for it is answered 404.
+    void loseTicket(const QString& ticketId)
+    {
+        peer::EdiscService::Fault gone;
+        gone.status = 404;
+        gone.repeat = 100;
+        demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/") + ticketId, gone);
+    }
+    qsizetype ticketQuestions(const QString& ticketId) const
+    {
+        return demo->edisc().requestLog().count(QStringLiteral("GET /send_ticket/") + ticketId);
     }
     // Whether the open chat's page is done with the archive's page it asked for.
     bool pageSettled()
@@ -338,29 +387,9 @@ TEST_F(DemoKeptChatFilesTest, FileBubblesAndATextTheServerNeverTookOutliveASignO
 // for "Akceptuj".
 TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileTheClientWasAwayComesAtItsNextStart)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(openChatWith(echo()));
-    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
-    const QString sent = sendPicture(QColor(200, 120, 40), false);
-    ASSERT_FALSE(sent.isEmpty());
-    ASSERT_TRUE(qxtest::runUntil([&] {
-        const auto* ticket = ticketOf(sent);
-        return ticket && ticket->sendStatus == QStringLiteral("upload_completed");
-    }));
-    ASSERT_NO_FATAL_FAILURE(leaveChat());
-    host.reset();
-    ASSERT_NO_FATAL_FAILURE(closeClient());
-    // Echo's copy comes while no session of the account is open.
-    const QString name = fileNameOf(sent);
     QString back;
-    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
-        for (const peer::EdiscService::Ticket& ticket : demo->edisc().tickets())
-            if (ticket.sender == QString::number(echo()) && ticket.fields.value(QStringLiteral("file_name")).toString() == name)
-                back = ticket.id;
-        return !back.isEmpty();
-    }));
+    QString name;
+    ASSERT_NO_FATAL_FAILURE(offerEchosCopyWhileAway(back, name));
 
     ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat());
     const Bubble offered{name, QStringLiteral("Akceptuj")};
@@ -387,11 +416,7 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileTheClientWasAwayComesAtItsNextSta
 // once; when the client ends before the answer, the next start brings it, once.
 TEST_F(DemoKeptChatFilesTest, AFileOfferedIsTakenOnlyOnceItsChatMessageIsWritten)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    ASSERT_TRUE(openChatWith(echo()));
-    ASSERT_NO_FATAL_FAILURE(waitForFileSending());
+    ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
     // Whether the offer is taken while its ticket's answer is still held (the wire's while).
     const auto takenMeanwhile = [&](const QString& ticketId) {
         return qxtest::runUntil([&] { return ticketOf(ticketId)->offerTaken; }, std::chrono::milliseconds(500));
@@ -425,6 +450,109 @@ TEST_F(DemoKeptChatFilesTest, AFileOfferedIsTakenOnlyOnceItsChatMessageIsWritten
     ASSERT_NO_FATAL_FAILURE(closeClient());
     ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat());
     EXPECT_TRUE(offeredOnce(secondBack)) << testing::PrintToString(bubblesOnPage());
+}
+
+// Echo's copy is offered while nothing can be written: the chat shows it at once, but the offer
+// is not taken while its line is only in memory. The client is closed before there is room, so
+// the line was never kept; the next start brings the offer again, once, and takes it.
+TEST_F(DemoKeptChatFilesTest, AFileOfferedWhileNothingCanBeWrittenComesAgainAfterAClose)
+{
+    ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
+    const QString sent = sendPicture(QColor(60, 120, 200), false);
+    ASSERT_FALSE(sent.isEmpty());
+    const QString back = echosCopyHeldOf(sent);
+    ASSERT_FALSE(back.isEmpty());
+    const Bubble offered{fileNameOf(back), QStringLiteral("Akceptuj")};
+    const auto offeredOnce = [&] {
+        const auto shown = bubblesOnPage();
+        return std::count(shown.begin(), shown.end(), offered) == 1;
+    };
+    // What is seen while nothing can be written is checked after, with room again.
+    bool shown = false;
+    bool takenMeanwhile = false;
+    {
+        qxtest::FileSizeLimit full(0);
+        demo->edisc().fixture().releaseStalled();
+        shown = qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), offeredOnce);
+        // The store tries its write again meanwhile, and fails again.
+        clock->advance(fnd::WriteRetry::kFirstDelay * 2);
+        takenMeanwhile = qxtest::runUntil([&] { return ticketOf(back)->offerTaken; }, std::chrono::milliseconds(500));
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
+        host.reset();
+        ASSERT_NO_FATAL_FAILURE(closeClient());
+    }
+    EXPECT_TRUE(shown) << testing::PrintToString(bubblesOnPage());
+    EXPECT_FALSE(takenMeanwhile) << "taken before its line was written";
+
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat());
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return offeredOnce() && ticketOf(back)->offerTaken; }))
+        << testing::PrintToString(bubblesOnPage());
+}
+
+// An offer whose ticket the service no longer has (404) ends at the first sign-in that asks for
+// it: taken without a line, and not fetched again at the sign-ins after.
+TEST_F(DemoKeptChatFilesTest, AnOfferWhoseTicketIsGoneEndsAtTheFirstSignIn)
+{
+    QString back;
+    QString name;
+    ASSERT_NO_FATAL_FAILURE(offerEchosCopyWhileAway(back, name));
+    loseTicket(back);
+
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat(false));
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return ticketQuestions(back) == 1; }));
+    EXPECT_TRUE(qxtest::runUntil([&] { return ticketOf(back)->offerTaken; })) << "the offer never ends";
+    for (int signIn = 2; signIn <= 3; ++signIn) {
+        SCOPED_TRACE(signIn);
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
+        ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+        ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+        EXPECT_FALSE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] { return ticketQuestions(back) > 1; },
+                                               std::chrono::seconds(1)));
+        ASSERT_TRUE(openChatWith(echo()));
+    }
+    EXPECT_EQ(ticketQuestions(back), 1);
+    const auto shown = bubblesOnPage();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const Bubble& b) { return b.fileName == name; }), 1)
+        << "only the picture sent: " << testing::PrintToString(shown);
+}
+
+// Echo's copy lies in the chat, offered and taken; then the service loses its ticket (404).
+// Started again, the chat shows the file cancelled rather than one to accept.
+TEST_F(DemoKeptChatFilesTest, AFileWhoseTicketIsGoneShowsCancelledInTheChat)
+{
+    ASSERT_NO_FATAL_FAILURE(signInToEchosChat());
+    const QString sent = sendPicture(QColor(90, 200, 90), false);
+    ASSERT_FALSE(sent.isEmpty());
+    const QString back = echosCopyOf(sent);
+    ASSERT_FALSE(back.isEmpty());
+    ASSERT_TRUE(qxtest::runUntil([&] { return ticketOf(back)->offerTaken; }));
+    loseTicket(back);
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat(false));
+    EXPECT_TRUE(qxtest::runUntil([&] { return drawnWord(back) == QStringLiteral("Anulowano"); })) << drawnWord(back).toStdString();
+}
+
+// The first question for the ticket of an offer fails for a passing reason (503): it is asked
+// again in the same session, and the file reaches the chat and is taken, once.
+TEST_F(DemoKeptChatFilesTest, AnOfferWhoseTicketFailedOnceReachesTheChatInTheSameSession)
+{
+    QString back;
+    QString name;
+    ASSERT_NO_FATAL_FAILURE(offerEchosCopyWhileAway(back, name));
+    peer::EdiscService::Fault passing;
+    passing.status = 503;
+    demo->edisc().injectFault(QStringLiteral("GET"), QStringLiteral("/send_ticket/") + back, passing);
+
+    ASSERT_NO_FATAL_FAILURE(startAgainInEchosChat(false));
+    const Bubble offered{name, QStringLiteral("Akceptuj")};
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(0.5), [&] {
+        const auto shown = bubblesOnPage();
+        return std::count(shown.begin(), shown.end(), offered) == 1 && ticketOf(back)->offerTaken;
+    })) << testing::PrintToString(bubblesOnPage());
+    EXPECT_EQ(ticketQuestions(back), 2);
 }
 
 } // namespace

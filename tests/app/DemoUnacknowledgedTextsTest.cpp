@@ -9,6 +9,8 @@
 #include "accounts/QXProfile.h"
 #include "protocol/QXClient.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/support/ClockedWait.h"
 #include "platform/store/Context.h"
 #include "platform/ui/AlertView.h"
 #include "tests/peer/IMServer.h"
@@ -198,6 +200,62 @@ TEST_F(DemoUnacknowledgedTextsTest, ATextLeftWaitingByAnEarlierRunIsSettledByThe
     EXPECT_EQ(rowsOnPage(text), 1);
     EXPECT_EQ(storedTexts(chat, text).size(), 1u);
     EXPECT_FALSE(profile()->managedObjectContext()->hasChanges());
+}
+
+// Two texts to Ania an earlier run left waiting: one the server took (its acknowledgement held,
+// the archive has it), one it never took (the server silent). Started again three minutes later,
+// long past the bound of both, the user opens another chat: the archive is asked about Ania's
+// first, and the first text stands delivered without ever standing not delivered, the second not
+// delivered, as her chat then shows them.
+TEST_F(DemoUnacknowledgedTextsTest, TextsAnEarlierRunLeftAreJudgedByTheArchiveAtAStartMinutesLater)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const qint64 ania = demo->people()[1].number;
+    const QString taken = QStringLiteral("To doszlo");
+    const QString lost = QStringLiteral("To zginelo");
+    ASSERT_TRUE(openChatWith(ania));
+    demo->relay().setHoldsAcks(true);
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(taken));
+    ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().heldAcks() == 1 && archived(ania, taken); }));
+    const auto session = demo->imServer().openSessionsOf(own().toInt());
+    ASSERT_EQ(session.size(), 1u);
+    demo->imServer().setAnswering(false);
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(lost));
+    ASSERT_TRUE(qxtest::runUntil([&] { return session.front()->receivedOfType(125).size() == 2; }));
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    ASSERT_FALSE(archived(ania, lost));
+    demo->imServer().setAnswering(true);
+    demo->relay().setHoldsAcks(false);
+    clock->advance(std::chrono::minutes(3));
+
+    QStringList toldUndelivered;
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const fnd::ObserverRegistration heard(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [&](const fnd::Notification& n) {
+        if (const auto* text = static_cast<const QXChatsMessage*>(n.object); text->isUndelivered())
+            toldUndelivered << text->body();
+    }));
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_TRUE(openChatWith(demo->people()[2].number));
+    const auto person = QXChatsQXInterlocutor::interlocutorForQXNumberInContext(ania, *context());
+    const auto chat = person ? QXChatsChat::anyChatWithInterlocutorInContext(person, *context()) : nullptr;
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(qxtest::runUntilAdvancing(*clock, fnd::seconds(1), [&] {
+        noteUndelivered(chat, taken);
+        const auto first = storedTexts(chat, taken);
+        const auto second = storedTexts(chat, lost);
+        return first.size() == 1 && first.front()->acked() && second.size() == 1 && second.front()->isUndelivered();
+    })) << described(chat);
+    EXPECT_FALSE(shownUndelivered) << "the text the server took stood not delivered";
+    EXPECT_EQ(toldUndelivered, QStringList{lost});
+    EXPECT_FALSE(profile()->managedObjectContext()->hasChanges()) << "kept at once";
+    EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context()).empty());
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    ASSERT_EQ(openChatWith(ania), chat);
+    EXPECT_TRUE(qxtest::runUntil([&] { return rowsOnPage(taken) == 1 && rowsOnPage(lost) == 1; })) << described(chat);
 }
 
 // "Wyloguj" right after Enter: the wait ends with the session without writing to a text the

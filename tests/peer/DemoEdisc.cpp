@@ -169,9 +169,14 @@ void DemoEdisc::sendOwedCopies()
 
 void DemoEdisc::sendPhoto()
 {
-    if (friends_.empty() || photosSent_ > 0)
+    // Once per data root with the demo's offers set: a run after it finds the photo among the
+    // tickets, offered again only while the account has not taken it.
+    static const QString kPhotoOffer = QStringLiteral("edisc-photo");
+    if (friends_.empty() || photosSent_ > 0 || (demoOffers_ && demoOffers_->wasRaised(kPhotoOffer)))
         return;
     ++photosSent_;
+    if (demoOffers_)
+        demoOffers_->noteRaised(kPhotoOffer);
     const Friend& sender = friends_.front();
     edisc_.sendFileBetween(QString::number(sender.number), QString::number(own_), QStringLiteral("wakacje.jpg"),
                            photo(QColor(30, 150, 200)));

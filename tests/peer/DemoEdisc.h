@@ -30,7 +30,8 @@ class IMServer;
 // in every run, until it is answered).
 // The echo contact is a mutual acquaintance (the chat can send it files): a file the account
 // sends to it comes back from it through a new ticket, and a
-// minute after the account's first sign-in the first friend sends it a photo. A file offered to
+// minute after the account's first sign-in (once per data root with the demo's offers set) the
+// first friend sends it a photo. A file offered to
 // the account while it was away is offered again at its next sign-in (DemoTicketOffers).
 // Timers run on fnd::Clock.
 class DemoEdisc {

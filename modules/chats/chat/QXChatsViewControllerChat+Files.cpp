@@ -1,6 +1,7 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
 
 #include "modules/chats/QXChatsChat.h"
+#include "modules/chats/QXChatsMessage.h"
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
@@ -43,16 +44,12 @@ void QXChatsViewControllerChat::installEdiscChatMessages()
                                           qint64 author, std::optional<qint64> partner, const QDateTime& time) {
         const auto messages = context ? context->messagesController() : nullptr;
         if (!messages)
-            return;
+            return std::shared_ptr<store::Object>();
         Attachment attachment;
         attachment.set_attachmentid(0);
         attachment.set_content(link.toStdString());
-        if (partner)
-            messages->addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
-                link, {attachment}, qint32(author), qint32(*partner), time);
-        else
-            messages->addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(link, {attachment},
-                                                                                           qint32(author), time);
+        return std::shared_ptr<store::Object>(messages->addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
+            link, {attachment}, qint32(author), qint32(partner.value_or(author)), time));
     });
 }
 

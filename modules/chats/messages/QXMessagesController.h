@@ -171,11 +171,11 @@ public:
     // A new stored message made from a queued record, by `author`.
     std::shared_ptr<QXChatsMessage> chatMessageWithMessageInterlocutor(const QXMessageModel& record,
                                                                       const std::shared_ptr<QXChatsQXInterlocutor>& author);
-    void addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
+    // The line stored (saved when the store can be written), or null when none was made.
+    std::shared_ptr<QXChatsMessage> addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
         const QString& text, const QList<Attachment>& attachments, qint32 author, qint32 partner, const QDateTime& time);
-    void addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(const QString& text,
-                                                                             const QList<Attachment>& attachments,
-                                                                             qint32 author, const QDateTime& time);
+    std::shared_ptr<QXChatsMessage> addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(
+        const QString& text, const QList<Attachment>& attachments, qint32 author, const QDateTime& time);
     void addConferenceArtificialMessageAsPlainTextWithAttachmentsFromQXNumberWithConferenceIdSendOnTime(
         const QString& text, const QList<Attachment>& attachments, qint32 author, std::uint64_t conference,
         const QDateTime& time);

@@ -57,20 +57,20 @@ std::shared_ptr<QXChatsChat> QXMessagesController::activeChatForPartner(qint64 p
     return QXChatsChat::activeChatWithInterlocutorsInContext({interlocutor}, *context);
 }
 
-void QXMessagesController::addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
+std::shared_ptr<QXChatsMessage> QXMessagesController::addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(
     const QString& text, const QList<Attachment>& attachments, qint32 author, qint32 partner, const QDateTime& time)
 {
     if (text.isEmpty())
-        return;
+        return nullptr;
     const auto chat = activeChatForPartner(partner);
     if (!chat)
-        return;
+        return nullptr;
     const auto message =
         createMessagePlainTextHtmlTextFromToMessageIdConversationIdOutgoingSendTimeSeqNumberIsQueuedShouldAppearInNewWindowGiftSignatureGiftImageURLGiftSecretAttachmentsTergetMessagesSetSms(
             text, QString(), author, partner, 0, 0, author != partner, time, 0, false, false, QString(), QString(),
             false, attachments, chat->messagesCount(), false);
     if (!message)
-        return;
+        return nullptr;
     chat->appendMessage(message);
     message->setRead(author != partner);
     saveStore();
@@ -79,12 +79,14 @@ void QXMessagesController::addArtificialMessageAsPlainTextWithAttachmentsFromQXN
     // so the line gets one, though nobody is alerted to it.
     if (author == partner)
         countUnreadLineOfChat(*chat, message->body());
+    return message;
 }
 
-void QXMessagesController::addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(
+std::shared_ptr<QXChatsMessage> QXMessagesController::addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberSendOnTime(
     const QString& text, const QList<Attachment>& attachments, qint32 author, const QDateTime& time)
 {
-    addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(text, attachments, author, author, time);
+    return addArtificialMessageAsPlainTextWithAttachmentsFromQXNumberInChatWithSendOnTime(text, attachments, author,
+                                                                                          author, time);
 }
 
 void QXMessagesController::

@@ -126,5 +126,73 @@ INSTANTIATE_TEST_SUITE_P(Archive, ChatsArchiveSettlingTest,
                                          SettlingCase{"LacksThem", false, false}),
                          [](const testing::TestParamInfo<SettlingCase>& info) { return std::string(info.param.name); });
 
+// Two texts sent while the server held their acknowledgements, one the server took (its archive
+// holds it) and one it lost; the user signs in again three minutes later, the bound of both long
+// past, with the module living on or started again on the same stores. The archive is asked
+// about their chat before anything is said: the text it holds is delivered and never stood not
+// delivered on the way, the other is not delivered once the archive's page came without it.
+using ChatsArchiveJudgingTest = ChatsArchiveSettlingTest;
+
+TEST_P(ChatsArchiveJudgingTest, TextsWaitingPastTheirBoundAtTheNextSignInAreJudgedByTheArchiveFirst)
+{
+    const SettlingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    profile->setAccessToken(kArchiveToken);
+    makeModule();
+    relay->setHoldsAcks(true);
+    const QDateTime sent = clock->now();
+    const QString taken = QStringLiteral("doszlo");
+    const QString lost = QStringLiteral("zginelo");
+    send(taken);
+    send(lost);
+    ASSERT_TRUE(qxtest::runUntil([&] { return relay->heldAcks() == 2; }));
+    archive.appendToHistory(QString::number(kAla), {0x600, 0x77, sent.toSecsSinceEpoch() + 1, QString::number(kOwn), taken});
+    if (c.restart)
+        module.reset();
+    ASSERT_NO_FATAL_FAILURE(signInAgain(c.restart, [&] {
+        clock->advance(3min);
+        profile->setAccessToken(kArchiveToken);
+    }));
+    profile->setAccessToken(kArchiveToken);
+
+    // What each end said, as it was said: the text and whether the archive had been asked.
+    QStringList ended;
+    const qsizetype before = requestsForAla();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    const fnd::ObserverRegistration heard(center, center.addObserver(kQXChatsMessageDidEndWaiting, nullptr, [&](const fnd::Notification& n) {
+        const auto* text = static_cast<const QXChatsMessage*>(n.object);
+        ended << QStringLiteral("%1 %2%3")
+                     .arg(text->body(), text->isUndelivered() ? QStringLiteral("not delivered") : QStringLiteral("delivered"),
+                          requestsForAla() > before ? QString() : QStringLiteral(" unasked"));
+    }));
+    if (c.restart)
+        makeModule();
+    const auto chat = activeChatWith(kAla);
+    ASSERT_TRUE(chat);
+    const auto textOf = [&](const QString& body) -> std::shared_ptr<QXChatsMessage> {
+        for (const auto& message : chat->messagesByOrder())
+            if (message->body() == body)
+                return message;
+        return nullptr;
+    };
+    ASSERT_TRUE(textOf(taken) && textOf(lost));
+    bool takenShownUndelivered = false;
+    EXPECT_TRUE(qxtest::runUntilAdvancing(*clock, 1s, [&] {
+        takenShownUndelivered = takenShownUndelivered || textOf(taken)->isUndelivered();
+        return !textOf(taken)->waiting() && !textOf(lost)->waiting();
+    }));
+    EXPECT_FALSE(takenShownUndelivered);
+    EXPECT_TRUE(textOf(taken)->acked());
+    EXPECT_TRUE(textOf(lost)->isUndelivered());
+    ended.sort();
+    EXPECT_EQ(ended, QStringList({taken + QStringLiteral(" delivered"), lost + QStringLiteral(" not delivered")}));
+    EXPECT_FALSE(store()->hasChanges());
+    EXPECT_TRUE(QXChatsMessage::waitingMessagesInContext(*context).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, ChatsArchiveJudgingTest,
+                         testing::Values(SettlingCase{"ModuleLivedOn", true, false}, SettlingCase{"StartedAgain", true, true}),
+                         [](const testing::TestParamInfo<SettlingCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace messages_test

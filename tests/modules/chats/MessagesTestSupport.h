@@ -16,6 +16,7 @@
 #include "tests/peer/MessagesRelay.h"
 #include "tests/protocol/ClientTestSupport.h"
 
+#include <functional>
 #include <optional>
 
 namespace messages_test {
@@ -88,11 +89,14 @@ protected:
 
     // The profile signs out and in again, after a restart on the same stores when asked; its
     // new session is ownSession.
-    void signInAgain(bool restart)
+    // `signedOut` runs while no session is open, before the stores start again.
+    void signInAgain(bool restart, const std::function<void()>& signedOut = {})
     {
         const peer::IMSession* before = ownSession;
         profile->logout();
         ASSERT_TRUE(qxtest::runUntil([&] { return relay->sessionsOf(kOwn).empty(); }));
+        if (signedOut)
+            signedOut();
         if (restart)
             restartOnTheSameStores();
         profile->setQxPassword(QStringLiteral("secret"));

@@ -93,6 +93,7 @@ protected:
         QXEdiscManager::setChatMessageSink([this](const std::shared_ptr<QXContextMutable>&, const QString& link, qint64 author,
                                                   std::optional<qint64> partner, const QDateTime&) {
             messages << QStringLiteral("%1>%2 %3").arg(author).arg(partner ? QString::number(*partner) : QStringLiteral("-"), link);
+            return std::shared_ptr<store::Object>();
         });
     }
     void TearDown() override

@@ -519,6 +519,7 @@ protected:
                                                   qint64 author, std::optional<qint64> partner, const QDateTime&) {
             (context == otherContext ? otherMessages : messages)
                 << QStringLiteral("%1>%2 %3").arg(author).arg(partner ? QString::number(*partner) : QStringLiteral("-"), link);
+            return std::shared_ptr<store::Object>();
         });
         service.setEventSink([this](const QString& user, const QString& type, const QJsonObject& event) {
             events << user + QLatin1Char(' ') + event.value(QStringLiteral("send_status")).toString() + QLatin1Char('/')
