@@ -50,14 +50,6 @@ Sightings& sightings()
     return all;
 }
 
-QRectF placeOnScreen(const View* view)
-{
-    const Window* window = view->window();
-    if (!window)
-        return {};
-    const QRectF inWindow = view->convertRectToView(view->bounds(), nullptr);
-    return QRectF(window->convertPointToScreen(inWindow.topLeft()), window->convertPointToScreen(inWindow.bottomRight()));
-}
 
 constexpr QChar kKeySeparator(0x1f);
 
@@ -89,7 +81,7 @@ void takeDown(const View* view, Sightings& all, const UserInput::Moment& now)
         return;
     all.takenInStep.insert(view);
     if (!view->shownItem().isEmpty())
-        all.seen.push_back({AimedPress::keyOf(view), placeOnScreen(view), now});
+        all.seen.push_back({AimedPress::keyOf(view), AimedPress::placeOnScreen(view, view->bounds()), now});
     for (const View* subview : view->subviews())
         takeDown(subview, all, now);
 }
@@ -135,6 +127,21 @@ bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
     return true;
 }
 
+// Starts a step of changes, or goes on with the one under way, dropping what is too old to count.
+Sightings& sightingsInStep(const UserInput::Moment& now)
+{
+    Sightings& all = sightings();
+    while (!all.seen.empty()
+           && (all.seen.size() >= kMostSightings || UserInput::secondsBetween(all.seen.front().at, now) > kKeepSeconds))
+        all.seen.pop_front();
+    if (!all.inStep || UserInput::secondsBetween(all.stepStart, now) > kKeepSeconds) {
+        all.takenInStep.clear();
+        all.stepStart = now;
+    }
+    all.inStep = true;
+    return all;
+}
+
 } // namespace
 
 const View* AimedPress::itemOf(const View* view)
@@ -154,20 +161,30 @@ QString AimedPress::keyOf(const View* item)
     return parts.join(kKeySeparator);
 }
 
+QRectF AimedPress::placeOnScreen(const View* view, const QRectF& rect)
+{
+    const Window* window = view->window();
+    if (!window)
+        return {};
+    const QRectF inWindow = view->convertRectToView(rect, nullptr);
+    return QRectF(window->convertPointToScreen(inWindow.topLeft()), window->convertPointToScreen(inWindow.bottomRight()));
+}
+
+void AimedPress::noteItemLeaving(const View* view, const QString& shownItem, const QRectF& place)
+{
+    if (shownItem.isEmpty() || place.isEmpty() || !view->window() || view->isHiddenOrHasHiddenAncestor())
+        return;
+    const UserInput::Moment now = UserInput::now();
+    const QString around = keyOf(view);
+    sightingsInStep(now).seen.push_back({around.isEmpty() ? shownItem : shownItem + kKeySeparator + around, place, now});
+}
+
 void AimedPress::noteLeaving(const View* view)
 {
     if (!view->window() || view->isHiddenOrHasHiddenAncestor())
         return;
-    Sightings& all = sightings();
     const UserInput::Moment now = UserInput::now();
-    while (!all.seen.empty()
-           && (all.seen.size() >= kMostSightings || UserInput::secondsBetween(all.seen.front().at, now) > kKeepSeconds))
-        all.seen.pop_front();
-    if (!all.inStep || UserInput::secondsBetween(all.stepStart, now) > kKeepSeconds) {
-        all.takenInStep.clear();
-        all.stepStart = now;
-    }
-    all.inStep = true;
+    Sightings& all = sightingsInStep(now);
     takeDown(view, all, now);
 }
 
@@ -189,7 +206,7 @@ void AimedPress::noteInputIn(const Window* window, const View* pressed)
     all.inputWindow = const_cast<Window*>(window);
     const View* item = pressed ? itemOf(pressed) : nullptr;
     all.pressedKey = item ? keyOf(item) : QString();
-    all.pressedPlace = item ? placeOnScreen(item) : QRectF();
+    all.pressedPlace = item ? AimedPress::placeOnScreen(item, item->bounds()) : QRectF();
 }
 
 bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
@@ -216,7 +233,7 @@ bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
             since = v->unsettledSince();
     }
     const QString key = keyOf(item);
-    const QRectF place = placeOnScreen(item);
+    const QRectF place = AimedPress::placeOnScreen(item, item->bounds());
     const UserInput::Moment now = UserInput::now();
     const double window = UserInput::secondsBetween(since, now) + kStepSeconds;
     bool stoodThere = false;

@@ -335,7 +335,8 @@ TEST_F(DemoAimedClicksTest, TheDyskListRefilledWithAFolderAboveOpensNoOtherFolde
     EXPECT_EQ(files->statusBarLabel()->text(), myFiles) << "a click aimed at a folder opened the one that came in its place";
     EXPECT_FALSE(somethingOpened());
 
-    clock->advance(fnd::seconds(0.6));
+    // A folder filled into another's place takes as long to be seen as one that slid there.
+    clock->advance(fnd::seconds(ui::TableView::updateAnimationDuration + ui::UserInput::kSettleSeconds));
     clickAt(aimed);
     EXPECT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == nowThere; }))
         << "the list seen did not open the folder shown there";
