@@ -39,6 +39,7 @@ struct Sightings {
     QSet<const View*> takenInStep;
     UserInput::Moment input;
     QPointer<Window> inputWindow;
+    bool inputStartedClient = false; // the input was the start: every window answers it
     // What the user's last input pressed, and where: empty for a key.
     QString pressedKey;
     QRectF pressedPlace;
@@ -102,8 +103,10 @@ bool isInFlight(const View* item)
 // windows under it.
 bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
 {
+    // A window that came itself (the client's first one at its start) lies over the windows
+    // under it only.
     Window* window = came->window();
-    if (!window || !came->superview() || AimedPress::itemOf(came->superview()))
+    if (!window || (came->superview() && AimedPress::itemOf(came->superview())))
         return false;
     const auto pressable = [&](View* view, const QPointF& point) {
         const View* under = view->hitTestWithEvent(point, nullptr);
@@ -204,9 +207,16 @@ void AimedPress::noteInputIn(const Window* window, const View* pressed)
     Sightings& all = sightings();
     all.input = UserInput::now();
     all.inputWindow = const_cast<Window*>(window);
+    all.inputStartedClient = false;
     const View* item = pressed ? itemOf(pressed) : nullptr;
     all.pressedKey = item ? keyOf(item) : QString();
     all.pressedPlace = item ? AimedPress::placeOnScreen(item, item->bounds()) : QRectF();
+}
+
+void AimedPress::noteStarted()
+{
+    noteInputIn(nullptr);
+    sightings().inputStartedClient = true;
 }
 
 bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
@@ -257,7 +267,8 @@ bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
     if (!all.pressedKey.isEmpty() && all.pressedPlace.contains(screenPoint) && !holdsOrIsHeld(all.pressedKey, key))
         return false;
     const double sinceInput = UserInput::secondsBetween(all.input, since);
-    return came && all.inputWindow && came->window() == all.inputWindow && sinceInput >= 0
+    const bool answersInput = all.inputStartedClient || (all.inputWindow && came && came->window() == all.inputWindow);
+    return came && answersInput && sinceInput >= 0
            && sinceInput <= kAnswerSeconds && cameOverNothingToPress(came, screenPoint);
 }
 

@@ -40,6 +40,9 @@ public:
     // The user pressed or typed in `window`: what then fills an empty place of it is the answer.
     // A press names what it fell on (`pressed`): what comes in its place is no answer to it.
     static void noteInputIn(const Window* window, const View* pressed = nullptr);
+    // The user started the client: what its windows show first, and fill in soon after, is the
+    // answer to that start.
+    static void noteStarted();
 
     // The item a press on `view` acts on: the nearest view at or around it that shows one.
     static const View* itemOf(const View* view);

@@ -14,6 +14,7 @@
 #include "modules/life/QXLifeViewControllerIndex.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
@@ -215,6 +216,38 @@ TEST_F(DemoSlidInRowsTest, InStrefaTheUsersOwnPost)
     ui::TestDriver::waitUntilAtRest(feed->sendButton());
     clickAt(centreOf(feed->sendButton()));
     expectTheRowThatCameTakesNoClick(aimed, 5);
+}
+
+// The client started again on its data root comes back at "Kontakty": what its window first shows
+// is the answer to the start, so a click into "Szukaj kontaktu" a moment after it was painted
+// takes the caret, and what is typed then lands in the field.
+TEST_F(DemoSlidInRowsTest, AtARestartTheSearchFieldTakesAClickAndTypingAtOnce)
+{
+    ASSERT_TRUE(showTab<QXContactsViewControllerIndex>(QStringLiteral("qx-contacts")));
+    shown.reset();
+    module.reset();
+    root.reset();
+    host.reset();
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    // The user starts it again a few seconds later.
+    clock->advance(fnd::seconds(5));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    ASSERT_NO_FATAL_FAILURE(restartDemoAndLaunch());
+    ui::TextField* field = nullptr;
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        ui::TestDriver::layout();
+        root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        module = root ? std::dynamic_pointer_cast<QXModuleController>(root->activeModuleViewController()) : nullptr;
+        const auto list = module ? std::dynamic_pointer_cast<QXContactsViewControllerIndex>(module->topQXViewController()) : nullptr;
+        field = list && list->searchBar() ? list->searchBar()->searchField() : nullptr;
+        return field && field->window() && !field->isHiddenOrHasHiddenAncestor();
+    })) << "Kontakty did not come back";
+    host->viewport()->repaint();
+    clock->advance(fnd::seconds(0.17));
+    clickAt(centreOf(field));
+    QTest::keyClicks(host.get(), QStringLiteral("Ec"));
+    EXPECT_TRUE(field->isFirstResponder()) << "the click into the field was lost";
+    EXPECT_EQ(field->text(), QStringLiteral("Ec"));
 }
 
 } // namespace

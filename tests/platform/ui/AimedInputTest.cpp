@@ -6,6 +6,7 @@
 
 #include "platform/foundation/IndexSet.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Application.h"
@@ -449,6 +450,8 @@ struct Clicks : ui::AlertViewDelegate {
 // the alert has been seen, keys answer it and no longer reach the field behind.
 TEST_F(AimedInputTest, AnAlertThatCameByItselfAnswersNoKeyOrClickInItsFirstMoment)
 {
+    // Long after the start, which the window's first content answers.
+    advance(ui::AimedPress::kAnswerSeconds + 1);
     auto* field = new ui::TextField(QRectF(20, 430, 280, 32));
     window()->addSubview(field);
     const auto returns = std::make_shared<Returns>();
