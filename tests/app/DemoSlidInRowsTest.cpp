@@ -1,17 +1,15 @@
 // A row that slid into the place the pointer rests on takes no click in the moment after it came,
 // whatever moved it: in "Ostatnie" a conference's answer lifting it to the top a few seconds after
-// the user wrote in it, in "Kontakty" a star the user set on a lower contact, in "Strefa" the
-// user's own post. The clicks come at fixed moments after the row came, as a person's would; once
-// the list has been seen, a click opens what is there.
+// the user wrote in it, in "Kontakty" a star the user set on a lower contact ("Strefa" and the
+// user's own post: DemoAimedClicksTest). The clicks come at fixed moments after the row came, as a
+// person's would; once the list has been seen, a click opens what is there. And what the window
+// shows at a restart is the answer to the start: it takes a click and typing at once.
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "modules/chats/QXChatsChat.h"
 #include "modules/contacts/QXContactDataModel.h"
 #include "modules/contacts/list/QXContactsContactTableViewCell.h"
 #include "modules/contacts/list/QXContactsViewControllerIndex.h"
-#include "modules/life/QXLifeCommentsButton.h"
-#include "modules/life/QXLifeTableViewCell.h"
-#include "modules/life/QXLifeViewControllerIndex.h"
 #include "modules/recent/QXRecentViewControllerIndex.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SearchBar.h"
@@ -188,34 +186,6 @@ TEST_F(DemoSlidInRowsTest, InKontaktyAStarSetOnALowerContact)
     ASSERT_FALSE(somethingOpened()) << "the star opened something";
     expectTheRowThatCameTakesNoClick(aimed, 5);
     EXPECT_EQ(list->contacts().front(), starred) << "the starred contact did not go up";
-}
-
-// The user shares a status and aims at the second post: the status comes on top, and the first
-// post slides into the place aimed at.
-TEST_F(DemoSlidInRowsTest, InStrefaTheUsersOwnPost)
-{
-    delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-life:/index")), false);
-    ui::TestDriver::layout();
-    module = std::dynamic_pointer_cast<QXModuleController>(delegate->moduleController());
-    ASSERT_TRUE(module);
-    const auto feed = std::dynamic_pointer_cast<QXLifeViewControllerIndex>(module->topQXViewController());
-    ASSERT_TRUE(feed);
-    shown = feed;
-    ASSERT_TRUE(qxtest::runUntil([&] { return feed->tableView() && feed->tableView()->numberOfRowsInSection(0) == 20; }));
-    ui::TableView* table = feed->tableView();
-    ui::TestDriver::waitUntilAtRest(table);
-    ui::TestDriver::waitUntilAtRest(feed->postTextField());
-    // On the post's text, away from its buttons.
-    ui::TestDriver::layout();
-    auto* post = dynamic_cast<QXLifeTableViewCell*>(table->cellForRowAtIndexPath(ui::IndexPath(1, 0)));
-    ASSERT_TRUE(post);
-    const QPointF aimed = centreOf(post->commentsButton());
-    clickAt(centreOf(feed->postTextField()));
-    ASSERT_TRUE(feed->postTextField()->isFirstResponder());
-    QTest::keyClicks(host.get(), QStringLiteral("Dzien dobry"));
-    ui::TestDriver::waitUntilAtRest(feed->sendButton());
-    clickAt(centreOf(feed->sendButton()));
-    expectTheRowThatCameTakesNoClick(aimed, 5);
 }
 
 // The client started again on its data root comes back at "Kontakty": what its window first shows
