@@ -37,7 +37,8 @@ void QXModuleController::setURLAnimated(const QUrl& given, bool animated)
 {
     QUrl url = given;
     QStringList components = QXModuleURL::pathComponents(url);
-    if (components.isEmpty()) {
+    const bool restored = components.isEmpty();
+    if (restored) {
         url = stateURL();
         components = QXModuleURL::pathComponents(url);
         // A state saved by another build may name screens this one does not have: the module
@@ -93,6 +94,7 @@ void QXModuleController::setURLAnimated(const QUrl& given, bool animated)
         pushViewControllerAnimated(fresh[i], last && animated);
         fresh[i]->performActionWithParameters(routed.value(components.at(matched + i)));
     }
+    didApplyURL(restored);
 }
 
 std::shared_ptr<QXModuleViewController> QXModuleController::makeScreen(const QXModuleViewControllerClass& screenClass) const
@@ -123,7 +125,7 @@ bool QXModuleController::canHandleURL(const QUrl& url) const
 
 void QXModuleController::saveState()
 {
-    if (!model_ || !context() || !context()->profile())
+    if (!model_ || !context() || !context()->profile() || leavesStateAsItWas())
         return;
     model_->setStateURLWithProfileSwitchCntr(url(), context()->profile()->switchCntr());
 }

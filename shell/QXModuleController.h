@@ -120,7 +120,8 @@ public:
 
     // ---- State ----
     const std::shared_ptr<QXModuleModel>& model() const { return model_; }
-    // Stores url() in the catalog record with the current profile activation's counter.
+    // Stores url() in the catalog record with the current profile activation's counter, unless
+    // the screens shown are not where the user left the module (leavesStateAsItWas).
     void saveState();
     // The saved state of the current activation, or an empty URL.
     QUrl stateURL() const;
@@ -170,6 +171,12 @@ public:
 protected:
     // The navigation delegate callbacks, sent to whichever delegate is installed.
     void tellDelegateWillAndDidShow(ui::ViewController* controller);
+    // setURLAnimated has applied a URL: `restored` when it named no screen and the saved state
+    // was taken instead.
+    virtual void didApplyURL(bool restored) { (void)restored; }
+    // The screens shown are a visit from elsewhere (a post another module's link opened), not
+    // where the user left the module: its saved state stays as it was.
+    virtual bool leavesStateAsItWas() const { return false; }
 
 private:
     void finishInitialization(const std::shared_ptr<QXModuleController>& self);

@@ -42,16 +42,37 @@ void QXLifeModuleController::moduleActivated()
 
 void QXLifeModuleController::back()
 {
-    saveState();
-    // A post opened from another module (a notification of "Ostatnie") goes back there; one
-    // opened from the feed names this module as where it came from and goes back to the feed.
+    // A visit goes back to the module that opened it; a post of the feed (also one a former
+    // showing left open) goes back to the feed.
     const auto root = std::dynamic_pointer_cast<QXRootViewController>(rootViewController());
-    if (root && !root->previousSelectedURL().isEmpty() && root->previousSelectedURL() != urlScheme())
-        if (const auto caller = QXCaller::callerWithScheme<QXCaller>(root->previousSelectedURL())) {
-            caller->restore();
-            return;
-        }
+    if (showsVisit() && root && !root->previousSelectedURL().isEmpty() && root->previousSelectedURL() != urlScheme()) {
+        QXCaller::callerWithScheme<QXCaller>(root->previousSelectedURL())->restore();
+        return;
+    }
+    visit_.reset();
     popToRootViewControllerAnimated(true);
+    saveState();
+}
+
+void QXLifeModuleController::didApplyURL(bool restored)
+{
+    // A link that names a post while "Strefa" is not on screen opens it for a visit.
+    const bool shown = isViewLoaded() && view()->window();
+    const auto top = topViewController();
+    visit_.reset();
+    if (!restored && !shown && std::dynamic_pointer_cast<QXLifeViewControllerEvent>(top))
+        visit_ = top;
+}
+
+bool QXLifeModuleController::showsVisit() const
+{
+    const auto visit = visit_.lock();
+    return visit && visit == topViewController();
+}
+
+bool QXLifeModuleController::leavesStateAsItWas() const
+{
+    return showsVisit();
 }
 
 std::shared_ptr<QXLifeManager> QXLifeModuleController::lifeManager()

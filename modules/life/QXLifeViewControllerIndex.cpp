@@ -578,8 +578,6 @@ void QXLifeViewControllerIndex::pushEventViewControllerForEventWithKeyboardDispl
     screen->setEvent(event);
     if (keyboard)
         screen->setShouldShowKeyboardForCommentInputOnAppear(true);
-    if (const auto root = std::dynamic_pointer_cast<QXRootViewController>(module->rootViewController()))
-        root->setPreviousSelectedURL(module->urlScheme());
     module->pushViewControllerAnimated(screen, true);
 }
 

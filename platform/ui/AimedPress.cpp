@@ -39,6 +39,7 @@ struct Sightings {
     QSet<const View*> takenInStep;
     UserInput::Moment input;
     QPointer<Window> inputWindow;
+    bool inputStartedClient = false; // the input was the start: every window answers it
     // What the user's last input pressed, and where: empty for a key.
     QString pressedKey;
     QRectF pressedPlace;
@@ -50,14 +51,6 @@ Sightings& sightings()
     return all;
 }
 
-QRectF placeOnScreen(const View* view)
-{
-    const Window* window = view->window();
-    if (!window)
-        return {};
-    const QRectF inWindow = view->convertRectToView(view->bounds(), nullptr);
-    return QRectF(window->convertPointToScreen(inWindow.topLeft()), window->convertPointToScreen(inWindow.bottomRight()));
-}
 
 constexpr QChar kKeySeparator(0x1f);
 
@@ -89,7 +82,7 @@ void takeDown(const View* view, Sightings& all, const UserInput::Moment& now)
         return;
     all.takenInStep.insert(view);
     if (!view->shownItem().isEmpty())
-        all.seen.push_back({AimedPress::keyOf(view), placeOnScreen(view), now});
+        all.seen.push_back({AimedPress::keyOf(view), AimedPress::placeOnScreen(view, view->bounds()), now});
     for (const View* subview : view->subviews())
         takeDown(subview, all, now);
 }
@@ -110,8 +103,10 @@ bool isInFlight(const View* item)
 // windows under it.
 bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
 {
+    // A window that came itself (the client's first one at its start) lies over the windows
+    // under it only.
     Window* window = came->window();
-    if (!window || !came->superview() || AimedPress::itemOf(came->superview()))
+    if (!window || (came->superview() && AimedPress::itemOf(came->superview())))
         return false;
     const auto pressable = [&](View* view, const QPointF& point) {
         const View* under = view->hitTestWithEvent(point, nullptr);
@@ -135,6 +130,21 @@ bool cameOverNothingToPress(const View* came, const QPointF& screenPoint)
     return true;
 }
 
+// Starts a step of changes, or goes on with the one under way, dropping what is too old to count.
+Sightings& sightingsInStep(const UserInput::Moment& now)
+{
+    Sightings& all = sightings();
+    while (!all.seen.empty()
+           && (all.seen.size() >= kMostSightings || UserInput::secondsBetween(all.seen.front().at, now) > kKeepSeconds))
+        all.seen.pop_front();
+    if (!all.inStep || UserInput::secondsBetween(all.stepStart, now) > kKeepSeconds) {
+        all.takenInStep.clear();
+        all.stepStart = now;
+    }
+    all.inStep = true;
+    return all;
+}
+
 } // namespace
 
 const View* AimedPress::itemOf(const View* view)
@@ -154,20 +164,30 @@ QString AimedPress::keyOf(const View* item)
     return parts.join(kKeySeparator);
 }
 
+QRectF AimedPress::placeOnScreen(const View* view, const QRectF& rect)
+{
+    const Window* window = view->window();
+    if (!window)
+        return {};
+    const QRectF inWindow = view->convertRectToView(rect, nullptr);
+    return QRectF(window->convertPointToScreen(inWindow.topLeft()), window->convertPointToScreen(inWindow.bottomRight()));
+}
+
+void AimedPress::noteItemLeaving(const View* view, const QString& shownItem, const QRectF& place)
+{
+    if (shownItem.isEmpty() || place.isEmpty() || !view->window() || view->isHiddenOrHasHiddenAncestor())
+        return;
+    const UserInput::Moment now = UserInput::now();
+    const QString around = keyOf(view);
+    sightingsInStep(now).seen.push_back({around.isEmpty() ? shownItem : shownItem + kKeySeparator + around, place, now});
+}
+
 void AimedPress::noteLeaving(const View* view)
 {
     if (!view->window() || view->isHiddenOrHasHiddenAncestor())
         return;
-    Sightings& all = sightings();
     const UserInput::Moment now = UserInput::now();
-    while (!all.seen.empty()
-           && (all.seen.size() >= kMostSightings || UserInput::secondsBetween(all.seen.front().at, now) > kKeepSeconds))
-        all.seen.pop_front();
-    if (!all.inStep || UserInput::secondsBetween(all.stepStart, now) > kKeepSeconds) {
-        all.takenInStep.clear();
-        all.stepStart = now;
-    }
-    all.inStep = true;
+    Sightings& all = sightingsInStep(now);
     takeDown(view, all, now);
 }
 
@@ -187,9 +207,16 @@ void AimedPress::noteInputIn(const Window* window, const View* pressed)
     Sightings& all = sightings();
     all.input = UserInput::now();
     all.inputWindow = const_cast<Window*>(window);
+    all.inputStartedClient = false;
     const View* item = pressed ? itemOf(pressed) : nullptr;
     all.pressedKey = item ? keyOf(item) : QString();
-    all.pressedPlace = item ? placeOnScreen(item) : QRectF();
+    all.pressedPlace = item ? AimedPress::placeOnScreen(item, item->bounds()) : QRectF();
+}
+
+void AimedPress::noteStarted()
+{
+    noteInputIn(nullptr);
+    sightings().inputStartedClient = true;
 }
 
 bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
@@ -216,7 +243,7 @@ bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
             since = v->unsettledSince();
     }
     const QString key = keyOf(item);
-    const QRectF place = placeOnScreen(item);
+    const QRectF place = AimedPress::placeOnScreen(item, item->bounds());
     const UserInput::Moment now = UserInput::now();
     const double window = UserInput::secondsBetween(since, now) + kStepSeconds;
     bool stoodThere = false;
@@ -240,7 +267,8 @@ bool AimedPress::lands(const View* hit, const QPointF& screenPoint)
     if (!all.pressedKey.isEmpty() && all.pressedPlace.contains(screenPoint) && !holdsOrIsHeld(all.pressedKey, key))
         return false;
     const double sinceInput = UserInput::secondsBetween(all.input, since);
-    return came && all.inputWindow && came->window() == all.inputWindow && sinceInput >= 0
+    const bool answersInput = all.inputStartedClient || (all.inputWindow && came && came->window() == all.inputWindow);
+    return came && answersInput && sinceInput >= 0
            && sinceInput <= kAnswerSeconds && cameOverNothingToPress(came, screenPoint);
 }
 

@@ -30,11 +30,19 @@ public:
     // change by itself. Within one moment of changes only the first state counts (the user sees
     // none of the steps between).
     static void noteLeaving(const View* view);
+    // The same for an item `view` showed at `place` on the screen, known by what it showed
+    // (`shownItem`): a row whose cell went on to show another.
+    static void noteItemLeaving(const View* view, const QString& shownItem, const QRectF& place);
+    // Where `rect` of `view` stands on the screen.
+    static QRectF placeOnScreen(const View* view, const QRectF& rect);
     // The views are laid out as the user will see them: the changes before were one step.
     static void noteLaidOut();
     // The user pressed or typed in `window`: what then fills an empty place of it is the answer.
     // A press names what it fell on (`pressed`): what comes in its place is no answer to it.
     static void noteInputIn(const Window* window, const View* pressed = nullptr);
+    // The user started the client: what its windows show first, and fill in soon after, is the
+    // answer to that start.
+    static void noteStarted();
 
     // The item a press on `view` acts on: the nearest view at or around it that shows one.
     static const View* itemOf(const View* view);

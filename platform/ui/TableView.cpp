@@ -157,7 +157,7 @@ void TableView::reloadData()
     std::vector<KeptRow> before = std::exchange(keptRows_, {});
     formerRows_.clear();
     for (auto& [path, cell] : cells_)
-        before.push_back(KeptRow{path, rowRect(path), cell->rowIdentity(), cell});
+        before.push_back(KeptRow{path, rowRect(path), cell->rowIdentity(), cell, AimedPress::placeOnScreen(this, rowRect(path))});
     const IndexPath pressedRow = trackingTouch_ ? highlighted_ : IndexPath();
     Touch* pressingTouch = trackingTouch_;
     highlighted_ = IndexPath();
@@ -601,12 +601,13 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
     if (!identity.isValid())
         if (QString texts = cell->shownTexts(); !texts.isEmpty())
             identity = std::move(texts);
-    // The same cell in its place, made to show another row: what is under the pointer has
-    // changed as much as if it had moved there.
-    if (former && former->cell == cell && former->identity.isValid() && former->identity != identity
-        && !UserInput::isBeingHandled()) {
-        AimedPress::noteLeaving(cell); // still known by the row it showed
-        cell->settleAnew();
+    // Another row came into this place, whatever moved it (a re-sort after a status, a star or a
+    // text, the user's own post put on top), in this cell or another: what is under the pointer
+    // changed as much as if that row had slid there, and takes as long to be seen. Only what
+    // stood still is the user's at once.
+    if (former && former->identity.isValid() && former->identity != identity) {
+        AimedPress::noteItemLeaving(this, TableViewCell::shownItemOfRow(former->identity), former->shownAt);
+        cell->settleAnew(updateAnimationDuration);
     }
     cell->setRowIdentity(identity);
     return cell;

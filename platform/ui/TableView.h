@@ -211,6 +211,7 @@ private:
         QRectF rect;
         QVariant identity;
         QPointer<TableViewCell> cell;
+        QRectF shownAt; // on the screen, when the reload came
     };
     std::vector<KeptRow> keptRows_;
     // The rows a reload did not keep, with the cells that showed them: a row made again in the

@@ -89,10 +89,16 @@ void collectTexts(const View* view, QStringList& texts)
 
 } // namespace
 
+QString TableViewCell::shownItemOfRow(const QVariant& identity)
+{
+    const QString text = identity.toString();
+    return text.isEmpty() ? QString() : QStringLiteral("row:") + text;
+}
+
 QString TableViewCell::shownItem() const
 {
-    if (const QString identity = rowIdentity_.toString(); !identity.isEmpty())
-        return QStringLiteral("row:") + identity;
+    if (QString row = shownItemOfRow(rowIdentity_); !row.isEmpty())
+        return row;
     if (const QString texts = shownTexts(); !texts.isEmpty())
         return QStringLiteral("row:") + texts;
     return QStringLiteral("cell@%1").arg(quintptr(this), 0, 16);

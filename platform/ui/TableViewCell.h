@@ -37,6 +37,8 @@ public:
     // The identity of the row the cell was made to show: the data source's, or else the texts it
     // was made with (none when it shows none).
     QVariant rowIdentity() const { return rowIdentity_; }
+    // What a cell showing the row of that identity shows, as shownItem tells it.
+    static QString shownItemOfRow(const QVariant& identity);
     void setRowIdentity(const QVariant& identity) { rowIdentity_ = identity; }
 
     View* contentView() const { return contentView_; }

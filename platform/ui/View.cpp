@@ -478,15 +478,14 @@ void View::noteShownOrMoved()
     settleAnew();
 }
 
-void View::settleAnew()
+void View::settleAnew(double lasting)
 {
     // Inside an animation the change ends when the animation does; a repeating one is taken at
     // its first round.
-    double lasting = 0;
     Animator& animator = Animator::shared();
     if (animator.isCapturing())
         if (const Animator::Settings* settings = animator.currentSettings())
-            lasting = settings->delay + settings->duration;
+            lasting = std::max(lasting, settings->delay + settings->duration);
     if (UserInput::hasPassed(settles_))
         unsettledSince_ = UserInput::now();
     settles_ = UserInput::later(settles_, UserInput::settledMomentAfter(lasting));

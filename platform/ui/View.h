@@ -161,8 +161,9 @@ public:
     // The same for this view alone, and when its change still unsettled began.
     bool hasSettledItself() const;
     UserInput::Moment unsettledSince() const { return unsettledSince_; }
-    // Counts the view as come by itself now (shown again where it stood, it surprises as much).
-    void settleAnew();
+    // Counts the view as come by itself now (shown again where it stood, it surprises as much),
+    // its change going on `lasting` seconds more (or as long as the animation it is made in).
+    void settleAnew(double lasting = 0);
     // What a press on this view acts on, as the user tells it apart (a row by what it shows, a
     // button by its action); empty for a view that only draws or is a part of such an item.
     virtual QString shownItem() const { return {}; }

@@ -16,8 +16,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <utility>
 
 namespace ui {
 
@@ -186,6 +189,15 @@ QVariant WindowHost::inputMethodQuery(Qt::InputMethodQuery query) const
     if (overlay && !overlay->letsInputMethodThrough())
         return query == Qt::ImEnabled ? QVariant(false) : QVariant();
     return QGraphicsView::inputMethodQuery(query);
+}
+
+void WindowHost::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    // The window comes up because the user started the client: what it first paints, and what
+    // fills it in the moments after (the screens a sign-in brings), is what the user waits for.
+    if (!std::exchange(shownOnce_, true))
+        AimedPress::noteStarted();
 }
 
 void WindowHost::changeEvent(QEvent* event)

@@ -32,6 +32,7 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -41,6 +42,7 @@ private:
     bool overEmbeddedWidget(const QPointF& scenePoint) const;
 
     bool pressed_ = false;
+    bool shownOnce_ = false;
     std::vector<fnd::Observation> observations_;
 };
 

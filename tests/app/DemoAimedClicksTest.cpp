@@ -266,11 +266,16 @@ TEST_F(DemoAimedClicksTest, TheStrefaFeedRefilledWithAPostAboveOpensNoOtherPost)
         << "the feed did not come back with the status";
     ASSERT_NE(cellAt(1)->messageLabel()->text(), before) << "the posts did not move down";
 
-    clock->advance(fnd::seconds(0.1));
-    clickAt(aimed);
-    EXPECT_FALSE(somethingOpened()) << "a click aimed at a post opened the one that came in its place";
+    // A person's clicks a moment after the post came, the last one after it would have slid in.
+    double elapsed = 0;
+    for (const double at : {0.1, 0.45}) {
+        clock->advance(fnd::seconds(at - elapsed));
+        elapsed = at;
+        clickAt(aimed);
+        EXPECT_FALSE(somethingOpened()) << "a click " << at << " s after opened the post that came in its place";
+    }
 
-    clock->advance(fnd::seconds(0.6));
+    clock->advance(fnd::seconds(ui::TableView::updateAnimationDuration + ui::UserInput::kSettleSeconds));
     clickAt(aimed);
     ASSERT_TRUE(qxtest::runUntil([&] { return somethingOpened(); })) << "the feed seen takes a click";
     const auto opened = std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topQXViewController());
@@ -335,7 +340,8 @@ TEST_F(DemoAimedClicksTest, TheDyskListRefilledWithAFolderAboveOpensNoOtherFolde
     EXPECT_EQ(files->statusBarLabel()->text(), myFiles) << "a click aimed at a folder opened the one that came in its place";
     EXPECT_FALSE(somethingOpened());
 
-    clock->advance(fnd::seconds(0.6));
+    // A folder filled into another's place takes as long to be seen as one that slid there.
+    clock->advance(fnd::seconds(ui::TableView::updateAnimationDuration + ui::UserInput::kSettleSeconds));
     clickAt(aimed);
     EXPECT_TRUE(qxtest::runUntil([&] { return files->statusBarLabel()->text() == nowThere; }))
         << "the list seen did not open the folder shown there";

@@ -2,6 +2,7 @@
 #include "app/QXOutsideLinks.h"
 #include "tests/support/ClockedWait.h"
 
+#include "accounts/catalog/QXModuleModel.h"
 #include "modules/life/QXLifeCaller.h"
 #include "shell/QXActionBarView.h"
 #include "modules/life/QXLifeManager.h"
@@ -13,7 +14,10 @@
 #include "modules/life/QXLifeViewControllerEvent.h"
 #include "modules/life/QXLifeViewControllerIndex.h"
 #include "platform/ui/TestDriver.h"
+#include "shell/QXCaller.h"
 #include "shell/QXModuleController.h"
+#include "shell/QXRootViewController.h"
+#include "tests/peer/DemoNotifications.h"
 #include "tests/peer/DemoLife.h"
 #include "tests/peer/LifeService.h"
 #include "tests/modules/life/RecordingLifeDelegate.h"
@@ -237,6 +241,72 @@ TEST_F(DemoLifeTest, BackFromAPostReturnsWhereItWasOpenedFrom)
     ASSERT_NO_FATAL_FAILURE(back());
     EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-life"));
     EXPECT_EQ(module->topViewController(), feed);
+}
+
+// "Bartek lubi Twój wpis" opened from "Powiadomienia" is a visit: its back arrow returns to
+// "Ostatnie", and "Strefa" shows its feed afterwards, from the toolbox and after a sign-out and
+// sign-in.
+TEST_F(DemoLifeTest, APostOpenedFromItsNotificationLeavesStrefaAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+    ASSERT_TRUE(root);
+    const auto back = [&] {
+        ASSERT_TRUE(root->backButtonVisible());
+        ui::TestDriver::tap(root->actionBar()->backButton());
+        ui::TestDriver::layout();
+    };
+    // Strefa as the toolbox opens it: the screens it keeps, one over the other.
+    const auto openStrefa = [&] {
+        QXCaller::callerWithScheme<QXCaller>(QStringLiteral("qx-life"))->restore();
+        ui::TestDriver::layout();
+        const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+        return module ? module->viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>();
+    };
+    const auto showsFeedOnly = [](const std::vector<std::shared_ptr<ui::ViewController>>& screens) {
+        return screens.size() == 1 && std::dynamic_pointer_cast<QXLifeViewControllerIndex>(screens.front());
+    };
+    ASSERT_TRUE(showsFeedOnly(openStrefa()));
+
+    auto recent = recentList();
+    ASSERT_TRUE(recent);
+    clock->advance(fnd::seconds(peer::DemoNotifications::kDelaySeconds));
+    // The whole block, as it comes within the same minute.
+    ASSERT_TRUE(qxtest::runUntil([&] { return indexOf(QStringLiteral("life/like")) >= 0 && notifications().count() >= 6; }));
+    ui::TestDriver::waitUntilAtRest(recent->tableView());
+    // The demo's shared folder offered at the same minute is put aside.
+    while (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
+        sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
+    ui::TestDriver::layout();
+    ui::TableViewCell* like = recent->tableView()->cellForRowAtIndexPath(
+        ui::IndexPath::indexPathForRowInSection(indexOf(QStringLiteral("life/like")), 0));
+    ASSERT_TRUE(like);
+    ui::TestDriver::tap(like);
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+        return module && std::dynamic_pointer_cast<QXLifeViewControllerEvent>(module->topViewController());
+    })) << "the post was not opened";
+    ASSERT_NO_FATAL_FAILURE(back());
+    EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-recent"));
+
+    EXPECT_TRUE(showsFeedOnly(openStrefa())) << "Strefa kept the post a notification opened";
+    ASSERT_TRUE(recentList());
+    ASSERT_NO_FATAL_FAILURE(signOutAndIn());
+    EXPECT_TRUE(showsFeedOnly(openStrefa())) << "Strefa kept the post a notification opened past a sign-in";
+
+    // A data root where an earlier build kept such a post as Strefa's state: the post comes back
+    // once, and its back arrow leads to the feed, not to the tab shown before.
+    const auto model = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController())->model();
+    ASSERT_TRUE(model && recentList());
+    model->setStateURLWithProfileSwitchCntr(QXLifeCaller::callerWithScheme<QXLifeCaller>(QStringLiteral("qx-life"))
+                                                ->eventURLWithId(peer::DemoNotifications::kOwnPostId),
+                                            profile()->switchCntr());
+    const auto screens = openStrefa();
+    ASSERT_EQ(screens.size(), 2u);
+    ASSERT_TRUE(std::dynamic_pointer_cast<QXLifeViewControllerEvent>(screens.back()));
+    ASSERT_NO_FATAL_FAILURE(back());
+    EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-life")) << "the back arrow left Strefa";
+    EXPECT_TRUE(showsFeedOnly(std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController())->viewControllers()));
 }
 
 TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)

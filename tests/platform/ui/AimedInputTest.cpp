@@ -6,6 +6,7 @@
 
 #include "platform/foundation/IndexSet.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AimedPress.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Application.h"
@@ -116,11 +117,13 @@ protected:
         QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, host->mapFromScene(ui::TestDriver::screenPoint(view, point)));
     }
     void clickAt(ui::View* view) { clickAt(view, view->bounds().center()); }
-    // Something the user did not do, happening now: a timer of the clock fires.
+    // Something the user did not do, happening now: a timer of the clock fires, and the window
+    // lays out what changed in the same moment.
     void byItself(std::function<void()> change)
     {
         clock_->schedule(fnd::Duration(0), std::move(change));
         clock_->advance(fnd::Duration(0));
+        ui::TestDriver::layout();
     }
     void advance(double seconds) { clock_->advance(fnd::seconds(seconds)); }
     // The list of contacts under the bar, settled.
@@ -168,8 +171,10 @@ const QStringList kContacts = {QStringLiteral("Ania"),   QStringLiteral("Bartek"
                                QStringLiteral("Darek"),  QStringLiteral("Echo"),   QStringLiteral("Franek"),
                                QStringLiteral("Grażyna"), QStringLiteral("Henryk"), QStringLiteral("Irena")};
 
-// Each change comes by itself while the user aims at Echo's row; the clicks that follow in the
-// first moment open nothing, and once the screen has settled a click opens what is there.
+// Each change comes while the user aims at Echo's row, by itself or as the user's input elsewhere
+// is handled; the clicks that follow in the first moment open nothing (a row filled in Echo's
+// place takes as long to be seen as one that slid there), and once the screen has settled a click
+// opens what is there.
 TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothing)
 {
     struct Case {
@@ -221,20 +226,29 @@ TEST_F(AimedInputTest, AClickOnWhatCameOrMovedThereByItselfAMomentAgoOpensNothin
          },
          QStringLiteral("Franek")},
         {"an entry sorts in above and the list, which names no rows, fills its cells in place",
-         {0.1},
+         {0.1, 0.45},
          [this] {
              model->names.insert(2, QStringLiteral("Nowy wpis"));
              table->reloadData();
          },
          QStringLiteral("Darek")},
         {"likewise in a list that fills its cells as they are displayed",
-         {0.1},
+         {0.1, 0.45},
          [this] {
              model->fillsOnDisplay = true;
              model->names.insert(2, QStringLiteral("Nowy wpis"));
              table->reloadData();
          },
          QStringLiteral("Darek")},
+        {"the user's own post sorts in above as the user's click elsewhere is handled",
+         {0.1, 0.45},
+         [this] {
+             const ui::UserInput::Scope input;
+             model->names.insert(2, QStringLiteral("Nowy wpis"));
+             table->reloadData();
+         },
+         QStringLiteral("Darek"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,6 +450,8 @@ struct Clicks : ui::AlertViewDelegate {
 // the alert has been seen, keys answer it and no longer reach the field behind.
 TEST_F(AimedInputTest, AnAlertThatCameByItselfAnswersNoKeyOrClickInItsFirstMoment)
 {
+    // Long after the start, which the window's first content answers.
+    advance(ui::AimedPress::kAnswerSeconds + 1);
     auto* field = new ui::TextField(QRectF(20, 430, 280, 32));
     window()->addSubview(field);
     const auto returns = std::make_shared<Returns>();

@@ -277,7 +277,7 @@ TEST_F(ContactListScreenTest, ServerEditsBroughtByAnImportShowInTheListsOrderAtO
 
 // The same sort comes at once under a pointer that may be aimed at a row: a place that now shows
 // another contact takes no press in its first moment, one that still shows its contact takes
-// one at once, and once the list has settled every place does.
+// one at once, and once the list has been seen every place does.
 TEST_F(ContactListScreenTest, AnImportThatReSortsTheListTakesNoPressOnAPlaceShowingAnotherContact)
 {
     advance(2.0);
@@ -300,7 +300,8 @@ TEST_F(ContactListScreenTest, AnImportThatReSortsTheListTakesNoPressOnAPlaceShow
     for (qsizetype row = 0; row < 3; ++row)
         EXPECT_FALSE(pressTaken(row)) << "row " << row << " shows another contact";
     EXPECT_TRUE(pressTaken(3)) << "Darek's row stayed his";
-    advance(ui::UserInput::kSettleSeconds);
+    // A contact filled into another's place takes as long to be seen as one that slid there.
+    advance(ui::TableView::updateAnimationDuration + ui::UserInput::kSettleSeconds);
     for (qsizetype row = 0; row < 4; ++row)
         EXPECT_TRUE(pressTaken(row)) << "row " << row << " settled";
 }
