@@ -1,11 +1,13 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/foundation/Language.h"
+#include "platform/ui/Appearance.h"
 
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QPalette>
 #include <QTreeView>
 
 #include <algorithm>
@@ -18,6 +20,28 @@ namespace {
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
 constexpr int kDialogWidth = 760;
+
+// The dialog in the application's appearance, dark by night, rather than the toolkit's light one.
+QPalette dialogPalette(const Appearance& appearance)
+{
+    QPalette palette;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+        palette.setColor(role, appearance.controlFace.qColor());
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, appearance.controlText.qColor());
+    palette.setColor(QPalette::Base, appearance.fieldBackground.qColor());
+    palette.setColor(QPalette::PlaceholderText, appearance.detailText.qColor());
+    palette.setColor(QPalette::Highlight, appearance.accent.qColor());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Light, appearance.controlFace.qColor().lighter(130));
+    palette.setColor(QPalette::Midlight, appearance.controlFace.qColor().lighter(115));
+    palette.setColor(QPalette::Mid, appearance.controlBorder.qColor());
+    palette.setColor(QPalette::Dark, appearance.controlBorder.qColor().darker(120));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, appearance.detailText.qColor());
+    return palette;
+}
 
 } // namespace
 
@@ -40,6 +64,7 @@ std::unique_ptr<QFileDialog> openFileDialog(const QString& title, const QString&
 {
     auto dialog = std::make_unique<QFileDialog>(nullptr, title, QString(), filter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setPalette(dialogPalette(Appearance::current()));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setProxyModel(new FileDialogLocaleModel(dialog.get()));

@@ -67,7 +67,7 @@ QByteArray DemoMail::inboxPage(const QString& theme)
     const QString html = QStringLiteral(
         "<!DOCTYPE html><html lang=\"pl\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=320, initial-scale=1\"><title>Odebrane</title><style>"
-        "*{box-sizing:border-box}"
+        "%9*{box-sizing:border-box}"
         "body{margin:0;background:%1;color:%2;font:14px/1.35 Inter,'Helvetica Neue',Arial,sans-serif}"
         "header{display:flex;justify-content:space-between;align-items:baseline;padding:10px 12px 6px}"
         "header h1{margin:0;font-size:18px}header span{color:%3;font-size:12px}"
@@ -90,7 +90,8 @@ QByteArray DemoMail::inboxPage(const QString& theme)
         "</script></head><body>"
         "<header id=\"skrzynka\"><h1>Odebrane</h1><span>2 nieprzeczytane</span></header>"
         "<nav class=\"list\">%7</nav>%8</body></html>")
-                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, colours.accent, rows, letters);
+                             .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, colours.accent, rows, letters,
+                                  colours.schemeRule());
     return html.toUtf8();
 }
 

@@ -1,11 +1,16 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/Appearance.h"
+
 #include "tests/support/EventLoop.h"
+#include "tests/support/PictureLightness.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +41,32 @@ TEST(FileDialogTest, TheListDatesAndSizesItsFilesInPolish)
     EXPECT_EQ(list->index(0, 0, folder).data().toString(), QStringLiteral("zdjęcie.png"));
     EXPECT_EQ(list->index(0, 1, folder).data().toString(), QStringLiteral("3,42 KiB"));
     EXPECT_EQ(list->index(0, 3, folder).data().toString(), QStringLiteral("16.12.2026 10:00"));
+}
+
+// The dialog is drawn in the application's appearance: dark by night like the screens behind
+// it, light by day, rather than always in the toolkit's light one.
+TEST(FileDialogTest, TheDialogIsDrawnInTheApplicationsAppearance)
+{
+    const auto lightAgain = qScopeGuard([] { ui::Appearance::setCurrent(ui::Appearance::light()); });
+    const struct {
+        const char* name;
+        ui::Appearance appearance;
+        bool dark;
+    } cases[] = {{"light", ui::Appearance::light(), false}, {"dark", ui::Appearance::dark(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Appearance::setCurrent(c.appearance);
+        const auto dialog = ui::openFileDialog(QStringLiteral("Wybierz z galerii"), QStringLiteral("Obrazki (*.png)"));
+        dialog->show();
+        qxtest::drainEvents();
+        const double gray = qxtest::meanGray(dialog->grab().toImage());
+        if (c.dark) {
+            EXPECT_LT(gray, 100) << "a light dialog over the dark screens";
+        } else {
+            EXPECT_GT(gray, 170);
+        }
+        dialog->hide();
+    }
 }
 
 } // namespace
