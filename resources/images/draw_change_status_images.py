@@ -5,7 +5,7 @@
 the night theme's dark face with a lighter edge, pressed in the night's selection blue."""
 import os
 
-from draw_search_button_images import mix, png, rounded
+from draw_search_button_images import mix, rounded, write_buttons
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -23,14 +23,10 @@ def button(top, bottom, edge, scale):
 
 
 def main():
-    looks = {
+    write_buttons(HERE, {
         "ChangeStatusNormalNight": ((62, 62, 66), (44, 44, 48), (84, 84, 90)),
         "ChangeStatusHoverNight": ((40, 100, 170), (30, 80, 140), (60, 120, 190)),
-    }
-    for name, (top, bottom, edge) in looks.items():
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            w, h, pixel = button(top, bottom, edge, scale)
-            png(os.path.join(HERE, name + suffix + ".png"), w, h, pixel)
+    }, button)
 
 
 if __name__ == "__main__":

@@ -5,15 +5,10 @@
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "shell/QXGamesActionBarView.h"
-#include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
-#include "shell/toolbox/QXAppDelegateToolbox.h"
-#include "shell/toolbox/QXToolboxModuleView.h"
-#include "shell/toolbox/QXToolboxViewController.h"
 #include "shell/web/QXWebAppController.h"
 #include "shell/web/QXWebViewController.h"
 
-#include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WindowHost.h"
@@ -50,31 +45,7 @@ QWidget* nativePage(QWidget* viewport)
     return nullptr;
 }
 
-class DemoWebAppPagesTest : public DemoSignedInTest {
-protected:
-    // The toolbox opened from the module bar, and the entry of that name tapped once it is down.
-    bool tapInToolbox(const QString& name)
-    {
-        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
-        ui::TestDriver::layout();
-        ui::TestDriver::tap(root->navigationBar()->moduleButtonsArray().back());
-        const auto entry = [&]() -> ui::View* {
-            clock->advance(fnd::seconds(0.1));
-            ui::TestDriver::layout();
-            const auto toolbox = delegate->toolbox()->toolboxViewController();
-            if (!toolbox)
-                return nullptr;
-            for (QXToolboxModuleView* view : toolbox->buttons())
-                if (view->nameLabel()->text() == name)
-                    return view;
-            return nullptr;
-        };
-        if (!qxtest::runUntil([&] { return entry() != nullptr; }))
-            return false;
-        clock->advance(fnd::seconds(1));
-        return ui::TestDriver::tapFound(entry);
-    }
-};
+class DemoWebAppPagesTest : public DemoSignedInTest {};
 
 // From the tap until the game's page is on the screen, its place is held in the theme's colour
 // as every page is held until it has drawn, never in a white page.
