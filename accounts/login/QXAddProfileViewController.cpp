@@ -8,6 +8,7 @@
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileManager.h"
+#include "accounts/settings/ToskSettingsChrome.h"
 
 #include "Framework/QXFramework/QXLicences/UIViewController+QXHierarchy.h"
 #include "Framework/QXFramework/QXNavigationBar/QXShadowView.h"
@@ -112,10 +113,11 @@ ui::TextField* QXAddProfileViewController::makeField(const QRectF& frame, const 
     field->setAutoresizingMask(ui::View::FlexibleWidth);
     field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
     field->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
-    field->setBackgroundColor(ui::Color::whiteColor());
+    field->setBackgroundColor(toskSettingsThemeColor(kQXThemeLoginFieldBackgroundColor, ui::Color::whiteColor()));
+    field->setTextColor(toskSettingsThemeColor(kQXThemeLoginFieldTextColor, ui::Color::blackColor()));
     field->setFont(ui::Font::systemFontOfSize(14));
     field->layer()->setBorderWidth(0.5);
-    field->layer()->setBorderColor(ui::Color::colorWithWhiteAlpha(200.0 / 255.0, 1));
+    field->layer()->setBorderColor(toskSettingsThemeColor(kQXThemeLoginFieldBorderColor, ui::Color::colorWithWhiteAlpha(200.0 / 255.0, 1)));
     field->setReturnKeyType(ui::ReturnKeyType::Done);
     auto* padding = new ui::View(QRectF(0, 0, 10, frame.height()));
     padding->setBackgroundColor(ui::Color::clearColor());

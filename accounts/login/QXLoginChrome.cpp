@@ -99,6 +99,14 @@ ui::Image loginThemeImage(const QString& key)
     return manager ? manager->imageNamed(key) : ui::Image();
 }
 
+ui::Image loginChangeStatusButtonImage(bool pressed)
+{
+    ui::Image image = loginThemeImage(pressed ? kQXThemeChangeStatusButtonHighlightedImage : kQXThemeChangeStatusButtonImage);
+    if (image.isNull())
+        image = ui::Image::imageNamed(pressed ? QStringLiteral("change_status_hover") : QStringLiteral("change_status_normal"));
+    return image.stretchableImageWithLeftCapWidthTopCapHeight(30, 0);
+}
+
 bool isLandscapeOrientation(ui::InterfaceOrientation orientation)
 {
     return orientation == ui::InterfaceOrientation::LandscapeLeft || orientation == ui::InterfaceOrientation::LandscapeRight;

@@ -52,6 +52,9 @@ ui::Image loginThemeImage(const QString& key);
 bool isLandscapeOrientation(ui::InterfaceOrientation orientation);
 // The themed background for the orientation.
 ui::Image loginBackgroundImage(ui::InterfaceOrientation orientation);
+// The rounded button of the account rows and of the own-status screen, at rest or pressed, in
+// the active theme (the day's without a theme manager), stretched from its 30-point left cap.
+ui::Image loginChangeStatusButtonImage(bool pressed);
 
 // The status a login starts with, from the preference statusAfterLaunch.
 qint32 loginStartStatusCode();

@@ -1,6 +1,8 @@
 #include "accounts/login/QXLoginProfileTableViewCell.h"
 
 #include "accounts/login/QXCellDeleteToggleButtonView.h"
+#include "accounts/login/QXLoginChrome.h"
+#include "accounts/settings/ToskSettingsChrome.h"
 
 #include "Framework/QXFramework/QXAvatarView/QXNewAvatarImageView.h"
 #include "Framework/QXFramework/QXCategories/UIButton+QXColor.h"
@@ -35,10 +37,8 @@ QXLoginProfileTableViewCell::QXLoginProfileTableViewCell(ui::TableViewCellStyle 
     setBackgroundColor(ui::Color::clearColor());
     setOpaque(false);
     contentView()->setBackgroundColor(ui::Color::clearColor());
-    normalBaseImage_ =
-        ui::Image::imageNamed(QStringLiteral("change_status_normal")).stretchableImageWithLeftCapWidthTopCapHeight(30, 0);
-    highlightedBaseImage_ =
-        ui::Image::imageNamed(QStringLiteral("change_status_hover")).stretchableImageWithLeftCapWidthTopCapHeight(30, 0);
+    normalBaseImage_ = loginChangeStatusButtonImage(false);
+    highlightedBaseImage_ = loginChangeStatusButtonImage(true);
 
     const QRectF content = contentView()->bounds();
     const qreal baseHeight = normalBaseImage_.size().height();
@@ -84,7 +84,8 @@ QXLoginProfileTableViewCell::QXLoginProfileTableViewCell(ui::TableViewCellStyle 
     label_ = new ui::Label(QRectF(44, 0, content.width() - 74, 30));
     label_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     label_->setFont(ui::Font::boldSystemFontOfSize(16));
-    label_->setShadowColor(ui::Color::whiteColor());
+    label_->setTextColor(toskSettingsThemeColor(kQXThemeChangeStatusButtonTextColor, ui::Color::blackColor()));
+    label_->setShadowColor(toskSettingsThemeColor(kQXThemeChangeStatusButtonTextShadowColor, ui::Color::whiteColor()));
     label_->setShadowOffset(QSizeF(0, 1));
     label_->setBackgroundColor(ui::Color::clearColor());
     label_->setOpaque(false);

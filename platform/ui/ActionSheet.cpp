@@ -1,5 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 
+#include "platform/ui/Appearance.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Label.h"
@@ -107,17 +108,18 @@ void ActionSheet::rebuildButtons()
     for (Button* button : buttons_)
         delete button;
     buttons_.clear();
+    const Appearance& appearance = Appearance::current();
     for (qsizetype i = 0; i < titles_.size(); ++i) {
         auto* button = new Button(QRectF(0, 0, kSheetButtonWidth, kSheetButtonHeight));
         button->setTitleForState(titles_[i], ControlStateFlag::Normal);
         button->titleLabel()->setFont(Font::boldSystemFontOfSize(19));
         const bool destructive = i == destructiveIndex_;
         const bool cancel = i == cancelIndex_;
-        button->setTitleColorForState(destructive || cancel ? Color::whiteColor() : Color::blackColor(), ControlStateFlag::Normal);
+        button->setTitleColorForState(destructive || cancel ? Color::whiteColor() : appearance.controlText, ControlStateFlag::Normal);
         button->setTitleColorForState(Color::whiteColor(), ControlStateFlag::Highlighted);
         button->setBackgroundColor(destructive ? Color::rgb255(200, 30, 30)
                                    : cancel    ? Color::rgb255(60, 60, 60)
-                                               : Color::rgb255(240, 240, 240));
+                                               : appearance.controlFace);
         button->layer()->setCornerRadius(8);
         button->layer()->setBorderWidth(1);
         button->layer()->setBorderColor(Color::colorWithWhiteAlpha(0, 0.6));

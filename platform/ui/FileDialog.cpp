@@ -1,6 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/foundation/Language.h"
+#include "platform/ui/Appearance.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QStandardPaths>
+#include <QPalette>
 #include <QTreeView>
 
 #include <algorithm>
@@ -27,6 +29,28 @@ QString startingFolder()
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
+// The dialog in the application's appearance, dark by night, rather than the toolkit's light one.
+QPalette dialogPalette(const Appearance& appearance)
+{
+    QPalette palette;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+        palette.setColor(role, appearance.controlFace.qColor());
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, appearance.controlText.qColor());
+    palette.setColor(QPalette::Base, appearance.fieldBackground.qColor());
+    palette.setColor(QPalette::PlaceholderText, appearance.detailText.qColor());
+    palette.setColor(QPalette::Highlight, appearance.accent.qColor());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Light, appearance.controlFace.qColor().lighter(130));
+    palette.setColor(QPalette::Midlight, appearance.controlFace.qColor().lighter(115));
+    palette.setColor(QPalette::Mid, appearance.controlBorder.qColor());
+    palette.setColor(QPalette::Dark, appearance.controlBorder.qColor().darker(120));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, appearance.detailText.qColor());
+    return palette;
 }
 
 } // namespace
@@ -51,6 +75,7 @@ std::unique_ptr<QFileDialog> openFileDialog(const QString& title, const QString&
     const QString start = startingFolder();
     auto dialog = std::make_unique<QFileDialog>(nullptr, title, start, filter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setPalette(dialogPalette(Appearance::current()));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setProxyModel(new FileDialogLocaleModel(dialog.get()));

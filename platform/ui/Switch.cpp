@@ -1,5 +1,6 @@
 #include "platform/ui/Switch.h"
 
+#include "platform/ui/Appearance.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Touch.h"
 
@@ -40,12 +41,13 @@ void Switch::drawRect(const QRectF&)
     QPainter* p = graphicsGetCurrentContext();
     if (!p)
         return;
+    const Appearance& appearance = Appearance::current();
     const QRectF b = bounds().adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath track;
     track.addRoundedRect(b, 5, 5);
     p->save();
-    p->fillPath(track, on_ ? QColor(0, 127, 234) : QColor(238, 238, 238));
-    p->setPen(QPen(QColor(140, 140, 140), 1));
+    p->fillPath(track, (on_ ? appearance.accent : appearance.controlFace).qColor());
+    p->setPen(QPen(appearance.controlBorder.qColor(), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(track);
     const qreal knob = 40;
@@ -53,16 +55,19 @@ void Switch::drawRect(const QRectF&)
     QPainterPath knobPath;
     knobPath.addRoundedRect(k, 5, 5);
     QLinearGradient g(k.topLeft(), k.bottomLeft());
-    g.setColorAt(0, QColor(255, 255, 255));
-    g.setColorAt(1, QColor(210, 210, 210));
+    g.setColorAt(0, appearance.knobTop.qColor());
+    g.setColorAt(1, appearance.knobBottom.qColor());
     p->fillPath(knobPath, g);
     p->setBrush(Qt::NoBrush);
     p->drawPath(knobPath);
-    // A switch that takes no taps is veiled as a button that is off is faded.
+    // A switch that takes no taps is veiled in the colour of the row it stands on, as a button
+    // that is off is faded.
     if (!isEnabled()) {
         QPainterPath whole; // the track with its outline
         whole.addRoundedRect(bounds(), 5.5, 5.5);
-        p->fillPath(whole, QColor(255, 255, 255, 175));
+        QColor veil = appearance.groupedCellFill.qColor();
+        veil.setAlpha(175);
+        p->fillPath(whole, veil);
     }
     p->restore();
 }

@@ -42,13 +42,13 @@ TableView::TableView(const QRectF& frame, TableViewStyle style)
     : ScrollView(frame), style_(style), sectionHeaderHeight_(style == TableViewStyle::Plain ? 22 : 10),
       sectionFooterHeight_(style == TableViewStyle::Plain ? 22 : 10)
 {
-    appearance_ = TableAppearance::current();
+    appearance_ = Appearance::current();
     separatorColor_ = appearance_.separator;
     setBackgroundColor(defaultBackground(appearance_));
     QPointer<TableView> me(this);
     appearanceObservation_ = fnd::ObserverRegistration(
         fnd::NotificationCenter::defaultCenter(),
-        fnd::NotificationCenter::defaultCenter().addObserver(TableAppearance::kChangedNotification, nullptr,
+        fnd::NotificationCenter::defaultCenter().addObserver(Appearance::kChangedNotification, nullptr,
                                                              [me](const fnd::Notification&) {
                                                                  if (me)
                                                                      me->followAppearance();
@@ -647,15 +647,15 @@ void TableView::configureCell(TableViewCell* cell, const IndexPath& path)
     }
 }
 
-Color TableView::defaultBackground(const TableAppearance& appearance) const
+Color TableView::defaultBackground(const Appearance& appearance) const
 {
     return style_ == TableViewStyle::Plain ? appearance.tableBackground : appearance.groupedTableBackground;
 }
 
 void TableView::followAppearance()
 {
-    const TableAppearance was = appearance_;
-    appearance_ = TableAppearance::current();
+    const Appearance was = appearance_;
+    appearance_ = Appearance::current();
     if (backgroundColor() == defaultBackground(was))
         setBackgroundColor(defaultBackground(appearance_));
     if (separatorColor_ == was.separator)

@@ -4,7 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TableAppearance.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TableViewTypes.h"
@@ -127,7 +127,7 @@ public:
 
 private:
     class SwipeDelegate;
-    Color defaultBackground(const TableAppearance& appearance) const;
+    Color defaultBackground(const Appearance& appearance) const;
     void followAppearance();
     struct Section {
         qreal y = 0;              // top of the header
@@ -190,7 +190,7 @@ private:
     Color separatorColor_;
     // The application's table appearance this table shows, followed while its colours are
     // still the standard ones.
-    TableAppearance appearance_;
+    Appearance appearance_;
     fnd::ObserverRegistration appearanceObservation_;
     View* backgroundView_ = nullptr;
     View* tableHeaderView_ = nullptr;

@@ -5,7 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/TableAppearance.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/TableView.h"
 
 #include <QPainterPath>
@@ -64,7 +64,7 @@ Label* makeCellLabel(const Font& font, const Color& color)
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const QString& reuseIdentifier)
     : View(QRectF(0, 0, 320, 44)), style_(style), reuseIdentifier_(reuseIdentifier),
-      appearance_(TableAppearance::current()), appearanceGeneration_(TableAppearance::generation())
+      appearance_(Appearance::current()), appearanceGeneration_(Appearance::generation())
 {
     setBackgroundColor(appearance_.cellBackground);
     contentView_ = new View(bounds());
@@ -407,11 +407,11 @@ void TableViewCell::setTableAppearance(TableViewStyle style, TableViewCellSepara
 
 void TableViewCell::followAppearance()
 {
-    if (appearanceGeneration_ == TableAppearance::generation())
+    if (appearanceGeneration_ == Appearance::generation())
         return;
-    const TableAppearance was = appearance_;
-    appearance_ = TableAppearance::current();
-    appearanceGeneration_ = TableAppearance::generation();
+    const Appearance was = appearance_;
+    appearance_ = Appearance::current();
+    appearanceGeneration_ = Appearance::generation();
     if (backgroundColor() == was.cellBackground)
         setBackgroundColor(appearance_.cellBackground);
     // Each standard colour moves to its new value; a colour the screen chose stays.

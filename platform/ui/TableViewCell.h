@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TableAppearance.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/TableViewTypes.h"
 #include "platform/ui/View.h"
 
@@ -83,8 +83,8 @@ public:
     bool shouldIndentWhileEditing() const { return shouldIndentWhileEditing_; }
     void setShouldIndentWhileEditing(bool indent) { shouldIndentWhileEditing_ = indent; setNeedsLayout(); }
 
-    // The colours of the application's table appearance this row shows (TableAppearance).
-    const TableAppearance& appearance() const { return appearance_; }
+    // The colours of the application's appearance this row shows (Appearance).
+    const Appearance& appearance() const { return appearance_; }
     // Moves the colours still at the standard look's values to the current appearance; its
     // table calls it whenever it shows the row.
     void followAppearance();
@@ -137,7 +137,7 @@ private:
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     Color separatorColor_;
     GroupPosition groupPosition_ = GroupPosition::Single;
-    TableAppearance appearance_;
+    Appearance appearance_;
     std::uint64_t appearanceGeneration_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the chat input bar's button icons (options, send, emoticon picker, show keyboard, each
 with its pressed form), the message field's background for both themes and the glyphs of the
-emoticon keyboard's space, backspace and send keys, at 1x and 2x. Each icon is a list of
-layers, a shape and its colour, painted in order and antialiased by sampling each pixel four
-times a side."""
+emoticon keyboard's space (for both themes), backspace and send keys, at 1x and 2x. Each icon is
+a list of layers, a shape and its colour, painted in order and antialiased by sampling each
+pixel four times a side."""
 import math
 import os
 
@@ -143,6 +143,7 @@ ICONS = {
     "ChatMessageInputTextFieldBackground": ((20, 34), field_background((255, 255, 255, 1), (178, 184, 191, 1))),
     "ChatMessageInputTextFieldBackgroundNight": ((20, 34), field_background((48, 48, 52, 1), (80, 80, 86, 1))),
     "e_space": ((28, 16), space_glyph((70, 78, 90, 1))),
+    "ESpaceNight": ((28, 16), space_glyph((200, 204, 212, 1))),
     "e_backspace_inactive": ((28, 20), backspace_glyph((255, 255, 255, 1))),
     "e_backspace_active": ((28, 20), backspace_glyph((200, 206, 214, 1))),
     "e_send": ((28, 20), send_glyph((255, 255, 255, 1))),

@@ -68,15 +68,20 @@ def button(top, bottom, edge, scale):
     return w, h, rounded(w, h, r, line, edge, fill_at)
 
 
-def main():
-    looks = {
-        "login_unselected": ((78, 160, 228), (38, 108, 184), (24, 78, 138)),
-        "login_selected": ((38, 108, 184), (26, 80, 140), (16, 56, 100)),
-    }
+def write_buttons(folder, looks, draw):
+    """Writes each look (name: top, bottom and edge colours) as drawn by draw(top, bottom, edge,
+    scale) at 1x and 2x into the folder."""
     for name, (top, bottom, edge) in looks.items():
         for scale, suffix in ((1, ""), (2, "@2x")):
-            w, h, pixel = button(top, bottom, edge, scale)
-            png(os.path.join(HERE, name + suffix + ".png"), w, h, pixel)
+            w, h, pixel = draw(top, bottom, edge, scale)
+            png(os.path.join(folder, name + suffix + ".png"), w, h, pixel)
+
+
+def main():
+    write_buttons(HERE, {
+        "login_unselected": ((78, 160, 228), (38, 108, 184), (24, 78, 138)),
+        "login_selected": ((38, 108, 184), (26, 80, 140), (16, 56, 100)),
+    }, button)
 
 
 if __name__ == "__main__":

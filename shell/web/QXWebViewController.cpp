@@ -5,6 +5,8 @@
 #include "Framework/QXFramework/QXSpinnerView/QXSpinnerView.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXNotificationRecords.h"
+#include "accounts/settings/ToskSettingsChrome.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/net/HttpRequest.h"
@@ -101,7 +103,8 @@ void QXWebViewController::setBackButtonTitle(const QString& title)
 void QXWebViewController::loadView()
 {
     auto* view = new ui::View(ui::Screen::mainScreen().bounds());
-    view->setBackgroundColor(ui::Color::whiteColor());
+    // What stands in the page's place while the page is held off the screen until it has drawn.
+    view->setBackgroundColor(toskSettingsThemeColor(kQXThemeWebViewLoadingBackgroundColor, ui::Color::whiteColor()));
     view->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     setView(view);
     webView_ = new ui::WebView(view->bounds());

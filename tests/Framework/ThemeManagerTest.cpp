@@ -235,6 +235,9 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
         KEY(kQXThemeContactCardViewBackgroundColor), KEY(kQXThemeContactCardShowNameColor),
         KEY(kQXThemeContactCardShowNameShadowColor), KEY(kQXThemeContactCardStatusDescriptionColor),
         KEY(kQXThemeContactCardStatusDescriptionShadowColor), KEY(kQXThemeContactCardLabelColor),
+        KEY(kQXThemeContactCardButtonBarColor), KEY(kQXThemeContactCardButtonStripColor),
+        KEY(kQXThemeContactInfoFieldBackgroundColor), KEY(kQXThemeContactInfoFieldDimmedBackgroundColor),
+        KEY(kQXThemeContactInfoFieldBorderColor), KEY(kQXThemeContactInfoFieldTextColor),
         KEY(kQXThemePubDirSearchDarkBackgroundColor), KEY(kQXThemePubDirSearchLabelTextColor),
         KEY(kQXThemePubDirSearchLabelTextShadowColor), KEY(kQXThemeAddContactBackgroundColor),
         KEY(kQXThemeAddContactLabelTextColor), KEY(kQXThemeAddContactLabelShadowColor),
@@ -275,6 +278,13 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
         KEY(kQXThemeChatsLinkViewGiftDescriptionColor), KEY(kQXThemeChatsLinkViewBackgroundHighlightedColor),
         KEY(kQXThemeAvatarShadowColor), KEY(kQXThemeWebViewLoadingBackgroundColor),
         KEY(kQXThemeNewEmoticonLabelHighlightedBackgroundColor), KEY(kQXThemeSearchBarTextFieldColor),
+        KEY(kQXThemeLoginFieldBackgroundColor), KEY(kQXThemeLoginFieldBorderColor), KEY(kQXThemeLoginFieldTextColor),
+        KEY(kQXThemeChangeStatusButtonTextColor), KEY(kQXThemeChangeStatusButtonTextShadowColor),
+        KEY(kQXThemeEmoticonsKeyboardBackgroundTopColor), KEY(kQXThemeEmoticonsKeyboardBackgroundBottomColor),
+        KEY(kQXThemeEmoticonsKeyboardDarkLineColor), KEY(kQXThemeEmoticonsKeyboardLightLineColor),
+        KEY(kQXThemeEmoticonsKeyboardKeyTopColor), KEY(kQXThemeEmoticonsKeyboardKeyBottomColor),
+        KEY(kQXThemeEmoticonsKeyboardKeyLineColor), KEY(kQXThemeEmoticonsKeyboardKeyPressedTopColor),
+        KEY(kQXThemeEmoticonsKeyboardPageDotColor), KEY(kQXThemeEmoticonsKeyboardCurrentPageDotColor),
         KEY(kQXThemeLifeBackgroundColor), KEY(kQXThemeLifeTopBarBackgroundColor),
         KEY(kQXThemeLifeCellBackgroundColor), KEY(kQXThemeLifeNewPostTextColor),
         KEY(kQXThemeLifeAccessoryButtonBackgroundColor), KEY(kQXThemeLifeAccessoryButtonTopLineColor),
@@ -294,6 +304,8 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
         KEY(kQXThemeLifeEventCommentInputBackgroundColor), KEY(kQXThemeLifeEventCommentInputTextColor),
     };
     const std::pair<QString, const char*> imageKeys[] = {
+        KEY(kQXThemeChangeStatusButtonImage), KEY(kQXThemeChangeStatusButtonHighlightedImage),
+        KEY(kQXThemeEmoticonsKeyboardSpaceImage),
         KEY(kQXThemeAddButtonImage), KEY(kQXThemeAddButtonSelectedImage),
         KEY(kQXThemeActionSheetAccessoryButtonImage), KEY(kQXThemeActionSheetAccessoryButtonSelectedImage),
         KEY(kQXThemeFavoriteStarImage), KEY(kQXThemeFavoriteStarSelectedImage), KEY(kQXThemeQXLogotypeImage),
@@ -309,8 +321,8 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
         KEY(kQXThemeChatMessageInputTextFieldBackgroundImage),
     };
 #undef KEY
-    EXPECT_EQ(std::size(colorKeys), 159u);
-    EXPECT_EQ(std::size(imageKeys), 24u);
+    EXPECT_EQ(std::size(colorKeys), 180u);
+    EXPECT_EQ(std::size(imageKeys), 27u);
     EXPECT_EQ(kQXThemeChangedNotification, QStringLiteral("kQXThemeChangedNotification"));
 
     QXThemeManager manager;
@@ -318,8 +330,8 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
     const QJsonObject night = manager.themeDictionaryForTheme(QXThemeManager::kNightTheme);
     ASSERT_FALSE(day.isEmpty());
     ASSERT_FALSE(night.isEmpty());
-    EXPECT_EQ(day.value(QStringLiteral("Colors")).toObject().size(), 159);
-    EXPECT_EQ(day.value(QStringLiteral("Images")).toObject().size(), 24);
+    EXPECT_EQ(day.value(QStringLiteral("Colors")).toObject().size(), 180);
+    EXPECT_EQ(day.value(QStringLiteral("Images")).toObject().size(), 27);
     for (const auto& [key, name] : colorKeys) {
         EXPECT_EQ(key, QLatin1String(name));
         EXPECT_TRUE(manager.colorNamedForTheme(key, 0).isValid()) << name;

@@ -245,26 +245,6 @@ TEST_F(DemoAppsTest, BackFromAToolboxApplicationReturnsToTheModuleItWasOpenedOve
         return module ? module->urlScheme() : QString();
     };
     const auto& bar = root->navigationBar()->moduleButtonsArray();
-    // The toolbox opened from the bar, and the entry of that name tapped once it has slid down.
-    const auto tapInToolbox = [&](const QString& name) {
-        ui::TestDriver::layout();
-        ui::TestDriver::tap(bar.back());
-        const auto entry = [&]() -> ui::View* {
-            clock->advance(fnd::seconds(0.1));
-            ui::TestDriver::layout();
-            const auto toolbox = delegate->toolbox()->toolboxViewController();
-            if (!toolbox)
-                return nullptr;
-            for (QXToolboxModuleView* view : toolbox->buttons())
-                if (view->nameLabel()->text() == name)
-                    return view;
-            return nullptr;
-        };
-        if (!qxtest::runUntil([&] { return entry() != nullptr; }))
-            return false;
-        clock->advance(fnd::seconds(1));
-        return ui::TestDriver::tapFound(entry);
-    };
 
     struct Case {
         const char* name;

@@ -1,15 +1,31 @@
-// Every module of the signed-in demo account reached the way a user reaches it: the module bar,
-// the toolbox, the application menu and a chat, by day and by night. Each screen must come up
-// drawn, and by night no row of it may stay light on the dark page; with QX_GALLERY_DIR set
-// (`scripts/qx gallery`) each is also kept as a picture there ("dzien/", "noc/"), so that the
-// whole client can be looked at in one place in both themes.
+// Every module of the demo account reached the way a user reaches it: the sign-in screens, the
+// module bar, the toolbox, the application menu and a chat with its menus, keyboard and cards,
+// by day and by night. Each screen must come up drawn, and by night no row of it may stay light
+// on the dark page, nor any of the views a screen names (a sheet's buttons, a switch, a field,
+// the emoticon keyboard) keep its day colours; with QX_GALLERY_DIR set (`scripts/qx gallery`)
+// each is also kept as a picture there ("dzien/", "noc/"), so that the whole client can be
+// looked at in one place in both themes.
 #include "tests/app/DemoTestSupport.h"
+#include "tests/support/PictureLightness.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
 #include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
+#include "accounts/QXPreferences.h"
+#include "accounts/login/QXAddProfileViewController.h"
+#include "accounts/login/QXLoginProfileTableViewCell.h"
+#include "accounts/login/QXLoginViewController.h"
 #include "modules/chats/QXChatsCaller.h"
+#include "modules/chats/chat/QXChatsViewControllerChat.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsView.h"
+#include "modules/chats/input/QXChatsChatMessageInputView.h"
+#include "modules/contacts/card/QXContactCardViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
 #include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
@@ -28,8 +44,35 @@ namespace app_test {
 namespace {
 
 constexpr qint64 kGalleryEcho = 2000001;
+constexpr qint64 kGalleryStranger = 3000001; // in the directory, not on the list
 
-class DemoGalleryTest : public DemoSignedInTest {
+// The shown views of type T under `root`.
+template <class T>
+std::vector<ui::View*> shownViewsOf(ui::View* root)
+{
+    std::vector<ui::View*> found;
+    if (!root || root->isHidden() || root->alpha() <= 0)
+        return found;
+    if (dynamic_cast<T*>(root))
+        found.push_back(root);
+    for (ui::View* child : root->subviews())
+        for (ui::View* view : shownViewsOf<T>(child))
+            found.push_back(view);
+    return found;
+}
+
+// The plain buttons of the sheet on screen (its red and cancel buttons are not the day's).
+std::vector<ui::View*> sheetButtons()
+{
+    std::vector<ui::View*> buttons;
+    if (ui::ActionSheet* sheet = ui::TestDriver::visibleActionSheet())
+        for (qsizetype i = 0; i < sheet->numberOfButtons(); ++i)
+            if (i != sheet->cancelButtonIndex() && i != sheet->destructiveButtonIndex())
+                buttons.push_back(sheet->buttonAtIndex(i));
+    return buttons;
+}
+
+class DemoGalleryTest : public DemoTest {
 protected:
     std::shared_ptr<QXRootViewController> root() const
     {
@@ -49,21 +92,27 @@ protected:
         ui::TestDriver::layout();
     }
 
-    // The screen as it stands: drawn (more than a few colours), by night without light rows
-    // (unless a system sheet covers it: the platform's sheets look alike in both themes), and
-    // kept under the gallery's folder when one is named, at the phone's double scale.
-    void shoot(const QString& name, bool systemSheet = false)
+    // The screen as it stands: drawn (more than a few colours), by night without light rows and
+    // with each of `dark` drawn dark, and kept under the gallery's folder when one is named, at
+    // the phone's double scale.
+    void shoot(const QString& name, const std::vector<ui::View*>& dark = {})
     {
         SCOPED_TRACE(name.toStdString());
         settle();
-        const QImage screen = ui::TestDriver::renderScreen(2);
+        const QImage screen = ui::TestDriver::renderScreen(kScale);
         QSet<QRgb> colours;
         for (int y = 0; y < screen.height() && colours.size() < 16; y += 7)
             for (int x = 0; x < screen.width() && colours.size() < 16; x += 7)
                 colours.insert(screen.pixel(x, y));
         EXPECT_GE(colours.size(), 16) << "the screen is drawn";
-        if (night_ && !systemSheet) {
+        if (night_) {
             EXPECT_EQ(lightRows(screen), 0) << "light rows on the night theme's dark page";
+            for (ui::View* view : dark) {
+                const QPointF topLeft = ui::TestDriver::screenPoint(view, view->bounds().topLeft()) * kScale;
+                const QPointF bottomRight = ui::TestDriver::screenPoint(view, view->bounds().bottomRight()) * kScale;
+                EXPECT_LT(qxtest::meanGray(screen, QRectF(topLeft, bottomRight).toAlignedRect()), 100)
+                    << view->className().toStdString() << " keeps its day colours";
+            }
         }
         const QString folder = qEnvironmentVariable("QX_GALLERY_DIR");
         if (folder.isEmpty())
@@ -98,13 +147,17 @@ protected:
     }
 
     void walkEveryModule();
+    void walkAChat();
+    void walkSignIn();
 
+    static constexpr qreal kScale = 2;
     int shots_ = 0;
     bool night_ = false;
 };
 
 TEST_F(DemoGalleryTest, EveryModuleComesUpDrawnInBothThemes)
 {
+    ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(closeLoginAd());
     const auto themes = QXAppDelegateServices::sharedThemeManager();
     ASSERT_TRUE(themes);
@@ -172,17 +225,109 @@ void DemoGalleryTest::walkEveryModule()
         delegate->showModuleForDefaultURLAnimated(false);
     }
 
-    // A chat with Echo after a text has come back, and the application menu over the list.
-    delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({kGalleryEcho}), false);
-    ASSERT_TRUE(delegate->modalModuleController());
-    shoot(QStringLiteral("rozmowa"));
-    delegate->showModuleForDefaultURLAnimated(false);
+    ASSERT_NO_FATAL_FAILURE(walkAChat());
+    // The application menu over the list, and the settings with their switches.
     rootScreen->notifyFirefoxButtonPressed();
-    shoot(QStringLiteral("menu"), true);
+    shoot(QStringLiteral("menu"), sheetButtons());
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Ustawienia")));
-    shoot(QStringLiteral("ustawienia"));
+    settle();
+    shoot(QStringLiteral("ustawienia"), shownViewsOf<ui::Switch>(window.get()));
     rootScreen->dismissModalViewControllerAnimated(false);
     settle();
+}
+
+// A chat with Echo after a text has come back: its menu, the contact's card, "Zagraj", the
+// options and the emoticon keyboard; then the card of somebody from the directory.
+void DemoGalleryTest::walkAChat()
+{
+    const auto openChat = [&](qint64 person) {
+        delegate->showModuleForURLAnimated(QXChatsCaller::caller()->activeChatURLWithInterlocutors({person}), false);
+        const auto module = std::dynamic_pointer_cast<ui::NavigationController>(delegate->modalModuleController());
+        return module ? std::dynamic_pointer_cast<QXChatsViewControllerChat>(module->topViewController()) : nullptr;
+    };
+    auto chat = openChat(kGalleryEcho);
+    ASSERT_TRUE(chat);
+    shoot(QStringLiteral("rozmowa"));
+    chat->firefoxButtonPressed();
+    shoot(QStringLiteral("rozmowa-menu"), sheetButtons());
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Profil kontaktu")));
+    settle();
+    std::vector<ui::View*> card = shownViewsOf<ui::TextField>(window.get());
+    for (int tag = QXContactCardViewController::ChatButtonTag; tag <= QXContactCardViewController::ArchiveButtonTag; ++tag)
+        if (ui::View* button = window->viewWithTag(tag))
+            card.push_back(button);
+    EXPECT_GE(card.size(), 5u);
+    shoot(QStringLiteral("wizytowka"), card);
+    chat->dismissModalViewControllerAnimated(false);
+    settle();
+
+    ASSERT_NO_FATAL_FAILURE(waitForGamesWith(kGalleryEcho));
+    ASSERT_TRUE(qxtest::runUntil([&] { return chat->currentChatAction() == QXChatsViewControllerChat::StartGame; }));
+    ui::TestDriver::tap(chat->buttonForAction(QXChatsViewControllerChat::StartGame));
+    shoot(QStringLiteral("zagraj"), sheetButtons());
+    dismissSheets();
+    ui::TestDriver::tap(chat->inputView()->leftButton());
+    shoot(QStringLiteral("rozmowa-opcje"), sheetButtons());
+    dismissSheets();
+    ui::TestDriver::tap(chat->inputView()->rightButton());
+    ASSERT_TRUE(chat->emoticonsKeyboard()->isEmoticonsViewShown());
+    shoot(QStringLiteral("emotikony"), {chat->emoticonsKeyboard()->emoticonsView()});
+    ui::TestDriver::tap(chat->inputView()->rightButton());
+    delegate->showModuleForDefaultURLAnimated(false);
+    settle();
+
+    chat = openChat(kGalleryStranger);
+    ASSERT_TRUE(chat);
+    chat->firefoxButtonPressed();
+    ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Profil kontaktu")));
+    settle();
+    const std::vector<ui::View*> fields = shownViewsOf<ui::TextField>(window.get());
+    EXPECT_GE(fields.size(), 6u);
+    shoot(QStringLiteral("wizytowka-katalog"), fields);
+    chat->dismissModalViewControllerAnimated(false);
+    delegate->showModuleForDefaultURLAnimated(false);
+    settle();
+}
+
+// The first start's sign-in form, then, once signed out, the login screen with the account.
+void DemoGalleryTest::walkSignIn()
+{
+    shots_ = 90; // after the modules in the gallery
+    QXPreferences::sharedPreferences()->setNightModeEnabled(night_);
+    const auto dayAgain = qScopeGuard([] { QXPreferences::sharedPreferences()->setNightModeEnabled(false); });
+    launch();
+    QXAddProfileViewController* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeTheDemoAccountIn(form));
+    shoot(QStringLiteral("logowanie"), {form->uinTextField(), form->passwordTextField()});
+    ui::TestDriver::tap(form->loginButton());
+    ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
+    profile()->logout();
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !profile()->isLogged(); }));
+    // The next start shows the account to sign in with (in the theme of the preferences, which
+    // the demo account's settings turned to the day's at the sign-in).
+    ASSERT_NO_FATAL_FAILURE(closeClient());
+    QXPreferences::sharedPreferences()->setNightModeEnabled(night_);
+    launch();
+    ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr; }));
+    ui::TestDriver::layout();
+    const std::vector<ui::View*> accounts = shownViewsOf<QXLoginProfileTableViewCell>(delegate->loginViewController()->tableView());
+    ASSERT_EQ(accounts.size(), 1u);
+    shoot(QStringLiteral("konta"), {static_cast<QXLoginProfileTableViewCell*>(accounts.front())->contentView()});
+}
+
+TEST_F(DemoGalleryTest, TheSignInScreensComeUpDrawnByDay)
+{
+    ASSERT_NO_FATAL_FAILURE(walkSignIn());
+}
+
+TEST_F(DemoGalleryTest, TheSignInScreensComeUpDrawnByNight)
+{
+    night_ = true;
+    const auto dayAgain = qScopeGuard([&] {
+        if (const auto themes = QXAppDelegateServices::sharedThemeManager())
+            themes->setActiveTheme(QXThemeManager::kDefaultTheme);
+    });
+    ASSERT_NO_FATAL_FAILURE(walkSignIn());
 }
 
 } // namespace

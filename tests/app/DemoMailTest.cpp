@@ -2,10 +2,14 @@
 // never the mail's own sign-in, with the other demo services' cookies in the client.
 #include "tests/app/DemoTestSupport.h"
 
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "modules/mail/QXMailViewControllerIndex.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/WebView.h"
 #include "tests/peer/AppsService.h"
+
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -43,6 +47,22 @@ protected:
             kPageLimit);
         EXPECT_TRUE(loaded) << "the mail page never loaded";
         return title;
+    }
+    // What the shown mail page answers to `script`.
+    QString evaluateInMail(const QString& script)
+    {
+        const auto module = delegate->moduleController();
+        const auto mail = module ? std::dynamic_pointer_cast<QXMailViewControllerIndex>(module->topViewController()) : nullptr;
+        if (!mail || !mail->webView())
+            return QString();
+        QString answer;
+        bool done = false;
+        mail->webView()->evaluateJavaScript(script, [&](const QVariant& value) {
+            answer = value.toString();
+            done = true;
+        });
+        qxtest::runUntil([&] { return done; }, std::chrono::milliseconds(5000));
+        return answer;
     }
     bool hasAppsCookie()
     {
@@ -89,6 +109,26 @@ TEST_F(DemoMailTest, ALetterOpenedIsReadAlsoWhenTheMailIsOpenedAgain)
     delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-contacts://")), false);
     ASSERT_EQ(openMailAndReadTitle(), QStringLiteral("Odebrane"));
     EXPECT_EQ(shown(unread), QStringLiteral("1 1 nieprzeczytana"));
+}
+
+// The inbox is dark by night down to what the engine draws for it: its scroll bar follows the
+// colour scheme the page declares, light by day and dark by night.
+TEST_F(DemoMailTest, TheInboxDeclaresTheThemesColourSchemeForItsScrollBar)
+{
+    const auto themes = QXAppDelegateServices::sharedThemeManager();
+    const auto dayAgain = qScopeGuard([&] { themes->setActiveTheme(QXThemeManager::kDefaultTheme); });
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        themes->setActiveTheme(night ? QXThemeManager::kNightTheme : QXThemeManager::kDefaultTheme);
+        ASSERT_EQ(openMailAndReadTitle(), QStringLiteral("Odebrane"));
+        const QString scheme = night ? QStringLiteral("dark") : QStringLiteral("light");
+        QString declared;
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            declared = evaluateInMail(QStringLiteral("getComputedStyle(document.documentElement).colorScheme"));
+            return declared == scheme;
+        })) << "the page declares " << declared.toStdString();
+        delegate->showModuleForURLAnimated(QUrl(QStringLiteral("qx-contacts://")), false);
+    }
 }
 
 } // namespace

@@ -19,13 +19,19 @@
 #include "protocol/QXNetwork.h"
 #include "app/QXDesktopNeighbours.h"
 #include "app/QXDesktopStartup.h"
+#include "Framework/QXFramework/QXBadge/QXBadgedButton.h"
 #include "games/core/QXGamesGraphicsController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "shell/QXModuleController.h"
+#include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
+#include "shell/toolbox/QXAppDelegateToolbox.h"
+#include "shell/toolbox/QXToolboxModuleView.h"
+#include "shell/toolbox/QXToolboxViewController.h"
 #include "tests/peer/DemoServer.h"
 #include "tests/peer/IMServer.h"
 #include "tests/peer/IMSession.h"
@@ -248,6 +254,29 @@ protected:
         ASSERT_TRUE(qxtest::runUntil([] { return ui::TestDriver::visibleAlertView() != nullptr; }));
         EXPECT_EQ(ui::TestDriver::visibleAlertView()->message(), QStringLiteral("Zaproszenie do gry wysłano pomyślnie."));
         ASSERT_TRUE(ui::TestDriver::pressAlertButtonAtIndex(0));
+    }
+    // The toolbox opened from the module bar, and its entry of that name tapped once the toolbox
+    // has slid down; false when it offers none.
+    bool tapInToolbox(const QString& name)
+    {
+        const auto root = std::dynamic_pointer_cast<QXRootViewController>(delegate->rootViewController());
+        ui::TestDriver::layout();
+        ui::TestDriver::tap(root->navigationBar()->moduleButtonsArray().back());
+        const auto entry = [&]() -> ui::View* {
+            clock->advance(fnd::seconds(0.1));
+            ui::TestDriver::layout();
+            const auto toolbox = delegate->toolbox()->toolboxViewController();
+            if (!toolbox)
+                return nullptr;
+            for (QXToolboxModuleView* view : toolbox->buttons())
+                if (view->nameLabel()->text() == name)
+                    return view;
+            return nullptr;
+        };
+        if (!qxtest::runUntil([&] { return entry() != nullptr; }))
+            return false;
+        clock->advance(fnd::seconds(1));
+        return ui::TestDriver::tapFound(entry);
     }
     // The acceptance of the user's game invitation from `sender` among the notifications, or null.
     std::shared_ptr<QXServerNotification> gameAcceptanceFrom(qint64 sender)

@@ -39,7 +39,7 @@ QByteArray DemoAccountPage::page(const Account& account, const QString& theme)
     const QString html = QStringLiteral(
         "<!DOCTYPE html><html lang=\"pl\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=320, initial-scale=1\"><title>Mój profil</title><style>"
-        "*{box-sizing:border-box}"
+        "%10*{box-sizing:border-box}"
         "body{margin:0;padding:10px 8px;background:%1;color:%2;font:14px/1.35 Inter,'Helvetica Neue',Arial,sans-serif}"
         ".card{background:%4;border:1px solid %5;border-radius:8px;margin:0 0 10px}"
         ".who{display:flex;align-items:center;gap:12px;padding:12px}"
@@ -57,7 +57,7 @@ QByteArray DemoAccountPage::page(const Account& account, const QString& theme)
         "<p class=\"note\">To konto demonstracyjne: jego dane można tu obejrzeć, ale nie zmienić.</p>"
         "</body></html>")
                              .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, account.avatar.toHtmlEscaped(), account.name.toHtmlEscaped(),
-                                  account.number.toHtmlEscaped(), rows);
+                                  account.number.toHtmlEscaped(), rows, colours.schemeRule());
     return html.toUtf8();
 }
 

@@ -83,7 +83,7 @@ QByteArray DemoMail::inboxPage(const QString& theme, const QSet<int>& read)
     const QString html = QStringLiteral(
         "<!DOCTYPE html><html lang=\"pl\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=320, initial-scale=1\"><title>Odebrane</title><style>"
-        "*{box-sizing:border-box}"
+        "%10*{box-sizing:border-box}"
         "body{margin:0;background:%1;color:%2;font:14px/1.35 Inter,'Helvetica Neue',Arial,sans-serif}"
         "header{display:flex;justify-content:space-between;align-items:baseline;padding:10px 12px 6px}"
         "header h1{margin:0;font-size:18px}header span{color:%3;font-size:12px}"
@@ -105,7 +105,7 @@ QByteArray DemoMail::inboxPage(const QString& theme, const QSet<int>& read)
         "var qx={shown:false,loaded:function(){qx.shown=true;}};"
         // A letter opened from its row is read: its dot goes, the count follows, the server is told.
         "function unreadLine(n){return n==0?'wszystkie przeczytane':n==1?'1 nieprzeczytana':"
-        "(n%10>=2&&n%10<=4&&(n%100<12||n%100>14))?n+' nieprzeczytane':n+' nieprzeczytanych';}"
+        "(n % 10>=2&&n % 10<=4&&(n % 100<12||n % 100>14))?n+' nieprzeczytane':n+' nieprzeczytanych';}"
         "document.addEventListener('click',function(e){var r=e.target.closest('.row.unread');if(!r)return;"
         "r.classList.remove('unread');document.getElementById('nowe').textContent="
         "unreadLine(document.querySelectorAll('.row.unread').length);"
@@ -114,7 +114,7 @@ QByteArray DemoMail::inboxPage(const QString& theme, const QSet<int>& read)
         "<header id=\"skrzynka\"><h1>Odebrane</h1><span id=\"nowe\">%9</span></header>"
         "<nav class=\"list\">%7</nav>%8</body></html>")
                              .arg(colours.page, colours.text, colours.muted, colours.card, colours.line, colours.accent, rows, letters,
-                                  unreadLine(unread));
+                                  unreadLine(unread), colours.schemeRule());
     return html.toUtf8();
 }
 

@@ -76,6 +76,14 @@ QX_THEME_KEY(kQXThemeContactCardShowNameShadowColor);
 QX_THEME_KEY(kQXThemeContactCardStatusDescriptionColor);
 QX_THEME_KEY(kQXThemeContactCardStatusDescriptionShadowColor);
 QX_THEME_KEY(kQXThemeContactCardLabelColor);
+QX_THEME_KEY(kQXThemeContactCardButtonBarColor);
+QX_THEME_KEY(kQXThemeContactCardButtonStripColor);
+
+// Colours: the boxes of a contact's details, on the card and on the add-contact form
+QX_THEME_KEY(kQXThemeContactInfoFieldBackgroundColor);
+QX_THEME_KEY(kQXThemeContactInfoFieldDimmedBackgroundColor);
+QX_THEME_KEY(kQXThemeContactInfoFieldBorderColor);
+QX_THEME_KEY(kQXThemeContactInfoFieldTextColor);
 
 // Colours: public-directory search
 QX_THEME_KEY(kQXThemePubDirSearchDarkBackgroundColor);
@@ -173,6 +181,25 @@ QX_THEME_KEY(kQXThemeWebViewLoadingBackgroundColor);
 QX_THEME_KEY(kQXThemeNewEmoticonLabelHighlightedBackgroundColor);
 QX_THEME_KEY(kQXThemeSearchBarTextFieldColor);
 
+// Colours: the sign-in form's fields, and the rounded light button of the accounts and the status
+QX_THEME_KEY(kQXThemeLoginFieldBackgroundColor);
+QX_THEME_KEY(kQXThemeLoginFieldBorderColor);
+QX_THEME_KEY(kQXThemeLoginFieldTextColor);
+QX_THEME_KEY(kQXThemeChangeStatusButtonTextColor);
+QX_THEME_KEY(kQXThemeChangeStatusButtonTextShadowColor);
+
+// Colours: emoticon keyboard
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardBackgroundTopColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardBackgroundBottomColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardDarkLineColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardLightLineColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardKeyTopColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardKeyBottomColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardKeyLineColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardKeyPressedTopColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardPageDotColor);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardCurrentPageDotColor);
+
 // Colours: life feed
 QX_THEME_KEY(kQXThemeLifeBackgroundColor);
 QX_THEME_KEY(kQXThemeLifeTopBarBackgroundColor);
@@ -209,6 +236,9 @@ QX_THEME_KEY(kQXThemeLifeEventCommentInputBackgroundColor);
 QX_THEME_KEY(kQXThemeLifeEventCommentInputTextColor);
 
 // Images
+QX_THEME_KEY(kQXThemeChangeStatusButtonImage);
+QX_THEME_KEY(kQXThemeChangeStatusButtonHighlightedImage);
+QX_THEME_KEY(kQXThemeEmoticonsKeyboardSpaceImage);
 QX_THEME_KEY(kQXThemeAddButtonImage);
 QX_THEME_KEY(kQXThemeAddButtonSelectedImage);
 QX_THEME_KEY(kQXThemeActionSheetAccessoryButtonImage);

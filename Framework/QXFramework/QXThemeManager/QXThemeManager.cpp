@@ -3,7 +3,7 @@
 #include "resources/QXResources.h"
 
 #include "platform/ui/SearchBar.h"
-#include "platform/ui/TableAppearance.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/TextField.h"
 
 #include <QFile>
@@ -99,9 +99,10 @@ QXThemeManager::~QXThemeManager() = default;
 void QXThemeManager::setActiveTheme(std::int32_t theme)
 {
     activeTheme_ = theme;
-    // The platform's standard rows and tables (every list and settings page that keeps their
-    // colours) go dark with the night theme, before the screens repaint their own parts.
-    ui::TableAppearance::setCurrent(theme == kNightTheme ? ui::TableAppearance::dark() : ui::TableAppearance::light());
+    // The platform's standard views (every list and settings page that keeps their colours, the
+    // action sheets, switches and dialogs) go dark with the night theme, before the screens
+    // repaint their own parts.
+    ui::Appearance::setCurrent(theme == kNightTheme ? ui::Appearance::dark() : ui::Appearance::light());
     notificationCenter().post(kQXThemeChangedNotification, this);
 }
 

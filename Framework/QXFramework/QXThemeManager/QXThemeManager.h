@@ -36,9 +36,10 @@ public:
     QXThemeManager& operator=(const QXThemeManager&) = delete;
 
     std::int32_t activeTheme() const { return activeTheme_; }
-    // Stores the theme, gives the platform's standard tables the matching appearance (dark
-    // for the night theme) and posts kQXThemeChangedNotification (object: this manager), on
-    // every call, also when the theme stays the same.
+    // Stores the theme, gives the platform's standard views (tables, action sheets, switches,
+    // dialogs) the matching appearance (dark for the night theme) and posts
+    // kQXThemeChangedNotification (object: this manager), on every call, also when the theme
+    // stays the same.
     void setActiveTheme(std::int32_t theme);
 
     fnd::NotificationCenter& notificationCenter();

@@ -1,4 +1,5 @@
 #include "modules/chats/chat/QXChatsViewControllerChat.h"
+
 #include "modules/chats/chat/QXChatsViewControllerChatRegistration.h"
 
 // The screen's inline accessors hand out its views: their classes are needed whole.
@@ -14,6 +15,8 @@
 #include "modules/chats/interlocutors/QXChatsInterlocutorContact.h"
 #include "modules/chats/messages/QXMessagesController.h"
 #include "modules/chats/notifications/QXNotificationCenter.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
+#include "modules/chats/emoticonkeyboard/QXChatsEmoticonsView.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
@@ -93,6 +96,8 @@ void QXChatsViewControllerChat::updateTheme()
         }
         if (QXChatsChatMessageInputView* bar = inputView())
             bar->updateTheme();
+        if (emoticonsKeyboard_ && emoticonsKeyboard_->emoticonsView())
+            emoticonsKeyboard_->emoticonsView()->updateTheme();
         for (int tag = 0; tag < 3; ++tag)
             if (QXChatsActiveChatView* page = chatViewWithTag(tag))
                 page->updateTheme();

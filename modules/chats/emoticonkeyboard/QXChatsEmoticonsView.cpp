@@ -6,6 +6,9 @@
 #include "modules/emoticons/QXEmoticonsLabelDataSource.h"
 
 #include "accounts/QXPreferences.h"
+#include "accounts/settings/ToskSettingsChrome.h"
+#include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
+#include "Framework/QXFramework/QXThemeManager/QXThemeManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GraphicsContext.h"
@@ -36,15 +39,12 @@ struct EmoticonKeyLook {
     int bottomGradient[3];
     int topLine[3];
     int leftLine[3];
-    int dimmedTopGradient[3];
 };
 
-// Space, backspace, send.
-constexpr EmoticonKeyLook kEmoticonKeyLooks[3] = {
-    {"e_space.png", "e_space.png", {255, 255, 255}, {222, 223, 225}, {255, 255, 255}, {255, 255, 255}, {207, 207, 207}},
-    {"e_backspace_inactive.png", "e_backspace_active.png", {128, 136, 147}, {79, 89, 101}, {169, 175, 183}, {179, 185, 192},
-     {255, 255, 255}},
-    {"e_send.png", "e_send_inactive.png", {64, 133, 245}, {26, 79, 221}, {107, 172, 249}, {104, 172, 249}, {255, 255, 255}},
+// Backspace and send, coloured keys in both themes; the space key is a plain key of the theme.
+constexpr EmoticonKeyLook kColouredKeyLooks[2] = {
+    {"e_backspace_inactive.png", "e_backspace_active.png", {128, 136, 147}, {79, 89, 101}, {169, 175, 183}, {179, 185, 192}},
+    {"e_send.png", "e_send_inactive.png", {64, 133, 245}, {26, 79, 221}, {107, 172, 249}, {104, 172, 249}},
 };
 
 ui::Color rgb(const int (&c)[3])
@@ -52,10 +52,19 @@ ui::Color rgb(const int (&c)[3])
     return ui::Color::rgb255(c[0], c[1], c[2]);
 }
 
-ui::View* emoticonsLine(const QRectF& frame, const ui::Color& color, ui::View::Autoresizing mask)
+ui::Color pageDotColor()
+{
+    return toskSettingsThemeColor(kQXThemeEmoticonsKeyboardPageDotColor, ui::Color::lightGrayColor());
+}
+
+ui::Color currentPageDotColor()
+{
+    return toskSettingsThemeColor(kQXThemeEmoticonsKeyboardCurrentPageDotColor, ui::Color::blackColor());
+}
+
+ui::View* emoticonsLine(const QRectF& frame, ui::View::Autoresizing mask)
 {
     auto* line = new ui::View(frame);
-    line->setBackgroundColor(color);
     line->setAutoresizingMask(mask);
     return line;
 }
@@ -88,15 +97,15 @@ QXChatsEmoticonsView::QXChatsEmoticonsView(const QRectF& frame, std::shared_ptr<
     addSubview(pageControl_);
 
     const QRectF b = bounds();
-    const ui::Color dark = ui::Color::rgb255(58, 61, 66);
-    rightLine_ = emoticonsLine(QRectF(b.width() - kButtonsWidth, 0, 1, b.height()), dark, FlexibleLeftMargin | FlexibleHeight);
-    topLine_ = emoticonsLine(QRectF(0, 0, b.width(), 1), dark, FlexibleWidth);
-    bottomLine_ = emoticonsLine(QRectF(0, 1, b.width(), 1), ui::Color::rgb255(178, 184, 191), FlexibleWidth);
+    rightLine_ = emoticonsLine(QRectF(b.width() - kButtonsWidth, 0, 1, b.height()), FlexibleLeftMargin | FlexibleHeight);
+    topLine_ = emoticonsLine(QRectF(0, 0, b.width(), 1), FlexibleWidth);
+    bottomLine_ = emoticonsLine(QRectF(0, 1, b.width(), 1), FlexibleWidth);
     addSubview(rightLine_);
     addSubview(topLine_);
     addSubview(bottomLine_);
 
     makeButtons();
+    updateTheme();
 
     codes_ = table_->sortedEmoticons();
     const QSizeF maxSize = table_->emoticonMaxSize();
@@ -124,24 +133,15 @@ QXChatsEmoticonsView::~QXChatsEmoticonsView()
 
 void QXChatsEmoticonsView::makeButtons()
 {
-    const ui::Color white = ui::Color::rgb255(255, 255, 255);
-    const ui::Color bottomLine = ui::Color::rgb255(50, 57, 66);
     for (int i = 0; i < 3; ++i) {
-        const EmoticonKeyLook& look = kEmoticonKeyLooks[i];
         auto* button = new QXChatsEmoticonsViewButton(frameForButtonAtIndex(i));
-        button->setImageForState(ui::Image::imageNamed(QString::fromLatin1(look.normalImage)), ui::ControlStateFlag::Normal);
-        button->setImageForState(ui::Image::imageNamed(QString::fromLatin1(look.highlightedImage)),
-                                 ui::ControlStateFlag::Highlighted);
-        button->setTopGradientColor(rgb(look.topGradient));
-        button->setBottomGradientColor(rgb(look.bottomGradient));
-        button->setTopLineColor(rgb(look.topLine));
-        button->setLeftLineColor(rgb(look.leftLine));
-        button->setBottomLineColor(bottomLine);
-        button->setTopGradientColorSelected(rgb(look.dimmedTopGradient));
-        button->setBottomGradientColorSelected(ui::Color::rgb255(222, 223, 225));
-        button->setTopLineColorSelected(white);
-        button->setLeftLineColorSelected(white);
-        button->setBottomLineColorSelected(bottomLine);
+        // The space key's glyph is the theme's (updateTheme).
+        if (i > 0) {
+            const EmoticonKeyLook& look = kColouredKeyLooks[i - 1];
+            button->setImageForState(ui::Image::imageNamed(QString::fromLatin1(look.normalImage)), ui::ControlStateFlag::Normal);
+            button->setImageForState(ui::Image::imageNamed(QString::fromLatin1(look.highlightedImage)),
+                                     ui::ControlStateFlag::Highlighted);
+        }
         button->addTargetActionForControlEvents(ui::Target(this),
                                                 [this, i](ui::Control*, ui::Event*) {
                                                     if (i == 0)
@@ -155,6 +155,42 @@ void QXChatsEmoticonsView::makeButtons()
         addSubview(button);
         buttons_[i] = button;
     }
+}
+
+void QXChatsEmoticonsView::updateTheme()
+{
+    const ui::Color dark = toskSettingsThemeColor(kQXThemeEmoticonsKeyboardDarkLineColor, ui::Color::rgb255(58, 61, 66));
+    rightLine_->setBackgroundColor(dark);
+    topLine_->setBackgroundColor(dark);
+    bottomLine_->setBackgroundColor(toskSettingsThemeColor(kQXThemeEmoticonsKeyboardLightLineColor, ui::Color::rgb255(178, 184, 191)));
+    // A plain key, and any key while it is held down, in the theme's key colours.
+    QXChatsEmoticonsViewButton::Colors plain;
+    plain.topGradient = toskSettingsThemeColor(kQXThemeEmoticonsKeyboardKeyTopColor, ui::Color::whiteColor());
+    plain.bottomGradient = toskSettingsThemeColor(kQXThemeEmoticonsKeyboardKeyBottomColor, ui::Color::rgb255(222, 223, 225));
+    plain.topLine = toskSettingsThemeColor(kQXThemeEmoticonsKeyboardKeyLineColor, ui::Color::whiteColor());
+    plain.leftLine = plain.topLine;
+    plain.bottomLine = ui::Color::rgb255(50, 57, 66);
+    const auto theme = QXAppDelegateServices::sharedThemeManager();
+    const ui::Image space = theme ? theme->imageNamed(kQXThemeEmoticonsKeyboardSpaceImage) : ui::Image::imageNamed(QStringLiteral("e_space.png"));
+    buttons_[0]->setImageForState(space, ui::ControlStateFlag::Normal);
+    buttons_[0]->setImageForState(space, ui::ControlStateFlag::Highlighted);
+    for (int i = 0; i < 3; ++i) {
+        QXChatsEmoticonsViewButton::Colors normal = plain;
+        QXChatsEmoticonsViewButton::Colors held = plain;
+        if (i == 0) {
+            held.topGradient = toskSettingsThemeColor(kQXThemeEmoticonsKeyboardKeyPressedTopColor, ui::Color::rgb255(207, 207, 207));
+        } else {
+            const EmoticonKeyLook& look = kColouredKeyLooks[i - 1];
+            normal.topGradient = rgb(look.topGradient);
+            normal.bottomGradient = rgb(look.bottomGradient);
+            normal.topLine = rgb(look.topLine);
+            normal.leftLine = rgb(look.leftLine);
+        }
+        buttons_[i]->setColors(normal, held);
+    }
+    for (qsizetype page = 0; page <= highestPage_ && page < pageControl_->numberOfPages(); ++page)
+        pageControl_->setColorSizeForPage(page == currentPage_ ? currentPageDotColor() : pageDotColor(), kDotSize, page);
+    setNeedsDisplay();
 }
 
 void QXChatsEmoticonsView::queueLoading()
@@ -254,7 +290,7 @@ void QXChatsEmoticonsView::reloadEmoticons()
     const int rows = howManyEmoticonsInCol();
     if (columns * rows < 1)
         return;
-    pageControl_->appendPageWithColorSize(ui::Color::lightGrayColor(), kDotSize);
+    pageControl_->appendPageWithColorSize(pageDotColor(), kDotSize);
     const QRectF grid = scrollView_->frame();
     const qreal cellWidth = grid.width() / columns;
     const qreal cellHeight = grid.height() / rows;
@@ -263,7 +299,7 @@ void QXChatsEmoticonsView::reloadEmoticons()
     for (size_t i = 0; i < emoticonViews_.size(); ++i) {
         // A full page opens the next one only when an emoticon is left for it: no empty page.
         if (at == columns * rows) {
-            pageControl_->appendPageWithColorSize(ui::Color::lightGrayColor(), kDotSize);
+            pageControl_->appendPageWithColorSize(pageDotColor(), kDotSize);
             ++page;
             at = 0;
         }
@@ -279,13 +315,13 @@ void QXChatsEmoticonsView::reloadEmoticons()
     if (currentPage_ > highestPage_)
         currentPage_ = 0;
     if (page >= 1)
-        pageControl_->setColorSizeForPage(ui::Color::blackColor(), kDotSize, currentPage_);
+        pageControl_->setColorSizeForPage(currentPageDotColor(), kDotSize, currentPage_);
 }
 
 void QXChatsEmoticonsView::markCurrentPage(qsizetype page)
 {
-    pageControl_->setColorSizeForPage(ui::Color::lightGrayColor(), kDotSize, currentPage_);
-    pageControl_->setColorSizeForPage(ui::Color::blackColor(), kDotSize, page);
+    pageControl_->setColorSizeForPage(pageDotColor(), kDotSize, currentPage_);
+    pageControl_->setColorSizeForPage(currentPageDotColor(), kDotSize, page);
     currentPage_ = page;
 }
 
@@ -375,5 +411,7 @@ void QXChatsEmoticonsView::didPressSendButton()
 void QXChatsEmoticonsView::drawRect(const QRectF& rect)
 {
     if (QPainter* painter = ui::graphicsGetCurrentContext())
-        qxFillVerticalGradient(*painter, rect, ui::Color::rgb255(144, 152, 163), ui::Color::rgb255(68, 78, 92));
+        qxFillVerticalGradient(*painter, rect,
+                               toskSettingsThemeColor(kQXThemeEmoticonsKeyboardBackgroundTopColor, ui::Color::rgb255(144, 152, 163)),
+                               toskSettingsThemeColor(kQXThemeEmoticonsKeyboardBackgroundBottomColor, ui::Color::rgb255(68, 78, 92)));
 }

@@ -50,6 +50,8 @@ public:
     void setEmoticonsViewDelegate(std::weak_ptr<QXEmoticonsViewProtocol> delegate) { delegate_ = std::move(delegate); }
 
     void reloadEmoticons();
+    // Takes the active theme's colours: the keyboard's surface, its lines, keys and page dots.
+    void updateTheme();
     void startEmoticonsAnimation();
     void stopEmoticonsAnimation();
 

@@ -16,6 +16,14 @@ public:
         ui::Color bottomGradient;
     };
 
+    // The colours at rest and while held down.
+    void setColors(const Colors& normal, const Colors& held)
+    {
+        normalColors_ = normal;
+        dimmedColors_ = held;
+        setNeedsDisplay();
+    }
+
     ui::Color topLineColor() const { return normalColors_.topLine; }
     void setTopLineColor(const ui::Color& color) { normalColors_.topLine = color; }
     ui::Color leftLineColor() const { return normalColors_.leftLine; }

@@ -4,10 +4,13 @@
 #include "accounts/QXProfile.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 
 namespace {
 
@@ -72,4 +75,16 @@ bool qxAddContactRefusesOwnNumber(const std::shared_ptr<QXContextMutable>& conte
 ui::Color qxAddContactThemeColor(const QString& key)
 {
     return toskSettingsThemeColor(key, ui::Color::clearColor());
+}
+
+void qxAddContactStyleDetailBox(ui::View* box)
+{
+    box->setBackgroundColor(toskSettingsThemeColor(kQXThemeContactInfoFieldBackgroundColor, ui::Color::whiteColor()));
+    box->layer()->setBorderWidth(1);
+    box->layer()->setBorderColor(toskSettingsThemeColor(kQXThemeContactInfoFieldBorderColor, ui::Color::colorWithWhiteAlpha(0.863, 1)));
+}
+
+ui::Color qxAddContactDetailTextColor()
+{
+    return toskSettingsThemeColor(kQXThemeContactInfoFieldTextColor, ui::Color::rgb255(47, 50, 58));
 }

@@ -10,6 +10,7 @@ class QXContextMutable;
 
 namespace ui {
 class NavigationController;
+class View;
 class ViewController;
 } // namespace ui
 
@@ -32,3 +33,8 @@ void qxAddContactShowContactExistsAlert(qint64 number);
 bool qxAddContactRefusesOwnNumber(const std::shared_ptr<QXContextMutable>& context, qint64 number);
 // A colour of the active theme (clear when there is none).
 ui::Color qxAddContactThemeColor(const QString& key);
+// Styles `box`, which holds one of a contact's details (its number, name, phone, address) on
+// the card and on the add-contact screens: the active theme's field colour and a 1-point edge.
+void qxAddContactStyleDetailBox(ui::View* box);
+// The text colour of a contact's details in such a box.
+ui::Color qxAddContactDetailTextColor();

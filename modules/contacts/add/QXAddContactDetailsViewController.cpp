@@ -135,10 +135,8 @@ ui::TextField* QXAddContactDetailsViewController::addRow(ui::View* panel, int ro
     panel->addSubview(iconView);
 
     auto* box = new ui::View(QRectF(left, y, width, iconHeight));
-    box->setBackgroundColor(ui::Color::whiteColor());
+    qxAddContactStyleDetailBox(box);
     box->setAutoresizingMask(ui::View::FlexibleWidth);
-    box->layer()->setBorderWidth(1);
-    box->layer()->setBorderColor(ui::Color::colorWithWhiteAlpha(0.863, 1));
     panel->addSubview(box);
 
     auto* field = new ui::TextField(box->bounds().adjusted(3, 3, -3, -3));
@@ -146,7 +144,7 @@ ui::TextField* QXAddContactDetailsViewController::addRow(ui::View* panel, int ro
     field->setAutoresizingMask(ui::View::FlexibleWidth);
     field->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
     field->setFont(ui::Font::systemFontOfSize(13));
-    field->setTextColor(ui::Color::colorWithWhiteAlpha(0.275, 1));
+    field->setTextColor(qxAddContactDetailTextColor());
     field->setTextAlignment(ui::TextAlignment::Center);
     field->setText(text);
     box->addSubview(field);

@@ -99,14 +99,13 @@ void QXAddContactViewController::loadView()
 
     const qreal boxHeight = ui::Font::systemFontOfSize(22).lineHeight() + 20;
     textFieldContainerView_ = new ui::View(QRectF(15, 15, root->bounds().width() - 30, boxHeight));
-    textFieldContainerView_->setBackgroundColor(ui::Color::whiteColor());
+    qxAddContactStyleDetailBox(textFieldContainerView_);
     textFieldContainerView_->setAutoresizingMask(ui::View::FlexibleWidth);
-    textFieldContainerView_->layer()->setBorderWidth(1);
-    textFieldContainerView_->layer()->setBorderColor(ui::Color::colorWithWhiteAlpha(0.863, 1));
     root->addSubview(textFieldContainerView_);
 
     qxNumberField_ = new ui::TextField(textFieldContainerView_->bounds().adjusted(10, 10, -10, -10));
     qxNumberField_->setAutoresizingMask(ui::View::FlexibleWidth);
+    qxNumberField_->setTextColor(qxAddContactDetailTextColor());
     qxNumberField_->setClearButtonMode(ui::TextFieldViewMode::Always);
     qxNumberField_->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
     qxNumberField_->setKeyboardType(ui::KeyboardType::NumberPad);

@@ -1,5 +1,6 @@
 #include "modules/contacts/card/QXContactCardViewController.h"
 
+#include "modules/contacts/add/QXAddContactChrome.h"
 #include "modules/contacts/card/QXContactCardLinks.h"
 #include "modules/contacts/list/QXStatusView.h"
 #include "modules/contacts/QXContactDataModel.h"
@@ -225,13 +226,13 @@ void QXContactCardViewController::loadView()
 {
     qxInitResources();
     auto* root = new ui::View(QRectF(0, 0, 320, 460));
-    root->setBackgroundColor(ui::Color::colorWithWhiteAlpha(237.0 / 255, 1));
+    const ui::Color background = cardThemeColor(kQXThemeContactCardViewBackgroundColor, ui::Color::colorWithWhiteAlpha(237.0 / 255, 1));
+    root->setBackgroundColor(background);
 
     tableView_ = new ui::TableView(root->bounds(), ui::TableViewStyle::Plain);
     tableView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView_->setBackgroundColor(cardThemeColor(QStringLiteral("kQXThemeContactCardViewBackgroundColor"),
-                                                  ui::Color::colorWithWhiteAlpha(237.0 / 255, 1)));
+    tableView_->setBackgroundColor(background);
     tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
     tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     root->addSubview(tableView_);
@@ -255,10 +256,10 @@ void QXContactCardViewController::loadView()
         statusView_->setShouldDisplayAvatarPlaceholder(true);
 
     buttonBar_ = new ui::View(QRectF(0, 0, 320, kButtonBarHeight));
-    buttonBar_->setBackgroundColor(ui::Color::rgb255(148, 151, 158));
+    buttonBar_->setBackgroundColor(cardThemeColor(kQXThemeContactCardButtonBarColor, ui::Color::rgb255(148, 151, 158)));
     buttonBar_->setAutoresizingMask(ui::View::FlexibleWidth);
     auto* strip = new ui::View(QRectF(0, 1, 320, kButtonBarHeight - 4));
-    strip->setBackgroundColor(ui::Color::whiteColor());
+    strip->setBackgroundColor(cardThemeColor(kQXThemeContactCardButtonStripColor, ui::Color::whiteColor()));
     strip->setAutoresizingMask(ui::View::FlexibleWidth);
     buttonBar_->addSubview(strip);
     static const char* const names[4] = {"chat", "phone", "game", "archive"};
@@ -539,10 +540,9 @@ ui::TableViewCell* QXContactCardViewController::tableViewCellForRowAtIndexPath(u
         auto* field = new ui::TextField(QRectF(52, 5, 227, 30));
         field->setTag(kFieldTag);
         field->setAutoresizingMask(ui::View::FlexibleWidth);
-        field->layer()->setBorderWidth(1);
-        field->layer()->setBorderColor(ui::Color::colorWithWhiteAlpha(0.863, 1));
+        qxAddContactStyleDetailBox(field);
         field->setFont(ui::Font::systemFontOfSize(14));
-        field->setTextColor(ui::Color::rgb255(47, 50, 58));
+        field->setTextColor(qxAddContactDetailTextColor());
         field->setTextAlignment(ui::TextAlignment::Center);
         field->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
         field->setReturnKeyType(ui::ReturnKeyType::Done);
@@ -560,8 +560,10 @@ ui::TableViewCell* QXContactCardViewController::tableViewCellForRowAtIndexPath(u
     field->setAutocorrectionType(row.autocorrectionType);
     // The number is never edited nor tapped.
     field->setUserInteractionEnabled(dataRow != 0);
-    field->setBackgroundColor(dataRow == 0 && editModeEnabled_ ? ui::Color::colorWithWhiteAlpha(0.929, 1)
-                                                               : ui::Color::whiteColor());
+    if (dataRow == 0 && editModeEnabled_)
+        field->setBackgroundColor(cardThemeColor(kQXThemeContactInfoFieldDimmedBackgroundColor, ui::Color::colorWithWhiteAlpha(0.929, 1)));
+    else
+        qxAddContactStyleDetailBox(field);
     return cell;
 }
 

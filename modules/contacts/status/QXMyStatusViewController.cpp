@@ -13,6 +13,7 @@
 #include "accounts/QXProfile.h"
 #include "accounts/QXProfileModel.h"
 #include "accounts/QXStatusCodes.h"
+#include "accounts/login/QXLoginChrome.h"
 #include "accounts/settings/ToskSettingsChrome.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/AlertView.h"
@@ -229,15 +230,13 @@ void QXMyStatusViewController::loadView()
     statusChangeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     statusChangeButton_->setFrame(QRectF(10 + kAvatarSide + 5, 10 + kAvatarSide - 43, 215, 43));
     statusChangeButton_->setAutoresizingMask(ui::View::FlexibleWidth);
-    statusChangeButton_->setBackgroundImageForState(
-        ui::Image::imageNamed(QStringLiteral("change_status_normal")).stretchableImageWithLeftCapWidthTopCapHeight(30, 0),
-        ui::ControlStateFlag::Normal);
-    statusChangeButton_->setBackgroundImageForState(
-        ui::Image::imageNamed(QStringLiteral("change_status_hover")).stretchableImageWithLeftCapWidthTopCapHeight(30, 0),
-        ui::ControlStateFlag::Highlighted);
+    statusChangeButton_->setBackgroundImageForState(loginChangeStatusButtonImage(false), ui::ControlStateFlag::Normal);
+    statusChangeButton_->setBackgroundImageForState(loginChangeStatusButtonImage(true), ui::ControlStateFlag::Highlighted);
     for (const auto state : {ui::ControlStateFlag::Normal, ui::ControlStateFlag::Highlighted}) {
-        statusChangeButton_->setTitleColorForState(ui::Color::rgb255(30, 30, 36), state);
-        statusChangeButton_->setTitleShadowColorForState(ui::Color::whiteColor(), state);
+        statusChangeButton_->setTitleColorForState(
+            toskSettingsThemeColor(kQXThemeChangeStatusButtonTextColor, ui::Color::rgb255(30, 30, 36)), state);
+        statusChangeButton_->setTitleShadowColorForState(
+            toskSettingsThemeColor(kQXThemeChangeStatusButtonTextShadowColor, ui::Color::whiteColor()), state);
     }
     statusChangeButton_->titleLabel()->setFont(ui::Font::boldSystemFontOfSize(14));
     statusChangeButton_->titleLabel()->setShadowOffset(QSizeF(0, 1));

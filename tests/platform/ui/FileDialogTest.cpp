@@ -5,6 +5,10 @@
 #include "platform/foundation/ToolkitSettings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FreshProcess.h"
+#include "platform/ui/Appearance.h"
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/PictureLightness.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +18,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +115,32 @@ TEST(FileDialogTest, ItOpensInTheUsersPicturesAndLeavesTheHomeAsItWas)
     EXPECT_EQ(shared.readAll(), QByteArray("[FileDialog]\nlastVisited=file:///srv\n"));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Library/Preferences/QtProject.conf")))
         << "the dialog remembers nothing of its own";
+}
+
+// The dialog is drawn in the application's appearance: dark by night like the screens behind
+// it, light by day, rather than always in the toolkit's light one.
+TEST(FileDialogTest, TheDialogIsDrawnInTheApplicationsAppearance)
+{
+    const auto lightAgain = qScopeGuard([] { ui::Appearance::setCurrent(ui::Appearance::light()); });
+    const struct {
+        const char* name;
+        ui::Appearance appearance;
+        bool dark;
+    } cases[] = {{"light", ui::Appearance::light(), false}, {"dark", ui::Appearance::dark(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Appearance::setCurrent(c.appearance);
+        const auto dialog = ui::openFileDialog(QStringLiteral("Wybierz z galerii"), QStringLiteral("Obrazki (*.png)"));
+        dialog->show();
+        qxtest::drainEvents();
+        const double gray = qxtest::meanGray(dialog->grab().toImage());
+        if (c.dark) {
+            EXPECT_LT(gray, 100) << "a light dialog over the dark screens";
+        } else {
+            EXPECT_GT(gray, 170);
+        }
+        dialog->hide();
+    }
 }
 
 } // namespace

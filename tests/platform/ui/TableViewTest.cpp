@@ -6,7 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/TableAppearance.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
@@ -540,11 +540,11 @@ TEST_F(TableViewTest, GroupedTablesInsetTheirRows)
 TEST_F(TableViewTest, StandardRowsFollowTheDarkAppearanceAndKeepChosenColours)
 {
     struct Restore {
-        ~Restore() { ui::TableAppearance::setCurrent(ui::TableAppearance::light()); }
+        ~Restore() { ui::Appearance::setCurrent(ui::Appearance::light()); }
     } restore;
     for (const ui::TableViewStyle style : {ui::TableViewStyle::Plain, ui::TableViewStyle::Grouped}) {
         SCOPED_TRACE(int(style));
-        ui::TableAppearance::setCurrent(ui::TableAppearance::light());
+        ui::Appearance::setCurrent(ui::Appearance::light());
         auto* shown = new TableView(QRectF(0, 0, 320, 440), style);
         window()->addSubview(shown);
         model->sections = {rows(40)};
@@ -558,9 +558,9 @@ TEST_F(TableViewTest, StandardRowsFollowTheDarkAppearanceAndKeepChosenColours)
         first->detailTextLabel()->setText(QStringLiteral("szczegół"));
         first->detailTextLabel()->setTextColor(ui::Color::rgb255(255, 200, 0));
 
-        ui::TableAppearance::setCurrent(ui::TableAppearance::dark());
+        ui::Appearance::setCurrent(ui::Appearance::dark());
         TestDriver::layout();
-        const ui::TableAppearance dark = ui::TableAppearance::dark();
+        const ui::Appearance dark = ui::Appearance::dark();
         EXPECT_EQ(shown->backgroundColor(), style == ui::TableViewStyle::Plain ? dark.tableBackground : dark.groupedTableBackground);
         EXPECT_EQ(first->textLabel()->textColor(), dark.text);
         EXPECT_EQ(first->detailTextLabel()->textColor(), ui::Color::rgb255(255, 200, 0)) << "a chosen colour stays";

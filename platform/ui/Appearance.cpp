@@ -1,4 +1,4 @@
-#include "platform/ui/TableAppearance.h"
+#include "platform/ui/Appearance.h"
 
 #include "platform/foundation/NotificationCenter.h"
 
@@ -6,9 +6,9 @@ namespace ui {
 
 namespace {
 
-TableAppearance& currentAppearance()
+Appearance& currentAppearance()
 {
-    static TableAppearance appearance = TableAppearance::light();
+    static Appearance appearance = Appearance::light();
     return appearance;
 }
 
@@ -20,9 +20,9 @@ std::uint64_t& currentGeneration()
 
 } // namespace
 
-TableAppearance TableAppearance::light()
+Appearance Appearance::light()
 {
-    TableAppearance a;
+    Appearance a;
     a.tableBackground = Color::whiteColor();
     a.groupedTableBackground = Color::groupTableViewBackgroundColor();
     a.cellBackground = Color::whiteColor();
@@ -35,12 +35,19 @@ TableAppearance TableAppearance::light()
     a.groupedHeaderText = Color::rgb255(76, 86, 108);
     a.groupedHeaderShadow = Color::whiteColor();
     a.valueText = Color::rgb255(56, 84, 135);
+    a.controlFace = Color::rgb255(240, 240, 240);
+    a.controlText = Color::blackColor();
+    a.controlBorder = Color::rgb255(140, 140, 140);
+    a.knobTop = Color::whiteColor();
+    a.knobBottom = Color::rgb255(210, 210, 210);
+    a.fieldBackground = Color::whiteColor();
+    a.accent = Color::rgb255(0, 127, 234);
     return a;
 }
 
-TableAppearance TableAppearance::dark()
+Appearance Appearance::dark()
 {
-    TableAppearance a;
+    Appearance a;
     a.tableBackground = Color::rgb255(22, 22, 24);
     a.groupedTableBackground = Color::rgb255(22, 22, 24);
     a.cellBackground = Color::rgb255(34, 34, 37);
@@ -53,15 +60,22 @@ TableAppearance TableAppearance::dark()
     a.groupedHeaderText = Color::rgb255(170, 175, 190);
     a.groupedHeaderShadow = Color::colorWithWhiteAlpha(0, 0.6);
     a.valueText = Color::rgb255(120, 170, 230);
+    a.controlFace = Color::rgb255(58, 58, 62);
+    a.controlText = Color::rgb255(232, 232, 235);
+    a.controlBorder = Color::rgb255(14, 14, 16);
+    a.knobTop = Color::rgb255(120, 120, 125);
+    a.knobBottom = Color::rgb255(84, 84, 88);
+    a.fieldBackground = Color::rgb255(34, 34, 37);
+    a.accent = Color::rgb255(24, 96, 176);
     return a;
 }
 
-const TableAppearance& TableAppearance::current()
+const Appearance& Appearance::current()
 {
     return currentAppearance();
 }
 
-void TableAppearance::setCurrent(const TableAppearance& appearance)
+void Appearance::setCurrent(const Appearance& appearance)
 {
     if (appearance == currentAppearance())
         return;
@@ -70,7 +84,7 @@ void TableAppearance::setCurrent(const TableAppearance& appearance)
     fnd::NotificationCenter::defaultCenter().post(kChangedNotification);
 }
 
-std::uint64_t TableAppearance::generation()
+std::uint64_t Appearance::generation()
 {
     return currentGeneration();
 }
