@@ -3,11 +3,9 @@
 #include "platform/foundation/Language.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ToolkitSettings.h"
+#include "platform/ui/Appearance.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FreshProcess.h"
-#include "platform/ui/Appearance.h"
-
-#include "tests/support/EventLoop.h"
 #include "tests/support/PictureLightness.h"
 
 #include <QDateTime>
@@ -17,8 +15,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QListView>
 #include <QImage>
+#include <QListView>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
