@@ -5,6 +5,7 @@
 #include "platform/foundation/WriteRetry.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace app_test {
@@ -255,11 +256,11 @@ TEST_F(LifecycleTest, AStartOnAFullDiskKeepsTheAccountAndWritesWhatIsDoneOnceThe
     EXPECT_EQ(profile()->model()->qxPassword(), QStringLiteral("secret"));
 }
 
-// A kill left the root store unreadable on a full disk (its journal holds what the file does
-// not, and the journal's index cannot be made): the start shows no account, and the empty
-// profile made in its place owns no keychain item however the keychain is read. The window
-// minimised and restored gives it no password, another account signed in on it writes nothing
-// over the account's item, and once there is room the account is there with its password.
+// The root store cannot be read at a start on a full disk (here its file answers with bytes
+// that are no store for that start only): the start shows no account, and the empty profile
+// made in its place owns no keychain item however the keychain is read. The window minimised
+// and restored gives it no password, another account signed in on it writes nothing over the
+// account's item, and once the store reads again the account is there with its password.
 TEST_F(LifecycleTest, AProfileMadeWhileTheStoreCannotBeReadTakesNoPasswordWhenTheWindowComesBack)
 {
     launch();
@@ -270,7 +271,15 @@ TEST_F(LifecycleTest, AProfileMadeWhileTheStoreCannotBeReadTakesNoPasswordWhenTh
     ASSERT_TRUE(qxtest::runUntil([&] { return !client->isLoggedIn(); }));
     quit();
     ASSERT_EQ(accounts_test::keychainPassword(identifier), QByteArray("secret"));
-    ASSERT_NO_FATAL_FAILURE(accounts_test::leaveJournalWithoutIndex(QXRootDataManager::rootDataStorePath()));
+    const QString storePath = QXRootDataManager::rootDataStorePath();
+    const QString keptPath = storePath + QStringLiteral(".kept");
+    QFile::remove(keptPath);
+    ASSERT_TRUE(QFile::rename(storePath, keptPath));
+    {
+        QFile unreadable(storePath);
+        ASSERT_TRUE(unreadable.open(QIODevice::WriteOnly));
+        unreadable.write(QByteArray(4096, 'x'));
+    }
     constexpr qint32 kOtherNumber = 67890;
     server.addAccount({kOtherNumber, QString(), QStringLiteral("inne")});
 
@@ -315,6 +324,9 @@ TEST_F(LifecycleTest, AProfileMadeWhileTheStoreCannotBeReadTakesNoPasswordWhenTh
     EXPECT_TRUE(otherSignedIn);
     EXPECT_EQ(keyringMeanwhile, QByteArray("secret"));
 
+    for (const QString& left : {storePath, storePath + QStringLiteral("-wal"), storePath + QStringLiteral("-shm")})
+        QFile::remove(left);
+    ASSERT_TRUE(QFile::rename(keptPath, storePath));
     launch();
     ASSERT_TRUE(profile());
     EXPECT_EQ(profile()->qxId(), kNumberText);
