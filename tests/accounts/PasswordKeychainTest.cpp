@@ -57,10 +57,9 @@ TEST_F(PasswordKeychainTest, APasswordNeverReachesAStoreFile)
     EXPECT_FALSE(storeFilesContain(QXRootDataManager::rootDataStorePath(), password));
 }
 
-// A root store that cannot even be read now (its journal holds what the file does not, and the
-// journal's index cannot be made on a full disk) gives no profiles: the record made meanwhile in
-// their place was never read and writes no keychain item, so the account's password is there
-// when the store is.
+// A root store left by a kill (its journal holds what the file does not, and the journal's index
+// cannot be made on a full disk) waits for room: a save meanwhile writes no keychain item over
+// the account's, so the account's password is there when the store is.
 TEST_F(PasswordKeychainTest, ARecordMadeWhileTheStoreCannotBeReadWritesNoKeychainItem)
 {
     if (!insidePrivateKeyring())
