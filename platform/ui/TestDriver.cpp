@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QThread>
+#include <QtGlobal>
 
 #include <chrono>
 #include <functional>
@@ -179,12 +180,16 @@ void TestDriver::touchCancel(View* view, const QPointF& point, int finger)
 
 void TestDriver::tap(View* view)
 {
+    if (!view)
+        qFatal("TestDriver::tap: no view to tap");
     layout();
     tap(view, view->bounds().center());
 }
 
 void TestDriver::tap(View* view, const QPointF& point)
 {
+    if (!view)
+        qFatal("TestDriver::tap: no view to tap");
     waitUntilAtRest(view, point);
     const QPointF screen = screenPoint(view, point);
     Application& app = Application::sharedApplication();

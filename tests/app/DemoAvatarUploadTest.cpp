@@ -102,7 +102,9 @@ TEST_F(DemoAvatarUploadTest, AnUploadWhoseAnswerIsLostIsToldAsTheAnnouncedVersio
         picked = pictures.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png"));
         ASSERT_TRUE(picture.save(picked));
 
-        ui::TestDriver::tap(screen->avatarButton());
+        // The avatar is a new button each time its picture changes: it is looked for as it is tapped.
+        ASSERT_TRUE(ui::TestDriver::tapFound([&]() -> ui::View* { return screen->avatarButton(); }))
+            << "no avatar to tap on the profile's screen";
         ASSERT_NE(ui::TestDriver::visibleActionSheet(), nullptr);
         ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Wybierz z galerii")));
         // Past the wait for the server's word, the clock moving as the session goes on.

@@ -2,6 +2,7 @@
 
 #include "tests/app/AppDelegateTestSupport.h"
 
+#include "accounts/QXAvatarManagerInterface.h"
 #include "accounts/login/QXAddProfileViewController.h"
 #include "modules/ads/QXAdManagerImpl.h"
 #include "modules/ads/QXBigAdBannerViewController.h"
@@ -86,6 +87,9 @@ protected:
         // The process-wide ad manager keeps the day's ad descriptions until the client quits or
         // signs out; each test's client starts as a new process would, asking for its own.
         QXAdManagerImpl::defaultAdManager()->reset();
+        // The process-wide avatar manager keeps every version a server announced; this test's
+        // demo starts with its own, so its client starts with a manager of its own too.
+        QXAvatarManagerInterface::setShared(nullptr);
         demo = std::make_unique<peer::DemoServer>(peer::TestCertificateAuthority::shared(), peer::DemoServer::Settings{});
     }
     void TearDown() override
@@ -109,6 +113,8 @@ protected:
         ui::Application::sharedApplication().setDelegate({});
         window.reset();
         delegate.reset();
+        // The avatar manager's fetches from this demo end with the demo.
+        QXAvatarManagerInterface::setShared(nullptr);
         demo.reset();
         QXContextMutable::setApplication({});
         QXPreferences::sharedPreferences()->setDelegate({});

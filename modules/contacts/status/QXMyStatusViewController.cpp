@@ -161,9 +161,13 @@ ui::Image QXMyStatusViewController::ownAvatarOrPlaceholder() const
 {
     const auto avatars = QXAvatarManagerInterface::shared();
     const quint32 version = avatars ? avatars->avatarVersionForUin(ownNumber()) : 0;
+    const ui::Image placeholder = ui::Image::imageNamed(QStringLiteral("add_avatar_big"));
     if (version == 0 || version == QXAvatarManagerInterface::kAvatarVersionNotFound)
-        return ui::Image::imageNamed(QStringLiteral("add_avatar_big"));
-    return avatars->avatarForUinSize(ownNumber(), QSizeF(kAvatarSide, kAvatarSide));
+        return placeholder;
+    // A picture still being fetched (or whose fetch failed) must not leave the screen without
+    // an avatar to tap: the placeholder stands in until the download's notice replaces it.
+    const ui::Image picture = avatars->avatarForUinSize(ownNumber(), QSizeF(kAvatarSide, kAvatarSide));
+    return picture.isNull() ? placeholder : picture;
 }
 
 void QXMyStatusViewController::avatarNotification(const fnd::Notification& notification)

@@ -15,6 +15,7 @@
 #include "modules/status/QXContactExternals.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpConnectionDelegate.h"
 #include "platform/net/HttpRequest.h"

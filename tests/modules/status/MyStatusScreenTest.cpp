@@ -63,6 +63,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, MyStatusAvatar,
                                            AvatarCase{"NotKnownNumber", 2147483647u, true}, AvatarCase{"Known", 3u, false}),
                          [](const ::testing::TestParamInfo<AvatarCase>& info) { return std::string(info.param.name); });
 
+// An avatar whose version is known but whose picture has not come yet (still being fetched, or
+// its fetch failed) still leaves an avatar to tap; the picture takes its place when it comes.
+TEST_F(StatusScreensTest, AKnownAvatarNotFetchedYetStillOffersTheAvatarToTap)
+{
+    avatars->versions.insert(kOwnNumber, 3);
+    QXMyStatusViewController& screen = openMyStatus();
+    ASSERT_NE(screen.avatarButton(), nullptr);
+    EXPECT_EQ(screen.avatarButton()->frame(), QRectF(10, 10, 80, 80));
+    EXPECT_TRUE(shownAvatar(screen).name().startsWith(QStringLiteral("add_avatar_big")));
+
+    QImage pixels(80, 80, QImage::Format_ARGB32);
+    pixels.fill(Qt::red);
+    avatars->pictures.insert(kOwnNumber, ui::Image(pixels));
+    avatars->post(QXAvatarManagerInterface::avatarDownloadedNotification, kOwnNumber);
+    ASSERT_NE(screen.avatarButton(), nullptr);
+    EXPECT_FALSE(shownAvatar(screen).name().startsWith(QStringLiteral("add_avatar_big")));
+    EXPECT_FALSE(shownAvatar(screen).isNull());
+}
+
 TEST_F(StatusScreensTest, DescriptionFieldKeepsToTwoHundredEightyUnits)
 {
     QXMyStatusViewController& screen = openMyStatus();
