@@ -304,9 +304,16 @@ TEST_F(DemoLifeTest, APostOpenedFromItsNotificationLeavesStrefaAsItWas)
     const auto screens = openStrefa();
     ASSERT_EQ(screens.size(), 2u);
     ASSERT_TRUE(std::dynamic_pointer_cast<QXLifeViewControllerEvent>(screens.back()));
+    // The back arrow came with the screen the start restored, not in answer to a press: the
+    // user presses it a moment later, as a person does.
+    clock->advance(fnd::seconds(1));
     ASSERT_NO_FATAL_FAILURE(back());
     EXPECT_EQ(delegate->moduleController()->urlScheme(), QStringLiteral("qx-life")) << "the back arrow left Strefa";
-    EXPECT_TRUE(showsFeedOnly(std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController())->viewControllers()));
+    // The post slides away before it leaves the module's screens.
+    EXPECT_TRUE(qxtest::runUntil([&] {
+        const auto module = std::dynamic_pointer_cast<QXLifeModuleController>(delegate->moduleController());
+        return module && showsFeedOnly(module->viewControllers());
+    }));
 }
 
 TEST_F(DemoLifeTest, AnEventsLikeAndTheAccountsOwnCommentShowAtOnce)
