@@ -12,6 +12,7 @@
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -115,6 +116,8 @@ struct WebServiceFixture::Impl {
         // Numbered once it carried a request.
         int number = 0;
         bool suspended = false;
+        // Its client sent its last byte in the middle of a request's body.
+        bool cut = false;
         // Since when it waits for a request's head (none while a request is served).
         std::optional<WebClock::time_point> waitingSince;
         std::shared_ptr<Exchange> current;
@@ -168,7 +171,7 @@ struct WebServiceFixture::Impl {
             tls.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, certificatePem.data()});
         }
         tls.push_back({MHD_OPTION_END, 0, nullptr});
-        const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (secure ? MHD_USE_TLS : 0);
+        const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_SUPPRESS_DATE_NO_CLOCK | (secure ? MHD_USE_TLS : 0);
         daemon = MHD_start_daemon(
             flags, wanted, nullptr, nullptr, &Impl::onRequest, this, MHD_OPTION_SOCK_ADDR, &address,
             MHD_OPTION_URI_LOG_CALLBACK, &Impl::onTarget, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection,
@@ -180,7 +183,7 @@ struct WebServiceFixture::Impl {
         const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
         port = bound ? bound->port : 0;
         loop = std::make_unique<HttpDaemonLoop>(daemon);
-        loop->afterRun = [this] { watchHeads(); };
+        loop->afterRun = [this] { watchConnections(); };
         headWatch.setSingleShot(true);
         QObject::connect(&headWatch, &QTimer::timeout, &timers, [this] { closeLateHeads(); });
         return true;
@@ -621,10 +624,19 @@ struct WebServiceFixture::Impl {
             loop->runSoon();
     }
 
-    // Arms the watch for the first head that may come too late.
-    void watchHeads()
+    // Arms the watch for the first head that may come too late, and gives a body whose client
+    // has stopped sending for good a moment to end: the server does not see the end of a
+    // connection cut inside an encrypted record, and would hold it for its whole idle time.
+    void watchConnections()
     {
         std::optional<WebClock::time_point> first;
+        for (Connection* connection : open) {
+            const Exchange* x = connection->current.get();
+            if (x && x->begun && !x->completed && !connection->suspended && !connection->cut && clientEnded(*connection)) {
+                connection->cut = true;
+                MHD_set_connection_option(connection->mhd, MHD_CONNECTION_OPTION_TIMEOUT, 1u);
+            }
+        }
         for (const Connection* connection : open)
             if (connection->waitingSince && (!first || *connection->waitingSince < *first))
                 first = connection->waitingSince;
@@ -634,6 +646,13 @@ struct WebServiceFixture::Impl {
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*first + limits.head - WebClock::now());
         headWatch.start(std::max(left, std::chrono::milliseconds(0)));
+    }
+
+    // Whether the client ended its side of the connection (closed or reset it).
+    static bool clientEnded(const Connection& connection)
+    {
+        pollfd state{connection.descriptor, POLLRDHUP, 0};
+        return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     }
 
     // A connection whose request's head did not come within the bound (a head sent a byte at a
