@@ -1,6 +1,7 @@
 // What a loopback web service gives a client at most: a head that does not come whole and an
-// idle connection are closed within their bound, a body longer than a route may hold is refused
-// before it comes, and answers a client does not read are not produced ahead of it.
+// idle connection are closed within their bound, connections past the limit wait for a free
+// place, a body longer than a route may hold is refused before it comes, and answers a client
+// does not read are not produced ahead of it.
 #include "tests/app/RawHttpClient.h"
 #include "tests/peer/TestCertificateAuthority.h"
 #include "tests/peer/web/WebServiceFixture.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace app_test {
 namespace {
@@ -38,6 +40,32 @@ TEST(WebFixtureBoundsTest, ASlowHeadAndAnIdleConnectionAreClosedWithinTheBound)
     EXPECT_TRUE(slow.closedByService()) << "a head that never ends is held";
     EXPECT_TRUE(idle.closedByService()) << "an idle connection is held";
     // The service itself goes on.
+    RawHttpClient next(fixture->baseURL());
+    ASSERT_TRUE(next.connect());
+    next.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
+    const auto answer = next.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "a");
+}
+
+TEST(WebFixtureBoundsTest, ConnectionsBeyondTheLimitWaitUntilIdleOnesAreLetGo)
+{
+    peer::WebServiceLimits limits;
+    limits.connections = 3;
+    limits.head = 300ms;
+    auto fixture = peer::WebServiceFixture::http(limits);
+    fixture->route(QStringLiteral("GET"), QStringLiteral("/a"), peer::WebReply::text(200, "a"));
+    std::vector<std::unique_ptr<RawHttpClient>> idle;
+    for (int i = 0; i < limits.connections; ++i) {
+        idle.push_back(std::make_unique<RawHttpClient>(fixture->baseURL()));
+        ASSERT_TRUE(idle.back()->connect());
+    }
+    RawHttpClient beyond(fixture->baseURL());
+    ASSERT_TRUE(beyond.connect());
+    // The idle ones go within their bound; the one that waited is served then, and goes too.
+    for (const auto& client : idle)
+        EXPECT_TRUE(client->closedByService());
+    EXPECT_TRUE(beyond.closedByService()) << "a connection past the limit is held for good";
     RawHttpClient next(fixture->baseURL());
     ASSERT_TRUE(next.connect());
     next.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");

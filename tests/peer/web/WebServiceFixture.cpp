@@ -215,6 +215,9 @@ struct WebServiceFixture::Impl {
         self->open.erase(std::remove(self->open.begin(), self->open.end(), connection), self->open.end());
         delete connection;
         *context = nullptr;
+        // A server at its limit of connections listens again only in a run after one closed.
+        if (self->loop)
+            self->loop->runSoon();
     }
 
     // A request's target came: everything about the request hangs on from here.
