@@ -32,6 +32,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+#include <algorithm>
 #include <memory>
 
 namespace app_test {
@@ -250,6 +251,48 @@ TEST_F(DemoKeptEdiscTest, TheUsersFilesFoldersLinksAndDatesOutliveAStopAndAKill)
     for (const Done& kept : done)
         EXPECT_NE(fresh, kept.link);
     EXPECT_EQ(fetchPublicly(fresh), QByteArrayLiteral("Witaj na e-dysku!\n"));
+}
+
+// Echo's copy of a picture is owed from the moment the upload is kept: a demo stopped in order or
+// killed before the copy was made makes it after its restart, once, and the client is offered it.
+TEST_F(DemoKeptEdiscTest, EchosCopyOwedWhenTheDemoStopsIsMadeAfterItsRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const struct {
+        const char* name;
+        bool kill;
+    } cases[] = {{"stopped", false}, {"killed", true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const QString name = QStringLiteral("tuż przed końcem %1.png").arg(round);
+        const QByteArray picture(2000 + round, char('k' + round));
+        const auto tickets = demo->edisc().tickets().size();
+        manager()->sendFileFileNameToRecipient(picture, name, peer::DemoServer::kEchoNumber);
+        ASSERT_TRUE(qxtest::runUntil([&] {
+            return demo->edisc().tickets().size() > tickets && demo->edisc().tickets().at(tickets).fileBytes() == picture;
+        }));
+        // Stopped before the second Echo takes over it.
+        if (c.kill) {
+            qxtest::drainEvents();
+            ASSERT_NO_FATAL_FAILURE(killAndRestartBoth());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(restartBoth());
+        }
+        const QString echoed = echosCopy(name);
+        ASSERT_FALSE(echoed.isEmpty()) << "Echo's copy, after the restart";
+        EXPECT_TRUE(qxtest::runUntil([&] {
+            return manager()->sentFileStateForTicketId(echoed) == QXEdiscSentFileStateAwaitingDecision;
+        })) << "offered to the client";
+        clock->advance(fnd::seconds(5));
+        qxtest::drainEvents();
+        const auto copies = std::count_if(demo->edisc().tickets().cbegin(), demo->edisc().tickets().cend(), [&](const auto& ticket) {
+            return ticket.sender == QString::number(peer::DemoServer::kEchoNumber)
+                   && ticket.fields.value(QStringLiteral("file_name")).toString() == name;
+        });
+        EXPECT_EQ(copies, 1) << "once";
+    }
 }
 
 // The client's download of a file of the own files, told as its screen is told.

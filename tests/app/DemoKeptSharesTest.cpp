@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -152,6 +154,34 @@ TEST(DemoKeptSharesTest, AnOwnFileThatFailsHoldsBackNeitherTheMainRecordNorTheOt
     EXPECT_EQ(again.section(QStringLiteral("relay")), QJsonValue(QJsonObject{{QStringLiteral("next"), 7}}));
     EXPECT_EQ(again.section(QStringLiteral("life")), QJsonValue(QJsonObject{{QStringLiteral("posts"), 2}}));
     EXPECT_EQ(again.section(QStringLiteral("contacts")), QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}));
+}
+
+// A section kept in the main record because its own file could not be replaced (an accepted
+// share) is the one a start takes, not the older copy its own file still holds.
+TEST(DemoKeptSharesTest, ASectionHeldByTheMainRecordOutlivesTheOlderCopyInItsOwnFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString section = QStringLiteral("acceptedShares");
+    const QString ownFile = QDir(root.path()).filePath(QStringLiteral("demo-state.acceptedShares.json"));
+    const auto shares = [](const char* id) { return QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("id"), QLatin1String(id)}}}); };
+    {
+        peer::DemoState state(root.path());
+        state.setSection(section, shares("older"));
+        ASSERT_TRUE(state.keepNow(section));
+        ASSERT_TRUE(qxtest::blockFile(ownFile));
+        state.setSection(section, shares("accepted"));
+        ASSERT_TRUE(state.keepNow(section)) << "in the main record meanwhile";
+    }
+    // The own file as the failed writes left it: its older copy whole.
+    ASSERT_TRUE(qxtest::unblockFile(ownFile));
+    {
+        peer::DemoState again(root.path());
+        EXPECT_EQ(again.section(section), shares("accepted")) << "after a restart";
+        qxtest::drainEvents();
+    }
+    const peer::DemoState third(root.path());
+    EXPECT_EQ(third.section(section), shares("accepted")) << "once its own file is written again";
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // Uploads into the demo's kept e-disc go to the disk as they come: the bytes that came lie in the
 // upload's unfinished copy while the rest is still on its way, every other request is answered
 // meanwhile, the answer comes once the file and the index naming it are on the disk, and a body
-// cut short leaves neither a file nor an entry, in this run or the next.
+// cut short leaves neither a file nor an entry, in this run or the next. One the demo will not
+// keep stores nothing on its way; one the disk cannot take gives its room back at once, and
+// leaves no file when the index cannot name it; one whose writer cannot start is refused.
 #include "tests/app/RawHttpClient.h"
 #include "tests/peer/DemoKeptEdiscFiles.h"
+#include "tests/peer/DemoUploadStore.h"
 #include "tests/peer/EdiscService.h"
+#include "tests/support/BlockedFile.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace app_test {
 namespace {
@@ -71,9 +80,29 @@ protected:
             bytes += file.size();
         return bytes;
     }
-    bool unfinishedCopyLeft() const
+    bool unfinishedCopyLeft() const { return unfinishedCopies() > 0; }
+    QList<qint64> unfinishedSizes() const
     {
-        return !filesFolder().entryList({QStringLiteral(".upload.*")}, QDir::Files | QDir::Hidden).isEmpty();
+        QList<qint64> sizes;
+        for (const QFileInfo& file : filesFolder().entryInfoList({QStringLiteral(".upload.*")}, QDir::Files | QDir::Hidden))
+            sizes.append(file.size());
+        return sizes;
+    }
+    qsizetype unfinishedCopies() const
+    {
+        return filesFolder().entryList({QStringLiteral(".upload.*")}, QDir::Files | QDir::Hidden).size();
+    }
+    QStringList filesNow() const { return filesFolder().entryList(QDir::Files | QDir::Hidden); }
+    // A whole upload of `bytes` to `path`: its answer's status (0: none).
+    int upload(const QString& path, const QByteArray& bytes)
+    {
+        RawHttpClient client(edisc->baseURL());
+        if (!client.connect())
+            return 0;
+        client.send("PUT " + path.toUtf8() + " HTTP/1.1\r\nHost: h\r\n" + session + "Content-Length: "
+                    + QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes);
+        const auto answer = client.answer();
+        return answer ? answer->status : 0;
     }
     QByteArray index() const
     {
@@ -151,6 +180,100 @@ TEST_F(DemoStreamedUploadsTest, AnUploadCutShortLeavesNoFileAndNoEntryNowOrAfter
     start();
     EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
     EXPECT_EQ(filesFolder().entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// Refused from its head alone (no session; beyond the quota), an upload stores none of its bytes
+// while they come, where one sent beside it is on its way to the disk already.
+TEST_F(DemoStreamedUploadsTest, AnUploadTheDemoWillNotKeepStoresNothingOnItsWay)
+{
+    const QByteArray small = body.left(4 << 20);
+    const struct {
+        const char* name;
+        bool signedIn;
+        int status;
+    } cases[] = {{"no credentials", false, 401}, {"beyond the quota", true, 507}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Room for the small upload beside it, not for this one.
+        edisc->setQuota(1000, 0, 1000 + small.size() + 1);
+        const QStringList before = filesNow();
+        RawHttpClient refused(edisc->baseURL());
+        ASSERT_TRUE(refused.connect());
+        const QByteArray credentials = c.signedIn ? session : QByteArray();
+        refused.send("PUT " + kUploadedPath.toUtf8() + " HTTP/1.1\r\nHost: h\r\n" + credentials
+                     + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2));
+        ASSERT_TRUE(qxtest::runUntil([&] { return refused.unsent() == 0; }));
+
+        RawHttpClient beside(edisc->baseURL());
+        ASSERT_TRUE(beside.connect());
+        beside.send("PUT /me/file/user/small.bin HTTP/1.1\r\nHost: h\r\n" + session + "Content-Length: "
+                    + QByteArray::number(small.size()) + "\r\n\r\n" + small.chopped(1));
+        // All that came of it lies in its copy.
+        ASSERT_TRUE(qxtest::runUntil([&] { return unfinishedSizes().contains(small.size() - 1); }));
+        EXPECT_EQ(unfinishedCopies(), 1) << "only the upload beside it is being stored";
+
+        refused.send(body.mid(body.size() / 2));
+        const auto answer = refused.answer();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
+        beside.abort();
+        ASSERT_TRUE(qxtest::runUntil([&] { return !unfinishedCopyLeft(); }));
+        EXPECT_EQ(filesNow(), before);
+    }
+}
+
+// A disk that fills under an upload has its room back at once, while the rest of the body is
+// still on its way; the upload is refused as the demo's (503), and the next one is kept.
+TEST_F(DemoStreamedUploadsTest, AnUploadThatFillsTheDiskGivesItsRoomBackAtOnce)
+{
+    const QStringList before = filesNow();
+    {
+        const qxtest::FileSizeLimit full(1 << 20);
+        RawHttpClient uploader(edisc->baseURL());
+        ASSERT_TRUE(uploader.connect());
+        uploader.send(uploadHead(body.size()) + body.left(body.size() / 2));
+        ASSERT_TRUE(qxtest::runUntil([&] { return uploader.unsent() == 0; }));
+        EXPECT_TRUE(qxtest::runUntil([&] { return !unfinishedCopyLeft(); })) << "gone before the body ends";
+        EXPECT_FALSE(uploader.hasAnswer());
+        uploader.send(body.mid(body.size() / 2));
+        const auto answer = uploader.answer();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 503);
+    }
+    EXPECT_EQ(filesNow(), before);
+    EXPECT_EQ(upload(kUploadedPath, body.left(1000)), 201);
+}
+
+// An upload stored whole but refused because the index naming it cannot be written (a folder
+// where the index is, as a full disk fails it) leaves no file behind, now or after a restart,
+// and the next upload is kept once the index can be written.
+TEST_F(DemoStreamedUploadsTest, AnUploadTheIndexCannotNameLeavesNoFile)
+{
+    const QStringList before = filesNow();
+    const QString indexPath = root.filePath(QStringLiteral("index.json"));
+    ASSERT_TRUE(qxtest::blockFile(indexPath));
+    EXPECT_EQ(upload(kUploadedPath, body), 503);
+    EXPECT_TRUE(qxtest::runUntil([&] { return filesNow() == before; })) << "its file is gone with its refusal";
+    ASSERT_TRUE(qxtest::unblockFile(indexPath));
+    start();
+    EXPECT_EQ(filesNow(), before) << "after a restart";
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(upload(kUploadedPath, body), 201);
+    EXPECT_TRUE(edisc->nodes().contains(kUploadedPath));
+}
+
+// An upload whose writer's thread cannot be started (a task limit) is refused (503), and the
+// demo goes on: the next upload is kept.
+TEST_F(DemoStreamedUploadsTest, AnUploadWhoseWriterCannotStartIsRefused)
+{
+    files->startWriter = [](const std::function<void()>&) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    EXPECT_EQ(upload(kUploadedPath, body), 503);
+    EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
+    files->startWriter = peer::DemoUploadStore::startThread;
+    EXPECT_EQ(upload(kUploadedPath, body), 201);
 }
 
 } // namespace

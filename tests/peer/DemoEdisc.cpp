@@ -69,6 +69,8 @@ DemoEdisc::DemoEdisc(EdiscService& edisc, IMServer& im, ExtendedStatuses& status
                      std::vector<Friend> friends)
     : edisc_(edisc), im_(im), own_(own), friends_(std::move(friends)), ticketOffers_(edisc, im, own)
 {
+    // A file sent to Echo comes back as Echo's copy: a stored upload copied where it lies.
+    edisc_.sendsCopiesBack(QString::number(DemoServer::kEchoNumber));
     edisc_.addFolder(kOwn + QStringLiteral("/Dokumenty"));
     edisc_.addFolder(kOwn + QLatin1Char('/') + segment(QStringLiteral("Zdjęcia")));
     edisc_.addFolder(kOwn + QStringLiteral("/Publiczne"));
@@ -149,24 +151,20 @@ void DemoEdisc::echoFile(const QString& ticketId)
     if (echoed_.contains(ticketId))
         return;
     echoed_.insert(ticketId);
-    // Answered from the loop, not from inside the service's own request.
+    // Answered from the loop, not from inside the service's own request; the copy is owed from
+    // the upload on, so a demo stopped meanwhile sends it after its restart.
     std::weak_ptr<int> alive = lifetime_;
     tasks_.push_back(fnd::Clock::shared()->schedule(fnd::seconds(1), [this, alive, ticketId] {
-        if (!alive.lock())
-            return;
-        for (const EdiscService::Ticket& ticket : edisc_.tickets()) {
-            if (ticket.id != ticketId || !ticket.hasFile())
-                continue;
-            const QString echo = QString::number(DemoServer::kEchoNumber);
-            const QString name = ticket.fields.value(QStringLiteral("file_name")).toString();
-            // A stored upload is copied where it lies: Echo's copy is the same bytes.
-            if (ticket.storedFile)
-                edisc_.sendFileBetween(echo, QString::number(own_), name, ticket.storedFile);
-            else
-                edisc_.sendFileBetween(echo, QString::number(own_), name, ticket.file);
-            break;
-        }
+        if (alive.lock())
+            edisc_.sendCopyBack(ticketId);
     }));
+}
+
+void DemoEdisc::sendOwedCopies()
+{
+    for (const EdiscService::Ticket& ticket : edisc_.tickets())
+        if (ticket.copyOwed)
+            echoFile(ticket.id);
 }
 
 void DemoEdisc::sendPhoto()

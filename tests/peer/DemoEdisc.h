@@ -52,6 +52,8 @@ public:
 
     // The capabilities a contact's presence carries: mutual acquaintance for the friends and the echo.
     std::uint32_t capabilitiesOf(std::int32_t number) const;
+    // Once the kept tickets are back: Echo's copies owed when the last run stopped are sent.
+    void sendOwedCopies();
     // How many share offers have been sent.
     int offersSent() const { return offers_; }
     // The record of the demo's offers the share offer keeps to, and of the questions answered,

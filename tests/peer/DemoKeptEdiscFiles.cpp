@@ -29,7 +29,12 @@
 #include <optional>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace peer {
 
@@ -98,6 +103,8 @@ QJsonObject ticketRecord(const EdiscService::Ticket& ticket, const QString& file
                        {QStringLiteral("ackStatus"), ticket.ackStatus},
                        {QStringLiteral("uploadedAt"), ticket.uploadedAt},
                        {QStringLiteral("offerTaken"), ticket.offerTaken}};
+    if (ticket.copyOwed)
+        record.insert(QStringLiteral("copyOwed"), true);
     if (!file.isEmpty())
         record.insert(kFile, file);
     return record;
@@ -167,6 +174,11 @@ void DemoKeptEdiscFiles::takeKeptFiles()
 void DemoKeptEdiscFiles::restore(const QJsonObject& index)
 {
     bool readable = index.value(kNodes).isArray() && index.value(kTickets).isArray() && index.value(kPublicLinks).isArray();
+    // Its files stay until another index is written, whatever of it can be read.
+    for (const QString& list : {kNodes, kTickets})
+        for (const QJsonValue& value : index.value(list).toArray())
+            if (const QString name = value.toObject().value(kFile).toString(); isStoredName(name))
+                indexNamed_.insert(name);
     // The kept tree takes the place of the demo's own: what the user deleted stays deleted.
     QStringList made;
     for (auto it = edisc_.nodes().cbegin(); it != edisc_.nodes().cend(); ++it)
@@ -210,6 +222,7 @@ void DemoKeptEdiscFiles::restore(const QJsonObject& index)
         ticket.ackStatus = record.value(QStringLiteral("ackStatus")).toString();
         // A record from before offers were kept had each one taken already.
         ticket.offerTaken = record.value(QStringLiteral("offerTaken")).toBool(true);
+        ticket.copyOwed = record.value(QStringLiteral("copyOwed")).toBool(false);
         const auto uploadedAt = keptTime(record.value(QStringLiteral("uploadedAt")));
         if (!isNumberId(ticket.id) || ticket.sender.isEmpty() || ticket.sendStatus.isEmpty()
             || ticket.ackStatus.isEmpty() || !uploadedAt) {
@@ -273,20 +286,36 @@ std::shared_ptr<EdiscService::UploadStore> DemoKeptEdiscFiles::uploadStore()
             QTimer::singleShot(0, [] { malloc_trim(0); });
         // A full disk refuses every upload until it has room: one line when uploads start
         // failing and one when one is stored again, not one for each upload refused.
-        if (outcome.name.isEmpty()) {
+        if (QString error = outcome.error; outcome.name.isEmpty() || !name(outcome, &error)) {
             if (!std::exchange(uploadsFailing_, true))
-                std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n",
-                             qPrintable(outcome.error));
+                std::fprintf(stderr, "qx-demo-server: %s; uploads are refused until they can be stored again\n", qPrintable(error));
             return std::shared_ptr<const EdiscService::StoredBytes>();
         }
         if (std::exchange(uploadsFailing_, false))
             std::fprintf(stderr, "qx-demo-server: uploads are stored again\n");
-        onDisk_.insert(outcome.name);
         const auto stored = storedBytes(outcome.name);
         if (stored)
             files_.value(outcome.name)->markChecked();
         return stored;
-    });
+    }, startWriter);
+}
+
+bool DemoKeptEdiscFiles::name(const DemoUploadStore::Outcome& outcome, QString* error)
+{
+    // Named here, on the main thread, where files go too: a file of the same bytes being deleted
+    // is either gone already or replaced by these, which the upload's node names from now on.
+    const QString path = filesFolder() + QLatin1Char('/') + outcome.name;
+    if (::rename(QFile::encodeName(outcome.copy).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = QStringLiteral("cannot name %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    onDisk_.insert(outcome.name);
+    // The renamed file's entry reaches the disk with its folder.
+    if (const int folder = ::open(QFile::encodeName(filesFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 void DemoKeptEdiscFiles::changed()
@@ -374,10 +403,31 @@ bool DemoKeptEdiscFiles::write()
         links.append(QJsonObject{{kId, it.key()}, {kPath, it.value()}});
     // An index naming a file that could not be written would lose it at the next start: the
     // last index stays until the file can be written.
-    if (failed) {
+    const bool written = !failed && writeIndex(nodes, tickets, links);
+    if (written)
+        indexNamed_ = named;
+    else
         dirty_ = true;
+    // A file that neither the index on the disk nor the next one names goes at once, whether or
+    // not the index could be written: a refused upload's file gives its room back on a full disk.
+    QSet<QString> gone = onDisk_;
+    gone.subtract(named);
+    gone.subtract(indexNamed_);
+    for (const QString& name : gone)
+        if (QFile::remove(filesFolder() + QLatin1Char('/') + name)) {
+            onDisk_.remove(name);
+            files_.remove(name);
+        }
+    if (!written)
         return false;
-    }
+    // The bytes of what is gone are not held for it either.
+    for (auto it = stored_.begin(); it != stored_.end();)
+        it = named.contains(it->name) ? std::next(it) : stored_.erase(it);
+    return true;
+}
+
+bool DemoKeptEdiscFiles::writeIndex(const QJsonArray& nodes, const QJsonArray& tickets, const QJsonArray& links)
+{
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{kNodes, nodes},
                                   {kTickets, tickets},
@@ -390,21 +440,10 @@ bool DemoKeptEdiscFiles::write()
     const QString path = folder_ + QStringLiteral("/index.json");
     if (QString error; !fnd::WholeFile::write(path, bytes, &error)) {
         sayWriteFailed(error);
-        dirty_ = true;
         return false;
     }
     if (std::exchange(failing_, false))
         std::fprintf(stderr, "qx-demo-server: the e-disc's index is written again\n");
-    QSet<QString> gone = onDisk_;
-    gone.subtract(named);
-    for (const QString& name : gone)
-        if (QFile::remove(filesFolder() + QLatin1Char('/') + name)) {
-            onDisk_.remove(name);
-            files_.remove(name);
-        }
-    // The bytes of what is gone are not held for it either.
-    for (auto it = stored_.begin(); it != stored_.end();)
-        it = named.contains(it->name) ? std::next(it) : stored_.erase(it);
     return true;
 }
 

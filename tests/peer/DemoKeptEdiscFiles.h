@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/foundation/Timer.h"
+#include "tests/peer/DemoUploadStore.h"
 #include "tests/peer/EdiscService.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
@@ -23,9 +25,11 @@ class DemoStoredFile;
 // named by their SHA-256 (no name a client gave reaches a path), under "files/", and a small
 // index of the nodes, tickets and links, "index.json". What one event of the demo changes is
 // written once it is over: the new files, then the index in place of the last one (a temporary
-// file renamed), then the files no longer named go; a run stopped at any moment leaves an index
-// whose files are all there. An upload is stored on another thread (the demo serves on) and
-// answered once its file and the index naming it are written; one that cannot be is refused
+// file renamed), then the files no longer named go (those neither that index nor the one on the
+// disk names go even when it cannot be written: a refused upload's file gives its room back on a
+// full disk); a run stopped at any moment leaves an index whose files are all there. An upload
+// is stored on another thread (the demo serves on) and answered once its file and the index
+// naming it are written; one that cannot be is refused
 // (503, the demo's disk, told apart from the user's quota), as is any change of the own files whose index cannot be written. An index that could
 // not be written for a change made meanwhile (Echo's copy of a file) is tried again every
 // kRetrySeconds until it is. The first run writes the demo's own files at once, so that they
@@ -49,6 +53,9 @@ public:
     // Writes at once what the events so far changed: whether all of it is written.
     bool flush();
 
+    // How each upload's writer thread is started (a test makes it fail, as a task limit does).
+    DemoUploadStore::StartThread startWriter = DemoUploadStore::startThread;
+
     static constexpr int kRetrySeconds = 10;
     // An upload of at least this many bytes gives the memory its copies took back once it is over.
     static constexpr qint64 kLargeUpload = 16 << 20;
@@ -56,9 +63,13 @@ public:
 private:
     void changed();
     bool write();
+    bool writeIndex(const QJsonArray& nodes, const QJsonArray& tickets, const QJsonArray& links);
     void sayWriteFailed(const QString& error);
     // Where an upload's bytes are written as they come, under their name, beside the demo's loop.
     std::shared_ptr<EdiscService::UploadStore> uploadStore();
+    // Puts an upload's copy under its name (in place of a file of the same bytes there); whether
+    // its bytes lie under that name now.
+    bool name(const DemoUploadStore::Outcome& outcome, QString* error);
     void retryLater();
     void restore(const QJsonObject& index);
     // The name of the file holding `content`, written when it is not there yet; empty when it
@@ -81,6 +92,8 @@ private:
     QHash<QString, Stored> stored_;
     // The files in "files/" now, and what this run knows of those a node names.
     QSet<QString> onDisk_;
+    // The files the index on the disk names.
+    QSet<QString> indexNamed_;
     QHash<QString, std::shared_ptr<DemoStoredFile>> files_;
     std::shared_ptr<fnd::Timer> retry_;
     // Gone with the keeper: a store that ends after it is dropped.

@@ -133,6 +133,7 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     keptEdiscFiles_ = std::make_unique<DemoKeptEdiscFiles>(
         settings_.folder.isEmpty() ? QString() : settings_.folder + QStringLiteral("/edisc"), *edisc_);
     keptEdiscFiles_->takeKeptFiles();
+    demoEdisc_->sendOwedCopies();
     keptShares_ = std::make_unique<DemoKeptShares>(*state_, *edisc_);
     keptShares_->takeKeptShares();
     keptEdiscNumbers_ = std::make_unique<DemoKeptEdiscNumbers>(*state_, *edisc_);

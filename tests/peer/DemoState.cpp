@@ -2,6 +2,7 @@
 
 #include "platform/foundation/WholeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,17 @@ namespace {
 // start and every minute of the feed's activity.
 const QStringList kOwnFileSections = {QStringLiteral("contacts"), QStringLiteral("acceptedShares"), QStringLiteral("life")};
 
+// In the main record, beside sections it holds for their own files: what each own file held
+// then, which the main record's copy is newer than.
+const QString kSuperseded = QStringLiteral("supersededOwnFiles");
+
+// A section's value as a short mark, to tell one copy of it from another.
+QString markOf(const QJsonValue& value)
+{
+    const QByteArray bytes = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 QByteArray lineOf(const QJsonObject& entry)
 {
     return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
@@ -34,13 +46,19 @@ DemoState::DemoState(const QString& folder) : folder_(folder)
         return;
     if (const auto kept = readFile(QString()))
         sections_ = *kept;
+    const QJsonObject superseded = sections_.take(kSuperseded).toObject();
     for (const QString& name : kOwnFileSections) {
         const bool inMain = sections_.contains(name);
         if (inMain)
             mainHolds_.insert(name);
-        // The own file's copy is the newer: the main record drops its copy once the own file is
-        // written (a run stopped between the two leaves both).
-        if (const auto own = readFile(name); own && own->contains(name)) {
+        const auto own = readFile(name);
+        if (own && own->contains(name))
+            ownMarks_.insert(name, markOf(own->value(name)));
+        // The own file's copy is the newer (the main record drops its copy once the own file is
+        // written: a run stopped between the two leaves both), but for one the main record holds
+        // because that very copy could not be replaced.
+        const bool mainIsNewer = inMain && superseded.value(name).toString() == ownMarks_.value(name);
+        if (own && own->contains(name) && !mainIsNewer) {
             sections_.insert(name, own->value(name));
             if (inMain)
                 changedFiles_.insert(QString());
@@ -294,10 +312,20 @@ bool DemoState::writeFile(const QString& fileKey)
     } else if (sections_.contains(fileKey)) {
         content.insert(fileKey, sections_.value(fileKey));
     }
+    if (fileKey.isEmpty() && !holds.isEmpty()) {
+        QJsonObject marks;
+        for (const QString& own : holds)
+            marks.insert(own, ownMarks_.value(own));
+        content.insert(kSuperseded, marks);
+    }
     if (!saveWhole(pathOf(fileKey), QJsonDocument(content).toJson(QJsonDocument::Compact)))
         return false;
     if (fileKey.isEmpty())
         mainHolds_ = holds;
+    else if (content.contains(fileKey))
+        ownMarks_.insert(fileKey, markOf(content.value(fileKey)));
+    else
+        ownMarks_.remove(fileKey);
     return true;
 }
 

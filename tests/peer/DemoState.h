@@ -27,7 +27,8 @@ namespace peer {
 // files of their own, which name nothing in a log, are written all the same). Each
 // write is whole or none (a log's line too): one that fails (a full disc, a folder not writable
 // for a moment) leaves its changes to be written again with the next change, or at the end of
-// the run, a section of its own file in the main record meanwhile. The standard error hears once
+// the run, a section of its own file in the main record meanwhile (marked as newer than what its
+// own file still holds, so that a start takes it and not that older copy). The standard error hears once
 // when the record starts failing and once when all of it is written again, however many writes
 // fail in between.
 // A missing or unreadable file starts afresh, with a line on the standard error; an unreadable one
@@ -108,6 +109,8 @@ private:
     // The sections of files of their own that the main record on disc holds too (one of an
     // earlier run, or one whose own file could not be written yet).
     QSet<QString> mainHolds_;
+    // A mark of what each file of its own holds on the disc (none: no such file).
+    QHash<QString, QString> ownMarks_;
     QHash<QString, Log> logs_;
     bool flushQueued_ = false;
     // The files whose last write failed (none: the record is written).

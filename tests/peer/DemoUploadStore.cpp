@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,7 +21,8 @@
 
 namespace peer {
 
-// What the main thread and the writer share; the main thread alone sets and reads `owner`.
+// What the main thread and the writer share; the main thread alone sets and reads `owner` and
+// `writer`.
 struct DemoUploadStore::Shared {
     std::mutex mutex;
     std::condition_variable changed;
@@ -29,6 +31,8 @@ struct DemoUploadStore::Shared {
     bool finished = false;
     bool cancelled = false;
     DemoUploadStore* owner = nullptr;
+    // Why there is no writer (its thread could not be started); empty while there is one.
+    QString noWriter;
 };
 
 namespace {
@@ -59,6 +63,11 @@ bool writeAll(int fd, const QByteArray& data)
 
 } // namespace
 
+std::thread DemoUploadStore::startThread(std::function<void()> run)
+{
+    return std::thread(std::move(run));
+}
+
 void DemoUploadStore::onMainThread(const std::weak_ptr<Shared>& weak, std::function<void(DemoUploadStore&)> call)
 {
     QMetaObject::invokeMethod(
@@ -70,74 +79,98 @@ void DemoUploadStore::onMainThread(const std::weak_ptr<Shared>& weak, std::funct
         Qt::QueuedConnection);
 }
 
-DemoUploadStore::DemoUploadStore(const QString& folder, Kept kept) : shared_(std::make_shared<Shared>()), kept_(std::move(kept))
+void DemoUploadStore::writeAway(const std::shared_ptr<Shared>& shared, const QString& folder)
+{
+    Outcome outcome;
+    QByteArray copy = QFile::encodeName(folder) + "/.upload.XXXXXX";
+    int fd = ::mkostemp(copy.data(), O_CLOEXEC);
+    if (fd < 0)
+        outcome.error = describe("cannot write into", folder, errno);
+    // The copy goes, and its room on the disk with it, as soon as it cannot be kept.
+    const auto drop = [&] {
+        if (fd < 0)
+            return;
+        ::close(fd);
+        ::unlink(copy.constData());
+        fd = -1;
+    };
+    Sha256Digest digest;
+    for (;;) {
+        QByteArray piece;
+        bool madeRoom = false;
+        {
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->cancelled || shared->finished || !shared->waiting.empty(); });
+            if (shared->cancelled) {
+                lock.unlock();
+                drop();
+                return;
+            }
+            if (shared->waiting.empty())
+                break;
+            piece = std::move(shared->waiting.front());
+            shared->waiting.pop_front();
+            madeRoom = shared->waitingBytes >= kMostWaiting;
+            shared->waitingBytes -= piece.size();
+            madeRoom = madeRoom && shared->waitingBytes < kMostWaiting;
+        }
+        if (madeRoom)
+            tellMainThread(shared, [weak = std::weak_ptr(shared)] {
+                if (const auto shared = weak.lock(); shared && shared->owner && shared->owner->ready)
+                    shared->owner->ready();
+            });
+        outcome.size += piece.size();
+        if (!outcome.error.isEmpty())
+            continue;
+        if (!writeAll(fd, piece)) {
+            outcome.error = describe("cannot write", QFile::decodeName(copy), errno);
+            drop();
+        } else {
+            digest.add(piece);
+        }
+    }
+    if (fd >= 0 && ::fsync(fd) != 0)
+        outcome.error = describe("cannot flush", QFile::decodeName(copy), errno);
+    if (fd >= 0 && ::close(fd) != 0 && outcome.error.isEmpty())
+        outcome.error = describe("cannot close", QFile::decodeName(copy), errno);
+    if (fd >= 0 && outcome.error.isEmpty()) {
+        outcome.copy = QFile::decodeName(copy);
+        outcome.name = digest.hex();
+    } else if (fd >= 0) {
+        ::unlink(copy.constData());
+    }
+    // A store dropped meanwhile keeps nothing.
+    const bool told = tellMainThread(shared, [shared, outcome] {
+        if (shared->owner)
+            shared->owner->delivered(outcome);
+        else if (!outcome.copy.isEmpty())
+            QFile::remove(outcome.copy);
+    });
+    if (!told && !outcome.copy.isEmpty())
+        ::unlink(copy.constData());
+}
+
+bool DemoUploadStore::tellMainThread(const std::shared_ptr<Shared>& shared, std::function<void()> call)
+{
+    // Under the lock the store's end takes: once it has ended, no call is posted any more, so
+    // none reaches a program that is ending after it.
+    const std::lock_guard lock(shared->mutex);
+    if (shared->cancelled)
+        return false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+    return true;
+}
+
+DemoUploadStore::DemoUploadStore(const QString& folder, Kept kept, const StartThread& start)
+    : shared_(std::make_shared<Shared>()), kept_(std::move(kept))
 {
     shared_->owner = this;
-    writer_ = std::thread([shared = shared_, folder] {
-        Outcome outcome;
-        QByteArray copy = QFile::encodeName(folder) + "/.upload.XXXXXX";
-        const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
-        if (fd < 0)
-            outcome.error = describe("cannot write into", folder, errno);
-        Sha256Digest digest;
-        bool cancelled = false;
-        for (;;) {
-            QByteArray piece;
-            bool madeRoom = false;
-            {
-                std::unique_lock lock(shared->mutex);
-                shared->changed.wait(lock, [&] { return shared->cancelled || shared->finished || !shared->waiting.empty(); });
-                if (shared->cancelled) {
-                    cancelled = true;
-                    break;
-                }
-                if (shared->waiting.empty())
-                    break;
-                piece = std::move(shared->waiting.front());
-                shared->waiting.pop_front();
-                madeRoom = shared->waitingBytes >= kMostWaiting;
-                shared->waitingBytes -= piece.size();
-                madeRoom = madeRoom && shared->waitingBytes < kMostWaiting;
-            }
-            if (madeRoom)
-                onMainThread(shared, [](DemoUploadStore& store) {
-                    if (store.ready)
-                        store.ready();
-                });
-            outcome.size += piece.size();
-            if (!outcome.error.isEmpty())
-                continue;
-            if (!writeAll(fd, piece))
-                outcome.error = describe("cannot write", QFile::decodeName(copy), errno);
-            else
-                digest.add(piece);
-        }
-        if (fd >= 0 && outcome.error.isEmpty() && !cancelled && ::fsync(fd) != 0)
-            outcome.error = describe("cannot flush", QFile::decodeName(copy), errno);
-        if (fd >= 0 && ::close(fd) != 0 && outcome.error.isEmpty())
-            outcome.error = describe("cannot close", QFile::decodeName(copy), errno);
-        if (fd >= 0 && outcome.error.isEmpty() && !cancelled) {
-            const QString name = digest.hex();
-            const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + name);
-            // A store dropped meanwhile keeps nothing: its copy goes, not under a name.
-            std::unique_lock lock(shared->mutex);
-            cancelled = shared->cancelled;
-            if (!cancelled && ::rename(copy.constData(), target.constData()) != 0)
-                outcome.error = describe("cannot name", QFile::decodeName(target), errno);
-            else if (!cancelled)
-                outcome.name = name;
-        }
-        if (fd >= 0 && outcome.name.isEmpty())
-            ::unlink(copy.constData());
-        if (cancelled)
-            return;
-        // The renamed file's entry reaches the disk with its folder.
-        if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        onMainThread(shared, [outcome](DemoUploadStore& store) { store.delivered(outcome); });
-    });
+    try {
+        // Nobody waits for the writer: a store dropped tells it to end, and it ends on its own.
+        start([shared = shared_, folder] { writeAway(shared, folder); }).detach();
+    } catch (const std::system_error& error) {
+        shared_->noWriter = QStringLiteral("cannot start a thread to store an upload: %1").arg(QString::fromLocal8Bit(error.what()));
+    }
 }
 
 DemoUploadStore::~DemoUploadStore()
@@ -146,14 +179,14 @@ DemoUploadStore::~DemoUploadStore()
         const std::lock_guard lock(shared_->mutex);
         shared_->cancelled = true;
         shared_->owner = nullptr;
+        shared_->waiting.clear();
     }
     shared_->changed.notify_one();
-    writer_.join();
 }
 
 void DemoUploadStore::write(const QByteArray& piece)
 {
-    if (piece.isEmpty())
+    if (piece.isEmpty() || !shared_->noWriter.isEmpty())
         return;
     {
         const std::lock_guard lock(shared_->mutex);
@@ -171,6 +204,12 @@ bool DemoUploadStore::full() const
 
 void DemoUploadStore::finish()
 {
+    if (!shared_->noWriter.isEmpty()) {
+        Outcome outcome;
+        outcome.error = shared_->noWriter;
+        onMainThread(shared_, [outcome](DemoUploadStore& store) { store.delivered(outcome); });
+        return;
+    }
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->finished = true;
@@ -192,6 +231,9 @@ void DemoUploadStore::delivered(const Outcome& outcome)
     EdiscService::Stored done = std::exchange(done_, nullptr);
     delivered_ = true;
     stored_ = kept_(outcome);
+    // A copy the keeper did not name is not kept.
+    if (!outcome.copy.isEmpty())
+        QFile::remove(outcome.copy);
     if (done && stored_)
         done(*stored_);
 }

@@ -1,6 +1,7 @@
 #include "tests/peer/EdiscService.h"
 
 #include "tests/peer/DemoEdiscTraces.h"
+#include "tests/peer/RefusedBody.h"
 #include "tests/peer/TestCertificateAuthority.h"
 
 #include <QDateTime>
@@ -74,6 +75,12 @@ QJsonObject uploadedEntry(QJsonObject entry, const QString& ticketId, const QStr
     return entry;
 }
 
+// A refusal with an empty JSON body.
+WebReply jsonStatus(int status)
+{
+    return WebReply::text(status, "{}", "application/json");
+}
+
 WebReply jsonAnswer(const QJsonObject& object, int status = 200)
 {
     return WebReply::json(QJsonDocument(object), status);
@@ -127,11 +134,14 @@ EdiscService::EdiscService(const QString& token, const QString& owner, const Tes
     serve(put, QStringLiteral("/me/file/.+"),
           [this, changing](const WebRequest& request, const QString& path) { return changing(write(request, path)); });
     // A large upload goes to its store as it comes: never whole in memory, and the service
-    // answers everybody else meanwhile.
+    // answers everybody else meanwhile. One it will not keep (no session, no such ticket or not
+    // its size, beyond the quota) is refused from its head: none of its bytes is stored.
     fixture_->streamBodies(put, QStringLiteral("/me/file/.+"), [this](const WebRequest& head) -> std::shared_ptr<WebBodySink> {
-        if (!storeUpload || !bringsFile(head))
+        if (!bringsFile(head))
             return nullptr;
-        return storeUpload();
+        if (std::optional<WebReply> refusal = refusalAtHead(head))
+            return std::make_shared<RefusedBody>(std::move(*refusal));
+        return storeUpload ? storeUpload() : nullptr;
     });
     serve(QStringLiteral("DELETE"), QStringLiteral("/me/file/.+"),
           [this, changing](const WebRequest&, const QString& path) { return changing(remove(path)); });
@@ -163,6 +173,8 @@ void EdiscService::serve(const QString& method, const QString& pattern,
         });
         if (untaken != faults_.cend())
             return withFault(request, path, WebReply::raw({}));
+        if (const auto refused = std::dynamic_pointer_cast<RefusedBody>(request.bodySink))
+            return withFault(request, path, refused->refusal());
         if (request.method == QStringLiteral("GET"))
             return withFault(request, path, handler(request, path));
         return withFault(request, path, keeping([&] { return handler(request, path); }));
@@ -333,9 +345,9 @@ QString EdiscService::userOf(const WebRequest& request) const
     return {};
 }
 
-bool EdiscService::authorised(const WebRequest& request)
+bool EdiscService::authorised(const WebRequest& request) const
 {
-    if (!currentUser_.isEmpty() && currentUser_ != owner_)
+    if (const QString user = userOf(request); !user.isEmpty() && user != owner_)
         return true;
     if (signIns_ == 0)
         return false;
@@ -424,6 +436,24 @@ QString EdiscService::sendFileBetween(const QString& sender, const QString& reci
                                      const QByteArray& bytes)
 {
     return giveFile(sender, recipient, fileName, bytes, nullptr);
+}
+
+QString EdiscService::sendCopyBack(const QString& ticketId)
+{
+    const auto owing = std::find_if(tickets_.begin(), tickets_.end(),
+                                    [&](const Ticket& ticket) { return ticket.id == ticketId && ticket.copyOwed && ticket.hasFile(); });
+    if (owing == tickets_.end())
+        return {};
+    // Owed no longer in the same change that sends it: a restart neither loses nor repeats it.
+    owing->copyOwed = false;
+    const Ticket original = *owing;
+    const QString copy = giveFile(original.fields.value(QStringLiteral("recipient")).toString(), original.sender,
+                                  original.fields.value(QStringLiteral("file_name")).toString(), original.file, original.storedFile);
+    // No number for the copy now: it stays owed.
+    if (copy.isEmpty())
+        for (Ticket& ticket : tickets_)
+            ticket.copyOwed = ticket.copyOwed || ticket.id == ticketId;
+    return copy;
 }
 
 QString EdiscService::giveFile(const QString& sender, const QString& recipient, const QString& fileName,
@@ -772,13 +802,10 @@ WebReply EdiscService::read(const WebRequest& request, const QString& path)
 
 WebReply EdiscService::write(const WebRequest& request, const QString& path)
 {
-    if (path.startsWith(QStringLiteral("/me/file/outbox/")) && !request.hasHeader("X-qxed-source-uri"))
+    if (isTicketUpload(request, path))
         return upload(request, path);
-    if (nodes_.contains(path))
-        return WebReply::text(409, "{}", "application/json");
-    const auto parent = nodes_.constFind(parentOf(path));
-    if (parent == nodes_.constEnd() || parent->entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file"))
-        return WebReply::text(404, "{}", "application/json");
+    if (const std::optional<WebReply> refusal = placeRefusal(path))
+        return *refusal;
 
     if (request.hasHeader("X-qxed-source-uri")) {
         const QString source = QLatin1Char('/') + QString::fromUtf8(request.header("X-qxed-source-uri"));
@@ -809,7 +836,7 @@ WebReply EdiscService::write(const WebRequest& request, const QString& path)
         return entryAnswer(nodes_.value(path).entry, 201);
     }
     if (!fits(request.bodyLength))
-        return WebReply::text(507, "{}", "application/json");
+        return jsonStatus(507);
     if (const std::shared_ptr<UploadStore> store = storeOf(request))
         return WebReply::deferred([this, path, store](const WebReply::Answer& answer) {
             // The store lives until it told what it made of the body.
@@ -842,6 +869,49 @@ WebReply EdiscService::storedWrite(const QString& path, const std::shared_ptr<co
     return entryAnswer(entry, 201);
 }
 
+bool EdiscService::isTicketUpload(const WebRequest& request, const QString& path)
+{
+    return path.startsWith(QStringLiteral("/me/file/outbox/")) && !request.hasHeader("X-qxed-source-uri");
+}
+
+std::optional<WebReply> EdiscService::placeRefusal(const QString& path) const
+{
+    if (nodes_.contains(path))
+        return jsonStatus(409);
+    const auto parent = nodes_.constFind(parentOf(path));
+    if (parent == nodes_.constEnd() || parent->entry.value(QStringLiteral("node_type")).toString() == QStringLiteral("file"))
+        return jsonStatus(404);
+    return std::nullopt;
+}
+
+std::optional<WebReply> EdiscService::ticketRefusal(const WebRequest& request, const QString& path) const
+{
+    // "<id>,<name>" with the comma escaped, as the outbox names a ticket's file.
+    const QString id = lastSegment(path).section(QStringLiteral("%2C"), 0, 0);
+    const auto ticket = std::find_if(tickets_.cbegin(), tickets_.cend(), [&](const Ticket& one) { return one.id == id; });
+    if (ticket == tickets_.cend())
+        return WebReply::text(404, {});
+    if (const QString user = userOf(request); ticket->sender != user && !user.isEmpty())
+        return WebReply::text(403, {});
+    if (QString::number(request.bodyLength) != ticket->fields.value(QStringLiteral("file_size")).toString())
+        return WebReply::text(400, {});
+    return std::nullopt;
+}
+
+std::optional<WebReply> EdiscService::refusalAtHead(const WebRequest& head) const
+{
+    const QString path = head.url.path(QUrl::FullyEncoded);
+    if (!authorised(head))
+        return WebServiceFixture::unauthorized();
+    if (isTicketUpload(head, path))
+        return ticketRefusal(head, path);
+    if (std::optional<WebReply> refusal = placeRefusal(path))
+        return refusal;
+    if (!fits(head.bodyLength))
+        return jsonStatus(507);
+    return std::nullopt;
+}
+
 bool EdiscService::fits(qint64 bytes) const
 {
     const QJsonObject quota = quotaNow();
@@ -855,16 +925,13 @@ WebReply EdiscService::upload(const WebRequest& request, const QString& path)
         --uploadFailuresLeft_;
         return WebReply::text(uploadFailureStatus_, {});
     }
-    // "<id>,<name>" with the comma escaped, as the outbox names a ticket's file.
+    if (const std::optional<WebReply> refusal = ticketRefusal(request, path))
+        return *refusal;
     const QString name = lastSegment(path);
     const QString id = name.section(QStringLiteral("%2C"), 0, 0);
     for (Ticket& ticket : tickets_) {
         if (ticket.id != id)
             continue;
-        if (ticket.sender != currentUser_ && !currentUser_.isEmpty())
-            return WebReply::text(403, {});
-        if (QString::number(request.bodyLength) != ticket.fields.value(QStringLiteral("file_size")).toString())
-            return WebReply::text(400, {});
         const QString ticketId = ticket.id;
         const QByteArray body = request.body;
         const QJsonObject metadata = QJsonDocument::fromJson(request.header("X-qxed-metadata")).object();
@@ -952,6 +1019,7 @@ void EdiscService::takeUpload(Ticket& ticket, const QByteArray& body, std::share
     ticket.uploadedAt = QDateTime::currentSecsSinceEpoch();
     ticket.sendStatus = ticket.ackStatus == QStringLiteral("allow") ? QStringLiteral("completed")
                                                                      : QStringLiteral("upload_completed");
+    ticket.copyOwed = copiesBackFrom_.contains(ticket.fields.value(QStringLiteral("recipient")).toString());
     ticketChanged(ticket);
 }
 

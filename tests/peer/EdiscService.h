@@ -76,6 +76,9 @@ public:
         qint64 uploadedAt = 0; // when it came, in seconds since 1970
         // A session of the recipient acknowledged the event that offered it.
         bool offerTaken = false;
+        // Its recipient owes the sender a copy of the file (sendsCopiesBack): owed with the
+        // upload, in the same change, and owed no longer with the copy's ticket.
+        bool copyOwed = false;
         bool hasFile() const { return !file.isNull() || storedFile; }
         qint64 fileSize() const { return storedFile ? storedFile->size : file.size(); }
         std::optional<QByteArray> fileBytes() const { return storedFile ? storedFile->read() : std::optional(file); }
@@ -147,6 +150,11 @@ public:
     // The same with bytes already stored (a copy of a file that came).
     QString sendFileBetween(const QString& sender, const QString& recipient, const QString& fileName,
                             std::shared_ptr<const StoredBytes> stored);
+    // Files uploaded to `user` owe their senders a copy back, sent by sendCopyBack.
+    void sendsCopiesBack(const QString& user) { copiesBackFrom_.insert(user); }
+    // The copy a ticket's recipient owes its sender, sent now through a new ticket, which both
+    // hear of; its id, or none when none is owed or no number can be given (it stays owed).
+    QString sendCopyBack(const QString& ticketId);
     // A ticket sent to the owner by someone else, to be fetched by its id.
     void addIncomingTicket(const QString& id, const QString& sender, const QJsonObject& fields);
     int signIns() const { return signIns_; }
@@ -261,7 +269,7 @@ private:
     };
     void serve(const QString& method, const QString& pattern,
                std::function<WebReply(const WebRequest&, const QString& path)> handler, bool open = false);
-    bool authorised(const WebRequest& request);
+    bool authorised(const WebRequest& request) const;
     // The user whose session the request carries; empty for none.
     QString userOf(const WebRequest& request) const;
     WebReply ticketFile(const WebRequest& request, const QString& path, bool inbox);
@@ -288,6 +296,16 @@ private:
     QJsonObject quotaNow() const;
     // Whether a new file of that size stays within the quota.
     bool fits(qint64 bytes) const;
+    // Whether the request brings a ticket's file into the outbox.
+    static bool isTicketUpload(const WebRequest& request, const QString& path);
+    // Why nothing new can be made at `path` (it is taken, or its folder is not there); none when
+    // it can.
+    std::optional<WebReply> placeRefusal(const QString& path) const;
+    // Why a ticket's upload is refused (no such ticket, not the sender's, not its size); none when
+    // it is taken.
+    std::optional<WebReply> ticketRefusal(const WebRequest& request, const QString& path) const;
+    // The refusal an upload gets from its head alone, before any of its body came.
+    std::optional<WebReply> refusalAtHead(const WebRequest& head) const;
     WebReply read(const WebRequest& request, const QString& path);
     WebReply write(const WebRequest& request, const QString& path);
     WebReply remove(const QString& path);
@@ -365,6 +383,7 @@ private:
     bool changedInRequest_ = false;
     QList<std::tuple<QString, QString, QJsonObject>> heldEvents_;
     QList<std::function<void()>> heldUploads_;
+    QSet<QString> copiesBackFrom_;
 };
 
 } // namespace peer

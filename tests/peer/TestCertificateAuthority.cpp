@@ -1,5 +1,7 @@
 #include "tests/peer/TestCertificateAuthority.h"
 
+#include "tests/peer/TlsAccepting.h"
+
 #include "platform/foundation/WholeFile.h"
 
 #include <QDateTime>
@@ -128,9 +130,8 @@ void TestCertificateAuthority::load(const QString& d)
 
 void TestCertificateAuthority::serveOver(QSslServer& server) const
 {
-    constexpr int kHandshakeTimeoutMs = 120000;
     server.setSslConfiguration(serverConfiguration());
-    server.setHandshakeTimeout(kHandshakeTimeoutMs);
+    TlsAccepting::keep(server);
 }
 
 QSslConfiguration TestCertificateAuthority::serverConfiguration() const

@@ -24,9 +24,7 @@ public:
     QSslKey serverKey() const { return serverKey_; }
     // A server configuration (TLS 1.2+) with the certificate, key and chain above.
     QSslConfiguration serverConfiguration() const;
-    // Makes `server` serve that configuration, waiting for a client's handshake as long as a
-    // loaded test machine may need: the server's own limit (5 s of real time) dropped clients
-    // whose tests' event loops were slow to turn, as a refused handshake.
+    // Makes `server` serve that configuration, accepting whatever came before (TlsAccepting).
     void serveOver(QSslServer& server) const;
 
     // A second, unrelated CA's server certificate: a client trusting only caFile() refuses it.
