@@ -184,8 +184,9 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
 
 void QXChatsViewControllerChat::handleArchivedTextsLetGo(const std::shared_ptr<QXChatsChat>& chat)
 {
-    // A page not on screen reads the chat's mark when it is shown.
-    if (chat == dataSrcs_->currentChat() && isViewLoaded() && view()->window())
+    // A screen not in view fetches for the chat's mark when it appears (pagesViewDidAppear), as
+    // a page does when it comes into view.
+    if (viewVisible_ && chat == dataSrcs_->currentChat())
         fetchArchivePageIfWanted(*chat);
 }
 
