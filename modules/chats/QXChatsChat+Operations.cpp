@@ -216,7 +216,13 @@ void QXChatsChat::clearChatContent()
 
 bool QXChatsChat::clearArchivedChatContent()
 {
-    return deleteMessagesWhere([](const QXChatsMessage& message) { return message.hasArchiveIds(); });
+    if (!deleteMessagesWhere([](const QXChatsMessage& message) { return message.hasArchiveIds(); }))
+        return false;
+    // What went is the archive's to give back: a page shown later reads the mark, the page on
+    // screen now hears it from the notification.
+    setShouldBeReloaded(true);
+    post(kQXChatsChatLetGoOfArchivedTextsNotification, std::static_pointer_cast<QXChatsChat>(shared_from_this()));
+    return true;
 }
 
 bool QXChatsChat::deleteMessagesWhere(const std::function<bool(const QXChatsMessage&)>& doomed)

@@ -37,6 +37,10 @@ inline const QString kQXChatsActiveChatMovedToLatestNotification =
 inline const QString kQXChatsUnreadMessagesCountChangedNotification =
     QStringLiteral("kQXChatsUnreadMessagesCountChangedNotification");
 inline const QString kQXChatsChatClearedArchiveNotification = QStringLiteral("kQXChatsChatClearedArchiveNotification");
+// Posted when a chat let go of the texts the online archive gives back, to have them fetched
+// again (clearArchivedChatContent): a page showing the chat fetches them now.
+inline const QString kQXChatsChatLetGoOfArchivedTextsNotification =
+    QStringLiteral("kQXChatsChatLetGoOfArchivedTextsNotification");
 // Posted before the server's word takes a conference's chat away (the account left it on
 // another device, or it was closed): a screen showing the chat keeps it. Its user info tells
 // which under kQXChatsConferenceLeftKey (true: left elsewhere).
@@ -174,7 +178,8 @@ public:
     void clearChatContent();
     // Deletes only the messages the online archive can give back (those with its ids) and
     // saves: local lines (e-disc tickets, server notifications) and own texts the server has
-    // not acknowledged stay. Answers whether any message was deleted.
+    // not acknowledged stay. Answers whether any message was deleted; when one was, the chat is
+    // to be reloaded from the archive and kQXChatsChatLetGoOfArchivedTextsNotification is posted.
     bool clearArchivedChatContent();
     // Marks every unread message read in one pass; with a context each one with a server id
     // is reported read to the server (no context, no report).

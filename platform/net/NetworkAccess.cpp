@@ -212,6 +212,10 @@ QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequest& request, 
     }
     if (request.HTTPBody())
         return manager.sendCustomRequest(out, method, *request.HTTPBody());
+    // The manager knows a HEAD answer has no body only when it sent the HEAD as its own: as a
+    // custom method it would wait for the body its length names.
+    if (method == "HEAD")
+        return manager.head(out);
     return manager.sendCustomRequest(out, method);
 }
 

@@ -45,6 +45,7 @@ TEST_F(DemoOpenChatRowsTest, RowsOfTheOpenChatAreNeverTextsTheChatLetGo)
     ASSERT_TRUE(rowsLetGo().isEmpty());
 
     const qsizetype listed = demo->lastConversations().listRequests().size();
+    const qsizetype fetched = demo->archive().lastMessagesRequests().size();
     demo->imServer().setReachable(false);
     for (peer::IMSession* session : demo->imServer().openSessionsOf(own().toInt()))
         session->close();
@@ -55,7 +56,10 @@ TEST_F(DemoOpenChatRowsTest, RowsOfTheOpenChatAreNeverTextsTheChatLetGo)
     ASSERT_TRUE(qxtest::runUntil([&] {
         clock->advance(fnd::seconds(1));
         everLetGo |= !rowsLetGo().isEmpty();
-        return signedInWithToken() && demo->lastConversations().listRequests().size() > listed && archivedRows() >= 3;
+        // The history counts as fetched again only from a page asked for after the outage: a
+        // request of the earlier session that reaches the list late leaves the old texts in place.
+        return signedInWithToken() && demo->lastConversations().listRequests().size() > listed &&
+               demo->archive().lastMessagesRequests().size() > fetched && archivedRows() >= 3;
     })) << "back online, the history fetched again";
     for (int second = 0; second < 5; ++second) {
         clock->advance(fnd::seconds(1));

@@ -19,13 +19,14 @@
 namespace app_test {
 namespace {
 
-// A demo that runs for hours keeps no upload in memory once it is answered: the request is
-// still seen (its path, its headers) and its route still reads the body, but what the service
-// keeps of it has none.
-TEST(DemoRequestBodiesTest, AnAnsweredRequestKeepsNoBodyInTheDemo)
+// A demo that runs for hours for a user keeps no request once it is answered: its route still
+// reads the body, but the service keeps neither the head nor the body.
+TEST(DemoRequestBodiesTest, AnAnsweredRequestIsNotKeptInTheDemo)
 {
     fnd::ScopedManualClock clock;
-    peer::DemoServer demo(peer::TestCertificateAuthority::shared(), {});
+    peer::DemoServer::Settings settings;
+    settings.recordRequests = false;
+    peer::DemoServer demo(peer::TestCertificateAuthority::shared(), settings);
     const QByteArray body(1 << 20, 'x');
     struct Case {
         const char* name;
@@ -52,10 +53,7 @@ TEST(DemoRequestBodiesTest, AnAnsweredRequestKeepsNoBodyInTheDemo)
         ASSERT_TRUE(qxtest::runUntil([&] { return reply->isFinished(); }));
         EXPECT_EQ(reply->error(), QNetworkReply::NoError);
         EXPECT_EQ(routed, body.size());
-        const QList<peer::WebRequest> kept = c.fixture.requestsForPath(QStringLiteral("/probe"));
-        ASSERT_EQ(kept.size(), 1);
-        EXPECT_EQ(kept.front().method, QStringLiteral("PUT"));
-        EXPECT_TRUE(kept.front().body.isEmpty()) << kept.front().body.size();
+        EXPECT_TRUE(c.fixture.requests().isEmpty());
     }
 }
 

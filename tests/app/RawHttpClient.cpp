@@ -52,7 +52,7 @@ qint64 RawHttpClient::unsent() const
     return socket_->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
 }
 
-std::optional<RawHttpClient::Answer> RawHttpClient::takeAnswer()
+std::optional<RawHttpClient::Answer> RawHttpClient::takeAnswer(bool withBody)
 {
     received_ += socket_->readAll();
     const qsizetype end = received_.indexOf("\r\n\r\n");
@@ -64,9 +64,9 @@ std::optional<RawHttpClient::Answer> RawHttpClient::takeAnswer()
     // An interim answer is no answer to the request.
     if (answer.status == 100) {
         received_.remove(0, end + 4);
-        return takeAnswer();
+        return takeAnswer(withBody);
     }
-    const qint64 length = answer.header("Content-Length").toLongLong();
+    const qint64 length = withBody ? answer.header("Content-Length").toLongLong() : 0;
     if (received_.size() - end - 4 < length)
         return std::nullopt;
     answer.body = received_.mid(end + 4, length);
@@ -86,14 +86,24 @@ bool RawHttpClient::hasAnswer()
 
 std::optional<RawHttpClient::Answer> RawHttpClient::answer()
 {
+    return waitForAnswer(true);
+}
+
+std::optional<RawHttpClient::Answer> RawHttpClient::headAnswer()
+{
+    return waitForAnswer(false);
+}
+
+std::optional<RawHttpClient::Answer> RawHttpClient::waitForAnswer(bool withBody)
+{
     std::optional<Answer> answer;
     (void)qxtest::runUntil([&] {
         if (!answer)
-            answer = takeAnswer();
+            answer = takeAnswer(withBody);
         return answer || socket_->state() == QAbstractSocket::UnconnectedState;
     });
     if (!answer)
-        answer = takeAnswer();
+        answer = takeAnswer(withBody);
     return answer;
 }
 
@@ -108,6 +118,12 @@ bool RawHttpClient::closedByService()
 void RawHttpClient::abort()
 {
     socket_->abort();
+}
+
+void RawHttpClient::readNoMore()
+{
+    // The socket reads from the system no further than its buffer holds.
+    socket_->setReadBufferSize(1);
 }
 
 } // namespace app_test

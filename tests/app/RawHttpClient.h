@@ -30,14 +30,19 @@ public:
     // The next answer once it came whole (with a body of its "Content-Length"); none when the
     // connection ended first or it did not come within the usual bound.
     std::optional<Answer> answer();
+    // The next answer's head alone: the answer to a HEAD request, whose length names no body.
+    std::optional<Answer> headAnswer();
     // Whether an answer came whole already, without waiting.
     bool hasAnswer();
     // Whether the service closed the connection (waiting for it within the usual bound).
     bool closedByService();
     void abort();
+    // Takes nothing more of what the service sends: a client that stopped reading.
+    void readNoMore();
 
 private:
-    std::optional<Answer> takeAnswer();
+    std::optional<Answer> takeAnswer(bool withBody = true);
+    std::optional<Answer> waitForAnswer(bool withBody);
 
     QUrl base_;
     std::unique_ptr<QTcpSocket> socket_;

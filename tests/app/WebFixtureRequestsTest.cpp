@@ -1,11 +1,9 @@
-// How the loopback web services read requests: heads in any pieces, requests one after another
-// on a connection, heads no sound client sends refused and the connection closed, and bodies
-// handed to a route's sink as they come, so that a large upload is never held whole and holds
-// up nobody else.
+// How the loopback web services read requests: requests one after another on a connection
+// answered in their order and whole, heads no sound client sends refused and the connection
+// closed, and bodies handed to a route's sink as they come, so that a large upload is never held
+// whole and holds up nobody else.
 #include "tests/app/RawHttpClient.h"
-#include "tests/peer/web/HttpRequestReader.h"
 #include "tests/peer/web/WebServiceFixture.h"
-#include "tests/peer/web/WholeRequests.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,65 +12,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace app_test {
 namespace {
-
-using Fault = peer::HttpRequestReader::Fault;
-
-// "METHOD target body" for each request read from `pieces` given one after another.
-QStringList readRequests(const QList<QByteArray>& pieces, Fault* fault)
-{
-    peer::WholeRequests reader;
-    QStringList requests;
-    for (const QByteArray& piece : pieces)
-        for (const auto& request : reader.add(piece))
-            requests << QString::fromLatin1(request.head.method + ' ' + request.head.target + ' ' + request.body);
-    *fault = reader.fault();
-    return requests;
-}
-
-TEST(WebFixtureRequestsTest, TheReaderTakesHeadsInAnyPiecesAndRefusesWhatNoSoundClientSends)
-{
-    struct Case {
-        const char* name;
-        QList<QByteArray> pieces;
-        QStringList requests;
-        Fault fault;
-    };
-    const QByteArray longTarget = "GET /" + QByteArray(peer::HttpRequestReader::kMostHead, 'a');
-    const Case cases[] = {
-        {"head split over reads", {"GET /a?b=c HTT", "P/1.1\r\nHo", "st: x\r", "\n", "\r\n"}, {"GET /a?b=c "}, Fault::None},
-        {"requests one after another in one read",
-         {"PUT /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /b HTTP/1.1\r\n\r\n"},
-         {"PUT /a abc", "GET /b "},
-         Fault::None},
-        {"body split over reads", {"POST /a HTTP/1.1\r\ncontent-length: 5\r\n\r\nab", "c", "de"}, {"POST /a abcde"}, Fault::None},
-        {"the same length twice", {"PUT /a HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nx"}, {"PUT /a x"}, Fault::None},
-        {"an empty line before the request", {"\r\nGET / HTTP/1.0\r\n\r\n"}, {"GET / "}, Fault::None},
-        {"a head still coming", {"GET / HTTP/1.1\r\nHost: x\r\n"}, {}, Fault::None},
-        {"no version", {"GET /\r\n\r\n"}, {}, Fault::BadHead},
-        {"another protocol", {"GET / HTTP/2.0\r\n\r\n"}, {}, Fault::BadHead},
-        {"a space before the colon", {"GET / HTTP/1.1\r\nHost : x\r\n\r\n"}, {}, Fault::BadHead},
-        {"a folded line", {"GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n"}, {}, Fault::BadHead},
-        {"a control character in a value", {QByteArray("GET / HTTP/1.1\r\nA: b\0c\r\n\r\n", 29)}, {}, Fault::BadHead},
-        {"lengths that differ", {"PUT /a HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"}, {}, Fault::BadHead},
-        {"a negative length", {"PUT /a HTTP/1.1\r\nContent-Length: -1\r\n\r\n"}, {}, Fault::BadHead},
-        {"a length past any file", {"PUT /a HTTP/1.1\r\nContent-Length: 9999999999999999999\r\n\r\n"}, {}, Fault::BadHead},
-        {"a body in chunks", {"PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"}, {}, Fault::Unsupported},
-        {"a head without end", {longTarget.left(40000), longTarget.mid(40000)}, {}, Fault::HeadTooLarge},
-        {"a good request, then a bad one", {"GET /a HTTP/1.1\r\n\r\nnonsense\r\n\r\n"}, {"GET /a "}, Fault::BadHead},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fault fault = Fault::None;
-        EXPECT_EQ(readRequests(c.pieces, &fault), c.requests);
-        EXPECT_EQ(int(fault), int(c.fault));
-    }
-}
 
 TEST(WebFixtureRequestsTest, AConnectionIsAnsweredRequestByRequestAndClosedAfterOneItCannotRead)
 {
@@ -80,32 +27,44 @@ TEST(WebFixtureRequestsTest, AConnectionIsAnsweredRequestByRequestAndClosedAfter
         const char* name;
         QByteArray bytes;
         QList<int> statuses;
-        QList<QByteArray> bodies;
+        QList<QByteArray> bodies; // of the first answers (a refusal's is the server's own)
         bool closed;
     };
+    peer::WebServiceLimits limits;
+    limits.mostBodyInMemory = 1000;
     const Case cases[] = {
         {"requests one after another",
-         "GET /a HTTP/1.1\r\nHost: h\r\n\r\nPUT /b HTTP/1.1\r\nContent-Length: 4\r\n\r\nbodyGET /nowhere HTTP/1.1\r\n\r\n",
+         "GET /a HTTP/1.1\r\nHost: h\r\n\r\nPUT /b HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\nbodyGET /nowhere HTTP/1.1\r\nHost: h\r\n\r\n",
          {200, 200, 404},
          {"a", "b:body", "not found"},
          false},
         {"a client waiting to send its body",
-         "PUT /b HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\nok",
+         "PUT /b HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\nok",
          {200},
          {"b:ok"},
          false},
-        {"a bad head", "GET /a HTTP/1.1\r\n\r\nNONSENSE\r\n\r\nGET /a HTTP/1.1\r\n\r\n", {200, 400}, {"a", ""}, true},
-        {"a head too large", "GET /" + QByteArray(100 * 1024, 'a'), {431}, {""}, true},
-        {"a body in chunks", "PUT /b HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", {501}, {""}, true},
+        {"a body in chunks", "PUT /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", {200}, {"b:ok"}, false},
+        {"lines ended by a bare line feed", "GET /a HTTP/1.1\nHost: h\n\nGET /a HTTP/1.1\r\nHost: h\r\n\r\n", {200, 200}, {"a", "a"}, false},
+        {"a target in absolute form", "GET http://h/a HTTP/1.1\r\nHost: h\r\n\r\n", {200}, {"a"}, false},
+        {"no host from a client of the version before", "GET /a HTTP/1.0\r\n\r\n", {200}, {"a"}, true},
+        {"the client ends the connection",
+         "GET /a HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\nGET /a HTTP/1.1\r\nHost: h\r\n\r\n",
+         {200},
+         {"a"},
+         true},
+        {"no host", "GET /a HTTP/1.1\r\n\r\nGET /a HTTP/1.1\r\nHost: h\r\n\r\n", {400}, {}, true},
+        {"two hosts", "GET /a HTTP/1.1\r\nHost: h\r\nHost: i\r\n\r\nGET /a HTTP/1.1\r\nHost: h\r\n\r\n", {400}, {}, true},
+        {"a bad head", "GET /a HTTP/1.1\r\nHost: h\r\n\r\nNONSENSE\r\n\r\nGET /a HTTP/1.1\r\nHost: h\r\n\r\n", {200}, {"a"}, true},
+        {"a head too large", "GET /a HTTP/1.1\r\nHost: h\r\nA: " + QByteArray(100 * 1024, 'a'), {431}, {}, true},
         {"a body too large to hold",
-         "PUT /b HTTP/1.1\r\nContent-Length: " + QByteArray::number(peer::WebServiceFixture::kMostBodyInMemory + 1) + "\r\n\r\n",
+         "PUT /b HTTP/1.1\r\nHost: h\r\nContent-Length: " + QByteArray::number(limits.mostBodyInMemory + 1) + "\r\n\r\n",
          {413},
-         {""},
+         {},
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto fixture = peer::WebServiceFixture::http();
+        auto fixture = peer::WebServiceFixture::http(limits);
         fixture->route(QStringLiteral("GET"), QStringLiteral("/a"), peer::WebReply::text(200, "a"));
         fixture->route(QStringLiteral("PUT"), QStringLiteral("/b"),
                        [](const peer::WebRequest& request) { return peer::WebReply::text(200, "b:" + request.body); });
@@ -116,7 +75,8 @@ TEST(WebFixtureRequestsTest, AConnectionIsAnsweredRequestByRequestAndClosedAfter
             const auto answer = client.answer();
             ASSERT_TRUE(answer) << i;
             EXPECT_EQ(answer->status, c.statuses.at(i)) << i;
-            EXPECT_EQ(answer->body, c.bodies.at(i)) << i;
+            if (i < c.bodies.size())
+                EXPECT_EQ(answer->body, c.bodies.at(i)) << i;
         }
         if (c.closed) {
             EXPECT_TRUE(client.closedByService());
@@ -125,6 +85,91 @@ TEST(WebFixtureRequestsTest, AConnectionIsAnsweredRequestByRequestAndClosedAfter
         for (const peer::WebRequest& request : fixture->requests())
             EXPECT_EQ(request.connection, 1);
     }
+}
+
+// A body given in pieces of at most `piece` bytes, as a file read from the disk is.
+class PiecesSource : public peer::WebBodySource {
+public:
+    explicit PiecesSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    qint64 size() const override { return bytes_.size(); }
+    QByteArray read(qint64 most) override
+    {
+        const QByteArray piece = bytes_.mid(at_, std::min<qint64>(most, 64 * 1024));
+        at_ += piece.size();
+        return piece;
+    }
+    bool failed() const override { return false; }
+
+private:
+    QByteArray bytes_;
+    qsizetype at_ = 0;
+};
+
+// Requests sent one after another without waiting, over TLS, as a client that pipelines them.
+class WebFixturePipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture->route(QStringLiteral("GET"), QStringLiteral("/other"), peer::WebReply::text(200, "other"));
+        ASSERT_TRUE(client.connect());
+    }
+
+    std::unique_ptr<peer::WebServiceFixture> fixture = peer::WebServiceFixture::https();
+    RawHttpClient client{fixture->baseURL()};
+};
+
+TEST_F(WebFixturePipelineTest, AStreamedDownloadThenAGetAreAnsweredInOrderAndWhole)
+{
+    QByteArray content(3 << 20, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i % 23);
+    fixture->route(QStringLiteral("GET"), QStringLiteral("/big"), [content](const peer::WebRequest&) {
+        peer::WebReply reply = peer::WebReply::text(200, {}, "application/octet-stream");
+        reply.source = std::make_shared<PiecesSource>(content);
+        return reply;
+    });
+    client.send("GET /big HTTP/1.1\r\nHost: h\r\n\r\nGET /other HTTP/1.1\r\nHost: h\r\n\r\n");
+    const auto download = client.answer();
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->status, 200);
+    EXPECT_TRUE(download->body == content) << "the download is not whole";
+    const auto other = client.answer();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->body, "other");
+}
+
+TEST_F(WebFixturePipelineTest, AnUploadThenAGetAreAnsweredInOrder)
+{
+    // The upload's answer comes once its body is put away, on a later turn of the event loop.
+    fixture->route(QStringLiteral("PUT"), QStringLiteral("/up"), [](const peer::WebRequest& request) {
+        const QByteArray body = request.body;
+        return peer::WebReply::deferred([body](const peer::WebReply::Answer& answer) {
+            QTimer::singleShot(0, [answer, body] { answer(peer::WebReply::text(201, "stored " + body)); });
+        });
+    });
+    client.send("PUT /up HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\nbodyGET /other HTTP/1.1\r\nHost: h\r\n\r\n");
+    const auto upload = client.answer();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 201);
+    EXPECT_EQ(upload->body, "stored body");
+    const auto other = client.answer();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->body, "other");
+}
+
+TEST_F(WebFixturePipelineTest, AHeadAnswerCarriesNoBody)
+{
+    fixture->route(QStringLiteral("GET"), QStringLiteral("/page"), peer::WebReply::text(200, "the page"));
+    client.send("HEAD /page HTTP/1.1\r\nHost: h\r\n\r\nGET /other HTTP/1.1\r\nHost: h\r\n\r\n");
+    const auto head = client.headAnswer();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->header("Content-Length"), "8");
+    // What follows the head is the next answer, not a body.
+    const auto other = client.answer();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    EXPECT_EQ(other->body, "other");
 }
 
 // Takes a body as it comes; full once it holds `room` bytes, until a test makes room.

@@ -73,18 +73,7 @@ QJsonObject AdService::description(const QString& name, int delay, int show, int
 
 bool AdService::loginAdMayBeOnScreen() const
 {
-    const QString login = QStringLiteral("/ads/") + kLogin;
-    bool served = false;
-    int displays = 0;
-    for (const WebRequest& request : fixture_->requests()) {
-        if (request.path() == login) {
-            served = true;
-            displays = 0;
-        } else if (request.path() == QStringLiteral("/ads/hit")) {
-            ++displays;
-        }
-    }
-    return served && displays < 2;
+    return displaysSinceLoginAd_ && *displaysSinceLoginAd_ < 2;
 }
 
 QList<QUrlQuery> AdService::queries(const QString& location) const
@@ -106,13 +95,22 @@ QStringList AdService::pictureParams() const
 
 void AdService::addRoutes()
 {
+    // Whether the login ad may still be up is followed as the requests come: the demo that
+    // asks records none.
     for (const QString& location : {kChats, kContacts, kLogin})
-        fixture_->route(QStringLiteral("GET"), QStringLiteral("/ads/") + location,
-                        [this, location](const WebRequest&) { return answerFor(location); });
+        fixture_->route(QStringLiteral("GET"), QStringLiteral("/ads/") + location, [this, location](const WebRequest&) {
+            if (location == kLogin)
+                displaysSinceLoginAd_ = 0;
+            return answerFor(location);
+        });
     fixture_->routeMatching(QStringLiteral("GET"), QStringLiteral("/ads/img/[A-Za-z0-9_]+\\.png"),
                             [this](const WebRequest& request) { return picture(request); });
-    for (const QString& counter : {QStringLiteral("/ads/hit"), QStringLiteral("/ads/click")})
-        fixture_->route(QStringLiteral("GET"), counter, WebReply::text(200, QByteArray()));
+    fixture_->route(QStringLiteral("GET"), QStringLiteral("/ads/hit"), [this](const WebRequest&) {
+        if (displaysSinceLoginAd_)
+            ++*displaysSinceLoginAd_;
+        return WebReply::text(200, QByteArray());
+    });
+    fixture_->route(QStringLiteral("GET"), QStringLiteral("/ads/click"), WebReply::text(200, QByteArray()));
     fixture_->routeMatching(QStringLiteral("GET"), QStringLiteral("/landing/.*"), [](const WebRequest&) {
         return WebReply::text(200, "<html><body><h1>Reklama</h1></body></html>", "text/html; charset=utf-8");
     });

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <memory>
+#include <optional>
 
 namespace peer {
 
@@ -86,6 +87,8 @@ private:
     WebReply picture(const WebRequest& request) const;
 
     std::unique_ptr<WebServiceFixture> fixture_;
+    // Displays banners counted since the login ad's description was last served; none before.
+    std::optional<int> displaysSinceLoginAd_;
     QMap<QString, QJsonObject> descriptions_;
     QMap<QString, Script> scripts_;
     QMap<QString, Picture> pictures_;

@@ -312,13 +312,11 @@ DemoServer::DemoServer(const TestCertificateAuthority& authority, Settings setti
     conferences_->joinTheInvited();
     demoApps_ = std::make_unique<DemoApps>(*apps_, *im_, *relay_, *offers_, own, people_[2].number);
     scheduleStatusChange();
-    // The demo runs for hours and reads no request back: a body kept after its answer would
-    // hold every upload in memory whole.
     for (WebServiceFixture* fixture :
          {&configuration_->fixture(), &contacts_->fixture(), &accountSettings_->fixture(), &pages_->fixture(),
           &directory_->fixture(), web_.get(), &edisc_->fixture(), &archive_->fixture(), &lastConversations_->fixture(),
           &ads_->service().fixture(), &invitations_->service().fixture()})
-        fixture->keepRequestBodies(false);
+        fixture->recordRequests(settings_.recordRequests);
     // What the start changed is on disk before anybody signs in.
     state_->flush();
 }

@@ -79,6 +79,9 @@ public:
         // raised, the shares accepted, what the archive took and lost) and the relay's message
         // ids and waiting texts; empty: nothing is kept past this run.
         QString folder;
+        // Whether its web services record the requests they get, for a test to read back. A
+        // demo run for a user reads none: every head and body would stay for the whole run.
+        bool recordRequests = true;
     };
     struct Person {
         std::int32_t number;

@@ -71,6 +71,13 @@ void QXChatsViewControllerChat::addObserverToChat(const std::shared_ptr<QXChatsC
             if (screen && left)
                 screen->handleActiveChatActiveOrLatestChange(left);
         }));
+    registrations.emplace_back(center, center.addObserver(kQXChatsChatLetGoOfArchivedTextsNotification, chat.get(),
+                                                          [weak, weakChat](const fnd::Notification&) {
+        const auto screen = weak.lock();
+        const auto cleared = weakChat.lock();
+        if (screen && cleared)
+            screen->handleArchivedTextsLetGo(cleared);
+    }));
     observeChatMessages(chat);
 }
 
@@ -173,6 +180,14 @@ void QXChatsViewControllerChat::handleActiveChatActiveOrLatestChange(const std::
         else if (viewVisible_)
             backPressed();
     }
+}
+
+void QXChatsViewControllerChat::handleArchivedTextsLetGo(const std::shared_ptr<QXChatsChat>& chat)
+{
+    // A screen not in view fetches for the chat's mark when it appears (pagesViewDidAppear), as
+    // a page does when it comes into view.
+    if (viewVisible_ && chat == dataSrcs_->currentChat())
+        fetchArchivePageIfWanted(*chat);
 }
 
 void QXChatsViewControllerChat::keepChatsAtLogout()

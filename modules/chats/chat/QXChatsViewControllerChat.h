@@ -110,6 +110,8 @@ public:
     void handleActiveChatCreatedNotification(const std::shared_ptr<QXChatsChat>& chat);
     // A chat went to the recent list or was deleted: its page goes.
     void handleActiveChatActiveOrLatestChange(const std::shared_ptr<QXChatsChat>& chat);
+    // A chat let go of its archived texts to have them fetched again: shown, it fetches them now.
+    void handleArchivedTextsLetGo(const std::shared_ptr<QXChatsChat>& chat);
     // Sign-out: what the chats hold is the user's and stays, pages and store, as after a restart;
     // signed in again, each page merges the archive's latest page into it when shown.
     void keepChatsAtLogout();

@@ -143,6 +143,8 @@ int main(int argc, char** argv)
     settings.password = parser.value(passwordOption);
     // What the demo has offered the user is kept beside its ports: once per data root.
     settings.folder = folder;
+    // Nobody reads back what this run was asked: it keeps no request past its answer.
+    settings.recordRequests = false;
     bool contactsOk = false;
     bool historyOk = false;
     settings.contacts = parser.value(contactsOption).toInt(&contactsOk);
