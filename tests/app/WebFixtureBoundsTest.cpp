@@ -20,6 +20,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A GET of "/a" on `client`, answered "a".
+void expectAnsweredA(RawHttpClient& client)
+{
+    client.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
+    const auto answer = client.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "a");
+}
+
 TEST(WebFixtureBoundsTest, ASlowHeadAndAnIdleConnectionAreClosedWithinTheBound)
 {
     peer::WebServiceLimits limits;
@@ -32,20 +41,14 @@ TEST(WebFixtureBoundsTest, ASlowHeadAndAnIdleConnectionAreClosedWithinTheBound)
     slow.send("GET /a HTTP/1.1\r\nHo");
     RawHttpClient idle(fixture->baseURL());
     ASSERT_TRUE(idle.connect());
-    idle.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
-    const auto answered = idle.answer();
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(answered->body, "a");
+    ASSERT_NO_FATAL_FAILURE(expectAnsweredA(idle));
 
     EXPECT_TRUE(slow.closedByService()) << "a head that never ends is held";
     EXPECT_TRUE(idle.closedByService()) << "an idle connection is held";
     // The service itself goes on.
     RawHttpClient next(fixture->baseURL());
     ASSERT_TRUE(next.connect());
-    next.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
-    const auto answer = next.answer();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->body, "a");
+    expectAnsweredA(next);
 }
 
 TEST(WebFixtureBoundsTest, ConnectionsBeyondTheLimitWaitUntilIdleOnesAreLetGo)
@@ -68,10 +71,7 @@ TEST(WebFixtureBoundsTest, ConnectionsBeyondTheLimitWaitUntilIdleOnesAreLetGo)
     EXPECT_TRUE(beyond.closedByService()) << "a connection past the limit is held for good";
     RawHttpClient next(fixture->baseURL());
     ASSERT_TRUE(next.connect());
-    next.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
-    const auto answer = next.answer();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->body, "a");
+    expectAnsweredA(next);
 }
 
 TEST(WebFixtureBoundsTest, ABodyLongerThanARouteHoldsIsRefusedBeforeItComes)
