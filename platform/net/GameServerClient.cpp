@@ -23,9 +23,7 @@ GameServerClient::~GameServerClient()
 {
     if (socket_) {
         socket_->setDelegate({});
-        // A close already under way sends what was written first; the socket sees it through.
-        if (!closing_)
-            socket_->disconnect();
+        socket_->disconnect();
     }
 }
 
@@ -33,8 +31,7 @@ void GameServerClient::connectToHostPort(const QString& host, quint16 port)
 {
     if (socket_) {
         socket_->setDelegate({});
-        if (!closing_)
-            socket_->disconnect();
+        socket_->disconnect();
     }
     connected_ = false;
     closing_ = false;
@@ -84,9 +81,7 @@ void GameServerClient::disconnect()
     if (!socket_ || closing_)
         return;
     closing_ = true;
-    // A move made just before the player leaves the game is still being written: it is the
-    // player's last word to the game, and goes out before the close.
-    socket_->disconnectAfterWriting();
+    socket_->disconnect();
 }
 
 void GameServerClient::readMore()
