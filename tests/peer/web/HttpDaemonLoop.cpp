@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <unistd.h>
+
 namespace peer {
 
 namespace {
@@ -17,7 +19,7 @@ int daemonEpollDescriptor(MHD_Daemon* daemon)
 } // namespace
 
 HttpDaemonLoop::HttpDaemonLoop(MHD_Daemon* daemon)
-    : daemon_(daemon), events_(daemonEpollDescriptor(daemon), QSocketNotifier::Read)
+    : daemon_(daemon), events_(daemonEpollDescriptor(daemon), QSocketNotifier::Read), owner_(::getpid())
 {
     due_.setSingleShot(true);
     soon_.setSingleShot(true);
@@ -28,6 +30,12 @@ HttpDaemonLoop::HttpDaemonLoop(MHD_Daemon* daemon)
 
 void HttpDaemonLoop::run()
 {
+    if (::getpid() != owner_) {
+        events_.setEnabled(false);
+        due_.stop();
+        soon_.stop();
+        return;
+    }
     // A handler that turns the event loop (or resumes a connection) must not run the daemon
     // inside its own run.
     if (running_) {

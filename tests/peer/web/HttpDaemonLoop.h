@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 struct MHD_Daemon;
 
 namespace peer {
@@ -35,6 +37,10 @@ private:
     QTimer due_;
     QTimer soon_;
     bool running_ = false;
+    // A child forked from this process shares the daemon's epoll instance and sockets with it;
+    // were both to run the daemon, each would act on connections the other's memory describes.
+    // The process that made the daemon serves; a child leaves it alone.
+    pid_t owner_;
 };
 
 } // namespace peer
