@@ -182,8 +182,9 @@ TEST_F(DemoStreamedUploadsTest, AnUploadCutShortLeavesNoFileAndNoEntryNowOrAfter
     EXPECT_EQ(filesFolder().entryList(QDir::Files | QDir::Hidden), before);
 }
 
-// Refused from its head alone (no session; beyond the quota), an upload stores none of its bytes
-// while they come, where one sent beside it is on its way to the disk already.
+// Refused from its head alone (no session; beyond the quota), an upload is answered while most of
+// its body is still to come and stores none of its bytes, where one sent beside it is on its way
+// to the disk already.
 TEST_F(DemoStreamedUploadsTest, AnUploadTheDemoWillNotKeepStoresNothingOnItsWay)
 {
     const QByteArray small = body.left(4 << 20);
@@ -201,8 +202,7 @@ TEST_F(DemoStreamedUploadsTest, AnUploadTheDemoWillNotKeepStoresNothingOnItsWay)
         ASSERT_TRUE(refused.connect());
         const QByteArray credentials = c.signedIn ? session : QByteArray();
         refused.send("PUT " + kUploadedPath.toUtf8() + " HTTP/1.1\r\nHost: h\r\n" + credentials
-                     + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2));
-        ASSERT_TRUE(qxtest::runUntil([&] { return refused.unsent() == 0; }));
+                     + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(1 << 20));
 
         RawHttpClient beside(edisc->baseURL());
         ASSERT_TRUE(beside.connect());
@@ -212,10 +212,11 @@ TEST_F(DemoStreamedUploadsTest, AnUploadTheDemoWillNotKeepStoresNothingOnItsWay)
         ASSERT_TRUE(qxtest::runUntil([&] { return unfinishedSizes().contains(small.size() - 1); }));
         EXPECT_EQ(unfinishedCopies(), 1) << "only the upload beside it is being stored";
 
-        refused.send(body.mid(body.size() / 2));
+        // Answered with most of the body unsent: the client need not send the rest to hear it.
         const auto answer = refused.answer();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status);
+        EXPECT_TRUE(refused.closedByService());
         EXPECT_FALSE(edisc->nodes().contains(kUploadedPath));
         beside.abort();
         ASSERT_TRUE(qxtest::runUntil([&] { return !unfinishedCopyLeft(); }));

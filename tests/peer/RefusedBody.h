@@ -9,8 +9,8 @@
 
 namespace peer {
 
-// The body of a request refused at its head: read as it comes and kept nowhere, neither on the
-// disk nor in memory, and the request then answered with the refusal decided at its head.
+// The body of a request refused at its head: the request is answered at once with the refusal
+// decided there, and none of its body is kept, neither on the disk nor in memory.
 class RefusedBody final : public WebBodySink {
 public:
     explicit RefusedBody(WebReply refusal) : refusal_(std::move(refusal)) {}
@@ -18,6 +18,7 @@ public:
     void write(const QByteArray&) override {}
     bool full() const override { return false; }
     void finish() override {}
+    bool answeredAtHead() const override { return true; }
 
     const WebReply& refusal() const { return refusal_; }
 

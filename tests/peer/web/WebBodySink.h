@@ -18,6 +18,10 @@ public:
     virtual bool full() const = 0;
     // The whole body came.
     virtual void finish() = 0;
+    // Whether the request is answered from its head alone, its route called at once with this
+    // sink as its body: what the client still sends is never read, and the connection closes
+    // after the answer (a refusal the client need not upload its whole body to hear).
+    virtual bool answeredAtHead() const { return false; }
 
     // Set by the connection: told (on the main thread) once a full sink takes more again.
     std::function<void()> ready;

@@ -335,6 +335,11 @@ struct WebServiceFixture::Impl {
                                         [&](const Route& route) { return route.serves(request); });
         if (taker != bodyRoutes.crend())
             x.sink = taker->take(request);
+        if (x.sink && x.sink->answeredAtHead()) {
+            // The library closes the connection after an answer queued before the body.
+            complete(x);
+            return answer(x, mhd);
+        }
         if (x.sink) {
             const std::weak_ptr<Exchange> weak = connection.current;
             x.sink->ready = [this, weak] {
