@@ -23,7 +23,9 @@ GameServerClient::~GameServerClient()
 {
     if (socket_) {
         socket_->setDelegate({});
-        socket_->disconnect();
+        // A close already under way sends what was written first; the socket sees it through.
+        if (!closing_)
+            socket_->disconnect();
     }
 }
 
@@ -31,7 +33,8 @@ void GameServerClient::connectToHostPort(const QString& host, quint16 port)
 {
     if (socket_) {
         socket_->setDelegate({});
-        socket_->disconnect();
+        if (!closing_)
+            socket_->disconnect();
     }
     connected_ = false;
     closing_ = false;
@@ -81,7 +84,9 @@ void GameServerClient::disconnect()
     if (!socket_ || closing_)
         return;
     closing_ = true;
-    socket_->disconnect();
+    // A move made just before the player leaves the game is still being written: it is the
+    // player's last word to the game, and goes out before the close.
+    socket_->disconnectAfterWriting();
 }
 
 void GameServerClient::readMore()

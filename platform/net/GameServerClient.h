@@ -33,7 +33,8 @@ public:
     // Once a connection has ended, messages are lost until the next connectToHostPort.
     void sendJSONText(const QString& text);
     void sendPlainText(const QString& text);
-    // Closes the connection; an open one is then reported lost, an attempt ends silently.
+    // Closes the connection once what was written has gone out; an open one is then reported
+    // lost, an attempt ends silently.
     void disconnect();
     bool isConnected() const { return connected_; }
 

@@ -1,6 +1,7 @@
 // A game left for the chat goes on where it was: proposed from the chat with a demo contact,
 // accepted, one move each, the game bar's way back to the chat, then the chat header's game
-// button: the same board and the same turn come back, in the same room of the demo's server.
+// button: the same board and the same turn come back, in the same room of the demo's server;
+// also with the player's move made just before leaving, its answer not come yet.
 #include "tests/app/DemoGameHostSupport.h"
 
 #include "games/core/GameManager.h"
@@ -128,13 +129,12 @@ protected:
         });
         return shown;
     }
-    // The game proposed from the chat, accepted, one move each, then left for the chat by the
-    // game bar's button: the chat, the game as it was left and the server's room.
-    void playAndLeaveForTheChat(std::shared_ptr<QXChatsViewControllerChat>& chat, ShownGame& left, int& roomId)
+    // The game proposed from the chat and accepted: the chat, and the game as it starts, the
+    // player's turn.
+    void startFromTheChat(std::shared_ptr<QXChatsViewControllerChat>& chat, ShownGame& start)
     {
         const ContinuedGame& played = GetParam();
         const std::int32_t person = demo->people()[std::size_t(played.person)].number;
-        const std::int32_t own = demo->settings().number.toInt();
         ASSERT_NO_FATAL_FAILURE(waitForGamesWith(person));
         ASSERT_NO_FATAL_FAILURE(closeLoginAd());
 
@@ -144,12 +144,33 @@ protected:
         clock->advance(fnd::seconds(1.0));
         ASSERT_TRUE(qxtest::runUntil([&] { return gameAcceptanceFrom(person) != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(tapLinkOfNotification(chat->view(), gameAcceptanceFrom(person)->idText()));
-
-        // One move each.
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
         ui::TestDriver::layout();
-        const ShownGame start = myTurn();
+        start = myTurn();
         ASSERT_TRUE(start.myTurn) << "no turn of the player at the start";
+    }
+    // To the chat by the game bar's button; the game's link closes.
+    void leaveForTheChat()
+    {
+        auto host = presentedOverRoot<QXGamesMainViewController>();
+        ASSERT_TRUE(host && host->actionBar());
+        ASSERT_TRUE(host->actionBar()->backToChatButton());
+        ui::TestDriver::tap(host->actionBar()->backToChatButton());
+        host.reset();
+        settle();
+        ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
+        ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
+    }
+    // The game proposed from the chat, accepted, one move each, then left for the chat by the
+    // game bar's button: the chat, the game as it was left and the server's room.
+    void playAndLeaveForTheChat(std::shared_ptr<QXChatsViewControllerChat>& chat, ShownGame& left, int& roomId)
+    {
+        const ContinuedGame& played = GetParam();
+        const std::int32_t own = demo->settings().number.toInt();
+        ShownGame start;
+        ASSERT_NO_FATAL_FAILURE(startFromTheChat(chat, start));
+
+        // One move each.
         ASSERT_TRUE(played.move());
         ASSERT_TRUE(qxtest::runUntil([&] {
             const ShownGame now = played.shown();
@@ -161,18 +182,10 @@ protected:
         ASSERT_TRUE(room);
         roomId = room->id();
 
-        // To the chat by the game bar's button.
-        auto host = presentedOverRoot<QXGamesMainViewController>();
-        ASSERT_TRUE(host && host->actionBar());
-        ASSERT_TRUE(host->actionBar()->backToChatButton());
-        ui::TestDriver::tap(host->actionBar()->backToChatButton());
-        host.reset();
-        settle();
-        ASSERT_FALSE(presentedOverRoot<QXGamesMainViewController>());
-        ASSERT_TRUE(qxtest::runUntil([&] { return demo->games().server().openConnections() == 0; }));
+        ASSERT_NO_FATAL_FAILURE(leaveForTheChat());
     }
-    // Back by the chat header's game button: the same board and turn, in the same room.
-    void backByTheHeadersGameButton(QXChatsViewControllerChat& chat, const ShownGame& left, int roomId)
+    // The chat header's game button tapped: the game shown when it is the player's turn.
+    void tapTheHeadersGameButton(QXChatsViewControllerChat& chat, ShownGame& back)
     {
         ASSERT_TRUE(qxtest::runUntil([&] {
             ui::TestDriver::layout();
@@ -183,7 +196,13 @@ protected:
         ui::TestDriver::tap(chat.buttonForAction(chat.currentChatAction()));
         ASSERT_TRUE(qxtest::runUntil([&] { return presentedOverRoot<QXGamesMainViewController>() != nullptr; }));
         ui::TestDriver::layout();
-        const ShownGame back = myTurn();
+        back = myTurn();
+    }
+    // Back by the chat header's game button: the same board and turn, in the same room.
+    void backByTheHeadersGameButton(QXChatsViewControllerChat& chat, const ShownGame& left, int roomId)
+    {
+        ShownGame back;
+        ASSERT_NO_FATAL_FAILURE(tapTheHeadersGameButton(chat, back));
         EXPECT_TRUE(back.myTurn);
         EXPECT_EQ(back.board, left.board) << "the game started over";
         const peer::GameRoom* again = demo->games().server().roomOf(demo->settings().number.toInt());
@@ -220,6 +239,23 @@ TEST_P(DemoContinuedGameTest, TheGameLeftBeforeASignOutComesBackAfterTheSignIn)
     chat = openChatWith(person);
     ASSERT_TRUE(chat);
     ASSERT_NO_FATAL_FAILURE(backByTheHeadersGameButton(*chat, left, roomId));
+}
+
+// The player moves and at once, the answer not come yet, goes to the chat: the move was the
+// player's last word to the game's server, which has it; the game comes back with it.
+TEST_P(DemoContinuedGameTest, AMoveMadeRightBeforeLeavingForTheChatIsKept)
+{
+    std::shared_ptr<QXChatsViewControllerChat> chat;
+    ShownGame start;
+    ASSERT_NO_FATAL_FAILURE(startFromTheChat(chat, start));
+    ASSERT_TRUE(GetParam().move());
+    ASSERT_NO_FATAL_FAILURE(leaveForTheChat());
+    ShownGame back;
+    ASSERT_NO_FATAL_FAILURE(tapTheHeadersGameButton(*chat, back));
+    EXPECT_TRUE(back.myTurn);
+    EXPECT_NE(back.board, start.board) << "the move made before leaving is lost";
+    EXPECT_TRUE(demo->games().server().violations().isEmpty())
+        << demo->games().server().violations().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstTheDemoBots, DemoContinuedGameTest, ::testing::ValuesIn(kContinuedGames),
