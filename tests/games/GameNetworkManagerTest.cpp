@@ -305,7 +305,8 @@ TEST_F(GameLinkTest, SharedReplyRules)
         layer->calls.clear();
         const int offBefore = host->busyOff;
         server.sendExtension(kOwn, c.reply);
-        ASSERT_TRUE(qxtest::runUntil([&] { return host->busyOff == offBefore + 1; }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return host->busyOff >= offBefore + 1; }));
+        EXPECT_EQ(host->busyOff, offBefore + 1);
         EXPECT_EQ(layer->calls, c.calls);
         EXPECT_EQ(alertTexts(), c.alerts);
         if (!c.alerts.isEmpty()) {
@@ -324,15 +325,67 @@ TEST_F(GameLinkTest, SharedReplyRules)
     ASSERT_TRUE(qxtest::runUntil([&] { return server.openConnections() == 0; }));
     auto foreign = std::make_shared<ForeignLayer>();
     server.setNextRoomId(60);
+    // The new link's "lg" is answered with "logOK", which turns the indicator off as well: the
+    // replies are counted once that answer is in, else it may arrive in one read with the first
+    // of them and count twice. The closed link adds nothing.
+    const int offAtOpen = host->busyOff;
     auto other = open(15, foreign, 888);
-    ASSERT_TRUE(qxtest::runUntil([&] { return lastFromOwn() == ownLg("ZendalTicTacToe", 60); }));
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return lastFromOwn() == ownLg("ZendalTicTacToe", 60) && host->busyOff >= offAtOpen + 1;
+    }));
+    EXPECT_EQ(host->busyOff, offAtOpen + 1);
     for (const QJsonObject& reply : {QJsonObject{{"_cmd", "logOK"}, {"u_n", "1"}}, QJsonObject{{"_cmd", "logKO"}, {"err_c", 54}},
                                      dial({{"tp", "DRAW"}, {"action", "FIN"}, {"data", QJsonObject{{"resp", "YES"}}}})}) {
         const int offBefore = host->busyOff;
         server.sendExtension(kOwn, reply);
-        ASSERT_TRUE(qxtest::runUntil([&] { return host->busyOff == offBefore + 1; }));
+        ASSERT_TRUE(qxtest::runUntil([&] { return host->busyOff >= offBefore + 1; }));
+        EXPECT_EQ(host->busyOff, offBefore + 1);
     }
     EXPECT_TRUE(foreign->calls.isEmpty()) << foreign->calls.join(u',').toStdString();
+}
+
+// A move made just before the player leaves (the chat at once, the answer not come yet) is the
+// link's last word: the game server has it. What the closing link still gets meanwhile, and its
+// end, reach neither its layer nor the busy indicator, and the link opened next (the player back
+// in a game) hears its own replies only, each once.
+TEST_F(GameLinkTest, AMoveJustBeforeLeavingReachesTheServerAndTheClosingLinkLeavesTheNextAlone)
+{
+    auto layer = std::make_shared<RecordingLayer>();
+    server.setNextRoomId(42);
+    auto link = open(15, layer);
+    ASSERT_TRUE(joined(link));
+    ASSERT_TRUE(qxtest::runUntil([&] { return layer->calls.size() == 1; }));
+    layer->calls.clear();
+    const qsizetype before = server.receivedFrom(kOwn).size();
+
+    link->makeMove("5");
+    link->disconnectFromGame();
+    // The server still writes to the closing link: the move's answer and a draw's end.
+    server.sendExtension(kOwn, {{"o", QJsonObject{{"_cmd", "dial"}, {"tp", "DRAW"}, {"action", "FIN"},
+                                                  {"data", QJsonObject{{"resp", "YES"}}}}}});
+    const int offAtOpen = host->busyOff;
+    auto next = std::make_shared<RecordingLayer>();
+    server.setNextRoomId(43);
+    auto again = open(15, next);
+    ASSERT_TRUE(serverHas(before + 1));
+    EXPECT_EQ(server.receivedFrom(kOwn).at(before),
+              QByteArray("{\"b\":{\"p\":{\"m\":\"MOVE\",\"data\":\"5\"},\"c\":\"mv\",\"x\":\"ZendalTicTacToe\",\"r\":\"42\"},\"t\":\"xt\"}"))
+        << "the move made before leaving is lost";
+
+    ASSERT_TRUE(joined(again));
+    ASSERT_TRUE(qxtest::runUntil([&] { return next->calls.size() == 1 && server.openConnections() == 1; }));
+    EXPECT_EQ(next->calls, QStringList{"login 12345"});
+    server.sendExtension(kOwn, {{"o", QJsonObject{{"_cmd", "dial"}, {"tp", "DRAW"}, {"action", "FIN"},
+                                                  {"data", QJsonObject{{"resp", "NO"}}}}}});
+    ASSERT_TRUE(qxtest::runUntil([&] { return next->calls.size() == 2; }));
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(next->calls, (QStringList{"login 12345", "react NO"}));
+    // The answer to the new link's "lg" and the reply: nothing of the closed link's.
+    EXPECT_EQ(host->busyOff, offAtOpen + 2);
+    EXPECT_TRUE(layer->calls.isEmpty()) << layer->calls.join(u',').toStdString();
+    EXPECT_TRUE(link->mineDisconnect());
+    EXPECT_EQ(server.room(42)->seat(0).connection, nullptr);
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
 }
 
 TEST_F(GameLinkTest, DrawDialogsBetweenTwoPlayersAndABotSeat)

@@ -1,5 +1,6 @@
 // The game-server client on a raw TLS server: the framing both ways, messages held until the
-// connection opens, the dropped and the over-long messages, and its events.
+// connection opens, the dropped and the over-long messages, its events, and the close after
+// the last word, which leaves the next connection alone.
 #include "platform/net/GameServerClient.h"
 #include "platform/net/GameServerMessage.h"
 #include "platform/net/TrustStore.h"
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace game_server_client_test {
 namespace {
 
-// A TLS server that keeps what its one client sends and lets the test write anything.
+// A TLS server that keeps what its clients send (all together, and each connection's apart) and
+// lets the test write anything to the last connection or to one of them.
 class RawServer {
 public:
     RawServer()
@@ -23,25 +27,37 @@ public:
         server_.setSslConfiguration(peer::TestCertificateAuthority::shared().serverConfiguration());
         QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
-                client_ = static_cast<QSslSocket*>(s);
-                QObject::connect(client_, &QSslSocket::readyRead, client_, [this] { received_ += client_->readAll(); });
+                auto* client = static_cast<QSslSocket*>(s);
+                const std::size_t index = clients_.size();
+                clients_.push_back(client);
+                receivedBy_.emplace_back();
+                QObject::connect(client, &QSslSocket::readyRead, client, [this, client, index] {
+                    const QByteArray bytes = client->readAll();
+                    received_ += bytes;
+                    receivedBy_[index] += bytes;
+                });
             }
         });
         EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
     }
     quint16 port() const { return server_.serverPort(); }
-    QSslSocket* client() const { return client_; }
+    QSslSocket* client() const { return clients_.empty() ? nullptr : clients_.back(); }
+    QSslSocket* client(std::size_t i) const { return clients_.at(i); }
+    std::size_t clientCount() const { return clients_.size(); }
     const QByteArray& received() const { return received_; }
-    void write(const QByteArray& bytes)
+    const QByteArray& received(std::size_t i) const { return receivedBy_.at(i); }
+    void write(const QByteArray& bytes) { writeTo(clients_.size() - 1, bytes); }
+    void writeTo(std::size_t i, const QByteArray& bytes)
     {
-        client_->write(bytes);
-        client_->flush();
+        clients_.at(i)->write(bytes);
+        clients_.at(i)->flush();
     }
 
 private:
     QSslServer server_;
-    QSslSocket* client_ = nullptr;
+    std::vector<QSslSocket*> clients_;
     QByteArray received_;
+    std::vector<QByteArray> receivedBy_;
 };
 
 class Recorder : public net::GameServerClientDelegate {
@@ -189,6 +205,62 @@ TEST_F(GameServerClientTest, EndsOfTheConnection)
     client->sendPlainText(QStringLiteral("kept"));
     ASSERT_TRUE(qxtest::runUntil([&] { return next.received().size() >= 5; }));
     EXPECT_EQ(next.received(), QByteArray("kept") + '\0');
+}
+
+// The player's last word is written and the connection closed at once, and the client connects
+// again straight away (the player back in the game): the last word still reaches the server on
+// the old connection, and what that connection still gets while it closes, and its end, reach
+// neither the delegate nor the new connection, which reads and writes on its own.
+TEST_F(GameServerClientTest, AConnectionClosingAfterItsLastWordLeavesTheNextOneAlone)
+{
+    ASSERT_TRUE(connect());
+    const auto reply = [](const char* name) {
+        return QByteArray("{\"t\":\"xt\",\"b\":{\"n\":\"") + name + "\"}}" + '\0';
+    };
+    client->sendPlainText(QStringLiteral("last move"));
+    client->disconnect();
+    client->sendPlainText(QStringLiteral("lost"));
+    client->connectToHostPort(QStringLiteral("localhost"), server.port());
+    // The closing connection still hears from the server, then the server ends it.
+    server.writeTo(0, reply("old"));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.received(0) == QByteArray("last move") + '\0'; }))
+        << server.received(0).constData();
+    server.writeTo(0, reply("old again"));
+    server.client(0)->disconnectFromHost();
+    ASSERT_TRUE(qxtest::runUntil([&] { return recorder->events.count("connected") == 2 && server.clientCount() == 2; }));
+    client->sendPlainText(QStringLiteral("new move"));
+    server.writeTo(1, reply("new"));
+    ASSERT_TRUE(heard(3));
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.received(1) == QByteArray("new move") + '\0'; }))
+        << server.received(1).constData();
+    ASSERT_TRUE(qxtest::runUntil([&] { return server.client(0)->state() == QAbstractSocket::UnconnectedState; }));
+    qxtest::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder->events, (QStringList{"connected", "connected", "xt {\"n\":\"new\"}"}));
+    EXPECT_TRUE(client->isConnected());
+
+    // The new connection is the one that ends now, reported once.
+    server.client(1)->disconnectFromHost();
+    ASSERT_TRUE(heard(4));
+    qxtest::drainEvents();
+    EXPECT_EQ(recorder->events.back(), QStringLiteral("lost"));
+    EXPECT_EQ(recorder->events.size(), 4);
+}
+
+// The client is let go of while its connection closes after the last word: the close goes on
+// alone, the word arrives, and nothing of the client is used once it is gone.
+TEST_F(GameServerClientTest, TheLastWordArrivesWhenTheClientIsLetGoOfWhileClosing)
+{
+    ASSERT_TRUE(connect());
+    client->sendPlainText(QStringLiteral("last move"));
+    client->disconnect();
+    client.reset();
+    server.write(QByteArray("{\"t\":\"xt\",\"b\":{\"n\":\"late\"}}") + '\0');
+    ASSERT_TRUE(qxtest::runUntil([&] {
+        return server.received() == QByteArray("last move") + '\0'
+               && server.client()->state() == QAbstractSocket::UnconnectedState;
+    })) << server.received().constData();
+    qxtest::drainEvents();
+    EXPECT_EQ(recorder->events, QStringList{"connected"});
 }
 
 } // namespace
