@@ -171,6 +171,9 @@ TEST_F(DemoUnacknowledgedTextsTest, ATextLeftWaitingByAnEarlierRunIsSettledByThe
     const QString text = QStringLiteral("Czy to doszlo");
     ASSERT_TRUE(openChatWith(echo));
     demo->relay().setHoldsAcks(true);
+    // The chat on screen would learn of the archived text from a page of the archive (asked for
+    // when "Ostatnie" sees the conversation move on): no page comes in this run.
+    demo->archive().setLastingFault(peer::ArchiveService::Step::LastMessages, peer::ArchiveService::Fault::Stalled);
     ASSERT_NO_FATAL_FAILURE(typeAndSend(text));
     ASSERT_TRUE(qxtest::runUntil([&] { return demo->relay().heldAcks() == 1 && archived(echo, text); }));
     host.reset();
