@@ -11,6 +11,7 @@
 #include "modules/contacts/list/QXContactsSorting.h"
 
 #include "shell/QXAdView.h"
+#include "shell/QXAppDelegate.h"
 #include "shell/QXModuleController.h"
 #include "shell/QXModuleHost.h"
 
@@ -83,6 +84,13 @@ QXContactsViewControllerIndex::QXContactsViewControllerIndex(std::shared_ptr<QXC
         const QStringList keys = n.userInfo.value(kQXAppSettingsModifiedSettingsKey).toStringList();
         if (keys.contains(QStringLiteral("QXAvatarsVisible")) || keys.contains(QStringLiteral("QXDescriptions")))
             refreshTable();
+    }));
+    // A search belongs to the session it was typed in: the next sign-in shows the whole list at
+    // once, not after the server's list happens to come.
+    registrations_.emplace_back(center, center.addObserver(kProfileDidLogoutNotification, nullptr, [this](const fnd::Notification&) {
+        if (searchBar_ && !searchBar_->text().isEmpty())
+            searchBar_->setText(QString());
+        setSearchActive(false);
     }));
     registrations_.emplace_back(center, center.addObserver(kContactShowNameChangedNotification, nullptr,
                                                            [this](const fnd::Notification&) { armContactPropertiesChangedTimer(); }));
