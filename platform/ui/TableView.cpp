@@ -91,16 +91,14 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate)
 {
     delegate_ = delegate;
     setScrollDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
-    if (loaded_)
-        computeGeometry();
+    recomputeRowPlaces();
     setNeedsLayout();
 }
 
 void TableView::setRowHeight(qreal height)
 {
     rowHeight_ = height;
-    if (loaded_)
-        computeGeometry();
+    recomputeRowPlaces();
     setNeedsLayout();
 }
 
@@ -129,8 +127,7 @@ void TableView::setTableHeaderView(View* view)
 {
     if (!replaceOwnedSubview(tableHeaderView_, view))
         return;
-    if (loaded_)
-        computeGeometry();
+    recomputeRowPlaces();
     setNeedsLayout();
 }
 
@@ -138,8 +135,7 @@ void TableView::setTableFooterView(View* view)
 {
     if (!replaceOwnedSubview(tableFooterView_, view))
         return;
-    if (loaded_)
-        computeGeometry();
+    recomputeRowPlaces();
     setNeedsLayout();
 }
 
@@ -154,10 +150,11 @@ void TableView::ensureLoaded()
 void TableView::reloadData()
 {
     // What the shown rows showed and where, and rows kept by a reload not yet laid out.
+    rememberShownRows();
     std::vector<KeptRow> before = std::exchange(keptRows_, {});
     formerRows_.clear();
     for (auto& [path, cell] : cells_)
-        before.push_back(KeptRow{path, rowRect(path), cell->rowIdentity(), cell, AimedPress::placeOnScreen(this, rowRect(path))});
+        before.push_back(KeptRow{path, rowRect(path), cell->rowIdentity(), cell});
     const IndexPath pressedRow = trackingTouch_ ? highlighted_ : IndexPath();
     Touch* pressingTouch = trackingTouch_;
     highlighted_ = IndexPath();
@@ -302,6 +299,51 @@ void TableView::computeGeometry()
     if (tableFooterView_)
         y += tableFooterView_->frame().height();
     setContentSize(QSizeF(bounds().width(), y));
+}
+
+void TableView::recomputeRowPlaces()
+{
+    if (!loaded_)
+        return;
+    rememberShownRows();
+    computeGeometry();
+}
+
+void TableView::rememberShownRows()
+{
+    // A change under way: the state before it is what the user saw. Off the screen the user
+    // saw nothing.
+    if (shownBefore_ || !window())
+        return;
+    shownBefore_.emplace();
+    for (const auto& [path, cell] : cells_)
+        if (!cell->isHidden())
+            shownBefore_->push_back({cell->rowIdentity(), AimedPress::placeOnScreen(this, rowRect(path))});
+}
+
+void TableView::notePlaced(TableViewCell* cell, const IndexPath& path, const QVariant& identity)
+{
+    if (!shownBefore_)
+        return;
+    // Another row stood here, whatever brought this one (a reload, an insert, a move; a re-sort
+    // after a status, the user's own star, text or post): what is under the pointer changed as
+    // much as if this row had slid here by itself, and takes as long to be seen. The user's own
+    // input is no exception, since the user aimed at what stood here. Only a row that stood
+    // still, or came where nothing stood, is the user's at once.
+    constexpr qreal kSamePlace = 0.5; // rounding of laid-out frames
+    const QRectF place = AimedPress::placeOnScreen(this, rowRect(path));
+    bool cameWhereAnotherStood = false;
+    for (ShownRow& stood : *shownBefore_) {
+        const QRectF common = stood.shownAt.intersected(place);
+        if (!stood.identity.isValid() || stood.identity == identity || common.height() <= kSamePlace
+            || common.width() <= kSamePlace)
+            continue;
+        if (!std::exchange(stood.noted, true))
+            AimedPress::noteItemLeaving(this, TableViewCell::shownItemOfRow(stood.identity), stood.shownAt);
+        cameWhereAnotherStood = true;
+    }
+    if (cameWhereAnotherStood)
+        cell->settleAnew(updateAnimationDuration);
 }
 
 qreal TableView::contentHeight() const
@@ -562,15 +604,6 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
         qCWarning(lcQXUI) << "table data source gave no cell for" << path;
         cell = new TableViewCell(TableViewCellStyle::Default, QString());
     }
-    // The row this place showed before a reload, with the cell that showed it.
-    std::optional<KeptRow> former;
-    for (auto it = formerRows_.begin(); it != formerRows_.end(); ++it) {
-        if (it->path == path) {
-            former = std::move(*it);
-            formerRows_.erase(it);
-            break;
-        }
-    }
     // A kept row's presses go on only in the cell that shows it again.
     for (auto kept = keptRows_.begin(); kept != keptRows_.end(); ++kept) {
         if (kept->path != path)
@@ -601,14 +634,7 @@ TableViewCell* TableView::makeCell(const IndexPath& path)
     if (!identity.isValid())
         if (QString texts = cell->shownTexts(); !texts.isEmpty())
             identity = std::move(texts);
-    // Another row came into this place, whatever moved it (a re-sort after a status, a star or a
-    // text, the user's own post put on top), in this cell or another: what is under the pointer
-    // changed as much as if that row had slid there, and takes as long to be seen. Only what
-    // stood still is the user's at once.
-    if (former && former->identity.isValid() && former->identity != identity) {
-        AimedPress::noteItemLeaving(this, TableViewCell::shownItemOfRow(former->identity), former->shownAt);
-        cell->settleAnew(updateAnimationDuration);
-    }
+    notePlaced(cell, path, identity);
     cell->setRowIdentity(identity);
     return cell;
 }
@@ -687,6 +713,13 @@ void TableView::layoutSubviews()
     tile();
 }
 
+void TableView::willMoveToWindow(Window* newWindow)
+{
+    ScrollView::willMoveToWindow(newWindow);
+    // Where the rows stood in the window they leave is no place in the one they come to.
+    shownBefore_.reset();
+}
+
 void TableView::tile()
 {
     if (tiling_)
@@ -705,11 +738,14 @@ void TableView::tile()
     }
     for (const IndexPath& path : paths) {
         auto it = cells_.find(path);
-        if (it != cells_.end())
+        if (it != cells_.end()) {
             it->second->setFrame(rowRect(path));
-        else
+            notePlaced(it->second, path, it->second->rowIdentity());
+        } else {
             cells_[path] = makeCell(path);
+        }
     }
+    shownBefore_.reset();
     // Kept rows that are no longer on screen: their presses end.
     for (const KeptRow& row : std::exchange(keptRows_, {}))
         if (row.cell)
@@ -911,6 +947,7 @@ void TableView::applyUpdates()
     updates_.clear();
     if (updates.empty())
         return;
+    rememberShownRows();
     auto ds = dataSource_.lock();
     if (!loaded_ || !ds) {
         reloadData();
@@ -1121,6 +1158,9 @@ void TableView::applyUpdates()
     const QRectF visible(contentOffset(), bounds().size());
     const QList<IndexPath> shownPaths = indexPathsForRowsInRect(visible);
     const qreal width = bounds().width();
+    for (const auto& [path, cell] : cells_)
+        if (shownPaths.contains(path))
+            notePlaced(cell, path, cell->rowIdentity());
     for (const IndexPath& path : shownPaths) {
         if (cells_.count(path))
             continue;
@@ -1248,6 +1288,7 @@ void TableView::applyUpdates()
             ++it;
         }
     }
+    shownBefore_.reset();
     if (endedSwipe.isValid() && !swipeEditing_.isValid())
         if (auto d = delegate_.lock())
             d->tableViewDidEndEditingRowAtIndexPath(this, endedSwipe);

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -113,6 +114,7 @@ public:
     TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
 
     void layoutSubviews() override;
+    void willMoveToWindow(Window* newWindow) override;
     void touchesBeganWithEvent(const TouchSet& touches, Event* event) override;
     void touchesMovedWithEvent(const TouchSet& touches, Event* event) override;
     void touchesEndedWithEvent(const TouchSet& touches, Event* event) override;
@@ -153,6 +155,13 @@ private:
     void ensureLoaded();
     void loadSections(bool keepViews);
     void computeGeometry();
+    // New row heights or a new table header: the rows below it move.
+    void recomputeRowPlaces();
+    // Takes down what the rows show where, as a change of their places begins.
+    void rememberShownRows();
+    // The cell is laid out at `path` showing the row of `identity`: a row come where another
+    // stood is new there, whichever change brought it, as if it had slid there by itself.
+    void notePlaced(TableViewCell* cell, const IndexPath& path, const QVariant& identity);
     View* makeSectionView(qsizetype section, bool header, bool& owned);
     void tile();
     void tileSectionViews();
@@ -211,14 +220,20 @@ private:
         QRectF rect;
         QVariant identity;
         QPointer<TableViewCell> cell;
-        QRectF shownAt; // on the screen, when the reload came
     };
     std::vector<KeptRow> keptRows_;
     // The rows a reload did not keep, with the cells that showed them: a row made again in the
     // same place takes the same cell, so a list reloaded with what it showed moves nothing under
-    // the pointer, while a cell whose row there is known to show something else now counts as
-    // come there by itself.
+    // the pointer.
     std::vector<KeptRow> formerRows_;
+    // The rows shown, and where on the screen, as a change of their places began (a reload, an
+    // update, new heights), until the change is laid out: the user saw none of the steps between.
+    struct ShownRow {
+        QVariant identity;
+        QRectF shownAt;
+        bool noted = false; // taken down as gone from its place
+    };
+    std::optional<std::vector<ShownRow>> shownBefore_;
     IndexPath makingPath_;
     QHash<QString, std::vector<TableViewCell*>> reuseQueue_;
     std::vector<View*> retired_;

@@ -389,8 +389,68 @@ TEST_F(AimedInputTest, AClickOnWhatStoodStillLandsAtOnce)
     }
 }
 
+// An update that slides or fades another row into the place aimed at (a row inserted there, or
+// pushed or moved into it) changes what the click lands on as much as a reload, whether the
+// user's own click elsewhere asked for it or it arrived by itself: the clicks at Echo's place
+// in the moment after (0.1 s and 0.45 s) open nothing, while the row that stood still takes one
+// at once; once the list could be seen, a click opens what is there.
+TEST_F(AimedInputTest, ARowAnUpdateBringsIntoThePlaceAimedAtTakesNoClickInItsFirstMoment)
+{
+    const auto insertAt = [this](qsizetype row) {
+        model->names.insert(row, QStringLiteral("Nowy"));
+        table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(row, 0)}, ui::TableViewRowAnimation::Fade);
+    };
+    const auto moveTo = [this](qsizetype from, qsizetype to) {
+        model->names.move(from, to);
+        table->moveRowAtIndexPathToIndexPath(IndexPath(from, 0), IndexPath(to, 0));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> update;
+        QString there; // what stands at Echo's place after the update
+    };
+    const Case cases[] = {
+        {"a row inserted in the place", [&] { insertAt(4); }, QStringLiteral("Nowy")},
+        {"a row inserted above, the rows under it sliding down", [&] { insertAt(2); }, QStringLiteral("Darek")},
+        {"a lower row moved into the place", [&] { moveTo(7, 4); }, QStringLiteral("Henryk")},
+        {"a lower row moved up past the place, the rows between sliding down", [&] { moveTo(6, 1); }, QStringLiteral("Darek")},
+    };
+    for (const Case& c : cases) {
+        for (const bool byTheUsersClick : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (byTheUsersClick ? ", at the user's click elsewhere" : ", arrived"));
+            ui::View::setAnimationsEnabled(true);
+            showList(kContacts);
+            auto* elsewhere = new ui::Button(QRectF(0, 20, 320, 44));
+            elsewhere->addTargetActionForControlEvents(
+                ui::Target(), [&c](ui::Control*, ui::Event*) { c.update(); }, ui::ControlEvent::TouchUpInside);
+            window()->addSubview(elsewhere);
+            ui::TestDriver::waitUntilAtRest(elsewhere);
+            const QPointF echo = rowCentre(4);
+            const QPointF stillRow = rowCentre(0);
+            if (byTheUsersClick)
+                clickAt(elsewhere);
+            else
+                byItself(c.update);
+
+            advance(0.1);
+            clickAt(table, stillRow);
+            clickAt(table, echo);
+            advance(0.35);
+            clickAt(table, echo);
+            EXPECT_EQ(model->opened, QStringList{QStringLiteral("Ania")}) << "a click aimed at Echo opened what came there";
+
+            advance(0.35);
+            clickAt(table, echo);
+            EXPECT_EQ(model->opened, (QStringList{QStringLiteral("Ania"), c.there})) << "the list seen takes no click";
+            ui::View::setAnimationsEnabled(false);
+            for (ui::View* view : std::vector<ui::View*>(window()->subviews()))
+                delete view;
+        }
+    }
+}
+
 // What the user moves is where the user looks: a list turned by the wheel, or a row the user's
-// own click brought, takes the next click at once.
+// own click brought into a place that showed nothing, takes the next click at once.
 TEST_F(AimedInputTest, WhatTheUserMovedTakesTheNextClickAtOnce)
 {
     QStringList names;
@@ -405,19 +465,24 @@ TEST_F(AimedInputTest, WhatTheUserMovedTakesTheNextClickAtOnce)
     clickAt(table, rowCentre(3));
     EXPECT_EQ(model->opened, QStringList{QStringLiteral("Kontakt 3")});
 
+    names.resize(2);
+    model->names = names;
+    table->reloadData();
+    table->setContentOffset(QPointF());
+    ui::TestDriver::waitUntilAtRest(table, QPointF(10, 10));
     auto* more = new ui::Button(QRectF(0, 20, 320, 44));
     window()->addSubview(more);
     ui::TestDriver::waitUntilAtRest(more);
     more->addTargetActionForControlEvents(
         ui::Target(),
         [this](ui::Control*, ui::Event*) {
-            model->names.insert(3, QStringLiteral("Nowy"));
-            table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(3, 0)}, ui::TableViewRowAnimation::None);
+            model->names.insert(1, QStringLiteral("Nowy"));
+            table->insertRowsAtIndexPathsWithRowAnimation({IndexPath(1, 0)}, ui::TableViewRowAnimation::None);
         },
         ui::ControlEvent::TouchUpInside);
     clickAt(more);
-    clickAt(table, rowCentre(3));
-    EXPECT_EQ(model->opened, (QStringList{QStringLiteral("Kontakt 3"), QStringLiteral("Nowy")}));
+    clickAt(table, rowCentre(2));
+    EXPECT_EQ(model->opened, (QStringList{QStringLiteral("Kontakt 3"), QStringLiteral("Kontakt 1")}));
 }
 
 // A list that reloads by itself (fetched pictures, an answer to a search) with the rows it
