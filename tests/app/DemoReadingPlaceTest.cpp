@@ -1,7 +1,8 @@
 // What the user reads stays where they read it: a text that comes while the user reads older
 // ones, scrolled up with the wheel as the field keeps the focus, leaves the chat where it is;
-// and a conversation opened low in "Ostatnie" and written in, which sorts to the top, is on
-// screen when the user comes back.
+// a conversation opened low in "Ostatnie" and written in, which sorts to the top, is on
+// screen when the user comes back; and a chat opens at its newest text unless the user's own
+// scroll left it above.
 #include "tests/app/DemoChatScreenSupport.h"
 
 #include "modules/chats/cells/QXChatsBestTableViewCell.h"
@@ -14,6 +15,8 @@
 #include "tests/peer/MessagesRelay.h"
 
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace app_test {
 namespace {
@@ -59,6 +62,34 @@ protected:
         ui::TestDriver::layout();
         QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, host->mapFromScene(screenPoint));
         qxtest::drainEvents();
+    }
+    // The conversation opened by a click on its row in "Ostatnie", and its archive's answer in.
+    void openFromOstatnie(const QString& conversation)
+    {
+        const auto list = recentList();
+        ASSERT_TRUE(list);
+        ui::TableView* table = list->tableView();
+        const auto row = [&] {
+            const auto& chats = list->latestChats();
+            const auto found = std::find_if(chats.cbegin(), chats.cend(), [&](const auto& c) { return c->conversationKey() == conversation; });
+            return found == chats.cend() ? qsizetype(-1) : qsizetype(found - chats.cbegin());
+        };
+        ASSERT_TRUE(qxtest::runUntil([&] { return row() >= 0; }));
+        ui::TestDriver::waitUntilAtRest(table);
+        table->scrollRectToVisibleAnimated(table->rectForRowAtIndexPath(ui::IndexPath(row(), 1)), false);
+        ui::TestDriver::waitUntilAtRest(table);
+        clickAt(ui::TestDriver::screenPoint(table, table->rectForRowAtIndexPath(ui::IndexPath(row(), 1)).center()));
+        ASSERT_TRUE(openedChat(conversation));
+        settle();
+    }
+    // A second of the clock for what the services answer meanwhile.
+    void settle() { stepUntil(1, [] { return false; }); }
+    // How far the open chat's newest text is below the page's bottom edge.
+    qreal distanceToNewest()
+    {
+        ui::TestDriver::layout();
+        ui::TableView* table = chatScreen()->currChatView()->tableView();
+        return table->maximumContentOffset().y() - table->contentOffset().y();
     }
 };
 
@@ -177,6 +208,46 @@ TEST_F(DemoReadingPlaceTest, NotificationsThatComeAboveTheTopAreShownUnderTheirH
     const QRectF first = table->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(0, 0));
     EXPECT_GE(first.top(), header->frame().bottom() - 0.5) << "the first notification lies under its header";
     EXPECT_TRUE(shown.contains(first)) << "the first notification is out of sight";
+}
+
+// Ania wrote more than a screen while the user was in "Ostatnie". Her chat, opened from its row,
+// shows the first of those texts; read, it opens at her newest text every time after, until the
+// user's own wheel leaves it scrolled up: then it opens where the user left it.
+TEST_F(DemoReadingPlaceTest, AChatOpenedFromOstatnieShowsItsNewestTextUnlessTheUserLeftItScrolledUp)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(closeLoginAd());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const qint64 ania = demo->people()[1].number;
+    const QString conversation = QStringLiteral("p") + QString::number(ania);
+    ASSERT_NO_FATAL_FAILURE(openFromOstatnie(conversation));
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    settle();
+    for (int i = 1; i <= 25; ++i)
+        demo->relay().sendTextFromTo(std::int32_t(ania), own().toInt(), QStringLiteral("Linia %1").arg(i).toStdString());
+    settle();
+
+    ASSERT_NO_FATAL_FAILURE(openFromOstatnie(conversation));
+    ASSERT_EQ(rowsOnPage(QStringLiteral("Linia 25")), 1);
+    ASSERT_GT(distanceToNewest(), 100) << "the chat did not open at the first text not read";
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        settle();
+        ASSERT_NO_FATAL_FAILURE(openFromOstatnie(conversation));
+        EXPECT_LE(distanceToNewest(), 1) << "the chat opened away from its newest text";
+        ASSERT_NO_FATAL_FAILURE(leaveChat());
+    }
+
+    settle();
+    ASSERT_NO_FATAL_FAILURE(openFromOstatnie(conversation));
+    turnWheel(chatScreen()->currChatView()->tableView(), 5);
+    const qreal left = distanceToNewest();
+    ASSERT_GT(left, 150);
+    ASSERT_NO_FATAL_FAILURE(leaveChat());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(openFromOstatnie(conversation));
+    EXPECT_NEAR(distanceToNewest(), left, 1) << "the place the user left the chat at is lost";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "modules/chats/page/QXChatsActiveChatPageControl.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+#include "modules/chats/page/QXChatsChatCustomData.h"
 #include "modules/chats/page/QXTableViewWithPinchRecognition.h"
 
 #include "Framework/QXFramework/QXAppDelegateServices/QXAppDelegateServices.h"
@@ -655,8 +656,8 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
         list->tableViewAppendMessages(table, QXChatsActiveChatsDataSourcesArray::insertedMessagesOfChange(change));
         if (table && current && follow && viewVisible_)
             list->tableViewScrollToLatestMessageAnimated(table, false);
-        else if (table && !current)
-            list->tableViewScrollToFirstUnreadMessageAnimated(table, false);
+        else if (table && !current && list->tableViewScrollToFirstUnreadMessageAnimated(table, false))
+            rememberChatTablePlace(table, false);
         keepsReadingPlace = table && current && !follow;
     }
     if (view) {
@@ -664,10 +665,12 @@ void QXChatsViewControllerChat::observeActiveChatMessagesChange(const std::share
         // list as it is now is loaded again.
         if (!inserted || table->numberOfRowsInSection(0) != qsizetype(list->messages().size()))
             withScrollCallbacksIgnored(table, [table] { table->reloadData(); });
-        // What the user reads above the new messages stays where it is: the page keeps its
-        // offset, now further from the grown end.
-        if (keepsReadingPlace)
-            handleChatTableViewScrolling(table);
+        // What is read above the new messages stays where it is: the page keeps its offset,
+        // now further from the grown end. A page left at the latest text has no such place,
+        // however far a load took its offset from the end.
+        const auto memory = keepsReadingPlace ? placeMemoryOfTable(table) : nullptr;
+        if (memory && memory->distToBottomTimesWidth() > 0)
+            rememberChatTablePlace(table, memory->isUsersPlace());
         updateScrollInChatView(view);
     }
     if (current)

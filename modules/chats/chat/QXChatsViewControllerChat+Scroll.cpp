@@ -14,6 +14,7 @@
 #include "modules/chats/page/QXChatsActiveChatPageControl.h"
 #include "modules/chats/page/QXChatsActiveChatView.h"
 #include "modules/chats/page/QXChatsActiveChatsDataSourcesArray.h"
+#include "modules/chats/page/QXChatsChatCustomData.h"
 #include "modules/chats/page/QXTableViewWithPinchRecognition.h"
 
 #include "platform/ui/Keyboard.h"
@@ -23,19 +24,40 @@
 
 // ---- Scroll memory -----------------------------------------------------------------------------
 
+namespace {
+// How far above the end a page still counts as showing the latest text (rounding of offsets).
+constexpr qreal kAtLatestSlack = 0.5;
+} // namespace
+
+std::shared_ptr<QXChatsChatCustomData> QXChatsViewControllerChat::placeMemoryOfTable(ui::TableView* tableView) const
+{
+    const auto* page = tableView ? dynamic_cast<QXChatsActiveChatView*>(tableView->superview()) : nullptr;
+    const auto& list = page ? page->dataSource() : nullptr;
+    return list ? dataSrcs_->customDataAtIndex(list->tag()) : nullptr;
+}
+
+void QXChatsViewControllerChat::rememberChatTablePlace(ui::TableView* tableView, bool byUser)
+{
+    if (const auto memory = placeMemoryOfTable(tableView)) {
+        const QRectF bounds = tableView->bounds();
+        memory->setDistToBottomTimesWidth(
+            float((tableView->contentSize().height() - bounds.height() - tableView->contentOffset().y()) * bounds.width()), byUser);
+    }
+}
+
 void QXChatsViewControllerChat::handleChatTableViewScrolling(ui::TableView* tableView)
 {
     auto* page = tableView ? dynamic_cast<QXChatsActiveChatView*>(tableView->superview()) : nullptr;
     if (!page)
         return;
     page->updateLoadFromAOLView();
-    const auto& list = page->dataSource();
-    const auto memory = list ? dataSrcs_->customDataAtIndex(list->tag()) : nullptr;
-    if (!memory)
-        return;
+    // Where a load, a re-layout or a late archive page leaves the offset is nobody's place to
+    // come back to; the latest text, where a chat opens anyway, may be reached either way.
+    const bool byUser = tableView->isDragging() || tableView->isWheeling() || tableView->isDecelerating();
     const QRectF bounds = tableView->bounds();
-    memory->setDistToBottomTimesWidth(
-        float((tableView->contentSize().height() - bounds.height() - tableView->contentOffset().y()) * bounds.width()));
+    const bool atLatest = tableView->contentSize().height() - bounds.height() - tableView->contentOffset().y() <= kAtLatestSlack;
+    if (byUser || atLatest)
+        rememberChatTablePlace(tableView, byUser);
 }
 
 void QXChatsViewControllerChat::updateScrollInChatView(QXChatsActiveChatView* view)
@@ -82,7 +104,7 @@ void QXChatsViewControllerChat::pagesViewWillAppear()
         if (!page || !page->dataSource() || page->dataSource()->firstUnreadMsgIdx() < 0)
             continue;
         if (page->dataSource()->tableViewScrollToFirstUnreadMessageAnimated(page->tableView(), false))
-            handleChatTableViewScrolling(page->tableView());
+            rememberChatTablePlace(page->tableView(), false);
     }
 }
 
@@ -114,6 +136,10 @@ void QXChatsViewControllerChat::pagesViewWillDisappear()
 void QXChatsViewControllerChat::pagesViewDidDisappear()
 {
     ignoreScrollForView_ = nullptr;
+    // The first unread text a page was put at has been read by now.
+    for (qsizetype i = 0; i < dataSrcs_->count(); ++i)
+        if (const auto memory = dataSrcs_->customDataAtIndex(i))
+            memory->forgetUnlessUsersPlace();
     unregisterKeyboardNotifications();
 }
 

@@ -28,6 +28,7 @@ class QXBadgeButton;
 class QXChatsActiveChatPageControl;
 class QXChatsActiveChatTableViewDataSource;
 class QXChatsActiveChatView;
+class QXChatsChatCustomData;
 class QXChatsChatPagesDelegate;
 class QXChatsActiveChatsDataSourcesArray;
 class QXChatsChatMessageInputView;
@@ -246,9 +247,12 @@ public:
                                                    const ui::IndexPath& indexPath);
     // True while the pages are dragged or glide: a tap on the root header then does nothing.
     std::optional<bool> shouldIgnoreHeaderTap() override;
-    // Scroll memory: recorded on every scroll of a page table, applied after loads, appends,
-    // keyboard and frame changes.
+    // Scroll memory: recorded as the user scrolls a page table (any scroll that reaches the
+    // latest text), applied after loads, appends, keyboard and frame changes.
     void handleChatTableViewScrolling(ui::TableView* tableView);
+    // `byUser` when the user's own hand left the table there: no other place outlasts the visit.
+    void rememberChatTablePlace(ui::TableView* tableView, bool byUser);
+    std::shared_ptr<QXChatsChatCustomData> placeMemoryOfTable(ui::TableView* tableView) const;
     void updateScrollInChatView(QXChatsActiveChatView* view);
     // The banner at the top came or went: the pages' first messages get room below it.
     void adViewDidMove() override;

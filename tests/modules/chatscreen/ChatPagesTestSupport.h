@@ -118,8 +118,9 @@ protected:
     {
         return table()->contentSize().height() - table()->bounds().height() - table()->contentOffset().y();
     }
-    // Scrolls the current table as a finger would leave it (the screen hears the scroll).
-    void scrollTableTo(qreal y) { table()->setContentOffset(QPointF(table()->contentOffset().x(), y)); }
+    // Scrolls the current table by the user's hand (the wheel), as only such a scroll is a
+    // place the page keeps.
+    void scrollTableTo(qreal y) { table()->scrollByUser(QPointF(0, y - table()->contentOffset().y())); }
     qsizetype lastVisibleRow() const
     {
         const auto rows = table()->indexPathsForVisibleRows();

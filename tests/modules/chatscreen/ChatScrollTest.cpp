@@ -85,6 +85,35 @@ TEST_F(ChatScrollTest, AChatOpenedAgainAfterManyOwnTextsShowsItsNewest)
     }
 }
 
+// Only the user's own scroll is a place a chat opens at again: one that a load left the offset at,
+// or the first unread text the chat was opened at (read by then), is not.
+TEST_F(ChatScrollTest, AChatOpensAgainAtItsNewestTextWhereverTheScreenItselfMovedIt)
+{
+    struct Case {
+        const char* name;
+        int unread;
+        bool movedByLoad;
+    };
+    const Case cases[] = {{"offset moved by a load", 0, true}, {"opened at the first unread text", 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chat = chatWith(kAla);
+        fill(chat, 30);
+        for (int i = 0; i < c.unread; ++i)
+            say(chat, QStringLiteral("Nieprzeczytana %1, też dość długa, żeby zająć więcej niż jeden wiersz").arg(i),
+                fnd::Clock::shared()->now(), false);
+        openScreen();
+        if (c.movedByLoad)
+            table()->setContentOffset(QPointF(table()->contentOffset().x(), table()->contentSize().height() / 3));
+        ASSERT_GT(distanceToEnd(), 100);
+        closeScreen();
+        openScreen();
+        EXPECT_NEAR(distanceToEnd(), 0, 1.0) << "the chat opened away from its newest text";
+        closeScreen();
+        chat->moveActiveToLatestOrDeleteInContext(*context);
+    }
+}
+
 TEST_F(ChatScrollTest, APageReloadedAfterScrollingUpKeepsItsDistanceToTheEnd)
 {
     const auto chats = makeChats(2);
