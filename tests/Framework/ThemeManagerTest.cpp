@@ -232,6 +232,7 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
         KEY(kQXThemeChatMessageInputTextColor), KEY(kQXThemeMyStatusViewTopBackgroundColor),
         KEY(kQXThemeMyStatusViewStatusHistoryBackgroundColor), KEY(kQXThemeMyStatusViewShowNameTextColor),
         KEY(kQXThemeMyStatusViewShowNameTextShadowColor), KEY(kQXThemeMyStatusStatusPickerBackgroundColor),
+        KEY(kQXThemeMyStatusStatusSheetBackgroundColor), KEY(kQXThemeChatPageDotColor), KEY(kQXThemeChatCurrentPageDotColor),
         KEY(kQXThemeContactCardViewBackgroundColor), KEY(kQXThemeContactCardShowNameColor),
         KEY(kQXThemeContactCardShowNameShadowColor), KEY(kQXThemeContactCardStatusDescriptionColor),
         KEY(kQXThemeContactCardStatusDescriptionShadowColor), KEY(kQXThemeContactCardLabelColor),
@@ -321,7 +322,7 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
         KEY(kQXThemeChatMessageInputTextFieldBackgroundImage),
     };
 #undef KEY
-    EXPECT_EQ(std::size(colorKeys), 180u);
+    EXPECT_EQ(std::size(colorKeys), 183u);
     EXPECT_EQ(std::size(imageKeys), 27u);
     EXPECT_EQ(kQXThemeChangedNotification, QStringLiteral("kQXThemeChangedNotification"));
 
@@ -330,7 +331,7 @@ TEST(ThemeManager, BundledThemesLoadAndCoverEveryColourKey)
     const QJsonObject night = manager.themeDictionaryForTheme(QXThemeManager::kNightTheme);
     ASSERT_FALSE(day.isEmpty());
     ASSERT_FALSE(night.isEmpty());
-    EXPECT_EQ(day.value(QStringLiteral("Colors")).toObject().size(), 180);
+    EXPECT_EQ(day.value(QStringLiteral("Colors")).toObject().size(), 183);
     EXPECT_EQ(day.value(QStringLiteral("Images")).toObject().size(), 27);
     for (const auto& [key, name] : colorKeys) {
         EXPECT_EQ(key, QLatin1String(name));

@@ -1,10 +1,10 @@
 // Every module of the demo account reached the way a user reaches it: the sign-in screens, the
-// module bar, the toolbox, the application menu and a chat with its menus, keyboard and cards,
-// by day and by night. Each screen must come up drawn, and by night no row of it may stay light
-// on the dark page, nor any of the views a screen names (a sheet's buttons, a switch, a field,
-// the emoticon keyboard) keep its day colours; with QX_GALLERY_DIR set (`scripts/qx gallery`)
-// each is also kept as a picture there ("dzien/", "noc/"), so that the whole client can be
-// looked at in one place in both themes.
+// module bar with the status sheet, the toolbox, the application menu and two chats with their
+// page dots, menus, keyboard and cards, by day and by night. Each screen must come up drawn, and
+// by night no row of it may stay light on the dark page, nor any of the views a screen names (a
+// sheet's buttons, a switch, a field, the emoticon keyboard) keep its day colours; with
+// QX_GALLERY_DIR set (`scripts/qx gallery`) each is also kept as a picture there ("dzien/",
+// "noc/"), so that the whole client can be looked at in one place in both themes.
 #include "tests/app/DemoTestSupport.h"
 #include "tests/support/PictureLightness.h"
 
@@ -19,13 +19,18 @@
 #include "modules/chats/emoticonkeyboard/QXChatsEmoticonsKeyboard.h"
 #include "modules/chats/emoticonkeyboard/QXChatsEmoticonsView.h"
 #include "modules/chats/input/QXChatsChatMessageInputView.h"
+#include "modules/chats/page/QXChatsActiveChatPageControl.h"
 #include "modules/contacts/card/QXContactCardViewController.h"
+#include "modules/contacts/list/QXContactsModuleController.h"
+#include "modules/contacts/list/QXStatusView.h"
+#include "modules/contacts/status/QXCustomActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "shell/QXNavigationBarView.h"
 #include "shell/QXRootViewController.h"
 #include "shell/toolbox/QXAppDelegateToolbox.h"
@@ -39,6 +44,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace app_test {
 namespace {
@@ -139,6 +145,22 @@ protected:
         return rows;
     }
 
+    // Each dot under the chat pages stands out from the page beside it, by day and by night (a
+    // day's black dot is lost on the night's dark page).
+    void expectPageDotsStandOut(QXChatsActiveChatPageControl* dots)
+    {
+        const QList<QPointF> centers = dots->dotCenters();
+        ASSERT_GE(centers.size(), 2) << "two chats open, two dots";
+        const QImage screen = ui::TestDriver::renderScreen(kScale);
+        for (const QPointF& center : centers) {
+            const QPoint dot = (ui::TestDriver::screenPoint(dots, center) * kScale).toPoint();
+            const QPointF between = center + QPointF(QXChatsActiveChatPageControl::kDotSpacing / 2, 0);
+            const QPoint beside = (ui::TestDriver::screenPoint(dots, between) * kScale).toPoint();
+            EXPECT_GE(std::abs(qGray(screen.pixel(dot)) - qGray(screen.pixel(beside))), 40)
+                << "the dot at " << center.x() << " is lost on the page";
+        }
+    }
+
     // Takes down what the demo raised on its own (an offer sheet) so it does not cover the next shot.
     void dismissSheets()
     {
@@ -182,6 +204,17 @@ void DemoGalleryTest::walkEveryModule()
         ASSERT_TRUE(delegate->moduleController()) << index;
         shoot(QStringLiteral("pasek-") + delegate->moduleController()->urlScheme().mid(3));
         dismissSheets();
+        // The list's own status icon brings up the sheet of statuses over the whole screen.
+        if (const auto contacts = std::dynamic_pointer_cast<QXContactsModuleController>(delegate->moduleController())) {
+            ASSERT_TRUE(contacts->titleView());
+            ui::TestDriver::tap(contacts->titleView()->statusIconButton());
+            const std::vector<ui::View*> sheets = shownViewsOf<QXCustomActionSheet>(ui::Window::keyWindow());
+            ASSERT_EQ(sheets.size(), 1u);
+            auto* sheet = static_cast<QXCustomActionSheet*>(sheets.front());
+            shoot(QStringLiteral("status"), {sheet->statusSelectionTableView()});
+            sheet->dismiss();
+            settle();
+        }
     }
     rootScreen->showModuleByIdx(4);
     auto toolbox = delegate->toolbox()->toolboxViewController();
@@ -278,6 +311,9 @@ void DemoGalleryTest::walkAChat()
 
     chat = openChat(kGalleryStranger);
     ASSERT_TRUE(chat);
+    shoot(QStringLiteral("rozmowy"));
+    ASSERT_TRUE(chat->pageControl());
+    expectPageDotsStandOut(chat->pageControl());
     chat->firefoxButtonPressed();
     ASSERT_TRUE(ui::TestDriver::pressActionSheetButtonWithTitle(QStringLiteral("Profil kontaktu")));
     settle();
@@ -303,8 +339,9 @@ void DemoGalleryTest::walkSignIn()
     ASSERT_TRUE(qxtest::runUntil([&] { return signedInWithToken(); })) << signInProgress();
     profile()->logout();
     ASSERT_TRUE(qxtest::runUntil([&] { return delegate->loginViewController() != nullptr && !profile()->isLogged(); }));
-    // The next start shows the account to sign in with (in the theme of the preferences, which
-    // the demo account's settings turned to the day's at the sign-in).
+    // The next start shows the account to sign in with, in the preferences' theme. The theme set
+    // above lives in the preferences' field only, not in the stored settings the sign-in reads
+    // again when the account's settings arrive, so it is set again for this start.
     ASSERT_NO_FATAL_FAILURE(closeClient());
     QXPreferences::sharedPreferences()->setNightModeEnabled(night_);
     launch();

@@ -61,6 +61,8 @@ QX_THEME_KEY(kQXThemeChatTopLineColor);
 QX_THEME_KEY(kQXThemeChatBottomLineColor);
 QX_THEME_KEY(kQXThemeChatBackgroundColor);
 QX_THEME_KEY(kQXThemeChatMessageInputTextColor);
+QX_THEME_KEY(kQXThemeChatPageDotColor);
+QX_THEME_KEY(kQXThemeChatCurrentPageDotColor);
 
 // Colours: own-status screen
 QX_THEME_KEY(kQXThemeMyStatusViewTopBackgroundColor);
@@ -68,6 +70,7 @@ QX_THEME_KEY(kQXThemeMyStatusViewStatusHistoryBackgroundColor);
 QX_THEME_KEY(kQXThemeMyStatusViewShowNameTextColor);
 QX_THEME_KEY(kQXThemeMyStatusViewShowNameTextShadowColor);
 QX_THEME_KEY(kQXThemeMyStatusStatusPickerBackgroundColor);
+QX_THEME_KEY(kQXThemeMyStatusStatusSheetBackgroundColor);
 
 // Colours: contact card
 QX_THEME_KEY(kQXThemeContactCardViewBackgroundColor);

@@ -94,6 +94,7 @@ void QXChatsViewControllerChat::updateTheme()
             if (ui::ScrollView* pages = horizScrollView())
                 pages->setBackgroundColor(theme->colorNamed(kQXThemeChatBackgroundColor));
         }
+        setPageColors();
         if (QXChatsChatMessageInputView* bar = inputView())
             bar->updateTheme();
         if (emoticonsKeyboard_ && emoticonsKeyboard_->emoticonsView())

@@ -50,6 +50,19 @@ ui::Color backgroundColor()
     return theme ? theme->colorNamed(kQXThemeChatBackgroundColor) : ui::Color::whiteColor();
 }
 
+// The dots stand on the chat's page: a day's black dot would vanish on the night's dark page.
+ui::Color chatPageDotColor()
+{
+    const auto theme = QXAppDelegateServices::sharedThemeManager();
+    return theme ? theme->colorNamed(kQXThemeChatPageDotColor) : ui::Color::lightGrayColor();
+}
+
+ui::Color currentChatPageDotColor()
+{
+    const auto theme = QXAppDelegateServices::sharedThemeManager();
+    return theme ? theme->colorNamed(kQXThemeChatCurrentPageDotColor) : ui::Color::blackColor();
+}
+
 bool isWriting(const QXChatsViewControllerChat& screen)
 {
     const QXChatsChatMessageInputView* bar = screen.inputView();
@@ -138,11 +151,9 @@ void QXChatsViewControllerChat::loadPageControl()
         QRectF(0, inputBarTop() - kPageControlHeight, view()->bounds().width(), kPageControlHeight));
     control->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
     pageControl_ = control;
-    for (qsizetype page = 0; page < chatsCount(); ++page) {
+    for (qsizetype page = 0; page < chatsCount(); ++page)
         control->appendPageWithColorSize(ui::Color::clearColor(), kDotSize);
-        setPageColorForPage(page);
-    }
-    setCurrentPageColorForPage(dataSrcs_->currentChatIdx());
+    setPageColors();
     const auto weak = std::weak_ptr<QXChatsViewControllerChat>(sharedSelf());
     control->addTargetActionForControlEvents(
         ui::Target(pagesDelegate_),
@@ -401,7 +412,7 @@ void QXChatsViewControllerChat::setPageColorForPage(qsizetype page)
     const auto chat = dataSrcs_->activeChatAtIndex(page);
     if (!pageControl_ || !chat || page >= pageControl_->numberOfPages())
         return;
-    pageControl_->setColorSizeForPage(chat->hasUnreadMessages() ? ui::Color::rgb255(254, 172, 1) : ui::Color::lightGrayColor(),
+    pageControl_->setColorSizeForPage(chat->hasUnreadMessages() ? ui::Color::rgb255(254, 172, 1) : chatPageDotColor(),
                                       kDotSize, page);
 }
 
@@ -409,7 +420,16 @@ void QXChatsViewControllerChat::setCurrentPageColorForPage(qsizetype page)
 {
     if (!pageControl_ || page < 0 || page >= pageControl_->numberOfPages())
         return;
-    pageControl_->setColorSizeForPage(ui::Color::blackColor(), kDotSize, page);
+    pageControl_->setColorSizeForPage(currentChatPageDotColor(), kDotSize, page);
+}
+
+void QXChatsViewControllerChat::setPageColors()
+{
+    if (!pageControl_)
+        return;
+    for (qsizetype page = 0; page < pageControl_->numberOfPages(); ++page)
+        setPageColorForPage(page);
+    setCurrentPageColorForPage(dataSrcs_->currentChatIdx());
 }
 
 // ---- Scroll views and tables -------------------------------------------------------------------

@@ -222,6 +222,8 @@ public:
     void handleHorizontalScrolling();
     void setPageColorForPage(qsizetype page);
     void setCurrentPageColorForPage(qsizetype page);
+    // Every dot in the theme's colours, the current chat's marked.
+    void setPageColors();
     // A tap on the indicator at x (its own coordinates): the left half goes back one page.
     void handlePageControlTouchUpAt(qreal x);
     bool pageControlIgnoresTouchUp() const { return pageControlIgnoreTouchUp_; }

@@ -2,8 +2,10 @@
 
 #include "modules/contacts/status/QXStatusRows.h"
 
+#include "Framework/QXFramework/QXThemeManager/QXThemeKeys.h"
 #include "accounts/QXContextMutable.h"
 #include "accounts/QXProfile.h"
+#include "accounts/settings/ToskSettingsChrome.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -78,7 +80,8 @@ void QXCustomActionSheet::show()
 
     statusSelectionTableView_ = new ui::TableView(QRectF(0, area.height(), area.width(), kListHeight), ui::TableViewStyle::Grouped);
     statusSelectionTableView_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-    statusSelectionTableView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(231 / 255.0, 1));
+    statusSelectionTableView_->setBackgroundColor(
+        toskSettingsThemeColor(kQXThemeMyStatusStatusSheetBackgroundColor, ui::Color::colorWithWhiteAlpha(231 / 255.0, 1)));
     statusSelectionTableView_->setScrollEnabled(false);
     statusSelectionTableView_->setDataSource(tableSide_);
     statusSelectionTableView_->setDelegate(tableSide_);
