@@ -94,6 +94,12 @@ std::optional<RawHttpClient::Answer> RawHttpClient::headAnswer()
     return waitForAnswer(false);
 }
 
+std::optional<RawHttpClient::Answer> RawHttpClient::get(const QByteArray& path)
+{
+    send("GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n");
+    return answer();
+}
+
 std::optional<RawHttpClient::Answer> RawHttpClient::waitForAnswer(bool withBody)
 {
     std::optional<Answer> answer;

@@ -25,6 +25,8 @@ public:
     // Whether the connection is open (and encrypted, for TLS) within the usual bound.
     bool connect();
     void send(const QByteArray& bytes);
+    // A plain GET of `path`, then its answer (as answer()).
+    std::optional<Answer> get(const QByteArray& path);
     // Bytes written but not yet taken by the connection.
     qint64 unsent() const;
     // The next answer once it came whole (with a body of its "Content-Length"); none when the

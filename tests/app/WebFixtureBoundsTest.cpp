@@ -23,8 +23,7 @@ using namespace std::chrono_literals;
 // A GET of "/a" on `client`, answered "a".
 void expectAnsweredA(RawHttpClient& client)
 {
-    client.send("GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
-    const auto answer = client.answer();
+    const auto answer = client.get("/a");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, "a");
 }
@@ -113,8 +112,7 @@ TEST(WebFixtureBoundsTest, AnswersAClientDoesNotReadAreNotProducedAheadOfIt)
     // Whatever the service did with the requests, it did while it answered another client.
     RawHttpClient other(fixture->baseURL());
     ASSERT_TRUE(other.connect());
-    other.send("GET /other HTTP/1.1\r\nHost: h\r\n\r\n");
-    const auto answer = other.answer();
+    const auto answer = other.get("/other");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, "other");
     // No more than the connection holds on its way (the systems' buffers at both ends), far

@@ -229,8 +229,7 @@ TEST_F(WebFixtureStreamedBodyTest, ABodyReachesItsSinkAsItComesAndOthersAreAnswe
 
     RawHttpClient other(fixture->baseURL());
     ASSERT_TRUE(other.connect());
-    other.send("GET /other HTTP/1.1\r\nHost: h\r\n\r\n");
-    const auto otherAnswer = other.answer();
+    const auto otherAnswer = other.get("/other");
     ASSERT_TRUE(otherAnswer);
     EXPECT_EQ(otherAnswer->body, "other");
     EXPECT_FALSE(uploader.hasAnswer());
