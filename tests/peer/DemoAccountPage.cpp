@@ -1,20 +1,15 @@
 #include "tests/peer/DemoAccountPage.h"
 
 #include "tests/peer/DemoPageColours.h"
+#include "tests/peer/DemoPolishCount.h"
 
 namespace peer {
 
 namespace {
 
-// "1 rok", "2 lata", "5 lat", "22 lata", "12 lat".
 QString years(int age)
 {
-    if (age == 1)
-        return QStringLiteral("1 rok");
-    const int last = age % 10;
-    const int lastTwo = age % 100;
-    const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
-    return QStringLiteral("%1 %2").arg(age).arg(few ? QStringLiteral("lata") : QStringLiteral("lat"));
+    return countedInPolish(age, QStringLiteral("rok"), QStringLiteral("lata"), QStringLiteral("lat"));
 }
 
 } // namespace

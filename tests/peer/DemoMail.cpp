@@ -1,6 +1,7 @@
 #include "tests/peer/DemoMail.h"
 
 #include "tests/peer/DemoPageColours.h"
+#include "tests/peer/DemoPolishCount.h"
 
 #include <QStringList>
 
@@ -38,12 +39,8 @@ QString unreadLine(int count)
 {
     if (count == 0)
         return QStringLiteral("wszystkie przeczytane");
-    if (count == 1)
-        return QStringLiteral("1 nieprzeczytana");
-    const int last = count % 10;
-    const int lastTwo = count % 100;
-    const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
-    return QStringLiteral("%1 %2").arg(count).arg(few ? QStringLiteral("nieprzeczytane") : QStringLiteral("nieprzeczytanych"));
+    return countedInPolish(count, QStringLiteral("nieprzeczytana"), QStringLiteral("nieprzeczytane"),
+                           QStringLiteral("nieprzeczytanych"));
 }
 
 } // namespace
